@@ -6,4 +6,10 @@ apt-get update -q
 apt-get install -y -q --no-install-recommends \
   build-essential cmake ninja-build pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  libjpeg-dev libfreetype-dev fonts-dejavu-core
+  libjpeg-dev libfreetype-dev fonts-dejavu-core locales
+
+# A German locale, so the tests can show that numbers are read and written
+# with "." whatever the user's locale is.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
+fi

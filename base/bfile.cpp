@@ -1,0 +1,138 @@
+// Binary file routines over buffered streams.
+#include "base/bfile.h"
+
+#include <cstring>
+
+FILE* file_open_read(const char* path) { return path ? std::fopen(path, "rb") : nullptr; }
+FILE* file_open_update(const char* path) { return path ? std::fopen(path, "rb+") : nullptr; }
+FILE* file_create(const char* path) { return path ? std::fopen(path, "wb") : nullptr; }
+
+int file_close(FILE* stream) { return stream ? std::fclose(stream) : EOF; }
+
+// Nothing to move (or no buffer) moves nothing.
+size_t file_read(void* buffer, size_t item_size, size_t item_count, FILE* stream)
+{
+    if (!buffer || !stream || item_size == 0 || item_count == 0)
+        return 0;
+    return std::fread(buffer, item_size, item_count, stream);
+}
+
+size_t file_write(const void* buffer, size_t item_size, size_t item_count, FILE* stream)
+{
+    if (!buffer || !stream || item_size == 0 || item_count == 0)
+        return 0;
+    return std::fwrite(buffer, item_size, item_count, stream);
+}
+
+long file_tell(FILE* stream) { return stream ? std::ftell(stream) : -1; }
+
+int file_seek(FILE* stream, long position) { return stream ? std::fseek(stream, position, SEEK_SET) : -1; }
+
+// The size from a seek to the end; the position is put back where it was.
+// An empty file has size 0. -1 when the stream cannot seek.
+long file_size(FILE* stream)
+{
+    if (!stream)
+        return -1;
+    long here = std::ftell(stream);
+    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0)
+        return -1;
+    long size = std::ftell(stream);
+    std::fseek(stream, here, SEEK_SET);
+    return size;
+}
+
+// Two or four raw bytes; 1 when all were read.
+static int read_bytes(FILE* stream, unsigned char* bytes, size_t n)
+{
+    return stream && std::fread(bytes, 1, n, stream) == n ? 1 : 0;
+}
+
+static int write_bytes(FILE* stream, const unsigned char* bytes, size_t n)
+{
+    return stream && std::fwrite(bytes, 1, n, stream) == n ? 1 : 0;
+}
+
+int file_read_be16(FILE* stream, uint16_t* value)
+{
+    unsigned char b[2];
+    if (!read_bytes(stream, b, 2))
+        return 0;
+    *value = static_cast<uint16_t>((b[0] << 8) | b[1]);
+    return 1;
+}
+
+int file_read_u16(FILE* stream, uint16_t* value)
+{
+    unsigned char b[2];
+    if (!read_bytes(stream, b, 2))
+        return 0;
+    *value = static_cast<uint16_t>(b[0] | (b[1] << 8));
+    return 1;
+}
+
+// High half first, then the low half, each a big-endian 16-bit value.
+int file_read_be32(FILE* stream, uint32_t* value)
+{
+    uint16_t high, low;
+    if (!file_read_be16(stream, &high) || !file_read_be16(stream, &low))
+        return 0;
+    *value = (static_cast<uint32_t>(high) << 16) | low;
+    return 1;
+}
+
+int file_read_u32(FILE* stream, uint32_t* value)
+{
+    unsigned char b[4];
+    if (!read_bytes(stream, b, 4))
+        return 0;
+    *value = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+             (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    return 1;
+}
+
+int file_write_be16(FILE* stream, uint16_t value)
+{
+    const unsigned char b[2] = {static_cast<unsigned char>(value >> 8),
+                                static_cast<unsigned char>(value)};
+    return write_bytes(stream, b, 2);
+}
+
+int file_write_u16(FILE* stream, uint32_t value)
+{
+    const unsigned char b[2] = {static_cast<unsigned char>(value),
+                                static_cast<unsigned char>(value >> 8)};
+    return write_bytes(stream, b, 2);
+}
+
+int file_write_be32(FILE* stream, uint32_t value)
+{
+    int high = file_write_be16(stream, static_cast<uint16_t>(value >> 16));
+    int low = file_write_be16(stream, static_cast<uint16_t>(value));
+    return high && low ? 1 : 0;
+}
+
+int file_write_u32(FILE* stream, uint32_t value)
+{
+    const unsigned char b[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                static_cast<unsigned char>(value >> 16),
+                                static_cast<unsigned char>(value >> 24)};
+    return write_bytes(stream, b, 4);
+}
+
+// Floats travel as the big-endian image of their IEEE single bits.
+int file_read_be_float(FILE* stream, float* value)
+{
+    uint32_t bits;
+    if (!file_read_be32(stream, &bits))
+        return 0;
+    std::memcpy(value, &bits, sizeof bits);
+    return 1;
+}
+
+int file_write_be_float(FILE* stream, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return file_write_be32(stream, bits);
+}

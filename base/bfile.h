@@ -1,0 +1,40 @@
+// Binary file routines over buffered streams: opening, block I/O, positions,
+// and 16/32-bit values in big-endian order (the suite's own formats, IFF)
+// and in little-endian order (BMP, TIFF as written, FLC).
+//
+// Readers answer 1, or 0 on a short read and leave the target unchanged;
+// writers answer 1, or 0 on a short write. A null stream is a failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+FILE* file_open_read(const char* path);    // "rb"
+FILE* file_open_update(const char* path);  // "rb+"
+FILE* file_create(const char* path);       // "wb": creates or truncates
+int file_close(FILE* stream);              // the close result (0 on success)
+
+size_t file_read(void* buffer, size_t item_size, size_t item_count, FILE* stream);
+size_t file_write(const void* buffer, size_t item_size, size_t item_count, FILE* stream);
+
+long file_tell(FILE* stream);                // -1 on error
+long file_size(FILE* stream);                // size in bytes (0 when empty); the position is kept; -1 on error
+int file_seek(FILE* stream, long position);  // absolute; 0 on success
+
+int file_read_be16(FILE* stream, uint16_t* value);
+int file_read_u16(FILE* stream, uint16_t* value);   // little-endian
+int file_read_be32(FILE* stream, uint32_t* value);
+int file_read_u32(FILE* stream, uint32_t* value);   // little-endian
+int file_write_be16(FILE* stream, uint16_t value);
+int file_write_u16(FILE* stream, uint32_t value);   // low 16 bits, little-endian
+int file_write_be32(FILE* stream, uint32_t value);
+int file_write_u32(FILE* stream, uint32_t value);   // little-endian
+int file_read_be_float(FILE* stream, float* value);
+int file_write_be_float(FILE* stream, float value);
+
+// Signed targets read the same bytes.
+inline int file_read_be16(FILE* s, int16_t* v) { return file_read_be16(s, reinterpret_cast<uint16_t*>(v)); }
+inline int file_read_u16(FILE* s, int16_t* v) { return file_read_u16(s, reinterpret_cast<uint16_t*>(v)); }
+inline int file_read_be32(FILE* s, int32_t* v) { return file_read_be32(s, reinterpret_cast<uint32_t*>(v)); }
+inline int file_read_u32(FILE* s, int32_t* v) { return file_read_u32(s, reinterpret_cast<uint32_t*>(v)); }

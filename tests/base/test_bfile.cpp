@@ -1,0 +1,158 @@
+// Binary file routines: byte order, short reads, sizes and positions.
+#include "base/bfile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+class BFileTest : public ::testing::Test {
+protected:
+    // One file per test, so tests may run side by side.
+    std::string path = ::testing::TempDir() + "qvl3_bfile_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                       std::to_string(getpid()) + ".bin";
+
+    void TearDown() override { std::remove(path.c_str()); }
+
+    void put(const Bytes& bytes)
+    {
+        FILE* f = file_create(path.c_str());
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(file_write(bytes.data(), 1, bytes.size(), f), bytes.size());
+        ASSERT_EQ(file_close(f), 0);
+    }
+
+    Bytes get()
+    {
+        FILE* f = file_open_read(path.c_str());
+        EXPECT_NE(f, nullptr);
+        Bytes bytes(64);
+        bytes.resize(f ? file_read(bytes.data(), 1, bytes.size(), f) : 0);
+        if (f)
+            file_close(f);
+        return bytes;
+    }
+};
+
+TEST_F(BFileTest, WritersProduceTheirByteOrder)
+{
+    struct Case {
+        const char* name;
+        int (*write)(FILE*);
+        Bytes expected;
+    } cases[] = {
+        {"be16", [](FILE* f) { return file_write_be16(f, 0x1234); }, {0x12, 0x34}},
+        {"u16", [](FILE* f) { return file_write_u16(f, 0xABCD1234u); }, {0x34, 0x12}},
+        {"be32", [](FILE* f) { return file_write_be32(f, 0x12345678u); }, {0x12, 0x34, 0x56, 0x78}},
+        {"u32", [](FILE* f) { return file_write_u32(f, 0x12345678u); }, {0x78, 0x56, 0x34, 0x12}},
+        {"float", [](FILE* f) { return file_write_be_float(f, 1.0f); }, {0x3F, 0x80, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        FILE* f = file_create(path.c_str());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(c.write(f), 1) << c.name;
+        file_close(f);
+        EXPECT_EQ(get(), c.expected) << c.name;
+    }
+}
+
+TEST_F(BFileTest, ReadersTakeTheirByteOrder)
+{
+    put({0x12, 0x34, 0x56, 0x78, 0x3F, 0x80, 0x00, 0x00, 0xFF, 0xFE});
+    FILE* f = file_open_read(path.c_str());
+    ASSERT_NE(f, nullptr);
+    uint32_t u32 = 0;
+    ASSERT_EQ(file_read_u32(f, &u32), 1);
+    EXPECT_EQ(u32, 0x78563412u);
+    float value = 0;
+    ASSERT_EQ(file_read_be_float(f, &value), 1);
+    EXPECT_EQ(value, 1.0f);
+    int16_t s16 = 0;
+    ASSERT_EQ(file_read_be16(f, &s16), 1);
+    EXPECT_EQ(s16, -2);
+
+    file_seek(f, 0);
+    uint32_t be32 = 0;
+    uint16_t be16 = 0, u16 = 0;
+    ASSERT_EQ(file_read_be32(f, &be32), 1);
+    EXPECT_EQ(be32, 0x12345678u);
+    ASSERT_EQ(file_read_be16(f, &be16), 1);
+    EXPECT_EQ(be16, 0x3F80);
+    ASSERT_EQ(file_read_u16(f, &u16), 1);
+    EXPECT_EQ(u16, 0x0000);
+    EXPECT_EQ(file_tell(f), 8);
+    file_close(f);
+}
+
+TEST_F(BFileTest, ShortReadsFailAndLeaveTheTargetUnchanged)
+{
+    put({0x01, 0x02, 0x03});
+    FILE* f = file_open_read(path.c_str());
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        long at;
+        bool (*read)(FILE*);
+    } cases[] = {
+        {2, [](FILE* s) { uint16_t v = 0xAAAA; return file_read_be16(s, &v) == 0 && v == 0xAAAA; }},
+        {2, [](FILE* s) { uint16_t v = 0xAAAA; return file_read_u16(s, &v) == 0 && v == 0xAAAA; }},
+        {0, [](FILE* s) { uint32_t v = 7; return file_read_be32(s, &v) == 0 && v == 7; }},
+        {0, [](FILE* s) { uint32_t v = 7; return file_read_u32(s, &v) == 0 && v == 7; }},
+        {0, [](FILE* s) { float v = 2.5f; return file_read_be_float(s, &v) == 0 && v == 2.5f; }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(file_seek(f, c.at), 0);
+        EXPECT_TRUE(c.read(f)) << "at " << c.at;
+    }
+    file_close(f);
+}
+
+TEST_F(BFileTest, SizeKeepsThePosition)
+{
+    put(Bytes(10, 0x55));
+    FILE* f = file_open_read(path.c_str());
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(file_seek(f, 3), 0);
+    EXPECT_EQ(file_size(f), 10);
+    EXPECT_EQ(file_tell(f), 3);
+    file_close(f);
+
+    put({});
+    f = file_open_read(path.c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(file_size(f), 0);
+    EXPECT_EQ(file_tell(f), 0);
+    file_close(f);
+}
+
+TEST_F(BFileTest, OpenModes)
+{
+    uint32_t v = 3;
+    EXPECT_EQ(file_read_be32(nullptr, &v), 0);
+    EXPECT_EQ(file_write_be32(nullptr, 1), 0);
+    EXPECT_EQ(file_size(nullptr), -1);
+    EXPECT_EQ(v, 3u);
+
+    EXPECT_EQ(file_open_read((path + ".missing").c_str()), nullptr);
+    EXPECT_EQ(file_open_update((path + ".missing").c_str()), nullptr);
+
+    put({1, 2, 3, 4});
+    FILE* f = file_open_update(path.c_str());  // rewrite in place
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(file_seek(f, 1), 0);
+    EXPECT_EQ(file_write_be16(f, 0x0909), 1);
+    file_close(f);
+    EXPECT_EQ(get(), (Bytes{1, 9, 9, 4}));
+
+    f = file_create(path.c_str());  // truncates
+    ASSERT_NE(f, nullptr);
+    file_close(f);
+    EXPECT_TRUE(get().empty());
+}
+
+}  // namespace

@@ -8,6 +8,10 @@ apt-get install -y -q --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libjpeg-dev libfreetype-dev fonts-dejavu-core locales
 
+# Picture tools the interoperability tests compare with (the tests skip
+# without them).
+apt-get install -y -q --no-install-recommends netpbm imagemagick libtiff-tools libjpeg-turbo-progs
+
 # A German locale, so the tests can show that numbers are read and written
 # with "." whatever the user's locale is.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then

@@ -1,0 +1,225 @@
+// The colour-mapped picture dispatch: TCMP, IFF ILBM (with HAM6 and HAM8)
+// and BMP behind one open/palette/line/close interface.
+#include "pictures/cmap_pictures.h"
+
+#include <string>
+
+#include "pictures/cmap_formats.h"
+#include "pictures/iff.h"
+
+namespace {
+
+// One slot table per format family, indexed by the type.
+struct CmapFormat {
+    int (*read_palette)(uint32_t*, uint32_t*, uint32_t*);
+    int (*read_line)(uint8_t*);
+    void (*close_read)();
+    int (*open_write)(const char*, int, int, int, int);
+    int (*write_palette)(const uint32_t*, const uint32_t*, const uint32_t*);
+    int (*write_line)(const uint8_t*);
+    int (*close_write)();
+};
+
+int tcmp_open_write(const char* name, int h, int w, int c, int) { return img_tcmp_open_write(name, h, w, c); }
+int bmp_open_write(const char* name, int h, int w, int c, int) { return img_bmp_open_write(name, h, w, c); }
+
+constexpr CmapFormat TCMP_FORMAT = {
+    .read_palette = img_tcmp_read_palette,
+    .read_line = img_tcmp_read_line,
+    .close_read = img_tcmp_close_read,
+    .open_write = tcmp_open_write,
+    .write_palette = img_tcmp_write_palette,
+    .write_line = img_tcmp_write_line,
+    .close_write = img_tcmp_close_write,
+};
+constexpr CmapFormat IFF_FORMAT = {
+    .read_palette = img_iff_cmap_read_palette,
+    .read_line = img_iff_cmap_read_line,
+    .close_read = img_iff_cmap_close_read,
+    .open_write = img_iff_cmap_open_write,
+    .write_palette = img_iff_cmap_write_palette,
+    .write_line = img_iff_cmap_write_line,
+    .close_write = img_iff_cmap_close_write,
+};
+constexpr CmapFormat BMP_FORMAT = {
+    .read_palette = img_bmp_read_palette,
+    .read_line = img_bmp_read_line,
+    .close_read = img_bmp_close_read,
+    .open_write = bmp_open_write,
+    .write_palette = img_bmp_write_palette,
+    .write_line = img_bmp_write_line,
+    .close_write = img_bmp_close_write,
+};
+
+// Names and limits of the types 0 to 8; 0 to 3 are placeholders.
+struct CmapTypeInfo {
+    const char* name;
+    int min_colours, max_colours, ham_kind;
+    const CmapFormat* format;
+};
+constexpr CmapTypeInfo TYPES[] = {
+    {"Dummy", 0, 0, 0, nullptr},
+    {"Dummy", 0, 0, 0, nullptr},
+    {"Dummy", 0, 0, 0, nullptr},
+    {"Dummy", 0, 0, 0, nullptr},
+    {"UCMAP", 2, 256, 0, &TCMP_FORMAT},
+    {"IFF", 2, 256, 0, &IFF_FORMAT},
+    {"IFF-HAM", 2, 16, 1, &IFF_FORMAT},
+    {"IFF-HAM8", 2, 64, 2, &IFF_FORMAT},
+    {"BMP", 256, 256, 0, &BMP_FORMAT},
+};
+constexpr int TYPE_COUNT = sizeof TYPES / sizeof TYPES[0];
+static_assert(TYPE_COUNT == 9);
+
+constexpr int OFFERED[] = {4, 5, 6, 7, 8};
+
+struct Picture {
+    std::string name;
+    int type = 0, height = 0, width = 0, colours = 0;
+    bool palette_done = false;
+    int lines = 0;
+};
+Picture rd, wr;
+std::string error_text;
+
+const CmapFormat* format_of(int type)
+{
+    return type >= 0 && type < TYPE_COUNT ? TYPES[type].format : nullptr;
+}
+
+}  // namespace
+
+void img_cmap_set_error(const char* text) { error_text = text; }
+const char* img_cmap_error_text() { return error_text.c_str(); }
+
+int img_cmap_open_read(const char* name, int* height, int* width, int* colours, int* type)
+{
+    error_text.clear();
+    img_cmap_close_read();
+    int h = 0, w = 0, c = 0, t = 0;
+
+    // TCMP, then IFF ILBM, then BMP; a format that knows the file but cannot
+    // read it ends the search.
+    int r = img_tcmp_open_read(name, &h, &w, &c);
+    if (r == 1)
+        t = CMAP_TYPE_UCMAP;
+    if (r == 0)
+        r = img_iff_cmap_open_read(name, &h, &w, &c, &t);
+    if (r == 0) {
+        r = img_bmp_open_read(name, &h, &w, &c);
+        if (r == 1)
+            t = CMAP_TYPE_BMP;
+    }
+    if (r != 1) {
+        if (r == 0)
+            error_text = "Unbekannter Typ";
+        return 0;
+    }
+    rd = Picture{name, t, h, w, c};
+    *height = h;
+    *width = w;
+    *colours = c;
+    *type = t;
+    return 1;
+}
+
+int img_cmap_read_palette(uint32_t* red, uint32_t* green, uint32_t* blue)
+{
+    error_text.clear();
+    const CmapFormat* f = format_of(rd.type);
+    if (!f || !f->read_palette(red, green, blue))
+        return 0;
+    rd.palette_done = true;
+    return 1;
+}
+
+int img_cmap_read_line(uint8_t* index)
+{
+    error_text.clear();
+    const CmapFormat* f = format_of(rd.type);
+    if (!f || !f->read_line(index))
+        return 0;
+    rd.lines++;
+    return 1;
+}
+
+void img_cmap_close_read()
+{
+    if (const CmapFormat* f = format_of(rd.type))
+        f->close_read();
+    rd = Picture{};
+}
+
+int img_cmap_open_write(const char* name, int height, int width, int colours, int type)
+{
+    error_text.clear();
+    img_cmap_close_write();
+    const CmapFormat* f = format_of(type);
+    if (!f)
+        return 0;
+    // The colour count must suit the type: at most 16 base colours for HAM6,
+    // 64 for HAM8, and a BMP always carries 256.
+    const CmapTypeInfo& info = TYPES[type];
+    if (colours < 1 || colours > info.max_colours || (type == CMAP_TYPE_BMP && colours != 256)) {
+        error_text = "Fehler";
+        return 0;
+    }
+    if (!f->open_write(name, height, width, colours, type))
+        return 0;
+    wr = Picture{name, type, height, width, colours};
+    return 1;
+}
+
+int img_cmap_write_palette(const uint32_t* red, const uint32_t* green, const uint32_t* blue)
+{
+    error_text.clear();
+    const CmapFormat* f = format_of(wr.type);
+    if (!f || wr.palette_done || !f->write_palette(red, green, blue))
+        return 0;
+    wr.palette_done = true;
+    return 1;
+}
+
+int img_cmap_write_line(const uint8_t* index)
+{
+    error_text.clear();
+    const CmapFormat* f = format_of(wr.type);
+    if (!f || !wr.palette_done || !f->write_line(index))
+        return 0;
+    wr.lines++;
+    return 1;
+}
+
+int img_cmap_close_write()
+{
+    const CmapFormat* f = format_of(wr.type);
+    const int ok = f ? f->close_write() : 0;
+    wr = Picture{};
+    return ok;
+}
+
+int img_cmap_list_types(int* types, int n)
+{
+    int count = 0;
+    for (int t : OFFERED)
+        if (count < n)
+            types[count++] = t;
+    return count;
+}
+
+const char* img_cmap_type_name(int type)
+{
+    return type >= 0 && type < TYPE_COUNT ? TYPES[type].name : "Dummy";
+}
+
+int img_cmap_type_limits(int type, int* min_colours, int* max_colours, int* ham_kind)
+{
+    if (type < CMAP_TYPE_UCMAP || type >= TYPE_COUNT) {
+        *ham_kind = 0;
+        return 0;
+    }
+    *min_colours = TYPES[type].min_colours;
+    *max_colours = TYPES[type].max_colours;
+    *ham_kind = TYPES[type].ham_kind;
+    return 1;
+}

@@ -1,0 +1,91 @@
+// IFF ILBM pictures: the 24-plane true-colour picture (type 2), the
+// colour-mapped ILBM of 1 to 8 planes with HAM6 and HAM8 (types 5, 6, 7),
+// the bit-plane conversions, the HAM line decoders and ByteRun1.
+//
+// All numbers in these files are big-endian. Each reader and writer keeps
+// its open file in module state: one picture of each kind at a time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// ---- ByteRun1 ------------------------------------------------------------
+
+// Packs one row of len bytes into dst (room for len + (len + 127) / 128
+// bytes); stores and gives the packed length.
+int img_byterun1_pack(const uint8_t* src, uint8_t* dst, int len, int* packed_len);
+
+// Unpacks one row of len bytes from the file. 1, or 0 on a short read or a
+// run that would pass the end of the row (nothing is written past dst[len-1]).
+int img_byterun1_unpack(FILE* file, uint8_t* dst, int len);
+
+// Worst-case packed size of a row of len bytes.
+inline int img_byterun1_bound(int len) { return len + (len + 127) / 128; }
+
+// ---- Bit planes ------------------------------------------------------------
+
+// Bytes of one plane row of a picture of this width: a whole number of
+// 16-bit words.
+inline int img_iff_rowbytes(int width) { return 2 * ((width + 15) / 16); }
+
+// Clears nplanes plane rows of rowbytes and sets bit p of each pixel into
+// plane p, leftmost pixel in the most significant bit.
+void img_planes_from_chunky(uint8_t* const* planes, int nplanes, int width, const uint8_t* pixels,
+                            int rowbytes);
+// Three channels: red into planes 0-7, green 8-15, blue 16-23.
+void img_planes_from_chunky(uint8_t* const* planes, int width, const uint8_t* red, const uint8_t* green,
+                            const uint8_t* blue, int rowbytes);
+
+// One byte per pixel from up to 8 plane rows; msb_first: the leftmost pixel is
+// the most significant bit of a byte, else the least significant.
+void img_chunky_from_planes(const uint8_t* const* planes, uint8_t* dst, int nplanes, int width, int msb_first);
+// Three channels from planes 0-7, 8-15, 16-23.
+void img_chunky_from_planes(const uint8_t* const* planes, uint8_t* red, uint8_t* green, uint8_t* blue, int width,
+                            int msb_first);
+
+// ---- HAM -------------------------------------------------------------------
+
+// Decodes one row of HAM indices; each line starts from palette entry 0.
+// The palette arrays hold at least 16 (HAM6) or 64 (HAM8) entries. out_red
+// may be the index row itself.
+void img_ham6_decode_line(const uint8_t* index, int width, const uint32_t* pal_red, const uint32_t* pal_green,
+                          const uint32_t* pal_blue, uint8_t* out_red, uint8_t* out_green, uint8_t* out_blue);
+void img_ham8_decode_line(const uint8_t* index, int width, const uint32_t* pal_red, const uint32_t* pal_green,
+                          const uint32_t* pal_blue, uint8_t* out_red, uint8_t* out_green, uint8_t* out_blue);
+
+// ---- 24-plane picture (type 2) ---------------------------------------------
+
+// Opens a 24-plane ILBM for reading. 1: open, height and width given.
+// 0: not a 24-plane ILBM (another reader may take it). 2: an ILBM that
+// cannot be read; img_iff24_error_text() says why.
+int img_iff24_open_read(const char* name, int* height, int* width);
+int img_iff24_read_line(uint8_t* red, uint8_t* green, uint8_t* blue);
+void img_iff24_close_read();
+
+// Creates the picture, or with cont != 0 opens the existing file for update,
+// writes the header again and goes on behind the whole lines already in its
+// body (those count as written).
+int img_iff24_open_write(const char* name, int height, int width, int cont);
+// Moves the writer to a byte position of its file (resuming a picture).
+int img_iff24_write_seek(long position);
+int img_iff24_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
+// Pads, sets the FORM and BODY sizes and the lines written; 1 or 0.
+int img_iff24_close_write();
+
+// The message of the last failure of the 24-plane reader or writer ("" if none).
+const char* img_iff24_error_text();
+
+// ---- Colour-mapped ILBM (types 5, 6, 7; reached through cmap_pictures.h) --
+
+// 1: open, with height, width, colour count (of CMAP) and type 5, 6 or 7.
+// 0: not an ILBM. 2: an ILBM that cannot be read (message in the
+// colour-mapped module's error text).
+int img_iff_cmap_open_read(const char* name, int* height, int* width, int* colours, int* type);
+int img_iff_cmap_read_palette(uint32_t* red, uint32_t* green, uint32_t* blue);
+int img_iff_cmap_read_line(uint8_t* index);
+void img_iff_cmap_close_read();
+
+int img_iff_cmap_open_write(const char* name, int height, int width, int colours, int type);
+int img_iff_cmap_write_palette(const uint32_t* red, const uint32_t* green, const uint32_t* blue);
+int img_iff_cmap_write_line(const uint8_t* index);
+int img_iff_cmap_close_write();

@@ -1,0 +1,238 @@
+// The 24-plane IFF ILBM picture (true colour, picture type 2): red in
+// planes 0-7, green in 8-15, blue in 16-23, each plane row packed with
+// ByteRun1.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/bfile.h"
+#include "pictures/iff.h"
+#include "pictures/iff_chunks.h"
+
+namespace {
+
+constexpr long BODY_SIZE_POS = 44;  // behind "BODY"
+constexpr const char* BROKEN = "IFF-Datei fehlerhaft";
+
+std::string error_text;
+
+struct Reader {
+    FILE* file = nullptr;
+    int width = 0, height = 0, rowbytes = 0;
+    int masking = 0, compression = 0;
+    std::vector<uint8_t> planes;  // 24 plane rows and a mask row
+} rd;
+
+struct Writer {
+    FILE* file = nullptr;
+    int width = 0, rowbytes = 0, lines = 0;
+    std::vector<uint8_t> planes;  // 24 plane rows
+    std::vector<uint8_t> packed;  // the packed line
+} wr;
+
+int fail_read(const char* text, int result)
+{
+    error_text = text;
+    img_iff24_close_read();
+    return result;
+}
+
+// Going on with an existing picture of the same width: the whole lines in
+// its body are counted (at most its h), and the writer goes on behind the
+// last of them. A file that is no such picture is written from the start.
+long find_line_end(int* lines)
+{
+    FILE* f = wr.file;
+    IffBitmapHeader bmhd;
+    char id[4];
+    uint32_t size;
+    long end = BODY_SIZE_POS + 4;
+    *lines = 0;
+    if (iff_read_form_ilbm(f) != 1 || !iff_read_chunk(f, id, &size) || std::memcmp(id, "BMHD", 4) != 0 ||
+        !iff_read_bmhd(f, size, &bmhd) || bmhd.nplanes != 24 || bmhd.w != wr.width || bmhd.masking == 1 ||
+        file_seek(f, end) != 0)
+        return end;
+    while (*lines < bmhd.h) {
+        for (int p = 0; p < 24; p++) {
+            uint8_t* row = wr.planes.data();
+            const int ok = bmhd.compression != 0
+                               ? img_byterun1_unpack(f, row, wr.rowbytes)
+                               : file_read(row, 1, static_cast<size_t>(wr.rowbytes), f) ==
+                                     static_cast<size_t>(wr.rowbytes);
+            if (!ok)
+                return end;
+        }
+        ++*lines;
+        end = file_tell(f);
+    }
+    return end;
+}
+
+}  // namespace
+
+const char* img_iff24_error_text() { return error_text.c_str(); }
+
+int img_iff24_open_read(const char* name, int* height, int* width)
+{
+    error_text.clear();
+    img_iff24_close_read();
+    rd.file = file_open_read(name);
+    if (!rd.file)
+        return 0;
+
+    // FORM ILBM, then the chunks up to BMHD.
+    const int form = iff_read_form_ilbm(rd.file);
+    if (form == 0)
+        return fail_read("", 0);
+    if (form < 0)
+        return fail_read(BROKEN, 2);
+    IffBitmapHeader bmhd;
+    for (;;) {
+        char id[4];
+        uint32_t size;
+        if (!iff_read_chunk(rd.file, id, &size))
+            return fail_read(BROKEN, 2);
+        if (std::memcmp(id, "BMHD", 4) == 0) {
+            if (!iff_read_bmhd(rd.file, size, &bmhd))
+                return fail_read(BROKEN, 2);
+            break;
+        }
+        if (!iff_skip_chunk(rd.file, size))
+            return fail_read(BROKEN, 2);
+    }
+    // Other plane counts belong to the colour-mapped reader.
+    if (bmhd.nplanes != 24)
+        return fail_read("", 0);
+    if (bmhd.w == 0)
+        return fail_read(BROKEN, 2);
+
+    rd.width = bmhd.w;
+    rd.height = bmhd.h;
+    rd.rowbytes = img_iff_rowbytes(rd.width);
+    rd.masking = bmhd.masking;
+    rd.compression = bmhd.compression;
+    rd.planes.assign(static_cast<size_t>(25) * rd.rowbytes, 0);
+
+    // Skip the chunks up to the BODY; the file then stands at the first line.
+    for (;;) {
+        char id[4];
+        uint32_t size;
+        if (!iff_read_chunk(rd.file, id, &size))
+            return fail_read(BROKEN, 2);
+        if (std::memcmp(id, "BODY", 4) == 0)
+            break;
+        if (!iff_skip_chunk(rd.file, size))
+            return fail_read(BROKEN, 2);
+    }
+    *height = rd.height;
+    *width = rd.width;
+    return 1;
+}
+
+int img_iff24_read_line(uint8_t* red, uint8_t* green, uint8_t* blue)
+{
+    error_text.clear();
+    if (!rd.file) {
+        error_text = BROKEN;
+        return 0;
+    }
+    const int nrows = rd.masking == 1 ? 25 : 24;  // the mask row is read and dropped
+    uint8_t* rows[25];
+    for (int p = 0; p < nrows; p++) {
+        rows[p] = rd.planes.data() + static_cast<size_t>(p) * rd.rowbytes;
+        const int ok = rd.compression != 0
+                           ? img_byterun1_unpack(rd.file, rows[p], rd.rowbytes)
+                           : file_read(rows[p], 1, static_cast<size_t>(rd.rowbytes), rd.file) ==
+                                 static_cast<size_t>(rd.rowbytes);
+        if (!ok) {
+            error_text = BROKEN;
+            return 0;
+        }
+    }
+    img_chunky_from_planes(rows, red, green, blue, rd.width, 1);
+    return 1;
+}
+
+void img_iff24_close_read()
+{
+    if (rd.file)
+        file_close(rd.file);
+    rd = Reader{};
+}
+
+int img_iff24_open_write(const char* name, int height, int width, int cont)
+{
+    error_text.clear();
+    if (wr.file)
+        img_iff24_close_write();
+    if (width < 1 || width > 0xFFFF || height < 0 || height > 0xFFFF) {
+        error_text = "Fehler";
+        return 0;
+    }
+    wr.width = width;
+    wr.rowbytes = img_iff_rowbytes(width);
+    wr.planes.assign(static_cast<size_t>(24) * wr.rowbytes, 0);
+    wr.packed.assign(static_cast<size_t>(24) * img_byterun1_bound(wr.rowbytes), 0);
+
+    wr.file = cont ? file_open_update(name) : file_create(name);
+    if (!wr.file) {
+        error_text = std::string(name) + " nicht zu oeffnen";
+        wr = Writer{};
+        return 0;
+    }
+    wr.lines = 0;
+    long end = BODY_SIZE_POS + 4;
+    if (cont)
+        end = find_line_end(&wr.lines);
+    int ok = file_seek(wr.file, 0) == 0 && iff_write_header(wr.file, width, height, 24);
+    ok &= file_write("BODY", 1, 4, wr.file) == 4;
+    ok &= file_write_be32(wr.file, 0);
+    ok &= file_seek(wr.file, end) == 0;
+    if (!ok) {
+        error_text = std::string(name) + " nicht zu oeffnen";
+        file_close(wr.file);
+        wr = Writer{};
+        return 0;
+    }
+    return 1;
+}
+
+int img_iff24_write_seek(long position)
+{
+    error_text.clear();
+    return wr.file && file_seek(wr.file, position) == 0;
+}
+
+int img_iff24_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue)
+{
+    error_text.clear();
+    if (!wr.file) {
+        error_text = "Fehler beim schreiben des IFF-Bildes";
+        return 0;
+    }
+    uint8_t* rows[24];
+    for (int p = 0; p < 24; p++)
+        rows[p] = wr.planes.data() + static_cast<size_t>(p) * wr.rowbytes;
+    img_planes_from_chunky(rows, wr.width, red, green, blue, wr.rowbytes);
+    int total = 0;
+    for (int p = 0; p < 24; p++)
+        total += img_byterun1_pack(rows[p], wr.packed.data() + total, wr.rowbytes, nullptr);
+    if (file_write(wr.packed.data(), 1, static_cast<size_t>(total), wr.file) != static_cast<size_t>(total)) {
+        error_text = "Fehler beim schreiben des IFF-Bildes";
+        return 0;
+    }
+    wr.lines++;
+    return 1;
+}
+
+int img_iff24_close_write()
+{
+    if (!wr.file)
+        return 0;
+    int ok = iff_finish(wr.file, BODY_SIZE_POS, wr.lines);
+    ok &= file_close(wr.file) == 0;
+    wr = Writer{};
+    if (!ok)
+        error_text = "Fehler beim schreiben des IFF-Bildes";
+    return ok;
+}

@@ -1,0 +1,287 @@
+// JPEG pictures through libjpeg. The library leaves on a fatal error by a
+// long jump back into jpeg_decode / jpeg_encode; those two functions and the
+// error handlers therefore hold no object with a destructor, and every
+// buffer they touch is a plain malloc'd block.
+#include "pictures/jpeg.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <jpeglib.h>
+
+#include "base/bfile.h"
+#include "pictures/picture.h"
+
+namespace {
+
+// Reader state: the decoded picture, top line first, red, green, blue.
+uint8_t* read_pixels = nullptr;
+int read_width = 0;
+int read_height = 0;
+int read_line_no = 0;
+
+// Writer state.
+std::string write_name;
+uint8_t* write_pixels = nullptr;
+int write_width = 0;
+int write_height = 0;
+int write_line_no = 0;
+
+// A decoded picture larger than this is refused as a picture there is no
+// memory for (JPEG codes large even areas in very few bytes).
+constexpr size_t kMaxPictureBytes = size_t(1) << 30;
+
+// The library's error manager with the way back into the glue.
+struct JpegError {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    int fatal;        // a fatal error is being reported
+    int has_message;  // its text went into the error text
+};
+
+// Only the message of a fatal error reaches the error text; warnings are
+// dropped.
+void glue_output_message(j_common_ptr cinfo)
+{
+    JpegError* err = reinterpret_cast<JpegError*>(cinfo->err);
+    if (!err->fatal)
+        return;
+    char text[JMSG_LENGTH_MAX];
+    cinfo->err->format_message(cinfo, text);
+    img_set_error("%s", text);
+    err->has_message = 1;
+}
+
+[[noreturn]] void glue_error_exit(j_common_ptr cinfo)
+{
+    JpegError* err = reinterpret_cast<JpegError*>(cinfo->err);
+    err->fatal = 1;
+    cinfo->err->output_message(cinfo);
+    std::longjmp(err->jump, 1);
+}
+
+void glue_error_init(jpeg_decompress_struct* d, jpeg_compress_struct* c, JpegError* err)
+{
+    jpeg_std_error(&err->pub);
+    err->pub.error_exit = glue_error_exit;
+    err->pub.output_message = glue_output_message;
+    err->fatal = 0;
+    err->has_message = 0;
+    if (d)
+        d->err = &err->pub;
+    if (c)
+        c->err = &err->pub;
+}
+
+// Decodes the whole file into a new malloc'd RGB block. 1, or 0 with the
+// error text set.
+int jpeg_decode(FILE* file, uint8_t** pixels, int* width, int* height)
+{
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    uint8_t* volatile buffer = nullptr;
+    glue_error_init(&cinfo, nullptr, &err);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::free(buffer);
+        if (!err.has_message)
+            img_set_error("Fehler beim Dekodieren der JEPG-Datei!");
+        return 0;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    cinfo.quantize_colors = FALSE;
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.out_color_space != JCS_RGB || cinfo.output_components != 3 || cinfo.quantize_colors) {
+        jpeg_destroy_decompress(&cinfo);
+        img_set_error("Falscher Farbraum in OutputInit!");
+        return 0;
+    }
+    size_t stride = size_t(cinfo.output_width) * 3;
+    size_t bytes = stride * cinfo.output_height;
+    if (bytes != 0 && bytes <= kMaxPictureBytes)
+        buffer = static_cast<uint8_t*>(std::malloc(bytes));
+    if (!buffer) {
+        jpeg_destroy_decompress(&cinfo);
+        img_set_error("Zu wenig Speicher für Bitmap vorhanden!");
+        return 0;
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = buffer + size_t(cinfo.output_scanline) * stride;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    *width = int(cinfo.output_width);
+    *height = int(cinfo.output_height);
+    jpeg_destroy_decompress(&cinfo);
+    *pixels = buffer;
+    return 1;
+}
+
+// Compresses an RGB block into the file: baseline, quality 100. 1, or 0
+// with the error text set.
+int jpeg_encode(FILE* file, const uint8_t* pixels, int width, int height)
+{
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    glue_error_init(nullptr, &cinfo, &err);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        if (!err.has_message)
+            img_set_error("Fehler beim Kodieren der JEPG-Datei!");
+        return 0;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    size_t stride = size_t(width) * 3;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels + size_t(cinfo.next_scanline) * stride);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return 1;
+}
+
+// The first 11 bytes of a JFIF file: start of image, the APP0 marker, its
+// length (not looked at) and "JFIF" with its zero.
+int jpeg_recognise(const char* name)
+{
+    FILE* f = file_open_read(name);
+    if (!f) {
+        img_set_error("Datei konnte nicht geöffnet werden");
+        return 0;
+    }
+    uint8_t head[11];
+    size_t got = file_read(head, 1, sizeof head, f);
+    file_close(f);
+    if (got != sizeof head) {
+        img_set_error("Fehler beim Lesen Der Datei");
+        return 0;
+    }
+    static const uint8_t soi_app0[4] = {0xFF, 0xD8, 0xFF, 0xE0};
+    return std::memcmp(head, soi_app0, 4) == 0 && std::memcmp(head + 6, "JFIF", 5) == 0;
+}
+
+void release_write()
+{
+    std::free(write_pixels);
+    write_pixels = nullptr;
+    write_name.clear();
+}
+
+}  // namespace
+
+int img_jpeg_open_read(const char* name, int* height, int* width)
+{
+    img_jpeg_close_read();
+    if (!jpeg_recognise(name))
+        return 0;
+    FILE* f = file_open_read(name);
+    if (!f) {
+        img_set_error("JPEG-Datei nicht lesbar!");
+        return 0;
+    }
+    uint8_t* pixels = nullptr;
+    int w = 0, h = 0;
+    int ok = jpeg_decode(f, &pixels, &w, &h);
+    file_close(f);
+    if (!ok)
+        return 0;
+    read_pixels = pixels;
+    read_width = w;
+    read_height = h;
+    read_line_no = 0;
+    *height = h;
+    *width = w;
+    return 1;
+}
+
+int img_jpeg_read_line(uint8_t* red, uint8_t* green, uint8_t* blue)
+{
+    if (!read_pixels || read_line_no >= read_height)
+        return 0;
+    const uint8_t* p = read_pixels + size_t(read_line_no) * size_t(read_width) * 3;
+    for (int x = 0; x < read_width; x++, p += 3) {
+        red[x] = p[0];
+        green[x] = p[1];
+        blue[x] = p[2];
+    }
+    read_line_no++;
+    return 1;
+}
+
+void img_jpeg_close_read()
+{
+    std::free(read_pixels);
+    read_pixels = nullptr;
+    read_line_no = 0;
+}
+
+int img_jpeg_open_write(const char* name, int height, int width)
+{
+    release_write();
+    size_t bytes = size_t(height > 0 ? height : 0) * size_t(width > 0 ? width : 0) * 3;
+    if (!name || bytes == 0 || height > JPEG_MAX_DIMENSION || width > JPEG_MAX_DIMENSION)
+        return 0;
+    write_pixels = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    if (!write_pixels) {
+        img_set_error("Nicht genug Speicher!");
+        return 0;
+    }
+    write_name = name;
+    write_width = width;
+    write_height = height;
+    write_line_no = 0;
+    return 1;
+}
+
+int img_jpeg_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue)
+{
+    if (!write_pixels || write_line_no >= write_height)
+        return 0;
+    uint8_t* p = write_pixels + size_t(write_line_no) * size_t(write_width) * 3;
+    for (int x = 0; x < write_width; x++, p += 3) {
+        p[0] = red[x];
+        p[1] = green[x];
+        p[2] = blue[x];
+    }
+    write_line_no++;
+    return 1;
+}
+
+int img_jpeg_close_write()
+{
+    if (!write_pixels) {
+        img_set_error("Keine Bild vorhanden!");
+        return 0;
+    }
+    FILE* f = file_create(write_name.c_str());
+    if (!f) {
+        img_set_error("JPEG-Datei konnte nicht erzeugt werden!");
+        release_write();
+        return 0;
+    }
+    int ok = jpeg_encode(f, write_pixels, write_width, write_height);
+    if (file_close(f) != 0 && ok) {
+        img_set_error("Fehler beim Kodieren der JEPG-Datei!");
+        ok = 0;
+    }
+    // A file cut short must not stay behind as if it were a picture.
+    if (!ok)
+        img_remove_cut_file(write_name.c_str());
+    release_write();
+    return ok;
+}

@@ -1,0 +1,36 @@
+// Kalto picture (types 0 and 1, extension "klt"): a 12-byte big-endian header
+// "S", "H", "W", height, width, type, then every row of every line (red,
+// green, blue) coded by itself into one continuous byte stream, stored in
+// pairs: bytes a, b go to the file as the big-endian 16-bit number a + 256 b.
+#pragma once
+
+#include <cstdint>
+
+// Worst-case code length of a row of width pixels (2 width - 1, rounded up).
+inline int img_kalto_code_bound(int width) { return 2 * width + 2; }
+
+// Codes one row of width pixels into code (room for img_kalto_code_bound
+// bytes); gives the code length.
+int img_kalto_code_row(const uint8_t* row, int width, uint8_t* code);
+
+// Decodes one row of width pixels, taking its bytes from next(ctx, &byte)
+// (1 per byte, 0 at the end of the data). 1, or 0 when the code is
+// inconsistent or ends early; nothing is written past out[width - 1].
+int img_kalto_decode_row(int (*next)(void* ctx, uint8_t* byte), void* ctx, uint8_t* out, int width);
+
+// Reader. 1: open with height, width and the stored type (0 or 1).
+// 0: not a Kalto picture. 2: a Kalto picture that cannot be read (message
+// in the front end's error text).
+int img_kalto_open_read(const char* name, int* height, int* width, int* type);
+int img_kalto_read_line(uint8_t* red, uint8_t* green, uint8_t* blue);
+void img_kalto_close_read();
+
+// Writer. cont != 0 opens an existing file for update and writes the header
+// again at its start. 1 or 0 with the front end's error text set.
+int img_kalto_open_write(const char* name, int height, int width, int type, int cont);
+int img_kalto_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
+// Writes a byte left over from the pairing (padded with 0) and closes.
+int img_kalto_close_write();
+// The open output file's position; seeking drops a pending unpaired byte.
+long img_kalto_write_tell();
+int img_kalto_write_seek(long position);

@@ -1,0 +1,323 @@
+// True-colour front end: picks the reader or writer of a picture type and
+// keeps the one error text of all picture formats.
+#include "pictures/picture.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+
+#include "pictures/cmap_pictures.h"
+#include "pictures/iff.h"
+#include "pictures/jpeg.h"
+#include "pictures/kalto.h"
+#include "pictures/tiff.h"
+#include "pictures/trgb.h"
+
+namespace {
+
+char error_text[200] = "Fehler";
+
+// The picture being read; a colour-mapped one comes with its palette.
+int read_type = -1;
+int read_height = 0;
+int read_width = 0;
+bool read_cmap = false;
+uint32_t pal_red[256], pal_green[256], pal_blue[256];
+
+// The picture being written.
+int write_type = -1;
+
+// One true-colour format behind the front end's open/line/close calls.
+struct PictureLineIO {
+    // 1 open, 0 not this format, 2 this format but unreadable.
+    int (*open_read)(const char* name, int* height, int* width, int* type);
+    int (*read_line)(uint8_t* red, uint8_t* green, uint8_t* blue);
+    void (*close_read)();
+    int (*open_write)(const char* name, int height, int width, int type, int cont);
+    int (*write_line)(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
+    int (*close_write)();
+};
+
+int kalto_open_write(const char* n, int h, int w, int type, int cont)
+{
+    return img_kalto_open_write(n, h, w, type, cont);
+}
+
+int iff24_open_read(const char* n, int* h, int* w, int* type)
+{
+    *type = IMG_TYPE_IFF24;
+    int r = img_iff24_open_read(n, h, w);
+    if (r == 2)
+        img_set_error("%s", img_iff24_error_text());
+    return r;
+}
+int iff24_open_write(const char* n, int h, int w, int, int cont)
+{
+    if (img_iff24_open_write(n, h, w, cont))
+        return 1;
+    img_set_error("%s", img_iff24_error_text());
+    return 0;
+}
+int iff24_write_line(const uint8_t* r, const uint8_t* g, const uint8_t* b)
+{
+    if (img_iff24_write_line(r, g, b))
+        return 1;
+    img_set_error("%s", img_iff24_error_text());
+    return 0;
+}
+int iff24_read_line(uint8_t* r, uint8_t* g, uint8_t* b)
+{
+    if (img_iff24_read_line(r, g, b))
+        return 1;
+    if (*img_iff24_error_text())
+        img_set_error("%s", img_iff24_error_text());
+    return 0;
+}
+int iff24_close_write()
+{
+    if (img_iff24_close_write())
+        return 1;
+    if (*img_iff24_error_text())
+        img_set_error("%s", img_iff24_error_text());
+    return 0;
+}
+
+int trgb_open_read(const char* n, int* h, int* w, int* type)
+{
+    *type = IMG_TYPE_RGB;
+    return img_trgb_open_read(n, h, w);
+}
+int trgb_open_write(const char* n, int h, int w, int type, int) { return img_trgb_open_write(n, h, w, type); }
+
+int tiff_open_read(const char* n, int* h, int* w, int* type)
+{
+    *type = IMG_TYPE_TIFF24;
+    return img_tiff_open_read(n, h, w);
+}
+int tiff_open_write(const char* n, int h, int w, int, int cont) { return img_tiff_open_write(n, h, w, cont); }
+
+// A JPEG that is recognised but cannot be decoded lets the search go on.
+int jpeg_open_read(const char* n, int* h, int* w, int* type)
+{
+    *type = IMG_TYPE_JPEG;
+    return img_jpeg_open_read(n, h, w);
+}
+int jpeg_open_write(const char* n, int h, int w, int, int) { return img_jpeg_open_write(n, h, w); }
+
+const PictureLineIO kalto_io = {
+    .open_read = img_kalto_open_read,
+    .read_line = img_kalto_read_line,
+    .close_read = img_kalto_close_read,
+    .open_write = kalto_open_write,
+    .write_line = img_kalto_write_line,
+    .close_write = img_kalto_close_write,
+};
+const PictureLineIO iff24_io = {
+    .open_read = iff24_open_read,
+    .read_line = iff24_read_line,
+    .close_read = img_iff24_close_read,
+    .open_write = iff24_open_write,
+    .write_line = iff24_write_line,
+    .close_write = iff24_close_write,
+};
+const PictureLineIO trgb_io = {
+    .open_read = trgb_open_read,
+    .read_line = img_trgb_read_line,
+    .close_read = img_trgb_close_read,
+    .open_write = trgb_open_write,
+    .write_line = img_trgb_write_line,
+    .close_write = img_trgb_close_write,
+};
+const PictureLineIO tiff_io = {
+    .open_read = tiff_open_read,
+    .read_line = img_tiff_read_line,
+    .close_read = img_tiff_close_read,
+    .open_write = tiff_open_write,
+    .write_line = img_tiff_write_line,
+    .close_write = img_tiff_close_write,
+};
+const PictureLineIO jpeg_io = {
+    .open_read = jpeg_open_read,
+    .read_line = img_jpeg_read_line,
+    .close_read = img_jpeg_close_read,
+    .open_write = jpeg_open_write,
+    .write_line = img_jpeg_write_line,
+    .close_write = img_jpeg_close_write,
+};
+
+// The format of each true-colour type number; none for the colour-mapped
+// types 4 to 8.
+const PictureLineIO* const type_io[11] = {
+    &kalto_io,  // 0 KALTO
+    &kalto_io,  // 1 Kalto picture without a name
+    &iff24_io,  // 2 IFF24
+    &trgb_io,   // 3 RGB
+    nullptr, nullptr, nullptr, nullptr, nullptr,
+    &jpeg_io,  // 9 JPEG
+    &tiff_io,  // 10 TIFF24
+};
+
+// The readers in the order they look at a file: strong magic first.
+const PictureLineIO* const probe_order[] = {&kalto_io, &iff24_io, &trgb_io, &tiff_io, &jpeg_io};
+
+// The types offered to the user, in this order.
+const int offered_types[5] = {IMG_TYPE_KALTO, IMG_TYPE_IFF24, IMG_TYPE_RGB, IMG_TYPE_TIFF24, IMG_TYPE_JPEG};
+const char* const offered_names[5] = {"KALTO", "IFF24", "RGB", "TIFF24", "JPEG"};
+
+const PictureLineIO* io_of(int type)
+{
+    return type >= 0 && type <= 10 ? type_io[type] : nullptr;
+}
+
+}  // namespace
+
+void img_set_error(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(error_text, sizeof error_text, format, args);
+    va_end(args);
+}
+
+const char* img_error_text() { return error_text; }
+
+void img_remove_cut_file(const char* name)
+{
+    struct stat st;
+    if (name && stat(name, &st) == 0 && S_ISREG(st.st_mode))
+        std::remove(name);
+}
+
+int img_list_types(int* types, int n)
+{
+    int count = n < 5 ? n : 5;
+    for (int k = 0; k < count; k++)
+        types[k] = offered_types[k];
+    return count > 0 ? count : 0;
+}
+
+const char* img_type_name(int type)
+{
+    for (int k = 0; k < 5; k++)
+        if (offered_types[k] == type)
+            return offered_names[k];
+    return "unknown";
+}
+
+int img_open_read(const char* name, int* height, int* width, int* type)
+{
+    img_close_read();
+    img_set_error("Fehler");
+    read_cmap = false;
+    int h = 0, w = 0, t = -1;
+    for (const PictureLineIO* io : probe_order) {
+        int r = io->open_read(name, &h, &w, &t);
+        if (r == 2)
+            return 0;
+        if (r == 1) {
+            read_type = t;
+            read_height = *height = h;
+            read_width = *width = w;
+            *type = t;
+            return 1;
+        }
+    }
+    // Colour-mapped pictures are expanded through their palette.
+    int colours = 0;
+    if (img_cmap_open_read(name, &h, &w, &colours, &t)) {
+        std::memset(pal_red, 0, sizeof pal_red);
+        std::memset(pal_green, 0, sizeof pal_green);
+        std::memset(pal_blue, 0, sizeof pal_blue);
+        if (img_cmap_read_palette(pal_red, pal_green, pal_blue)) {
+            read_cmap = true;
+            read_type = t;
+            read_height = *height = h;
+            read_width = *width = w;
+            *type = t;
+            return 1;
+        }
+        img_cmap_close_read();
+    }
+    img_set_error("unbekannter typ");
+    return 0;
+}
+
+int img_read_line(uint8_t* red, uint8_t* green, uint8_t* blue)
+{
+    img_set_error("Fehler");
+    if (read_cmap) {
+        if (!img_cmap_read_line(red))
+            return 0;
+        if (read_type == 6) {
+            img_ham6_decode_line(red, read_width, pal_red, pal_green, pal_blue, red, green, blue);
+        } else if (read_type == 7) {
+            img_ham8_decode_line(red, read_width, pal_red, pal_green, pal_blue, red, green, blue);
+        } else {
+            for (int x = 0; x < read_width; x++) {
+                uint8_t i = red[x];
+                red[x] = uint8_t(pal_red[i]);
+                green[x] = uint8_t(pal_green[i]);
+                blue[x] = uint8_t(pal_blue[i]);
+            }
+        }
+        return 1;
+    }
+    const PictureLineIO* io = io_of(read_type);
+    return io ? io->read_line(red, green, blue) : 0;
+}
+
+void img_close_read()
+{
+    img_set_error("Fehler");
+    if (read_cmap) {
+        img_cmap_close_read();
+    } else if (const PictureLineIO* io = io_of(read_type)) {
+        io->close_read();
+    }
+    read_cmap = false;
+    read_type = -1;
+}
+
+int img_open_write(const char* name, int height, int width, int type, int cont)
+{
+    img_set_error("Fehler");
+    const PictureLineIO* io = io_of(type);
+    if (!io)
+        return 0;
+    if (!io->open_write(name, height, width, type, cont))
+        return 0;
+    write_type = type;
+    return 1;
+}
+
+int img_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue)
+{
+    img_set_error("Fehler");
+    const PictureLineIO* io = io_of(write_type);
+    return io ? io->write_line(red, green, blue) : 0;
+}
+
+int img_close_write()
+{
+    img_set_error("Fehler");
+    const PictureLineIO* io = io_of(write_type);
+    write_type = -1;
+    return io ? io->close_write() : 0;
+}
+
+long img_write_tell()
+{
+    if (write_type == IMG_TYPE_KALTO || write_type == IMG_TYPE_KALTO1)
+        return img_kalto_write_tell();
+    return img_trgb_write_tell();
+}
+
+int img_write_seek(long position)
+{
+    img_set_error("Fehler");
+    if (write_type == IMG_TYPE_KALTO || write_type == IMG_TYPE_KALTO1)
+        return img_kalto_write_seek(position);
+    return img_trgb_write_seek(position);
+}

@@ -1,0 +1,65 @@
+// True-colour picture front end: every picture read or written line by line
+// in 24-bit colour goes through these calls, whatever its format.
+//
+// A line is three byte rows of `width` bytes: red, green, blue, left to
+// right; lines run from the top of the picture down. One picture may be open
+// for reading and one for writing at a time (module state, no handle).
+// Every call first sets the error text to "Fehler"; a failing reader or
+// writer replaces it with its own message.
+#pragma once
+
+#include <cstdint>
+
+// Picture type numbers; one number space for true-colour and colour-mapped
+// pictures (4 to 8 are read through the colour-mapped readers).
+using PictureType = int;
+enum : PictureType {
+    IMG_TYPE_KALTO = 0,
+    IMG_TYPE_KALTO1 = 1,  // a Kalto picture without a name of its own
+    IMG_TYPE_IFF24 = 2,
+    IMG_TYPE_RGB = 3,
+    IMG_TYPE_JPEG = 9,
+    IMG_TYPE_TIFF24 = 10,
+};
+
+// Opens a picture of any readable type. 1 with height, width and type; 0 with
+// the error text set ("unbekannter typ" when no reader knows the file).
+int img_open_read(const char* name, int* height, int* width, int* type);
+// Reads the next line into the three rows (colour-mapped and HAM lines are
+// expanded to true colour). 1 or 0.
+int img_read_line(uint8_t* red, uint8_t* green, uint8_t* blue);
+void img_close_read();
+
+// Creates a picture of type 0, 1, 2, 3, 9 or 10; height comes before width.
+// cont != 0 makes the Kalto, IFF24 and TIFF writers open an existing file for
+// update instead of creating it. 1 or 0.
+int img_open_write(const char* name, int height, int width, int type, int cont);
+int img_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
+// Finishes and closes the picture; 1 when the file is complete, else 0 with
+// the error text set (TIFF and JPEG write the whole file here).
+int img_close_write();
+
+// Position of the open Kalto or TRGB output file, so that a renderer that
+// continues a picture can go on at a known byte; -1 / 0 for other types.
+long img_write_tell();
+int img_write_seek(long position);
+
+// The true-colour types offered to the user: 0, 2, 3, 10, 9. Copies the first
+// min(n, 5) into types and gives that count.
+int img_list_types(int* types, int n);
+// "KALTO", "IFF24", "RGB", "TIFF24", "JPEG"; any other number "unknown".
+const char* img_type_name(int type);
+// The front end's error text (at most 199 characters).
+const char* img_error_text();
+
+// For the format modules: replace the error text (printf format, cut at 199
+// characters).
+void img_set_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// For the writers: removes a picture file whose writing failed, so that no
+// cut file stays behind as if it were a picture (regular files only).
+void img_remove_cut_file(const char* name);
+
+// Reads a picture as a grey map: one byte per pixel, (r + g + b) / 3, row
+// after row, in a buffer taken with malloc that the caller frees. 1, or 0 with
+// the reader's message (or "Kein Speicher") copied into error (200 bytes).
+int grey_map_read(const char* name, int* height, int* width, uint8_t** bytes, char* error);

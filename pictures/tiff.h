@@ -1,0 +1,29 @@
+// TIFF pictures (type 10, "TIFF24"): 24-bit RGB in strips, uncompressed or
+// PackBits, either byte order, are read; the writer always writes an Intel
+// order file with PackBits strips. Both hold the whole picture in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Reader. 1: open with height and width. 0: not a TIFF (or the file cannot
+// be opened). 2: a TIFF that is refused; the message is in the front end's
+// error text.
+int img_tiff_open_read(const char* name, int* height, int* width);
+int img_tiff_read_line(uint8_t* red, uint8_t* green, uint8_t* blue);
+void img_tiff_close_read();
+
+// Writer: open takes the picture in memory, lines are copied into it and
+// close writes the whole file. 1 or 0 with the error text set.
+int img_tiff_open_write(const char* name, int height, int width, int cont);
+int img_tiff_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
+int img_tiff_close_write();
+
+// PackBits: packs one row of len bytes into dst (room for
+// img_packbits_bound(len) bytes) and gives the packed length. Two equal
+// bytes already make a replicate run, so one byte between two pairs costs
+// two: the worst case is 4 bytes for every 3.
+inline size_t img_packbits_bound(size_t len) { return len + len / 3 + 4; }
+size_t img_packbits_pack(const uint8_t* src, size_t len, uint8_t* dst);
+// Unpacks src until it is used up or dst is full; gives the bytes produced.
+size_t img_packbits_unpack(const uint8_t* src, size_t src_len, uint8_t* dst, size_t dst_len);

@@ -1,0 +1,254 @@
+// TIFF writer: lines are gathered in memory; close writes an Intel-order
+// file of PackBits strips of about 10 KB each and one directory behind them.
+#include "pictures/tiff.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/bfile.h"
+#include "pictures/picture.h"
+
+namespace {
+
+std::string write_name;
+int write_cont = 0;
+int write_width = 0;
+int write_height = 0;
+int write_line_no = 0;
+bool write_open = false;
+std::vector<uint8_t> write_pixels;  // top line first, red, green, blue
+
+// Little-endian output into a memory image of the file.
+struct Out {
+    std::vector<uint8_t> bytes;
+    void u16(uint32_t v)
+    {
+        bytes.push_back(uint8_t(v));
+        bytes.push_back(uint8_t(v >> 8));
+    }
+    void u32(uint32_t v)
+    {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+    void entry(uint32_t tag, uint32_t type, uint32_t count, uint32_t value)
+    {
+        u16(tag);
+        u16(type);
+        u32(count);
+        if (type == 3 && count == 1) {
+            u16(value);  // a single SHORT lies in the first two bytes
+            u16(0);
+        } else {
+            u32(value);
+        }
+    }
+};
+
+enum { SHORT = 3, LONG = 4, ASCII = 2, RATIONAL = 5 };
+constexpr uint32_t kEntries = 19;
+const char kSoftware[] = "QUARVEL V 3.0";
+
+// The whole file: header, strips, directory and the values behind it.
+std::vector<uint8_t> build_file()
+{
+    Out o;
+    o.bytes.reserve(write_pixels.size() + 1024);
+    o.bytes.insert(o.bytes.end(), {'I', 'I'});
+    o.u16(42);
+    o.u32(0);
+    const size_t row_bytes = size_t(write_width) * 3;
+    uint32_t rows = uint32_t(10240 / row_bytes);
+    if (rows < 1)
+        rows = 1;
+    const uint32_t strips = (uint32_t(write_height) + rows - 1) / rows;
+    std::vector<uint32_t> offsets(strips), counts(strips);
+    std::vector<uint8_t> packed(img_packbits_bound(row_bytes));
+    for (uint32_t s = 0; s < strips; s++) {
+        offsets[s] = uint32_t(o.bytes.size());
+        for (uint32_t r = s * rows; r < (s + 1) * rows && r < uint32_t(write_height); r++) {
+            size_t n = img_packbits_pack(write_pixels.data() + r * row_bytes, row_bytes, packed.data());
+            o.bytes.insert(o.bytes.end(), packed.begin(), packed.begin() + long(n));
+        }
+        counts[s] = uint32_t(o.bytes.size()) - offsets[s];
+    }
+    if (o.bytes.size() & 1)
+        o.bytes.push_back(0);
+
+    // Directory; the values that do not fit an entry follow it in entry order.
+    const uint32_t ifd = uint32_t(o.bytes.size());
+    uint32_t pos = ifd + 2 + kEntries * 12 + 4;
+    const uint32_t bits_at = pos;
+    pos += 6;
+    uint32_t offsets_at = offsets.empty() ? 0 : offsets[0], counts_at = counts.empty() ? 0 : counts[0];
+    if (strips > 1) {
+        offsets_at = pos;
+        pos += 4 * strips;
+        counts_at = pos;
+        pos += 4 * strips;
+    }
+    const uint32_t xres_at = pos;
+    const uint32_t yres_at = pos + 8;
+    const uint32_t software_at = pos + 16;
+    const uint32_t date_at = software_at + sizeof kSoftware;
+    char date[20], text[64];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", (local.tm_year + 1900) % 10000,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::memcpy(date, text, sizeof date - 1);
+    date[sizeof date - 1] = 0;
+
+    o.u16(kEntries);
+    o.entry(254, LONG, 1, 0);
+    o.entry(255, SHORT, 1, 1);
+    o.entry(256, LONG, 1, uint32_t(write_width));
+    o.entry(257, LONG, 1, uint32_t(write_height));
+    o.entry(258, SHORT, 3, bits_at);
+    o.entry(259, SHORT, 1, 32773);
+    o.entry(262, SHORT, 1, 2);
+    o.entry(266, SHORT, 1, 1);
+    o.entry(273, LONG, strips, offsets_at);
+    o.entry(274, SHORT, 1, 1);
+    o.entry(277, SHORT, 1, 3);
+    o.entry(278, SHORT, 1, rows);
+    o.entry(279, LONG, strips, counts_at);
+    o.entry(282, RATIONAL, 1, xres_at);
+    o.entry(283, RATIONAL, 1, yres_at);
+    o.entry(284, SHORT, 1, 1);
+    o.entry(296, SHORT, 1, 3);
+    o.entry(305, ASCII, sizeof kSoftware, software_at);
+    o.entry(306, ASCII, sizeof date, date_at);
+    o.u32(0);
+    for (int k = 0; k < 3; k++)
+        o.u16(8);
+    if (strips > 1) {
+        for (uint32_t v : offsets)
+            o.u32(v);
+        for (uint32_t v : counts)
+            o.u32(v);
+    }
+    for (int k = 0; k < 2; k++) {
+        o.u32(2953);
+        o.u32(100);
+    }
+    o.bytes.insert(o.bytes.end(), kSoftware, kSoftware + sizeof kSoftware);
+    o.bytes.insert(o.bytes.end(), date, date + sizeof date);
+    // The directory offset at 4, now that it is known.
+    for (int k = 0; k < 4; k++)
+        o.bytes[4 + k] = uint8_t(ifd >> (8 * k));
+    return o.bytes;
+}
+
+void release()
+{
+    std::vector<uint8_t>().swap(write_pixels);
+    write_name.clear();
+    write_open = false;
+}
+
+}  // namespace
+
+size_t img_packbits_pack(const uint8_t* src, size_t len, uint8_t* dst)
+{
+    size_t out = 0, i = 0;
+    while (i < len) {
+        if (i + 1 < len && src[i] == src[i + 1]) {
+            // Replicate run: two equal neighbours already start one.
+            size_t j = i;
+            while (j < len && j - i < 128 && src[j] == src[i])
+                j++;
+            dst[out++] = uint8_t(1 - int(j - i));
+            dst[out++] = src[i];
+            i = j;
+        } else {
+            // Literal group up to the next equal pair, at most 128 bytes.
+            size_t j = i;
+            while (j < len && j - i < 128 && !(j + 1 < len && src[j] == src[j + 1]))
+                j++;
+            dst[out++] = uint8_t(j - i - 1);
+            for (size_t k = i; k < j; k++)
+                dst[out++] = src[k];
+            i = j;
+        }
+    }
+    return out;
+}
+
+int img_tiff_open_write(const char* name, int height, int width, int cont)
+{
+    release();
+    if (!name || height < 1 || width < 1 || size_t(width) > 0x7FFFFFFF / 3) {
+        img_set_error("Fehler beim Öffnen der Datei");
+        return 0;
+    }
+    try {
+        write_pixels.assign(size_t(height) * size_t(width) * 3, 0);
+        write_name = name;
+    } catch (const std::bad_alloc&) {
+        release();
+        img_set_error("Nicht genug Speicher!");
+        return 0;
+    }
+    write_cont = cont;
+    write_width = width;
+    write_height = height;
+    write_line_no = 0;
+    write_open = true;
+    return 1;
+}
+
+int img_tiff_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue)
+{
+    if (!write_open || write_line_no >= write_height)
+        return 0;
+    uint8_t* p = write_pixels.data() + size_t(write_line_no) * size_t(write_width) * 3;
+    for (int x = 0; x < write_width; x++, p += 3) {
+        p[0] = red[x];
+        p[1] = green[x];
+        p[2] = blue[x];
+    }
+    write_line_no++;
+    return 1;
+}
+
+int img_tiff_close_write()
+{
+    if (!write_open)
+        return 0;
+    std::vector<uint8_t> file;
+    try {
+        file = build_file();
+    } catch (const std::bad_alloc&) {
+        release();
+        img_set_error("Fehler beim Schreiben der TIFF-Datei (FALSE)");
+        return 0;
+    }
+    bool created = !write_cont;
+    FILE* f = write_cont ? file_open_update(write_name.c_str()) : nullptr;
+    if (!f) {
+        f = file_create(write_name.c_str());
+        created = true;
+    }
+    if (!f) {
+        release();
+        img_set_error("Fehler beim Öffnen der Datei");
+        return 0;
+    }
+    bool ok = file_write(file.data(), 1, file.size(), f) == file.size();
+    if (file_close(f) != 0)
+        ok = false;
+    if (!ok) {
+        // A file cut short must not stay behind as if it were a picture.
+        if (created)
+            img_remove_cut_file(write_name.c_str());
+        img_set_error("Fehler beim Schreiben der TIFF-Datei (FALSE)");
+    }
+    release();
+    return ok ? 1 : 0;
+}

@@ -1,0 +1,135 @@
+// JPEG pictures: round trip, recognition, damaged files, and the files of
+// cjpeg and djpeg.
+#include <cstring>
+
+#include "pictures/jpeg.h"
+#include "truecolour_util.h"
+
+TEST(JpegPicture, RoundTripWithinSmallError)
+{
+    std::string path = scratch_file("smooth.jpg");
+    RgbPicture p = smooth_picture(48, 64);
+    ASSERT_TRUE(write_picture(path, 9, p)) << img_error_text();
+    std::vector<uint8_t> f = read_file_bytes(path);
+    ASSERT_GT(f.size(), 11u);
+    EXPECT_EQ(f[0], 0xFF);
+    EXPECT_EQ(f[1], 0xD8);
+    EXPECT_EQ(f[2], 0xFF);
+    EXPECT_EQ(f[3], 0xE0);
+    EXPECT_EQ(std::memcmp(f.data() + 6, "JFIF", 5), 0);
+    RgbPicture back;
+    int type = -1;
+    ASSERT_TRUE(read_picture(path, &back, &type)) << img_error_text();
+    EXPECT_EQ(type, 9);
+    EXPECT_LE(max_difference(back, p), 8);
+    EXPECT_LE(mean_difference(back, p), 1.0);
+    std::remove(path.c_str());
+}
+
+TEST(JpegPicture, LinesComeBackInTheOrderWritten)
+{
+    std::string path = scratch_file("order.jpg");
+    RgbPicture p(16, 3);
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 3; x++) {
+            size_t i = size_t(y) * 3 + x;
+            p.r[i] = p.g[i] = p.b[i] = uint8_t(y * 16);
+        }
+    ASSERT_TRUE(write_picture(path, 9, p));
+    RgbPicture back;
+    ASSERT_TRUE(read_picture(path, &back));
+    ASSERT_EQ(back.width, 3);
+    ASSERT_EQ(back.height, 16);
+    for (int y = 0; y < 16; y++)
+        EXPECT_NEAR(back.g[size_t(y) * 3 + 1], y * 16, 4) << "line " << y;
+    std::remove(path.c_str());
+}
+
+TEST(JpegPicture, OnlyJfifFilesAreTakenAndDamageFailsCleanly)
+{
+    std::string path = scratch_file("damaged.jpg");
+    ASSERT_TRUE(write_picture(path, 9, smooth_picture(32, 32)));
+    const std::vector<uint8_t> good = read_file_bytes(path);
+    int h, w, t;
+
+    // Not a JFIF application marker first (as in an Exif file), or too short.
+    std::vector<uint8_t> exif = good;
+    exif[3] = 0xE1;
+    for (const auto& bad : {exif, std::vector<uint8_t>(good.begin(), good.begin() + 10)}) {
+        write_file_bytes(path, bad);
+        EXPECT_EQ(img_jpeg_open_read(path.c_str(), &h, &w), 0);
+        EXPECT_EQ(img_open_read(path.c_str(), &h, &w, &t), 0);
+        EXPECT_STREQ(img_error_text(), "unbekannter typ");
+    }
+
+    // A JFIF header over garbage: the library's message, then the search
+    // goes on and ends with "unbekannter typ".
+    std::vector<uint8_t> garbage(good.begin(), good.begin() + 20);
+    garbage.resize(400, 0x5A);
+    write_file_bytes(path, garbage);
+    img_set_error("Fehler");
+    EXPECT_EQ(img_jpeg_open_read(path.c_str(), &h, &w), 0);
+    EXPECT_STRNE(img_error_text(), "Fehler");
+    EXPECT_STRNE(img_error_text(), "");
+    EXPECT_EQ(img_open_read(path.c_str(), &h, &w, &t), 0);
+    EXPECT_STREQ(img_error_text(), "unbekannter typ");
+
+    // A file cut in its data still decodes: the library fills the rest.
+    write_file_bytes(path, std::vector<uint8_t>(good.begin(), good.end() - 100));
+    RgbPicture back;
+    EXPECT_EQ(img_jpeg_open_read(path.c_str(), &h, &w), 1) << img_error_text();
+    img_jpeg_close_read();
+    EXPECT_TRUE(read_picture(path, &back)) << img_error_text();
+    EXPECT_EQ(back.width, 32);
+
+    EXPECT_EQ(img_jpeg_close_write(), 0);
+    EXPECT_STREQ(img_error_text(), "Keine Bild vorhanden!");
+    std::remove(path.c_str());
+}
+
+// ---- Other programs ----------------------------------------------------------
+
+TEST(JpegInterop, DjpegReadsOurFile)
+{
+    if (!tool_on_path("djpeg"))
+        GTEST_SKIP() << "djpeg not installed";
+    std::string path = scratch_file("ours.jpg");
+    std::string ppm = scratch_file("ours.ppm");
+    RgbPicture p = smooth_picture(40, 57);
+    ASSERT_TRUE(write_picture(path, 9, p));
+    ASSERT_EQ(std::system(("djpeg -ppm -outfile '" + ppm + "' '" + path + "'").c_str()), 0);
+    RgbPicture theirs, ours;
+    ASSERT_TRUE(read_ppm(ppm, &theirs));
+    ASSERT_TRUE(read_picture(path, &ours));
+    ASSERT_EQ(theirs.width, 57);
+    ASSERT_EQ(theirs.height, 40);
+    EXPECT_LE(max_difference(theirs, ours), 1);
+    EXPECT_LE(mean_difference(theirs, p), 1.0);
+    std::remove(path.c_str());
+    std::remove(ppm.c_str());
+}
+
+TEST(JpegInterop, WeReadCjpegFiles)
+{
+    if (!tool_on_path("cjpeg") || !tool_on_path("djpeg"))
+        GTEST_SKIP() << "cjpeg or djpeg not installed";
+    std::string src = scratch_file("source.ppm");
+    std::string jpg = scratch_file("cjpeg.jpg");
+    std::string ppm = scratch_file("djpeg.ppm");
+    RgbPicture p = smooth_picture(33, 45);
+    write_ppm(src, p);
+    for (const char* options : {"-quality 90", "-quality 75 -progressive", "-grayscale"}) {
+        ASSERT_EQ(std::system(("cjpeg " + std::string(options) + " -outfile '" + jpg + "' '" + src + "'").c_str()), 0);
+        ASSERT_EQ(std::system(("djpeg -ppm -outfile '" + ppm + "' '" + jpg + "'").c_str()), 0);
+        RgbPicture theirs, ours;
+        int type = -1;
+        ASSERT_TRUE(read_ppm(ppm, &theirs)) << options;
+        ASSERT_TRUE(read_picture(jpg, &ours, &type)) << options << ": " << img_error_text();
+        EXPECT_EQ(type, 9);
+        ASSERT_EQ(ours.width, 45);
+        EXPECT_LE(max_difference(theirs, ours), 1) << options;
+    }
+    std::remove(src.c_str());
+    std::remove(jpg.c_str());
+    std::remove(ppm.c_str());
+}

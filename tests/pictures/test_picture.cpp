@@ -1,0 +1,214 @@
+// True-colour front end: type list and names, every true-colour type written
+// and read back, TRGB layout, colour-mapped pictures expanded, failures,
+// and the grey map.
+#include <cstring>
+
+#include "pictures/cmap_pictures.h"
+#include "truecolour_util.h"
+
+TEST(PictureTypes, ListAndNames)
+{
+    int types[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    EXPECT_EQ(img_list_types(types, 3), 3);
+    EXPECT_EQ(types[0], 0);
+    EXPECT_EQ(types[1], 2);
+    EXPECT_EQ(types[2], 3);
+    EXPECT_EQ(types[3], -1);
+    EXPECT_EQ(img_list_types(types, 8), 5);
+    EXPECT_EQ(types[3], 10);
+    EXPECT_EQ(types[4], 9);
+    EXPECT_EQ(types[5], -1);
+
+    const std::pair<int, const char*> names[] = {{0, "KALTO"}, {1, "unknown"}, {2, "IFF24"}, {3, "RGB"},
+                                                 {4, "unknown"}, {9, "JPEG"},  {10, "TIFF24"}, {-1, "unknown"}};
+    for (const auto& [type, name] : names)
+        EXPECT_STREQ(img_type_name(type), name) << type;
+}
+
+TEST(PictureFrontEnd, EveryTrueColourTypeRoundTrips)
+{
+    struct Case {
+        int type;
+        int tolerance;  // largest difference of a channel; 0: lossless
+        double mean;    // mean difference
+    };
+    // JPEG halves the colour resolution: sharp colour edges of a small
+    // picture move by more than the mean.
+    const Case cases[] = {{0, 4, 1}, {1, 4, 1}, {2, 0, 0}, {3, 0, 0}, {9, 24, 4}, {10, 0, 0}};
+    const RgbPicture pictures[] = {smooth_picture(7, 13), smooth_picture(1, 1), smooth_picture(20, 33)};
+    for (const Case& c : cases) {
+        for (const RgbPicture& p : pictures) {
+            std::string path = scratch_file(std::to_string(c.type));
+            ASSERT_TRUE(write_picture(path, c.type, p)) << "type " << c.type << ": " << img_error_text();
+            RgbPicture back;
+            int type = -1;
+            ASSERT_TRUE(read_picture(path, &back, &type)) << "type " << c.type << ": " << img_error_text();
+            EXPECT_EQ(type, c.type);
+            ASSERT_EQ(back.height, p.height) << "type " << c.type;
+            ASSERT_EQ(back.width, p.width) << "type " << c.type;
+            EXPECT_LE(max_difference(back, p), c.tolerance) << "type " << c.type << ", " << p.width << " wide";
+            EXPECT_LE(mean_difference(back, p), c.mean) << "type " << c.type << ", " << p.width << " wide";
+            std::remove(path.c_str());
+        }
+    }
+    // Lossless types keep noise exactly too.
+    RgbPicture noise = noise_picture(9, 31);
+    for (int type : {2, 3, 10}) {
+        std::string path = scratch_file("noise");
+        ASSERT_TRUE(write_picture(path, type, noise)) << type;
+        RgbPicture back;
+        ASSERT_TRUE(read_picture(path, &back)) << type;
+        EXPECT_EQ(back.r, noise.r) << type;
+        EXPECT_EQ(back.g, noise.g) << type;
+        EXPECT_EQ(back.b, noise.b) << type;
+        std::remove(path.c_str());
+    }
+}
+
+TEST(PictureFrontEnd, TrgbLayoutAndShortClose)
+{
+    std::string path = scratch_file("short.rgb");
+    RgbPicture p = noise_picture(2, 3);
+    ASSERT_EQ(img_open_write(path.c_str(), 5, 3, 3, 0), 1);
+    for (int y = 0; y < 2; y++)
+        ASSERT_EQ(img_write_line(p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)), 1);
+    ASSERT_EQ(img_close_write(), 1);
+    std::vector<uint8_t> expected = {'T', 'R', 'G', 'B', 0, 3, 0, 3, 0, 5, 0, 2};
+    for (int y = 0; y < 2; y++)
+        for (const auto* c : {&p.r, &p.g, &p.b})
+            expected.insert(expected.end(), p.row(*c, y), p.row(*c, y) + 3);
+    EXPECT_EQ(read_file_bytes(path), expected);
+
+    // The header says 5 lines: the third cannot be read.
+    int h, w, t;
+    ASSERT_EQ(img_open_read(path.c_str(), &h, &w, &t), 1);
+    EXPECT_EQ(h, 5);
+    uint8_t r[3], g[3], b[3];
+    EXPECT_EQ(img_read_line(r, g, b), 1);
+    EXPECT_EQ(img_read_line(r, g, b), 1);
+    EXPECT_EQ(img_read_line(r, g, b), 0);
+    EXPECT_STREQ(img_error_text(), "Fehler beim lesen des RGB-Bildes");
+    img_close_read();
+
+    // A TRGB header with another number than 3, or a short one, is refused.
+    for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>{'T', 'R', 'G', 'B', 0, 4, 0, 1, 0, 1, 0, 1, 9, 9, 9},
+                                            std::vector<uint8_t>{'T', 'R', 'G', 'B', 0, 3, 0, 1}}) {
+        write_file_bytes(path, bad);
+        EXPECT_EQ(img_open_read(path.c_str(), &h, &w, &t), 0);
+        EXPECT_STREQ(img_error_text(), "Fehler");
+    }
+    EXPECT_EQ(img_open_write(path.c_str(), 5, 3, 3, 0), 1);
+    EXPECT_EQ(img_close_write(), 1);
+    std::remove(path.c_str());
+}
+
+TEST(PictureFrontEnd, UnknownFilesAndTypes)
+{
+    std::string path = scratch_file("unknown.bin");
+    write_file_bytes(path, std::vector<uint8_t>(64, 'x'));
+    int h, w, t;
+    EXPECT_EQ(img_open_read(path.c_str(), &h, &w, &t), 0);
+    EXPECT_STREQ(img_error_text(), "unbekannter typ");
+    EXPECT_EQ(img_open_read("/nonexistent-dir/none.klt", &h, &w, &t), 0);
+    EXPECT_STREQ(img_error_text(), "unbekannter typ");
+    write_file_bytes(path, {});
+    EXPECT_EQ(img_open_read(path.c_str(), &h, &w, &t), 0);
+    EXPECT_STREQ(img_error_text(), "unbekannter typ");
+
+    for (int type : {-1, 4, 8, 11}) {
+        EXPECT_EQ(img_open_write(path.c_str(), 4, 4, type, 0), 0) << type;
+        EXPECT_STREQ(img_error_text(), "Fehler");
+    }
+    uint8_t row[4] = {};
+    EXPECT_EQ(img_read_line(row, row, row), 0);
+    EXPECT_EQ(img_write_line(row, row, row), 0);
+    EXPECT_EQ(img_close_write(), 0);
+    std::remove(path.c_str());
+}
+
+TEST(PictureFrontEnd, WriteFailuresReachTheCaller)
+{
+    // Every write to /dev/full fails once the stream is flushed; the writer
+    // must say so, at the latest when it is closed.
+    const RgbPicture p = smooth_picture(40, 50);
+    for (int type : {0, 2, 3, 9, 10}) {
+        EXPECT_FALSE(write_picture("/dev/full", type, p)) << "type " << type;
+        EXPECT_STRNE(img_error_text(), "") << "type " << type;
+    }
+    // Writers that only open the file at close report a missing directory
+    // there.
+    EXPECT_EQ(img_open_write("/nonexistent-dir/x.tif", 2, 2, 10, 0), 1);
+    EXPECT_EQ(img_close_write(), 0);
+    EXPECT_STREQ(img_error_text(), "Fehler beim Öffnen der Datei");
+    EXPECT_EQ(img_open_write("/nonexistent-dir/x.jpg", 2, 2, 9, 0), 1);
+    EXPECT_EQ(img_close_write(), 0);
+    EXPECT_STREQ(img_error_text(), "JPEG-Datei konnte nicht erzeugt werden!");
+}
+
+TEST(PictureFrontEnd, ColourMappedPicturesAreExpanded)
+{
+    // A TCMP picture: indices through the palette.
+    std::string path = scratch_file("cmap.tcmp");
+    uint32_t red[256] = {10, 200, 30}, green[256] = {11, 201, 31}, blue[256] = {12, 202, 32};
+    const uint8_t rows[2][4] = {{0, 1, 2, 1}, {2, 2, 0, 0}};
+    ASSERT_EQ(img_cmap_open_write(path.c_str(), 2, 4, 3, CMAP_TYPE_UCMAP), 1);
+    ASSERT_EQ(img_cmap_write_palette(red, green, blue), 1);
+    for (const auto& row : rows)
+        ASSERT_EQ(img_cmap_write_line(row), 1);
+    ASSERT_EQ(img_cmap_close_write(), 1);
+    RgbPicture back;
+    int type = -1;
+    ASSERT_TRUE(read_picture(path, &back, &type)) << img_error_text();
+    EXPECT_EQ(type, 4);
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 4; x++) {
+            int i = rows[y][x];
+            EXPECT_EQ(back.r[size_t(y) * 4 + x], red[i]);
+            EXPECT_EQ(back.g[size_t(y) * 4 + x], green[i]);
+            EXPECT_EQ(back.b[size_t(y) * 4 + x], blue[i]);
+        }
+    std::remove(path.c_str());
+
+    // A HAM6 picture: 0x2F sets red to 240, 0x1F blue, 0x3F green.
+    path = scratch_file("ham.iff");
+    uint32_t hr[256] = {10}, hg[256] = {20}, hb[256] = {30};
+    const uint8_t ham[4] = {0, 0x2F, 0x1F, 0x3F};
+    ASSERT_EQ(img_cmap_open_write(path.c_str(), 1, 4, 16, CMAP_TYPE_IFF_HAM), 1);
+    ASSERT_EQ(img_cmap_write_palette(hr, hg, hb), 1);
+    ASSERT_EQ(img_cmap_write_line(ham), 1);
+    ASSERT_EQ(img_cmap_close_write(), 1);
+    ASSERT_TRUE(read_picture(path, &back, &type)) << img_error_text();
+    EXPECT_EQ(type, 6);
+    EXPECT_EQ(back.r, (std::vector<uint8_t>{10, 240, 240, 240}));
+    EXPECT_EQ(back.g, (std::vector<uint8_t>{20, 20, 20, 240}));
+    EXPECT_EQ(back.b, (std::vector<uint8_t>{30, 30, 240, 240}));
+    std::remove(path.c_str());
+}
+
+TEST(GreyMap, AveragesTheChannels)
+{
+    std::string path = scratch_file("grey.rgb");
+    RgbPicture p = noise_picture(6, 5);
+    ASSERT_TRUE(write_picture(path, 3, p));
+    int h = 0, w = 0;
+    uint8_t* map = nullptr;
+    char error[200] = "";
+    ASSERT_EQ(grey_map_read(path.c_str(), &h, &w, &map, error), 1) << error;
+    EXPECT_EQ(h, 6);
+    EXPECT_EQ(w, 5);
+    for (size_t i = 0; i < p.r.size(); i++)
+        EXPECT_EQ(map[i], (p.r[i] + p.g[i] + p.b[i]) / 3) << i;
+    std::free(map);
+
+    // Failures carry the reader's message; the picture is closed.
+    write_file_bytes(path, std::vector<uint8_t>(20, 0));
+    map = nullptr;
+    EXPECT_EQ(grey_map_read(path.c_str(), &h, &w, &map, error), 0);
+    EXPECT_STREQ(error, "unbekannter typ");
+    EXPECT_EQ(map, nullptr);
+    std::vector<uint8_t> cut = {'T', 'R', 'G', 'B', 0, 3, 0, 2, 0, 2, 0, 2, 1, 2, 3, 4};
+    write_file_bytes(path, cut);
+    EXPECT_EQ(grey_map_read(path.c_str(), &h, &w, &map, error), 0);
+    EXPECT_STREQ(error, "Fehler beim lesen des RGB-Bildes");
+    std::remove(path.c_str());
+}

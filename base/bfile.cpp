@@ -3,9 +3,13 @@
 
 #include <cstring>
 
-FILE* file_open_read(const char* path) { return path ? std::fopen(path, "rb") : nullptr; }
-FILE* file_open_update(const char* path) { return path ? std::fopen(path, "rb+") : nullptr; }
-FILE* file_create(const char* path) { return path ? std::fopen(path, "wb") : nullptr; }
+#include "platform/win_kernel.h"
+
+// Paths are the suite's own (backslashes, drive letters, any case): the
+// platform layer maps them to host paths wherever a file is opened.
+FILE* file_open_read(const char* path) { return path ? plat_fopen(path, "rb") : nullptr; }
+FILE* file_open_update(const char* path) { return path ? plat_fopen(path, "rb+") : nullptr; }
+FILE* file_create(const char* path) { return path ? plat_fopen(path, "wb") : nullptr; }
 
 int file_close(FILE* stream) { return stream ? std::fclose(stream) : EOF; }
 

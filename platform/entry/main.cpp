@@ -1,0 +1,24 @@
+// The program entry of every deliverable: joins the arguments into one
+// command line and calls WinMain, as Windows would.
+#include <string>
+
+#include "platform/presenter.h"
+#include "platform/wm_state.h"
+
+int main(int argc, char** argv)
+{
+    std::string command_line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            command_line += ' ';
+        command_line += argv[i];
+    }
+    plat_install_close_signals();
+    const PlatPresenter* presenter = plat_presenter();
+    if (presenter->open)
+        presenter->open(wm_desktop().width, wm_desktop().height);
+    int code = WinMain(GetModuleHandleA(nullptr), nullptr, command_line.data(), SW_SHOWNORMAL);
+    if (presenter->close)
+        presenter->close();
+    return code;
+}

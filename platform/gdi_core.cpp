@@ -1,0 +1,421 @@
+// Device contexts, capabilities of the emulated display, stock objects,
+// palettes and rectangular regions.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_set>
+
+#include "platform/gdi_state.h"
+#include "platform/wm_state.h"
+
+namespace {
+
+std::unordered_set<HDC>& live_dcs()
+{
+    static std::unordered_set<HDC> s;
+    return s;
+}
+
+std::unordered_set<HGDIOBJ>& live_objects()
+{
+    static std::unordered_set<HGDIOBJ> s;
+    return s;
+}
+
+int g_depth = 8;
+
+// The 20 reserved entries: 0 grey, 1 black, 2 white, then 17 fixed colours.
+const BYTE k_reserved[PLAT_RESERVED_COLOURS][3] = {
+    {192, 192, 192}, {0, 0, 0},       {255, 255, 255}, {128, 0, 0},     {0, 128, 0},
+    {128, 128, 0},   {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {128, 128, 128},
+    {255, 0, 0},     {0, 255, 0},     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},
+    {0, 255, 255},   {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
+};
+
+PALETTEENTRY g_system_palette[PLAT_PALETTE_SIZE];
+bool g_palette_ready = false;
+
+void init_system_palette()
+{
+    for (int i = 0; i < PLAT_PALETTE_SIZE; ++i)
+        g_system_palette[i] = PALETTEENTRY{0, 0, 0, 0};
+    for (int i = 0; i < PLAT_RESERVED_COLOURS; ++i)
+        g_system_palette[i] = PALETTEENTRY{k_reserved[i][0], k_reserved[i][1], k_reserved[i][2], 0};
+    g_palette_ready = true;
+}
+
+PlatGdiObject make_stock(DWORD type, COLORREF colour, int style, LONG font_height)
+{
+    PlatGdiObject o;
+    o.type = type;
+    o.stock = true;
+    o.colour = colour;
+    o.style = style;
+    o.font_height = font_height;
+    if (type == OBJ_FONT)
+        o.face = "System";
+    return o;
+}
+
+PlatGdiObject* stock(int index)
+{
+    static PlatGdiObject objects[DEFAULT_PALETTE + 2];
+    static bool ready = false;
+    if (!ready) {
+        const COLORREF brush_colours[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
+                                          RGB(64, 64, 64), RGB(0, 0, 0)};
+        for (int i = WHITE_BRUSH; i <= BLACK_BRUSH; ++i)
+            objects[i] = make_stock(OBJ_BRUSH, brush_colours[i], 0, 0);
+        objects[NULL_BRUSH] = make_stock(OBJ_BRUSH, 0, 1, 0);             // BS_NULL
+        objects[WHITE_PEN] = make_stock(OBJ_PEN, RGB(255, 255, 255), 0, 0);
+        objects[BLACK_PEN] = make_stock(OBJ_PEN, 0, 0, 0);
+        objects[NULL_PEN] = make_stock(OBJ_PEN, 0, 5, 0);                 // PS_NULL
+        for (int i = OEM_FIXED_FONT; i <= DEVICE_DEFAULT_FONT; ++i)
+            objects[i] = make_stock(OBJ_FONT, 0, 0, 16);
+        objects[DEFAULT_PALETTE] = make_stock(OBJ_PAL, 0, 0, 0);
+        objects[DEFAULT_PALETTE + 1] = make_stock(OBJ_FONT, 0, 0, 16);    // SYSTEM_FIXED_FONT
+        ready = true;
+    }
+    if (index == SYSTEM_FIXED_FONT)
+        return &objects[DEFAULT_PALETTE + 1];
+    if (index < 0 || index > DEFAULT_PALETTE || index == 9)
+        return nullptr;
+    return &objects[index];
+}
+
+PlatGdiObject* object_of(HGDIOBJ obj)
+{
+    if (!obj)
+        return nullptr;
+    if (obj->stock || live_objects().count(obj))
+        return obj;
+    return nullptr;
+}
+
+HGDIOBJ new_object(PlatGdiObject o)
+{
+    auto* p = new PlatGdiObject(std::move(o));
+    live_objects().insert(p);
+    return p;
+}
+
+}  // namespace
+
+bool gdi_valid_dc(HDC hdc) { return hdc && live_dcs().count(hdc); }
+bool gdi_valid_object(HGDIOBJ obj) { return object_of(obj) != nullptr; }
+
+PALETTEENTRY* gdi_system_palette()
+{
+    if (!g_palette_ready)
+        init_system_palette();
+    return g_system_palette;
+}
+
+int gdi_display_depth() { return g_depth; }
+void gdi_set_display_depth(int bits) { g_depth = bits; }
+
+void gdi_reset()
+{
+    for (HDC dc : live_dcs())
+        delete dc;
+    live_dcs().clear();
+    for (HGDIOBJ o : live_objects())
+        delete o;
+    live_objects().clear();
+    g_depth = 8;
+    init_system_palette();
+}
+
+HDC gdi_new_dc(DcKind kind, HWND hwnd)
+{
+    auto* dc = new PlatDeviceContext;
+    dc->kind = kind;
+    dc->hwnd = hwnd;
+    dc->pen = stock(BLACK_PEN);
+    dc->brush = stock(WHITE_BRUSH);
+    dc->font = stock(SYSTEM_FONT);
+    dc->palette = stock(DEFAULT_PALETTE);
+    live_dcs().insert(dc);
+    return dc;
+}
+
+// Device contexts.
+HDC CreateDCA(LPCSTR, LPCSTR, LPCSTR, const void*) { return gdi_new_dc(DcKind::display, nullptr); }
+HDC CreateCompatibleDC(HDC) { return gdi_new_dc(DcKind::memory, nullptr); }
+
+BOOL DeleteDC(HDC hdc)
+{
+    if (!live_dcs().erase(hdc))
+        return FALSE;
+    delete hdc;
+    return TRUE;
+}
+
+HDC GetDC(HWND hwnd)
+{
+    if (hwnd && !wm_find(hwnd))
+        return nullptr;
+    return gdi_new_dc(hwnd ? DcKind::client : DcKind::display, hwnd);
+}
+
+HDC GetWindowDC(HWND hwnd)
+{
+    if (hwnd && !wm_find(hwnd))
+        return nullptr;
+    return gdi_new_dc(hwnd ? DcKind::window : DcKind::display, hwnd);
+}
+
+int ReleaseDC(HWND, HDC hdc) { return DeleteDC(hdc); }
+
+// BeginPaint takes the update region: it becomes the paint rectangle and the
+// window is valid again. WM_ERASEBKGND is sent first when erasing was asked.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
+{
+    WindowRecord* w = wm_find(hwnd);
+    if (!w || !ps)
+        return nullptr;
+    memset(ps, 0, sizeof *ps);
+    ps->rcPaint = w->update_pending ? w->update : RECT{0, 0, 0, 0};
+    bool erase = w->update_erase;
+    w->update_pending = false;
+    w->update_erase = false;
+    w->update = RECT{0, 0, 0, 0};
+    ps->hdc = gdi_new_dc(DcKind::client, hwnd);
+    if (erase)
+        ps->fErase = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ps->hdc), 0) ? FALSE : TRUE;
+    return ps->hdc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* ps)
+{
+    if (ps)
+        DeleteDC(ps->hdc);
+    return TRUE;
+}
+
+// Capabilities: an 8-bit palette display (or a true-colour one when a test says so).
+int GetDeviceCaps(HDC hdc, int index)
+{
+    if (!gdi_valid_dc(hdc))
+        return 0;
+    bool palette = g_depth <= 8;
+    switch (index) {
+    case HORZRES: return wm_desktop().width;
+    case VERTRES: return wm_desktop().height;
+    case BITSPIXEL: return g_depth;
+    case PLANES: return 1;
+    case NUMCOLORS: return palette ? PLAT_RESERVED_COLOURS : -1;
+    case RASTERCAPS: return RC_BITBLT | RC_DIBTODEV | RC_STRETCHBLT | (palette ? RC_PALETTE : 0);
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    case SIZEPALETTE: return palette ? PLAT_PALETTE_SIZE : 0;
+    case NUMRESERVED: return palette ? PLAT_RESERVED_COLOURS : 0;
+    case COLORRES: return 18;
+    default: return 0;
+    }
+}
+
+// Metrics of the built-in system font; the font engine answers for other fonts.
+BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm)
+{
+    if (!gdi_valid_dc(hdc) || !tm)
+        return FALSE;
+    memset(tm, 0, sizeof *tm);
+    tm->tmHeight = 16;
+    tm->tmAscent = 13;
+    tm->tmDescent = 3;
+    tm->tmAveCharWidth = 7;
+    tm->tmMaxCharWidth = 14;
+    tm->tmWeight = 700;
+    tm->tmDigitizedAspectX = 96;
+    tm->tmDigitizedAspectY = 96;
+    tm->tmFirstChar = 32;
+    tm->tmLastChar = 255;
+    tm->tmDefaultChar = '?';
+    tm->tmBreakChar = ' ';
+    return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
+{
+    PlatGdiObject* o = object_of(obj);
+    if (!gdi_valid_dc(hdc) || !o)
+        return nullptr;
+    HGDIOBJ* slot = nullptr;
+    switch (o->type) {
+    case OBJ_PEN: slot = &hdc->pen; break;
+    case OBJ_BRUSH: slot = &hdc->brush; break;
+    case OBJ_FONT: slot = &hdc->font; break;
+    case OBJ_BITMAP: slot = &hdc->bitmap; break;
+    case OBJ_REGION:
+        SelectClipRgn(hdc, obj);
+        return reinterpret_cast<HGDIOBJ>(intptr_t{2});  // SIMPLEREGION
+    default: return nullptr;
+    }
+    HGDIOBJ old = *slot;
+    *slot = obj;
+    return old;
+}
+
+int SetBkMode(HDC hdc, int mode)
+{
+    if (!gdi_valid_dc(hdc))
+        return 0;
+    int old = hdc->bk_mode;
+    hdc->bk_mode = mode;
+    return old;
+}
+
+int SetROP2(HDC hdc, int rop)
+{
+    if (!gdi_valid_dc(hdc))
+        return 0;
+    int old = hdc->rop2;
+    hdc->rop2 = rop;
+    return old;
+}
+
+int GetROP2(HDC hdc) { return gdi_valid_dc(hdc) ? hdc->rop2 : 0; }
+
+HGDIOBJ GetStockObject(int index) { return stock(index); }
+
+BOOL DeleteObject(HGDIOBJ obj)
+{
+    if (!obj)
+        return FALSE;
+    if (obj->stock)
+        return TRUE;
+    if (!live_objects().erase(obj))
+        return FALSE;
+    for (HDC dc : live_dcs()) {
+        if (dc->pen == obj) dc->pen = stock(BLACK_PEN);
+        if (dc->brush == obj) dc->brush = stock(WHITE_BRUSH);
+        if (dc->font == obj) dc->font = stock(SYSTEM_FONT);
+        if (dc->palette == obj) dc->palette = stock(DEFAULT_PALETTE);
+        if (dc->bitmap == obj) dc->bitmap = nullptr;
+    }
+    delete obj;
+    return TRUE;
+}
+
+DWORD GetObjectType(HGDIOBJ obj)
+{
+    PlatGdiObject* o = object_of(obj);
+    return o ? o->type : 0;
+}
+
+// Palettes.
+HPALETTE CreatePalette(const LOGPALETTE* lp)
+{
+    if (!lp || lp->palNumEntries == 0 || lp->palNumEntries > PLAT_PALETTE_SIZE)
+        return nullptr;
+    PlatGdiObject o;
+    o.type = OBJ_PAL;
+    o.entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
+    return new_object(std::move(o));
+}
+
+UINT SetPaletteEntries(HPALETTE pal, UINT start, UINT count, const PALETTEENTRY* entries)
+{
+    PlatGdiObject* o = object_of(pal);
+    if (!o || o->type != OBJ_PAL || o->stock || !entries || start >= o->entries.size())
+        return 0;
+    UINT n = std::min<UINT>(count, static_cast<UINT>(o->entries.size()) - start);
+    std::copy(entries, entries + n, o->entries.begin() + start);
+    return n;
+}
+
+UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* entries)
+{
+    PlatGdiObject* o = object_of(pal);
+    if (!o || o->type != OBJ_PAL)
+        return 0;
+    const PALETTEENTRY* src = o->stock ? gdi_system_palette() : o->entries.data();
+    UINT size = o->stock ? PLAT_RESERVED_COLOURS : static_cast<UINT>(o->entries.size());
+    if (!entries)
+        return size;
+    if (start >= size)
+        return 0;
+    UINT n = std::min(count, size - start);
+    std::copy(src + start, src + start + n, entries);
+    return n;
+}
+
+UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY* entries)
+{
+    if (!gdi_valid_dc(hdc) || g_depth > 8)
+        return 0;
+    if (!entries)
+        return PLAT_PALETTE_SIZE;
+    if (start >= PLAT_PALETTE_SIZE)
+        return 0;
+    UINT n = std::min<UINT>(count, PLAT_PALETTE_SIZE - start);
+    std::copy(gdi_system_palette() + start, gdi_system_palette() + start + n, entries);
+    return n;
+}
+
+HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL)
+{
+    PlatGdiObject* o = object_of(pal);
+    if (!gdi_valid_dc(hdc) || !o || o->type != OBJ_PAL)
+        return nullptr;
+    HPALETTE old = hdc->palette;
+    hdc->palette = pal;
+    return old;
+}
+
+// Realising a logical palette sets the free system entries (index for index)
+// from its entries; the reserved entries never change.
+UINT RealizePalette(HDC hdc)
+{
+    if (!gdi_valid_dc(hdc) || g_depth > 8)
+        return 0;
+    PlatGdiObject* o = object_of(hdc->palette);
+    if (!o || o->stock)
+        return 0;
+    UINT changed = 0;
+    PALETTEENTRY* sys = gdi_system_palette();
+    for (size_t i = PLAT_RESERVED_COLOURS; i < o->entries.size() && i < PLAT_PALETTE_SIZE; ++i) {
+        PALETTEENTRY e = o->entries[i];
+        e.peFlags = 0;
+        if (memcmp(&sys[i], &e, sizeof e) != 0) {
+            sys[i] = e;
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+// Regions.
+HRGN CreateRectRgn(int x0, int y0, int x1, int y1)
+{
+    PlatGdiObject o;
+    o.type = OBJ_REGION;
+    o.rect = RECT{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    return new_object(std::move(o));
+}
+
+int SelectClipRgn(HDC hdc, HRGN rgn)
+{
+    if (!gdi_valid_dc(hdc))
+        return 0;
+    if (!rgn) {
+        hdc->has_clip = false;
+        return 2;
+    }
+    PlatGdiObject* o = object_of(rgn);
+    if (!o || o->type != OBJ_REGION)
+        return 0;
+    hdc->clip = o->rect;  // the DC keeps a copy
+    hdc->has_clip = true;
+    return 2;
+}
+
+int GetRgnBox(HRGN rgn, RECT* rect)
+{
+    PlatGdiObject* o = object_of(rgn);
+    if (!o || o->type != OBJ_REGION || !rect)
+        return 0;
+    *rect = o->rect;
+    return (o->rect.left < o->rect.right && o->rect.top < o->rect.bottom) ? 2 : 1;
+}

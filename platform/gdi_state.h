@@ -1,0 +1,49 @@
+// Inside GDI: device contexts, objects and the system palette of the emulated
+// 8-bit display. The drawing code (pens, brushes, lines, text, bitmaps) builds
+// on these records.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/windows.h"
+
+struct PlatGdiObject {
+    DWORD type = 0;          // OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_PAL, OBJ_REGION, OBJ_BITMAP
+    bool stock = false;      // stock objects are never deleted
+    int style = 0;           // pen or brush style
+    int width = 0;           // pen width
+    int hatch = 0;           // brush hatch
+    COLORREF colour = 0;
+    std::vector<PALETTEENTRY> entries;  // palette
+    RECT rect{};             // region
+    LONG font_height = 0;
+    std::string face;        // font
+    int bitmap_w = 0;
+    int bitmap_h = 0;
+    std::vector<BYTE> bits;  // bitmap, 8-bit indices
+};
+
+enum class DcKind { display, window, client, memory };
+
+struct PlatDeviceContext {
+    DcKind kind = DcKind::display;
+    HWND hwnd = nullptr;
+    HGDIOBJ pen = nullptr;
+    HGDIOBJ brush = nullptr;
+    HGDIOBJ font = nullptr;
+    HGDIOBJ palette = nullptr;
+    HGDIOBJ bitmap = nullptr;
+    RECT clip{};
+    bool has_clip = false;
+    int rop2 = R2_COPYPEN;
+    int bk_mode = OPAQUE;
+};
+
+bool gdi_valid_dc(HDC hdc);
+bool gdi_valid_object(HGDIOBJ obj);
+HDC gdi_new_dc(DcKind kind, HWND hwnd);
+PALETTEENTRY* gdi_system_palette();  // PLAT_PALETTE_SIZE entries
+int gdi_display_depth();
+void gdi_set_display_depth(int bits);
+void gdi_reset();

@@ -1,0 +1,266 @@
+// Files, folders and searches, each name through the path mapping.
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/path_map.h"
+#include "platform/win_kernel.h"
+
+namespace {
+
+DWORD g_last_error = 0;
+
+DWORD error_from_errno()
+{
+    switch (errno) {
+    case ENOENT: return 2;   // ERROR_FILE_NOT_FOUND
+    case ENOTDIR: return 3;  // ERROR_PATH_NOT_FOUND
+    case EACCES:
+    case EPERM: return 5;    // ERROR_ACCESS_DENIED
+    case EEXIST: return 183; // ERROR_ALREADY_EXISTS
+    default: return 31;      // ERROR_GEN_FAILURE
+    }
+}
+
+BOOL result(bool ok)
+{
+    g_last_error = ok ? 0 : error_from_errno();
+    return ok ? TRUE : FALSE;
+}
+
+DWORD attributes_of(const struct stat& st, const char* name)
+{
+    DWORD a = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    if (!(st.st_mode & S_IWUSR))
+        a |= FILE_ATTRIBUTE_READONLY;
+    if (name && name[0] == '.' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0)
+        a |= FILE_ATTRIBUTE_HIDDEN;
+    if (!a)
+        a = FILE_ATTRIBUTE_NORMAL;
+    return a;
+}
+
+}  // namespace
+
+DWORD GetLastError() { return g_last_error; }
+void SetLastError(DWORD code) { g_last_error = code; }
+
+FILE* plat_fopen(const char* path, const char* mode)
+{
+    if (!path || !mode)
+        return nullptr;
+    return fopen(plat_map_path(path).c_str(), mode);
+}
+
+int plat_access(const char* path, int mode)
+{
+    if (!path)
+        return -1;
+    return access(plat_map_path(path).c_str(), mode) == 0 ? 0 : -1;
+}
+
+int plat_remove(const char* path) { return path ? remove(plat_map_path(path).c_str()) : -1; }
+
+int plat_rename(const char* from, const char* to)
+{
+    if (!from || !to)
+        return -1;
+    return rename(plat_map_path(from).c_str(), plat_map_path(to).c_str());
+}
+
+int plat_mkdir(const char* path) { return path ? mkdir(plat_map_path(path).c_str(), 0755) : -1; }
+
+BOOL DeleteFileA(LPCSTR path) { return result(path && unlink(plat_map_path(path).c_str()) == 0); }
+BOOL CreateDirectoryA(LPCSTR path, const void*) { return result(path && plat_mkdir(path) == 0); }
+BOOL RemoveDirectoryA(LPCSTR path) { return result(path && rmdir(plat_map_path(path).c_str()) == 0); }
+BOOL MoveFileA(LPCSTR from, LPCSTR to) { return result(plat_rename(from, to) == 0); }
+
+BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL fail_if_exists)
+{
+    if (!from || !to)
+        return result(false);
+    if (fail_if_exists && plat_access(to, F_OK) == 0) {
+        g_last_error = 80;  // ERROR_FILE_EXISTS
+        return FALSE;
+    }
+    FILE* in = plat_fopen(from, "rb");
+    if (!in)
+        return result(false);
+    FILE* out = plat_fopen(to, "wb");
+    if (!out) {
+        fclose(in);
+        return result(false);
+    }
+    char buf[65536];
+    bool ok = true;
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, in)) > 0)
+        if (fwrite(buf, 1, n, out) != n) {
+            ok = false;
+            break;
+        }
+    ok = ok && !ferror(in);
+    fclose(in);
+    ok = (fclose(out) == 0) && ok;
+    if (!ok)
+        plat_remove(to);  // no half-written copy stays behind
+    return result(ok);
+}
+
+DWORD GetFileAttributesA(LPCSTR path)
+{
+    struct stat st;
+    if (!path || stat(plat_map_path(path).c_str(), &st) != 0) {
+        g_last_error = error_from_errno();
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    std::string p = path;
+    size_t cut = p.find_last_of("\\/");
+    return attributes_of(st, (cut == std::string::npos ? p : p.substr(cut + 1)).c_str());
+}
+
+// Searches: the pattern's folder is mapped; its last component is matched
+// without regard to case, "*.*" matching every name as on Windows.
+struct PlatFindHandle {
+    std::string folder;
+    std::vector<std::string> names;
+    size_t next = 0;
+};
+
+namespace {
+
+bool fill_find_data(PlatFindHandle* f, WIN32_FIND_DATAA* data)
+{
+    while (f->next < f->names.size()) {
+        const std::string& name = f->names[f->next++];
+        struct stat st;
+        if (stat((f->folder + "/" + name).c_str(), &st) != 0)
+            continue;
+        memset(data, 0, sizeof *data);
+        data->dwFileAttributes = attributes_of(st, name.c_str());
+        auto size = static_cast<uint64_t>(st.st_size);
+        data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+        data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        uint64_t ft = (static_cast<uint64_t>(st.st_mtime) + 11644473600ull) * 10000000ull;
+        data->ftLastWriteTime = FILETIME{static_cast<DWORD>(ft), static_cast<DWORD>(ft >> 32)};
+        size_t n = std::min(name.size(), sizeof data->cFileName - 1);
+        memcpy(data->cFileName, name.data(), n);
+        data->cFileName[n] = 0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
+{
+    if (!pattern || !data)
+        return INVALID_HANDLE_VALUE;
+    std::string p = pattern;
+    size_t cut = p.find_last_of("\\/");
+    std::string folder_part, mask;
+    if (cut == std::string::npos) {
+        if (p.size() >= 2 && p[1] == ':') {
+            folder_part = p.substr(0, 2);
+            mask = p.substr(2);
+        } else {
+            folder_part = ".";
+            mask = p;
+        }
+    } else {
+        folder_part = cut == 0 ? "/" : p.substr(0, cut);
+        if (folder_part.size() == 2 && folder_part[1] == ':')
+            folder_part += "\\";
+        mask = p.substr(cut + 1);
+    }
+    if (mask == "*.*")
+        mask = "*";
+    auto* f = new PlatFindHandle;
+    f->folder = plat_map_path(folder_part.c_str());
+    if (DIR* d = opendir(f->folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (fnmatch(mask.c_str(), e->d_name, FNM_CASEFOLD) == 0)
+                f->names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(f->names.begin(), f->names.end());
+    if (!fill_find_data(f, data)) {
+        delete f;
+        g_last_error = 2;
+        return INVALID_HANDLE_VALUE;
+    }
+    return f;
+}
+
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data)
+{
+    if (!find || find == INVALID_HANDLE_VALUE || !data)
+        return FALSE;
+    if (!fill_find_data(static_cast<PlatFindHandle*>(find), data)) {
+        g_last_error = 18;  // ERROR_NO_MORE_FILES
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE find)
+{
+    if (!find || find == INVALID_HANDLE_VALUE)
+        return FALSE;
+    delete static_cast<PlatFindHandle*>(find);
+    return TRUE;
+}
+
+// Folders.
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
+{
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) {
+        g_last_error = error_from_errno();
+        return 0;
+    }
+    DWORD n = static_cast<DWORD>(strlen(cwd));
+    if (!buffer || size <= n)
+        return n + 1;
+    memcpy(buffer, cwd, n + 1);
+    return n;
+}
+
+BOOL SetCurrentDirectoryA(LPCSTR path) { return result(path && chdir(plat_map_path(path).c_str()) == 0); }
+
+// The full form of a path as the suite writes it: relative names are joined to
+// the current directory; nothing is looked up.
+DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* file_part)
+{
+    if (!path)
+        return 0;
+    std::string p = path;
+    bool absolute = (!p.empty() && (p[0] == '/' || p[0] == '\\')) || (p.size() >= 2 && p[1] == ':');
+    if (!absolute) {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd))
+            return 0;
+        p = std::string(cwd) + "/" + p;
+    }
+    DWORD n = static_cast<DWORD>(p.size());
+    if (!buffer || size <= n)
+        return n + 1;
+    memcpy(buffer, p.c_str(), n + 1);
+    if (file_part) {
+        char* cut = nullptr;
+        for (char* c = buffer; *c; ++c)
+            if (*c == '/' || *c == '\\')
+                cut = c;
+        *file_part = cut ? cut + 1 : buffer;
+    }
+    return n;
+}

@@ -1,0 +1,107 @@
+// Environment, version, processor, module handle and WinExec.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/path_map.h"
+#include "platform/win_kernel.h"
+#include "platform/win_user.h"
+
+// Values a test may change (testing.h).
+DWORD g_plat_version = 0x05650004u;         // Windows NT 4.0, build 1381
+DWORD g_plat_processor_type = PROCESSOR_INTEL_PENTIUM;
+
+struct PlatInstanceHandle {
+    int unused;
+};
+
+HINSTANCE GetModuleHandleA(LPCSTR)
+{
+    static PlatInstanceHandle instance{0};
+    return &instance;
+}
+
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size)
+{
+    const char* v = name ? getenv(name) : nullptr;
+    if (!v) {
+        SetLastError(203);  // ERROR_ENVVAR_NOT_FOUND
+        return 0;
+    }
+    DWORD n = static_cast<DWORD>(strlen(v));
+    if (!buffer || size <= n)
+        return n + 1;
+    memcpy(buffer, v, n + 1);
+    return n;
+}
+
+BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value)
+{
+    if (!name || !*name)
+        return FALSE;
+    return (value ? setenv(name, value, 1) : unsetenv(name)) == 0 ? TRUE : FALSE;
+}
+
+DWORD GetVersion() { return g_plat_version; }
+
+void GetSystemInfo(SYSTEM_INFO* info)
+{
+    if (!info)
+        return;
+    memset(info, 0, sizeof *info);
+    info->dwPageSize = 4096;
+    info->dwNumberOfProcessors = 1;
+    info->dwActiveProcessorMask = 1;
+    info->dwProcessorType = g_plat_processor_type;
+    info->dwAllocationGranularity = 65536;
+    info->wProcessorLevel = 5;
+}
+
+// Starts the named sibling program with the rest of the command line split at
+// blanks, and does not wait. The child is started through a short-lived
+// intermediate process so that no zombie is left behind.
+UINT WinExec(LPCSTR command_line, UINT)
+{
+    if (!command_line)
+        return 2;
+    std::vector<std::string> words;
+    std::string cur;
+    for (const char* c = command_line; ; ++c) {
+        if (*c == ' ' || *c == '\t' || *c == 0) {
+            if (!cur.empty())
+                words.push_back(cur);
+            cur.clear();
+            if (!*c)
+                break;
+        } else {
+            cur += *c;
+        }
+    }
+    if (words.empty())
+        return 2;
+    std::string program = plat_map_program(words[0].c_str());
+    if (program.empty())
+        return 2;
+    std::vector<char*> argv;
+    argv.push_back(program.data());
+    for (size_t i = 1; i < words.size(); ++i)
+        argv.push_back(words[i].data());
+    argv.push_back(nullptr);
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0)
+        return 0;
+    if (pid == 0) {
+        if (fork() == 0) {
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return 33;
+}

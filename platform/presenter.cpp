@@ -1,0 +1,72 @@
+// Choosing the presenter, and close requests from signals.
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/presenter.h"
+#include "platform/wm_state.h"
+
+namespace {
+
+// On-screen presenters, tried in order when a display exists. The SDL2
+// presenter takes its slot here when it is built.
+const PlatPresenter* const g_screen_presenters[] = {nullptr};
+
+volatile sig_atomic_t g_close_requested = 0;
+
+void on_close_signal(int) { g_close_requested = 1; }
+
+bool env_set(const char* name)
+{
+    const char* v = getenv(name);
+    return v && *v;
+}
+
+}  // namespace
+
+int plat_headless()
+{
+    const char* h = getenv("QVL3_HEADLESS");
+    if (h && strcmp(h, "1") == 0)
+        return 1;
+    return !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY");
+}
+
+const PlatPresenter* plat_presenter()
+{
+    static const PlatPresenter* chosen = [] {
+        if (!plat_headless())
+            for (const PlatPresenter* p : g_screen_presenters)
+                if (p)
+                    return p;
+        return &plat_headless_presenter;
+    }();
+    return chosen;
+}
+
+void plat_request_close() { g_close_requested = 1; }
+
+void plat_install_close_signals()
+{
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_close_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+void wm_check_close_request()
+{
+    if (!g_close_requested)
+        return;
+    g_close_requested = 0;
+    for (HWND h : wm_desktop().zorder) {
+        WindowRecord* w = wm_find(h);
+        if (w && w->visible && !w->destroying) {
+            PostMessageA(h, WM_CLOSE, 0, 0);
+            return;
+        }
+    }
+    PostQuitMessage(0);
+}

@@ -1,0 +1,67 @@
+// The test interface of the platform layer: input injection at desktop
+// coordinates, running until idle, virtual time, scripted message box answers
+// with a transcript, and a few system values a test may set.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/windows.h"
+
+// A fresh desktop: no windows, classes, messages, timers, objects, scripted
+// answers or transcript; virtual time on at 0 ms; an 8-bit display; the
+// default system values.
+void plat_test_reset();
+
+// Runs the queue as a program's loop would until nothing waits: posted and
+// input messages, paints and due timers are dispatched (WM_KEYDOWN translated).
+// A WM_QUIT met on the way stays posted and ends the run. Returns the number
+// of messages dispatched, or -1 when the queue never ran dry.
+int plat_test_run_until_idle();
+
+// Virtual time.
+void plat_test_virtual_time(bool on);
+uint64_t plat_test_now();
+// Lets ms milliseconds pass: at each moment a timer falls due in between, the
+// clock stops there and the queue runs until idle; at the end it runs once more.
+void plat_test_advance_time(uint64_t ms);
+// Asked when a program waits for a message under virtual time while no timer
+// runs and nothing waits: it may inject input or post messages and answers 1,
+// or answers 0 (the wait is then reported as a fault).
+void plat_test_set_idle_hook(int (*hook)());
+
+// Input at desktop coordinates. Button 0 is the left, 1 the right button.
+void plat_test_mouse_move(int x, int y);
+void plat_test_mouse_down(int x, int y, int button);
+void plat_test_mouse_up(int x, int y, int button);
+void plat_test_click(int x, int y, int button);    // move, press, release
+void plat_test_key(int vk, int ch);                // press (typing ch, 0 for none) and release
+void plat_test_type(const char* text);             // one key per character
+void plat_test_request_close();                    // as SIGINT or SIGTERM would
+
+// Message boxes.
+struct PlatMessageBoxRecord {
+    std::string title;
+    std::string text;
+    UINT style;
+    int answer;
+};
+void plat_test_msgbox_answer(int answer);  // scripted answers, used first in, first out
+const std::vector<PlatMessageBoxRecord>& plat_test_msgbox_transcript();
+
+// System values.
+void plat_test_set_version(DWORD version);
+void plat_test_set_processor_type(DWORD type);
+void plat_test_set_display_depth(int bits);
+void plat_test_set_desktop_size(int w, int h);
+void plat_test_set_program_dir(const char* dir);
+
+// Snapshots of the desktop (null window) or of one window: palette indices,
+// or a binary PPM picture file through the system palette. 1, or 0 for an
+// unknown window or a file that cannot be written.
+int plat_test_snapshot(HWND hwnd, std::vector<BYTE>& indices, int* width, int* height);
+int plat_test_write_ppm(const char* path, HWND hwnd);
+
+// The window under a desktop point, and the update state of a window.
+HWND plat_test_window_at(int x, int y);
+bool plat_test_needs_paint(HWND hwnd);

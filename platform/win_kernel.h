@@ -1,0 +1,73 @@
+// KERNEL32 and the few C runtime pieces whose behaviour the suite relies on:
+// files through the path mapping, environment, current directory, version and
+// processor, time and clocks, Sleep, WinExec and the 15-bit rand.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/win_types.h"
+
+// File attributes.
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+// Processor types of GetSystemInfo.
+constexpr DWORD PROCESSOR_INTEL_386 = 386;
+constexpr DWORD PROCESSOR_INTEL_486 = 486;
+constexpr DWORD PROCESSOR_INTEL_PENTIUM = 586;
+
+// Program entry: defined by the Tovak library, called by the layer's main.
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show);
+
+HINSTANCE GetModuleHandleA(LPCSTR name);
+
+// Files; every name goes through the path mapping.
+BOOL DeleteFileA(LPCSTR path);
+BOOL CreateDirectoryA(LPCSTR path, const void* security);
+BOOL RemoveDirectoryA(LPCSTR path);
+BOOL MoveFileA(LPCSTR from, LPCSTR to);
+BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL fail_if_exists);
+DWORD GetFileAttributesA(LPCSTR path);
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);  // INVALID_HANDLE_VALUE when none
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
+BOOL FindClose(HANDLE find);
+DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* file_part);
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);  // length, or the size needed when too small
+BOOL SetCurrentDirectoryA(LPCSTR path);
+
+// C runtime file calls with the path mapping.
+FILE* plat_fopen(const char* path, const char* mode);
+int plat_access(const char* path, int mode);  // 0 when accessible, -1 otherwise
+int plat_remove(const char* path);
+int plat_rename(const char* from, const char* to);
+int plat_mkdir(const char* path);
+
+// Environment.
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
+BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value);
+
+// System.
+DWORD GetVersion();  // Windows NT: bit 31 clear
+void GetSystemInfo(SYSTEM_INFO* info);
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+// Time. The clocks follow the virtual clock while tests use one.
+DWORD GetTickCount();  // monotonic milliseconds
+void Sleep(DWORD ms);
+void GetLocalTime(SYSTEMTIME* st);
+void GetSystemTime(SYSTEMTIME* st);
+long long plat_time_seconds();  // wall-clock seconds since 1970
+
+// Programs: "KALTO3.EXE" names the sibling program kalto3 in the folder of
+// the running program. 33 when started, 2 when the program is not there.
+UINT WinExec(LPCSTR command_line, UINT show);
+
+// The 15-bit pseudo-random numbers the suite relies on (RAND_MAX 32767).
+constexpr int PLAT_RAND_MAX = 32767;
+void plat_srand(unsigned seed);
+int plat_rand();

@@ -1,0 +1,128 @@
+// The look of the non-client areas, and the composed desktop.
+//
+// Every window draws into an 8-bit index buffer of its outer size; the layer
+// paints the non-client parts of that buffer itself with reserved colours:
+//   border lines black (1), frame and menu bar grey (0), caption navy (6)
+//   while active and dark grey (9) otherwise, close box grey with a black
+//   edge and cross. The caption text joins when the font engine is there.
+// The desktop is composed back to front from the buffers, over teal (8).
+#include <algorithm>
+
+#include "platform/presenter.h"
+#include "platform/wm_state.h"
+
+namespace {
+
+constexpr BYTE k_grey = 0, k_black = 1, k_navy = 6, k_teal = 8, k_dark_grey = 9;
+
+void fill(WindowRecord* w, int x0, int y0, int x1, int y1, BYTE index)
+{
+    int ww = w->rect.right - w->rect.left, wh = w->rect.bottom - w->rect.top;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, ww);
+    y1 = std::min(y1, wh);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            w->pixels[static_cast<size_t>(y) * static_cast<size_t>(ww) + static_cast<size_t>(x)] = index;
+}
+
+void frame(WindowRecord* w, RECT r, BYTE index)
+{
+    fill(w, r.left, r.top, r.right, r.top + 1, index);
+    fill(w, r.left, r.bottom - 1, r.right, r.bottom, index);
+    fill(w, r.left, r.top, r.left + 1, r.bottom, index);
+    fill(w, r.right - 1, r.top, r.right, r.bottom, index);
+}
+
+void blit(const WindowRecord* w, RECT at, RECT clip, std::vector<BYTE>& out, int dw)
+{
+    int ww = at.right - at.left;
+    for (int y = std::max(at.top, clip.top); y < std::min(at.bottom, clip.bottom); ++y)
+        for (int x = std::max(at.left, clip.left); x < std::min(at.right, clip.right); ++x)
+            out[static_cast<size_t>(y) * static_cast<size_t>(dw) + static_cast<size_t>(x)] =
+                w->pixels[static_cast<size_t>(y - at.top) * static_cast<size_t>(ww) + static_cast<size_t>(x - at.left)];
+}
+
+void compose_tree(const WindowRecord* w, RECT clip, std::vector<BYTE>& out, int dw)
+{
+    RECT at = wm_window_on_desktop(w);
+    blit(w, at, clip, out, dw);
+    RECT c = wm_client_on_desktop(w);
+    RECT inner{std::max(clip.left, c.left), std::max(clip.top, c.top), std::min(clip.right, c.right),
+               std::min(clip.bottom, c.bottom)};
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        const WindowRecord* k = wm_find(*it);
+        if (k && k->visible)
+            compose_tree(k, inner, out, dw);
+    }
+}
+
+}  // namespace
+
+void wm_paint_nonclient(WindowRecord* w)
+{
+    if (!w || w->pixels.empty())
+        return;
+    int ww = w->rect.right - w->rect.left, wh = w->rect.bottom - w->rect.top;
+    RECT c = wm_client_in_window(w);
+    // Everything outside the client area is repainted.
+    fill(w, 0, 0, ww, c.top, k_grey);
+    fill(w, 0, c.bottom, ww, wh, k_grey);
+    fill(w, 0, c.top, c.left, c.bottom, k_grey);
+    fill(w, c.right, c.top, ww, c.bottom, k_grey);
+    if (w->style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME))
+        frame(w, RECT{0, 0, ww, wh}, k_black);
+    if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        int by = (w->style & WS_THICKFRAME) ? PLAT_CY_FRAME : PLAT_CY_BORDER;
+        int bx = (w->style & WS_THICKFRAME) ? PLAT_CX_FRAME : PLAT_CX_BORDER;
+        bool active = wm_desktop().active == w->handle;
+        fill(w, bx, by, ww - bx, by + PLAT_CY_CAPTION - 1, active ? k_navy : k_dark_grey);
+        RECT box = wm_close_box(w);
+        if (box.right > box.left) {
+            fill(w, box.left, box.top, box.right, box.bottom, k_grey);
+            frame(w, box, k_black);
+            int n = std::min(box.right - box.left, box.bottom - box.top) - 8;
+            for (int i = 0; i < n; ++i) {
+                int x = box.left + 4 + (box.right - box.left - n - 8) / 2 + i;
+                fill(w, x, box.top + 4 + i, x + 1, box.top + 5 + i, k_black);
+                fill(w, x, box.top + 3 + n - i, x + 1, box.top + 4 + n - i, k_black);
+            }
+        }
+    }
+}
+
+void plat_compose_desktop(std::vector<BYTE>& indices, int* width, int* height)
+{
+    const Desktop& d = wm_desktop();
+    *width = d.width;
+    *height = d.height;
+    indices.assign(static_cast<size_t>(d.width) * static_cast<size_t>(d.height), k_teal);
+    RECT all{0, 0, d.width, d.height};
+    for (auto it = d.zorder.rbegin(); it != d.zorder.rend(); ++it) {
+        const WindowRecord* w = wm_find(*it);
+        if (w && w->visible)
+            compose_tree(w, all, indices, d.width);
+    }
+}
+
+int plat_window_indices(HWND hwnd, std::vector<BYTE>& indices, int* width, int* height)
+{
+    const WindowRecord* w = wm_find(hwnd);
+    if (!w)
+        return 0;
+    *width = w->rect.right - w->rect.left;
+    *height = w->rect.bottom - w->rect.top;
+    indices = w->pixels;
+    return 1;
+}
+
+BYTE* plat_window_buffer(HWND hwnd, int* width, int* height)
+{
+    WindowRecord* w = wm_find(hwnd);
+    if (!w)
+        return nullptr;
+    *width = w->rect.right - w->rect.left;
+    *height = w->rect.bottom - w->rect.top;
+    return w->pixels.data();
+}

@@ -1,0 +1,143 @@
+// Path mapping, files, WinExec, message boxes, system values and clocks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/path_map.h"
+#include "platform/testing.h"
+#include "platform/windows.h"
+
+namespace {
+
+class PlatKernel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat_test_reset();
+        char tmpl[] = "/tmp/qvl3_plat_XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        root = tmpl;
+        setenv("QVL3_DRIVE_Q", root.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("QVL3_DRIVE_Q");
+        std::string cmd = "rm -rf '" + root + "'";
+        EXPECT_EQ(system(cmd.c_str()), 0);
+    }
+    void write(const std::string& host_path, const std::string& text)
+    {
+        std::ofstream(host_path) << text;
+    }
+    std::string root;
+};
+
+TEST_F(PlatKernel, PathsMapDrivesBackslashesAndCase)
+{
+    mkdir((root + "/Scenes").c_str(), 0755);
+    write(root + "/Scenes/Tmp.Q3", "x");
+    struct {
+        const char* suite;
+        std::string host;
+    } cases[] = {
+        {"q:\\scenes\\tmp.q3", root + "/Scenes/Tmp.Q3"},    // case found again
+        {"Q:/Scenes/Tmp.Q3", root + "/Scenes/Tmp.Q3"},      // written as it is
+        {"q:\\SCENES\\new.q3", root + "/Scenes/new.q3"},    // a new file in a found folder
+        {"q:", root},
+        {"/etc/hostname", "/etc/hostname"},                 // host path
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat_map_path(c.suite), c.host) << c.suite;
+    FILE* f = plat_fopen("q:\\SCENES\\TMP.q3", "rb");
+    ASSERT_TRUE(f);
+    fclose(f);
+    EXPECT_EQ(plat_access("q:\\scenes\\tmp.q3", 0), 0);
+    EXPECT_TRUE(DeleteFileA("q:\\scenes\\TMP.Q3"));
+    EXPECT_EQ(plat_access("q:\\scenes\\tmp.q3", 0), -1);
+}
+
+TEST_F(PlatKernel, FindFilesMatchesWithoutCase)
+{
+    write(root + "/a.TXT", "1");
+    write(root + "/b.txt", "22");
+    write(root + "/c.dat", "333");
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA("q:\\*.txt", &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::string names = fd.cFileName;
+    while (FindNextFileA(h, &fd))
+        names += std::string(",") + fd.cFileName;
+    FindClose(h);
+    EXPECT_EQ(names, "a.TXT,b.txt");
+    EXPECT_EQ(FindFirstFileA("q:\\*.xyz", &fd), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileAttributesA("q:\\"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesA("q:\\none"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(PlatKernel, WinExecStartsSiblingPrograms)
+{
+    plat_test_set_program_dir(root.c_str());
+    EXPECT_EQ(WinExec("c:\\qvl3\\KALTO3.EXE q:\\tmp", SW_SHOW), 2u);  // not there
+    std::string marker = root + "/ran";
+    write(root + "/kalto3", "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + marker + "'\n");
+    chmod((root + "/kalto3").c_str(), 0755);
+    EXPECT_EQ(plat_map_program("KALTO3.EXE"), root + "/kalto3");
+    EXPECT_EQ(WinExec("c:\\qvl3\\KALTO3.EXE q:\\tmp", SW_SHOW), 33u);
+    // The program runs without being waited for; give it a moment.
+    for (int i = 0; i < 200 && access(marker.c_str(), F_OK) != 0; ++i)
+        usleep(10000);
+    std::ifstream in(marker);
+    std::string arg;
+    in >> arg;
+    EXPECT_EQ(arg, "q:\\tmp");
+}
+
+TEST_F(PlatKernel, MessageBoxAnswersAndTranscript)
+{
+    struct {
+        UINT style;
+        int answer;
+    } cases[] = {{MB_OK, IDOK}, {MB_OKCANCEL, IDOK}, {MB_YESNO, IDNO}, {MB_YESNOCANCEL, IDNO}, {MB_RETRYCANCEL, IDCANCEL}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageBoxA(nullptr, "Text", "Titel", c.style), c.answer);
+    plat_test_msgbox_answer(IDYES);
+    EXPECT_EQ(MessageBoxA(nullptr, "Soll ich neu Starten", "Frage", MB_YESNO), IDYES);
+    EXPECT_EQ(MessageBoxA(nullptr, "x", "y", MB_YESNO), IDNO);  // the script is used up
+    const auto& t = plat_test_msgbox_transcript();
+    ASSERT_EQ(t.size(), 7u);
+    EXPECT_EQ(t[5].title, "Frage");
+    EXPECT_EQ(t[5].text, "Soll ich neu Starten");
+    EXPECT_EQ(t[5].answer, IDYES);
+}
+
+TEST_F(PlatKernel, SystemValuesAndClocks)
+{
+    EXPECT_EQ(GetVersion() & 0x80000000u, 0u);  // Windows NT
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    EXPECT_EQ(si.dwProcessorType, 586u);
+    DWORD t0 = GetTickCount();
+    Sleep(1500);  // virtual: no real waiting
+    EXPECT_EQ(GetTickCount() - t0, 1500u);
+    plat_srand(1);
+    EXPECT_EQ(plat_rand(), 41);  // the classic sequence starts 41, 18467
+    EXPECT_EQ(plat_rand(), 18467);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_LE(plat_rand(), PLAT_RAND_MAX);
+    HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 8);
+    EXPECT_TRUE(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
+    EXPECT_EQ(GetDeviceCaps(dc, NUMRESERVED), 20);
+    PALETTEENTRY e[3];
+    ASSERT_EQ(GetSystemPaletteEntries(dc, 0, 3, e), 3u);
+    EXPECT_EQ(e[0].peRed, 192);
+    EXPECT_EQ(e[1].peRed, 0);
+    EXPECT_EQ(e[2].peBlue, 255);
+    DeleteDC(dc);
+}
+
+}  // namespace

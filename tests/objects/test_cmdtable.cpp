@@ -1,0 +1,165 @@
+// Command tables: hashing, probing, adding; the object command table with
+// its argument and object checks.
+#include <cstring>
+#include <string>
+
+#include "objects_fixture.h"
+
+namespace {
+
+int noop(void **, intptr_t, int, int *, char *) { return 1; }
+
+using CommandTableTest = ObjWorld;
+
+TEST_F(CommandTableTest, HashAndLinearProbing)
+{
+  CommandTable *t = cmd_table_new(43);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->size, 57);
+  unsigned h = 0;
+  for (const char *p = "PKL_ADD"; *p; p++) h ^= static_cast<unsigned char>(*p);
+  EXPECT_EQ(cmd_hash(t, "PKL_ADD"), h % 57);
+  // "AB" and "BA" hash alike: the second goes to the next slot
+  EXPECT_EQ(cmd_table_add(t, "AB", "S", "", 1, 1, 0, noop), 1);
+  EXPECT_EQ(cmd_table_add(t, "BA", "S", "", 1, 1, 0, noop), 1);
+  int first = cmd_find_slot(t, "AB");
+  EXPECT_EQ(cmd_find_slot(t, "BA"), (first + 1) % 57);
+  EXPECT_EQ(cmd_table_add(t, "AB", "I", "", 1, 1, 0, nullptr), -1);
+  EXPECT_EQ(t->slots[first].types[0], 'S');
+  EXPECT_EQ(t->count, 2);
+  EXPECT_EQ(cmd_table_add(t, "LONG", "SSSSSSSSSSS", "", 0, 11, 0, noop), 0);
+}
+
+TEST_F(CommandTableTest, FullTablesRefuseAndKeepAnEmptySlot)
+{
+  CommandTable *three = cmd_table_new(3);
+  EXPECT_EQ(three->size, 4);
+  for (const char *n : {"A", "B", "C"}) EXPECT_EQ(cmd_table_add(three, n, "", "", 0, 0, 0, noop), 1);
+  EXPECT_EQ(cmd_table_add(three, "D", "", "", 0, 0, 0, noop), 0);
+  for (int n : {1, 2}) {
+    CommandTable *t = cmd_table_new(n);
+    EXPECT_GT(t->size, n);
+    for (int i = 0; i < n; i++) cmd_table_add(t, i ? "Y" : "X", "", "", 0, 0, 0, noop);
+    EXPECT_GE(cmd_find_slot(t, "Z"), 0);  // the probe ends at the empty slot
+    EXPECT_EQ(t->slots[cmd_find_slot(t, "Z")].name, nullptr);
+  }
+  cmd_free_all_tables();
+}
+
+class ObjectCommands : public ObjWorld {
+ protected:
+  char msg[CMD_MSG_SIZE] = "";
+  int err = 0;
+  void SetUp() override
+  {
+    ObjWorld::SetUp();
+    ASSERT_EQ(cmd_register_commands(), 1);
+    pkl_main_id = pkl_new();
+  }
+  // Runs a command with text, integer and float arguments as its letters say.
+  int run(const char *name, std::initializer_list<const char *> words)
+  {
+    int slot = cmd_find_slot(cmd_object_table, name);
+    const CommandSlot &s = cmd_object_table->slots[slot];
+    if (!s.name) return -99;
+    void *args[10];
+    int32_t ints[10];
+    float reals[10];
+    int i = 0;
+    for (const char *w : words) {
+      char type = i < s.type_count ? s.types[i] : 'S';
+      if (type == 'I') ints[i] = std::atoi(w), args[i] = &ints[i];
+      else if (type == 'R') reals[i] = static_cast<float>(std::atof(w)), args[i] = &reals[i];
+      else args[i] = const_cast<char *>(w);
+      i++;
+    }
+    msg[0] = 0;
+    err = 0;
+    return s.handler(args, 0, i, &err, msg);
+  }
+};
+
+TEST_F(ObjectCommands, TableHoldsTheCommands)
+{
+  EXPECT_EQ(cmd_object_table->count, 23);
+  EXPECT_EQ(cmd_object_table->size, 57);
+  const CommandSlot &m = cmd_object_table->slots[cmd_find_slot(cmd_object_table, "GEO_MOVE")];
+  const CommandSlot &b = cmd_object_table->slots[cmd_find_slot(cmd_object_table, "GEO_BEWEGE")];
+  EXPECT_EQ(m.handler, b.handler);
+  EXPECT_EQ(std::string(m.types, m.type_count), "SRRR");
+  const CommandSlot &p = cmd_object_table->slots[cmd_find_slot(cmd_object_table, "PKL_ADD")];
+  EXPECT_EQ(p.min_args, 0);
+  EXPECT_EQ(p.type_count, 10);
+}
+
+TEST_F(ObjectCommands, LookupChecksNameClassAndLock)
+{
+  QVL_OBJEKT *b = base("Basis");
+  GEO_OBJEKT *g = geo("Kiste");
+  EXPECT_EQ(run("GEO_MOVE", {"fehlt", "1", "2", "3"}), 0);
+  EXPECT_STREQ(msg, "fehlt gibts nicht");
+  EXPECT_EQ(err, 1);
+  EXPECT_EQ(run("GEO_MOVE", {"basis", "1", "2", "3"}), 0);
+  EXPECT_STREQ(msg, "basis &GEO_OBJEKT ist kein ");
+  EXPECT_EQ(err, 2);
+  obj_lock(&g->obj, 5, 8192);
+  EXPECT_EQ(run("GEO_MOVE", {"KISTE", "1", "2", "3"}), 0);
+  EXPECT_STREQ(msg, "Nicht erlaubt");
+  obj_unlock(&g->obj, 5);
+  EXPECT_EQ(run("GEO_MOVE", {"KISTE", "1", "2", "3"}), 1);
+  EXPECT_EQ(run("GEO_BEWEGE", {"KISTE", "1", "2", "3"}), 1);
+  EXPECT_EQ(g->frame.origin.z, 6.0f);
+  EXPECT_EQ(run("GEO_SET", {"Kiste", "0", "0", "1"}), 1);
+  EXPECT_EQ(g->frame.origin.x, 0.0f);
+  EXPECT_EQ(run("GEO_SIZE", {"Kiste", "3"}), 1);
+  EXPECT_EQ(g->frame.scale, 3.0f);
+  EXPECT_EQ(run("GEO_ROT", {"Kiste", "2", "1.5707963"}), 1);
+  EXPECT_NEAR(g->frame.x_axis.y, 1.0f, 1e-5);
+  EXPECT_EQ(run("GEO_ROT", {"Kiste", "3", "1"}), 0);
+  EXPECT_EQ(run("OBJ_DELETE", {"basis"}), 1);
+  EXPECT_EQ(obj_find_by_name("Basis", 1), nullptr);
+  (void)b;
+}
+
+TEST_F(ObjectCommands, PointNumbersAreChecked)
+{
+  GEO_OBJEKT *g = geo("Netz");
+  for (int i = 0; i < 5; i++) EXPECT_EQ(run("GEO_NEW_PT", {"Netz"}), 1);
+  for (const char *bad : {"5", "-1"}) {
+    EXPECT_EQ(run("GEO_SET_PT", {"Netz", bad, "1", "2", "3"}), 0) << bad;
+    EXPECT_STREQ(msg, "Punktnr stimmt nicht");
+  }
+  EXPECT_EQ(run("GEO_SET_PT", {"Netz", "4", "1", "2", "3"}), 1);
+  EXPECT_EQ(g->points.z[4], 3.0f);
+  EXPECT_EQ(run("GEO_SET_PT", {"Netz", "4"}), 0);  // too few arguments
+}
+
+TEST_F(ObjectCommands, PlotBodyListByNames)
+{
+  GEO_OBJEKT *a = geo("a"), *c = geo("c");
+  EXPECT_EQ(run("PKL_ADD", {"a", "b", "c"}), 0);
+  EXPECT_STREQ(msg, "b gibts nicht");
+  EXPECT_EQ(pkl_contains(pkl_main_id, a), 1);
+  EXPECT_EQ(pkl_contains(pkl_main_id, c), 0);
+  EXPECT_EQ(run("PKL_ADD", {}), 1);
+  EXPECT_EQ(run("PKL_NEU", {"c"}), 1);
+  EXPECT_EQ(pkl_contains(pkl_main_id, a), 0);
+  EXPECT_EQ(run("PKL_SUB", {"c"}), 1);
+  EXPECT_EQ(pkl_find(pkl_main_id)->object_count, 0);
+  EXPECT_EQ(run("PKL_PLOT", {}), 1);
+}
+
+TEST_F(ObjectCommands, CreationAndLineCommands)
+{
+  EXPECT_EQ(run("DREI_KUGEL", {"Kugel", "1", "8", "8"}), 0);  // no body class registered
+  EXPECT_STREQ(msg, "Kein Speicher");
+  EXPECT_EQ(run("POL_NEU", {"Linie"}), 0);
+  geo("Linie");
+  EXPECT_EQ(run("POL_OPEN", {"Linie"}), 0);  // a GEO_OBJEKT is no line
+  EXPECT_STREQ(msg, "Linie &POL_OBJEKT ist kein ");
+  EXPECT_EQ(run("POL_CLOSE", {"Linie"}), 0);
+  EXPECT_EQ(run("GEO_NEW_LINK", {"Linie", "L"}), 0);  // GEO_OBJEKT has no links
+  EXPECT_EQ(run("GEO_SET_LINK_POS", {"Linie", "L", "0", "0", "0"}), 1);  // find_link default 0
+}
+
+}  // namespace

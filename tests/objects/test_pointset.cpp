@@ -1,0 +1,201 @@
+// Point sets: growth, insertion and deletion with selection and view
+// records in step, index checks, picking, rectangles, bounds, duplicates.
+#include <vector>
+
+#include "objects_fixture.h"
+
+namespace {
+
+class PointSetTest : public ObjWorld {
+ protected:
+  PointSet s;
+  void SetUp() override
+  {
+    ObjWorld::SetUp();
+    ASSERT_EQ(pts_init(&s), 1);
+  }
+  void TearDown() override
+  {
+    pts_destroy(&s, 0);
+    ObjWorld::TearDown();
+  }
+  void fill(int n)
+  {
+    ASSERT_EQ(pts_set_count(&s, n), 1);
+    for (int i = 0; i < n; i++) {
+      Vec3 p = {static_cast<float>(i), 0, 0};
+      pts_set_point(&s, i, &p);
+    }
+  }
+  std::vector<int> selected()
+  {
+    std::vector<int> r;
+    ListNode *l = pts_get_selected_list(&s);
+    for (ListNode *n = l; n; n = n->next) r.push_back(static_cast<int>(n->data));
+    list_free(l);
+    return r;
+  }
+  float x(int i) { return s.x[i]; }
+};
+
+TEST_F(PointSetTest, GrowthAndShrinking)
+{
+  EXPECT_EQ(s.count, 0);
+  EXPECT_EQ(s.capacity, 0);
+  EXPECT_EQ(pts_append_point(&s), 0);
+  EXPECT_EQ(s.capacity, 100);
+  pts_destroy(&s, 0);
+  pts_init(&s);
+  EXPECT_EQ(pts_set_count(&s, 5), 1);
+  EXPECT_EQ(s.capacity, 10);
+  fill(8);
+  EXPECT_EQ(pts_set_count(&s, 3), 1);
+  EXPECT_EQ(s.capacity, 10);
+  EXPECT_EQ(x(2), 2.0f);
+  EXPECT_EQ(pts_set_count(&s, -1), 0);
+  EXPECT_EQ(s.count, 3);
+}
+
+TEST_F(PointSetTest, SelectionGrowsWithThePoints)
+{
+  fill(300);
+  EXPECT_EQ(pts_select_point(&s, 250), 1);
+  EXPECT_EQ(pts_select_point(&s, 299), 1);
+  EXPECT_EQ(pts_get_selected_count(&s), 2);
+  EXPECT_EQ(selected(), (std::vector<int>{250, 299}));
+  // shrinking drops the selection of points that are gone
+  pts_set_count(&s, 260);
+  EXPECT_EQ(pts_get_selected_count(&s), 1);
+}
+
+TEST_F(PointSetTest, IndicesAreCheckedOnBothSides)
+{
+  fill(5);
+  Vec3 p = {1, 2, 3};
+  for (int i : {-1, 5, -100000}) {
+    EXPECT_EQ(pts_set_point(&s, i, &p), 0) << i;
+    EXPECT_EQ(pts_get_point(&s, i, &p), 0) << i;
+    EXPECT_EQ(pts_select_point(&s, i), 0) << i;
+    EXPECT_EQ(pts_deselect_point(&s, i), 0) << i;
+    EXPECT_EQ(pts_delete_point(&s, i), 0) << i;
+    EXPECT_EQ(pts_transform_point(&s, i, nullptr), 0) << i;
+  }
+  EXPECT_EQ(pts_insert_point(&s, -1), 0);
+  EXPECT_EQ(pts_insert_point(&s, 6), 0);
+  EXPECT_EQ(s.count, 5);
+  EXPECT_EQ(pts_get_selected_count(&s), 0);
+}
+
+TEST_F(PointSetTest, InsertAndDeleteMoveTheSelectionWithThePoints)
+{
+  fill(6);
+  pts_select_point(&s, 3);
+  EXPECT_EQ(pts_insert_point(&s, 0), 1);
+  EXPECT_EQ(selected(), std::vector<int>{4});
+  EXPECT_EQ(x(4), 3.0f);
+  EXPECT_EQ(pts_delete_point(&s, 1), 1);  // old point 0
+  EXPECT_EQ(selected(), std::vector<int>{3});
+  EXPECT_EQ(x(3), 3.0f);
+  EXPECT_EQ(pts_get_selected_count(&s), 1);
+  EXPECT_EQ(pts_delete_point(&s, s.count), 0);
+}
+
+TEST_F(PointSetTest, DeletingAListDeletesEachValidIndexOnce)
+{
+  fill(6);
+  pts_select_point(&s, 5);
+  ListNode *l = nullptr;
+  for (intptr_t i : {1, 3, 1, -2, 99, 3}) list_append(&l, i);
+  EXPECT_EQ(pts_delete_listed(&s, l), 1);
+  list_free(l);
+  EXPECT_EQ(s.count, 4);
+  EXPECT_EQ((std::vector<float>{x(0), x(1), x(2), x(3)}), (std::vector<float>{0, 2, 4, 5}));
+  EXPECT_EQ(selected(), std::vector<int>{3});
+  EXPECT_EQ(pts_delete_listed(&s, nullptr), 1);
+}
+
+TEST_F(PointSetTest, ViewRecordsFollowEveryChange)
+{
+  fill(4);
+  EXPECT_EQ(pts_add_view_proj(&s, 1), 1);
+  EXPECT_EQ(pts_add_view_proj(&s, 1), 2);
+  EXPECT_EQ(pts_add_view_proj(&s, 9), 0);
+  EXPECT_EQ(list_count(s.views), 1);
+  ViewProjection *vp = pts_find_view_proj(&s, 1);
+  ASSERT_NE(vp, nullptr);
+  for (int i = 0; i < 4; i++) vp->sx[i] = i * 10, vp->sy[i] = 0;
+  pts_insert_point(&s, 1);
+  EXPECT_EQ(vp->count, 5);
+  EXPECT_EQ(vp->sx[2], 10);
+  EXPECT_EQ(vp->sx[1], PTS_NOT_PROJECTED);
+  pts_delete_point(&s, 0);
+  EXPECT_EQ(vp->sx[1], 10);
+  pts_append_point(&s);
+  fill(150);
+  EXPECT_EQ(vp->count, 150);
+  EXPECT_GE(vp->capacity, 150);
+  EXPECT_EQ(pts_remove_view_proj(&s, 1), 1);
+  EXPECT_EQ(pts_remove_view_proj(&s, 1), 0);
+}
+
+TEST_F(PointSetTest, PickingAndRectangles)
+{
+  fill(4);
+  pts_add_view_proj(&s, 1);
+  ViewProjection *vp = pts_find_view_proj(&s, 1);
+  int d = 0;
+  EXPECT_EQ(pts_pick_nearest(&s, 1, 0, 0, &d), -1);  // nothing projected yet
+  EXPECT_EQ(d, PTS_PICK_LIMIT);
+  const int32_t xs[4] = {1000, 10, 10, 50}, ys[4] = {0, 10, 10, 50};
+  for (int i = 0; i < 4; i++) vp->sx[i] = xs[i], vp->sy[i] = ys[i];
+  EXPECT_EQ(pts_pick_nearest(&s, 1, 0, 0, &d), 1);  // tie: the lower index
+  EXPECT_EQ(d, 200);
+  vp->sx[1] = vp->sx[2] = vp->sx[3] = PTS_NOT_PROJECTED;
+  EXPECT_EQ(pts_pick_nearest(&s, 1, 0, 0, &d), -1);  // exactly 1000000 away
+  vp->sx[1] = vp->sx[2] = 10, vp->sx[3] = 50;
+  const int32_t rect[4] = {10, 0, 60, 60};
+  ListNode *in = pts_points_in_rect(&s, 1, rect);
+  ASSERT_EQ(list_count(in), 1);  // points on the border are outside
+  EXPECT_EQ(in->data, 3);
+  list_free(in);
+  const int32_t wide[4] = {0, 0, 60, 60};
+  in = pts_points_in_rect(&s, 1, wide);
+  EXPECT_EQ(list_count(in), 3);
+  EXPECT_EQ(in->data, 3);  // highest index first
+  list_free(in);
+  EXPECT_EQ(pts_points_in_rect(&s, 2, wide), nullptr);
+  int32_t mn[2], mx[2];
+  EXPECT_EQ(pts_get_screen_bounds(&s, 1, mn, mx), 1);
+  EXPECT_EQ(mn[0], 10);
+  EXPECT_EQ(mx[0], 1000);
+}
+
+TEST_F(PointSetTest, BoundsChecksumAndDuplicates)
+{
+  Vec3 mn, mx;
+  pts_get_bounds_all(&s, &mn, &mx);
+  EXPECT_EQ(mn.x, -0.5f);
+  EXPECT_EQ(mx.z, 0.5f);
+  pts_set_count(&s, 3);
+  Vec3 p[3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}};
+  for (int i = 0; i < 3; i++) pts_set_point(&s, i, &p[i]);
+  int32_t map[3];
+  EXPECT_EQ(pts_find_duplicates(&s, 0, 2, 0.0f, map, 0), 1);
+  EXPECT_EQ((std::vector<int>{map[0], map[1], map[2]}), (std::vector<int>{0, 1, 0}));
+  Vec3 q = {0.05f, 0, 0};
+  pts_set_point(&s, 2, &q);
+  EXPECT_EQ(pts_find_duplicates(&s, 0, 2, 0.1f, map, 0), 1);
+  EXPECT_EQ(map[2], 0);
+  EXPECT_EQ(pts_find_duplicates(&s, 0, 2, 0.01f, map, 0), 0);
+  pts_get_bounds_all(&s, &mn, &mx);
+  EXPECT_EQ(mx.x, 1.0f);
+  ListNode *none = nullptr;
+  pts_get_bounds(&s, none, &mn, &mx);
+  EXPECT_EQ(mn.x, 1e10f);
+  Mat4 shift = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1}};
+  pts_transform_by_matrix(&s, &shift);
+  EXPECT_EQ(s.tx[1], 3.0f);
+  EXPECT_NE(pts_checksum(&s), 0u);
+}
+
+}  // namespace

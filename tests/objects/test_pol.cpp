@@ -1,0 +1,258 @@
+// 3D lines and planar polygons: segment lengths kept with the points,
+// points at fractions of the length, closing, reversal, spirals, the sweep,
+// z = 0 of polygons and their sub-polygons.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "base/list.h"
+#include "base/tree.h"
+#include "objects/pol2d_objekt.h"
+#include "objects/svc_shell.h"
+
+namespace {
+
+class PolTest : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    list_pool_init();
+    tree_pool_init();
+    obj_classes_reset();
+    shell_services_reset();
+    obj_class_init();
+    geo_class_init();
+    pol_class_init();
+    pol2d_class_init();
+  }
+  void TearDown() override
+  {
+    while (ObjectWorld) obj_delete(reinterpret_cast<QVL_OBJEKT *>(ObjectWorld->data));
+  }
+  static GEO_OBJEKT *line(std::initializer_list<Vec3> pts, int cls = CLS_POL_OBJEKT)
+  {
+    GEO_OBJEKT *l = GEO(obj_create(cls));
+    for (const Vec3 &p : pts) {
+      int i = geo_add_point(l);
+      geo_set_point(l, i, &p);
+    }
+    return l;
+  }
+  static Vec3 pt(GEO_OBJEKT *l, int i)
+  {
+    Vec3 p{};
+    geo_get_point(l, i, &p);
+    return p;
+  }
+  static void expect_vec(const Vec3 &a, float x, float y, float z, const char *what)
+  {
+    EXPECT_NEAR(a.x, x, 1e-5) << what;
+    EXPECT_NEAR(a.y, y, 1e-5) << what;
+    EXPECT_NEAR(a.z, z, 1e-5) << what;
+  }
+};
+
+TEST_F(PolTest, NewLineIsOpenEmptyAndHasNoLength)
+{
+  GEO_OBJEKT *l = GEO(obj_create(CLS_POL_OBJEKT));
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(pol_is_closed(l), 0);
+  Vec3 out;
+  EXPECT_EQ(pol_point_at_fraction(l, 0.5f, &out), 0);
+  EXPECT_EQ(pol_segment_direction(l, 0, &out), 0);
+  GEO_OBJEKT *five = line({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});
+  auto count = reinterpret_cast<int (*)(GEO_OBJEKT *)>(pol_class_desc[38].fn);
+  EXPECT_EQ(count(five), 4);
+  EXPECT_EQ(count(l), 0);
+}
+
+TEST_F(PolTest, PointsAtFractionsOpenAndClosed)
+{
+  GEO_OBJEKT *l = line({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+  struct Case {
+    float f;
+    Vec3 want;
+  };
+  const Case open_cases[] = {
+      {0.0f, {0, 0, 0}}, {0.5f, {1, 0, 0}}, {1.0f, {1, 1, 0}}, {0.25f, {0.5f, 0, 0}}, {-3.0f, {0, 0, 0}}, {7.0f, {1, 1, 0}},
+  };
+  for (const Case &c : open_cases) {
+    Vec3 out;
+    ASSERT_EQ(pol_point_at_fraction(l, c.f, &out), 1) << c.f;
+    expect_vec(out, c.want.x, c.want.y, c.want.z, "open");
+  }
+  pol_close(l);
+  EXPECT_EQ(pol_is_closed(l), 1);
+  double total = 0;
+  for (int i = 0; i < 3; i++) total += pol_get_length(l, i);
+  EXPECT_NEAR(total, 2 + std::sqrt(2.0), 1e-6);
+  Vec3 out;
+  ASSERT_EQ(pol_point_at_fraction(l, 1.0f, &out), 1);
+  expect_vec(out, 0, 0, 0, "closed end");
+  ASSERT_EQ(pol_point_at_fraction(l, float((2 + std::sqrt(2.0) / 2) / total), &out), 1);
+  expect_vec(out, 0.5f, 0.5f, 0, "closing segment middle");
+  pol_open(l);
+  EXPECT_EQ(pol_get_length(l, 0), 0.0f);
+}
+
+TEST_F(PolTest, ZeroLengthSegmentsGiveNoNaN)
+{
+  GEO_OBJEKT *l = line({{1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {3, 1, 0}});
+  Vec3 out;
+  ASSERT_EQ(pol_point_at_fraction(l, 0.0f, &out), 1);
+  expect_vec(out, 1, 1, 0, "start");
+  ASSERT_EQ(pol_point_at_fraction(l, 0.5f, &out), 1);
+  expect_vec(out, 2, 1, 0, "middle");
+  ASSERT_EQ(pol_segment_direction(l, 0, &out), 1);
+  EXPECT_FALSE(std::isnan(out.x) || std::isnan(out.y) || std::isnan(out.z));
+  expect_vec(out, 0, 0, 0, "zero segment direction");
+  ASSERT_EQ(pol_segment_direction(l, 3, &out), 1);  // closing direction back to point 0
+  expect_vec(out, -1, 0, 0, "closing direction");
+}
+
+TEST_F(PolTest, LengthsFollowPointEdits)
+{
+  GEO_OBJEKT *l = line({{0, 0, 0}, {3, 0, 0}, {3, 4, 0}});
+  EXPECT_FLOAT_EQ(pol_get_length(l, 1), 3.0f);
+  EXPECT_FLOAT_EQ(pol_get_length(l, 2), 4.0f);
+  Vec3 moved = {0, 4, 0};
+  geo_set_point(l, 1, &moved);  // both touching segments change
+  EXPECT_FLOAT_EQ(pol_get_length(l, 1), 4.0f);
+  EXPECT_FLOAT_EQ(pol_get_length(l, 2), 3.0f);
+  ASSERT_EQ(geo_insert_point(l, 1), 1);
+  Vec3 mid = {0, 2, 0};
+  geo_set_point(l, 1, &mid);
+  EXPECT_FLOAT_EQ(pol_get_length(l, 1), 2.0f);
+  EXPECT_FLOAT_EQ(pol_get_length(l, 2), 2.0f);
+  EXPECT_FLOAT_EQ(pol_get_length(l, 3), 3.0f);
+  ASSERT_EQ(geo_delete_point(l, 2), 1);
+  EXPECT_NEAR(pol_get_length(l, 2), std::sqrt(3.0 * 3 + 2 * 2), 1e-6);
+  Vec3 shift = {1, 0, 0};
+  geo_select_point(l, 2);
+  geo_transform_points(l, &shift);
+  EXPECT_NEAR(pol_get_length(l, 2), std::sqrt(4.0 * 4 + 2 * 2), 1e-6);
+  ASSERT_EQ(geo_set_point_count(l, 250), 1);
+  EXPECT_GE(POL(l)->dist_capacity, 250);
+}
+
+TEST_F(PolTest, ReverseKeepsTheClosedState)
+{
+  GEO_OBJEKT *l = line({{1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+  pol_close(l);
+  ASSERT_EQ(pol_reverse(l), 1);
+  EXPECT_FLOAT_EQ(pt(l, 0).x, 3.0f);
+  EXPECT_FLOAT_EQ(pt(l, 1).x, 2.0f);
+  EXPECT_FLOAT_EQ(pt(l, 2).x, 1.0f);
+  EXPECT_EQ(pol_is_closed(l), 1);
+  EXPECT_FLOAT_EQ(pol_get_length(l, 0), 2.0f);
+  // The temporary copy is gone again.
+  EXPECT_EQ(list_count(ObjectWorld), 1);
+}
+
+TEST_F(PolTest, CopyCarriesClosedStateAndLengths)
+{
+  GEO_OBJEKT *l = line({{0, 0, 0}, {0, 5, 0}});
+  pol_close(l);
+  GEO_OBJEKT *c = GEO(obj_create(CLS_POL_OBJEKT));
+  ASSERT_EQ(obj_copy_to(&l->obj, &c->obj), 1);
+  EXPECT_EQ(pol_is_closed(c), 1);
+  EXPECT_FLOAT_EQ(pol_get_length(c, 1), 5.0f);
+  EXPECT_EQ(POL(c)->dist_capacity, 2);
+}
+
+TEST_F(PolTest, SpiralAndCircle)
+{
+  GEO_OBJEKT *l = GEO(obj_create(CLS_POL_OBJEKT));
+  Vec3 c = {1, 1, 0};
+  ASSERT_EQ(pol_make_spiral(l, &c, 2.0f, 0.5f, 4, 1.0f), 1);
+  EXPECT_EQ(geo_get_point_count(l), 4);
+  EXPECT_EQ(pol_is_closed(l), 1);
+  expect_vec(pt(l, 0), 3, 1, 0, "first");
+  expect_vec(pt(l, 1), 1, 2, 0, "second: radius halved, a quarter turn");
+  GEO_OBJEKT *circle = GEO(obj_create(CLS_POL_OBJEKT));
+  ASSERT_EQ(pol_round_points(circle, &c, 1.0f, 8), 1);
+  for (int i = 0; i < 8; i++) {
+    Vec3 p = pt(circle, i);
+    EXPECT_NEAR(std::hypot(p.x - 1, p.y - 1), 1.0, 1e-5);
+  }
+  GEO_OBJEKT *g = GEO(obj_create(CLS_GEO_OBJEKT));
+  EXPECT_EQ(pol_round_points(g, &c, 1.0f, 8), 0);
+}
+
+TEST_F(PolTest, SweepWritesOneProfileRowPerPathPoint)
+{
+  GEO_OBJEKT *path = line({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}});
+  GEO_OBJEKT *profile = line({{1, 0, 0}, {0, 1, 0}});
+  GEO_OBJEKT *target = GEO(obj_create(CLS_GEO_OBJEKT));
+  int before = list_count(ObjectWorld);
+  ASSERT_EQ(pol_sweep_points(path, profile, target), 1);
+  EXPECT_EQ(list_count(ObjectWorld), before);
+  ASSERT_EQ(geo_get_point_count(target), 6);
+  // Along +z the profile stays as it is, moved to each path point.
+  expect_vec(pt(target, 0), 1, 0, 0, "row 0");
+  expect_vec(pt(target, 3), 0, 1, 1, "row 1");
+  expect_vec(pt(target, 4), 1, 0, 2, "row 2");
+}
+
+TEST_F(PolTest, PolygonPointsStayInThePlane)
+{
+  GEO_OBJEKT *p = GEO(obj_create(CLS_POL2D_OBJEKT));
+  int i = geo_add_point(p);
+  Vec3 v = {1, 2, 3};
+  geo_set_point(p, i, &v);
+  expect_vec(pt(p, 0), 1, 2, 0, "set");
+  p->points.z[0] = 5.0f;  // even a stray z reads as 0
+  expect_vec(pt(p, 0), 1, 2, 0, "get");
+  geo_select_point(p, 0);
+  Vec3 shift = {1, 1, 1};
+  geo_transform_points(p, &shift);
+  EXPECT_FLOAT_EQ(p->points.z[0], 5.0f);
+  EXPECT_FLOAT_EQ(p->points.x[0], 2.0f);
+  Vec3 out;
+  EXPECT_EQ(geo_get_point(p, 3, &out), 0);
+}
+
+TEST_F(PolTest, SubPolygonsOwnersLocksAndInfoText)
+{
+  GEO_OBJEKT *p = GEO(obj_create(CLS_POL2D_OBJEKT));
+  GEO_OBJEKT *a = GEO(obj_create(CLS_POL2D_OBJEKT));
+  GEO_OBJEKT *b = GEO(obj_create(CLS_POL2D_OBJEKT));
+  GEO_OBJEKT *other = GEO(obj_create(CLS_POL2D_OBJEKT));
+  GEO_OBJEKT *plain = GEO(obj_create(CLS_POL_OBJEKT));
+  obj_set_name(&p->obj, "Aussen");
+  obj_set_name(&a->obj, "A");
+  obj_set_name(&b->obj, "B");
+  ASSERT_EQ(pol2d_add_subpolygon(p, a), 1);
+  ASSERT_EQ(pol2d_add_subpolygon(p, b), 1);
+  EXPECT_EQ(pol2d_add_subpolygon(other, a), 0);  // already owned
+  EXPECT_EQ(pol2d_add_subpolygon(p, plain), 0);   // no polygon
+  EXPECT_EQ(pol2d_add_subpolygon(p, p), 0);
+  EXPECT_EQ(pol2d_add_subpolygon(a, p), 0);       // its own father
+  EXPECT_EQ(pol2d_get_subpolygon_count(p), 2);
+  EXPECT_EQ(geo_get_father(a), p);
+  EXPECT_EQ(a->obj.lock_owner, reinterpret_cast<intptr_t>(p));
+  EXPECT_TRUE(pol2d_has_subpolygon(p, b));
+  ListNode *subs = pol2d_get_subpolygons(p);
+  EXPECT_EQ(reinterpret_cast<GEO_OBJEKT *>(subs->data), b);
+  list_free(subs);
+  char *t = obj_info_text(&p->obj);
+  std::string text = t;
+  std::free(t);
+  EXPECT_NE(text.find("2 Sub-Polygone\n1) B\n2) A\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 5), "2) A\n");
+  ASSERT_EQ(pol2d_remove_subpolygon(p, a), 1);
+  EXPECT_EQ(pol2d_remove_subpolygon(p, a), 0);
+  EXPECT_EQ(POL2D(a)->owner, nullptr);
+  EXPECT_EQ(a->obj.lock_owner, 0);
+  EXPECT_EQ(geo_get_father(a), p);  // the hierarchy link stays
+  ASSERT_EQ(pol2d_add_subpolygon(p, a), 1);
+  obj_delete(&p->obj);
+  EXPECT_EQ(POL2D(a)->owner, nullptr);
+  EXPECT_EQ(POL2D(b)->owner, nullptr);
+  EXPECT_EQ(a->obj.lock_owner, 0);
+  EXPECT_EQ(b->obj.lock_owner, 0);
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// Rendering benchmark: deterministic built-in scenes of about 1k, 10k and
+// 60k triangles with spheres, one or four lights, a mirror and a glass
+// scene, at 320x240 and 1024x768.
+//
+// For each it reports the time of the phases (grid build, pre-pass, line
+// loop, picture write), rays per second by kind, the peak memory and a
+// checksum of the picture file, so that a change of speed cannot hide a
+// change of pixels. Run: build/bench/bench_render [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pictures/picture.h"
+
+#include "renderer/frame_driver.h"
+#include "renderer/grid.h"
+#include "renderer/intersect.h"
+#include "renderer/prepass.h"
+#include "renderer/rstats.h"
+#include "renderer/shade.h"
+#include "renderer/store.h"
+#include "renderer/traverse.h"
+
+namespace {
+
+enum SceneKind { PLAIN, MIRROR, GLASS };
+
+int add_point(double x, double y, double z)
+{
+    Vec3 p = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    return rnd_point_add(&p);
+}
+
+void add_tri(int a, int b, int c, int material)
+{
+    RndPrimitive* p = rnd_prim_new(RND_PRIM_FLAT);
+    p->point[0] = a, p->point[1] = b, p->point[2] = c;
+    p->material = static_cast<int16_t>(material);
+}
+
+int add_material(float r, float g, float b, float diffuse, float mirror, float transparency, float luminance,
+                 float ratio, uint16_t highlight)
+{
+    int n = rnd_material_new();
+    RndMaterial& m = rnd_materials[n];
+    m.colour[0] = r, m.colour[1] = g, m.colour[2] = b;
+    m.factors[0] = diffuse, m.factors[1] = mirror, m.factors[2] = transparency, m.factors[3] = luminance;
+    m.factors[4] = ratio;
+    static const uint16_t curve[13] = {255, 200, 120, 60, 30, 15, 5, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 13; i++) m.specular[i] = static_cast<uint16_t>(curve[i] * highlight / 255);
+    return n;
+}
+
+// A triangulated ball of about 2 x rings x segments triangles.
+void add_mesh_ball(double cx, double cy, double cz, double r, int rings, int segments, int material)
+{
+    int base = rnd_point_count;
+    for (int i = 0; i <= rings; i++) {
+        double th = M_PI * i / rings;
+        for (int j = 0; j < segments; j++) {
+            double ph = 2 * M_PI * j / segments;
+            add_point(cx + r * std::sin(th) * std::cos(ph), cy + r * std::sin(th) * std::sin(ph), cz + r * std::cos(th));
+        }
+    }
+    for (int i = 0; i < rings; i++)
+        for (int j = 0; j < segments; j++) {
+            int a = base + i * segments + j, b = base + i * segments + (j + 1) % segments;
+            int c = a + segments, d = b + segments;
+            if (i > 0) add_tri(a, c, b, material);
+            if (i < rings - 1) add_tri(b, c, d, material);
+        }
+}
+
+void build_scene(int triangles, int lights, SceneKind kind)
+{
+    rnd_scn_delete();
+    rnd_lights_free();
+    rnd_materials_set_defaults();
+    rnd_ambient[0] = rnd_ambient[1] = rnd_ambient[2] = 0.2f;
+    rnd_background[0] = 0.1f, rnd_background[1] = 0.15f, rnd_background[2] = 0.3f;
+    int red = add_material(0.9f, 0.2f, 0.2f, 0.8f, 0, 0, 0.05f, 1, 200);
+    int green = add_material(0.2f, 0.8f, 0.3f, 0.8f, 0, 0, 0.05f, 1, 120);
+    int floor_m = kind == MIRROR ? add_material(0.3f, 0.3f, 0.3f, 0.5f, 0.6f, 0, 0.05f, 1, 0)
+                                 : add_material(0.7f, 0.7f, 0.6f, 0.8f, 0, 0, 0.05f, 1, 0);
+    int glass = add_material(0.9f, 0.95f, 1.0f, 0.1f, 0.1f, 0.85f, 0, 0.67f, 255);
+    // Floor.
+    int a = add_point(-30, -30, 0), b = add_point(30, -30, 0), c = add_point(30, 30, 0), d = add_point(-30, 30, 0);
+    add_tri(a, b, c, floor_m);
+    add_tri(a, c, d, floor_m);
+    // A grid of balls sharing the triangle budget.
+    int balls = 16;
+    int per_ball = triangles / balls;
+    int segments = std::max(6, static_cast<int>(std::sqrt(per_ball / 2.0) * 1.4));
+    int rings = std::max(3, per_ball / (2 * segments));
+    for (int i = 0; i < balls; i++) {
+        double x = -15 + 10 * (i % 4), y = -5 + 8 * (i / 4);
+        add_mesh_ball(x, y, 2.5, 2.2, rings, segments, i % 2 ? red : green);
+    }
+    // True spheres.
+    for (int i = 0; i < 12; i++) {
+        RndPrimitive* s = rnd_prim_new(RND_PRIM_SPHERE);
+        s->sphere.centre = add_point(-18 + 3.3 * i, -12, 1.0);
+        s->sphere.radius = 1.0f;
+        s->material = static_cast<int16_t>(kind == GLASS && i % 3 == 0 ? glass : (i % 2 ? green : red));
+    }
+    if (kind == GLASS) {
+        RndPrimitive* s = rnd_prim_new(RND_PRIM_SPHERE);
+        s->sphere.centre = add_point(0, -16, 4);
+        s->sphere.radius = 3.5f;
+        s->material = static_cast<int16_t>(glass);
+    }
+    const Vec3 light_pos[4] = {{-20, -40, 40}, {25, -30, 30}, {0, 30, 50}, {-30, 10, 20}};
+    for (int i = 0; i < lights; i++) {
+        RndLight* l = rnd_light_new();
+        l->position = light_pos[i];
+        l->colour[0] = l->colour[1] = l->colour[2] = lights == 1 ? 1.0f : 0.45f;
+    }
+    rnd_scn_bounds();
+    // Camera from the front, looking along +y and a little down.
+    Vec3 eye = {0, -45, 14};
+    Vec3 target = {0, 0, 2};
+    double dx = target.x - eye.x, dy = target.y - eye.y, dz = target.z - eye.z;
+    double dl = std::sqrt(dx * dx + dy * dy + dz * dz);
+    dx /= dl, dy /= dl, dz /= dl;
+    Vec3 right = {1, 0, 0};
+    // up = right x direction
+    Vec3 up = {static_cast<float>(0 * dz - 0 * dy), static_cast<float>(0 * dx - 1 * dz), static_cast<float>(1 * dy - 0 * dx)};
+    double f = 1.866;
+    rnd_camera.eye = eye;
+    rnd_camera.right = Vec3{right.x * 4.0f / 3.0f, 0, 0};
+    rnd_camera.up = up;
+    rnd_camera.centre = Vec3{static_cast<float>(eye.x + dx * f), static_cast<float>(eye.y + dy * f),
+                             static_cast<float>(eye.z + dz * f)};
+    rnd_camera.corner = Vec3{rnd_camera.centre.x - (rnd_camera.right.x + up.x) / 2,
+                             rnd_camera.centre.y - (rnd_camera.right.y + up.y) / 2,
+                             rnd_camera.centre.z - (rnd_camera.right.z + up.z) / 2};
+    rnd_scene_has_camera = 1;
+    rnd_ray_depth = 3;
+    rnd_shadows_on = 1;
+    rnd_antialias_level = 0;
+    rnd_output_type = 3;
+    rnd_new_scene = 1;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+uint64_t file_checksum(const std::string& name)
+{
+    FILE* f = fopen(name.c_str(), "rb");
+    if (!f) return 0;
+    uint64_t h = 1469598103934665603ull;
+    int c;
+    while ((c = fgetc(f)) != EOF) h = (h ^ static_cast<uint64_t>(c)) * 1099511628211ull;
+    fclose(f);
+    return h;
+}
+
+// Time to write the picture once more through the picture front end.
+double time_picture_write(const std::string& name, int width, int height)
+{
+    int h, w, t;
+    if (!img_open_read(name.c_str(), &h, &w, &t)) return 0;
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; y++) {
+        uint8_t* row = &rows[static_cast<size_t>(y) * width * 3];
+        img_read_line(row, row + width, row + 2 * width);
+    }
+    img_close_read();
+    const std::string copy = name + ".copy";
+    auto t0 = std::chrono::steady_clock::now();
+    if (img_open_write(copy.c_str(), height, width, 3, 0)) {
+        for (int y = 0; y < height; y++) {
+            const uint8_t* row = &rows[static_cast<size_t>(y) * width * 3];
+            img_write_line(row, row + width, row + 2 * width);
+        }
+        img_close_write();
+    }
+    double seconds = seconds_since(t0);
+    remove(copy.c_str());
+    return seconds;
+}
+
+void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kind, int width, int height)
+{
+    const std::string picture = "/tmp/bench_render_" + std::to_string(width) + ".rgb";
+    double t_grid = 0, t_prepass = 0, t_lines = 0, t_write = 0;
+    uint64_t checksum = 0;
+    RndStats stats{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        build_scene(triangles, lights, kind);
+        state.ResumeTiming();
+        // Grid build (with the per-scene triangle set-up).
+        auto t0 = std::chrono::steady_clock::now();
+        rnd_frame_scene_prepare();
+        rnd_grid_top();
+        t_grid = seconds_since(t0);
+        // Pre-pass alone.
+        t0 = std::chrono::steady_clock::now();
+        rnd_prepass_frame(height, width, 1, &rnd_camera.eye, &rnd_camera.corner, &rnd_camera.right, &rnd_camera.up);
+        t_prepass = seconds_since(t0);
+        // The frame, written: pre-pass again, the line loop and the output.
+        rnd_stats_clear();
+        t0 = std::chrono::steady_clock::now();
+        rnd_render_frame("bench", width, height, picture.c_str());
+        double t_frame = seconds_since(t0);
+        stats = rnd_stats;
+        state.PauseTiming();
+        checksum = file_checksum(picture);
+        t_write = time_picture_write(picture, width, height);
+        t_lines = t_frame - t_prepass - t_write;
+        remove(picture.c_str());
+        state.ResumeTiming();
+    }
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    const double rays = static_cast<double>(stats.primary_rays + stats.secondary_rays + stats.shadow_rays);
+    state.counters["grid_ms"] = t_grid * 1000;
+    state.counters["prepass_ms"] = t_prepass * 1000;
+    state.counters["lines_ms"] = t_lines * 1000;
+    state.counters["write_ms"] = t_write * 1000;
+    state.counters["primary/s"] = stats.primary_rays / t_lines;
+    state.counters["secondary/s"] = stats.secondary_rays / t_lines;
+    state.counters["shadow/s"] = stats.shadow_rays / t_lines;
+    state.counters["rays/s"] = rays / t_lines;
+    state.counters["peak_MB"] = ru.ru_maxrss / 1024.0;
+    state.counters["prims"] = rnd_prim_count;
+    char label[64];
+    snprintf(label, sizeof label, "checksum %016llx", static_cast<unsigned long long>(checksum));
+    state.SetLabel(label);
+    rnd_scn_delete();
+}
+
+void register_all()
+{
+    struct Scene {
+        const char* name;
+        int triangles, lights;
+        SceneKind kind;
+    } scenes[] = {
+        {"tri1k_1light", 1000, 1, PLAIN},   {"tri10k_1light", 10000, 1, PLAIN}, {"tri60k_1light", 60000, 1, PLAIN},
+        {"tri10k_4lights", 10000, 4, PLAIN}, {"mirror10k", 10000, 1, MIRROR},   {"glass10k", 10000, 1, GLASS},
+    };
+    const int sizes[2][2] = {{320, 240}, {1024, 768}};
+    for (const Scene& s : scenes)
+        for (const auto& size : sizes) {
+            std::string name = std::string(s.name) + "/" + std::to_string(size[0]) + "x" + std::to_string(size[1]);
+            benchmark::RegisterBenchmark(name.c_str(), BM_Render, s.triangles, s.lights, s.kind, size[0], size[1])
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    register_all();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

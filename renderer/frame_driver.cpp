@@ -1,0 +1,515 @@
+// The frame driver: set-up of a frame, the line loop, picture and depth-map
+// output, resuming a picture, stop requests.
+#include "renderer/frame_driver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pictures/picture.h"
+#include "renderer/config.h"
+#include "renderer/grid.h"
+#include "renderer/intersect.h"
+#include "renderer/prepass.h"
+#include "renderer/scanline.h"
+#include "renderer/scnread.h"
+#include "renderer/settings.h"
+#include "renderer/shade.h"
+#include "renderer/store.h"
+#include "renderer/traverse.h"
+
+int rnd_antialias_level = 0;
+int rnd_supersample = 2;
+int rnd_half_frame = 0;
+int rnd_write_grid = 0;
+int rnd_output_type = -1;
+int rnd_remote_mode = 0;
+volatile int rnd_stop_request = 0;
+int rnd_new_scene = 1;
+RndPumpHook rnd_event_hook = nullptr;
+RndNoticeHook rnd_notice_hook = nullptr;
+LineBuffers rnd_lines = {};
+
+static Vec3 saved_origin;
+static int grid_prepared = 0;
+
+void rnd_event_pump()
+{
+    if (rnd_event_hook) rnd_event_hook();
+}
+
+void rnd_report_error()
+{
+    // Under remote control nobody is there to click a notice away: the
+    // message goes to the status line and standard error instead.
+    if (rnd_notice_hook && !rnd_remote_mode) {
+        rnd_notice_hook(rnd_main_error);
+        return;
+    }
+    rnd_status(rnd_main_error);
+    fprintf(stderr, "kalto3: %s\n", rnd_main_error);
+}
+
+void rnd_report_done()
+{
+    rnd_status("fertig");
+}
+
+int rnd_flare_setup()
+{
+    return 1;
+}
+
+int rnd_antialias_alloc(int)
+{
+    return 1;
+}
+
+void rnd_antialias_free()
+{
+}
+
+int rnd_grid_file_write(const char*)
+{
+    return 1;
+}
+
+// ---- Line buffers ------------------------------------------------------------------
+
+void rnd_line_buffers_free()
+{
+    LineBuffers& b = rnd_lines;
+    for (int i = 0; i < 3; i++) {
+        free(b.cur[i]);
+        free(b.prev[i]);
+        free(b.out[i]);
+    }
+    free(b.cur_objects);
+    free(b.prev_objects);
+    free(b.materials);
+    free(b.cur_depth);
+    free(b.prev_depth);
+    free(b.directions);
+    free(b.dof_row);
+    b = LineBuffers{};
+    rnd_scanline_free();
+}
+
+int rnd_line_buffers(int width)
+{
+    rnd_line_buffers_free();
+    if (width < 1) return 0;
+    LineBuffers& b = rnd_lines;
+    size_t n = static_cast<size_t>(width) + 10;
+    bool ok = true;
+    for (int i = 0; i < 3; i++) {
+        ok &= (b.cur[i] = static_cast<uint8_t*>(calloc(n, 1))) != nullptr;
+        ok &= (b.prev[i] = static_cast<uint8_t*>(calloc(n, 1))) != nullptr;
+        ok &= (b.out[i] = static_cast<uint8_t*>(calloc(n, 1))) != nullptr;
+    }
+    ok &= (b.cur_objects = static_cast<int32_t*>(calloc(n, sizeof(int32_t)))) != nullptr;
+    ok &= (b.prev_objects = static_cast<int32_t*>(calloc(n, sizeof(int32_t)))) != nullptr;
+    ok &= (b.materials = static_cast<int32_t*>(calloc(n, sizeof(int32_t)))) != nullptr;
+    ok &= (b.cur_depth = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
+    ok &= (b.prev_depth = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
+    ok &= (b.directions = static_cast<Vec3*>(calloc(n, sizeof(Vec3)))) != nullptr;
+    if (rnd_dof_on) ok &= (b.dof_row = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
+    ok = ok && rnd_scanline_alloc(static_cast<int>(n));
+    if (!ok) {
+        rnd_line_buffers_free();
+        return 0;
+    }
+    b.width = width;
+    return 1;
+}
+
+// ---- Scene and frame set-up ----------------------------------------------------------
+
+void rnd_half_frame_shift(const Vec3* vspan, int height)
+{
+    saved_origin = rnd_camera.corner;
+    if (rnd_half_frame && height > 0) {
+        rnd_camera.corner.x += vspan->x / (2.0f * height);
+        rnd_camera.corner.y += vspan->y / (2.0f * height);
+        rnd_camera.corner.z += vspan->z / (2.0f * height);
+    }
+}
+
+int rnd_grid_prepare(int force)
+{
+    if (grid_prepared && !force) return 1;
+    if (!rnd_grid_init()) {
+        rnd_set_error("kein Speicher");
+        rnd_report_error();
+        return 0;
+    }
+    grid_prepared = 1;
+    return 1;
+}
+
+void rnd_frame_scene_free()
+{
+    rnd_grid_release();
+    grid_prepared = 0;
+    rnd_prepass_free();
+    rnd_trace_tables_free();
+    rnd_prep_free();
+    rnd_line_buffers_free();
+    rnd_new_scene = 1;
+}
+
+static bool has_renderable()
+{
+    for (int i = 1; i <= rnd_prim_count; i++)
+        if (rnd_prims[i] && rnd_isect_type_known(rnd_prims[i]->type)) return true;
+    return false;
+}
+
+static bool scene_has_flares()
+{
+    for (int i = 0; i < rnd_light_count; i++)
+        if (rnd_lights[i] && rnd_lights[i]->flare_flags) return true;
+    return false;
+}
+
+int rnd_frame_scene_prepare()
+{
+    if (!rnd_scene_free_hook) rnd_scene_free_hook = rnd_frame_scene_free;
+    const Vec3 eye = rnd_camera.eye;
+    // A scene whose tables changed since the last frame is a new scene, even
+    // when nobody said so: the grid and the tables must never outlive it.
+    static const void* last_prims = nullptr;
+    static const void* last_points = nullptr;
+    static int last_prim_count = -1, last_point_count = -1;
+    if (last_prims != rnd_prims || last_points != rnd_points || last_prim_count != rnd_prim_count ||
+        last_point_count != rnd_point_count)
+        rnd_new_scene = 1;
+    last_prims = rnd_prims, last_points = rnd_points;
+    last_prim_count = rnd_prim_count, last_point_count = rnd_point_count;
+    if (rnd_new_scene) {
+        rnd_grid_release();
+        grid_prepared = 0;
+        rnd_prep_triangles(&eye);
+        if (!rnd_trace_tables() || !rnd_prep_smooth_normals()) {
+            rnd_set_error("kein Speicher");
+            return 0;
+        }
+        rnd_new_scene = 0;
+    } else {
+        // The plane constants relative to the eye follow the camera.
+        rnd_prep_triangles(&eye);
+    }
+    return rnd_grid_prepare(0);
+}
+
+int rnd_render_frame(const char* scene_name, int width, int height, const char* picture_name)
+{
+    if (width < 1 || height < 1) {
+        rnd_set_error("kein Speicher");
+        return 0;
+    }
+    if (!rnd_frame_scene_prepare()) return 0;
+    if (rnd_stop_request) return 1;
+    rnd_half_frame_shift(&rnd_camera.up, height);
+    // The top grid and the pre-pass planes exist before anything projects
+    // points or walks the grid (the lens-flare set-up does both).
+    if (has_renderable() && !rnd_grid_top()) {
+        rnd_camera.corner = saved_origin;
+        rnd_set_error("kein Speicher");
+        return 0;
+    }
+    int k = rnd_antialias_level ? rnd_supersample : 1;
+    if (!rnd_prepass_frame(height, width, k, &rnd_camera.eye, &rnd_camera.corner, &rnd_camera.right, &rnd_camera.up)) {
+        rnd_camera.corner = saved_origin;
+        rnd_set_error("kein Speicher");
+        return 0;
+    }
+    if (!rnd_flare_setup()) {
+        rnd_camera.corner = saved_origin;
+        if (rnd_stop_request) return 1;
+        rnd_set_error("kein Speicher fuer Lens-Flares");
+        return 0;
+    }
+    int ok = rnd_frame_lines(width, height, picture_name);
+    rnd_camera.corner = saved_origin;
+    rnd_line_buffers_free();
+    if (!ok) return 0;
+    if (rnd_write_grid) rnd_grid_file_write(scene_name);
+    return 1;
+}
+
+// ---- Output files ----------------------------------------------------------------------
+
+static std::string replace_extension(const std::string& name, const char* ext)
+{
+    size_t slash = name.find_last_of("/\\");
+    size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + "." + ext;
+    return name.substr(0, dot + 1) + ext;
+}
+
+static bool file_exists(const std::string& name)
+{
+    FILE* f = fopen(name.c_str(), "rb");
+    if (!f) return false;
+    fclose(f);
+    return true;
+}
+
+static void put_be32(FILE* f, uint32_t v)
+{
+    uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                    static_cast<uint8_t>(v)};
+    fwrite(b, 1, 4, f);
+}
+
+static bool write_depth_row(FILE* f, const float* row, int width)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(width) * 4);
+    for (int i = 0; i < width; i++) {
+        uint32_t v;
+        memcpy(&v, &row[i], 4);
+        for (int b = 0; b < 4; b++) bytes[static_cast<size_t>(i) * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
+    }
+    return fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+}
+
+// State read from a resume file.
+struct ResumeState {
+    uint32_t position;
+    int width, height, start_line;
+    int ray_depth, shadows, antialias;
+    Vec3 eye, origin, hspan, vspan;
+};
+
+static uint32_t le32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Reads the resume file for a picture of the given size (the picture's own
+// size decides for every type). 1, or 0 for a file that does not fit.
+static int read_resume(const std::string& name, int width, int height, ResumeState* rs, int32_t* objects)
+{
+    FILE* f = fopen(name.c_str(), "rb");
+    if (!f) return 0;
+    uint8_t head[22];
+    bool ok = fread(head, 1, 22, f) == 22;
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 2);
+    uint8_t tail[48];
+    ok = ok && fread(row.data(), 1, row.size(), f) == row.size() && fread(tail, 1, 48, f) == 48;
+    fclose(f);
+    if (!ok) return 0;
+    rs->position = static_cast<uint32_t>(head[4]) << 24 | static_cast<uint32_t>(head[5]) << 16 |
+                   static_cast<uint32_t>(head[6]) << 8 | head[7];
+    rs->width = width;
+    rs->height = height;
+    rs->start_line = head[12] << 8 | head[13];
+    rs->ray_depth = head[14] << 8 | head[15];
+    rs->shadows = head[16] << 8 | head[17];
+    rs->antialias = head[18] << 8 | head[19];
+    if (rs->start_line < 1 || rs->start_line > height || rs->antialias > 3) return 0;
+    for (int i = 0; i < width; i++) objects[i] = row[static_cast<size_t>(i) * 2] | row[static_cast<size_t>(i) * 2 + 1] << 8;
+    Vec3* vecs[4] = {&rs->eye, &rs->origin, &rs->hspan, &rs->vspan};
+    for (int v = 0; v < 4; v++) {
+        const uint8_t* p = tail + 12 * v;
+        double x = rnd_ffp_to_double(le32(p)), y = rnd_ffp_to_double(le32(p + 4)), z = rnd_ffp_to_double(le32(p + 8));
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0;
+        *vecs[v] = Vec3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    }
+    return 1;
+}
+
+// ---- The line loop -------------------------------------------------------------------------
+
+int rnd_frame_lines(int width, int height, const char* picture_name)
+{
+    const bool output = picture_name && picture_name[0];
+    int type = rnd_output_type >= 0 ? rnd_output_type : rnd_picture_type;
+    if (rnd_dof_on || scene_has_flares()) type = IMG_TYPE_KALTO;
+    std::string pic = output ? picture_name : "";
+    std::string depth_name = output ? replace_extension(pic, "dpt") : "";
+    std::string resume_name = output ? pic + ".abbr" : "";
+    const bool depth_map = output && rnd_dof_on;
+    rnd_depth_map_on = depth_map;
+
+    Vec3 eye = rnd_camera.eye, origin = rnd_camera.corner, hspan = rnd_camera.right, vspan = rnd_camera.up;
+    int start_line = 1;
+    bool continued = false;
+    bool picture_open = false;
+
+    if (output && file_exists(resume_name)) {
+        int ph = 0, pw = 0, ptype = 0;
+        bool resumed = false;
+        if (file_exists(pic) && img_open_read(pic.c_str(), &ph, &pw, &ptype)) {
+            img_close_read();
+            ResumeState rs;
+            if (pw >= 1 && ph >= 1 && rnd_line_buffers(pw) && read_resume(resume_name, pw, ph, &rs, rnd_lines.prev_objects) &&
+                img_open_read(pic.c_str(), &ph, &pw, &ptype)) {
+                bool read_ok = true;
+                for (int y = 1; y < rs.start_line && read_ok; y++)
+                    read_ok = img_read_line(rnd_lines.prev[0], rnd_lines.prev[1], rnd_lines.prev[2]);
+                img_close_read();
+                if (read_ok && img_open_write(pic.c_str(), ph, pw, ptype, 1)) {
+                    img_write_seek(static_cast<long>(rs.position));
+                    picture_open = true;
+                    resumed = true;
+                    continued = true;
+                    width = pw;
+                    height = ph;
+                    type = ptype;
+                    start_line = rs.start_line;
+                    rnd_ray_depth = rs.ray_depth;
+                    rnd_shadows_on = rs.shadows;
+                    rnd_antialias_level = rs.antialias;
+                    eye = rs.eye, origin = rs.origin, hspan = rs.hspan, vspan = rs.vspan;
+                    // The primary rays of the rest of the picture come from
+                    // the stored camera.
+                    rnd_prep_triangles(&eye);
+                    int k = rnd_antialias_level ? rnd_supersample : 1;
+                    if (!rnd_prepass_frame(height, width, k, &eye, &origin, &hspan, &vspan)) {
+                        img_close_write();
+                        rnd_set_error("kein Speicher");
+                        return 0;
+                    }
+                }
+            }
+        }
+        if (!resumed) {
+            // A resume file without a readable picture to go with it is
+            // stale: the picture is rendered anew.
+            remove(resume_name.c_str());
+        }
+    }
+    if (output && !picture_open) {
+        if (!img_open_write(pic.c_str(), height, width, type, 0)) {
+            rnd_set_error("%s %s", pic.c_str(), "nicht zu oeffnen");
+            return 0;
+        }
+        picture_open = true;
+    }
+    if (rnd_lines.width != width && !rnd_line_buffers(width)) {
+        if (picture_open) {
+            img_close_write();
+            remove(pic.c_str());
+        }
+        rnd_set_error("kein Speicher");
+        return 0;
+    }
+    if (rnd_antialias_level && !rnd_antialias_alloc(width)) {
+        if (picture_open) {
+            img_close_write();
+            remove(pic.c_str());
+        }
+        rnd_set_error("kein Speicher");
+        return 0;
+    }
+
+    const double hx = hspan.x / width, hy = hspan.y / width, hz = hspan.z / width;
+    const double vx = vspan.x / height, vy = vspan.y / height, vz = vspan.z / height;
+
+    // The diagonal of the scene box extended to hold the eye (camera rays
+    // never walk the grid, so the eye need not be located in it).
+    Vec3 bmin = rnd_bounds_min, bmax = rnd_bounds_max;
+    vec_bbox_extend(&bmin, &bmax, &eye, &eye);
+    rnd_scene_diagonal = std::sqrt(static_cast<double>(bmax.x - bmin.x) * (bmax.x - bmin.x) +
+                                   static_cast<double>(bmax.y - bmin.y) * (bmax.y - bmin.y) +
+                                   static_cast<double>(bmax.z - bmin.z) * (bmax.z - bmin.z));
+    rnd_trace_camera_media(&eye);
+
+    FILE* depth_file = nullptr;
+    if (depth_map) {
+        depth_file = fopen(depth_name.c_str(), continued ? "r+b" : "wb");
+        if (depth_file && continued) fseek(depth_file, 0, SEEK_END);
+        if (!depth_file) {
+            if (picture_open) img_close_write();
+            rnd_set_error("%s %s", depth_name.c_str(), "nicht zu oeffnen");
+            return 0;
+        }
+        if (!continued) {
+            put_be32(depth_file, static_cast<uint32_t>(height));
+            put_be32(depth_file, static_cast<uint32_t>(width));
+        }
+    }
+
+    char status[RND_STATUS_SIZE];
+    snprintf(status, sizeof status, "Zeile : %4d ", start_line);
+    rnd_status(status);
+
+    std::vector<RndSpan> spans;
+    try {
+        spans.reserve(rnd_prepass.cand.size() + 1);
+    } catch (...) {
+        if (picture_open) img_close_write();
+        if (depth_file) fclose(depth_file);
+        rnd_set_error("kein Speicher");
+        return 0;
+    }
+    bool write_failed = false;
+    LineBuffers& b = rnd_lines;
+    const int k = rnd_prepass.k;
+    for (int y = start_line; y <= height; y++) {
+        rnd_event_pump();
+        if (write_failed || rnd_stop_request) break;
+        if (y % 10 == 0) snprintf(status, sizeof status, "Zeile : %4d ", y);
+        size_t len = strlen(status);
+        if (len + 1 < sizeof status) {
+            status[len] = '.';
+            status[len + 1] = 0;
+        }
+        rnd_status(status);
+        // Left view point of the line, relative to the eye.
+        double lx = origin.x + vspan.x - y * vx - eye.x;
+        double ly = origin.y + vspan.y - y * vy - eye.y;
+        double lz = origin.z + vspan.z - y * vz - eye.z;
+        for (int x = 0; x < width; x++)
+            b.directions[x] = Vec3{static_cast<float>(lx + x * hx), static_cast<float>(ly + x * hy),
+                                   static_cast<float>(lz + x * hz)};
+        // The line's plane through the eye and the line of view points.
+        double nx = ly * hspan.z - lz * hspan.y, ny = lz * hspan.x - lx * hspan.z, nz = lx * hspan.y - ly * hspan.x;
+        double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (nl > 0) nx /= nl, ny /= nl, nz /= nl;
+        double plane[4] = {nx, ny, nz, nx * eye.x + ny * eye.y + nz * eye.z};
+        if (!rnd_prepass_line(y * k, plane, &spans)) {
+            write_failed = true;
+            break;
+        }
+        rnd_trace_line(y, &spans, b.directions, width, 0.0, static_cast<double>(k), b.cur[0], b.cur[1], b.cur[2], 1.0f,
+                       b.materials, b.cur_objects, depth_map ? b.dof_row : nullptr);
+        // Antialiasing comes later: the output line is the traced line.
+        for (int c = 0; c < 3; c++) memcpy(b.out[c], b.cur[c], static_cast<size_t>(width));
+        if (output) {
+            if (!img_write_line(b.out[0], b.out[1], b.out[2])) write_failed = true;
+            if (depth_file && !write_depth_row(depth_file, b.dof_row, width)) write_failed = true;
+        }
+        for (int c = 0; c < 3; c++) memcpy(b.prev[c], b.cur[c], static_cast<size_t>(width));
+        memcpy(b.prev_objects, b.cur_objects, sizeof(int32_t) * static_cast<size_t>(width));
+        memcpy(b.prev_depth, b.cur_depth, sizeof(float) * static_cast<size_t>(width));
+    }
+    if (rnd_antialias_level) rnd_antialias_free();
+
+    int result = 1;
+    const bool stopped = rnd_stop_request != 0;
+    if (picture_open) {
+        int closed = img_close_write();
+        if (write_failed || (!closed && !stopped)) {
+            rnd_set_error("%s %s", "Fehler beim Schreiben von ", pic.c_str());
+            result = 0;
+        }
+    }
+    if (depth_file && fclose(depth_file) != 0 && !stopped) {
+        rnd_set_error("%s %s", "Fehler beim Schreiben von ", depth_name.c_str());
+        result = 0;
+    }
+    if (continued && !stopped && result) remove(resume_name.c_str());
+    // A stopped or failed picture is not left behind as if it were whole.
+    if (output && (stopped || !result)) {
+        remove(pic.c_str());
+        if (depth_map) remove(depth_name.c_str());
+    }
+    return result;
+}

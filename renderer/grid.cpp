@@ -1,0 +1,586 @@
+// Voxel grid: building grids, packing and sharing object lists.
+#include "renderer/grid.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "renderer/config.h"
+#include "renderer/intersect.h"
+#include "renderer/pool.h"
+#include "renderer/rstats.h"
+#include "renderer/settings.h"
+#include "renderer/store.h"
+
+void rnd_event_pump();  // frame driver
+
+int rnd_grid_threshold[RND_GRID_LEVELS] = {3, 6, 6, 6, 6};
+int rnd_grid_cell_limit = 60;
+Vec3 rnd_grid_min = {0, 0, 0};
+double rnd_grid_scale = 1.0;
+
+static constexpr std::array<uint8_t, 256> make_bit_counts()
+{
+    std::array<uint8_t, 256> table{};
+    for (int v = 0; v < 256; v++) table[v] = static_cast<uint8_t>((v & 1) + table[v >> 1]);
+    return table;
+}
+constexpr std::array<uint8_t, 256> rnd_bit_count = make_bit_counts();
+
+static const int cells_per_object[24] = {60, 58, 56, 54, 50, 46, 42, 38, 37, 36, 35, 34,
+                                         33, 32, 31, 30, 28, 27, 26, 25, 24, 23, 22, 21};
+
+static RndPoolBlock* grid_pool = nullptr;
+static VoxelGrid* top_grid = nullptr;
+static int top_tried = 0;
+static int grid_inited = 0;
+static uint32_t root_list[3];
+
+// ---- List storage ---------------------------------------------------------------
+
+constexpr int64_t STORE_BLOCK = 16384;  // entries of 65536 bytes
+// A plain table (not a container), so the blocks stay reachable to the end.
+static int32_t** store_blocks = nullptr;
+static size_t store_count = 0, store_cap = 0;
+static int64_t store_writes = 0;
+
+int rnd_grid_store_put(int64_t index, int32_t value)
+{
+    if (index <= 0) return 0;
+    size_t block = static_cast<size_t>(index / STORE_BLOCK);
+    while (store_count <= block) {
+        if (store_count == store_cap) {
+            size_t cap = store_cap ? store_cap * 2 : 16;
+            auto* table = static_cast<int32_t**>(realloc(store_blocks, cap * sizeof(int32_t*)));
+            if (!table) return 0;
+            store_blocks = table;
+            store_cap = cap;
+        }
+        auto* fresh = static_cast<int32_t*>(malloc(STORE_BLOCK * sizeof(int32_t)));
+        if (!fresh) return 0;
+        store_blocks[store_count++] = fresh;
+        if (store_count > 1) {
+            // One dot per block beyond the first: the grid is growing.
+            char text[RND_STATUS_SIZE] = "GRID: ";
+            size_t n = store_count - 1;
+            size_t len = strlen(text);
+            for (size_t i = 0; i < n && len + 1 < sizeof text; i++) text[len++] = '.';
+            text[len] = 0;
+            rnd_status(text);
+        }
+    }
+    store_blocks[block][index % STORE_BLOCK] = value;
+    if (index > rnd_stats.store_high) rnd_stats.store_high = index;
+    if ((++store_writes & 0xFFFF) == 0) rnd_event_pump();
+    return 1;
+}
+
+int64_t rnd_grid_store_get(int64_t index)
+{
+    size_t block = static_cast<size_t>(index / STORE_BLOCK);
+    if (index < 0 || block >= store_count) return -1;
+    return store_blocks[block][index % STORE_BLOCK];
+}
+
+void rnd_grid_store_trim(int64_t count)
+{
+    size_t keep = static_cast<size_t>((count + STORE_BLOCK - 1) / STORE_BLOCK);
+    if (keep < 1) keep = 1;
+    while (store_count > keep) free(store_blocks[--store_count]);
+}
+
+// Fast path of rnd_grid_store_put for an entry whose block exists.
+static inline int sput(int64_t index, int32_t value)
+{
+    size_t block = static_cast<size_t>(index / STORE_BLOCK);
+    if (index <= 0 || block >= store_count || (store_writes & 0xFFFF) == 0xFFFF) return rnd_grid_store_put(index, value);
+    store_blocks[block][index % STORE_BLOCK] = value;
+    store_writes++;
+    if (index > rnd_stats.store_high) rnd_stats.store_high = index;
+    return 1;
+}
+
+static inline int32_t sget(int64_t index)
+{
+    return store_blocks[static_cast<size_t>(index / STORE_BLOCK)][index % STORE_BLOCK];
+}
+
+// ---- Packed area and list sharing -------------------------------------------------
+
+static uint32_t* packed = nullptr;
+static int64_t packed_n = 0, packed_cap = 0;
+
+static int packed_reserve(int64_t extra)
+{
+    if (packed_n + extra <= packed_cap) return 1;
+    int64_t grow = extra > 10000 ? extra : 10000;
+    auto* fresh = static_cast<uint32_t*>(realloc(packed, sizeof(uint32_t) * static_cast<size_t>(packed_cap + grow)));
+    if (!fresh) return 0;
+    packed = fresh;
+    packed_cap += grow;
+    return 1;
+}
+
+struct ShareSlot {
+    int64_t position;  // -1 empty
+    int32_t weighted;
+    int32_t n;
+    int32_t numbers[10];
+};
+static ShareSlot share_table[512];
+static int share_count = 0;
+
+static void share_reset()
+{
+    for (auto& slot : share_table) slot.position = -1;
+    share_count = 0;
+}
+
+// Writes the numbers (ascending) as a packed list into the packed area.
+static int64_t store_list(const int32_t* numbers, int n, int marked, int weighted, int level, int nesting)
+{
+    if (!packed_reserve(2 * static_cast<int64_t>(n) + 1)) return -1;
+    int64_t start = packed_n;
+    if (nesting && (level == 0 || weighted > rnd_grid_threshold[level])) {
+        uint32_t count = weighted > static_cast<int>(RND_LIST_COUNT) ? RND_LIST_COUNT : static_cast<uint32_t>(weighted);
+        packed[packed_n++] = count | (marked ? RND_LIST_HEADER : RND_LIST_HEADER | RND_LIST_NO_NEST);
+    }
+    for (int i = 0; i < n;) {
+        int j = i;
+        while (j + 1 < n && numbers[j + 1] == numbers[j] + 1) j++;
+        if (j == i) {
+            packed[packed_n++] = static_cast<uint32_t>(numbers[i]);
+        } else {
+            packed[packed_n++] = static_cast<uint32_t>(numbers[i]) | RND_LIST_RUN;
+            packed[packed_n++] = static_cast<uint32_t>(numbers[j]);
+        }
+        i = j + 1;
+    }
+    packed[packed_n - 1] |= RND_LIST_LAST;
+    rnd_stats.lists_stored++;
+    rnd_stats.objects_stored += static_cast<uint64_t>(n);
+    return start;
+}
+
+// Position of the list in the packed area, shared with an equal list of this
+// grid when the list is short; -1 on failure.
+static int64_t liste_in_ram(const int32_t* numbers, int n, int marked, int weighted, int level, int nesting)
+{
+    if (weighted > 10 || n > 10) {
+        if (weighted < 50) rnd_stats.list_histogram[weighted]++;
+        return store_list(numbers, n, marked, weighted, level, nesting);
+    }
+    rnd_stats.list_histogram[weighted]++;
+    uint32_t hash = static_cast<uint32_t>(weighted);
+    for (int i = 0; i < n; i++) hash = (static_cast<uint32_t>(numbers[i]) * 7 + hash) & 0x1ff;
+    for (int probe = 0; probe < 1000; probe++) {
+        ShareSlot& slot = share_table[hash];
+        if (slot.position < 0) {
+            if (++share_count > 400) {
+                share_reset();
+                share_count = 1;
+            }
+            int64_t pos = store_list(numbers, n, marked, weighted, level, nesting);
+            if (pos < 0) return -1;
+            ShareSlot& fresh = share_table[hash];
+            fresh.position = pos;
+            fresh.weighted = weighted;
+            fresh.n = n;
+            memcpy(fresh.numbers, numbers, sizeof(int32_t) * static_cast<size_t>(n));
+            return pos;
+        }
+        if (slot.weighted == weighted && slot.n == n &&
+            memcmp(slot.numbers, numbers, sizeof(int32_t) * static_cast<size_t>(n)) == 0) {
+            rnd_stats.lists_shared++;
+            return slot.position;
+        }
+        hash = (hash + 1) & 0x1ff;
+    }
+    return -1;
+}
+
+// ---- Object boxes and cell overlap -------------------------------------------------
+
+static inline int obj_weight(const RndPrimitive* prim)
+{
+    return prim->type == RND_PRIM_SPHERE ? 2 : 1;
+}
+
+static int32_t to_units(double value, int axis)
+{
+    double base = axis == 0 ? rnd_grid_min.x : (axis == 1 ? rnd_grid_min.y : rnd_grid_min.z);
+    double u = (value - base) * rnd_grid_scale;
+    if (u < -1.0) u = -1.0;
+    if (u > RND_GRID_UNITS + 1.0) u = RND_GRID_UNITS + 1.0;
+    return static_cast<int32_t>(u);
+}
+
+// Integer box of an object, widened by 3 % about its middle.
+static void obj_box(const RndPrimitive* prim, int32_t box[6])
+{
+    double lo[3], hi[3];
+    if (prim->type == RND_PRIM_SPHERE) {
+        const Vec3& m = rnd_points[prim->sphere.centre];
+        double r = prim->sphere.radius;
+        lo[0] = m.x - r, hi[0] = m.x + r;
+        lo[1] = m.y - r, hi[1] = m.y + r;
+        lo[2] = m.z - r, hi[2] = m.z + r;
+    } else {
+        const Vec3& a = rnd_points[prim->point[0]];
+        lo[0] = hi[0] = a.x;
+        lo[1] = hi[1] = a.y;
+        lo[2] = hi[2] = a.z;
+        for (int k = 1; k < 3; k++) {
+            const Vec3& p = rnd_points[prim->point[k]];
+            double c[3] = {p.x, p.y, p.z};
+            for (int i = 0; i < 3; i++) {
+                if (c[i] < lo[i]) lo[i] = c[i];
+                if (c[i] > hi[i]) hi[i] = c[i];
+            }
+        }
+    }
+    for (int i = 0; i < 3; i++) {
+        double mid = (lo[i] + hi[i]) * 0.5, half = (hi[i] - lo[i]) * 0.5;
+        box[2 * i] = to_units(mid - 1.03 * half, i);
+        box[2 * i + 1] = to_units(mid + 1.03 * half, i);
+    }
+}
+
+struct TriPlanes {
+    double plane[4][4];  // face plane, then the three edge planes
+};
+
+static void tri_planes(const RndPrimitive* prim, TriPlanes* tp)
+{
+    const Vec3& n = prim->normal;
+    tp->plane[0][0] = n.x, tp->plane[0][1] = n.y, tp->plane[0][2] = n.z, tp->plane[0][3] = prim->plane_d;
+    for (int i = 0; i < 3; i++) {
+        const Vec3& a = rnd_points[prim->point[i]];
+        const Vec3& b = rnd_points[prim->point[(i + 1) % 3]];
+        double ex = static_cast<double>(b.x) - a.x, ey = static_cast<double>(b.y) - a.y,
+               ez = static_cast<double>(b.z) - a.z;
+        // N x (b - a): the triangle lies on its positive side.
+        double px = n.y * ez - n.z * ey, py = n.z * ex - n.x * ez, pz = n.x * ey - n.y * ex;
+        double len = std::sqrt(px * px + py * py + pz * pz);
+        if (len == 0.0) len = 1.0;
+        px /= len, py /= len, pz /= len;
+        tp->plane[i + 1][0] = px, tp->plane[i + 1][1] = py, tp->plane[i + 1][2] = pz;
+        tp->plane[i + 1][3] = px * a.x + py * a.y + pz * a.z;
+    }
+}
+
+// Box (low corner, side) against a plane: 1 when the plane passes through it.
+static int box_plane(const double* plane, const double low[3], double side, double r2)
+{
+    double s = plane[0] * low[0] + plane[1] * low[1] + plane[2] * low[2] - plane[3];
+    if (!(s > -r2 && s < r2)) return 0;
+    double pos = 0, neg = 0;
+    for (int i = 0; i < 3; i++) {
+        double a = plane[i] * side;
+        if (a > 0) pos += a;
+        else neg += a;
+    }
+    return s <= 0 ? s + pos > 0 : s + neg < 0;
+}
+
+static int edge_passes(const double* plane, const double low[3], double side, double r2)
+{
+    double s = plane[0] * low[0] + plane[1] * low[1] + plane[2] * low[2] - plane[3];
+    return s > 0 || box_plane(plane, low, side, r2);
+}
+
+// Cell against object. The cell is taken a little larger than it is, so
+// that rounding can only add an object to a cell, never lose it.
+static int cell_overlap(const RndPrimitive* prim, const TriPlanes* tp, const double low_in[3], double side)
+{
+    double margin = side * 1e-3;
+    double low[3] = {low_in[0] - margin, low_in[1] - margin, low_in[2] - margin};
+    double s = side + 2 * margin;
+    double r = s * std::sqrt(3.0) * 0.5;
+    if (prim->type == RND_PRIM_SPHERE) {
+        const Vec3& m = rnd_points[prim->sphere.centre];
+        double R = prim->sphere.radius;
+        double dx = m.x - (low[0] + s * 0.5), dy = m.y - (low[1] + s * 0.5), dz = m.z - (low[2] + s * 0.5);
+        double d2 = dx * dx + dy * dy + dz * dz;
+        if (R <= r) return d2 <= r * r + 2 * r * R + R * R;
+        return d2 <= (r + R) * (r + R) && d2 > (R - r) * (R - r);
+    }
+    if (!box_plane(tp->plane[0], low, s, 2 * r)) return 0;
+    for (int i = 1; i < 4; i++)
+        if (!edge_passes(tp->plane[i], low, s, 2 * r)) return 0;
+    return 1;
+}
+
+// ---- Building -------------------------------------------------------------------
+
+static int32_t cell_head[512], cell_tail[512], cell_weight[512];
+static uint8_t cell_mark[512];
+static std::vector<int32_t> gather, large_objs;
+
+static int build_fail(const char* text)
+{
+    rnd_status(text);
+    rnd_grid_store_trim(STORE_BLOCK);
+    return 0;
+}
+
+int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level,
+                   VoxelGrid** result, const int32_t iorigin[3], int32_t iside, int nesting)
+{
+    *result = nullptr;
+    if (level < 0 || level >= RND_GRID_LEVELS) return 0;
+    share_reset();
+    packed_n = 0;
+    double side = (static_cast<double>(cube_max->x) - cube_min->x) / 8.0;
+    int32_t icell = iside / 8;
+    for (int i = 0; i < 512; i++) cell_head[i] = cell_tail[i] = cell_weight[i] = 0, cell_mark[i] = 0;
+
+    // Chain the objects: nodes of (number, cells entered, next).
+    int64_t idx = 1;
+    int32_t lowest = 0x7fffffff;
+    bool ok = true;
+    rnd_list_each(list, [&](int32_t n) {
+        if (!ok) return;
+        if (n < lowest) lowest = n;
+        ok = sput(idx, n) && sput(idx + 1, 0) && sput(idx + 2, 0);
+        if (ok && idx > 1) ok = sput(idx - 1, static_cast<int32_t>(idx));
+        idx += 3;
+    });
+    if (!ok) return build_fail("schreibe-stack gescheitert\n");
+    int64_t objects_end = idx;
+    int64_t next_free = objects_end;
+    try {
+        large_objs.clear();
+    } catch (...) {
+    }
+    for (int64_t node = 1; node < objects_end; node += 3) {
+        int32_t n = sget(node);
+        if (n < 1 || n > rnd_prim_count) continue;
+        const RndPrimitive* prim = rnd_prims[n];
+        if (!prim || !rnd_isect_type_known(prim->type)) continue;
+        int32_t box[6];
+        obj_box(prim, box);
+        int range[6];
+        for (int a = 0; a < 3; a++) {
+            int64_t lo = (static_cast<int64_t>(box[2 * a]) - iorigin[a]) / icell;
+            int64_t hi = (static_cast<int64_t>(box[2 * a + 1]) - iorigin[a]) / icell;
+            if (box[2 * a] < iorigin[a]) lo = 0;
+            if (box[2 * a + 1] < iorigin[a]) hi = -1;
+            if (lo < 0) lo = 0;
+            if (hi > 7) hi = 7;
+            if (lo > 7) lo = 8;
+            range[2 * a] = static_cast<int>(lo);
+            range[2 * a + 1] = static_cast<int>(hi);
+        }
+        if (range[0] > range[1] || range[2] > range[3] || range[4] > range[5]) continue;
+        int wide = (range[1] > range[0]) + (range[3] > range[2]) + (range[5] > range[4]);
+        bool exact = wide >= 2;
+        TriPlanes tp;
+        if (exact && prim->type != RND_PRIM_SPHERE) tri_planes(prim, &tp);
+        int32_t entered = 0;
+        for (int z = range[4]; z <= range[5]; z++)
+            for (int y = range[2]; y <= range[3]; y++)
+                for (int x = range[0]; x <= range[1]; x++) {
+                    if (exact) {
+                        double low[3] = {cube_min->x + x * side, cube_min->y + y * side, cube_min->z + z * side};
+                        if (!cell_overlap(prim, &tp, low, side)) continue;
+                    }
+                    int c = x + 8 * y + 64 * z;
+                    entered++;
+                    if (!sput(next_free, n) || !sput(next_free + 1, static_cast<int32_t>(node)) ||
+                        !sput(next_free + 2, 0))
+                        return build_fail("schreibe-stack gescheitert\n");
+                    if (cell_tail[c]) {
+                        if (!sput(cell_tail[c] + 2, static_cast<int32_t>(next_free)))
+                            return build_fail("schreibe-stack gescheitert\n");
+                    } else {
+                        cell_head[c] = static_cast<int32_t>(next_free);
+                    }
+                    cell_tail[c] = static_cast<int32_t>(next_free);
+                    cell_weight[c] += obj_weight(prim);
+                    next_free += 3;
+                }
+        if (!sput(node + 1, entered)) return build_fail("schreibe-stack gescheitert\n");
+        if (level >= 1 && entered > rnd_grid_cell_limit) {
+            try {
+                large_objs.push_back(n);
+            } catch (...) {
+                return build_fail("schreibe-stack gescheitert\n");
+            }
+        }
+    }
+
+    int any = 0;
+    for (int c = 0; c < 512; c++) any |= cell_head[c] != 0;
+    if (!any) {
+        rnd_grid_store_trim(STORE_BLOCK);
+        return 0;
+    }
+
+    // Remove the large objects from the cells (both ascend) and mark the cells
+    // that want a nested grid able to nest further.
+    int nonempty = 0;
+    int32_t positions[512];
+    for (int c = 0; c < 512; c++) {
+        positions[c] = -1;
+        if (!cell_head[c]) continue;
+        gather.clear();
+        size_t li = 0;
+        int weight = 0, single = 0;
+        for (int64_t node = cell_head[c]; node; node = sget(node + 2)) {
+            int32_t n = sget(node);
+            while (li < large_objs.size() && large_objs[li] < n) li++;
+            if (li < large_objs.size() && large_objs[li] == n) continue;
+            try {
+                gather.push_back(n);
+            } catch (...) {
+                return build_fail("schreibe-stack gescheitert\n");
+            }
+            weight += obj_weight(rnd_prims[n]);
+            if (sget(sget(node + 1) + 1) == 1) single++;
+        }
+        cell_weight[c] = weight;
+        if (gather.empty()) {
+            cell_head[c] = 0;
+            continue;
+        }
+        cell_mark[c] = weight > 6 && single > 6;
+        int64_t pos = liste_in_ram(gather.data(), static_cast<int>(gather.size()), cell_mark[c], weight, level, nesting);
+        if (pos < 0) return build_fail("liste_in_ram gescheitert\n");
+        positions[c] = static_cast<int32_t>(pos);
+        nonempty++;
+    }
+    if (nonempty == 0) {
+        rnd_status("alle objekte in gitter_liste\n");
+        rnd_grid_store_trim(STORE_BLOCK);
+        return 0;
+    }
+    int64_t large_pos = -1;
+    if (!large_objs.empty()) {
+        large_pos = liste_in_ram(large_objs.data(), static_cast<int>(large_objs.size()), 0,
+                                 static_cast<int>(large_objs.size()), level, 0);
+        if (large_pos < 0) return build_fail("liste_in_ram gescheitert\n");
+    }
+
+    auto* grid = static_cast<VoxelGrid*>(rnd_pool_take(&grid_pool));
+    if (!grid) return build_fail("kein speicher fuer neues gitter\n");
+    memset(grid, 0, sizeof *grid);
+    grid->cells = static_cast<void**>(malloc(sizeof(void*) * static_cast<size_t>(nonempty)));
+    if (!grid->cells) return build_fail("kein speicher fuer neue listen\n");
+    grid->block = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * static_cast<size_t>(packed_n)));
+    if (!grid->block) {
+        free(grid->cells);
+        grid->cells = nullptr;
+        rnd_set_error("kein Speicher");
+        return build_fail("kein Speicher");
+    }
+    memcpy(grid->block, packed, sizeof(uint32_t) * static_cast<size_t>(packed_n));
+    grid->block_bytes = static_cast<int32_t>(packed_n * 4);
+    grid->zero = 0;
+    grid->level = level;
+    grid->origin[0] = cube_min->x, grid->origin[1] = cube_min->y, grid->origin[2] = cube_min->z;
+    grid->side = static_cast<float>(side * 8.0);
+    for (int a = 0; a < 3; a++) grid->iorigin[a] = iorigin[a];
+    grid->iside = iside;
+    grid->lowest = lowest;
+    grid->list16 = 0;
+    grid->large = large_pos >= 0 ? grid->block + large_pos : nullptr;
+    int k = 0;
+    for (int z = 0; z < 8; z++) {
+        for (int y = 0; y < 8; y++) {
+            grid->row_start[y + 8 * z] = static_cast<uint16_t>(k);
+            for (int x = 0; x < 8; x++) {
+                int c = x + 8 * y + 64 * z;
+                if (positions[c] < 0) continue;
+                grid->occ[y + 8 * z] |= static_cast<uint8_t>(1u << x);
+                grid->cells[k++] = grid->block + positions[c];
+            }
+        }
+        grid->layer[z] = static_cast<uint16_t>(k);
+    }
+    rnd_stats.cells_per_level[level] += static_cast<uint64_t>(nonempty);
+    rnd_stats.grids_built++;
+    rnd_stats.grid_bytes += sizeof(VoxelGrid) + sizeof(void*) * static_cast<size_t>(nonempty) + packed_n * 4;
+    rnd_grid_store_trim(STORE_BLOCK);
+    *result = grid;
+    return 1;
+}
+
+// ---- Module set-up ----------------------------------------------------------------
+
+static void free_grid_record(void* record)
+{
+    auto* grid = static_cast<VoxelGrid*>(record);
+    free(grid->cells);
+    free(grid->block);
+}
+
+int rnd_grid_init()
+{
+    rnd_grid_release();
+    rnd_stats.grids_built = 0;
+    memset(rnd_stats.cells_per_level, 0, sizeof rnd_stats.cells_per_level);
+    memset(rnd_stats.list_histogram, 0, sizeof rnd_stats.list_histogram);
+    grid_pool = rnd_pool_create(100, sizeof(VoxelGrid));
+    if (!grid_pool) return 0;
+    rnd_grid_threshold[0] = 3;
+    for (int l = 1; l < RND_GRID_LEVELS; l++) rnd_grid_threshold[l] = rnd_max_list;
+    int index = rnd_prim_count / 1024;
+    if (index > 80) index = 80;
+    rnd_grid_cell_limit = index >= 80 ? 0 : (index < 24 ? cells_per_object[index] : 20);
+    char text[64];
+    snprintf(text, sizeof text, "max_listen_len     : %d", rnd_max_list);
+    rnd_status(text);
+    grid_inited = 1;
+    return 1;
+}
+
+int rnd_grid_ready()
+{
+    return grid_inited;
+}
+
+void rnd_grid_release()
+{
+    if (grid_pool) rnd_pool_free_all(grid_pool, free_grid_record);
+    grid_pool = nullptr;
+    top_grid = nullptr;
+    top_tried = 0;
+    free(packed);
+    packed = nullptr;
+    packed_n = packed_cap = 0;
+    while (store_count > 0) free(store_blocks[--store_count]);
+    free(store_blocks);
+    store_blocks = nullptr;
+    store_cap = 0;
+    gather.clear();
+    gather.shrink_to_fit();
+    large_objs.clear();
+    large_objs.shrink_to_fit();
+    grid_inited = 0;
+}
+
+VoxelGrid* rnd_grid_top()
+{
+    if (top_grid || top_tried) return top_grid;
+    top_tried = 1;
+    Vec3 lo = rnd_bounds_min, hi = rnd_bounds_max;
+    double side = static_cast<double>(hi.x) - lo.x;
+    rnd_grid_min = lo;
+    rnd_grid_scale = side > 0 ? RND_GRID_UNITS / side : 0.0;
+    if (!(side > 0) || rnd_prim_count < 1 || rnd_prim_count > RND_GRID_MAX_OBJECTS) {
+        if (rnd_prim_count > 0) rnd_set_error("kein Speicher");
+        return nullptr;
+    }
+    uint32_t count = static_cast<uint32_t>(rnd_prim_count);
+    root_list[0] = (count > RND_LIST_COUNT ? RND_LIST_COUNT : count) | RND_LIST_HEADER;
+    root_list[1] = 1u | RND_LIST_RUN;
+    root_list[2] = count | RND_LIST_LAST;
+    int32_t origin[3] = {0, 0, 0};
+    if (!rnd_grid_build(&lo, &hi, root_list, 0, &top_grid, origin, RND_GRID_UNITS, 1)) {
+        top_grid = nullptr;
+        rnd_set_error("kein Speicher");
+    }
+    return top_grid;
+}

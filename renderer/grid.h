@@ -1,0 +1,108 @@
+// The voxel grid: the scene's primitives sorted into nested 8 x 8 x 8 grids.
+//
+// The top grid covers the scene cube; a crowded cell receives a nested grid
+// of its own, built when a ray first reaches it, down to level 4. Inside the
+// grid all positions are integer units: the scene cube is 2^26 units wide,
+// so every cell border is exact. Object lists are packed runs of 32-bit
+// words; identical short lists of one grid are stored once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "base/vec.h"
+
+constexpr int RND_GRID_LEVELS = 5;       // levels 0 (top) to 4
+constexpr int32_t RND_GRID_UNITS = 1 << 26;
+constexpr int RND_GRID_SHIFT[RND_GRID_LEVELS] = {23, 20, 17, 14, 11};
+
+// Packed object list words.
+constexpr uint32_t RND_LIST_LAST = 0x80000000u;    // last word of a list
+constexpr uint32_t RND_LIST_RUN = 0x40000000u;     // first word of a run; the next word is its end
+constexpr uint32_t RND_LIST_HEADER = 0x20000000u;  // header word: weighted count
+constexpr uint32_t RND_LIST_NO_NEST = 0x10000000u; // header: a nested grid may not nest further
+constexpr uint32_t RND_LIST_COUNT = 0x00FFFFFFu;   // count bits of a header
+constexpr uint32_t RND_LIST_NUMBER = 0x0FFFFFFFu;  // object number bits
+constexpr int32_t RND_GRID_MAX_OBJECTS = 0x0FFFFFFF;
+
+struct VoxelGrid {
+    int32_t zero;          // always 0: tells a grid from a packed list
+    int32_t level;         // 0 = top
+    float origin[3];       // cube origin
+    float side;            // cube side
+    int32_t iorigin[3];    // integer origin
+    int32_t iside;         // integer side (2^26 at the top)
+    uint32_t* large;       // packed list of large objects, or null
+    uint16_t layer[8];     // non-empty cells in layers 0..z
+    uint8_t occ[64];       // byte y + 8 z, bit x: cell (x, y, z) not empty
+    void** cells;          // one pointer per non-empty cell, in cell order
+    int32_t lowest;        // lowest object number
+    int32_t list16;        // always 0: lists hold 32-bit words
+    uint32_t* block;       // the packed lists owned by the grid
+    int32_t block_bytes;
+    uint16_t row_start[64]; // non-empty cells before row y + 8 z (from the layer counts and bit counts)
+};
+
+// Thresholds and limits set by rnd_grid_init.
+extern int rnd_grid_threshold[RND_GRID_LEVELS];  // nested grid when the weighted count exceeds it
+extern int rnd_grid_cell_limit;                  // cells per object before it counts as large
+
+// 1, or 0 without memory. Once per loaded scene.
+int rnd_grid_init();
+void rnd_grid_release();
+int rnd_grid_ready();
+// The top grid, built on first use; null when it cannot be built (the error
+// text is "kein Speicher" then).
+VoxelGrid* rnd_grid_top();
+// Builds one grid over the cube for the objects of the packed list. 1 with
+// the grid in *result, or 0.
+int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level,
+                   VoxelGrid** result, const int32_t iorigin[3], int32_t iside, int nesting);
+
+// Number of set bits of every byte value.
+extern const std::array<uint8_t, 256> rnd_bit_count;
+
+// The pointer slot of cell (x, y, z) of a grid, or null for an empty cell:
+// the cells before it in cell order, counted from the occupancy set.
+inline void** rnd_grid_cell_entry(const VoxelGrid* grid, int x, int y, int z)
+{
+    const int row = y + 8 * z;
+    const unsigned bits = grid->occ[row];
+    if (!(bits & (1u << x))) return nullptr;
+    return &grid->cells[grid->row_start[row] + rnd_bit_count[bits & ((1u << x) - 1)]];
+}
+
+// List storage: 32-bit entries in blocks of 16384.
+int rnd_grid_store_put(int64_t index, int32_t value);
+int64_t rnd_grid_store_get(int64_t index);
+void rnd_grid_store_trim(int64_t count);
+
+// Integer-unit conversion of the scene cube.
+extern Vec3 rnd_grid_min;   // scene cube minimum
+extern double rnd_grid_scale;  // units per scene unit (2^26 / side)
+
+// The object numbers of a packed list, in order, through fn.
+template <typename Fn>
+inline void rnd_list_each(const uint32_t* list, Fn fn)
+{
+    const uint32_t* w = list;
+    if (*w & RND_LIST_HEADER) {
+        if (*w & RND_LIST_LAST) return;
+        w++;
+    }
+    for (;;) {
+        uint32_t word = *w;
+        if (word & RND_LIST_RUN) {
+            uint32_t last_word = w[1];
+            uint32_t first = word & RND_LIST_NUMBER;
+            uint32_t last = last_word & RND_LIST_NUMBER;
+            for (uint32_t n = first; n <= last; n++) fn(static_cast<int32_t>(n));
+            if (last_word & RND_LIST_LAST) return;
+            w += 2;
+        } else {
+            fn(static_cast<int32_t>(word & RND_LIST_NUMBER));
+            if (word & RND_LIST_LAST) return;
+            w++;
+        }
+    }
+}

@@ -1,0 +1,171 @@
+// Local light at a shaded point: ambient, diffuse, highlights and
+// transparent shadows.
+#include <cmath>
+
+#include "renderer/rstats.h"
+#include "renderer/shade.h"
+#include "renderer/store.h"
+
+// Highlight knots in degrees, their radians, 16-bit indices and the
+// reciprocal widths of the 12 segments.
+static const double knot_degrees[13] = {0, 2, 4, 6, 8, 10, 15, 20, 30, 50, 80, 120, 180};
+struct SpecTables {
+    double radians[13];
+    int index[13];
+    double reciprocal[12];
+    SpecTables()
+    {
+        for (int i = 0; i < 13; i++) {
+            radians[i] = knot_degrees[i] * 0.0174532925199432958;
+            index[i] = static_cast<int>(radians[i] * 651.89865);
+        }
+        for (int i = 0; i < 12; i++) reciprocal[i] = 1.0 / (radians[i + 1] - radians[i]);
+    }
+};
+static const SpecTables spec_tables;
+
+double rnd_spec_curve(double angle, const uint16_t curve[13])
+{
+    int k = static_cast<int>(angle * 651.89865);
+    int lo = 0, hi = 12;
+    while (hi - lo > 1) {
+        int mid = (lo + hi) / 2;
+        if (spec_tables.index[mid] < k) lo = mid;
+        else hi = mid;
+    }
+    double a = curve[lo], b = curve[hi];
+    return ((b - a) * spec_tables.reciprocal[lo] * (angle - spec_tables.radians[lo]) + a) * 0.0039063;
+}
+
+static inline double dot(const Vec3& a, const Vec3& b)
+{
+    return static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z;
+}
+
+// Transparency of a surface as a shadow sees it.
+static double surface_transparency(const RndPrimitive* prim, const Vec3* point)
+{
+    RndMaterial local;
+    const RndMaterial* m = rnd_material_select(prim->material, point, &local);
+    return m->factors[2];
+}
+
+double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int inside_flag, const RndLight* light,
+                          const Vec3* to_light, double distance, const Vec3* point)
+{
+    (void)light;
+    double T = 1.0;
+    InsideList inside;
+    inside.count = 0;
+    if (inside_flag && inside_in) inside = *inside_in;
+    const Vec3 L = *to_light;  // full point-to-light vector: parameter 1 is the light
+    Vec3 start = *point;
+    int32_t excluded = object;
+    const RndPrimitive* prim = object > 0 ? rnd_prims[object] : nullptr;
+    if (prim && prim->type == RND_PRIM_SPHERE) {
+        RndRay r;
+        rnd_trace_ray_start(&r, point, &L, distance, object);
+        start = r.origin;
+        excluded = 0;
+    }
+    double remaining = 1.0;
+    WalkState ws;
+    ws.shadow = 1;
+    for (;;) {
+        rnd_stats.shadow_rays++;
+        ws.flags = 0;
+        rnd_ray_locate(&ws, &start);
+        if (!rnd_ray_setup(&ws, &L)) return T;
+        rnd_walk_levels_init(&ws);
+        rnd_ray_start(&ws, excluded, remaining);
+        int32_t hit_object = 0;
+        if (!rnd_ray_nearest(&ws, &hit_object) || hit_object == 0) break;
+        const RndPrimitive* hp = rnd_prims[hit_object];
+        if (hp->material >= RND_MEDIUM_BASE) {
+            int dummy;
+            rnd_inside_cross(&inside, hit_object, hp->material, &ws.hit.point, &L, &dummy);
+        } else {
+            T *= surface_transparency(hp, &ws.hit.point);
+        }
+        if (T <= 0.05) break;
+        remaining -= ws.hit.nearest;
+        if (remaining <= 0.0002) break;
+        if (hp->type == RND_PRIM_SPHERE) {
+            RndRay r;
+            rnd_trace_ray_start(&r, &ws.hit.point, &L, distance, hit_object);
+            start = r.origin;
+            excluded = 0;
+        } else {
+            start = ws.hit.point;
+            excluded = hit_object;
+        }
+    }
+    return T;
+}
+
+void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal, const Vec3* shading,
+                      const Vec3* highlight, const Vec3* point, float colour[3], const InsideList* inside)
+{
+    int saved_level = rnd_cur_level;
+    rnd_cur_level++;
+    const bool transparent = mat->factors[2] > 0.05f;
+    double S[3];
+    if (!mat->precomputed) {
+        for (int i = 0; i < 3; i++) S[i] = (mat->factors[0] * rnd_ambient[i] + mat->factors[3]) * mat->colour[i];
+    } else {
+        for (int i = 0; i < 3; i++) S[i] = mat->precomputed_colour[i];
+    }
+    const int inside_flag = inside && inside->count > 0;
+    for (int li = 0; li < rnd_light_count; li++) {
+        const RndLight* light = rnd_lights[li];
+        if (!light) continue;
+        Vec3 L = {static_cast<float>(static_cast<double>(light->position.x) - point->x),
+                  static_cast<float>(static_cast<double>(light->position.y) - point->y),
+                  static_cast<float>(static_cast<double>(light->position.z) - point->z)};
+        double c = dot(L, *normal);
+        bool behind = false;
+        if (c < 0 && transparent) {
+            c = -c;
+            behind = true;
+        }
+        if (!(c > 0)) continue;
+        double dist = std::sqrt(dot(L, L));
+        if (!(dist > 0)) continue;
+        Vec3 l = {static_cast<float>(L.x / dist), static_cast<float>(L.y / dist), static_cast<float>(L.z / dist)};
+        // A spot shines along its axis: the point must lie inside the cone
+        // around the direction from the light to the point.
+        if ((light->flags & 2) && -dot(light->spot_axis, L) / dist < light->cone_limit) continue;
+        double E[3] = {light->colour[0], light->colour[1], light->colour[2]};
+        if (light->flags & 1) {
+            double f = 1.0 / (dist * dist + 1.0);
+            for (double& e : E) e *= f;
+            if (E[0] + E[1] + E[2] < 0.05) continue;
+        }
+        double s = 1.0;
+        if (rnd_shadows_on) {
+            s = rnd_shadow_segment(object, inside, inside_flag, light, &L, dist, point);
+            if (s <= 0.05) continue;
+        }
+        double d = dot(*shading, l);
+        if (d < 0) continue;
+        double h = 0.0;
+        if (!behind) {
+            double x = dot(*highlight, l);
+            if (x > 1.0) x = 1.0;
+            if (x < -1.0) x = -1.0;
+            h = rnd_spec_curve(std::acos(x), mat->specular);
+        }
+        for (int i = 0; i < 3; i++) S[i] += (mat->factors[0] * E[i] * (mat->colour[i] * d) + E[i] * h) * s;
+    }
+    for (int i = 0; i < 3; i++) colour[i] = static_cast<float>(S[i]);
+    rnd_cur_level = saved_level;
+}
+
+double rnd_light_visibility(const RndLight* light, const Vec3* eye)
+{
+    Vec3 L = {light->position.x - eye->x, light->position.y - eye->y, light->position.z - eye->z};
+    double dist = std::sqrt(dot(L, L));
+    InsideList empty;
+    empty.count = 0;
+    return rnd_shadow_segment(0, &empty, 0, light, &L, dist, eye);
+}

@@ -1,0 +1,98 @@
+// Block pools, the record pool and single tracked blocks.
+#include "renderer/pool.h"
+
+#include <cstdlib>
+
+RndPoolBlock* rnd_pool_create(uint32_t capacity, uint32_t record_size)
+{
+    if (capacity == 0 || record_size == 0 || record_size > 0x7FFFFFF0u) return nullptr;
+    uint32_t size = (record_size + 3u) & ~3u;
+    // The data area must fit in memory arithmetic without wrapping.
+    if (static_cast<uint64_t>(capacity) * size > (uint64_t{1} << 40)) return nullptr;
+    auto* block = static_cast<RndPoolBlock*>(malloc(sizeof(RndPoolBlock)));
+    if (!block) return nullptr;
+    block->data = static_cast<uint8_t*>(malloc(static_cast<size_t>(capacity) * size));
+    if (!block->data) {
+        free(block);
+        return nullptr;
+    }
+    block->magic = RND_POOL_MAGIC;
+    block->used = 0;
+    block->record_size = size;
+    block->capacity = capacity;
+    block->previous = nullptr;
+    return block;
+}
+
+void* rnd_pool_take(RndPoolBlock** pool)
+{
+    if (!pool || !*pool || (*pool)->magic != RND_POOL_MAGIC) return nullptr;
+    RndPoolBlock* block = *pool;
+    if (block->used >= block->capacity) {
+        // Chain a fresh block of the same shape in front of the full one.
+        RndPoolBlock* fresh = rnd_pool_create(block->capacity, block->record_size);
+        if (!fresh) return nullptr;
+        fresh->previous = block;
+        *pool = fresh;
+        block = fresh;
+    }
+    void* record = block->data + static_cast<size_t>(block->used) * block->record_size;
+    block->used++;
+    return record;
+}
+
+void rnd_pool_free_all(RndPoolBlock* pool, RndRecordFn fn)
+{
+    if (!pool || pool->magic != RND_POOL_MAGIC) return;
+    RndPoolBlock* block = pool;
+    while (block && block->magic == RND_POOL_MAGIC) {
+        RndPoolBlock* older = block->previous;
+        if (fn) {
+            for (uint32_t i = 0; i < block->used; i++)
+                fn(block->data + static_cast<size_t>(i) * block->record_size);
+        }
+        block->magic = 0;
+        free(block->data);
+        free(block);
+        block = older;
+    }
+}
+
+// The record pool: one block pool plus the list of records given back.
+static RndPoolBlock* rnd_recpool_blocks = nullptr;
+static ListNode* rnd_recpool_free_list = nullptr;
+
+int rnd_recpool_create()
+{
+    rnd_recpool_free();
+    rnd_recpool_blocks = rnd_pool_create(RND_RECORD_BLOCK, RND_RECORD_SIZE);
+    return rnd_recpool_blocks != nullptr;
+}
+
+void* rnd_recpool_take()
+{
+    if (rnd_recpool_free_list) return reinterpret_cast<void*>(list_pop_front(&rnd_recpool_free_list));
+    return rnd_pool_take(&rnd_recpool_blocks);
+}
+
+void rnd_recpool_put(void* record)
+{
+    if (record) list_push_front(&rnd_recpool_free_list, reinterpret_cast<intptr_t>(record));
+}
+
+void rnd_recpool_free()
+{
+    list_free(rnd_recpool_free_list);
+    rnd_recpool_free_list = nullptr;
+    rnd_pool_free_all(rnd_recpool_blocks, nullptr);
+    rnd_recpool_blocks = nullptr;
+}
+
+int rnd_mem_free_tracked(TrackingList* tracking, void* block)
+{
+    if (!tracking || !block) return 0;
+    if (!list_find(reinterpret_cast<intptr_t>(block), *tracking)) return 0;
+    list_remove(tracking, reinterpret_cast<intptr_t>(block));
+    free(block);
+    return 1;
+}

@@ -1,0 +1,48 @@
+// Block pools and the record pool of the renderer.
+//
+// A block pool hands out fixed-size records from blocks that hold a whole
+// number of them; when the newest block is full a new one of the same
+// capacity is chained in front of it. Records cannot be given back one by
+// one: the pool is freed in one go. The record pool adds a free list on top
+// of one block pool of 64-byte records, so that records can be reused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/list.h"
+
+constexpr uint32_t RND_POOL_MAGIC = 11998877;
+
+// Header of one block; the data area of capacity x record_size bytes follows.
+struct RndPoolBlock {
+    uint32_t magic;          // RND_POOL_MAGIC while the block is alive
+    uint32_t used;           // records handed out from this block
+    uint32_t record_size;    // bytes per record, a multiple of 4
+    uint32_t capacity;       // records the block holds
+    RndPoolBlock* previous;  // older (full) block, or null
+    uint8_t* data;           // the data area
+};
+
+using RndRecordFn = void (*)(void* record);
+
+// First block of a new pool; null when memory is short or a size is 0.
+RndPoolBlock* rnd_pool_create(uint32_t capacity, uint32_t record_size);
+// Next record of the pool (not cleared); chains a new block when the newest
+// one is full. Null for a damaged pool or without memory.
+void* rnd_pool_take(RndPoolBlock** pool);
+// Frees every block, newest first, calling fn (when given) for every record
+// handed out. A damaged pool is left alone.
+void rnd_pool_free_all(RndPoolBlock* pool, RndRecordFn fn);
+
+// The record pool: 64-byte records, 100 to a block.
+constexpr uint32_t RND_RECORD_SIZE = 64;
+constexpr uint32_t RND_RECORD_BLOCK = 100;
+int rnd_recpool_create();      // 1, or 0 without memory
+void* rnd_recpool_take();      // from the free list first; null without memory
+void rnd_recpool_put(void* record);
+void rnd_recpool_free();
+
+// Frees one block of a tracking list: 1 when it was on the list, else 0 and
+// nothing is freed.
+int rnd_mem_free_tracked(TrackingList* tracking, void* block);

@@ -1,0 +1,71 @@
+// Primary-ray pre-pass: which primitives can a camera ray of a line meet?
+//
+// Before a frame every point is projected onto the picture; triangles are
+// clipped to a view pyramid twice as wide and high as the picture, each
+// visible primitive gets its screen bounds (in sub-sample units, 1 / k of a
+// pixel) and its farthest distance from the eye, and the candidates are
+// sorted by their first row. For every line the pre-pass then gives the
+// span entries of the primitives whose bounds cover it: the interval of
+// columns the primitive covers on that line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "base/vec.h"
+
+// A primitive as the camera sees it: a whole primitive or a clip piece.
+struct RndCandidate {
+    int32_t prim;       // primitive number (a clip piece names the triangle it was cut from)
+    int32_t tri;        // index of its projected triangle, -1 for a sphere
+    int32_t first_row;  // screen bounds in sub-sample units
+    int32_t last_row;
+    int32_t first_col;
+    int32_t last_col;
+    float far;          // farthest distance from the eye
+    int32_t whole_line; // a sphere around the eye's plane: every column of a cut line
+};
+
+// Projected corners of a camera triangle, in sub-sample units.
+struct RndProjTri {
+    double col[3];
+    double row[3];
+};
+
+// One primitive on one line: its column interval (sub-sample units).
+struct RndSpan {
+    int32_t cand;  // candidate index
+    int32_t prim;  // primitive number
+    float far;     // farthest distance (sort key of the line tracer)
+    double xs, xe; // covers columns c with xs < c <= xe
+};
+
+struct RndPrepass {
+    int width, height, k;             // picture size and supersampling factor
+    Vec3 eye, origin, hspan, vspan;   // view set-up of the frame
+    double depth_plane[4], col_plane[4], row_plane[4];
+    std::vector<RndCandidate> cand;   // sorted by first row
+    std::vector<RndProjTri> tris;
+    std::vector<int32_t> active;      // candidates whose rows cover the current line
+    size_t cursor;                    // next candidate to activate
+};
+
+extern RndPrepass rnd_prepass;
+
+// Projection of a point: column and row as fractions of the picture
+// (0 at the left and top); 1 when the point lies in front of the eye.
+int rnd_prepass_project_point(const Vec3* p, double* col, double* row);
+
+// Sets up the frame: planes, projection, clipping, bounds, candidates.
+// 1, or 0 without memory.
+int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3* origin, const Vec3* hspan,
+                      const Vec3* vspan);
+// The spans of the sub-row r (line y has r = y x k) into spans; the line's
+// plane (unit normal, constant) decides the sphere spans. 1, or 0 without
+// memory.
+int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans);
+// Span of a sphere on a line plane: 1 with the left and right columns
+// (fractions of the picture width), 0 when the plane misses it.
+int rnd_prepass_sphere_row(const Vec3* centre, double radius, const double plane[4], double* left, double* right);
+void rnd_prepass_free();

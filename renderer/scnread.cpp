@@ -1,0 +1,162 @@
+// Scene reading: path rule, file-type test, FFP numbers, the common end of
+// every read.
+#include "renderer/scnread.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "renderer/bytes.h"
+#include "renderer/settings.h"
+#include "renderer/store.h"
+
+void rnd_scn_full_path(const char* name, const char* base, char* out, size_t size)
+{
+    if (!name) name = "";
+    if (strchr(name, ':') || name[0] == '/' || name[0] == '\\')
+        snprintf(out, size, "%s", name);
+    else
+        snprintf(out, size, "%s%s", base ? base : "", name);
+}
+
+void rnd_scn_default_base(char* out, size_t size)
+{
+    size_t n = strlen(rnd_home_dir);
+    const char* sep = (n > 0 && rnd_home_dir[n - 1] != '/' && rnd_home_dir[n - 1] != '\\') ? "/" : "";
+    snprintf(out, size, "%s%s%s", rnd_home_dir, sep, "szenen/");
+}
+
+double rnd_ffp_to_double(uint32_t w)
+{
+    if (w == 0) return 0.0;
+    double m = static_cast<double>(w >> 8);
+    int e = static_cast<int>(w & 0x7F) - 88;
+    double v = std::ldexp(m, e);
+    if (w & 0x80) v = -v;
+    return static_cast<float>(v);
+}
+
+uint32_t rnd_double_to_ffp(double value)
+{
+    if (value == 0.0 || !std::isfinite(value)) return 0;
+    double a = std::fabs(value);
+    int e = static_cast<int>(std::trunc(std::log2(a)));
+    if (e < -65) return 0;  // below the smallest exponent
+    if (e > 62) e = 62;
+    double mantissa = std::trunc(a / std::ldexp(1.0, e) * 8388608.0);
+    if (mantissa > 16777215.0) mantissa = 16777215.0;
+    uint32_t w = static_cast<uint32_t>(mantissa) << 8;
+    w |= static_cast<uint32_t>(e + 65) & 0x7F;
+    if (value < 0) w |= 0x80;
+    return w;
+}
+
+int rnd_scn_is_old_object_file(const char* name)
+{
+    FILE* file = fopen(name, "rb");
+    if (!file) return 0;
+    uint8_t head[6];
+    size_t got = fread(head, 1, sizeof head, file);
+    fclose(file);
+    if (got != sizeof head || head[0] || head[2] || head[4]) return 0;
+    const char tag[3] = {static_cast<char>(head[1]), static_cast<char>(head[3]), static_cast<char>(head[5])};
+    return memcmp(tag, "CON", 3) == 0 || memcmp(tag, "POL", 3) == 0 || memcmp(tag, "MAT", 3) == 0;
+}
+
+// "FORM" ... "QRVL" at the start of the file.
+static int is_scene_file(const char* name)
+{
+    FILE* file = fopen(name, "rb");
+    if (!file) return 0;
+    uint8_t head[12];
+    size_t got = fread(head, 1, sizeof head, file);
+    fclose(file);
+    return got == sizeof head && memcmp(head, "FORM", 4) == 0 && memcmp(head + 8, "QRVL", 4) == 0;
+}
+
+void rnd_scn_finish_read()
+{
+    rnd_materials_set_defaults();
+    // Background colour from the background material or texture.
+    const float* colour = nullptr;
+    int m = rnd_background_material;
+    if (m >= 0) {
+        if (m < rnd_material_count && rnd_materials) colour = rnd_materials[m].colour;
+    } else if (-m <= rnd_texture_count) {
+        RndTexture* tex = &rnd_textures[-m];
+        if (tex->kind != 2) {
+            tex->kind = 4;
+            tex->flags &= ~(2 | 8);
+            rnd_tex_set_projection(tex, 4);
+        }
+        int base = tex->base_material;
+        if (base >= 0 && base < rnd_material_count) colour = rnd_materials[base].colour;
+    }
+    for (int i = 0; i < 3; i++) {
+        rnd_background[i] = colour ? colour[i] : 0.0f;
+        // Colours far outside 0 to 1 still give an integer.
+        double v = rnd_background[i] * 256.0;
+        rnd_background_int[i] = static_cast<int>(v < -1e9 ? -1e9 : (v > 1e9 ? 1e9 : v));
+    }
+    rnd_scn_bounds();
+}
+
+// Reads the extension list "<name>.ext": a count, then one file name a line.
+static int read_ext_list(const char* path)
+{
+    std::string ext = std::string(path) + ".ext";
+    std::vector<uint8_t> bytes;
+    if (rnd_load_file(ext.c_str(), &bytes, 1 << 20) != 1) return 1;  // no list: nothing more to read
+    std::string text(bytes.begin(), bytes.end());
+    size_t pos = 0;
+    auto next_line = [&](std::string* line) {
+        if (pos >= text.size()) return false;
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        *line = text.substr(pos, end - pos);
+        pos = end + 1;
+        while (!line->empty() && (line->back() == '\r' || line->back() == ' ' || line->back() == '\t'))
+            line->pop_back();
+        return true;
+    };
+    std::string line;
+    int count = 0;
+    if (!next_line(&line) || sscanf(line.c_str(), "%d", &count) != 1) return 1;
+    char base[300];
+    rnd_scn_default_base(base, sizeof base);
+    for (int i = 0; i < count && next_line(&line); i++) {
+        if (line.empty()) continue;
+        char full[600];
+        rnd_scn_full_path(line.c_str(), base, full, sizeof full);
+        if (!rnd_scn_read_object_file(full, 0)) return 0;
+    }
+    return 1;
+}
+
+int rnd_scn_read(const char* name)
+{
+    char base[300];
+    char path[600];
+    rnd_scn_default_base(base, sizeof base);
+    rnd_scn_full_path(name, base, path, sizeof path);
+    rnd_scene_flags[0] = rnd_scene_flags[1] = 0;
+
+    if (!rnd_file_exists(path)) {
+        rnd_set_error("%s %s", name ? name : "", " : Datei nicht da");
+        return 0;
+    }
+    int ok;
+    if (rnd_scn_is_old_object_file(path)) {
+        ok = rnd_scn_read_object_file(path, 1) && read_ext_list(path);
+    } else if (is_scene_file(path)) {
+        ok = rnd_scn_read_iff(path);
+    } else {
+        rnd_set_error("%s %s", name ? name : "", " : Unbekannter Datei-Typ");
+        return 0;
+    }
+    if (!ok) return 0;
+    rnd_scn_finish_read();
+    return 1;
+}

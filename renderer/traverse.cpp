@@ -1,0 +1,347 @@
+// Grid traversal: locating, setting up and walking rays.
+#include "renderer/traverse.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "renderer/rstats.h"
+#include "renderer/store.h"
+
+static uint32_t* mailbox = nullptr;
+static int mailbox_size = 0;
+static uint32_t ray_counter = 0;
+
+static const double cell_units[RND_GRID_LEVELS] = {8388608.0, 1048576.0, 131072.0, 16384.0, 2048.0};
+static const int64_t cell_int[RND_GRID_LEVELS] = {8388608, 1048576, 131072, 16384, 2048};
+
+int rnd_trace_tables()
+{
+    int need = rnd_prim_count + 1;
+    if (need > mailbox_size) {
+        auto* fresh = static_cast<uint32_t*>(realloc(mailbox, sizeof(uint32_t) * static_cast<size_t>(need)));
+        if (!fresh) return 0;
+        mailbox = fresh;
+        mailbox_size = need;
+    }
+    memset(mailbox, 0, sizeof(uint32_t) * static_cast<size_t>(mailbox_size));
+    ray_counter = 0;
+    return 1;
+}
+
+void rnd_trace_tables_free()
+{
+    free(mailbox);
+    mailbox = nullptr;
+    mailbox_size = 0;
+    ray_counter = 0;
+}
+
+static uint32_t next_ray_number()
+{
+    if (++ray_counter == 0) {
+        // The counter wrapped: old mailbox entries could match new rays.
+        if (mailbox) memset(mailbox, 0, sizeof(uint32_t) * static_cast<size_t>(mailbox_size));
+        ray_counter = 1;
+    }
+    return ray_counter;
+}
+
+static inline bool is_grid(const void* entry)
+{
+    return *static_cast<const int32_t*>(entry) == 0;
+}
+
+static inline int clamp_cell(double v)
+{
+    if (!(v >= 0.0)) return 0;  // also NaN
+    if (v >= 7.0) return 7;
+    return static_cast<int>(v);
+}
+
+void rnd_ray_locate(WalkState* s, const Vec3* start)
+{
+    VoxelGrid* top = rnd_grid_top();  // first: it fixes the unit conversion
+    s->ray.origin = *start;
+    s->ou[0] = (static_cast<double>(start->x) - rnd_grid_min.x) * rnd_grid_scale;
+    s->ou[1] = (static_cast<double>(start->y) - rnd_grid_min.y) * rnd_grid_scale;
+    s->ou[2] = (static_cast<double>(start->z) - rnd_grid_min.z) * rnd_grid_scale;
+    s->flags |= 1;
+    s->level = 0;
+    s->misses = 0;
+    s->lv[0].grid = top;
+    if (!top) {
+        s->misses = 1;
+        return;
+    }
+    s->outside = 0;
+    for (int a = 0; a < 3; a++)
+        if (!(s->ou[a] >= 0.0 && s->ou[a] < RND_GRID_UNITS)) s->outside = 1;
+    if (s->outside) return;
+    int level = 0;
+    VoxelGrid* grid = top;
+    for (;;) {
+        RndWalkLevel& lv = s->lv[level];
+        lv.grid = grid;
+        for (int a = 0; a < 3; a++) lv.cell[a] = clamp_cell((s->ou[a] - grid->iorigin[a]) / cell_units[level]);
+        if (level + 1 >= RND_GRID_LEVELS) break;
+        void** slot = rnd_grid_cell_entry(grid, lv.cell[0], lv.cell[1], lv.cell[2]);
+        if (!slot || !is_grid(*slot)) break;
+        grid = static_cast<VoxelGrid*>(*slot);
+        level++;
+    }
+    s->level = level;
+}
+
+int rnd_ray_setup(WalkState* s, const Vec3* d)
+{
+    s->ray.dir = *d;
+    double ax = std::fabs(d->x), ay = std::fabs(d->y), az = std::fabs(d->z);
+    int dom;
+    if (ay >= ax) dom = az >= ay ? 2 : 1;
+    else dom = az >= ax ? 2 : 0;
+    static const int order[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
+    for (int i = 0; i < 3; i++) s->axis[i] = order[dom][i];
+    double big = dom == 0 ? ax : (dom == 1 ? ay : az);
+    if (!(big >= 1e-5) || big > 1e11) return 0;
+    double dd[3] = {d->x, d->y, d->z};
+    for (int a = 0; a < 3; a++) {
+        s->sign[a] = dd[a] >= 0 ? 1 : -1;
+        s->du[a] = dd[a] * rnd_grid_scale;
+        s->inv[a] = s->du[a] != 0.0 ? 1.0 / s->du[a] : 0.0;
+    }
+    s->flags |= 2;
+    return 1;
+}
+
+// Cell borders of one level for a ray that is in cell lv.cell at parameter t.
+static inline void level_borders(WalkState* s, RndWalkLevel& lv, int level, double t)
+{
+    lv.tenter = t;
+    for (int a = 0; a < 3; a++) {
+        int64_t edge = lv.grid->iorigin[a] + (lv.cell[a] + (s->sign[a] > 0 ? 1 : 0)) * cell_int[level];
+        lv.bound[a] = edge;
+        lv.tmax[a] = s->du[a] != 0.0 ? (static_cast<double>(edge) - s->ou[a]) * s->inv[a] : HUGE_VAL;
+    }
+}
+
+// Cell of a nested grid at the point of parameter t.
+static inline void level_enter(WalkState* s, int level, VoxelGrid* grid, double t)
+{
+    RndWalkLevel& lv = s->lv[level];
+    lv.grid = grid;
+    for (int a = 0; a < 3; a++) {
+        double p = s->ou[a] + t * s->du[a];
+        lv.cell[a] = clamp_cell((p - grid->iorigin[a]) / cell_units[level]);
+    }
+    level_borders(s, lv, level, t);
+}
+
+void rnd_walk_levels_init(WalkState* s)
+{
+    if (s->misses) return;
+    if (!s->outside) {
+        for (int l = 0; l <= s->level; l++) level_borders(s, s->lv[l], l, 0.0);
+        return;
+    }
+    // Clip the ray to the scene cube and enter it where it crosses it.
+    double t0 = 0.0, t1 = HUGE_VAL;
+    for (int a = 0; a < 3; a++) {
+        if (s->du[a] == 0.0) {
+            if (!(s->ou[a] >= 0.0 && s->ou[a] <= RND_GRID_UNITS)) {
+                s->misses = 1;
+                return;
+            }
+            continue;
+        }
+        double ta = (0.0 - s->ou[a]) * s->inv[a];
+        double tb = (static_cast<double>(RND_GRID_UNITS) - s->ou[a]) * s->inv[a];
+        if (ta > tb) std::swap(ta, tb);
+        if (ta > t0) t0 = ta;
+        if (tb < t1) t1 = tb;
+    }
+    if (!(t0 <= t1)) {
+        s->misses = 1;
+        return;
+    }
+    s->level = 0;
+    level_enter(s, 0, s->lv[0].grid, t0);
+}
+
+// Tests the objects of a packed list. Returns 1 when a shadow ray stopped.
+static inline int test_list(WalkState* s, const uint32_t* list)
+{
+    int stop = 0;
+    rnd_list_each(list, [&](int32_t n) {
+        if (stop || mailbox[n] == s->ray_number) return;
+        mailbox[n] = s->ray_number;
+        const RndPrimitive* prim = rnd_prims[n];
+        RndIsectFn fn = rnd_isect_table[prim->type];
+        if (!fn || !fn(&s->ray, prim, &s->hit)) return;
+        if (s->shadow && prim->material >= 0 && prim->material < RND_MEDIUM_BASE &&
+            prim->material < rnd_material_count && rnd_materials[prim->material].factors[2] < 0.05f)
+            stop = 1;
+    });
+    if (stop) s->stop = 1;
+    return stop;
+}
+
+void rnd_ray_start(WalkState* s, int32_t start_object, double limit)
+{
+    s->ray_number = next_ray_number();
+    s->hit.nearest = limit;
+    s->hit.object = 0;
+    s->hit.back = 0;
+    s->stop = 0;
+    s->result = 0;
+    if (start_object > 0 && start_object < mailbox_size) mailbox[start_object] = s->ray_number;
+    if (s->misses) return;
+    for (int l = 0; l <= s->level; l++) {
+        const VoxelGrid* grid = s->lv[l].grid;
+        if (grid->large && test_list(s, grid->large)) return;
+    }
+}
+
+// Builds a nested grid for the cell of the slot: 1 when the walk can enter it.
+static int build_nested(WalkState* s, int level, void** slot, uint32_t* list)
+{
+    const RndWalkLevel& lv = s->lv[level];
+    const VoxelGrid* parent = lv.grid;
+    int32_t iside = parent->iside / 8;
+    int32_t iorigin[3];
+    for (int a = 0; a < 3; a++) iorigin[a] = parent->iorigin[a] + lv.cell[a] * iside;
+    // The world cube of the cell, from its exact integer position.
+    double unit = 1.0 / rnd_grid_scale;
+    Vec3 lo = {static_cast<float>(rnd_grid_min.x + iorigin[0] * unit), static_cast<float>(rnd_grid_min.y + iorigin[1] * unit),
+               static_cast<float>(rnd_grid_min.z + iorigin[2] * unit)};
+    Vec3 hi = {static_cast<float>(rnd_grid_min.x + (iorigin[0] + iside) * unit),
+               static_cast<float>(rnd_grid_min.y + (iorigin[1] + iside) * unit),
+               static_cast<float>(rnd_grid_min.z + (iorigin[2] + iside) * unit)};
+    // Keep the cube a cube: the cell side is the same on every axis.
+    hi.y = static_cast<float>(lo.y + (hi.x - lo.x));
+    hi.z = static_cast<float>(lo.z + (hi.x - lo.x));
+    VoxelGrid* child = nullptr;
+    int nesting = !(list[0] & RND_LIST_NO_NEST);
+    if (rnd_grid_build(&lo, &hi, list, level + 1, &child, iorigin, iside, nesting) && child) {
+        *slot = child;
+        return 1;
+    }
+    list[0] = RND_LIST_HEADER;  // never tried again
+    return 0;
+}
+
+static int walk_run(WalkState* s)
+{
+    if (s->misses) return s->hit.object != 0;
+    int L = s->level;
+    bool finished_cell = false;
+    for (;;) {
+        RndWalkLevel* lv = &s->lv[L];
+        if (!finished_cell) {
+            void** slot = rnd_grid_cell_entry(lv->grid, lv->cell[0], lv->cell[1], lv->cell[2]);
+            if (slot) {
+                void* entry = *slot;
+                if (!is_grid(entry)) {
+                    auto* list = static_cast<uint32_t*>(entry);
+                    uint32_t w0 = list[0];
+                    if ((w0 & RND_LIST_HEADER) && L < RND_GRID_LEVELS - 1 &&
+                        static_cast<int>(w0 & RND_LIST_COUNT) > rnd_grid_threshold[L] && build_nested(s, L, slot, list)) {
+                        entry = *slot;
+                    } else {
+                        rnd_stats.cells_visited++;
+                        if (test_list(s, list)) return 1;
+                    }
+                }
+                if (is_grid(entry)) {
+                    auto* child = static_cast<VoxelGrid*>(entry);
+                    double t = lv->tenter;
+                    L++;
+                    level_enter(s, L, child, t);
+                    if (child->large && test_list(s, child->large)) return 1;
+                    continue;
+                }
+            }
+        }
+        finished_cell = false;
+        // The nearest hit so far lies within this cell: no later cell can
+        // hold a nearer one.
+        int a = lv->tmax[0] <= lv->tmax[1] ? 0 : 1;
+        if (lv->tmax[2] < lv->tmax[a]) a = 2;
+        double texit = lv->tmax[a];
+        if (texit >= s->hit.nearest) return s->hit.object != 0;
+        lv->tenter = texit;
+        lv->cell[a] += s->sign[a];
+        if (lv->cell[a] < 0 || lv->cell[a] > 7) {
+            if (L == 0) return s->hit.object != 0;
+            L--;
+            finished_cell = true;
+            continue;
+        }
+        lv->bound[a] += s->sign[a] * cell_int[L];
+        lv->tmax[a] = (static_cast<double>(lv->bound[a]) - s->ou[a]) * s->inv[a];
+    }
+}
+
+int rnd_ray_nearest(WalkState* s, int32_t* object)
+{
+    if (s->stop) {
+        *object = s->hit.object;
+        return s->result = 1;
+    }
+    int found = walk_run(s);
+    *object = found ? s->hit.object : 0;
+    return s->result = found;
+}
+
+int rnd_ray_trace_nearest(WalkState* s, const Vec3* origin, const Vec3* direction, int32_t excluded, double limit)
+{
+    s->flags = 0;
+    rnd_ray_locate(s, origin);
+    if (!rnd_ray_setup(s, direction)) {
+        s->hit.object = 0;
+        return 0;
+    }
+    rnd_walk_levels_init(s);
+    rnd_ray_start(s, excluded, limit);
+    int32_t object = 0;
+    return rnd_ray_nearest(s, &object);
+}
+
+// ---- Normals and inside lists -------------------------------------------------------
+
+void rnd_geom_normal(int32_t object, const Vec3* point, Vec3* normal)
+{
+    Vec3 shading;
+    rnd_hit_normal(rnd_prims[object], point, normal, &shading);
+}
+
+int rnd_inside_add(InsideList* list, int32_t body)
+{
+    if (list->count < 0) list->count = 0;
+    if (list->count >= RND_INSIDE_MAX) return 0;
+    list->body[list->count++] = body;
+    return 1;
+}
+
+void rnd_inside_remove(InsideList* list, int32_t body)
+{
+    for (int i = list->count - 1; i >= 0; i--) {
+        if (list->body[i] != body) continue;
+        for (int k = i; k + 1 < list->count; k++) list->body[k] = list->body[k + 1];
+        list->count--;
+        return;
+    }
+}
+
+void rnd_inside_cross(InsideList* list, int32_t object, int32_t body, const Vec3* point, const Vec3* direction,
+                      int* result)
+{
+    Vec3 n;
+    rnd_geom_normal(object, point, &n);
+    double d = static_cast<double>(direction->x) * n.x + static_cast<double>(direction->y) * n.y +
+               static_cast<double>(direction->z) * n.z;
+    // Moving against the outward normal enters the body.
+    if (d < 0) rnd_inside_add(list, body);
+    else rnd_inside_remove(list, body);
+    if (result) *result = list->count > 0;
+}

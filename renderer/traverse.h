@@ -1,0 +1,86 @@
+// Walking a ray through the voxel grid.
+//
+// A ray is located at its start point, set up from its direction, started
+// (large-object lists of the grids around the start), and then walked cell
+// by cell in the order it meets them, descending into nested grids (built
+// on demand) and climbing back out, until the nearest hit inside the cells
+// visited is known or the ray leaves the top grid. A ray that starts outside
+// the scene cube is clipped to the cube and enters at the clipped point.
+//
+// The walk steps in the integer units of the grid: every cell border is an
+// exact integer, and the ray parameter at each border is computed afresh
+// from it, so the walk never drifts.
+#pragma once
+
+#include <cstdint>
+
+#include "renderer/grid.h"
+#include "renderer/intersect.h"
+
+// The media bodies that hold a ray segment (material numbers).
+constexpr int RND_INSIDE_MAX = 20;
+struct InsideList {
+    int32_t count;
+    int32_t body[RND_INSIDE_MAX];
+};
+
+struct RndWalkLevel {
+    VoxelGrid* grid;
+    int32_t cell[3];    // 0..7
+    int64_t bound[3];   // next cell border per axis in the direction of travel (units)
+    double tmax[3];     // ray parameter at those borders
+    double tenter;      // ray parameter where the ray entered the cell
+};
+
+struct WalkState {
+    int32_t result;      // of the last walk: 1 hit, 0 none
+    int32_t flags;       // 1 start point set, 2 direction set up
+    int16_t sign[3];     // 1 for a component >= 0, else -1
+    int32_t axis[3];     // dominant axis, then the two minor axes
+    int32_t level;       // current (deepest) level
+    int32_t outside;     // the start point lies outside the scene cube
+    int32_t misses;      // the ray misses the scene cube altogether
+    int32_t shadow;      // a shadow ray: stops at the first opaque object
+    int32_t stop;        // a shadow ray met an opaque object
+    RndRay ray;          // start point and direction (scene units)
+    double ou[3];        // start point in units
+    double du[3];        // direction in units
+    double inv[3];       // 1 / du (0 for a zero component)
+    RndWalkLevel lv[RND_GRID_LEVELS];
+    RndHitState hit;
+    uint32_t ray_number;
+};
+
+// Per-scene tables: the per-object mailboxes. 1, or 0 without memory.
+int rnd_trace_tables();
+void rnd_trace_tables_free();
+
+// Sets the start point and finds the nested grids around it.
+void rnd_ray_locate(WalkState* state, const Vec3* start);
+// Sets the direction; 0 when the ray cannot be walked (its dominant
+// component is below 1e-5 or above 1e11).
+int rnd_ray_setup(WalkState* state, const Vec3* direction);
+// Sets the cell borders of every level around the start point (or the
+// point where the ray enters the scene cube).
+void rnd_walk_levels_init(WalkState* state);
+// Begins a ray: fresh ray number, hit state cleared, the start object
+// excluded, nearest distance = limit; tests the large-object lists of the
+// grids around the start.
+void rnd_ray_start(WalkState* state, int32_t start_object, double limit);
+// Walks the ray: 1 with the nearest object, or 0.
+int rnd_ray_nearest(WalkState* state, int32_t* object);
+
+// Convenience: locate, set up, init, start and walk in one call. 1 with the
+// hit in state->hit, 0 for no hit (or a ray that cannot be walked).
+int rnd_ray_trace_nearest(WalkState* state, const Vec3* origin, const Vec3* direction, int32_t excluded,
+                          double limit);
+
+// Geometric normal of an object at a point (sphere: (p - centre) / radius).
+void rnd_geom_normal(int32_t object, const Vec3* point, Vec3* normal);
+// 1 when added (or ignored on a full list... returns 0 then).
+int rnd_inside_add(InsideList* list, int32_t body);
+void rnd_inside_remove(InsideList* list, int32_t body);
+// Adds the body when the direction leaves the surface along its normal
+// (d . n > 0), else removes it. *result = 1 when the list is not empty.
+void rnd_inside_cross(InsideList* list, int32_t object, int32_t body, const Vec3* point, const Vec3* direction,
+                      int* result);

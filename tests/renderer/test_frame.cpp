@@ -1,0 +1,289 @@
+// Whole frames: every true-colour picture type, stop requests, empty
+// scenes, primitives the camera must not see, stale resume files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "render_kit.h"
+#include "renderer/settings.h"
+
+namespace {
+
+bool exists(const std::string& name)
+{
+    struct stat st;
+    return stat(name.c_str(), &st) == 0;
+}
+
+// A grey sphere with a red triangle in front of its lower half.
+void small_scene()
+{
+    kit::reset();
+    int red = kit::material(1, 0, 0, 0.8f, 0, 0, 0.2f, 1.0f);
+    kit::sphere({0, 0, 0}, 1);
+    kit::tri({-0.5f, -1.5f, -0.8f}, {0.5f, -1.5f, -0.8f}, {0, -1.5f, -0.2f}, red);
+    kit::camera_y({0, -5, 0}, 2, 1, 1);
+    kit::light({-2, -5, 3});
+}
+
+int stop_after = 0;
+void count_down_pump()
+{
+    if (stop_after > 0 && --stop_after == 0) rnd_stop_request = 1;
+}
+
+}  // namespace
+
+// The same frame written as Kalto, IFF24, RGB, TIFF24 and JPEG pictures
+// reads back with the same size; the lossless ones with the same pixels,
+// the Kalto picture (its runs are straight lines within 1) and JPEG close.
+TEST(RndFrame, WritesEveryTrueColourType)
+{
+    small_scene();
+    kit::Picture ref;
+    ASSERT_TRUE(kit::render(24, 16, &ref, 3)) << rnd_main_error;
+    const int types[] = {0, 2, 10, 9};
+    for (int type : types) {
+        SCOPED_TRACE(type);
+        kit::Picture pic;
+        ASSERT_TRUE(kit::render(24, 16, &pic, type)) << rnd_main_error;
+        EXPECT_EQ(pic.width, 24);
+        EXPECT_EQ(pic.height, 16);
+        if (type == 9) {
+            long diff = 0;
+            for (size_t i = 0; i < ref.r.size(); i++) diff += std::abs(ref.r[i] - pic.r[i]);
+            EXPECT_LT(diff / static_cast<long>(ref.r.size()), 12);
+        } else if (type == 0) {
+            int worst = 0;
+            for (size_t i = 0; i < ref.r.size(); i++)
+                worst = std::max({worst, std::abs(ref.r[i] - pic.r[i]), std::abs(ref.g[i] - pic.g[i]),
+                                  std::abs(ref.b[i] - pic.b[i])});
+            EXPECT_LE(worst, 2);
+        } else {
+            EXPECT_EQ(pic.r, ref.r);
+            EXPECT_EQ(pic.g, ref.g);
+            EXPECT_EQ(pic.b, ref.b);
+        }
+    }
+    // Red triangle in front at the bottom centre, grey sphere above it.
+    EXPECT_GT(ref.at(12, 13, 0), 0);
+    EXPECT_EQ(ref.at(12, 13, 1), 0);
+    EXPECT_EQ(ref.at(12, 3, 0), ref.at(12, 3, 1));
+    EXPECT_GT(ref.at(12, 3, 0), 0);
+}
+
+// The same scene gives the same picture bit for bit.
+TEST(RndFrame, SameSceneSamePicture)
+{
+    small_scene();
+    kit::Picture a, b;
+    ASSERT_TRUE(kit::render(32, 24, &a));
+    small_scene();
+    ASSERT_TRUE(kit::render(32, 24, &b));
+    EXPECT_EQ(a.r, b.r);
+    EXPECT_EQ(a.g, b.g);
+    EXPECT_EQ(a.b, b.b);
+}
+
+// A stop before the frame starts touches no file; a stop between lines
+// returns success and deletes the picture being written.
+TEST(RndFrame, StopRequests)
+{
+    small_scene();
+    std::string name = kit::temp_name("stopped.rgb");
+    remove(name.c_str());
+    rnd_stop_request = 1;
+    EXPECT_EQ(rnd_render_frame("scene", 20, 20, name.c_str()), 1);
+    EXPECT_FALSE(exists(name));
+
+    rnd_stop_request = 0;
+    stop_after = 5;
+    rnd_event_hook = count_down_pump;
+    EXPECT_EQ(rnd_render_frame("scene", 20, 20, name.c_str()), 1);
+    rnd_event_hook = nullptr;
+    EXPECT_EQ(rnd_stop_request, 1);
+    EXPECT_FALSE(exists(name));
+    rnd_stop_request = 0;
+}
+
+// A picture that cannot be created fails the frame with its message; an
+// empty picture name renders without writing anything.
+TEST(RndFrame, OutputFailuresAndNoOutput)
+{
+    small_scene();
+    rnd_scn_bounds();
+    EXPECT_EQ(rnd_render_frame("scene", 8, 8, "/nonexistent-dir/x.rgb"), 0);
+    EXPECT_STREQ(rnd_main_error, "/nonexistent-dir/x.rgb nicht zu oeffnen");
+    EXPECT_EQ(rnd_render_frame("scene", 8, 8, ""), 1);
+    // The status shows the last tenth line and a dot per line since.
+    EXPECT_STREQ(rnd_status_text, "Zeile :    1 ........");
+}
+
+// A scene without renderable primitives renders its background.
+TEST(RndFrame, EmptySceneShowsBackground)
+{
+    kit::reset();
+    kit::tri({0, 0, 0}, {1, 1, 1}, {2, 2, 2});  // degenerate: type 255
+    kit::camera_y({0, -5, 0}, 2, 1, 1);
+    kit::light({0, -5, 0});
+    rnd_background[0] = 0.5f, rnd_background[1] = 0.25f, rnd_background[2] = 0;
+    kit::Picture pic;
+    ASSERT_TRUE(kit::render(6, 4, &pic)) << rnd_main_error;
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 6; x++) {
+            EXPECT_EQ(pic.at(x, y, 0), 128);
+            EXPECT_EQ(pic.at(x, y, 1), 64);
+            EXPECT_EQ(pic.at(x, y, 2), 0);
+        }
+}
+
+// An edge-on triangle and spheres behind or around the eye never take a
+// primary pixel; a triangle reaching behind the eye is clipped and shows
+// only its visible part.
+TEST(RndFrame, CameraNeverSeesWhatIsNotInFront)
+{
+    kit::reset();
+    int white = kit::material(1, 1, 1, 0, 0, 0, 1.0f, 1.0f);
+    kit::tri({-1, -3, 0}, {1, -3, 0}, {0, 3, 0}, white);  // in the plane z = 0 through the eye
+    kit::sphere({0, -9, 0}, 1, white);                    // behind the eye
+    kit::sphere({0, -5, 0}, 0.5f, white);                 // around the eye
+    kit::camera_y({0, -5, 0}, 2, 1, 1);
+    kit::light({0, -5, 0});
+    kit::Picture pic;
+    ASSERT_TRUE(kit::render(11, 11, &pic)) << rnd_main_error;
+    for (size_t i = 0; i < pic.r.size(); i++) ASSERT_EQ(pic.r[i], 0) << i;
+
+    // A floor triangle under the eye that reaches far behind it.
+    kit::reset();
+    white = kit::material(1, 1, 1, 0, 0, 0, 1.0f, 1.0f);
+    kit::tri({-50, -50, -1}, {50, -50, -1}, {0, 50, -1}, white);
+    kit::camera_y({0, -5, 0}, 2, 1, 1);
+    kit::light({0, -5, 0});
+    ASSERT_TRUE(kit::render(11, 11, &pic)) << rnd_main_error;
+    EXPECT_EQ(pic.at(5, 10, 0), 255);  // the bottom line sees the floor
+    EXPECT_EQ(pic.at(5, 0, 0), 0);     // the top line looks above it
+}
+
+// A resume file without its picture is deleted and the picture rendered
+// from line 1.
+TEST(RndFrame, StaleResumeFileIsDeleted)
+{
+    small_scene();
+    rnd_scn_bounds();
+    rnd_output_type = 3;
+    std::string name = kit::temp_name("resumed.rgb");
+    std::string resume = name + ".abbr";
+    remove(name.c_str());
+    FILE* f = fopen(resume.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("stale", f);
+    fclose(f);
+    ASSERT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 1) << rnd_main_error;
+    EXPECT_FALSE(exists(resume));
+    kit::Picture pic;
+    EXPECT_TRUE(kit::read_picture(name, &pic));
+    EXPECT_EQ(pic.height, 8);
+    remove(name.c_str());
+}
+
+// Under remote control an error never waits for a click: the notice box is
+// not used, the text goes to the status line.
+TEST(RndFrame, RemoteModeNeverOpensANotice)
+{
+    static int notices = 0;
+    rnd_notice_hook = [](const char*) { notices++; };
+    rnd_set_error("%s", "kein Speicher");
+    rnd_remote_mode = 1;
+    rnd_report_error();
+    EXPECT_EQ(notices, 0);
+    EXPECT_STREQ(rnd_status_text, "kein Speicher");
+    rnd_remote_mode = 0;
+    rnd_report_error();
+    EXPECT_EQ(notices, 1);
+    rnd_notice_hook = nullptr;
+}
+
+// A camera inside a medium sphere starts with that body in its inside list;
+// one outside it does not.
+TEST(RndFrame, CameraMediaProbe)
+{
+    kit::reset();
+    int fog = kit::material(1, 1, 1, 0, 0, 0, 0, 1);
+    rnd_materials[fog].medium = 1;
+    int k = rnd_medium_new();
+    rnd_media[k].material = fog;
+    kit::sphere({0, 0, 0}, 3, RND_MEDIUM_BASE + k);
+    for (int i = 0; i < 250; i++) kit::sphere({8, 8, 8.0f - i * 0.01f}, 0.01f);
+    ASSERT_TRUE(kit::prepare());
+    Vec3 eye = {0.5f, 0, 0};
+    rnd_trace_camera_media(&eye);
+    ASSERT_EQ(rnd_camera_inside.count, 1);
+    EXPECT_EQ(rnd_camera_inside.body[0], RND_MEDIUM_BASE + k);
+    eye = Vec3{0, 0, -5};
+    rnd_trace_camera_media(&eye);
+    EXPECT_EQ(rnd_camera_inside.count, 0);
+}
+
+#include "renderer/scnread.h"
+
+namespace {
+
+void put16(std::vector<uint8_t>& v, int x)
+{
+    v.push_back(static_cast<uint8_t>(x >> 8));
+    v.push_back(static_cast<uint8_t>(x));
+}
+
+void put_ffp_le(std::vector<uint8_t>& v, double x)
+{
+    uint32_t w = rnd_double_to_ffp(x);
+    for (int b = 0; b < 4; b++) v.push_back(static_cast<uint8_t>(w >> (8 * b)));
+}
+
+}  // namespace
+
+// A picture with its resume file is continued at the stored line: the lines
+// before it are kept as they are in the file, the rest is rendered from the
+// stored camera, and the resume file is deleted.
+TEST(RndFrame, ResumeContinuesAtStoredLine)
+{
+    small_scene();
+    rnd_scn_bounds();
+    rnd_output_type = 0;
+    std::string name = kit::temp_name("resume.klt");
+    ASSERT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 1) << rnd_main_error;
+    kit::Picture ref;
+    ASSERT_TRUE(kit::read_picture(name, &ref));
+
+    // The same picture with its first four lines in a colour of their own.
+    std::vector<uint8_t> r(8, 200), g(8, 10), b(8, 10);
+    ASSERT_TRUE(img_open_write(name.c_str(), 8, 8, 0, 0));
+    for (int y = 0; y < 4; y++) ASSERT_TRUE(img_write_line(r.data(), g.data(), b.data()));
+    long position = img_write_tell();
+    for (int y = 4; y < 8; y++) img_write_line(&ref.r[y * 8], &ref.g[y * 8], &ref.b[y * 8]);
+    img_close_write();
+
+    std::vector<uint8_t> resume;
+    for (int i = 0; i < 4; i++) resume.push_back(0);
+    for (int s = 24; s >= 0; s -= 8) resume.push_back(static_cast<uint8_t>(position >> s));
+    put16(resume, 8), put16(resume, 8), put16(resume, 5), put16(resume, 1), put16(resume, 1), put16(resume, 0);
+    put16(resume, 0);
+    for (int i = 0; i < 16; i++) resume.push_back(0);
+    const Vec3 vecs[4] = {rnd_camera.eye, rnd_camera.corner, rnd_camera.right, rnd_camera.up};
+    for (const Vec3& v : vecs) put_ffp_le(resume, v.x), put_ffp_le(resume, v.y), put_ffp_le(resume, v.z);
+    std::string resume_name = name + ".abbr";
+    FILE* f = fopen(resume_name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(resume.data(), 1, resume.size(), f);
+    fclose(f);
+
+    ASSERT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 1) << rnd_main_error;
+    EXPECT_FALSE(exists(resume_name));
+    kit::Picture pic;
+    ASSERT_TRUE(kit::read_picture(name, &pic));
+    for (int x = 0; x < 8; x++) {
+        EXPECT_NEAR(pic.at(x, 3, 0), 200, 2) << x;
+        for (int c = 0; c < 3; c++) EXPECT_NEAR(pic.at(x, 6, c), ref.at(x, 6, c), 2) << x;
+    }
+    remove(name.c_str());
+}

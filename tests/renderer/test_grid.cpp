@@ -1,0 +1,230 @@
+// The voxel grid and its walk against brute force over random scenes.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "render_kit.h"
+#include "renderer/rstats.h"
+
+namespace {
+
+struct Nearest {
+    int32_t object;
+    double t;
+};
+
+Nearest brute_force(const RndRay& ray, int32_t excluded, double limit)
+{
+    RndHitState hit;
+    hit.nearest = limit;
+    hit.object = 0;
+    for (int i = 1; i <= rnd_prim_count; i++)
+        if (i != excluded) rnd_isect_object(&ray, i, &hit);
+    return Nearest{hit.object, hit.object ? hit.nearest : 0.0};
+}
+
+Nearest walk(const RndRay& ray, int32_t excluded, double limit, bool shadow = false)
+{
+    WalkState ws;
+    ws.shadow = shadow;
+    if (!rnd_ray_trace_nearest(&ws, &ray.origin, &ray.dir, excluded, limit)) return Nearest{0, 0.0};
+    return Nearest{ws.hit.object, ws.hit.nearest};
+}
+
+// Random small triangles and spheres in the cube [-10, 10].
+void random_scene(std::mt19937& rng, int triangles, int spheres, float size)
+{
+    kit::reset();
+    std::uniform_real_distribution<float> pos(-10, 10), off(-size, size), rad(0.05f, size);
+    for (int i = 0; i < triangles; i++) {
+        Vec3 c = {pos(rng), pos(rng), pos(rng)};
+        kit::tri(Vec3{c.x + off(rng), c.y + off(rng), c.z + off(rng)}, Vec3{c.x + off(rng), c.y + off(rng), c.z + off(rng)},
+                 Vec3{c.x + off(rng), c.y + off(rng), c.z + off(rng)});
+    }
+    for (int i = 0; i < spheres; i++) kit::sphere(Vec3{pos(rng), pos(rng), pos(rng)}, rad(rng));
+}
+
+Vec3 random_dir(std::mt19937& rng)
+{
+    std::normal_distribution<float> n(0, 1);
+    return Vec3{n(rng), n(rng), n(rng)};
+}
+
+void expect_same(const Nearest& grid, const Nearest& brute, const char* what, int ray)
+{
+    ASSERT_EQ(grid.object != 0, brute.object != 0) << what << " ray " << ray;
+    if (!brute.object) return;
+    // Two objects at the very same parameter may be found in either order.
+    if (grid.object != brute.object) {
+        EXPECT_NEAR(grid.t, brute.t, 1e-6 * (1 + brute.t)) << what << " ray " << ray;
+    } else {
+        EXPECT_DOUBLE_EQ(grid.t, brute.t) << what << " ray " << ray;
+    }
+}
+
+}  // namespace
+
+// Nearest hits of rays from inside, from outside (clipped to the cube) and
+// from inside spheres agree with testing every object, for scenes from a few
+// objects to crowded ones with nested grids.
+TEST(RndGridWalk, NearestHitMatchesBruteForce)
+{
+    struct Case {
+        int triangles, spheres;
+        float size;
+    };
+    const Case cases[] = {{5, 2, 3.0f}, {150, 40, 1.0f}, {2500, 200, 0.6f}, {800, 0, 6.0f}};
+    std::mt19937 rng(20261212);
+    for (const Case& c : cases) {
+        random_scene(rng, c.triangles, c.spheres, c.size);
+        ASSERT_TRUE(kit::prepare());
+        std::uniform_real_distribution<float> inside(-12, 12), far(-60, 60);
+        for (int i = 0; i < 1500; i++) {
+            RndRay ray;
+            ray.origin = i % 3 == 0 ? Vec3{far(rng), far(rng), far(rng)} : Vec3{inside(rng), inside(rng), inside(rng)};
+            ray.dir = random_dir(rng);
+            expect_same(walk(ray, 0, 100000.0), brute_force(ray, 0, 100000.0), "random", i);
+            if (HasFatalFailure()) return;
+        }
+        // Rays that start at a sphere's centre meet its inside.
+        for (int n = 1; n <= rnd_prim_count; n++) {
+            const RndPrimitive* p = rnd_prims[n];
+            if (p->type != RND_PRIM_SPHERE) continue;
+            RndRay ray;
+            ray.origin = rnd_points[p->sphere.centre];
+            ray.dir = random_dir(rng);
+            Nearest g = walk(ray, 0, 100000.0), b = brute_force(ray, 0, 100000.0);
+            expect_same(g, b, "sphere inside", n);
+            ASSERT_NE(b.object, 0);
+        }
+        if (c.triangles >= 2500) {
+            EXPECT_GT(rnd_stats.grids_built, 1u) << "nested grids were built";
+        }
+    }
+}
+
+// Rays along the axes (zero direction components) and rays that start on a
+// triangle and exclude it.
+TEST(RndGridWalk, AxisRaysAndExcludedStart)
+{
+    std::mt19937 rng(77);
+    random_scene(rng, 600, 30, 1.0f);
+    ASSERT_TRUE(kit::prepare());
+    std::uniform_real_distribution<float> inside(-11, 11);
+    const Vec3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int i = 0; i < 600; i++) {
+        RndRay ray;
+        ray.origin = Vec3{inside(rng), inside(rng), inside(rng)};
+        ray.dir = axes[i % 6];
+        expect_same(walk(ray, 0, 100000.0), brute_force(ray, 0, 100000.0), "axis", i);
+    }
+    for (int n = 1; n <= rnd_prim_count; n++) {
+        const RndPrimitive* p = rnd_prims[n];
+        if (p->type >= RND_PRIM_SPHERE) continue;
+        RndRay ray;
+        const Vec3 &a = rnd_points[p->point[0]], &b = rnd_points[p->point[1]], &c = rnd_points[p->point[2]];
+        ray.origin = Vec3{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+        ray.dir = random_dir(rng);
+        Nearest g = walk(ray, n, 100000.0), b2 = brute_force(ray, n, 100000.0);
+        EXPECT_NE(g.object, n);
+        expect_same(g, b2, "from surface", n);
+    }
+}
+
+// A shadow segment is blocked exactly when some object lies on it.
+TEST(RndGridWalk, ShadowQueriesMatchBruteForce)
+{
+    std::mt19937 rng(4242);
+    random_scene(rng, 1200, 60, 0.8f);
+    ASSERT_TRUE(kit::prepare());
+    std::uniform_real_distribution<float> inside(-10, 10);
+    int blocked = 0;
+    for (int i = 0; i < 2000; i++) {
+        RndRay ray;
+        ray.origin = Vec3{inside(rng), inside(rng), inside(rng)};
+        Vec3 to = {inside(rng), inside(rng), inside(rng)};
+        ray.dir = Vec3{to.x - ray.origin.x, to.y - ray.origin.y, to.z - ray.origin.z};
+        Nearest g = walk(ray, 0, 1.0, true), b = brute_force(ray, 0, 1.0);
+        ASSERT_EQ(g.object != 0, b.object != 0) << "segment " << i;
+        blocked += b.object != 0;
+    }
+    EXPECT_GT(blocked, 100);
+    EXPECT_LT(blocked, 1900);
+}
+
+// Two triangles sharing an edge: a ray through the edge hits one of them,
+// and a ray through a corner of a fan of four hits too.
+TEST(RndGridWalk, HitsOnSharedEdges)
+{
+    kit::reset();
+    kit::tri({-1, 0, -1}, {1, 0, -1}, {1, 0, 1});
+    kit::tri({-1, 0, -1}, {1, 0, 1}, {-1, 0, 1});
+    for (int i = 0; i < 300; i++) kit::sphere(Vec3{20.0f + i * 0.01f, 20, 20}, 0.001f);  // a crowded far corner
+    ASSERT_TRUE(kit::prepare());
+    for (int i = 0; i <= 20; i++) {
+        float s = -1 + i * 0.1f;
+        RndRay ray;
+        ray.origin = Vec3{s, -5, s};
+        ray.dir = Vec3{0, 1, 0};
+        Nearest g = walk(ray, 0, 100000.0);
+        EXPECT_TRUE(g.object == 1 || g.object == 2) << s;
+        EXPECT_NEAR(g.t, 5.0, 1e-5);
+    }
+}
+
+// A ray whose direction is too small to walk misses everything; a ray that
+// starts outside the cube and points away misses too.
+TEST(RndGridWalk, UnwalkableAndMissingRays)
+{
+    kit::reset();
+    kit::sphere({0, 0, 0}, 1);
+    ASSERT_TRUE(kit::prepare());
+    RndRay ray;
+    ray.origin = Vec3{0, -5, 0};
+    ray.dir = Vec3{0, 1e-6f, 0};
+    EXPECT_EQ(walk(ray, 0, 100000.0).object, 0);
+    ray.origin = Vec3{0, -50, 0};
+    ray.dir = Vec3{0, -1, 0};
+    EXPECT_EQ(walk(ray, 0, 100000.0).object, 0);
+    ray.dir = Vec3{0, 1, 0};
+    Nearest g = walk(ray, 0, 100000.0);
+    EXPECT_EQ(g.object, 1);
+    EXPECT_NEAR(g.t, 49.0, 1e-4);
+}
+
+// Packed lists: a run and a single number; identical short lists of two
+// cells are stored once.
+TEST(RndGridLists, PackingAndSharing)
+{
+    kit::reset();
+    // Objects 1-4 far apart, then 5, 6, 7 in two cells each (spanning a cell
+    // border along x only), and a sphere 8.
+    kit::tri({-9, -9, -9}, {-8.9f, -9, -9}, {-9, -8.9f, -9});
+    kit::tri({9, 9, 9}, {8.9f, 9, 9}, {9, 8.9f, 9});
+    kit::tri({-9, 9, -9}, {-8.9f, 9, -9}, {-9, 8.9f, -9});
+    kit::tri({9, -9, 9}, {8.9f, -9, 9}, {9, -8.9f, 9});
+    for (int i = 0; i < 3; i++) kit::tri({-0.5f, 1.1f + i * 0.1f, 1.1f}, {0.5f, 1.1f + i * 0.1f, 1.1f}, {0, 1.15f + i * 0.1f, 1.2f});
+    ASSERT_TRUE(kit::prepare());
+    const VoxelGrid* top = rnd_grid_top();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->level, 0);
+    EXPECT_GE(rnd_stats.lists_shared, 1u);
+    // Find a cell list that holds 5, 6 and 7: a single run.
+    bool found = false;
+    for (int z = 0; z < 8; z++)
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++) {
+                void** slot = rnd_grid_cell_entry(top, x, y, z);
+                if (!slot) continue;
+                const uint32_t* list = static_cast<const uint32_t*>(*slot);
+                int n = 0, sum = 0;
+                rnd_list_each(list, [&](int32_t o) { n++, sum += o; });
+                if (n == 3 && sum == 18) {
+                    const uint32_t* w = list[0] & RND_LIST_HEADER ? list + 1 : list;
+                    EXPECT_EQ(w[0], 5u | RND_LIST_RUN);
+                    EXPECT_EQ(w[1], 7u | RND_LIST_LAST);
+                    found = true;
+                }
+            }
+    EXPECT_TRUE(found);
+}

@@ -1,0 +1,104 @@
+// Block pools, the record pool and tracked blocks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "renderer/pool.h"
+
+namespace {
+
+std::set<void*>* visited = nullptr;
+int visit_count = 0;
+void count_record(void* record)
+{
+    visit_count++;
+    if (visited) visited->insert(record);
+}
+
+TEST(RndPool, RecordsInAddressOrderAndNewBlockWhenFull)
+{
+    RndPoolBlock* pool = rnd_pool_create(100, 10);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->record_size, 12u);
+    RndPoolBlock* first = pool;
+    std::set<void*> taken;
+    uint8_t* previous = nullptr;
+    for (int i = 0; i < 100; i++) {
+        auto* r = static_cast<uint8_t*>(rnd_pool_take(&pool));
+        ASSERT_NE(r, nullptr);
+        if (previous) {
+            EXPECT_EQ(r, previous + 12);
+        }
+        previous = r;
+        taken.insert(r);
+    }
+    EXPECT_EQ(pool, first);
+    void* r101 = rnd_pool_take(&pool);
+    ASSERT_NE(r101, nullptr);
+    taken.insert(r101);
+    EXPECT_NE(pool, first);
+    EXPECT_EQ(pool->previous, first);
+    EXPECT_EQ(pool->used, 1u);
+
+    std::set<void*> seen;
+    visited = &seen;
+    visit_count = 0;
+    rnd_pool_free_all(pool, count_record);
+    visited = nullptr;
+    EXPECT_EQ(visit_count, 101);
+    EXPECT_EQ(seen, taken);
+}
+
+TEST(RndPool, DamagedPoolIsLeftAlone)
+{
+    RndPoolBlock* pool = rnd_pool_create(4, 8);
+    ASSERT_NE(pool, nullptr);
+    pool->magic = 1;
+    EXPECT_EQ(rnd_pool_take(&pool), nullptr);
+    visit_count = 0;
+    rnd_pool_free_all(pool, count_record);  // ignored: nothing visited or freed
+    EXPECT_EQ(visit_count, 0);
+    pool->magic = RND_POOL_MAGIC;
+    rnd_pool_free_all(pool, nullptr);
+    EXPECT_EQ(rnd_pool_create(0, 8), nullptr);
+    EXPECT_EQ(rnd_pool_create(4, 0), nullptr);
+}
+
+TEST(RndPool, RecordPoolReusesWhatWasPutBack)
+{
+    list_pool_init();
+    ASSERT_EQ(rnd_recpool_create(), 1);
+    void* a = rnd_recpool_take();
+    void* b = rnd_recpool_take();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    rnd_recpool_put(a);
+    rnd_recpool_put(b);
+    EXPECT_EQ(rnd_recpool_take(), b);  // the head of the free list first
+    EXPECT_EQ(rnd_recpool_take(), a);
+    void* c = rnd_recpool_take();
+    EXPECT_NE(c, a);
+    EXPECT_NE(c, b);
+    rnd_recpool_free();
+}
+
+TEST(RndPool, FreeTrackedOnlyFreesBlocksOnTheList)
+{
+    list_pool_init();
+    TrackingList tracking = nullptr;
+    void* a = mem_alloc_tracked(&tracking, 16);
+    void* b = mem_alloc_tracked(&tracking, 16);
+    ASSERT_NE(a, nullptr);
+    void* stranger = malloc(8);
+    EXPECT_EQ(rnd_mem_free_tracked(&tracking, stranger), 0);
+    EXPECT_EQ(rnd_mem_free_tracked(&tracking, a), 1);
+    EXPECT_EQ(rnd_mem_free_tracked(&tracking, a), 0);  // gone from the list
+    EXPECT_EQ(list_count(tracking), 1);
+    EXPECT_EQ(reinterpret_cast<void*>(list_nth_data(tracking, 0)), b);
+    mem_free_all_tracked(tracking);
+    free(stranger);
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// Older Qvl2 object, material and camera files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "renderer/camera.h"
+#include "renderer/scnread.h"
+#include "renderer/settings.h"
+#include "renderer/store.h"
+#include "scene_bytes.h"
+
+namespace {
+
+// FFP from its definition: 24-bit mantissa in [0.5, 1) x 2^24 in the upper
+// bits, exponent + 64 in bits 0 to 6, bit 7 the sign.
+uint32_t ffp(double v)
+{
+    if (v == 0) return 0;
+    int e;
+    double m = std::frexp(std::fabs(v), &e);
+    uint32_t mantissa = static_cast<uint32_t>(m * 16777216.0);
+    return mantissa << 8 | static_cast<uint32_t>(e + 64) | (v < 0 ? 0x80u : 0u);
+}
+
+struct Qvl2 : SceneBytes {
+    Qvl2& tag(const char* t)
+    {
+        for (int i = 0; i < 3; i++) be16(static_cast<uint16_t>(t[i]));
+        return *this;
+    }
+    Qvl2& f(double v)
+    {
+        be32(ffp(v));
+        return *this;
+    }
+    Qvl2& w16(uint16_t v)
+    {
+        be16(v);
+        return *this;
+    }
+    Qvl2& w32(uint32_t v)
+    {
+        be32(v);
+        return *this;
+    }
+    Qvl2& name(const std::string& s)
+    {
+        for (char c : s) be16(static_cast<uint8_t>(c));
+        be16(0);
+        return *this;
+    }
+};
+
+Qvl2 object_file(uint16_t bad_point = 3, bool trailer = true)
+{
+    Qvl2 q;
+    q.tag("CON");
+    q.w32(1).w32(2).w16(2).w16(4).w16(1).w16(1);
+    q.w16(0).w16(2).w16(1).w16(2).w16(bad_point);  // triangle, material 2
+    uint32_t radius = ffp(0.5);
+    q.w16(8).w16(1).w16(4).w16(static_cast<uint16_t>(radius >> 16)).w16(static_cast<uint16_t>(radius));
+    const double pts[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}};
+    for (auto& p : pts) q.f(p[0]).f(p[1]).f(p[2]);
+    q.w16(2).w16(7).w16(7).w16(0).w16(0).w16(1).w16(1).w16(0).w16(0);  // one group
+    // Texture: flat, entry 1, base 2; A (2, 0, 0), B (0, 1, 0), C (1, 1, 1).
+    q.w16(2).w16(1).w16(2);
+    q.f(2).f(0).f(1).f(0).f(1).f(1).f(0).f(0).f(1);
+    q.f(1).f(2).f(1.5).f(0);
+    if (trailer) q.w16(2).w16(91).w16(1981).w16(23).w16(2);
+    return q;
+}
+
+Qvl2 material_file()
+{
+    Qvl2 m;
+    m.tag("MAT").w16(2).w16(1).w16(2);
+    m.f(0.5).f(0.1).f(0).f(0.3).f(1);
+    for (int i = 0; i < 13; i++) m.f(1.0);
+    m.name("ab");
+    m.f(-1).f(0).f(0).f(0).f(0);
+    m.f(0.5).f(0.2).f(0.3).f(0.4);
+    for (int i = 4; i < 13; i++) m.f(0);
+    m.w16(0);
+    m.w16(0);  // texture entry: options
+    for (int i = 0; i < 32; i++) m.w16(i == 0 ? 1 : 0);
+    m.w16(0).name("");
+    m.f(1).f(0).f(0).w16(1).w16(0).w16(0);  // red, description 1, precomputed
+    m.f(0).f(1).f(0).w16(2).w16(1).w16(0);  // green fog
+    return m;
+}
+
+class RndQvl2 : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override
+    {
+        list_pool_init();
+        rnd_scn_delete();
+        rnd_display_ratio = rnd_vertical_scale = 1.0f;
+        rnd_camera_needed = 1;
+        dir = test_scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        rnd_copy_text(rnd_home_dir, sizeof rnd_home_dir, dir.c_str());
+    }
+    void TearDown() override
+    {
+        rnd_scn_delete();
+        rnd_display_ratio = 1.0f;
+        std::filesystem::remove_all(dir);
+    }
+};
+
+TEST_F(RndQvl2, ObjectFileWithMaterialsTexturesAndTrailer)
+{
+    ASSERT_TRUE(object_file().write(dir + "k.con"));
+    ASSERT_TRUE(material_file().write(dir + "k.con.mat"));
+    EXPECT_EQ(rnd_scn_is_old_object_file((dir + "k.con").c_str()), 1);
+    ASSERT_EQ(rnd_scn_read((dir + "k.con").c_str()), 1) << rnd_main_error;
+    EXPECT_EQ(rnd_scene_flags[0], 1);
+    EXPECT_EQ(rnd_point_count, 4);
+    ASSERT_EQ(rnd_prim_count, 2);
+    EXPECT_EQ(rnd_prims[1]->type, 0);
+    EXPECT_EQ(rnd_prims[1]->point[2], 2);
+    EXPECT_EQ(rnd_prims[1]->material, 3);  // file material 2
+    EXPECT_EQ(rnd_prims[2]->type, RND_PRIM_SPHERE);
+    EXPECT_EQ(rnd_prims[2]->sphere.centre, 3);
+    EXPECT_FLOAT_EQ(rnd_prims[2]->sphere.radius, 0.5f);
+    EXPECT_EQ(rnd_prims[2]->material, 1);
+
+    ASSERT_EQ(rnd_material_count, 4);
+    const RndMaterial& red = rnd_materials[2];
+    EXPECT_FLOAT_EQ(red.colour[0], 1.0f);
+    EXPECT_EQ(red.specular[5], 255);
+    EXPECT_EQ(red.precomputed, 1);
+    EXPECT_NEAR(red.precomputed_colour[0], 0.3f, 1e-6);
+    const RndMaterial& fog = rnd_materials[3];
+    EXPECT_EQ(fog.medium, 1);
+    EXPECT_NEAR(fog.fog_density, -std::log(0.5) / (0.5 * 31.4159), 1e-5);
+    EXPECT_NEAR(fog.fog_more[2], 0.4f, 1e-6);
+    EXPECT_EQ(fog.precomputed, 0);
+
+    ASSERT_EQ(rnd_texture_count, 1);
+    const RndTexture& t = rnd_textures[1];
+    EXPECT_EQ(t.kind, 2);
+    EXPECT_EQ(t.base_material, 3);
+    EXPECT_FLOAT_EQ(t.origin.x, 1.0f);
+    EXPECT_FLOAT_EQ(t.axis.z, -1.0f);
+    EXPECT_FLOAT_EQ(t.plane_c, -1.0f);
+    EXPECT_FLOAT_EQ(t.length_a1, 1.0f);
+    EXPECT_FLOAT_EQ(t.length_a2, 2.0f);
+    EXPECT_EQ(t.flag, 1);
+    EXPECT_FLOAT_EQ(t.umin, -0.5f);  // the window moved below its start
+    EXPECT_FLOAT_EQ(t.umax, 0.5f);
+    EXPECT_FLOAT_EQ(t.vmax, 2.0f);
+    EXPECT_EQ(t.flags, 1);
+
+    EXPECT_EQ(rnd_background_material, 2);
+    EXPECT_FLOAT_EQ(rnd_background[0], 1.0f);
+    EXPECT_EQ(rnd_global_medium, 2);
+}
+
+TEST_F(RndQvl2, TrailerIsOptionalAndOtherMarkersSetNoMedium)
+{
+    Qvl2 q = object_file(3, false);
+    q.w16(0).w16(91).w16(1981).w16(24).w16(2);
+    ASSERT_TRUE(q.write(dir + "k.con"));
+    ASSERT_TRUE(material_file().write(dir + "k.con.mat"));
+    ASSERT_EQ(rnd_scn_read((dir + "k.con").c_str()), 1) << rnd_main_error;
+    EXPECT_EQ(rnd_global_medium, 0);
+    rnd_scn_delete();
+    ASSERT_TRUE(object_file(3, false).write(dir + "k.con"));
+    ASSERT_EQ(rnd_scn_read((dir + "k.con").c_str()), 1) << rnd_main_error;
+    EXPECT_EQ(rnd_global_medium, 0);
+}
+
+TEST_F(RndQvl2, ExtensionListReadsMoreObjectFiles)
+{
+    ASSERT_TRUE(object_file().write(dir + "k.con"));
+    ASSERT_TRUE(material_file().write(dir + "k.con.mat"));
+    ASSERT_TRUE(object_file(3, false).write(dir + "more.con"));
+    ASSERT_TRUE(material_file().write(dir + "more.con.mat"));
+    std::ofstream(dir + "k.con.ext") << "1\r\n" << dir << "more.con\r\n";
+    ASSERT_EQ(rnd_scn_read((dir + "k.con").c_str()), 1) << rnd_main_error;
+    EXPECT_EQ(rnd_point_count, 8);
+    EXPECT_EQ(rnd_prims[3]->point[0], 4);   // offset by the points already stored
+    EXPECT_EQ(rnd_prims[3]->material, 5);   // file material 2 after the first file's two
+    EXPECT_EQ(rnd_texture_count, 2);
+    EXPECT_EQ(rnd_background_material, 2);  // only the main file's trailer
+}
+
+TEST_F(RndQvl2, DamagedOrIncompleteFiles)
+{
+    ASSERT_TRUE(object_file(5).write(dir + "k.con"));  // point 5 of 4
+    ASSERT_TRUE(material_file().write(dir + "k.con.mat"));
+    EXPECT_EQ(rnd_scn_read((dir + "k.con").c_str()), 0);
+    EXPECT_EQ(std::string(rnd_main_error), dir + "k.con ist nicht korrekt");
+    EXPECT_EQ(rnd_point_count, 0);
+
+    ASSERT_TRUE(object_file().write(dir + "k.con"));
+    std::filesystem::remove(dir + "k.con.mat");
+    EXPECT_EQ(rnd_scn_read((dir + "k.con").c_str()), 0);
+    EXPECT_EQ(std::string(rnd_main_error), dir + "k.con.mat nicht zu oeffnen");
+
+    // Every cut of the two files fails with a message or reads.
+    Qvl2 obj = object_file();
+    Qvl2 mat = material_file();
+    for (size_t cut = 6; cut < obj.b.size() + mat.b.size(); cut++) {
+        rnd_scn_delete();
+        SceneBytes o = obj, m = mat;
+        if (cut < obj.b.size())
+            o.b.resize(cut);
+        else
+            m.b.resize(cut - obj.b.size());
+        ASSERT_TRUE(o.write(dir + "k.con"));
+        ASSERT_TRUE(m.write(dir + "k.con.mat"));
+        rnd_main_error[0] = 0;
+        if (!rnd_scn_read((dir + "k.con").c_str())) {
+            EXPECT_NE(rnd_main_error[0], 0) << cut;
+        }
+    }
+}
+
+TEST_F(RndQvl2, CameraFileReplacesCameraAndLights)
+{
+    Vec3 p = {9, 9, 9};
+    rnd_light_new()->position = p;
+    Qvl2 k;
+    k.tag("KA1");
+    k.f(0).f(-10).f(0);    // eye
+    k.f(-0.5).f(-8).f(-0.5);  // corner
+    k.f(1).f(0).f(0);      // right
+    k.f(0).f(0).f(1);      // up
+    k.w16(1);
+    k.f(1).f(2).f(3).f(1).f(0.5).f(0.25).w32(3).f(0).f(1).f(0).f(0.5);
+    k.w16(256).w16(128).w16(0);
+    ASSERT_TRUE(k.write(dir + "k.kam"));
+    rnd_display_ratio = 2.0f;
+    ASSERT_EQ(rnd_cam_read_file((dir + "k.kam").c_str()), 1) << rnd_main_error;
+    EXPECT_FLOAT_EQ(rnd_camera.eye.y, -10.0f);
+    EXPECT_FLOAT_EQ(rnd_camera.centre.y, -8.0f);
+    EXPECT_FLOAT_EQ(rnd_camera.centre.x, 0.0f);
+    EXPECT_FLOAT_EQ(rnd_camera.right.x, 2.0f);
+    EXPECT_FLOAT_EQ(rnd_camera.corner.x, -1.0f);
+    EXPECT_EQ(rnd_camera_needed, 0);
+    ASSERT_EQ(rnd_light_count, 1);
+    EXPECT_FLOAT_EQ(rnd_lights[0]->position.z, 3.0f);
+    EXPECT_EQ(rnd_lights[0]->flags, 3);
+    EXPECT_FLOAT_EQ(rnd_lights[0]->spot_axis.y, -1.0f);
+    EXPECT_FLOAT_EQ(rnd_lights[0]->cone_limit, 0.5f);
+    EXPECT_EQ(rnd_lights[0]->flare_flags, 0);
+    EXPECT_FLOAT_EQ(rnd_ambient[0], 1.0f);
+    EXPECT_FLOAT_EQ(rnd_ambient[1], 0.5f);
+
+    // No lights: the render adds the default light at the eye.
+    Qvl2 plain;
+    plain.tag("KAM");
+    for (int i = 0; i < 12; i++) plain.f(i == 1 ? -4 : 0);
+    plain.w16(0).w16(0).w16(0).w16(0);
+    ASSERT_TRUE(plain.write(dir + "p.kam"));
+    ASSERT_EQ(rnd_cam_read_file((dir + "p.kam").c_str()), 1);
+    EXPECT_EQ(rnd_light_count, 0);
+    ASSERT_EQ(rnd_cam_setup(0), 1);
+    EXPECT_FLOAT_EQ(rnd_lights[0]->position.y, -4.0f);
+
+    Qvl2 wrong;
+    wrong.tag("KAX");
+    ASSERT_TRUE(wrong.write(dir + "w.kam"));
+    EXPECT_EQ(rnd_cam_read_file((dir + "w.kam").c_str()), 0);
+    EXPECT_EQ(std::string(rnd_main_error), dir + "w.kam ist nicht korrekt");
+    EXPECT_EQ(rnd_cam_read_file((dir + "none.kam").c_str()), 0);
+    EXPECT_EQ(std::string(rnd_main_error), dir + "none.kam nicht zu oeffnen");
+    // A short file changes no lights.
+    k.b.resize(k.b.size() - 4);
+    ASSERT_TRUE(k.write(dir + "k.kam"));
+    EXPECT_EQ(rnd_cam_read_file((dir + "k.kam").c_str()), 0);
+    EXPECT_EQ(rnd_light_count, 1);
+}
+
+}  // namespace

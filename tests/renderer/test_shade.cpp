@@ -1,0 +1,195 @@
+// Shading and lighting: a grey sphere under one light against values
+// worked out by hand, shadows, glass, mirrors and spots.
+#include <gtest/gtest.h>
+
+#include "render_kit.h"
+
+namespace {
+
+// Unit sphere at the origin, eye at (0, -5, 0) looking along +y through a
+// view plane 1 wide and high at distance 2; one white light at the eye.
+void sphere_scene()
+{
+    kit::reset();
+    kit::sphere({0, 0, 0}, 1);
+    kit::camera_y({0, -5, 0}, 2, 1, 1);
+    kit::light({0, -5, 0});
+}
+
+}  // namespace
+
+// Background 0 around a grey disc; the centre pixel follows the lighting:
+// (0.8 x 0 + 0.2) x 0.5 ambient and self-luminance, plus 0.8 x 1 x 0.5
+// diffuse: 0.5, which is byte 128. A point at the rim gets the cosine.
+TEST(RndShade, GreySphereFollowsLightingFormula)
+{
+    sphere_scene();
+    kit::Picture pic;
+    ASSERT_TRUE(kit::render(10, 10, &pic));
+    ASSERT_EQ(pic.width, 10);
+    ASSERT_EQ(pic.height, 10);
+    for (int c = 0; c < 3; c++) {
+        EXPECT_EQ(pic.at(5, 4, c), 128) << c;  // line 5, pixel 5: the view axis
+        EXPECT_EQ(pic.at(0, 0, c), 0);          // corner: background
+        EXPECT_EQ(pic.at(9, 9, c), 0);
+    }
+    // Pixel 7 on line 5: direction (0.2, 2, 0) from the eye.
+    double dx = 0.2, dy = 2.0, a = dx * dx + dy * dy, b = 2 * (dy * -5), cc = 25 - 1;
+    double t = (-b - std::sqrt(b * b - 4 * a * cc)) / (2 * a);
+    double px = t * dx, py = -5 + t * dy;  // hit point = normal
+    double lx = -px, ly = -5 - py, ll = std::sqrt(lx * lx + ly * ly);
+    double d = (px * lx + py * ly) / ll;
+    double value = 0.1 + 0.8 * 0.5 * d;
+    EXPECT_EQ(pic.at(7, 4, 0), static_cast<int>(value * 256.0));
+}
+
+// A highlight along the mirror direction takes the curve's value at angle 0.
+TEST(RndShade, HighlightAtMirrorDirection)
+{
+    sphere_scene();
+    int m = kit::material(0.5f, 0.5f, 0.5f, 0.8f, 0, 0, 0.2f, 1.0f);
+    rnd_materials[m].specular[0] = 128;
+    rnd_prims[1]->material = static_cast<int16_t>(m);
+    kit::Picture pic;
+    ASSERT_TRUE(kit::render(10, 10, &pic));
+    // 0.5 + 128 x 0.0039063 = 1.0000064: full.
+    EXPECT_EQ(pic.at(5, 4, 0), 255);
+}
+
+// The specular curve interpolates between its knots.
+TEST(RndShade, SpecularCurve)
+{
+    uint16_t curve[13] = {200, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 50};
+    const double deg = 0.0174532925199432958;
+    EXPECT_NEAR(rnd_spec_curve(0.0, curve), 200 * 0.0039063, 1e-9);
+    EXPECT_NEAR(rnd_spec_curve(1.0 * deg, curve), 150 * 0.0039063, 1e-6);
+    EXPECT_NEAR(rnd_spec_curve(150.0 * deg, curve), 25 * 0.0039063, 1e-6);
+}
+
+// Shadows: a small opaque sphere between the light and a floor darkens the
+// floor to its ambient part; glass sheets of transparency 0.5 let half, two
+// of them a quarter of the light through.
+TEST(RndShade, ShadowsThroughGlass)
+{
+    kit::reset();
+    int glass = kit::material(1, 1, 1, 0.8f, 0, 0.5f, 0, 1.0f);
+    kit::tri({-10, -10, 0}, {10, -10, 0}, {10, 10, 0});  // floor z = 0
+    kit::tri({-10, -10, 0}, {10, 10, 0}, {-10, 10, 0});
+    kit::tri({-1, -1, 5}, {1, -1, 5}, {1, 1, 5}, glass);  // sheet at z = 5 over (0.5, -0.5)
+    kit::tri({-1, -1, 6}, {1, -1, 6}, {1, 1, 6}, glass);  // a second one above it
+    kit::sphere({-5, 5, 5}, 0.5f);                        // opaque, over (-5, 5)
+    RndLight* light = kit::light({0, 0, 10});
+    ASSERT_TRUE(kit::prepare());
+    InsideList none{0, {}};
+    struct Case {
+        Vec3 point;
+        double factor;
+    } cases[] = {{{0.5f, -0.5f, 0}, 0.25}, {{-3, 3, 0}, 0.0}, {{5, -5, 0}, 1.0}};
+    // (-3, 3, 0) to the light passes (-5*.., ..): check it against the sphere
+    // by construction: the segment from (-10, 10, 0) to the light meets it.
+    cases[1].point = Vec3{-10, 10, 0};
+    for (const Case& c : cases) {
+        Vec3 L = {light->position.x - c.point.x, light->position.y - c.point.y, light->position.z - c.point.z};
+        double dist = std::sqrt(L.x * L.x + L.y * L.y + L.z * L.z);
+        EXPECT_NEAR(rnd_shadow_segment(1, &none, 0, light, &L, dist, &c.point), c.factor, 1e-6)
+            << c.point.x << " " << c.point.y;
+    }
+}
+
+// Spots light what lies in their cone and nothing behind them; a light with
+// distance fall-off too weak to matter is dropped.
+TEST(RndShade, SpotConeAndFallOff)
+{
+    sphere_scene();
+    RndLight* l = rnd_lights[0];
+    l->flags = 2;
+    l->cone_limit = std::cos(10 * 0.0174533);
+    l->spot_axis = Vec3{0, 1, 0};  // shining from the eye towards the sphere
+    kit::Picture pic;
+    ASSERT_TRUE(kit::render(10, 10, &pic));
+    EXPECT_EQ(pic.at(5, 4, 0), 128);
+    l->spot_axis = Vec3{0, -1, 0};  // shining away from it
+    ASSERT_TRUE(kit::render(10, 10, &pic));
+    EXPECT_EQ(pic.at(5, 4, 0), 25);  // 0.1: ambient and self-luminance only
+    // Fall-off at distance 4: 1/17 per channel, sum 0.176, kept.
+    l->flags = 1;
+    ASSERT_TRUE(kit::render(10, 10, &pic));
+    EXPECT_EQ(pic.at(5, 4, 0), static_cast<int>((0.1 + 0.8 * 0.5 / 17.0) * 256.0));
+}
+
+// A mirror at depth 0 shows the background, at depth 1 the sphere it faces;
+// an invisible sheet (transparency 0.96, ratio 1) shows what lies behind.
+TEST(RndShade, MirrorAndPassThrough)
+{
+    kit::reset();
+    int mirror = kit::material(0, 0, 0, 0, 1.0f, 0, 0, 1.0f);
+    rnd_background[0] = 0.25f;
+    // Mirror plane y = 0 facing the eye, tilted by 45 degrees about z so it
+    // sends the view ray along +x onto a white self-luminous sphere.
+    int white = kit::material(1, 1, 1, 0, 0, 0, 1.0f, 1.0f);
+    kit::tri({-2, -2, -2}, {2, 2, -2}, {2, 2, 2}, mirror);
+    kit::tri({-2, -2, -2}, {2, 2, 2}, {-2, -2, 2}, mirror);
+    kit::sphere({6, 0, 0}, 1, white);
+    kit::camera_y({0, -5, 0}, 2, 0.2f, 0.2f);
+    kit::light({0, -5, 0});
+    rnd_ray_depth = 0;
+    kit::Picture pic;
+    ASSERT_TRUE(kit::render(10, 10, &pic));
+    EXPECT_EQ(pic.at(5, 4, 0), 64);  // background 0.25 through the mirror factor 1
+    rnd_ray_depth = 1;
+    ASSERT_TRUE(kit::render(10, 10, &pic));
+    EXPECT_EQ(pic.at(5, 4, 0), 255);
+
+    kit::reset();
+    int clear = kit::material(1, 0, 0, 0.8f, 0, 0.96f, 0, 1.0f);
+    kit::tri({-2, -3, -2}, {2, -3, -2}, {2, -3, 2}, clear);
+    kit::tri({-2, -3, -2}, {2, -3, 2}, {-2, -3, 2}, clear);
+    kit::sphere({0, 0, 0}, 1);
+    kit::camera_y({0, -5, 0}, 2, 1, 1);
+    kit::light({0, -5, 0});
+    rnd_shadows_on = 0;
+    ASSERT_TRUE(kit::render(10, 10, &pic));
+    EXPECT_EQ(pic.at(5, 4, 0), 128);
+    EXPECT_EQ(pic.at(5, 4, 1), 128);
+}
+
+// A sphere casts its shadow on a floor: the shadowed pixel keeps only the
+// ambient and self-luminous part; with shadows off it gets the diffuse light.
+TEST(RndShade, SphereShadowOnFloorInPicture)
+{
+    kit::reset();
+    kit::sphere({0, 0, 0}, 1);
+    kit::tri({-20, -20, -1}, {20, -20, -1}, {20, 20, -1});
+    kit::tri({-20, -20, -1}, {20, 20, -1}, {-20, 20, -1});
+    kit::camera_y({0, -5, 0}, 2, 2, 2);
+    kit::light({-6, 0, 5});
+    kit::Picture pic;
+    // Pixel 7 of line 7: direction (0.4, 2, -0.4), floor point (1, 0, -1).
+    ASSERT_TRUE(kit::render(10, 10, &pic));
+    EXPECT_EQ(pic.at(7, 6, 0), 25);
+    rnd_shadows_on = 0;
+    ASSERT_TRUE(kit::render(10, 10, &pic));
+    EXPECT_EQ(pic.at(7, 6, 0), static_cast<int>((0.1 + 0.8 * 0.5 * 6 / std::sqrt(85.0)) * 256.0));
+}
+
+// A glass sheet (transparency 0.5, ratio 1) in front of a white sphere: at
+// depth 0 the refraction sees the black background, at depth 1 half of the
+// white sphere.
+TEST(RndShade, GlassSheetAtDepthZeroAndOne)
+{
+    kit::reset();
+    int glass = kit::material(1, 1, 1, 0, 0, 0.5f, 0, 1.0f);
+    int white = kit::material(1, 1, 1, 0, 0, 0, 1.0f, 1.0f);
+    kit::tri({-2, -3, -2}, {2, -3, -2}, {2, -3, 2}, glass);
+    kit::tri({-2, -3, -2}, {2, -3, 2}, {-2, -3, 2}, glass);
+    kit::sphere({0, 0, 0}, 1, white);
+    kit::camera_y({0, -5, 0}, 2, 1, 1);
+    kit::light({0, -5, 0});
+    rnd_ray_depth = 0;
+    kit::Picture pic;
+    ASSERT_TRUE(kit::render(10, 10, &pic));
+    EXPECT_EQ(pic.at(5, 4, 0), 0);
+    rnd_ray_depth = 1;
+    ASSERT_TRUE(kit::render(10, 10, &pic));
+    EXPECT_EQ(pic.at(5, 4, 0), 128);
+}

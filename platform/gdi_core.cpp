@@ -74,6 +74,11 @@ PlatGdiObject* stock(int index)
             objects[i] = make_stock(OBJ_FONT, 0, 0, 16);
         objects[DEFAULT_PALETTE] = make_stock(OBJ_PAL, 0, 0, 0);
         objects[DEFAULT_PALETTE + 1] = make_stock(OBJ_FONT, 0, 0, 16);    // SYSTEM_FIXED_FONT
+        // The fixed-pitch stock fonts draw with the monospaced face.
+        objects[OEM_FIXED_FONT].face = "Terminal";
+        objects[ANSI_FIXED_FONT].face = "Courier";
+        objects[DEFAULT_PALETTE + 1].face = "Fixedsys";
+        objects[ANSI_VAR_FONT].face = "MS Sans Serif";
         ready = true;
     }
     if (index == SYSTEM_FIXED_FONT)
@@ -102,6 +107,9 @@ HGDIOBJ new_object(PlatGdiObject o)
 }  // namespace
 
 bool gdi_valid_dc(HDC hdc) { return hdc && live_dcs().count(hdc); }
+PlatGdiObject* gdi_object(HGDIOBJ obj) { return object_of(obj); }
+HGDIOBJ gdi_new_object(PlatGdiObject o) { return new_object(std::move(o)); }
+PlatGdiObject* gdi_stock(int index) { return stock(index); }
 bool gdi_valid_object(HGDIOBJ obj) { return object_of(obj) != nullptr; }
 
 PALETTEENTRY* gdi_system_palette()
@@ -213,27 +221,6 @@ int GetDeviceCaps(HDC hdc, int index)
     case COLORRES: return 18;
     default: return 0;
     }
-}
-
-// Metrics of the built-in system font; the font engine answers for other fonts.
-BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm)
-{
-    if (!gdi_valid_dc(hdc) || !tm)
-        return FALSE;
-    memset(tm, 0, sizeof *tm);
-    tm->tmHeight = 16;
-    tm->tmAscent = 13;
-    tm->tmDescent = 3;
-    tm->tmAveCharWidth = 7;
-    tm->tmMaxCharWidth = 14;
-    tm->tmWeight = 700;
-    tm->tmDigitizedAspectX = 96;
-    tm->tmDigitizedAspectY = 96;
-    tm->tmFirstChar = 32;
-    tm->tmLastChar = 255;
-    tm->tmDefaultChar = '?';
-    tm->tmBreakChar = ' ';
-    return TRUE;
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)

@@ -19,6 +19,7 @@ struct PlatGdiObject {
     RECT rect{};             // region
     LONG font_height = 0;
     std::string face;        // font
+    LONG font_weight = 400;
     int bitmap_w = 0;
     int bitmap_h = 0;
     std::vector<BYTE> bits;  // bitmap, 8-bit indices
@@ -38,6 +39,11 @@ struct PlatDeviceContext {
     bool has_clip = false;
     int rop2 = R2_COPYPEN;
     int bk_mode = OPAQUE;
+    POINT pos{};                              // current position (MoveToEx, LineTo)
+    COLORREF text_colour = 0;
+    COLORREF bk_colour = 0x00FFFFFF;
+    UINT text_align = 0;
+    int dot_phase = 0;                        // where a dotted pen stands in its pattern
 };
 
 bool gdi_valid_dc(HDC hdc);
@@ -47,3 +53,6 @@ PALETTEENTRY* gdi_system_palette();  // PLAT_PALETTE_SIZE entries
 int gdi_display_depth();
 void gdi_set_display_depth(int bits);
 void gdi_reset();
+PlatGdiObject* gdi_object(HGDIOBJ obj);        // null for a dead or foreign handle
+HGDIOBJ gdi_new_object(PlatGdiObject o);
+PlatGdiObject* gdi_stock(int index);

@@ -6,11 +6,20 @@
 #include "platform/presenter.h"
 #include "platform/wm_state.h"
 
+#ifdef QVL3_HAVE_SDL2
+extern const PlatPresenter plat_sdl2_presenter;
+#endif
+
 namespace {
 
 // On-screen presenters, tried in order when a display exists. The SDL2
 // presenter takes its slot here when it is built.
-const PlatPresenter* const g_screen_presenters[] = {nullptr};
+const PlatPresenter* const g_screen_presenters[] = {
+#ifdef QVL3_HAVE_SDL2
+    &plat_sdl2_presenter,
+#endif
+    nullptr,
+};
 
 volatile sig_atomic_t g_close_requested = 0;
 

@@ -7,7 +7,7 @@
 #include "platform/gdi_state.h"
 #include "platform/path_map.h"
 #include "platform/presenter.h"
-#include "platform/wm_state.h"
+#include "platform/ctl_state.h"
 
 extern DWORD g_plat_version;
 extern DWORD g_plat_processor_type;
@@ -15,7 +15,10 @@ void plat_msgbox_reset();
 
 void plat_test_reset()
 {
+    menu_close_all();
     wm_reset_windows();
+    menu_reset();
+    filedlg_reset();
     wm_reset_queue();
     gdi_reset();
     plat_msgbox_reset();
@@ -146,4 +149,53 @@ int plat_test_write_ppm(const char* path, HWND hwnd)
         fwrite(rgb, 1, 3, f);
     }
     return fclose(f) == 0 ? 1 : 0;
+}
+
+int plat_test_write_bmp(const char* path, HWND hwnd)
+{
+    std::vector<BYTE> indices;
+    int w = 0, h = 0;
+    if (!plat_test_snapshot(hwnd, indices, &w, &h) || w <= 0 || h <= 0)
+        return 0;
+    // Little-endian headers: file header 14 bytes, info header 40, then
+    // 256 colour entries (blue, green, red, 0) and the rows bottom up.
+    size_t stride = (static_cast<size_t>(w) + 3) & ~size_t{3};
+    uint32_t offset = 14 + 40 + 256 * 4;
+    uint32_t size = offset + static_cast<uint32_t>(stride * static_cast<size_t>(h));
+    std::vector<BYTE> out;
+    auto u16 = [&](uint32_t v) { out.push_back(static_cast<BYTE>(v)); out.push_back(static_cast<BYTE>(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    out.push_back('B');
+    out.push_back('M');
+    u32(size);
+    u32(0);
+    u32(offset);
+    u32(40);
+    u32(static_cast<uint32_t>(w));
+    u32(static_cast<uint32_t>(h));
+    u16(1);
+    u16(8);
+    u32(0);
+    u32(static_cast<uint32_t>(stride * static_cast<size_t>(h)));
+    u32(3780);
+    u32(3780);
+    u32(256);
+    u32(0);
+    const PALETTEENTRY* pal = gdi_system_palette();
+    for (int i = 0; i < 256; ++i) {
+        out.push_back(pal[i].peBlue);
+        out.push_back(pal[i].peGreen);
+        out.push_back(pal[i].peRed);
+        out.push_back(0);
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        const BYTE* row = &indices[static_cast<size_t>(y) * static_cast<size_t>(w)];
+        out.insert(out.end(), row, row + w);
+        out.insert(out.end(), stride - static_cast<size_t>(w), 0);
+    }
+    FILE* f = fopen(path, "wb");
+    if (!f)
+        return 0;
+    bool ok = fwrite(out.data(), 1, out.size(), f) == out.size();
+    return (fclose(f) == 0 && ok) ? 1 : 0;
 }

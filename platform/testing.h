@@ -61,6 +61,8 @@ void plat_test_set_program_dir(const char* dir);
 // unknown window or a file that cannot be written.
 int plat_test_snapshot(HWND hwnd, std::vector<BYTE>& indices, int* width, int* height);
 int plat_test_write_ppm(const char* path, HWND hwnd);
+// The same as an 8-bit BMP file with the system palette as its colour table.
+int plat_test_write_bmp(const char* path, HWND hwnd);
 
 // The window under a desktop point, and the update state of a window.
 HWND plat_test_window_at(int x, int y);

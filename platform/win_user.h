@@ -350,3 +350,58 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
 // Message box: headless it prints "title: text" to standard error.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR title, UINT style);
+
+// Edit control styles.
+constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_WANTRETURN = 0x1000;
+
+// Scroll bar control styles, bars and scroll codes (WM_HSCROLL, WM_VSCROLL).
+constexpr DWORD SBS_HORZ = 0x0000;
+constexpr DWORD SBS_VERT = 0x0001;
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_CTL = 2;
+constexpr int SB_LINEUP = 0;
+constexpr int SB_LINELEFT = 0;
+constexpr int SB_LINEDOWN = 1;
+constexpr int SB_LINERIGHT = 1;
+constexpr int SB_PAGEUP = 2;
+constexpr int SB_PAGELEFT = 2;
+constexpr int SB_PAGEDOWN = 3;
+constexpr int SB_PAGERIGHT = 3;
+constexpr int SB_THUMBPOSITION = 4;
+constexpr int SB_THUMBTRACK = 5;
+constexpr int SB_TOP = 6;
+constexpr int SB_LEFT = 6;
+constexpr int SB_BOTTOM = 7;
+constexpr int SB_RIGHT = 7;
+constexpr int SB_ENDSCROLL = 8;
+
+// Scroll bar controls (only SB_CTL: the control itself).
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);      // the old position
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max);
+
+// Menu item flags.
+constexpr UINT MF_STRING = 0x0000;
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_UNCHECKED = 0x0000;
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
+constexpr UINT MF_DISABLED = 0x0002;
+constexpr UINT MF_CHECKED = 0x0008;
+constexpr UINT MF_POPUP = 0x0010;
+constexpr UINT MF_BYPOSITION = 0x0400;
+constexpr UINT MF_SEPARATOR = 0x0800;
+
+// Menus: bars and pull-downs. A choice posts WM_COMMAND with the item's id
+// in the low word of wParam to the window that carries the bar.
+HMENU CreatePopupMenu();
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text);
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);    // the old check state, -1 when no such item
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);    // the old state, -1 when no such item
+int GetMenuItemCount(HMENU menu);                          // -1 for an unknown menu
+HMENU GetSubMenu(HMENU menu, int pos);
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);      // 0xFFFFFFFF when no such item

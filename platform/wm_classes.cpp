@@ -1,7 +1,7 @@
 // Window classes and window words.
 #include <strings.h>
 
-#include "platform/wm_state.h"
+#include "platform/ctl_state.h"
 
 namespace {
 
@@ -17,7 +17,12 @@ WindowClass* find_class(LPCSTR name)
 
 }  // namespace
 
-const WindowClass* wm_find_class(LPCSTR name) { return find_class(name); }
+// Registered classes first, then the controls the layer brings along.
+const WindowClass* wm_find_class(LPCSTR name)
+{
+    const WindowClass* c = find_class(name);
+    return c ? c : ctl_system_class(name);
+}
 
 // Register a class under a name not yet taken (names ignore case).
 ATOM RegisterClassA(const WNDCLASSA* wc)

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "platform/presenter.h"
-#include "platform/wm_state.h"
+#include "platform/ctl_state.h"
 
 namespace {
 
@@ -90,6 +90,7 @@ void wm_paint_nonclient(WindowRecord* w)
             }
         }
     }
+    menu_paint_bar(w);
 }
 
 void plat_compose_desktop(std::vector<BYTE>& indices, int* width, int* height)

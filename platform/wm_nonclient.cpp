@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/wm_state.h"
+#include "platform/ctl_state.h"
 
 namespace {
 
@@ -212,6 +212,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_MOUSEACTIVATE:
         return MA_ACTIVATE;
     case WM_NCLBUTTONDOWN:
+        if (!w->parent && wp == static_cast<WPARAM>(HTMENU)) {
+            menu_bar_press(hwnd, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+            return 0;
+        }
         if (!w->parent && wp != static_cast<WPARAM>(HTCLIENT) && wp != static_cast<WPARAM>(HTBORDER) &&
             wp != static_cast<WPARAM>(HTMENU) && wp != static_cast<WPARAM>(HTNOWHERE))
             start_track(w, static_cast<LRESULT>(wp), POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});

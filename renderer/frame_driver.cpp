@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pictures/picture.h"
+#include "platform/win_kernel.h"
 #include "renderer/config.h"
 #include "renderer/grid.h"
 #include "renderer/intersect.h"
@@ -253,7 +254,7 @@ static std::string replace_extension(const std::string& name, const char* ext)
 
 static bool file_exists(const std::string& name)
 {
-    FILE* f = fopen(name.c_str(), "rb");
+    FILE* f = plat_fopen(name.c_str(), "rb");
     if (!f) return false;
     fclose(f);
     return true;
@@ -295,7 +296,7 @@ static uint32_t le32(const uint8_t* p)
 // size decides for every type). 1, or 0 for a file that does not fit.
 static int read_resume(const std::string& name, int width, int height, ResumeState* rs, int32_t* objects)
 {
-    FILE* f = fopen(name.c_str(), "rb");
+    FILE* f = plat_fopen(name.c_str(), "rb");
     if (!f) return 0;
     uint8_t head[22];
     bool ok = fread(head, 1, 22, f) == 22;
@@ -423,7 +424,7 @@ int rnd_frame_lines(int width, int height, const char* picture_name)
 
     FILE* depth_file = nullptr;
     if (depth_map) {
-        depth_file = fopen(depth_name.c_str(), continued ? "r+b" : "wb");
+        depth_file = plat_fopen(depth_name.c_str(), continued ? "r+b" : "wb");
         if (depth_file && continued) fseek(depth_file, 0, SEEK_END);
         if (!depth_file) {
             if (picture_open) img_close_write();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win_kernel.h"
 #include "renderer/bytes.h"
 #include "renderer/settings.h"
 #include "renderer/store.h"
@@ -55,7 +56,7 @@ uint32_t rnd_double_to_ffp(double value)
 
 int rnd_scn_is_old_object_file(const char* name)
 {
-    FILE* file = fopen(name, "rb");
+    FILE* file = plat_fopen(name, "rb");
     if (!file) return 0;
     uint8_t head[6];
     size_t got = fread(head, 1, sizeof head, file);
@@ -68,7 +69,7 @@ int rnd_scn_is_old_object_file(const char* name)
 // "FORM" ... "QRVL" at the start of the file.
 static int is_scene_file(const char* name)
 {
-    FILE* file = fopen(name, "rb");
+    FILE* file = plat_fopen(name, "rb");
     if (!file) return 0;
     uint8_t head[12];
     size_t got = fread(head, 1, sizeof head, file);

@@ -6,7 +6,7 @@ apt-get update -q
 apt-get install -y -q --no-install-recommends \
   build-essential cmake ninja-build pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  libjpeg-dev libfreetype-dev fonts-dejavu-core locales
+  libjpeg-dev libfreetype-dev fonts-dejavu-core libsdl2-dev locales
 
 # Picture tools the interoperability tests compare with (the tests skip
 # without them).

@@ -170,3 +170,30 @@ void twin_close_screen(TwinScreen* screen)
             s = TwinScreenSlot{0, nullptr};
     free(screen);
 }
+
+void twin_set_palette_entry(TwinWindow* window, int index, int r, int g, int b)
+{
+    if (!window || !window->data || !window->screen)
+        return;
+    TwinScreen* s = window->screen;
+    if (index < s->first_free || index >= s->usable_colours || index >= 256)
+        return;
+    r = r < 0 ? 0 : r > 255 ? 255 : r;
+    g = g < 0 ? 0 : g > 255 ? 255 : g;
+    b = b < 0 ? 0 : b > 255 ? 255 : b;
+    TwinWindowData* d = window->data;
+    d->red[index] = r;
+    d->green[index] = g;
+    d->blue[index] = b;
+    set_entry(s, index, r, g, b, index >= twin_lib.reserved_colours);
+}
+
+void twin_get_palette_entry(TwinWindow* window, int index, int* r, int* g, int* b)
+{
+    if (!window || !window->data || !window->screen || index < 0 || index >= 256 || !r || !g || !b)
+        return;
+    bool free_index = index >= window->screen->first_free && index < window->screen->usable_colours;
+    *r = free_index ? window->data->red[index] : twin_default_red[index];
+    *g = free_index ? window->data->green[index] : twin_default_green[index];
+    *b = free_index ? window->data->blue[index] : twin_default_blue[index];
+}

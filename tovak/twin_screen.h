@@ -59,3 +59,10 @@ void twin_screens_reset();  // every slot free (twin_init)
 // differences); an empty range gives index 0 with distance 1000000.
 int twin_nearest_index(const int32_t* red, const int32_t* green, const int32_t* blue, int from, int to, int r,
                        int g, int b, int* distance);
+
+struct TwinWindow;
+// Palette entries of a window: set for first free <= index < colour count
+// (other indices are ignored); read from the window's palette copy for free
+// indices, else from the system palette read at start-up.
+void twin_set_palette_entry(TwinWindow* window, int index, int r, int g, int b);
+void twin_get_palette_entry(TwinWindow* window, int index, int* r, int* g, int* b);

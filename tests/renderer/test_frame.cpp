@@ -90,6 +90,8 @@ TEST(RndFrame, SameSceneSamePicture)
 TEST(RndFrame, StopRequests)
 {
     small_scene();
+    rnd_scn_bounds();
+    rnd_output_type = 3;
     std::string name = kit::temp_name("stopped.rgb");
     remove(name.c_str());
     rnd_stop_request = 1;

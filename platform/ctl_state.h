@@ -1,0 +1,35 @@
+// Inside the layer: the window classes it brings along ("edit", "scrollbar",
+// the pull-down menus and the open-file dialog), and the small pixel helpers
+// they draw with. Nothing above the platform layer includes this.
+#pragma once
+
+#include "platform/wm_state.h"
+
+LRESULT ctl_edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT ctl_scroll_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT ctl_menu_popup_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT ctl_filedlg_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// The class of a built-in control, or null (names ignore case).
+const WindowClass* ctl_system_class(LPCSTR name);
+
+// Pixel helpers on a window's own buffer (window coordinates, right and
+// bottom exclusive, clipped to the buffer).
+void ctl_fill(WindowRecord* w, int x0, int y0, int x1, int y1, BYTE index);
+void ctl_frame(WindowRecord* w, int x0, int y0, int x1, int y1, BYTE index);
+void ctl_frame_3d(WindowRecord* w, int x0, int y0, int x1, int y1, bool sunk);
+
+// Texts in window coordinates (top-left corner), through the window's DC.
+void ctl_text(HWND hwnd, int x, int y, const char* text, COLORREF colour, HFONT font);
+int ctl_text_width(HWND hwnd, const char* text, int length, HFONT font);  // -1 without a DC
+
+// Menus: the bar of a top-level window drawn into its non-client area, a
+// press on the bar (desktop point), and the layout the tests may ask for.
+void menu_paint_bar(WindowRecord* w);
+void menu_bar_press(HWND hwnd, POINT desktop_pt);
+void menu_close_all();
+void menu_reset();
+void filedlg_reset();
+
+// Reserved palette colours the controls use.
+constexpr BYTE CTL_GREY = 0, CTL_BLACK = 1, CTL_WHITE = 2, CTL_DARK_GREY = 9, CTL_NAVY = 6;

@@ -1,0 +1,207 @@
+// Bitmaps and block transfers. A bitmap of the emulated display holds one
+// palette index per pixel, its rows padded to an even number of bytes (the
+// layout SetBitmapBits and GetBitmapBits exchange). Device-independent
+// bitmaps come in 8-bit (palette indices or a colour table) and 24-bit
+// rows (blue, green, red), each row padded to 4 bytes; 24-bit colours and
+// colour-table entries are matched to the nearest entry of the system
+// palette, realised entries included.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/gdi_raster.h"
+
+namespace {
+
+constexpr int64_t k_max_bitmap_pixels = 64 * 1024 * 1024;
+
+int bitmap_stride(int width) { return (width + 1) & ~1; }
+
+PlatGdiObject* bitmap_of(HBITMAP bitmap)
+{
+    PlatGdiObject* o = gdi_object(bitmap);
+    return (o && o->type == OBJ_BITMAP) ? o : nullptr;
+}
+
+BYTE* at(const GdiSurface& s, int x, int y)
+{
+    return s.pixels + static_cast<size_t>(y) * static_cast<size_t>(s.stride) + static_cast<size_t>(x);
+}
+
+}  // namespace
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits)
+{
+    if (width <= 0 || height <= 0 || planes != 1 || bits_per_pixel != 8 ||
+        static_cast<int64_t>(width) * height > k_max_bitmap_pixels)
+        return nullptr;
+    PlatGdiObject o;
+    o.type = OBJ_BITMAP;
+    o.bitmap_w = width;
+    o.bitmap_h = height;
+    o.bits.assign(static_cast<size_t>(bitmap_stride(width)) * static_cast<size_t>(height), 0);
+    if (bits)
+        memcpy(o.bits.data(), bits, o.bits.size());
+    return gdi_new_object(std::move(o));
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
+{
+    if (!gdi_valid_dc(hdc))
+        return nullptr;
+    return CreateBitmap(width, height, 1, 8, nullptr);
+}
+
+LONG SetBitmapBits(HBITMAP bitmap, DWORD bytes, const void* bits)
+{
+    PlatGdiObject* o = bitmap_of(bitmap);
+    if (!o || !bits)
+        return 0;
+    size_t n = std::min<size_t>(bytes, o->bits.size());
+    memcpy(o->bits.data(), bits, n);
+    return static_cast<LONG>(n);
+}
+
+LONG GetBitmapBits(HBITMAP bitmap, LONG bytes, void* bits)
+{
+    PlatGdiObject* o = bitmap_of(bitmap);
+    if (!o || !bits || bytes < 0)
+        return 0;
+    size_t n = std::min<size_t>(static_cast<size_t>(bytes), o->bits.size());
+    memcpy(bits, o->bits.data(), n);
+    return static_cast<LONG>(n);
+}
+
+// The source area is read in whole before anything is written, so a
+// transfer within one surface is right even when the areas overlap. Source
+// pixels outside the source surface leave their destination pixels alone.
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y, DWORD rop)
+{
+    if (!gdi_valid_dc(dest) || width < 0 || height < 0)
+        return FALSE;
+    bool needs_source = rop == SRCCOPY || rop == SRCINVERT;
+    if (!needs_source && rop != DSTINVERT && rop != BLACKNESS && rop != WHITENESS && rop != PATCOPY)
+        return FALSE;
+    GdiSurface d, s;
+    if (needs_source && (!gdi_valid_dc(src) || !gdi_surface(src, &s)))
+        return FALSE;
+    if (!gdi_surface(dest, &d))
+        return TRUE;
+    // Copy the source block (index 256 marks "no source pixel").
+    std::vector<int> block;
+    if (needs_source) {
+        block.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 256);
+        for (int j = 0; j < height; ++j) {
+            int sy = src_y + j + s.oy;
+            if (sy < 0 || sy >= s.height)
+                continue;
+            for (int i = 0; i < width; ++i) {
+                int sx = src_x + i + s.ox;
+                if (sx >= 0 && sx < s.width)
+                    block[static_cast<size_t>(j) * static_cast<size_t>(width) + static_cast<size_t>(i)] = *at(s, sx, sy);
+            }
+        }
+    }
+    PlatGdiObject* brush = gdi_object(dest->brush);
+    for (int j = 0; j < height; ++j) {
+        int dy = y + j + d.oy;
+        if (dy < d.clip.top || dy >= d.clip.bottom)
+            continue;
+        if (rop == PATCOPY) {
+            int x0 = std::max<int>(x + d.ox, d.clip.left), x1 = std::min<int>(x + width + d.ox, d.clip.right);
+            if (x0 < x1)
+                gdi_brush_span(dest, d, brush, R2_COPYPEN, dy, x0, x1);
+            continue;
+        }
+        for (int i = 0; i < width; ++i) {
+            int dx = x + i + d.ox;
+            if (dx < d.clip.left || dx >= d.clip.right)
+                continue;
+            BYTE* p = at(d, dx, dy);
+            int v = needs_source ? block[static_cast<size_t>(j) * static_cast<size_t>(width) + static_cast<size_t>(i)] : 0;
+            switch (rop) {
+            case SRCCOPY: if (v < 256) *p = static_cast<BYTE>(v); break;
+            case SRCINVERT: if (v < 256) *p = static_cast<BYTE>(*p ^ v); break;
+            case DSTINVERT: *p = static_cast<BYTE>(~*p); break;
+            case BLACKNESS: *p = 1; break;
+            default: *p = 2; break;  // WHITENESS
+            }
+        }
+    }
+    return TRUE;
+}
+
+// Scan line s of the bits is the DIB's row s counted from its origin: the
+// bottom row for a bottom-up DIB (positive height), the top row for a
+// top-down one. The bits hold the scan lines start_scan .. start_scan +
+// lines - 1. Destination row y + j shows the source row src_y + j counted
+// from the top of the source rectangle, whose corner nearest the DIB's
+// origin is (src_x, src_y) in the DIB's own orientation.
+int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int src_x, int src_y, UINT start_scan,
+                      UINT lines, const void* bits, const BITMAPINFO* info, UINT colour_use)
+{
+    if (!gdi_valid_dc(hdc) || !bits || !info)
+        return 0;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    int bpp = h.biBitCount;
+    if ((bpp != 8 && bpp != 24) || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 ||
+        width > 65536 || height > 65536)
+        return 0;
+    if (bpp == 24 && colour_use == DIB_PAL_INDICES)
+        return 0;
+    bool top_down = h.biHeight < 0;
+    int64_t dib_h = top_down ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
+    size_t stride = ((static_cast<size_t>(h.biWidth) * static_cast<size_t>(bpp) + 31) / 32) * 4;
+    const BYTE* data = static_cast<const BYTE*>(bits);
+    // The colour table of an 8-bit DIB, matched once.
+    BYTE table[256];
+    if (bpp == 8 && colour_use != DIB_PAL_INDICES) {
+        int n = h.biClrUsed ? static_cast<int>(std::min<DWORD>(h.biClrUsed, 256)) : 256;
+        for (int i = 0; i < 256; ++i) {
+            if (i >= n) {
+                table[i] = 1;
+                continue;
+            }
+            const RGBQUAD& q = info->bmiColors[i];
+            table[i] = colour_use == DIB_PAL_COLORS
+                           ? static_cast<BYTE>(i)
+                           : static_cast<BYTE>(gdi_nearest_index(q.rgbRed, q.rgbGreen, q.rgbBlue, 0, PLAT_PALETTE_SIZE));
+        }
+    }
+    GdiSurface s;
+    if (!gdi_surface(hdc, &s))
+        return static_cast<int>(lines);
+    uint32_t last_rgb = 0xFFFFFFFF;
+    BYTE last_index = 0;
+    for (DWORD j = 0; j < height; ++j) {
+        int64_t scan = top_down ? static_cast<int64_t>(src_y) + j : static_cast<int64_t>(src_y) + height - 1 - j;
+        if (scan < static_cast<int64_t>(start_scan) || scan >= static_cast<int64_t>(start_scan) + lines || scan >= dib_h)
+            continue;
+        int dy = y + static_cast<int>(j) + s.oy;
+        if (dy < s.clip.top || dy >= s.clip.bottom)
+            continue;
+        const BYTE* row = data + static_cast<size_t>(scan - start_scan) * stride;
+        for (DWORD i = 0; i < width; ++i) {
+            int64_t sx = static_cast<int64_t>(src_x) + i;
+            int dx = x + static_cast<int>(i) + s.ox;
+            if (sx < 0 || sx >= h.biWidth || dx < s.clip.left || dx >= s.clip.right)
+                continue;
+            BYTE index;
+            if (bpp == 8) {
+                BYTE v = row[sx];
+                index = colour_use == DIB_PAL_INDICES ? v : table[v];
+            } else {
+                // Neighbouring pixels often share their colour: match each new colour once.
+                const BYTE* p = row + sx * 3;
+                uint32_t rgb = static_cast<uint32_t>(p[2]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[0]) << 16;
+                if (rgb != last_rgb) {
+                    last_rgb = rgb;
+                    last_index = static_cast<BYTE>(gdi_nearest_index(p[2], p[1], p[0], 0, PLAT_PALETTE_SIZE));
+                }
+                index = last_index;
+            }
+            *at(s, dx, dy) = index;
+        }
+    }
+    return static_cast<int>(lines);
+}

@@ -1,0 +1,432 @@
+// Pens, brushes and the drawing of lines, rectangles, polygons and pixels.
+//
+// The rules, once:
+// - Lines run from their first point towards their last by Bresenham's
+//   steps and leave the last pixel out, so joined lines touch each pixel
+//   of a joint once.
+// - A dotted pen (PS_DOT) draws 2 pixels and leaves 2 out, counted along the
+//   pixels of a line; the count runs on through the lines of one Polyline
+//   or PolyPolyline call and through LineTo calls, and MoveToEx starts it
+//   again. In OPAQUE mode the gaps take the background colour.
+// - Rectangle covers left..right-1 and top..bottom-1: the pen draws the
+//   outermost pixels (each once), the brush the inside. With the null pen
+//   the brush fills the whole area. FillRect uses the brush alone and
+//   ignores the raster operation.
+// - Hatches lie on an 8-pixel grid of surface coordinates: horizontal where
+//   y % 8 == 0, vertical where x % 8 == 0, forward diagonal where
+//   (x - y) % 8 == 0, backward diagonal where (x + y) % 8 == 0; the crosses
+//   join two of them. Other pixels take the background colour in OPAQUE
+//   mode and stay as they are in TRANSPARENT mode.
+// - Pixels outside the surface, the client area (for a client context) or
+//   the clip region are never touched.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/gdi_raster.h"
+
+namespace {
+
+constexpr int k_dot_on = 2;
+constexpr int k_dot_period = 4;
+
+HGDIOBJ make(DWORD type, int style, int width, int hatch, COLORREF colour)
+{
+    PlatGdiObject o;
+    o.type = type;
+    o.style = style;
+    o.width = width;
+    o.hatch = hatch;
+    o.colour = colour;
+    return gdi_new_object(std::move(o));
+}
+
+bool hatch_hit(int hatch, int x, int y)
+{
+    bool h = (y & 7) == 0, v = (x & 7) == 0;
+    bool f = ((x - y) & 7) == 0, b = ((x + y) & 7) == 0;
+    switch (hatch) {
+    case HS_HORIZONTAL: return h;
+    case HS_VERTICAL: return v;
+    case HS_FDIAGONAL: return f;
+    case HS_BDIAGONAL: return b;
+    case HS_CROSS: return h || v;
+    default: return f || b;  // HS_DIAGCROSS
+    }
+}
+
+// One pen pixel at surface coordinates, following the pen's style.
+struct PenPlot {
+    HDC hdc;
+    const GdiSurface& s;
+    PlatGdiObject* pen;
+    BYTE index;
+    BYTE bk_index;
+
+    void plot_one(int x, int y, BYTE i) const
+    {
+        int w = std::max(pen->width, 1);
+        int x0 = x - (w - 1) / 2, y0 = y - (w - 1) / 2;
+        for (int yy = y0; yy < y0 + w; ++yy)
+            for (int xx = x0; xx < x0 + w; ++xx)
+                if (gdi_in_clip(s, xx, yy))
+                    gdi_apply_rop(&s.pixels[static_cast<size_t>(yy) * static_cast<size_t>(s.stride) + static_cast<size_t>(xx)],
+                                  i, hdc->rop2);
+    }
+
+    void operator()(int x, int y) const
+    {
+        if (pen->style == PS_DOT) {
+            bool on = hdc->dot_phase % k_dot_period < k_dot_on;
+            hdc->dot_phase = (hdc->dot_phase + 1) % k_dot_period;
+            if (on)
+                plot_one(x, y, index);
+            else if (hdc->bk_mode == OPAQUE)
+                plot_one(x, y, bk_index);
+            return;
+        }
+        plot_one(x, y, index);
+    }
+};
+
+// Bresenham from (x0, y0) towards (x1, y1), the last pixel left out.
+template <typename Plot>
+void walk_line(int x0, int y0, int x1, int y1, const Plot& plot)
+{
+    int dx = abs(x1 - x0), dy = -abs(y1 - y0);
+    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    while (x0 != x1 || y0 != y1) {
+        plot(x0, y0);
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+// Lines longer than this are cut to the clip rectangle (with a margin)
+// before they are walked, so a far-off point cannot stall drawing; shorter
+// lines are walked whole and so keep their exact pixels.
+constexpr int64_t k_long_line = 32768;
+
+// Draws one line of surface coordinates given in 64 bits.
+template <typename Plot>
+void line(const GdiSurface& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, const Plot& plot)
+{
+    int64_t len = std::max(std::llabs(x1 - x0), std::llabs(y1 - y0));
+    if (len <= k_long_line) {
+        walk_line(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1), plot);
+        return;
+    }
+    // Liang-Barsky against the clip rectangle grown by 2 pixels.
+    double lo[2] = {s.clip.left - 2.0, s.clip.top - 2.0}, hi[2] = {s.clip.right + 2.0, s.clip.bottom + 2.0};
+    double p0[2] = {static_cast<double>(x0), static_cast<double>(y0)};
+    double d[2] = {static_cast<double>(x1 - x0), static_cast<double>(y1 - y0)};
+    double t0 = 0.0, t1 = 1.0;
+    const double pq[4][2] = {{-d[0], p0[0] - lo[0]}, {d[0], hi[0] - p0[0]}, {-d[1], p0[1] - lo[1]}, {d[1], hi[1] - p0[1]}};
+    for (const auto& [pk, q] : pq) {
+        if (pk == 0.0) {
+            if (q < 0.0)
+                return;
+            continue;
+        }
+        double t = q / pk;
+        if (pk < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 > t1)
+        return;
+    auto at = [&](double t, int k) { return static_cast<int>(std::lround(p0[k] + t * d[k])); };
+    walk_line(at(t0, 0), at(t0, 1), at(t1, 0), at(t1, 1), plot);
+}
+
+// The pen of a context, or null when nothing is to be drawn with it.
+PlatGdiObject* usable_pen(HDC hdc)
+{
+    PlatGdiObject* pen = gdi_object(hdc->pen);
+    return (pen && pen->type == OBJ_PEN && pen->style != PS_NULL) ? pen : nullptr;
+}
+
+// Lines between context points, the position and dot count carried on.
+void draw_path(HDC hdc, const GdiSurface& s, const POINT* pts, int n)
+{
+    PlatGdiObject* pen = usable_pen(hdc);
+    if (!pen || n < 2)
+        return;
+    PenPlot plot{hdc, s, pen, gdi_colour_index(pen->colour), gdi_colour_index(hdc->bk_colour)};
+    for (int i = 0; i + 1 < n; ++i)
+        line(s, int64_t{pts[i].x} + s.ox, int64_t{pts[i].y} + s.oy, int64_t{pts[i + 1].x} + s.ox,
+             int64_t{pts[i + 1].y} + s.oy, plot);
+}
+
+// The outermost pixels of [l, r) x [t, b), each once, clockwise from the
+// top left; the walk skips what lies more than 2 pixels outside the clip.
+template <typename Plot>
+void walk_border(const GdiSurface& s, int l, int t, int r, int b, const Plot& plot)
+{
+    int cl = s.clip.left - 2, cr = s.clip.right + 2, ct = s.clip.top - 2, cb = s.clip.bottom + 2;
+    for (int x = std::max(l, cl); x < std::min(r, cr); ++x)
+        plot(x, t);
+    for (int y = std::max(t + 1, ct); y < std::min(b, cb); ++y)
+        plot(r - 1, y);
+    if (b - 1 > t)
+        for (int x = std::min(r - 2, cr); x >= std::max(l, cl); --x)
+            plot(x, b - 1);
+    if (r - 1 > l)
+        for (int y = std::min(b - 2, cb); y > std::max(t, ct - 1); --y)
+            plot(l, y);
+}
+
+}  // namespace
+
+void gdi_brush_span(HDC hdc, const GdiSurface& s, PlatGdiObject* brush, int rop2, int y, int x0, int x1)
+{
+    if (!brush || brush->type != OBJ_BRUSH || brush->style == BS_NULL)
+        return;
+    BYTE index = gdi_colour_index(brush->colour);
+    BYTE bk = gdi_colour_index(hdc->bk_colour);
+    BYTE* row = s.pixels + static_cast<size_t>(y) * static_cast<size_t>(s.stride);
+    for (int x = x0; x < x1; ++x) {
+        if (brush->style != BS_HATCHED)
+            gdi_apply_rop(&row[x], index, rop2);
+        else if (hatch_hit(brush->hatch, x, y))
+            gdi_apply_rop(&row[x], index, rop2);
+        else if (hdc->bk_mode == OPAQUE)
+            gdi_apply_rop(&row[x], bk, rop2);
+    }
+}
+
+HPEN CreatePen(int style, int width, COLORREF colour)
+{
+    if (style != PS_SOLID && style != PS_DASH && style != PS_DOT && style != PS_NULL)
+        style = PS_SOLID;
+    return make(OBJ_PEN, style == PS_DASH ? PS_DOT : style, std::max(width, 0), 0, colour);
+}
+
+HBRUSH CreateSolidBrush(COLORREF colour) { return make(OBJ_BRUSH, BS_SOLID, 0, 0, colour); }
+
+HBRUSH CreateHatchBrush(int hatch, COLORREF colour)
+{
+    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
+        return nullptr;
+    return make(OBJ_BRUSH, BS_HATCHED, 0, hatch, colour);
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF colour)
+{
+    if (!gdi_valid_dc(hdc))
+        return CLR_INVALID;
+    COLORREF old = hdc->bk_colour;
+    hdc->bk_colour = colour;
+    return old;
+}
+
+BOOL LPtoDP(HDC hdc, POINT*, int) { return gdi_valid_dc(hdc); }
+
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* old)
+{
+    if (!gdi_valid_dc(hdc))
+        return FALSE;
+    if (old)
+        *old = hdc->pos;
+    hdc->pos = POINT{x, y};
+    hdc->dot_phase = 0;
+    return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y)
+{
+    if (!gdi_valid_dc(hdc))
+        return FALSE;
+    GdiSurface s;
+    POINT pts[2] = {hdc->pos, POINT{x, y}};
+    if (gdi_surface(hdc, &s))
+        draw_path(hdc, s, pts, 2);
+    hdc->pos = pts[1];
+    return TRUE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* points, int count)
+{
+    if (!gdi_valid_dc(hdc) || !points || count < 2)
+        return FALSE;
+    GdiSurface s;
+    hdc->dot_phase = 0;
+    if (gdi_surface(hdc, &s))
+        draw_path(hdc, s, points, count);
+    return TRUE;
+}
+
+BOOL PolyPolyline(HDC hdc, const POINT* points, const DWORD* counts, DWORD polylines)
+{
+    if (!gdi_valid_dc(hdc) || !points || !counts)
+        return FALSE;
+    for (DWORD i = 0; i < polylines; ++i)
+        if (counts[i] < 2)
+            return FALSE;
+    GdiSurface s;
+    bool ok = gdi_surface(hdc, &s);
+    hdc->dot_phase = 0;
+    size_t at = 0;
+    for (DWORD i = 0; i < polylines; ++i) {
+        if (ok)
+            draw_path(hdc, s, points + at, static_cast<int>(counts[i]));
+        at += counts[i];
+    }
+    return TRUE;
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
+{
+    if (!gdi_valid_dc(hdc))
+        return FALSE;
+    GdiSurface s;
+    if (!gdi_surface(hdc, &s))
+        return TRUE;
+    int l = std::min(left, right) + s.ox, r = std::max(left, right) + s.ox;
+    int t = std::min(top, bottom) + s.oy, b = std::max(top, bottom) + s.oy;
+    PlatGdiObject* pen = usable_pen(hdc);
+    PlatGdiObject* brush = gdi_object(hdc->brush);
+    int inset = pen ? 1 : 0;
+    for (int y = std::max(t + inset, static_cast<int>(s.clip.top)); y < std::min(b - inset, static_cast<int>(s.clip.bottom)); ++y)
+        gdi_brush_span(hdc, s, brush, hdc->rop2, y, std::max(l + inset, static_cast<int>(s.clip.left)),
+                       std::min(r - inset, static_cast<int>(s.clip.right)));
+    if (pen) {
+        hdc->dot_phase = 0;
+        PenPlot plot{hdc, s, pen, gdi_colour_index(pen->colour), gdi_colour_index(hdc->bk_colour)};
+        walk_border(s, l, t, r, b, plot);
+    }
+    return TRUE;
+}
+
+// Polygons fill by the even-odd rule, a pixel being inside when its centre
+// is; the outline is then drawn with the pen as a closed polyline.
+BOOL Polygon(HDC hdc, const POINT* points, int count)
+{
+    if (!gdi_valid_dc(hdc) || !points || count < 2)
+        return FALSE;
+    GdiSurface s;
+    if (!gdi_surface(hdc, &s))
+        return TRUE;
+    PlatGdiObject* brush = gdi_object(hdc->brush);
+    int ymin = points[0].y, ymax = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        ymin = std::min<int>(ymin, points[i].y);
+        ymax = std::max<int>(ymax, points[i].y);
+    }
+    std::vector<double> xs;
+    for (int y = std::max(ymin + s.oy, static_cast<int>(s.clip.top)); y < std::min(ymax + s.oy, static_cast<int>(s.clip.bottom)); ++y) {
+        double cy = y - s.oy + 0.5;
+        xs.clear();
+        for (int i = 0; i < count; ++i) {
+            const POINT& a = points[i];
+            const POINT& b = points[(i + 1) % count];
+            if ((a.y <= cy) != (b.y <= cy))
+                xs.push_back(a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+        }
+        std::sort(xs.begin(), xs.end());
+        for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+            // Pixels whose centre x + 0.5 lies in [xs[k], xs[k+1]).
+            int x0 = static_cast<int>(std::ceil(xs[k] - 0.5)) + s.ox;
+            int x1 = static_cast<int>(std::ceil(xs[k + 1] - 0.5)) + s.ox;
+            gdi_brush_span(hdc, s, brush, hdc->rop2, y, std::max(x0, static_cast<int>(s.clip.left)),
+                           std::min(x1, static_cast<int>(s.clip.right)));
+        }
+    }
+    std::vector<POINT> closed(points, points + count);
+    closed.push_back(points[0]);
+    hdc->dot_phase = 0;
+    draw_path(hdc, s, closed.data(), static_cast<int>(closed.size()));
+    return TRUE;
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour)
+{
+    GdiSurface s;
+    if (!gdi_surface(hdc, &s))
+        return CLR_INVALID;
+    x += s.ox;
+    y += s.oy;
+    if (!gdi_in_clip(s, x, y))
+        return CLR_INVALID;
+    BYTE index = gdi_colour_index(colour);
+    s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.stride) + static_cast<size_t>(x)] = index;
+    return gdi_index_colour(index);
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y)
+{
+    GdiSurface s;
+    if (!gdi_surface(hdc, &s))
+        return CLR_INVALID;
+    x += s.ox;
+    y += s.oy;
+    if (!gdi_in_clip(s, x, y))
+        return CLR_INVALID;
+    return gdi_index_colour(s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.stride) + static_cast<size_t>(x)]);
+}
+
+namespace {
+
+// Calls fn(y, x0, x1) for each clipped row of a context rectangle.
+template <typename Fn>
+void clipped_rows(const GdiSurface& s, const RECT* r, Fn fn)
+{
+    int l = std::max<int>(std::min(r->left, r->right) + s.ox, s.clip.left);
+    int rr = std::min<int>(std::max(r->left, r->right) + s.ox, s.clip.right);
+    int t = std::max<int>(std::min(r->top, r->bottom) + s.oy, s.clip.top);
+    int b = std::min<int>(std::max(r->top, r->bottom) + s.oy, s.clip.bottom);
+    for (int y = t; y < b && l < rr; ++y)
+        fn(y, l, rr);
+}
+
+}  // namespace
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
+{
+    GdiSurface s;
+    PlatGdiObject* b = gdi_object(brush);
+    if (!rect || !b || b->type != OBJ_BRUSH || !gdi_valid_dc(hdc))
+        return 0;
+    if (gdi_surface(hdc, &s))
+        clipped_rows(s, rect, [&](int y, int x0, int x1) { gdi_brush_span(hdc, s, b, R2_COPYPEN, y, x0, x1); });
+    return 1;
+}
+
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush)
+{
+    PlatGdiObject* b = gdi_object(brush);
+    if (!rect || !b || b->type != OBJ_BRUSH || !gdi_valid_dc(hdc))
+        return 0;
+    RECT sides[4] = {{rect->left, rect->top, rect->right, rect->top + 1},
+                     {rect->left, rect->bottom - 1, rect->right, rect->bottom},
+                     {rect->left, rect->top + 1, rect->left + 1, rect->bottom - 1},
+                     {rect->right - 1, rect->top + 1, rect->right, rect->bottom - 1}};
+    for (const RECT& r : sides)
+        if (r.left < r.right && r.top < r.bottom)
+            FillRect(hdc, &r, brush);
+    return 1;
+}
+
+BOOL InvertRect(HDC hdc, const RECT* rect)
+{
+    GdiSurface s;
+    if (!rect || !gdi_valid_dc(hdc))
+        return FALSE;
+    if (gdi_surface(hdc, &s))
+        clipped_rows(s, rect, [&](int y, int x0, int x1) {
+            BYTE* row = s.pixels + static_cast<size_t>(y) * static_cast<size_t>(s.stride);
+            for (int x = x0; x < x1; ++x)
+                row[x] = static_cast<BYTE>(~row[x]);
+        });
+    return TRUE;
+}

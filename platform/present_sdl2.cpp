@@ -1,0 +1,257 @@
+// The SDL2 presenter: the composed desktop in one host window, scaled by an
+// integer factor when the host screen has room, and the host's mouse, keys
+// and text input turned into the layer's input. Built only when SDL2's
+// development package is found.
+//
+// The window opens the first time the program looks for input; the desktop
+// is shown again before each wait for input and, while the program only
+// peeks, at most every 15 ms.
+#ifdef QVL3_HAVE_SDL2
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/gdi_state.h"
+#include "platform/presenter.h"
+#include "platform/wm_state.h"
+
+namespace {
+
+struct Sdl2State {
+    bool opened = false;
+    bool failed = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0;   // desktop size
+    int height = 0;
+    int scale = 1;
+    Uint32 last_present = 0;
+    int pending_vk = 0;  // a key whose character may still come as text input
+    std::vector<BYTE> indices;
+    std::vector<Uint32> rgb;
+};
+
+Sdl2State g;
+
+void sdl2_close()
+{
+    if (g.texture)
+        SDL_DestroyTexture(g.texture);
+    if (g.renderer)
+        SDL_DestroyRenderer(g.renderer);
+    if (g.window)
+        SDL_DestroyWindow(g.window);
+    if (g.opened)
+        SDL_Quit();
+    g = Sdl2State{};
+}
+
+int sdl2_open(int width, int height)
+{
+    if (g.opened)
+        return 1;
+    if (g.failed || SDL_Init(SDL_INIT_VIDEO) != 0) {
+        g.failed = true;
+        return 0;
+    }
+    g.opened = true;
+    g.width = width;
+    g.height = height;
+    // The largest integer factor that still fits the host screen.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        g.scale = std::max(1, std::min(usable.w / std::max(width, 1), (usable.h - 40) / std::max(height, 1)));
+    g.window = SDL_CreateWindow("Quarvel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * g.scale,
+                                height * g.scale, 0);
+    if (g.window)
+        g.renderer = SDL_CreateRenderer(g.window, -1, 0);
+    if (g.renderer)
+        g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!g.texture) {
+        sdl2_close();
+        g.failed = true;
+        return 0;
+    }
+    SDL_StartTextInput();
+    atexit(sdl2_close);
+    return 1;
+}
+
+void sdl2_present()
+{
+    if (!g.texture)
+        return;
+    int w = 0, h = 0;
+    plat_compose_desktop(g.indices, &w, &h);
+    if (w != g.width || h != g.height)
+        return;  // the desktop changed size: the host window keeps its first size
+    const PALETTEENTRY* pal = gdi_system_palette();
+    Uint32 lut[256];
+    for (int i = 0; i < 256; ++i)
+        lut[i] = 0xFF000000u | static_cast<Uint32>(pal[i].peRed) << 16 | static_cast<Uint32>(pal[i].peGreen) << 8 |
+                 pal[i].peBlue;
+    g.rgb.resize(g.indices.size());
+    for (size_t i = 0; i < g.indices.size(); ++i)
+        g.rgb[i] = lut[g.indices[i]];
+    SDL_UpdateTexture(g.texture, nullptr, g.rgb.data(), w * static_cast<int>(sizeof(Uint32)));
+    SDL_RenderClear(g.renderer);
+    SDL_RenderCopy(g.renderer, g.texture, nullptr, nullptr);
+    SDL_RenderPresent(g.renderer);
+    g.last_present = SDL_GetTicks();
+}
+
+// Host keys to virtual-key codes; 0 for keys the suite does not know.
+int virtual_key(SDL_Keycode k)
+{
+    if (k >= SDLK_a && k <= SDLK_z)
+        return 'A' + (k - SDLK_a);
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return '0' + (k - SDLK_0);
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return VK_F1 + (k - SDLK_F1);
+    switch (k) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    default: return 0;
+    }
+}
+
+// The character of keys that type a control character.
+int control_character(int vk)
+{
+    switch (vk) {
+    case VK_BACK: return 8;
+    case VK_TAB: return 9;
+    case VK_RETURN: return 13;
+    case VK_ESCAPE: return 27;
+    default: return 0;
+    }
+}
+
+void flush_pending_key()
+{
+    if (g.pending_vk)
+        plat_input_key(g.pending_vk, 1, 0);
+    g.pending_vk = 0;
+}
+
+// Text input: each code point becomes the character of the key pressed just
+// before it, or a key of its own.
+void text_input(const char* text)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        int len = *p < 0x80 ? 1 : (*p >> 5) == 6 ? 2 : (*p >> 4) == 14 ? 3 : 4;
+        int cp = len == 1 ? *p : *p & (0x7F >> len);
+        for (int k = 1; k < len && p[k]; ++k)
+            cp = (cp << 6) | (p[k] & 0x3F);
+        int vk = g.pending_vk ? g.pending_vk : (cp < 128 ? toupper(cp) : 0);
+        plat_input_key(vk, 1, cp);
+        if (!g.pending_vk)
+            plat_input_key(vk, 0, 0);
+        g.pending_vk = 0;
+        for (int k = 0; k < len && *p; ++k)
+            ++p;
+    }
+}
+
+void handle(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT: plat_request_close(); break;
+    case SDL_MOUSEMOTION: plat_input_mouse_move(e.motion.x / g.scale, e.motion.y / g.scale); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT) {
+            flush_pending_key();
+            plat_input_mouse_move(e.button.x / g.scale, e.button.y / g.scale);
+            plat_input_mouse_button(e.button.button == SDL_BUTTON_LEFT ? 0 : 1, e.type == SDL_MOUSEBUTTONDOWN);
+        }
+        break;
+    case SDL_KEYDOWN: {
+        flush_pending_key();
+        int vk = virtual_key(e.key.keysym.sym);
+        if (!vk)
+            break;
+        int ch = control_character(vk);
+        bool modified = (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
+        bool no_text = (vk >= VK_PRIOR && vk <= VK_DELETE) || (vk >= VK_F1 && vk <= VK_F12) || vk <= VK_MENU;
+        if (ch || modified || no_text)
+            plat_input_key(vk, 1, ch);
+        else
+            g.pending_vk = vk;  // its character follows as text input
+        break;
+    }
+    case SDL_KEYUP: {
+        flush_pending_key();
+        int vk = virtual_key(e.key.keysym.sym);
+        if (vk)
+            plat_input_key(vk, 0, 0);
+        break;
+    }
+    case SDL_TEXTINPUT: text_input(e.text.text); break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+            sdl2_present();
+        break;
+    default: break;
+    }
+}
+
+int sdl2_pump_input(int timeout_ms)
+{
+    // Without a host window (the display cannot be reached) waiting works
+    // as it does headless.
+    if ((!g.opened && !sdl2_open(wm_desktop().width, wm_desktop().height)) || !g.texture)
+        return plat_headless_presenter.pump_input(timeout_ms);
+    if (timeout_ms != 0 || SDL_GetTicks() - g.last_present >= 15)
+        sdl2_present();
+    SDL_Event e;
+    bool got = false;
+    // Without a limit, wake up now and then so that a close request is seen.
+    int wait = (timeout_ms < 0 || timeout_ms > 100) ? 100 : timeout_ms;
+    if (wait > 0 ? SDL_WaitEventTimeout(&e, wait) : SDL_PollEvent(&e)) {
+        handle(e);
+        got = true;
+        while (SDL_PollEvent(&e))
+            handle(e);
+    }
+    flush_pending_key();
+    return got ? 1 : 0;
+}
+
+}  // namespace
+
+extern const PlatPresenter plat_sdl2_presenter;
+const PlatPresenter plat_sdl2_presenter = {
+    .name = "sdl2",
+    .open = sdl2_open,
+    .present = sdl2_present,
+    .pump_input = sdl2_pump_input,
+    .close = sdl2_close,
+};
+
+#endif  // QVL3_HAVE_SDL2

@@ -1,0 +1,211 @@
+// The kalto3 program shell: start-up, main window and status line, the
+// render job, the loops and the shutdown.
+#include "renderer/kalto.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/windows.h"
+#include "renderer/camera.h"
+#include "renderer/config.h"
+#include "renderer/frame_driver.h"
+#include "renderer/grid.h"
+#include "renderer/pool.h"
+#include "renderer/prepass.h"
+#include "renderer/remote.h"
+#include "renderer/script.h"
+#include "renderer/settings.h"
+#include "renderer/shade.h"
+#include "renderer/store.h"
+#include "tovak/twin_entry.h"
+#include "tovak/twin_init.h"
+#include "tovak/twin_loop.h"
+#include "tovak/twin_screen.h"
+#include "tovak/twin_window.h"
+
+int rnd_job_abort = 0;
+TwinWindow* rnd_main_window = nullptr;
+char rnd_temp_prefix[1024] = "";
+
+void rnd_format_elapsed(const char* prefix, char* buffer, size_t size, long seconds)
+{
+    if (seconds < 0) seconds = 0;
+    int16_t hours = static_cast<int16_t>(seconds / 3600);
+    int16_t minutes = static_cast<int16_t>((seconds % 3600) / 60);
+    int16_t rest = static_cast<int16_t>(seconds % 60);
+    snprintf(buffer, size, "%s %d Stunden, %d Minuten, %d Sekunden", prefix, hours, minutes, rest);
+}
+
+int rnd_startup_settings()
+{
+    if (!rnd_settings_home()) return 0;
+    rnd_dof_defaults();
+    if (!rnd_recpool_create()) {
+        rnd_set_error("kein Speicher");
+        return 0;
+    }
+    rnd_scn_delete();
+    rnd_camera_needed = 1;
+    rnd_new_scene = 1;
+    rnd_grid_release();
+    rnd_set_antialias_mode(0);
+    rnd_write_grid = 1;
+    return 1;
+}
+
+void rnd_shutdown_release()
+{
+    rnd_keep_textures = 0;
+    rnd_scn_delete_all();
+    rnd_frame_scene_free();
+}
+
+int rnd_render_job(char* message, size_t size)
+{
+    long long start = plat_time_seconds();
+    rnd_job_abort = 0;
+    rnd_stop_request = 0;
+    rnd_scn_root_list_build();
+    rnd_prepass_free();
+    if (rnd_camera_needed || rnd_light_count == 0) {
+        if (!rnd_cam_setup(rnd_camera_needed)) {
+            snprintf(message, size, "%s", rnd_main_error[0] ? rnd_main_error : "kein Speicher");
+            rnd_scn_root_list_free();
+            return 0;
+        }
+    }
+    snprintf(message, size, "%s", "ok");
+    int ok = rnd_render_frame(rnd_scene_name.c_str(), rnd_width, rnd_height, rnd_picture_name.c_str());
+    if (!ok) snprintf(message, size, "%s", rnd_main_error);
+    rnd_scn_root_list_free();
+    for (int i = 1; i <= rnd_prim_count; i++)
+        if (rnd_prims[i]) rnd_prims[i]->mark = 0;
+    // The post pass (lens flares, depth-of-field blur) comes with its own
+    // part of the renderer; until then the traced picture is the result.
+    char status[RND_STATUS_SIZE];
+    rnd_format_elapsed("Rechenzeit: ", status, sizeof status, static_cast<long>(plat_time_seconds() - start));
+    rnd_status(status);
+    return ok;
+}
+
+namespace {
+
+// The status line: drawn 10 pixels right of the left border and 10 pixels
+// above the bottom border.
+void draw_status(TwinWindow* window)
+{
+    if (!window || !window->open || !window->data || !window->data->hwnd) return;
+    HWND hwnd = window->data->hwnd;
+    HDC dc = GetDC(hwnd);
+    if (!dc) return;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    SetBkColor(dc, RGB(192, 192, 192));
+    SetTextColor(dc, RGB(0, 0, 0));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    int y = r.bottom - 10 - static_cast<int>(tm.tmHeight);
+    if (y < 0) y = 0;
+    std::string line = rnd_status_text;
+    line.resize(RND_STATUS_SIZE - 1, ' ');  // erases a longer text shown before
+    TextOutA(dc, 10, y, line.c_str(), static_cast<int>(line.size()));
+    ReleaseDC(hwnd, dc);
+}
+
+void refresh_main(TwinWindow* window, int, int, int, int) { draw_status(window); }
+
+void status_to_window(const char*) { draw_status(rnd_main_window); }
+
+void close_main(TwinWindow*)
+{
+    if (rnd_remote_flag)
+        rnd_remote_close_request();
+    else
+        twin_quit();
+}
+
+// The temporary-directory prefix: the first word of the command line,
+// taken whole from the command line (the argument vector keeps only 49
+// characters of a word).
+void take_prefix(const char* first_argument)
+{
+    std::string word = first_argument;
+    const char* line = twin_descriptor ? twin_descriptor->command_line : nullptr;
+    if (line) {
+        const char* p = line;
+        while (*p == ' ' || *p == ',') p++;
+        const char* start = p;
+        while (*p && *p != ' ' && *p != ',') p++;
+        std::string whole(start, static_cast<size_t>(p - start));
+        if (whole.compare(0, word.size(), word) == 0) word = whole;
+    }
+    if (word.size() >= sizeof rnd_temp_prefix) word.resize(sizeof rnd_temp_prefix - 1);
+    memcpy(rnd_temp_prefix, word.c_str(), word.size() + 1);
+}
+
+}  // namespace
+
+int rnd_main(int argc, char** argv)
+{
+    rnd_remote_mode = 0;
+    rnd_remote_flag = 0;
+    rnd_main_error[0] = 0;
+    rnd_temp_prefix[0] = 0;
+    if (argc > 1) {
+        take_prefix(argv[1]);
+        rnd_remote_mode = 1;
+    }
+    ProgramDescriptor* descriptor = twin_descriptor ? twin_descriptor : &twin_program;
+    if (!twin_init(descriptor)) {
+        rnd_set_error("%s", "Fenster-Bibliothek nicht zu starten");
+        twin_set_error_text(rnd_main_error);
+        return 0;
+    }
+    if (!rnd_script_table_build()) {
+        twin_exit();
+        rnd_set_error("%s", "kein Speicher");
+        twin_set_error_text(rnd_main_error);
+        return 0;
+    }
+    int ok = 0;
+    TwinScreen* screen = twin_open_screen(100, 100);
+    if (screen)
+        rnd_main_window = twin_new_window(screen, 0, 0, screen->width, screen->height, "KALTO 3.0", close_main,
+                                          refresh_main, rnd_remote_mode ? TWIN_MOVABLE : TWIN_MOVABLE | TWIN_MENU_BAR);
+    if (rnd_main_window) {
+        if (rnd_remote_mode)
+            twin_resize_window(rnd_main_window, 400, 50);
+        else
+            twin_resize_window(rnd_main_window, 300, 200);
+        rnd_status_hook = status_to_window;
+        rnd_event_hook = rnd_remote_pump;
+        ok = twin_open_window(rnd_main_window) != 0;
+        ok = ok && rnd_startup_settings() && rnd_cfg_read(rnd_home_dir);
+        // The interactive render and options windows need the gadgets of the
+        // window library; until they are there the main window alone is shown.
+        rnd_ray_depth = 0;
+        if (ok) {
+            if (rnd_remote_mode) {
+                rnd_remote_flag = 1;
+                rnd_remote_loop(rnd_temp_prefix);
+            } else {
+                twin_main_loop();
+            }
+        }
+    } else {
+        rnd_set_error("%s", "kein Speicher");
+    }
+    rnd_script_table_free();
+    rnd_shutdown_release();
+    rnd_status_hook = nullptr;
+    rnd_event_hook = nullptr;
+    if (rnd_main_window) {
+        twin_dispose_window(rnd_main_window);
+        rnd_main_window = nullptr;
+    }
+    if (screen) twin_close_screen(screen);
+    twin_exit();
+    twin_set_error_text(rnd_main_error);
+    return ok;
+}

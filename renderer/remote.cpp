@@ -1,0 +1,149 @@
+// The renderer's side of the command-file exchange: polling for a script,
+// running it, answering.
+#include "renderer/remote.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/windows.h"
+#include "renderer/frame_driver.h"
+#include "renderer/kalto.h"
+#include "renderer/script.h"
+#include "renderer/settings.h"
+#include "tovak/twin_loop.h"
+
+int rnd_remote_waiting_first = 0;
+int rnd_remote_abort = 0;
+int rnd_remote_flag = 0;
+
+constexpr uint32_t RND_POLL_MS = 1000;     // one look for a script a second
+constexpr uint32_t RND_SLEEP_STEP_MS = 50; // the window stays responsive in between
+
+void rnd_remote_close_request()
+{
+    if (rnd_remote_waiting_first) return;
+    rnd_remote_abort = 1;
+    rnd_job_abort = 1;
+    rnd_stop_request = 1;
+}
+
+void rnd_remote_pump()
+{
+    MSG m;
+    // Bounded, so that a message that keeps coming back cannot hold the
+    // caller here.
+    for (int n = 0; n < 1000 && PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE); n++) {
+        if (m.message == WM_QUIT) {
+            // The interactive loop ends on it: left where it is.
+            if (!rnd_remote_flag) return;
+            // A close request with no window left to close it: taken as the
+            // close box, and taken off the queue so that it is seen once.
+            PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+            rnd_remote_close_request();
+            continue;
+        }
+        twin_pump_message();
+    }
+}
+
+void rnd_remote_wait(uint32_t ms)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        rnd_remote_pump();
+        DWORD passed = GetTickCount() - start;
+        if (passed >= ms) break;
+        DWORD rest = ms - passed;
+        Sleep(rest < RND_SLEEP_STEP_MS ? rest : RND_SLEEP_STEP_MS);
+    }
+}
+
+static int file_exists(const std::string& name)
+{
+    FILE* f = plat_fopen(name.c_str(), "r");
+    if (!f) return 0;
+    fclose(f);
+    return 1;
+}
+
+int rnd_remote_answer(const char* prefix, const char* answer, int* sem_failed)
+{
+    std::string txt = std::string(prefix) + "bergeb.txt";
+    std::string sem = std::string(prefix) + "bergeb.sem";
+    *sem_failed = 0;
+    FILE* f = plat_fopen(txt.c_str(), "w");
+    if (!f) return 0;
+    fprintf(f, "%s\n", answer);
+    fclose(f);
+    FILE* s = plat_fopen(sem.c_str(), "w");
+    bool ok = s != nullptr;
+    if (s) {
+        ok = fprintf(s, "xxxx\n") > 0;
+        ok = (fclose(s) == 0) && ok;
+    }
+    if (!ok) {
+        *sem_failed = 1;
+        return 0;
+    }
+    return 1;
+}
+
+// Writes an answer; when it cannot be delivered the client would wait for
+// ever, so the loop ends and standard error says why.
+static void answer(const char* prefix, const char* text)
+{
+    int sem_failed = 0;
+    if (rnd_remote_answer(prefix, text, &sem_failed)) return;
+    rnd_loop_end = 1;
+    if (sem_failed)
+        fprintf(stderr, "kalto3: %sbergeb.sem nicht zu schreiben\n", prefix);
+    else
+        fprintf(stderr, "kalto3: %sbergeb.txt nicht zu schreiben\n", prefix);
+}
+
+int rnd_remote_loop(const char* prefix)
+{
+    const std::string script_txt = std::string(prefix) + "bscript.txt";
+    const std::string script_sem = std::string(prefix) + "bscript.sem";
+    rnd_remote_waiting_first = 1;
+    rnd_loop_end = 0;
+    int none_ran = 1;
+    bool finished = false;
+    DWORD last_check = GetTickCount();
+    while (!rnd_loop_end) {
+        rnd_remote_wait(RND_POLL_MS);
+        if (GetTickCount() - last_check < RND_POLL_MS) continue;
+        last_check = GetTickCount();
+        if (file_exists(script_sem)) {
+            bool ran = false;
+            std::string text;
+            if (file_exists(script_txt)) {
+                rnd_remote_waiting_first = 0;
+                rnd_remote_abort = 0;
+                rnd_job_abort = 0;
+                rnd_stop_request = 0;
+                none_ran = 0;
+                ran = true;
+                std::string error;
+                if (!rnd_script_run_file(script_txt.c_str(), &error)) {
+                    text = "ERROR\n" + error + "\n";
+                    rnd_loop_end = 1;
+                } else if (!rnd_remote_abort) {
+                    text = "OK\n";
+                    if (rnd_loop_end) finished = true;
+                } else {
+                    text = "ABBRUCH\n";
+                    rnd_loop_end = 1;
+                }
+            }
+            plat_remove(script_sem.c_str());
+            if (!ran) continue;
+            answer(prefix, text.c_str());
+        } else if (rnd_remote_abort) {
+            rnd_loop_end = 1;
+            answer(prefix, "ABBRUCH\n");
+        }
+    }
+    if (none_ran && rnd_remote_abort) answer(prefix, "ABBRUCH\n");
+    return finished ? 1 : 0;
+}

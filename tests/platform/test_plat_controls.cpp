@@ -1,0 +1,503 @@
+// The layer's own controls: the "edit" and "scrollbar" controls, menu bars
+// with pull-downs, and the open-file dialog with scripted answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/testing.h"
+#include "platform/testing_controls.h"
+#include "platform/windows.h"
+
+namespace {
+
+struct Note {
+    UINT msg;
+    int code;
+    int pos;
+};
+std::vector<Note> g_notes;
+std::vector<int> g_commands;
+
+LRESULT parent_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        g_notes.push_back(Note{msg, LOWORD(wp), static_cast<int16_t>(HIWORD(wp))});
+        return 0;
+    case WM_COMMAND:
+        g_commands.push_back(LOWORD(wp));
+        return 0;
+    default:
+        return DefWindowProcA(hwnd, msg, wp, lp);
+    }
+}
+
+class PlatControls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat_test_reset();
+        g_notes.clear();
+        g_commands.clear();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = parent_proc;
+        wc.lpszClassName = "parent";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        parent = CreateWindowExA(0, "parent", "p", 0x02C80000, 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(parent);
+        ShowWindow(parent, SW_SHOWNORMAL);
+        plat_test_run_until_idle();
+    }
+    HWND child(const char* cls, DWORD style, int x, int y, int w, int h, const char* text = "")
+    {
+        HWND c = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                                 reinterpret_cast<HMENU>(intptr_t{7}), nullptr, nullptr);
+        EXPECT_TRUE(c);
+        plat_test_run_until_idle();
+        return c;
+    }
+    // A click at client coordinates of a window.
+    void click_at(HWND hwnd, int x, int y)
+    {
+        POINT p{x, y};
+        ClientToScreen(hwnd, &p);
+        plat_test_click(p.x, p.y, 0);
+        plat_test_run_until_idle();
+    }
+    std::string text(HWND h, int size = 256)
+    {
+        std::vector<char> buf(static_cast<size_t>(size), '#');
+        SendMessageA(h, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buf.data()));
+        return buf.data();
+    }
+    void key(int vk)
+    {
+        plat_test_key(vk, 0);
+        plat_test_run_until_idle();
+    }
+    HWND parent = nullptr;
+};
+
+TEST_F(PlatControls, EditTypingAndCaretKeys)
+{
+    HWND e = child("edit", WS_BORDER, 10, 10, 120, 20);
+    click_at(e, 5, 5);
+    EXPECT_EQ(GetFocus(), e);
+    plat_test_type("abc");
+    plat_test_run_until_idle();
+    EXPECT_EQ(text(e), "abc");
+    key(VK_LEFT);
+    key(VK_LEFT);
+    plat_test_type("X");
+    plat_test_run_until_idle();
+    EXPECT_EQ(text(e), "aXbc");
+    key(VK_HOME);
+    key(VK_DELETE);
+    EXPECT_EQ(text(e), "Xbc");
+    key(VK_END);
+    key(VK_BACK);
+    EXPECT_EQ(text(e), "Xb");
+    key(VK_RIGHT);  // at the end already
+    key(VK_DELETE);
+    EXPECT_EQ(text(e), "Xb");
+    EXPECT_EQ(SendMessageA(e, WM_GETTEXTLENGTH, 0, 0), 2);
+    // WM_GETTEXT answers at most size - 1 bytes.
+    EXPECT_EQ(text(e, 2), "X");
+    char none[1] = {'#'};
+    EXPECT_EQ(SendMessageA(e, WM_GETTEXT, 0, reinterpret_cast<LPARAM>(none)), 0);
+    EXPECT_EQ(none[0], '#');
+}
+
+TEST_F(PlatControls, EditKeepsUtf8CharactersWhole)
+{
+    HWND e = child("edit", WS_BORDER, 10, 10, 120, 20, "a\xC3\xA4\xE2\x82\xAC");  // a ä €
+    SetFocus(e);
+    key(VK_BACK);  // after WM_SETTEXT or creation the caret is at the end
+    EXPECT_EQ(text(e), "a\xC3\xA4");
+    // A buffer of 3 takes 2 bytes: "a" and half an "ä" - only "a" arrives.
+    EXPECT_EQ(text(e, 3), "a");
+    EXPECT_EQ(text(e, 4), "a\xC3\xA4");
+    key(VK_LEFT);
+    key(VK_DELETE);
+    EXPECT_EQ(text(e), "a");
+    SetWindowTextA(e, "\xC3\xA4x");
+    key(VK_HOME);
+    key(VK_RIGHT);
+    plat_test_type("y");
+    plat_test_run_until_idle();
+    EXPECT_EQ(text(e), "\xC3\xA4yx");
+}
+
+WNDPROC g_old_edit = nullptr;
+int g_enters = 0;
+
+LRESULT swallow_x(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_CHAR && wp == 'x')
+        return 0;
+    if (msg == WM_CHAR && wp == 13) {
+        ++g_enters;
+        return 0;
+    }
+    return CallWindowProcA(g_old_edit, hwnd, msg, wp, lp);
+}
+
+TEST_F(PlatControls, EditSubclassedThroughWindowProc)
+{
+    HWND e = child("edit", WS_BORDER | ES_WANTRETURN | ES_AUTOHSCROLL, 10, 10, 120, 20);
+    g_enters = 0;
+    g_old_edit = reinterpret_cast<WNDPROC>(SetWindowLongA(e, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(swallow_x)));
+    ASSERT_TRUE(g_old_edit);
+    SetFocus(e);
+    plat_test_type("axb\r");
+    plat_test_run_until_idle();
+    EXPECT_EQ(text(e), "ab");
+    EXPECT_EQ(g_enters, 1);
+    // Enter and Tab typed into an edit without a subclass change nothing.
+    SetWindowLongA(e, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(g_old_edit));
+    plat_test_type("\r\t");
+    plat_test_run_until_idle();
+    EXPECT_EQ(text(e), "ab");
+}
+
+TEST_F(PlatControls, ScrollCodesInWindowsOrder)
+{
+    const int codes[] = {SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBPOSITION,
+                         SB_THUMBTRACK, SB_TOP, SB_BOTTOM, SB_ENDSCROLL};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(codes[i], i);
+    EXPECT_EQ(WM_HSCROLL, 0x114u);
+    EXPECT_EQ(WM_VSCROLL, 0x115u);
+}
+
+TEST_F(PlatControls, ScrollBarClicksAndThumbDrag)
+{
+    // 100 long, 16 thick: arrows 0..15 and 84..99, thumb 16 long on the track between.
+    HWND s = child("scrollbar", SBS_HORZ, 10, 40, 100, 16);
+    ASSERT_TRUE(SetScrollRange(s, SB_CTL, 0, 100, FALSE));
+    EXPECT_EQ(SetScrollPos(s, SB_CTL, 0, TRUE), 0);
+    struct Case {
+        int x;
+        int code;
+    } cases[] = {{5, SB_LINEUP}, {95, SB_LINEDOWN}, {60, SB_PAGEDOWN}};
+    for (const Case& c : cases) {
+        g_notes.clear();
+        click_at(s, c.x, 8);
+        ASSERT_EQ(g_notes.size(), 2u) << c.x;
+        EXPECT_EQ(g_notes[0].msg, WM_HSCROLL);
+        EXPECT_EQ(g_notes[0].code, c.code) << c.x;
+        EXPECT_EQ(g_notes[1].code, SB_ENDSCROLL);
+    }
+    // The control does not move itself.
+    EXPECT_EQ(GetScrollPos(s, SB_CTL), 0);
+    SetScrollPos(s, SB_CTL, 50, TRUE);
+    g_notes.clear();
+    click_at(s, 20, 8);  // before the thumb (now at 42..57)
+    ASSERT_FALSE(g_notes.empty());
+    EXPECT_EQ(g_notes[0].code, SB_PAGEUP);
+
+    // Dragging the thumb from 0 to the middle of the track.
+    SetScrollPos(s, SB_CTL, 0, TRUE);
+    g_notes.clear();
+    POINT p{20, 8}, q{46, 8};
+    ClientToScreen(s, &p);
+    ClientToScreen(s, &q);
+    plat_test_mouse_move(p.x, p.y);
+    plat_test_mouse_down(p.x, p.y, 0);
+    plat_test_run_until_idle();
+    plat_test_mouse_move(q.x, q.y);
+    plat_test_run_until_idle();
+    plat_test_mouse_up(q.x, q.y, 0);
+    plat_test_run_until_idle();
+    // Each move sends THUMBTRACK; the release THUMBPOSITION and ENDSCROLL.
+    ASSERT_GE(g_notes.size(), 3u);
+    size_t n = g_notes.size();
+    for (size_t i = 0; i + 2 < n; ++i) {
+        EXPECT_EQ(g_notes[i].code, SB_THUMBTRACK);
+        EXPECT_EQ(g_notes[i].pos, 50);
+    }
+    EXPECT_EQ(g_notes[n - 2].code, SB_THUMBPOSITION);
+    EXPECT_EQ(g_notes[n - 2].pos, 50);
+    EXPECT_EQ(g_notes[n - 1].code, SB_ENDSCROLL);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(PlatControls, ScrollRangeAndVerticalBar)
+{
+    HWND v = child("scrollbar", SBS_VERT, 200, 10, 16, 100);
+    EXPECT_TRUE(SetScrollRange(v, SB_CTL, -10, 10, FALSE));
+    EXPECT_FALSE(SetScrollRange(v, SB_CTL, 5, 1, FALSE));
+    int lo = 0, hi = 0;
+    EXPECT_TRUE(GetScrollRange(v, SB_CTL, &lo, &hi));
+    EXPECT_EQ(lo, -10);
+    EXPECT_EQ(hi, 10);
+    SetScrollPos(v, SB_CTL, 99, FALSE);
+    EXPECT_EQ(GetScrollPos(v, SB_CTL), 10);
+    EXPECT_EQ(GetScrollPos(v, SB_HORZ), 0);  // only the control's own bar
+    g_notes.clear();
+    click_at(v, 8, 95);
+    ASSERT_FALSE(g_notes.empty());
+    EXPECT_EQ(g_notes[0].msg, WM_VSCROLL);
+    EXPECT_EQ(g_notes[0].code, SB_LINEDOWN);
+}
+
+class PlatMenus : public PlatControls {
+protected:
+    void SetUp() override
+    {
+        PlatControls::SetUp();
+        bar = CreateMenu();
+        HMENU file = CreateMenu();
+        recent = CreatePopupMenu();
+        ASSERT_TRUE(AppendMenuA(recent, MF_STRING, 201, "Eins"));
+        ASSERT_TRUE(AppendMenuA(recent, MF_STRING, 202, "Zwei"));
+        ASSERT_TRUE(AppendMenuA(file, MF_STRING, 101, "Laden"));
+        ASSERT_TRUE(AppendMenuA(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "Zuletzt"));
+        ASSERT_TRUE(AppendMenuA(file, MF_STRING | MF_GRAYED, 103, "Drucken"));
+        ASSERT_TRUE(AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "Datei"));
+        ASSERT_TRUE(AppendMenuA(bar, MF_STRING, 300, "Hilfe"));
+        ASSERT_TRUE(SetMenu(parent, bar));
+        plat_test_run_until_idle();
+    }
+    void click_point(POINT p)
+    {
+        plat_test_click(p.x, p.y, 0);
+        plat_test_run_until_idle();
+    }
+    void click_bar(int index)
+    {
+        POINT p{};
+        ASSERT_TRUE(plat_test_menu_bar_item(parent, index, &p));
+        click_point(p);
+    }
+    void click_item(int level, int index)
+    {
+        POINT p{};
+        ASSERT_TRUE(plat_test_menu_popup_item(level, index, &p));
+        click_point(p);
+    }
+    HMENU bar = nullptr, recent = nullptr;
+};
+
+TEST_F(PlatMenus, ThreeLevelsAndPlainTitle)
+{
+    EXPECT_EQ(GetMenuItemCount(bar), 2);
+    click_bar(0);
+    EXPECT_EQ(plat_test_menu_open_levels(), 1);
+    click_item(0, 1);  // "Zuletzt" opens its own pull-down
+    EXPECT_EQ(plat_test_menu_open_levels(), 2);
+    EXPECT_TRUE(g_commands.empty());
+    click_item(1, 1);
+    EXPECT_EQ(plat_test_menu_open_levels(), 0);
+    EXPECT_EQ(g_commands, std::vector<int>{202});
+
+    click_bar(1);  // a title without pull-down is a command of its own
+    EXPECT_EQ(plat_test_menu_open_levels(), 0);
+    EXPECT_EQ(g_commands, (std::vector<int>{202, 300}));
+
+    click_bar(0);
+    click_item(0, 0);
+    EXPECT_EQ(g_commands.back(), 101);
+}
+
+TEST_F(PlatMenus, GrayedItemsAndClicksOutside)
+{
+    click_bar(0);
+    click_item(0, 2);  // grayed: nothing, the pull-down stays
+    EXPECT_EQ(plat_test_menu_open_levels(), 1);
+    EXPECT_TRUE(g_commands.empty());
+    click_point(POINT{900, 700});  // outside: every pull-down closes
+    EXPECT_EQ(plat_test_menu_open_levels(), 0);
+    EXPECT_TRUE(g_commands.empty());
+    click_bar(0);
+    click_bar(0);  // the same title again closes it
+    EXPECT_EQ(plat_test_menu_open_levels(), 0);
+
+    EXPECT_EQ(EnableMenuItem(bar, 103, MF_ENABLED), static_cast<BOOL>(MF_GRAYED));
+    click_bar(0);
+    click_item(0, 2);
+    EXPECT_EQ(g_commands, std::vector<int>{103});
+    EXPECT_EQ(EnableMenuItem(bar, 999, MF_GRAYED), -1);
+}
+
+TEST_F(PlatMenus, CheckStateAndDestroyWithPullDowns)
+{
+    EXPECT_EQ(CheckMenuItem(bar, 201, MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));
+    EXPECT_EQ(CheckMenuItem(bar, 201, MF_UNCHECKED), static_cast<DWORD>(MF_CHECKED));
+    EXPECT_EQ(GetMenuState(recent, 1, MF_BYPOSITION) & MF_CHECKED, 0u);
+    EXPECT_EQ(GetSubMenu(GetSubMenu(bar, 0), 1), recent);
+    EXPECT_FALSE(AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(bar), "selbst"));
+    RECT c1{};
+    GetClientRect(parent, &c1);
+    EXPECT_TRUE(DestroyMenu(bar));
+    EXPECT_EQ(GetMenu(parent), nullptr);
+    EXPECT_EQ(GetMenuItemCount(recent), -1);  // pull-downs go with their bar
+    EXPECT_FALSE(DestroyMenu(recent));
+}
+
+class PlatFileDialog : public PlatControls {
+protected:
+    OPENFILENAMEA ofn(char* file, DWORD size, char* title_buf, DWORD title_size)
+    {
+        OPENFILENAMEA o{};
+        o.lStructSize = 76;
+        o.hwndOwner = parent;
+        o.lpstrFile = file;
+        o.nMaxFile = size;
+        o.lpstrFileTitle = title_buf;
+        o.nMaxFileTitle = title_size;
+        o.lpstrInitialDir = "c:\\bilder";
+        o.lpstrTitle = "Bild laden";
+        o.Flags = OFN_NONETWORKBUTTON;
+        return o;
+    }
+};
+
+TEST_F(PlatFileDialog, ScriptedAnswersAndTranscript)
+{
+    char file[64] = "c:\\bilder\\*.*";
+    char name[16] = "";
+    OPENFILENAMEA o = ofn(file, sizeof file, name, sizeof name);
+    plat_test_filedlg_answer("c:\\bilder\\haus.tga");
+    plat_test_filedlg_cancel();
+    EXPECT_TRUE(GetOpenFileNameA(&o));
+    EXPECT_STREQ(file, "c:\\bilder\\haus.tga");
+    EXPECT_STREQ(name, "haus.tga");
+    EXPECT_EQ(o.nFileOffset, 10);
+    EXPECT_EQ(o.nFileExtension, 15);
+    EXPECT_FALSE(GetOpenFileNameA(&o));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_FALSE(GetOpenFileNameA(&o));  // headless without a script: Cancel
+    const auto& t = plat_test_filedlg_transcript();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0].title, "Bild laden");
+    EXPECT_EQ(t[0].initial_dir, "c:\\bilder");
+    EXPECT_EQ(t[0].file, "c:\\bilder\\*.*");
+    EXPECT_EQ(t[0].flags, OFN_NONETWORKBUTTON);
+    EXPECT_EQ(t[0].ok, 1);
+    EXPECT_EQ(t[1].ok, 0);
+}
+
+TEST_F(PlatFileDialog, BuffersAreRespected)
+{
+    char file[12] = "x";
+    char name[4] = "";
+    OPENFILENAMEA o = ofn(file, sizeof file, name, sizeof name);
+    plat_test_filedlg_answer("c:\\bilder\\langer_name.tga");
+    EXPECT_FALSE(GetOpenFileNameA(&o));  // the path does not fit the program's buffer
+    EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+    EXPECT_STREQ(file, "x");
+    plat_test_filedlg_answer("c:\\a\\b.tga");
+    EXPECT_TRUE(GetOpenFileNameA(&o));
+    EXPECT_STREQ(file, "c:\\a\\b.tga");
+    EXPECT_STREQ(name, "b.t");  // the title buffer is cut to its size
+    o.lStructSize = 12;
+    EXPECT_FALSE(GetOpenFileNameA(&o));
+    EXPECT_EQ(CommDlgExtendedError(), CDERR_STRUCTSIZE);
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog window worked through input: each call of the idle hook does
+// the next step of g_steps.
+std::vector<std::string> g_steps;
+size_t g_step = 0;
+
+void click_dialog(int x, int y)
+{
+    HWND d = FindWindowA("#filedlg", nullptr);
+    ASSERT_TRUE(d);
+    POINT p{x, y};
+    ClientToScreen(d, &p);
+    plat_test_click(p.x, p.y, 0);
+}
+
+int dialog_step()
+{
+    if (g_step >= g_steps.size())
+        return 0;
+    const std::string s = g_steps[g_step++];
+    if (s == "ok")
+        click_dialog(200, 250);
+    else if (s == "cancel")
+        click_dialog(280, 250);
+    else if (s[0] == '#')
+        click_dialog(12, 8 + (s[1] - '0') * 16 + 8);  // a list row
+    else
+        plat_test_type(s.c_str());
+    return 1;
+}
+
+class PlatFileDialogWindow : public PlatControls {
+protected:
+    void SetUp() override
+    {
+        PlatControls::SetUp();
+        char tmpl[] = "/tmp/qvl3_filedlg_XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir = tmpl;
+        for (const char* f : {"/b.txt", "/a.txt"})
+            fclose(fopen((dir + f).c_str(), "w"));
+        CreateDirectoryA((dir + "/sub").c_str(), nullptr);
+        fclose(fopen((dir + "/sub/c.txt").c_str(), "w"));
+        plat_test_filedlg_interactive(true);
+        plat_test_set_idle_hook(dialog_step);
+        g_step = 0;
+    }
+    void TearDown() override
+    {
+        plat_test_set_idle_hook(nullptr);
+        std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(system(cmd.c_str()), 0);
+    }
+    BOOL run(char* file, DWORD size)
+    {
+        OPENFILENAMEA o{};
+        o.lStructSize = sizeof o;
+        o.hwndOwner = parent;
+        o.lpstrFile = file;
+        o.nMaxFile = size;
+        o.lpstrInitialDir = dir.c_str();
+        o.lpstrTitle = "Laden";
+        BOOL r = GetOpenFileNameA(&o);
+        EXPECT_EQ(FindWindowA("#filedlg", nullptr), nullptr);  // gone again
+        EXPECT_TRUE(IsWindowEnabled(parent));
+        return r;
+    }
+    std::string dir;
+};
+
+TEST_F(PlatFileDialogWindow, FolderThenFileThenOk)
+{
+    // Rows: "..", "sub\", "a.txt", "b.txt"; a second click on a folder enters it.
+    g_steps = {"#1", "#1", "#1", "ok"};
+    char file[256] = "*.*";
+    ASSERT_TRUE(run(file, sizeof file));
+    EXPECT_EQ(std::string(file), dir + "\\sub\\c.txt");
+}
+
+TEST_F(PlatFileDialogWindow, TypedNameAndCancel)
+{
+    g_steps = {"neu.txt\r"};  // Enter in the name field is OK
+    char file[256] = "*.*";
+    ASSERT_TRUE(run(file, sizeof file));
+    EXPECT_EQ(std::string(file), dir + "\\neu.txt");
+    g_steps = {"#2", "cancel"};
+    g_step = 0;
+    EXPECT_FALSE(run(file, sizeof file));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    g_steps = {"x\x1b"};  // Escape
+    g_step = 0;
+    EXPECT_FALSE(run(file, sizeof file));
+    const auto& t = plat_test_filedlg_transcript();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0].answer, dir + "\\neu.txt");
+    EXPECT_EQ(t[1].ok, 0);
+}
+
+}  // namespace

@@ -1,0 +1,424 @@
+// The rasteriser of the emulated palette display: lines, shapes, patterns,
+// clipping, complement drawing, text, bitmaps, DIBs and palettes.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/presenter.h"
+#include "platform/testing.h"
+#include "platform/windows.h"
+
+namespace {
+
+// A memory context on a 40 x 30 bitmap filled with index 0.
+class PlatGdi : public ::testing::Test {
+protected:
+    static constexpr int W = 40, H = 30;
+    void SetUp() override
+    {
+        plat_test_reset();
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateCompatibleBitmap(dc, W, H);
+        ASSERT_TRUE(dc && bitmap);
+        SelectObject(dc, bitmap);
+    }
+    void TearDown() override
+    {
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    std::vector<BYTE> pixels()
+    {
+        std::vector<BYTE> v(W * H);
+        EXPECT_EQ(GetBitmapBits(bitmap, W * H, v.data()), W * H);
+        return v;
+    }
+    BYTE px(int x, int y) { return pixels()[static_cast<size_t>(y * W + x)]; }
+    int count(BYTE index)
+    {
+        int n = 0;
+        for (BYTE b : pixels())
+            n += b == index;
+        return n;
+    }
+    void pen(int style, COLORREF c) { DeleteObject(SelectObject(dc, CreatePen(style, 0, c))); }
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+};
+
+constexpr COLORREF BLACK = PALETTEINDEX(1);
+constexpr COLORREF WHITE = PALETTEINDEX(2);
+
+TEST_F(PlatGdi, RectangleCoversLeftTopButNotRightBottom)
+{
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, 10, 10, 11, 11);  // one pixel
+    EXPECT_EQ(count(1), 1);
+    EXPECT_EQ(px(10, 10), 1);
+    // Pen frame and brush inside: a 4 x 3 rectangle, white inside.
+    pen(PS_SOLID, BLACK);
+    DeleteObject(SelectObject(dc, CreateSolidBrush(WHITE)));
+    Rectangle(dc, 20, 5, 24, 8);
+    EXPECT_EQ(px(20, 5), 1);
+    EXPECT_EQ(px(23, 7), 1);
+    EXPECT_EQ(px(21, 6), 2);
+    EXPECT_EQ(px(22, 6), 2);
+    EXPECT_EQ(px(24, 5), 0);
+    EXPECT_EQ(px(20, 8), 0);
+    EXPECT_EQ(count(2), 2);
+}
+
+TEST_F(PlatGdi, LinesLeaveOutTheirLastPixel)
+{
+    pen(PS_SOLID, BLACK);
+    MoveToEx(dc, 2, 2, nullptr);
+    LineTo(dc, 12, 2);
+    EXPECT_EQ(count(1), 10);
+    EXPECT_EQ(px(11, 2), 1);
+    EXPECT_EQ(px(12, 2), 0);
+    // A closed polyline touches each corner once; a diagonal steps one pixel per row.
+    POINT box[5] = {{2, 10}, {8, 10}, {8, 16}, {2, 16}, {2, 10}};
+    Polyline(dc, box, 5);
+    EXPECT_EQ(count(1), 10 + 24);
+    MoveToEx(dc, 20, 20, nullptr);
+    LineTo(dc, 25, 25);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(px(20 + i, 20 + i), 1);
+    EXPECT_EQ(px(25, 25), 0);
+}
+
+TEST_F(PlatGdi, FarOffPointsDrawTheVisiblePartQuickly)
+{
+    pen(PS_SOLID, BLACK);
+    // From far left to far right through row 7, and from a point at the
+    // smallest 32-bit coordinate: only what lies on the surface is drawn.
+    MoveToEx(dc, -2000000000, 7, nullptr);
+    LineTo(dc, 2000000000, 7);
+    EXPECT_EQ(count(1), W);
+    MoveToEx(dc, 5, 20, nullptr);
+    LineTo(dc, INT32_MIN, 20);
+    EXPECT_EQ(count(1), W + 6);
+    EXPECT_EQ(px(5, 20), 1);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, -1000000000, -1000000000, 1000000000, 1000000000);
+    EXPECT_EQ(count(1), W + 6);
+}
+
+TEST_F(PlatGdi, ClipRegionBoundsEveryPrimitive)
+{
+    HRGN rgn = CreateRectRgn(5, 5, 15, 10);
+    SelectClipRgn(dc, rgn);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, 0, 0, W, H);
+    auto v = pixels();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(v[static_cast<size_t>(y * W + x)], (x >= 5 && x < 15 && y >= 5 && y < 10) ? 1 : 0)
+                << x << "," << y;
+    EXPECT_EQ(SetPixel(dc, 15, 5, BLACK), CLR_INVALID);
+    EXPECT_EQ(GetPixel(dc, 14, 9), RGB(0, 0, 0));
+    SelectClipRgn(dc, nullptr);
+    EXPECT_NE(SetPixel(dc, 15, 5, BLACK), CLR_INVALID);
+    DeleteObject(rgn);
+}
+
+TEST_F(PlatGdi, ComplementTwiceRestoresEveryByte)
+{
+    for (int i = 0; i < W; ++i)
+        SetPixel(dc, i, i % H, PALETTEINDEX(i * 7 % 256));
+    auto before = pixels();
+    SetROP2(dc, R2_NOT);
+    pen(PS_DOT, BLACK);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    POINT star[6] = {{1, 1}, {38, 28}, {38, 1}, {1, 28}, {20, 0}, {1, 1}};
+    auto draw = [&] {
+        Polyline(dc, star, 6);
+        Rectangle(dc, 3, 3, 30, 20);
+        Rectangle(dc, 7, 7, 8, 8);
+        MoveToEx(dc, 0, 15, nullptr);
+        LineTo(dc, 39, 15);
+        LineTo(dc, 39, 0);
+    };
+    draw();
+    EXPECT_NE(pixels(), before);
+    draw();
+    EXPECT_EQ(pixels(), before);
+    // Inversion maps an index i to 255 - i.
+    SetROP2(dc, R2_NOT);
+    Rectangle(dc, 0, 0, 1, 1);
+    EXPECT_EQ(px(0, 0), 255 - before[0]);
+}
+
+TEST_F(PlatGdi, DottedPenDrawsTwoAndSkipsTwo)
+{
+    pen(PS_DOT, BLACK);
+    SetBkMode(dc, TRANSPARENT);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 10, 0);
+    LineTo(dc, 10, 4);  // the pattern runs on round the corner
+    const BYTE row[10] = {1, 1, 0, 0, 1, 1, 0, 0, 1, 1};
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(px(x, 0), row[x]) << x;
+    EXPECT_EQ(px(10, 0), 0);
+    EXPECT_EQ(px(10, 1), 0);
+    EXPECT_EQ(px(10, 2), 1);
+    // OPAQUE fills the gaps with the background colour.
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, WHITE);
+    MoveToEx(dc, 0, 5, nullptr);
+    LineTo(dc, 8, 5);
+    const BYTE row2[8] = {1, 1, 2, 2, 1, 1, 2, 2};
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(px(x, 5), row2[x]) << x;
+}
+
+TEST_F(PlatGdi, DiagonalCrossHatchLiesOnAnEightPixelGrid)
+{
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, BLACK);
+    SelectObject(dc, hatch);
+    SetBkMode(dc, TRANSPARENT);
+    Rectangle(dc, 0, 0, 16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(px(x, y), (((x - y) & 7) == 0 || ((x + y) & 7) == 0) ? 1 : 0) << x << "," << y;
+    RECT r{20, 0, 28, 8};
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, WHITE);
+    FillRect(dc, &r, hatch);
+    EXPECT_EQ(px(20, 4), 1);  // 20 + 4 = 24, a multiple of 8
+    EXPECT_EQ(px(21, 0), 2);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(hatch);
+}
+
+TEST_F(PlatGdi, PlainRgbMatchesReservedColoursAndPaletteRgbAllEntries)
+{
+    // Realise a palette whose entry 30 is a pure orange.
+    std::vector<BYTE> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 256;
+    lp->palPalEntry[30] = PALETTEENTRY{255, 128, 0, 0};
+    HPALETTE pal = CreatePalette(lp);
+    SelectPalette(dc, pal, FALSE);
+    EXPECT_GT(RealizePalette(dc), 0u);
+    SetPixel(dc, 0, 0, RGB(255, 128, 0));
+    SetPixel(dc, 1, 0, PALETTERGB(255, 128, 0));
+    SetPixel(dc, 2, 0, RGB(250, 250, 250));
+    EXPECT_EQ(px(0, 0), 5);  // olive (128, 128, 0) and yellow are equally near; the lower index wins
+    EXPECT_EQ(px(1, 0), 30);
+    EXPECT_EQ(px(2, 0), 2);
+    DeleteObject(pal);
+}
+
+TEST_F(PlatGdi, BitmapBitsRowsArePaddedToEvenBytesAndBlitRoundTrips)
+{
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP small = CreateCompatibleBitmap(dc, 3, 2);  // rows of 4 bytes
+    SelectObject(mem, small);
+    const BYTE bits[8] = {5, 6, 7, 99, 8, 9, 10, 99};
+    EXPECT_EQ(SetBitmapBits(small, 8, bits), 8);
+    EXPECT_TRUE(BitBlt(dc, 30, 20, 3, 2, mem, 0, 0, SRCCOPY));
+    EXPECT_EQ(px(30, 20), 5);
+    EXPECT_EQ(px(32, 20), 7);
+    EXPECT_EQ(px(30, 21), 8);
+    EXPECT_EQ(px(33, 20), 0);  // padding is not a pixel
+    // Back again from the window of pixels, shifted by one.
+    BYTE back[8] = {};
+    EXPECT_TRUE(BitBlt(mem, 0, 0, 3, 2, dc, 31, 20, SRCCOPY));
+    EXPECT_EQ(GetBitmapBits(small, 8, back), 8);
+    EXPECT_EQ(back[0], 6);
+    EXPECT_EQ(back[1], 7);
+    EXPECT_EQ(back[2], 0);
+    EXPECT_EQ(back[4], 9);
+    // Overlapping transfer within one surface.
+    BitBlt(dc, 31, 20, 3, 1, dc, 30, 20, SRCCOPY);
+    EXPECT_EQ(px(31, 20), 5);
+    EXPECT_EQ(px(32, 20), 6);
+    EXPECT_EQ(px(33, 20), 7);
+    DeleteDC(mem);
+    DeleteObject(small);
+    EXPECT_EQ(CreateBitmap(4, 4, 1, 1, nullptr), nullptr);  // only 8 bits per pixel
+}
+
+TEST_F(PlatGdi, DibRowsAreMatchedOrTakenAsIndices)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = 40;
+    info.bmiHeader.biWidth = 3;
+    info.bmiHeader.biHeight = 2;  // bottom up
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    // Rows of 9 bytes padded to 12: bottom row first, blue green red.
+    const BYTE rgb[24] = {0, 0, 250, 0, 250, 0, 250, 0, 0, 0, 0, 0,       // bottom: red, green, blue
+                          255, 255, 255, 0, 0, 0, 190, 190, 190, 0, 0, 0};  // top: white, black, grey
+    EXPECT_EQ(SetDIBitsToDevice(dc, 1, 1, 3, 2, 0, 0, 0, 2, rgb, &info, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(px(1, 1), 2);
+    EXPECT_EQ(px(2, 1), 1);
+    EXPECT_EQ(px(3, 1), 0);
+    EXPECT_EQ(px(1, 2), 10);
+    EXPECT_EQ(px(2, 2), 11);
+    EXPECT_EQ(px(3, 2), 13);
+    // 8-bit indices, top down, one row from the second scan line.
+    info.bmiHeader.biBitCount = 8;
+    info.bmiHeader.biHeight = -2;
+    const BYTE idx[8] = {40, 41, 42, 0, 50, 51, 52, 0};
+    SetDIBitsToDevice(dc, 10, 10, 3, 1, 0, 1, 0, 2, idx, &info, DIB_PAL_INDICES);
+    EXPECT_EQ(px(10, 10), 50);
+    EXPECT_EQ(px(12, 10), 52);
+    EXPECT_EQ(px(10, 11), 0);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 3, 1, 0, 0, 0, 1, rgb, nullptr, DIB_RGB_COLORS), 0);
+}
+
+TEST_F(PlatGdi, TextMetricsAndExtentsComeFromTheFont)
+{
+    LOGFONTA lf{};
+    lf.lfHeight = 20;
+    strcpy(lf.lfFaceName, "Courier New");
+    HFONT mono = CreateFontIndirectA(&lf);
+    SelectObject(dc, mono);
+    TEXTMETRICA tm{};
+    ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+    EXPECT_NEAR(tm.tmHeight, 20, 1);
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    EXPECT_EQ(tm.tmAveCharWidth, tm.tmMaxCharWidth);  // fixed pitch
+    SIZE sz{};
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "abcd", 4, &sz));
+    EXPECT_EQ(sz.cx, 4 * tm.tmAveCharWidth);
+    EXPECT_EQ(sz.cy, tm.tmHeight);
+    // UTF-8: "Größe" has five characters in seven bytes.
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "GrÃ¶Ã" "e", 7, &sz));
+    EXPECT_EQ(sz.cx, 5 * tm.tmAveCharWidth);
+    int widths[3] = {};
+    ASSERT_TRUE(GetCharWidthA(dc, 'a', 'c', widths));
+    EXPECT_EQ(widths[0], tm.tmAveCharWidth);
+    // A proportional face: "i" is narrower than "W".
+    strcpy(lf.lfFaceName, "Arial");
+    HFONT sans = CreateFontIndirectA(&lf);
+    SelectObject(dc, sans);
+    SIZE i{}, w{};
+    GetTextExtentPoint32A(dc, "i", 1, &i);
+    GetTextExtentPoint32A(dc, "W", 1, &w);
+    EXPECT_LT(i.cx, w.cx);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(mono);
+    DeleteObject(sans);
+}
+
+TEST_F(PlatGdi, TextStandsOnItsBaselineWithoutAntialiasing)
+{
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, BLACK);
+    SetTextAlign(dc, TA_BASELINE);
+    ASSERT_TRUE(TextOutA(dc, 2, 20, "HI", 2));
+    auto v = pixels();
+    int top = H, bottom = -1, others = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            BYTE b = v[static_cast<size_t>(y * W + x)];
+            if (b == 1) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            } else if (b != 0) {
+                ++others;
+            }
+        }
+    EXPECT_EQ(others, 0);      // two colours only
+    EXPECT_EQ(bottom, 19);     // capitals end on the row above the baseline
+    EXPECT_LT(top, 20 - tm.tmAscent / 2);
+    // Top alignment moves the same text down by the ascent.
+    SetTextAlign(dc, TA_TOP);
+    RECT all{0, 0, W, H};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    TextOutA(dc, 2, 0, "HI", 2);
+    int bottom2 = -1;
+    v = pixels();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (v[static_cast<size_t>(y * W + x)] == 1)
+                bottom2 = std::max(bottom2, y);
+    EXPECT_EQ(bottom2, tm.tmAscent - 1);
+}
+
+// A borderless window: its drawings reach the composed desktop through the
+// system palette, and a palette change recolours them.
+LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
+
+TEST(PlatGdiDesktop, PaletteChangeRecoloursWhatIsDrawn)
+{
+    plat_test_reset();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = plain_proc;
+    wc.lpszClassName = "plain";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND hwnd = CreateWindowExA(0, "plain", "", WS_POPUP, 100, 50, 60, 40, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    plat_test_run_until_idle();
+    HDC wdc = GetWindowDC(hwnd);
+    SetPixel(wdc, 5, 5, PALETTEINDEX(100));
+    ReleaseDC(hwnd, wdc);
+    std::vector<BYTE> desk;
+    int dw = 0, dh = 0;
+    ASSERT_EQ(plat_test_snapshot(nullptr, desk, &dw, &dh), 1);
+    EXPECT_EQ(desk[static_cast<size_t>(55 * dw + 105)], 100);
+
+    std::vector<BYTE> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 256;
+    lp->palPalEntry[100] = PALETTEENTRY{10, 200, 30, 0};
+    HPALETTE pal = CreatePalette(lp);
+    HDC dc = GetDC(hwnd);
+    SelectPalette(dc, pal, FALSE);
+    RealizePalette(dc);
+    PALETTEENTRY e{};
+    EXPECT_EQ(GetSystemPaletteEntries(dc, 100, 1, &e), 1u);
+    EXPECT_EQ(e.peGreen, 200);
+    ReleaseDC(hwnd, dc);
+
+    std::string path = ::testing::TempDir() + "plat_gdi_desktop.ppm";
+    ASSERT_EQ(plat_test_write_ppm(path.c_str(), nullptr), 1);
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    char magic[3] = {};
+    int w = 0, h = 0, maxv = 0;
+    ASSERT_EQ(fscanf(f, "%2s %d %d %d", magic, &w, &h, &maxv), 4);
+    fgetc(f);
+    std::vector<BYTE> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    ASSERT_EQ(fread(rgb.data(), 1, rgb.size(), f), rgb.size());
+    fclose(f);
+    size_t at = (static_cast<size_t>(55) * static_cast<size_t>(w) + 105) * 3;
+    EXPECT_EQ(rgb[at], 10);
+    EXPECT_EQ(rgb[at + 1], 200);
+    EXPECT_EQ(rgb[at + 2], 30);
+    remove(path.c_str());
+
+    // The window alone as an 8-bit BMP: 60 x 40, rows bottom up, the palette as colour table.
+    std::string bmp = ::testing::TempDir() + "plat_gdi_window.bmp";
+    ASSERT_EQ(plat_test_write_bmp(bmp.c_str(), hwnd), 1);
+    f = fopen(bmp.c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::vector<BYTE> file(14 + 40 + 1024 + 60 * 40);
+    ASSERT_EQ(fread(file.data(), 1, file.size(), f), file.size());
+    EXPECT_EQ(fgetc(f), EOF);
+    fclose(f);
+    auto u32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24; };
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(u32(18), 60);
+    EXPECT_EQ(u32(22), 40);
+    EXPECT_EQ(file[54 + 100 * 4 + 1], 200);               // green of entry 100
+    EXPECT_EQ(file[1078 + (40 - 1 - 5) * 60 + 5], 100);  // pixel (5, 5)
+    remove(bmp.c_str());
+    DeleteObject(pal);
+}
+
+}  // namespace

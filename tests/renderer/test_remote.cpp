@@ -1,0 +1,351 @@
+// Remote control through the command files: the loop in this process under
+// virtual time, and the built kalto3 program driven as the modeler drives it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "base/list.h"
+#include "pictures/picture.h"
+#include "platform/testing.h"
+#include "renderer/frame_driver.h"
+#include "renderer/remote.h"
+#include "renderer/script.h"
+#include "renderer/settings.h"
+#include "renderer/shade.h"
+#include "renderer/store.h"
+#include "scene_bytes.h"
+
+extern char** environ;
+
+namespace {
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void put(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+namespace fs = std::filesystem;
+
+class RndRemote : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override
+    {
+        list_pool_init();
+        plat_test_reset();
+        plat_test_virtual_time(true);
+        ASSERT_EQ(rnd_script_table_build(), 1);
+        rnd_remote_abort = 0;
+        rnd_loop_end = 0;
+        dir = test_scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override
+    {
+        rnd_script_table_free();
+        plat_test_virtual_time(false);
+        fs::remove_all(dir);
+    }
+    void send(const std::string& script)
+    {
+        put(dir + "bscript.txt", script);
+        put(dir + "bscript.sem", "xxxx");
+    }
+};
+
+TEST_F(RndRemote, FertigAnswersOkAndEnds)
+{
+    send("KALTO_HUHU\nKALTO_FERTIG\n");
+    uint64_t start = plat_test_now();
+    EXPECT_EQ(rnd_remote_loop(dir.c_str()), 1);
+    // The loop slept about a second before it looked.
+    EXPECT_GE(plat_test_now() - start, 1000u);
+    EXPECT_LT(plat_test_now() - start, 3000u);
+    EXPECT_EQ(slurp(dir + "bergeb.txt"), "OK\n\n");
+    EXPECT_EQ(slurp(dir + "bergeb.sem"), "xxxx\n");
+    EXPECT_FALSE(fs::exists(dir + "bscript.sem"));
+    EXPECT_TRUE(fs::exists(dir + "bscript.txt"));
+}
+
+TEST_F(RndRemote, FailingScriptsAnswerErrorAndEnd)
+{
+    const struct {
+        const char* script;
+        const char* answer;
+    } cases[] = {
+        {"KALTO_HUHU\nKALTO_GIBTS_NICHT\n", "ERROR\nunbekannter Befehl : KALTO_GIBTS_NICHT\n\n"},
+        {"KALTO_AUFLOESUNG 320\n", "ERROR\nparameter falsch : KALTO_AUFLOESUNG 320\n\n"},
+        {"KALTO_BILD_TYP GIF\n", "ERROR\nunbekannter Bildtyp\n\n"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir + "bergeb.txt");
+        fs::remove(dir + "bergeb.sem");
+        send(c.script);
+        EXPECT_EQ(rnd_remote_loop(dir.c_str()), 0) << c.script;
+        EXPECT_EQ(slurp(dir + "bergeb.txt"), c.answer) << c.script;
+        EXPECT_TRUE(fs::exists(dir + "bergeb.sem"));
+        EXPECT_FALSE(fs::exists(dir + "bscript.sem"));
+    }
+}
+
+TEST_F(RndRemote, UnwritableAnswerEndsTheLoop)
+{
+    // No "KALTO_FERTIG": only the failed answer ends the loop, so that the
+    // client is not left waiting for an answer that never comes.
+    fs::create_directory(dir + "bergeb.sem");
+    send("KALTO_HUHU\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(rnd_remote_loop(dir.c_str()), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("bergeb.sem nicht zu schreiben"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir + "bscript.sem"));
+
+    fs::remove_all(dir + "bergeb.sem");
+    fs::remove(dir + "bergeb.txt");
+    fs::create_directory(dir + "bergeb.txt");
+    send("KALTO_HUHU\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(rnd_remote_loop(dir.c_str()), 0);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("bergeb.txt nicht zu schreiben"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir + "bergeb.sem"));
+}
+
+int pump_calls = 0;
+void close_on_third_line()
+{
+    if (++pump_calls == 3) rnd_remote_close_request();
+}
+
+TEST_F(RndRemote, CloseDuringARenderAnswersAbbruchAndDropsThePicture)
+{
+    TestFrame f, cam;
+    cam.origin = {0.5f, 5, 0.5f};
+    SceneBytes file = scene_file({dre2("K", f, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2}, {0}), rka2(cam, 30.0f)});
+    ASSERT_TRUE(file.write(dir + "s.q3"));
+    send("KALTO_LESE_SZENE " + dir + "s.q3\nKALTO_BILD_NAME " + dir + "bild.rgb\nKALTO_BILD_TYP RGB\n" +
+         "KALTO_AUFLOESUNG 16 12\nKALTO_BERECHNE_BILD\nKALTO_SCHATTEN 1\n");
+    pump_calls = 0;
+    rnd_event_hook = close_on_third_line;
+    rnd_shadows_on = 0;
+    EXPECT_EQ(rnd_remote_loop(dir.c_str()), 0);
+    rnd_event_hook = nullptr;
+    EXPECT_EQ(slurp(dir + "bergeb.txt"), "ABBRUCH\n\n");
+    EXPECT_FALSE(fs::exists(dir + "bild.rgb"));
+    // The rest of the script still ran.
+    EXPECT_EQ(rnd_shadows_on, 1);
+    rnd_stop_request = 0;
+    rnd_remote_abort = 0;
+    rnd_frame_scene_free();
+    rnd_scn_delete();
+}
+
+TEST_F(RndRemote, CloseRequestsBeforeAndAfterTheFirstScript)
+{
+    rnd_remote_waiting_first = 1;
+    rnd_remote_close_request();
+    EXPECT_EQ(rnd_remote_abort, 0);
+    rnd_remote_waiting_first = 0;
+    rnd_stop_request = 0;
+    rnd_remote_close_request();
+    EXPECT_EQ(rnd_remote_abort, 1);
+    EXPECT_EQ(rnd_stop_request, 1);
+    rnd_stop_request = 0;
+    rnd_remote_abort = 0;
+}
+
+// ---- The program, started as the modeler starts it ------------------------------
+
+class Kalto3Program : public ::testing::Test {
+protected:
+    std::string home, tmp;
+    pid_t pid = -1;
+    void SetUp() override
+    {
+        std::string base = test_scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        home = base + "home/";
+        tmp = base + "tmp/";
+        fs::create_directories(home);
+        fs::create_directories(tmp);
+        put(home + "qvl3.cfg", "; Testkonfiguration\nAUFLOESUNG 32 24\n");
+    }
+    void TearDown() override
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        fs::remove_all(fs::path(home).parent_path().parent_path());
+    }
+    bool start(bool with_home = true)
+    {
+        std::string err = tmp + "stderr.txt";
+        std::string cmd = std::string("exec ") + (with_home ? "env QVL3=" + home : std::string("env -u QVL3")) +
+                          " QVL3_HEADLESS=1 '" + KALTO3_EXE + "' " + tmp + " 2>" + err;
+        const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
+        return posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
+    }
+    void send(const std::string& script)
+    {
+        put(tmp + "bscript.txt", script);
+        put(tmp + "bscript.sem", "xxxx");
+    }
+    // The answer file's contents once bergeb.sem is there (both are then
+    // deleted, as the modeler does), or "" after the time-out.
+    std::string answer(int seconds = 20)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (fs::exists(tmp + "bergeb.sem")) {
+                std::string text = slurp(tmp + "bergeb.txt");
+                fs::remove(tmp + "bergeb.sem");
+                fs::remove(tmp + "bergeb.txt");
+                return text;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return "";
+    }
+    // Waits for the program to end; its exit status, or -1 after the time-out.
+    int ended(int seconds = 10)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+    // Processor time used by the program so far, in clock ticks.
+    long cpu_ticks()
+    {
+        std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) return -1;
+        std::istringstream in(stat.substr(close + 2));
+        std::string field;
+        long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && in >> field; i++) {
+            if (i == 14) utime = std::stol(field);
+            if (i == 15) stime = std::stol(field);
+        }
+        return utime + stime;
+    }
+};
+
+TEST_F(Kalto3Program, RendersASceneUnderRemoteControl)
+{
+    ASSERT_TRUE(start());
+    send("KALTO_HUHU\n");
+    ASSERT_EQ(answer(), "OK\n\n");
+    EXPECT_FALSE(fs::exists(tmp + "bscript.sem"));
+
+    // While it waits for the next script it sleeps.
+    long before = cpu_ticks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    long used = cpu_ticks() - before;
+    EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 2) << "processor time while idle: " << used << " ticks";
+
+    // A scene: a red square facing the camera and the camera; the renderer
+    // adds its default light.
+    TestFrame f, cam;
+    cam.origin = {0.5f, 5, 0.5f};  // looking along -y at the wall
+    const float factors[5] = {0.8f, 0.0f, 0.0f, 0.0f, 1.0f};
+    SceneBytes surf;
+    surf.chunk("SURF", surf_payload("Rot", {1, 0, 0}, factors, 13));
+    SceneBytes scene = scene_file({surf,
+                                   dre2("Wand", f, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {0, 1, 2, 1, 3, 2},
+                                        {0, 0}, {}, 0xFFFFFFFFu, {0}),
+                                   rka2(cam, 30.0f)});
+    ASSERT_TRUE(scene.write(tmp + "tmp.q3"));
+    std::string picture = tmp + "bild.rgb";
+    send("KALTO_DISPLAY_RATIO 1.000000\nKALTO_LESE_SZENE " + tmp + "tmp.q3\nKALTO_BILD_NAME " + picture +
+         "\nKALTO_AUFLOESUNG 32 24\nKALTO_SCHATTEN 1\nKALTO_RAYTRACE_TIEFE 2\nKALTO_ANTIALIAS 0\n"
+         "KALTO_BILD_TYP RGB\nKALTO_BERECHNE_BILD\n");
+    ASSERT_EQ(answer(60), "OK\n\n") << slurp(tmp + "stderr.txt");
+
+    int h = 0, w = 0, type = -1;
+    ASSERT_EQ(img_open_read(picture.c_str(), &h, &w, &type), 1);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 24);
+    EXPECT_EQ(type, IMG_TYPE_RGB);
+    // The wall lies in the middle of the picture, lit from the camera; the
+    // background around it stays black.
+    std::vector<uint8_t> r(32), g(32), b(32);
+    int lit = 0, lit_border = 0;
+    for (int y = 0; y < h; y++) {
+        ASSERT_EQ(img_read_line(r.data(), g.data(), b.data()), 1);
+        for (int x = 0; x < w; x++) {
+            bool on = r[x] + g[x] + b[x] > 60;
+            lit += on;
+            if (on && (x == 0 || y == 0 || x == w - 1 || y == h - 1)) lit_border++;
+        }
+    }
+    img_close_read();
+    EXPECT_GT(lit, 4);
+    EXPECT_LT(lit, w * h / 2);
+    EXPECT_EQ(lit_border, 0);
+
+    send("KALTO_FERTIG\n");
+    EXPECT_EQ(answer(), "OK\n\n");
+    EXPECT_EQ(ended(), 0);
+}
+
+TEST_F(Kalto3Program, SemaphoreWithoutScriptAndBadArguments)
+{
+    ASSERT_TRUE(start());
+    put(tmp + "bscript.sem", "xxxx");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fs::exists(tmp + "bscript.sem") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(tmp + "bscript.sem"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(tmp + "bergeb.sem"));
+
+    send("KALTO_AUFLOESUNG 32\n");
+    EXPECT_EQ(answer(), "ERROR\nparameter falsch : KALTO_AUFLOESUNG 32\n\n");
+    EXPECT_EQ(ended(), 0);
+}
+
+TEST_F(Kalto3Program, CloseRequestWhileIdleAnswersAbbruch)
+{
+    ASSERT_TRUE(start());
+    send("KALTO_HUHU\n");
+    ASSERT_EQ(answer(), "OK\n\n");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(answer(), "ABBRUCH\n\n");
+    EXPECT_EQ(ended(), 0);
+}
+
+TEST_F(Kalto3Program, MissingHomeVariableStopsTheStart)
+{
+    ASSERT_TRUE(start(false));
+    EXPECT_NE(ended(), -1);
+    EXPECT_NE(slurp(tmp + "stderr.txt").find("QVL3 nicht gesetzt"), std::string::npos);
+    EXPECT_FALSE(fs::exists(tmp + "bergeb.sem"));
+}
+
+}  // namespace

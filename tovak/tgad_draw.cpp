@@ -1,0 +1,138 @@
+// Drawing of gadgets: raised frames around buttons, cycles and list views (a
+// button or cycle is filled with the background first, so that a hatch or
+// an old text does not stay), a sunk frame for a pressed button and a toggle
+// that is on, the cross hatch over a disabled button, toggle or cycle, and
+// labels in the text colour. Sizes of texts come from the window's font.
+#include <cstring>
+
+#include "tovak/tgad.h"
+#include "tovak/tdraw.h"
+#include "tovak/twin_screen.h"
+
+namespace {
+
+// Draws in colour `index` and restores the window's colour.
+void gad_text(TwinWindow* win, const char* text, int x, int y, int index)
+{
+    int old = tdraw_get_color(win);
+    tdraw_set_color(win, index);
+    tdraw_text(win, text, x, y);
+    tdraw_set_color(win, old);
+}
+
+void gad_fill_background(TwinWindow* win, int x0, int y0, int x1, int y1)
+{
+    int old = tdraw_get_color(win);
+    tdraw_set_color(win, tdraw_background_color(win));
+    tdraw_fill_rect(win, x0, y0, x1, y1);
+    tdraw_set_color(win, old);
+}
+
+void gad_fill_white(TwinWindow* win, int x0, int y0, int x1, int y1)
+{
+    int old = tdraw_get_color(win);
+    tdraw_set_color(win, tdraw_white_color(win));
+    tdraw_fill_rect(win, x0, y0, x1, y1);
+    tdraw_set_color(win, old);
+}
+
+}  // namespace
+
+void tgad_text_size(TwinWindow* window, const char* text, int* width, int* height)
+{
+    int w = 0, h = 0;
+    tdraw_text_size(window, text ? text : "", &w, &h);
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+}
+
+void tgad_draw(TwinGadget* g)
+{
+    TwinWindow* win = g->window;
+    if (!win || !win->open)
+        return;
+    if (g->native_state == 2)
+        tgad_make_native(g);
+    int x0 = g->x, y0 = g->y, x1 = g->x + g->w - 1, y1 = g->y + g->h - 1;
+    switch (g->type) {
+    case TGAD_BUTTON:
+        tdraw_box(win, x0, y0, x1, y1, 0);
+        break;
+    case TGAD_CYCLE: {
+        auto* c = reinterpret_cast<TgadCycle*>(g);
+        tdraw_box(win, x0, y0, x1, y1, 0);
+        if (c->choice >= 0 && c->choice < c->count)
+            gad_text(win, c->items[c->choice], g->x + 4, g->y + g->h - 2, tdraw_text_color(win));
+        break;
+    }
+    case TGAD_TOGGLE:
+        gad_fill_background(win, x0, y0, x1, y1);
+        tdraw_frame_3d(win, x0, y0, x1, y1, reinterpret_cast<TgadToggle*>(g)->state);
+        break;
+    case TGAD_LIST_VIEW:
+        tdraw_frame_3d(win, x0, y0, x1, y1, 0);
+        tgad_list_draw(reinterpret_cast<TgadListView*>(g));
+        break;
+    default:
+        break;
+    }
+    if (g->label)
+        gad_text(win, g->label, g->x + g->label_x, g->y + g->label_y, tdraw_text_color(win));
+    if (g->picture)
+        tdraw_button_picture(win, g->picture, 0, 0);
+    if (!g->enabled && (g->type == TGAD_BUTTON || g->type == TGAD_TOGGLE || g->type == TGAD_CYCLE))
+        tdraw_hatch_rect(win, x0 + 2, y0 + 1, x1 - 2, y1 - 1);
+}
+
+// A pressed button is drawn sunk; a cycle's old text goes in grey, the new one in the text colour.
+void tgad_draw_pressed(TwinGadget* g, int sunk)
+{
+    if (g->window && g->window->open)
+        tdraw_frame_3d(g->window, g->x, g->y, g->x + g->w - 1, g->y + g->h - 1, sunk);
+}
+
+void tgad_draw_cycle_text(TgadCycle* c, int erase)
+{
+    TwinGadget* g = &c->head;
+    if (!g->window || !g->window->open || c->choice < 0 || c->choice >= c->count)
+        return;
+    gad_text(g->window, c->items[c->choice], g->x + 4, g->y + g->h - 2, erase ? tdraw_background_color(g->window) : tdraw_text_color(g->window));
+}
+
+void tgad_redraw_all(TwinWindow* window)
+{
+    if (!window || !window->open || !window->data)
+        return;
+    ListNode* copy = list_copy(window->data->gadgets);
+    for (ListNode* n = copy; n; n = n->next)
+        tgad_draw(reinterpret_cast<TwinGadget*>(n->data));
+    list_free(copy);
+}
+
+void tgad_list_draw(TgadListView* lv)
+{
+    TwinWindow* win = lv->head.window;
+    if (!win || !win->open)
+        return;
+    if (lv->title)
+        gad_text(win, lv->title, lv->lines_x, lv->lines_y - 2, tdraw_text_color(win));
+    tdraw_frame_3d(win, lv->lines_x - 2, lv->lines_y - 2, lv->lines_x + lv->lines_w + 1, lv->lines_y + lv->lines_h + 1, 1);
+    gad_fill_background(win, lv->lines_x, lv->lines_y, lv->lines_x + lv->lines_w - 1, lv->lines_y + lv->lines_h - 1);
+    ListNode* n = list_nth_node(lv->items, lv->top);
+    for (int line = 0; n && line < lv->visible; ++line, n = n->next) {
+        auto* item = reinterpret_cast<TgadListItem*>(n->data);
+        const char* text = lv->item_text ? lv->item_text(item->data) : reinterpret_cast<const char*>(item->data);
+        int y = lv->lines_y + line * lv->line_h;
+        if (item->selected)
+            gad_fill_white(win, lv->lines_x, y, lv->lines_x + lv->lines_w - 1, y + lv->line_h - 1);
+        gad_text(win, text ? text : "", lv->lines_x + 2, y + lv->line_h - 2, tdraw_text_color(win));
+    }
+    if (lv->has_buttons) {
+        tdraw_frame_3d(win, lv->ok_x, lv->buttons_y, lv->ok_x + lv->buttons_w - 1, lv->buttons_y + lv->buttons_h - 1, 0);
+        gad_text(win, "OK", lv->ok_x + 4, lv->buttons_y + lv->buttons_h - 4, tdraw_text_color(win));
+        tdraw_frame_3d(win, lv->new_x, lv->buttons_y, lv->new_x + lv->buttons_w - 1, lv->buttons_y + lv->buttons_h - 1, 0);
+        gad_text(win, "Neu", lv->new_x + 4, lv->buttons_y + lv->buttons_h - 4, tdraw_text_color(win));
+    }
+}

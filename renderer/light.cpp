@@ -132,9 +132,10 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
         double dist = std::sqrt(dot(L, L));
         if (!(dist > 0)) continue;
         Vec3 l = {static_cast<float>(L.x / dist), static_cast<float>(L.y / dist), static_cast<float>(L.z / dist)};
-        // A spot shines along its axis: the point must lie inside the cone
-        // around the direction from the light to the point.
-        if ((light->flags & 2) && -dot(light->spot_axis, L) / dist < light->cone_limit) continue;
+        // A spot's axis is its frame's Y axis and it shines along -Y (the
+        // cone the modeler draws): the point lies in the cone when the
+        // direction from it to the light is within the cone around the axis.
+        if ((light->flags & 2) && dot(light->spot_axis, L) / dist < light->cone_limit) continue;
         double E[3] = {light->colour[0], light->colour[1], light->colour[2]};
         if (light->flags & 1) {
             double f = 1.0 / (dist * dist + 1.0);

@@ -11,6 +11,11 @@
 #include "renderer/store.h"
 #include "scene_bytes.h"
 
+// GCC 12 at -O2 reports a zero-sized destination in one of the vector
+// inserts below after inlining; the region is not empty (a false
+// -Wstringop-overflow).
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+
 namespace {
 
 class RndScene : public ::testing::Test {

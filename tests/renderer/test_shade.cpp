@@ -104,11 +104,12 @@ TEST(RndShade, SpotConeAndFallOff)
     RndLight* l = rnd_lights[0];
     l->flags = 2;
     l->cone_limit = std::cos(10 * 0.0174533);
-    l->spot_axis = Vec3{0, 1, 0};  // shining from the eye towards the sphere
+    // The axis is the light's Y axis; a spot shines along -Y.
+    l->spot_axis = Vec3{0, -1, 0};  // shining from the eye towards the sphere
     kit::Picture pic;
     ASSERT_TRUE(kit::render(10, 10, &pic));
     EXPECT_EQ(pic.at(5, 4, 0), 128);
-    l->spot_axis = Vec3{0, -1, 0};  // shining away from it
+    l->spot_axis = Vec3{0, 1, 0};  // shining away from it
     ASSERT_TRUE(kit::render(10, 10, &pic));
     EXPECT_EQ(pic.at(5, 4, 0), 25);  // 0.1: ambient and self-luminance only
     // Fall-off at distance 4: 1/17 per channel, sum 0.176, kept.

@@ -18,7 +18,7 @@ void put16(Bytes& d, uint32_t v) { d.insert(d.end(), {uint8_t(v), uint8_t(v >> 8
 void put32(Bytes& d, uint32_t v) { d.insert(d.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
 
 // A BMP of the given header fields; the rows are given as stored.
-struct BmpSpec {
+struct BmpLayout {
     int32_t width = 1, height = 1;
     uint16_t bits = 8;
     uint32_t compression = 0, used = 0;
@@ -26,7 +26,7 @@ struct BmpSpec {
     Bytes rows;
 };
 
-Bytes make_bmp(const BmpSpec& s)
+Bytes make_bmp(const BmpLayout& s)
 {
     Bytes d = {'B', 'M'};
     const uint32_t offset = 54 + 4 * uint32_t(s.palette);
@@ -106,7 +106,7 @@ TEST(BmpPicture, ReadsOneFourAndEightBits)
     const std::string path = scratch_file("c.bmp");
     struct Case {
         const char* what;
-        BmpSpec spec;
+        BmpLayout layout;
         int colours;
         Bytes top_row, bottom_row;
     };
@@ -124,7 +124,7 @@ TEST(BmpPicture, ReadsOneFourAndEightBits)
         {"8 bits top-down", {3, -2, 8, 0, 5, 5, rows8}, 5, {1, 2, 3}, {4, 0, 2}},
     };
     for (const Case& c : cases) {
-        write_file_bytes(path, make_bmp(c.spec));
+        write_file_bytes(path, make_bmp(c.layout));
         CmapTestPicture q;
         ASSERT_TRUE(cmap_test_read(path, &q)) << c.what << ": " << img_cmap_error_text();
         EXPECT_EQ(q.type, CMAP_TYPE_BMP);
@@ -147,29 +147,29 @@ TEST(BmpPicture, MalformedFilesGiveTheError)
         Bytes file;
         const char* text;
     };
-    auto spec = [](auto change) {
-        BmpSpec s;
+    auto layout = [](auto change) {
+        BmpLayout s;
         s.width = 4, s.height = 2, s.rows = Bytes(8, 1);
         change(s);
         return make_bmp(s);
     };
-    Bytes short_header = make_bmp(BmpSpec{});
+    Bytes short_header = make_bmp(BmpLayout{});
     short_header.resize(16);
-    Bytes small_info = make_bmp(BmpSpec{});
+    Bytes small_info = make_bmp(BmpLayout{});
     small_info[14] = 12;
     const Case cases[] = {
-        {"24 bits", spec([](BmpSpec& s) { s.bits = 24; }), "BMP-Bild zuviele Bitplanes"},
-        {"3 bits", spec([](BmpSpec& s) { s.bits = 3; }), "Datei nicht korrekt"},
-        {"run-length coded", spec([](BmpSpec& s) { s.compression = 1; }), "BMP-Bild: Kompression nicht unterstuetzt"},
-        {"colours used past the palette", spec([](BmpSpec& s) { s.used = 100000; }), "Datei nicht korrekt"},
-        {"short rows", spec([](BmpSpec& s) { s.rows.resize(7); }), "BMP-Bild: lese-fehler"},
-        {"huge height", spec([](BmpSpec& s) { s.height = 0x7FFFFFFF; }), "BMP-Bild: lese-fehler"},
-        {"most negative height", spec([](BmpSpec& s) { s.height = INT32_MIN; }), "Datei nicht korrekt"},
-        {"huge width", spec([](BmpSpec& s) { s.width = 0x7FFFFFFF; }), "BMP-Bild: lese-fehler"},
-        {"width 0", spec([](BmpSpec& s) { s.width = 0; }), "Datei nicht korrekt"},
-        {"no rows, huge width", spec([](BmpSpec& s) { s.width = 0x7D00000D, s.height = 0, s.rows.clear(); }),
+        {"24 bits", layout([](BmpLayout& s) { s.bits = 24; }), "BMP-Bild zuviele Bitplanes"},
+        {"3 bits", layout([](BmpLayout& s) { s.bits = 3; }), "Datei nicht korrekt"},
+        {"run-length coded", layout([](BmpLayout& s) { s.compression = 1; }), "BMP-Bild: Kompression nicht unterstuetzt"},
+        {"colours used past the palette", layout([](BmpLayout& s) { s.used = 100000; }), "Datei nicht korrekt"},
+        {"short rows", layout([](BmpLayout& s) { s.rows.resize(7); }), "BMP-Bild: lese-fehler"},
+        {"huge height", layout([](BmpLayout& s) { s.height = 0x7FFFFFFF; }), "BMP-Bild: lese-fehler"},
+        {"most negative height", layout([](BmpLayout& s) { s.height = INT32_MIN; }), "Datei nicht korrekt"},
+        {"huge width", layout([](BmpLayout& s) { s.width = 0x7FFFFFFF; }), "BMP-Bild: lese-fehler"},
+        {"width 0", layout([](BmpLayout& s) { s.width = 0; }), "Datei nicht korrekt"},
+        {"no rows, huge width", layout([](BmpLayout& s) { s.width = 0x7D00000D, s.height = 0, s.rows.clear(); }),
          "Datei nicht korrekt"},
-        {"short palette", spec([](BmpSpec& s) { s.palette = 3, s.rows.clear(); }), "BMP-Bild: lese-fehler"},
+        {"short palette", layout([](BmpLayout& s) { s.palette = 3, s.rows.clear(); }), "BMP-Bild: lese-fehler"},
         {"short file header", short_header, "Unbekannter Typ"},
         {"12-byte information header", small_info, "Datei nicht korrekt"},
     };

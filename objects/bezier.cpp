@@ -30,15 +30,7 @@ int deleting;
 template <typename Fn>
 Fn class_word(GEO_OBJEKT *o, int word)
 {
-  const ObjectClass *d = obj_parent_override;
-  if (d) {
-    obj_parent_override = nullptr;
-  } else {
-    if (!o || !obj_is_a(&o->obj, CLS_BEZIER)) return nullptr;
-    d = obj_take_descriptor(&o->obj);
-  }
-  if (!d || !d[word].fn) return nullptr;
-  return reinterpret_cast<Fn>(d[word].fn);
+  return obj_dispatch_as<Fn>(o ? &o->obj : nullptr, o && obj_is_a(&o->obj, CLS_BEZIER), word);
 }
 
 void parent() { obj_call_parent(CLS_GEO_OBJEKT); }
@@ -832,15 +824,15 @@ int bez_class_init(void)
   OBJ_SET_SLOT(d, geo_bind_object, bez_bind);
   OBJ_SET_SLOT(d, geo_unbind_object, bez_unbind);
   OBJ_SET_SLOT(d, geo_destroy_hook, bez_destroy_hook);
-  bez_cls_set_slot(d, 0, reinterpret_cast<ObjSlot>(static_cast<SlotFn_bez_set_net_size>(set_net_size)));
-  bez_cls_set_slot(d, 1, reinterpret_cast<ObjSlot>(static_cast<SlotFn_bez_resize_net>(resize_net)));
-  bez_cls_set_slot(d, 2, reinterpret_cast<ObjSlot>(static_cast<SlotFn_bez_set_plot_flags>(set_plot_flags)));
-  bez_cls_set_slot(d, 3, reinterpret_cast<ObjSlot>(static_cast<SlotFn_bez_get_plot_flags>(get_plot_flags)));
-  bez_cls_set_slot(d, 4, reinterpret_cast<ObjSlot>(static_cast<SlotFn_bez_get_net_size>(get_net_size)));
-  bez_cls_set_slot(d, 5, reinterpret_cast<ObjSlot>(static_cast<SlotFn_bez_set_resolution>(set_resolution)));
-  bez_cls_set_slot(d, 6, reinterpret_cast<ObjSlot>(static_cast<SlotFn_bez_get_resolution>(get_resolution)));
-  bez_cls_set_slot(d, 7, reinterpret_cast<ObjSlot>(static_cast<SlotFn_bez_surface_point>(surface_point)));
-  bez_cls_set_slot(d, 8, reinterpret_cast<ObjSlot>(static_cast<SlotFn_bez_surface_point_normal>(surface_point_normal)));
+  bez_cls_set_slot(d, 0, OBJ_SLOT_FN(bez_set_net_size, set_net_size));
+  bez_cls_set_slot(d, 1, OBJ_SLOT_FN(bez_resize_net, resize_net));
+  bez_cls_set_slot(d, 2, OBJ_SLOT_FN(bez_set_plot_flags, set_plot_flags));
+  bez_cls_set_slot(d, 3, OBJ_SLOT_FN(bez_get_plot_flags, get_plot_flags));
+  bez_cls_set_slot(d, 4, OBJ_SLOT_FN(bez_get_net_size, get_net_size));
+  bez_cls_set_slot(d, 5, OBJ_SLOT_FN(bez_set_resolution, set_resolution));
+  bez_cls_set_slot(d, 6, OBJ_SLOT_FN(bez_get_resolution, get_resolution));
+  bez_cls_set_slot(d, 7, OBJ_SLOT_FN(bez_surface_point, surface_point));
+  bez_cls_set_slot(d, 8, OBJ_SLOT_FN(bez_surface_point_normal, surface_point_normal));
   ClassTable[CLS_BEZIER] = d;
   return 1;
 }

@@ -92,6 +92,18 @@ ObjSlot obj_class_slot(const QVL_OBJEKT *o, int word)
   return d ? d[word].fn : nullptr;
 }
 
+ObjSlot obj_dispatch_slot(const QVL_OBJEKT *o, int has_record, int word)
+{
+  const ObjectClass *d = obj_parent_override;
+  if (d) {
+    obj_parent_override = nullptr;
+  } else {
+    if (!o || !has_record) return nullptr;
+    d = obj_take_descriptor(o);
+  }
+  return d ? d[word].fn : nullptr;
+}
+
 // ---- Registration ----------------------------------------------------------
 
 int obj_class_init(void)

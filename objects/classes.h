@@ -62,6 +62,19 @@ void obj_call_parent(int class_id);
 // The function in a word of the object's class descriptor (class table,
 // no override), for the words without dispatch function; none when missing.
 ObjSlot obj_class_slot(const QVL_OBJEKT *o, int word);
+// The function in a class-specific word for the next dispatch: a pending
+// one-shot override names the descriptor (and is consumed); otherwise the
+// object's own descriptor, but only when has_record says the object carries
+// the record the word works on. None when the word is empty.
+ObjSlot obj_dispatch_slot(const QVL_OBJEKT *o, int has_record, int word);
+template <typename Fn>
+inline Fn obj_dispatch_as(const QVL_OBJEKT *o, int has_record, int word)
+{
+  return reinterpret_cast<Fn>(obj_dispatch_slot(o, has_record, word));
+}
+// A class-specific slot function as a descriptor word, with its signature
+// checked against the word's: OBJ_SLOT_FN(licht_set_kind, set_kind).
+#define OBJ_SLOT_FN(name, fn) reinterpret_cast<ObjSlot>(static_cast<SlotFn_##name>(fn))
 
 // Registration.
 int obj_class_init(void);

@@ -50,15 +50,7 @@ namespace drei {
 template <typename Fn>
 Fn word_fn(GEO_OBJEKT *g, int word)
 {
-  const ObjectClass *desc = obj_parent_override;
-  if (desc) {
-    obj_parent_override = nullptr;
-  } else {
-    if (!g || !obj_is_a(&g->obj, CLS_DREI_OBJEKT)) return nullptr;
-    desc = obj_take_descriptor(&g->obj);
-  }
-  if (!desc || !desc[word].fn) return nullptr;
-  return reinterpret_cast<Fn>(desc[word].fn);
+  return obj_dispatch_as<Fn>(g ? &g->obj : nullptr, g && obj_is_a(&g->obj, CLS_DREI_OBJEKT), word);
 }
 }  // namespace drei
 

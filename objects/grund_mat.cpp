@@ -240,17 +240,7 @@ int mat_remove_user_impl(QVL_OBJEKT *o, GEO_OBJEKT *user)
 template <typename Fn>
 Fn class_word(QVL_OBJEKT *o, int word)
 {
-  // The override (a parent call) names the descriptor; otherwise only a
-  // material's descriptor reaches this far.
-  const ObjectClass *d = obj_parent_override;
-  if (d) {
-    obj_parent_override = nullptr;
-  } else {
-    if (!o || !mat_is_material(o)) return nullptr;
-    d = obj_take_descriptor(o);
-  }
-  if (!d || !d[word].fn) return nullptr;
-  return reinterpret_cast<Fn>(d[word].fn);
+  return obj_dispatch_as<Fn>(o, o && mat_is_material(o), word);
 }
 
 }  // namespace
@@ -278,13 +268,13 @@ int mat_class_init(void)
   OBJ_SET_SLOT(mat_class_desc, obj_prop_begin, mat_prop_begin);
   OBJ_SET_SLOT(mat_class_desc, obj_prop_end, mat_prop_end);
   mat_cls_set_slot(mat_class_desc, 0,
-                   reinterpret_cast<ObjSlot>(static_cast<SlotFn_mat_set_colour>(mat_set_colour_impl)));
+                   OBJ_SLOT_FN(mat_set_colour, mat_set_colour_impl));
   mat_cls_set_slot(mat_class_desc, 1,
-                   reinterpret_cast<ObjSlot>(static_cast<SlotFn_mat_get_colour>(mat_get_colour_impl)));
+                   OBJ_SLOT_FN(mat_get_colour, mat_get_colour_impl));
   mat_cls_set_slot(mat_class_desc, 2,
-                   reinterpret_cast<ObjSlot>(static_cast<SlotFn_mat_assign_to>(mat_assign_to_impl)));
+                   OBJ_SLOT_FN(mat_assign_to, mat_assign_to_impl));
   mat_cls_set_slot(mat_class_desc, 3,
-                   reinterpret_cast<ObjSlot>(static_cast<SlotFn_mat_remove_user>(mat_remove_user_impl)));
+                   OBJ_SLOT_FN(mat_remove_user, mat_remove_user_impl));
   ClassTable[CLS_GRUND_MAT] = mat_class_desc;
   return 1;
 }

@@ -33,15 +33,7 @@ int coupling;  // set while a coupling is being made
 template <typename Fn>
 Fn class_word(GEO_OBJEKT *o, int word)
 {
-  const ObjectClass *d = obj_parent_override;
-  if (d) {
-    obj_parent_override = nullptr;
-  } else {
-    if (!o || !obj_is_a(&o->obj, CLS_KAMERA)) return nullptr;
-    d = obj_take_descriptor(&o->obj);
-  }
-  if (!d || !d[word].fn) return nullptr;
-  return reinterpret_cast<Fn>(d[word].fn);
+  return obj_dispatch_as<Fn>(o ? &o->obj : nullptr, o && obj_is_a(&o->obj, CLS_KAMERA), word);
 }
 
 void parent() { obj_call_parent(CLS_GEO_OBJEKT); }
@@ -628,13 +620,13 @@ int kam_class_init(void)
   OBJ_SET_SLOT(d, geo_points_changed, kam_points_changed);
   OBJ_SET_SLOT(d, geo_assign_material, kam_assign_material);
   OBJ_SET_SLOT(d, geo_release_material, kam_release_material);
-  kam_cls_set_slot(d, 0, reinterpret_cast<ObjSlot>(static_cast<SlotFn_kam_set_opening_angle>(set_opening_angle)));
-  kam_cls_set_slot(d, 1, reinterpret_cast<ObjSlot>(static_cast<SlotFn_kam_aim_through>(aim_through)));
-  kam_cls_set_slot(d, 2, reinterpret_cast<ObjSlot>(static_cast<SlotFn_kam_set_focus>(set_focus)));
-  kam_cls_set_slot(d, 3, reinterpret_cast<ObjSlot>(static_cast<SlotFn_kam_has_focus>(has_focus)));
-  kam_cls_set_slot(d, 4, reinterpret_cast<ObjSlot>(static_cast<SlotFn_kam_set_focus_params>(set_focus_params)));
-  kam_cls_set_slot(d, 5, reinterpret_cast<ObjSlot>(static_cast<SlotFn_kam_get_focus_params>(get_focus_params)));
-  kam_cls_set_slot(d, 6, reinterpret_cast<ObjSlot>(static_cast<SlotFn_kam_get_opening_angle>(get_opening_angle)));
+  kam_cls_set_slot(d, 0, OBJ_SLOT_FN(kam_set_opening_angle, set_opening_angle));
+  kam_cls_set_slot(d, 1, OBJ_SLOT_FN(kam_aim_through, aim_through));
+  kam_cls_set_slot(d, 2, OBJ_SLOT_FN(kam_set_focus, set_focus));
+  kam_cls_set_slot(d, 3, OBJ_SLOT_FN(kam_has_focus, has_focus));
+  kam_cls_set_slot(d, 4, OBJ_SLOT_FN(kam_set_focus_params, set_focus_params));
+  kam_cls_set_slot(d, 5, OBJ_SLOT_FN(kam_get_focus_params, get_focus_params));
+  kam_cls_set_slot(d, 6, OBJ_SLOT_FN(kam_get_opening_angle, get_opening_angle));
   ClassTable[CLS_KAMERA] = d;
   pkl_add_listener(on_pkl_add);
   pkl_add_remove_listener(on_pkl_remove);

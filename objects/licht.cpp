@@ -25,15 +25,7 @@ constexpr const char *PROP_NAMES[5] = {"Rot", "Gruen", "Blau", "Winkel", "Dummy"
 template <typename Fn>
 Fn class_word(GEO_OBJEKT *o, int word)
 {
-  const ObjectClass *d = obj_parent_override;
-  if (d) {
-    obj_parent_override = nullptr;
-  } else {
-    if (!o || !obj_is_a(&o->obj, CLS_LICHT)) return nullptr;
-    d = obj_take_descriptor(&o->obj);
-  }
-  if (!d || !d[word].fn) return nullptr;
-  return reinterpret_cast<Fn>(d[word].fn);
+  return obj_dispatch_as<Fn>(o ? &o->obj : nullptr, o && obj_is_a(&o->obj, CLS_LICHT), word);
 }
 
 void parent() { obj_call_parent(CLS_GEO_OBJEKT); }
@@ -497,16 +489,16 @@ int licht_class_init(void)
   OBJ_SET_SLOT(d, geo_add_view, licht_add_view);
   OBJ_SET_SLOT(d, geo_remove_view, licht_remove_view);
   OBJ_SET_SLOT(d, geo_screen_rect, licht_screen_rect);
-  licht_cls_set_slot(d, 0, reinterpret_cast<ObjSlot>(static_cast<SlotFn_licht_set_kind>(set_kind)));
-  licht_cls_set_slot(d, 1, reinterpret_cast<ObjSlot>(static_cast<SlotFn_licht_get_kind>(get_kind)));
-  licht_cls_set_slot(d, 2, reinterpret_cast<ObjSlot>(static_cast<SlotFn_licht_set_colour>(set_colour)));
-  licht_cls_set_slot(d, 3, reinterpret_cast<ObjSlot>(static_cast<SlotFn_licht_get_colour>(get_colour)));
-  licht_cls_set_slot(d, 4, reinterpret_cast<ObjSlot>(static_cast<SlotFn_licht_set_angle>(set_angle)));
-  licht_cls_set_slot(d, 5, reinterpret_cast<ObjSlot>(static_cast<SlotFn_licht_get_angle>(get_angle)));
-  licht_cls_set_slot(d, 6, reinterpret_cast<ObjSlot>(static_cast<SlotFn_licht_get_effects>(get_effects)));
-  licht_cls_set_slot(d, 7, reinterpret_cast<ObjSlot>(static_cast<SlotFn_licht_set_effects>(set_effects)));
-  licht_cls_set_slot(d, 8, reinterpret_cast<ObjSlot>(static_cast<SlotFn_licht_get_effect_data>(get_effect_data)));
-  licht_cls_set_slot(d, 9, reinterpret_cast<ObjSlot>(static_cast<SlotFn_licht_has_effects>(has_effects)));
+  licht_cls_set_slot(d, 0, OBJ_SLOT_FN(licht_set_kind, set_kind));
+  licht_cls_set_slot(d, 1, OBJ_SLOT_FN(licht_get_kind, get_kind));
+  licht_cls_set_slot(d, 2, OBJ_SLOT_FN(licht_set_colour, set_colour));
+  licht_cls_set_slot(d, 3, OBJ_SLOT_FN(licht_get_colour, get_colour));
+  licht_cls_set_slot(d, 4, OBJ_SLOT_FN(licht_set_angle, set_angle));
+  licht_cls_set_slot(d, 5, OBJ_SLOT_FN(licht_get_angle, get_angle));
+  licht_cls_set_slot(d, 6, OBJ_SLOT_FN(licht_get_effects, get_effects));
+  licht_cls_set_slot(d, 7, OBJ_SLOT_FN(licht_set_effects, set_effects));
+  licht_cls_set_slot(d, 8, OBJ_SLOT_FN(licht_get_effect_data, get_effect_data));
+  licht_cls_set_slot(d, 9, OBJ_SLOT_FN(licht_has_effects, has_effects));
   ClassTable[CLS_LICHT] = d;
   return 1;
 }

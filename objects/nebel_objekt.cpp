@@ -199,18 +199,10 @@ int get_values_impl(QVL_OBJEKT *o, float *v)
 template <typename Fn>
 Fn class_word(QVL_OBJEKT *o, int word)
 {
-  const ObjectClass *d = obj_parent_override;
-  if (d) {
-    obj_parent_override = nullptr;
-  } else {
-    if (!is_fog(o)) return nullptr;
-    d = obj_take_descriptor(o);
-  }
-  if (!d || !d[word].fn) return nullptr;
-  return reinterpret_cast<Fn>(d[word].fn);
+  return obj_dispatch_as<Fn>(o, o && is_fog(o), word);
 }
 
-#define NEBEL_SLOT(name, fn) reinterpret_cast<ObjSlot>(static_cast<SlotFn_##name>(fn))
+#define OBJ_SLOT_FN(name, fn) reinterpret_cast<ObjSlot>(static_cast<SlotFn_##name>(fn))
 
 }  // namespace
 
@@ -231,10 +223,10 @@ int nebel_class_init(void)
   OBJ_SET_SLOT(nebel_class_desc, obj_prop_read, nebel_prop_read);
   OBJ_SET_SLOT(nebel_class_desc, obj_prop_write, nebel_prop_write);
   OBJ_SET_SLOT(nebel_class_desc, obj_prop_name, nebel_prop_name);
-  nebel_cls_set_slot(nebel_class_desc, 0, NEBEL_SLOT(nebel_set_mode, set_mode_impl));
-  nebel_cls_set_slot(nebel_class_desc, 1, NEBEL_SLOT(nebel_get_mode, get_mode_impl));
-  nebel_cls_set_slot(nebel_class_desc, 2, NEBEL_SLOT(nebel_set_values, set_values_impl));
-  nebel_cls_set_slot(nebel_class_desc, 3, NEBEL_SLOT(nebel_get_values, get_values_impl));
+  nebel_cls_set_slot(nebel_class_desc, 0, OBJ_SLOT_FN(nebel_set_mode, set_mode_impl));
+  nebel_cls_set_slot(nebel_class_desc, 1, OBJ_SLOT_FN(nebel_get_mode, get_mode_impl));
+  nebel_cls_set_slot(nebel_class_desc, 2, OBJ_SLOT_FN(nebel_set_values, set_values_impl));
+  nebel_cls_set_slot(nebel_class_desc, 3, OBJ_SLOT_FN(nebel_get_values, get_values_impl));
   ClassTable[CLS_NEBEL] = nebel_class_desc;
   return 1;
 }

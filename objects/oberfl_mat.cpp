@@ -270,18 +270,10 @@ int surf_prop_write(QVL_OBJEKT *o, int count, int first, float *v)
 template <typename Fn>
 Fn class_word(QVL_OBJEKT *o, int word)
 {
-  const ObjectClass *d = obj_parent_override;
-  if (d) {
-    obj_parent_override = nullptr;
-  } else {
-    if (!mat_has_surface_record(o)) return nullptr;
-    d = obj_take_descriptor(o);
-  }
-  if (!d || !d[word].fn) return nullptr;
-  return reinterpret_cast<Fn>(d[word].fn);
+  return obj_dispatch_as<Fn>(o, o && mat_has_surface_record(o), word);
 }
 
-#define SURF_SLOT(name, fn) reinterpret_cast<ObjSlot>(static_cast<SlotFn_##name>(fn))
+#define OBJ_SLOT_FN(name, fn) reinterpret_cast<ObjSlot>(static_cast<SlotFn_##name>(fn))
 
 }  // namespace
 
@@ -299,13 +291,13 @@ int surf_class_init(void)
   OBJ_SET_SLOT(surf_class_desc, obj_prop_read, surf_prop_read);
   OBJ_SET_SLOT(surf_class_desc, obj_prop_write, surf_prop_write);
   OBJ_SET_SLOT(surf_class_desc, obj_prop_name, surf_prop_name);
-  surf_cls_set_slot(surf_class_desc, 0, SURF_SLOT(surf_set_param, set_param_impl));
-  surf_cls_set_slot(surf_class_desc, 1, SURF_SLOT(surf_get_param, get_param_impl));
-  surf_cls_set_slot(surf_class_desc, 2, SURF_SLOT(surf_copy_values, copy_values_impl));
-  surf_cls_set_slot(surf_class_desc, 3, SURF_SLOT(surf_set_curve, set_curve_impl));
-  surf_cls_set_slot(surf_class_desc, 4, SURF_SLOT(surf_get_curve, get_curve_impl));
-  surf_cls_set_slot(surf_class_desc, 5, SURF_SLOT(surf_apply_preset, apply_preset_impl));
-  surf_cls_set_slot(surf_class_desc, 6, SURF_SLOT(surf_set_params, set_params_impl));
+  surf_cls_set_slot(surf_class_desc, 0, OBJ_SLOT_FN(surf_set_param, set_param_impl));
+  surf_cls_set_slot(surf_class_desc, 1, OBJ_SLOT_FN(surf_get_param, get_param_impl));
+  surf_cls_set_slot(surf_class_desc, 2, OBJ_SLOT_FN(surf_copy_values, copy_values_impl));
+  surf_cls_set_slot(surf_class_desc, 3, OBJ_SLOT_FN(surf_set_curve, set_curve_impl));
+  surf_cls_set_slot(surf_class_desc, 4, OBJ_SLOT_FN(surf_get_curve, get_curve_impl));
+  surf_cls_set_slot(surf_class_desc, 5, OBJ_SLOT_FN(surf_apply_preset, apply_preset_impl));
+  surf_cls_set_slot(surf_class_desc, 6, OBJ_SLOT_FN(surf_set_params, set_params_impl));
   ClassTable[CLS_OBERFL_MAT] = surf_class_desc;
   return 1;
 }

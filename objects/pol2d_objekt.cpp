@@ -153,18 +153,10 @@ int sub_count_impl(GEO_OBJEKT *g) { return POL2D(g)->sub_count; }
 template <typename Fn>
 Fn class_word(GEO_OBJEKT *g, int word)
 {
-  const ObjectClass *d = obj_parent_override;
-  if (d) {
-    obj_parent_override = nullptr;
-  } else {
-    if (!is_polygon(g)) return nullptr;
-    d = obj_take_descriptor(&g->obj);
-  }
-  if (!d || !d[word].fn) return nullptr;
-  return reinterpret_cast<Fn>(d[word].fn);
+  return obj_dispatch_as<Fn>(g ? &g->obj : nullptr, g && is_polygon(g), word);
 }
 
-#define POL2D_SLOT(name, fn) reinterpret_cast<ObjSlot>(static_cast<SlotFn_##name>(fn))
+#define OBJ_SLOT_FN(name, fn) reinterpret_cast<ObjSlot>(static_cast<SlotFn_##name>(fn))
 
 }  // namespace
 
@@ -181,10 +173,10 @@ int pol2d_class_init(void)
   OBJ_SET_SLOT(pol2d_class_desc, geo_get_point, pol2d_get_point);
   OBJ_SET_SLOT(pol2d_class_desc, geo_transform_points, pol2d_transform_points);
   OBJ_SET_SLOT(pol2d_class_desc, geo_transform_points_ex, pol2d_transform_points_ex);
-  pol2d_cls_set_slot(pol2d_class_desc, 0, POL2D_SLOT(pol2d_add_subpolygon, add_sub_impl));
-  pol2d_cls_set_slot(pol2d_class_desc, 1, POL2D_SLOT(pol2d_remove_subpolygon, remove_sub_impl));
-  pol2d_cls_set_slot(pol2d_class_desc, 2, POL2D_SLOT(pol2d_get_subpolygons, get_subs_impl));
-  pol2d_cls_set_slot(pol2d_class_desc, 3, POL2D_SLOT(pol2d_get_subpolygon_count, sub_count_impl));
+  pol2d_cls_set_slot(pol2d_class_desc, 0, OBJ_SLOT_FN(pol2d_add_subpolygon, add_sub_impl));
+  pol2d_cls_set_slot(pol2d_class_desc, 1, OBJ_SLOT_FN(pol2d_remove_subpolygon, remove_sub_impl));
+  pol2d_cls_set_slot(pol2d_class_desc, 2, OBJ_SLOT_FN(pol2d_get_subpolygons, get_subs_impl));
+  pol2d_cls_set_slot(pol2d_class_desc, 3, OBJ_SLOT_FN(pol2d_get_subpolygon_count, sub_count_impl));
   ClassTable[CLS_POL2D_OBJEKT] = pol2d_class_desc;
   return 1;
 }

@@ -299,18 +299,10 @@ int reverse_impl(GEO_OBJEKT *g)
 template <typename Fn>
 Fn class_word(GEO_OBJEKT *g, int word)
 {
-  const ObjectClass *d = obj_parent_override;
-  if (d) {
-    obj_parent_override = nullptr;
-  } else {
-    if (!g || !obj_is_a(&g->obj, CLS_POL_OBJEKT)) return nullptr;
-    d = obj_take_descriptor(&g->obj);
-  }
-  if (!d || !d[word].fn) return nullptr;
-  return reinterpret_cast<Fn>(d[word].fn);
+  return obj_dispatch_as<Fn>(g ? &g->obj : nullptr, g && obj_is_a(&g->obj, CLS_POL_OBJEKT), word);
 }
 
-#define POL_SLOT(name, fn) reinterpret_cast<ObjSlot>(static_cast<SlotFn_##name>(fn))
+#define OBJ_SLOT_FN(name, fn) reinterpret_cast<ObjSlot>(static_cast<SlotFn_##name>(fn))
 
 }  // namespace
 
@@ -339,12 +331,12 @@ int pol_class_init(void)
   OBJ_SET_SLOT(pol_class_desc, geo_transform_points, pol_transform_points);
   OBJ_SET_SLOT(pol_class_desc, geo_transform_points_box, pol_transform_points_box);
   OBJ_SET_SLOT(pol_class_desc, geo_transform_points_ex, pol_transform_points_ex);
-  pol_cls_set_slot(pol_class_desc, 0, POL_SLOT(pol_close, close_impl));
-  pol_cls_set_slot(pol_class_desc, 1, POL_SLOT(pol_open, open_impl));
-  pol_cls_set_slot(pol_class_desc, 2, POL_SLOT(pol_is_closed, is_closed_impl));
-  pol_cls_set_slot(pol_class_desc, 3, POL_SLOT(pol_get_length, get_length_impl));
-  pol_cls_set_slot(pol_class_desc, 4, POL_SLOT(pol_point_at_fraction, pol_point_at_fraction));
-  pol_cls_set_slot(pol_class_desc, 5, POL_SLOT(pol_reverse, reverse_impl));
+  pol_cls_set_slot(pol_class_desc, 0, OBJ_SLOT_FN(pol_close, close_impl));
+  pol_cls_set_slot(pol_class_desc, 1, OBJ_SLOT_FN(pol_open, open_impl));
+  pol_cls_set_slot(pol_class_desc, 2, OBJ_SLOT_FN(pol_is_closed, is_closed_impl));
+  pol_cls_set_slot(pol_class_desc, 3, OBJ_SLOT_FN(pol_get_length, get_length_impl));
+  pol_cls_set_slot(pol_class_desc, 4, OBJ_SLOT_FN(pol_point_at_fraction, pol_point_at_fraction));
+  pol_cls_set_slot(pol_class_desc, 5, OBJ_SLOT_FN(pol_reverse, reverse_impl));
   ClassTable[CLS_POL_OBJEKT] = pol_class_desc;
   return 1;
 }

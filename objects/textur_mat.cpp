@@ -27,15 +27,7 @@ const TxmPictureProbe no_probe = {img_cmap_open_read, img_cmap_close_read, img_o
 template <typename Fn>
 Fn class_word(QVL_OBJEKT *o, int word)
 {
-  const ObjectClass *d = obj_parent_override;
-  if (d) {
-    obj_parent_override = nullptr;
-  } else {
-    if (!o || !obj_is_a(o, CLS_TEXTUR_MAT)) return nullptr;
-    d = obj_take_descriptor(o);
-  }
-  if (!d || !d[word].fn) return nullptr;
-  return reinterpret_cast<Fn>(d[word].fn);
+  return obj_dispatch_as<Fn>(o, o && obj_is_a(o, CLS_TEXTUR_MAT), word);
 }
 
 void parent() { obj_call_parent(CLS_OBERFL_MAT); }
@@ -285,15 +277,15 @@ int txm_class_init(void)
   OBJ_SET_SLOT(d, obj_prop_write, txm_prop_write);
   OBJ_SET_SLOT(d, obj_prop_name, txm_prop_name);
   OBJ_SET_SLOT(d, obj_get_dependents, txm_dependents);
-  txm_cls_set_slot(d, 0, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txm_set_file>(set_file)));
-  txm_cls_set_slot(d, 1, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txm_get_file>(get_file)));
-  txm_cls_set_slot(d, 2, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txm_word40>(word40)));
-  txm_cls_set_slot(d, 3, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txm_set_flags>(set_flags)));
-  txm_cls_set_slot(d, 4, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txm_get_flags>(get_flags)));
-  txm_cls_set_slot(d, 5, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txm_set_slot>(set_slot)));
-  txm_cls_set_slot(d, 6, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txm_get_slot>(get_slot)));
-  txm_cls_set_slot(d, 7, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txm_set_bump_angle>(set_bump_angle)));
-  txm_cls_set_slot(d, 8, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txm_get_bump_angle>(get_bump_angle)));
+  txm_cls_set_slot(d, 0, OBJ_SLOT_FN(txm_set_file, set_file));
+  txm_cls_set_slot(d, 1, OBJ_SLOT_FN(txm_get_file, get_file));
+  txm_cls_set_slot(d, 2, OBJ_SLOT_FN(txm_word40, word40));
+  txm_cls_set_slot(d, 3, OBJ_SLOT_FN(txm_set_flags, set_flags));
+  txm_cls_set_slot(d, 4, OBJ_SLOT_FN(txm_get_flags, get_flags));
+  txm_cls_set_slot(d, 5, OBJ_SLOT_FN(txm_set_slot, set_slot));
+  txm_cls_set_slot(d, 6, OBJ_SLOT_FN(txm_get_slot, get_slot));
+  txm_cls_set_slot(d, 7, OBJ_SLOT_FN(txm_set_bump_angle, set_bump_angle));
+  txm_cls_set_slot(d, 8, OBJ_SLOT_FN(txm_get_bump_angle, get_bump_angle));
   obj_class_parents[CLS_TEXTUR_MAT] = CLS_OBERFL_MAT;
   ClassTable[CLS_TEXTUR_MAT] = d;
   // Registration comes before any texture material lives; a list left from

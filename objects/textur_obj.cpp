@@ -25,15 +25,7 @@ int redraw_suppressed;  // a mode change redraws once itself
 template <typename Fn>
 Fn class_word(GEO_OBJEKT *o, int word)
 {
-  const ObjectClass *d = obj_parent_override;
-  if (d) {
-    obj_parent_override = nullptr;
-  } else {
-    if (!o || !obj_is_a(&o->obj, CLS_TEXTUR_OBJ)) return nullptr;
-    d = obj_take_descriptor(&o->obj);
-  }
-  if (!d || !d[word].fn) return nullptr;
-  return reinterpret_cast<Fn>(d[word].fn);
+  return obj_dispatch_as<Fn>(o ? &o->obj : nullptr, o && obj_is_a(&o->obj, CLS_TEXTUR_OBJ), word);
 }
 
 void parent() { obj_call_parent(CLS_GEO_OBJEKT); }
@@ -545,14 +537,14 @@ int txo_class_init(void)
   OBJ_SET_SLOT(d, geo_rotate_axes_rel, txo_rotate_axes_rel);
   OBJ_SET_SLOT(d, geo_set_angles, txo_set_angles);
   OBJ_SET_SLOT(d, geo_points_changed, txo_points_changed);
-  txo_cls_set_slot(d, 0, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txo_set_kind>(set_kind)));
-  txo_cls_set_slot(d, 1, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txo_get_kind>(get_kind)));
-  txo_cls_set_slot(d, 2, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txo_set_projection_record>(set_record)));
-  txo_cls_set_slot(d, 3, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txo_get_projection_record>(get_record)));
-  txo_cls_set_slot(d, 4, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txo_set_material>(set_material)));
-  txo_cls_set_slot(d, 5, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txo_get_material>(get_material)));
-  txo_cls_set_slot(d, 6, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txo_set_projection>(set_projection)));
-  txo_cls_set_slot(d, 7, reinterpret_cast<ObjSlot>(static_cast<SlotFn_txo_get_projection>(get_projection)));
+  txo_cls_set_slot(d, 0, OBJ_SLOT_FN(txo_set_kind, set_kind));
+  txo_cls_set_slot(d, 1, OBJ_SLOT_FN(txo_get_kind, get_kind));
+  txo_cls_set_slot(d, 2, OBJ_SLOT_FN(txo_set_projection_record, set_record));
+  txo_cls_set_slot(d, 3, OBJ_SLOT_FN(txo_get_projection_record, get_record));
+  txo_cls_set_slot(d, 4, OBJ_SLOT_FN(txo_set_material, set_material));
+  txo_cls_set_slot(d, 5, OBJ_SLOT_FN(txo_get_material, get_material));
+  txo_cls_set_slot(d, 6, OBJ_SLOT_FN(txo_set_projection, set_projection));
+  txo_cls_set_slot(d, 7, OBJ_SLOT_FN(txo_get_projection, get_projection));
   ClassTable[CLS_TEXTUR_OBJ] = d;
   return 1;
 }

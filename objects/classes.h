@@ -72,6 +72,13 @@ inline Fn obj_dispatch_as(const QVL_OBJEKT *o, int has_record, int word)
 {
   return reinterpret_cast<Fn>(obj_dispatch_slot(o, has_record, word));
 }
+// Properties of a derived class follow those of its parent class. These hand
+// the part of [first, first + count) that lies among the parent's properties
+// to the parent class and answer the parent's property count, so the caller
+// handles the indices from there on.
+int obj_prop_count_parent(QVL_OBJEKT *o, int parent_class);
+int obj_prop_read_parent(QVL_OBJEKT *o, int parent_class, int count, int first, const float *v);
+int obj_prop_write_parent(QVL_OBJEKT *o, int parent_class, int count, int first, float *v);
 // A class-specific slot function as a descriptor word, with its signature
 // checked against the word's: OBJ_SLOT_FN(licht_set_kind, set_kind).
 #define OBJ_SLOT_FN(name, fn) reinterpret_cast<ObjSlot>(static_cast<SlotFn_##name>(fn))

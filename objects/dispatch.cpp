@@ -64,3 +64,33 @@ uint32_t obj_record_hash(QVL_OBJEKT *o)
   if (!d || !d[SLOT_obj_hash].fn) return 0;
   return reinterpret_cast<SlotFn_obj_hash>(d[SLOT_obj_hash].fn)(o);
 }
+
+// ---- Properties along the class chain --------------------------------------
+
+int obj_prop_count_parent(QVL_OBJEKT *o, int parent_class)
+{
+  obj_call_parent(parent_class);
+  return obj_prop_count(o);
+}
+
+int obj_prop_read_parent(QVL_OBJEKT *o, int parent_class, int count, int first, const float *v)
+{
+  int pc = obj_prop_count_parent(o, parent_class);
+  if (first < pc) {
+    int n = (first + count < pc ? first + count : pc) - first;
+    obj_call_parent(parent_class);
+    obj_prop_read(o, n, first, v);
+  }
+  return pc;
+}
+
+int obj_prop_write_parent(QVL_OBJEKT *o, int parent_class, int count, int first, float *v)
+{
+  int pc = obj_prop_count_parent(o, parent_class);
+  if (first < pc) {
+    int n = (first + count < pc ? first + count : pc) - first;
+    obj_call_parent(parent_class);
+    obj_prop_write(o, n, first, v);
+  }
+  return pc;
+}

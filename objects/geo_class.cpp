@@ -27,17 +27,11 @@ int fetch_point(void *object, int index, Vec3 *out)
 
 const char *const prop_names[7] = {"X", "Y", "Z", "Dreh", "Steig", "Roll", "Size"};
 
-int parent_prop_count(QVL_OBJEKT *o)
-{
-  obj_call_parent(CLS_QVL_OBJEKT);
-  return obj_prop_count(o);
-}
-
-int geo_prop_count(QVL_OBJEKT *o) { return parent_prop_count(o) + 7; }
+int geo_prop_count(QVL_OBJEKT *o) { return obj_prop_count_parent(o, CLS_QVL_OBJEKT) + 7; }
 
 const char *geo_prop_name(QVL_OBJEKT *o, int i)
 {
-  int pc = parent_prop_count(o);
+  int pc = obj_prop_count_parent(o, CLS_QVL_OBJEKT);
   if (i < pc) {
     obj_call_parent(CLS_QVL_OBJEKT);
     return obj_prop_name(o, i);
@@ -55,12 +49,7 @@ void current_props(GEO_OBJEKT *g, float v[7])
 int geo_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 {
   GEO_OBJEKT *g = GEO(o);
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    obj_call_parent(CLS_QVL_OBJEKT);
-    obj_prop_read(o, n, first, v);
-  }
+  int pc = obj_prop_read_parent(o, CLS_QVL_OBJEKT, count, first, v);
   float vals[7];
   current_props(g, vals);
   for (int k = 0; k < count; k++) {
@@ -78,12 +67,7 @@ int geo_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 int geo_prop_write(QVL_OBJEKT *o, int count, int first, float *v)
 {
   GEO_OBJEKT *g = GEO(o);
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    obj_call_parent(CLS_QVL_OBJEKT);
-    obj_prop_write(o, n, first, v);
-  }
+  int pc = obj_prop_write_parent(o, CLS_QVL_OBJEKT, count, first, v);
   float vals[7];
   current_props(g, vals);
   for (int k = 0; k < count; k++) {

@@ -128,17 +128,11 @@ char *mat_info_text(QVL_OBJEKT *o)
 const char *const prop_names[MAT_PROP_COUNT] = {"Rot", "Gruen", "Blau"};
 float saved_colour[3];
 
-int parent_prop_count(QVL_OBJEKT *o)
-{
-  obj_call_parent(CLS_QVL_OBJEKT);
-  return obj_prop_count(o);
-}
-
-int mat_prop_count(QVL_OBJEKT *o) { return parent_prop_count(o) + MAT_PROP_COUNT; }
+int mat_prop_count(QVL_OBJEKT *o) { return obj_prop_count_parent(o, CLS_QVL_OBJEKT) + MAT_PROP_COUNT; }
 
 const char *mat_prop_name(QVL_OBJEKT *o, int i)
 {
-  int pc = parent_prop_count(o);
+  int pc = obj_prop_count_parent(o, CLS_QVL_OBJEKT);
   if (i < pc) {
     obj_call_parent(CLS_QVL_OBJEKT);
     return obj_prop_name(o, i);
@@ -149,12 +143,7 @@ const char *mat_prop_name(QVL_OBJEKT *o, int i)
 // Stores values into the object's properties.
 int mat_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 {
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    obj_call_parent(CLS_QVL_OBJEKT);
-    obj_prop_read(o, n, first, v);
-  }
+  int pc = obj_prop_read_parent(o, CLS_QVL_OBJEKT, count, first, v);
   float rgb[3];
   mat_get_colour(o, rgb);
   for (int k = 0; k < count; k++) {
@@ -167,12 +156,7 @@ int mat_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 // Copies the object's properties out.
 int mat_prop_write(QVL_OBJEKT *o, int count, int first, float *v)
 {
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    obj_call_parent(CLS_QVL_OBJEKT);
-    obj_prop_write(o, n, first, v);
-  }
+  int pc = obj_prop_write_parent(o, CLS_QVL_OBJEKT, count, first, v);
   float rgb[3];
   mat_get_colour(o, rgb);
   for (int k = 0; k < count; k++) {

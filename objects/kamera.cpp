@@ -252,23 +252,12 @@ int kam_build_requester(QVL_OBJEKT *o, TwinWindow *win, int *w, int *h)
   return 1;
 }
 
-int parent_prop_count(QVL_OBJEKT *o)
-{
-  parent();
-  return obj_prop_count(o);
-}
-
-int kam_prop_count(QVL_OBJEKT *o) { return parent_prop_count(o) + 2; }
+int kam_prop_count(QVL_OBJEKT *o) { return obj_prop_count_parent(o, CLS_GEO_OBJEKT) + 2; }
 
 int kam_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 {
   KAMERA *k = KAM(GEO(o));
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    parent();
-    obj_prop_read(o, n, first, v);
-  }
+  int pc = obj_prop_read_parent(o, CLS_GEO_OBJEKT, count, first, v);
   for (int j = 0; j < count; j++) {
     int i = first + j - pc;
     if (i == 0) {
@@ -286,12 +275,7 @@ int kam_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 int kam_prop_write(QVL_OBJEKT *o, int count, int first, float *v)
 {
   KAMERA *k = KAM(GEO(o));
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    parent();
-    obj_prop_write(o, n, first, v);
-  }
+  int pc = obj_prop_write_parent(o, CLS_GEO_OBJEKT, count, first, v);
   for (int j = 0; j < count; j++) {
     int i = first + j - pc;
     if (i == 0) v[j] = k->opening_angle;
@@ -302,7 +286,7 @@ int kam_prop_write(QVL_OBJEKT *o, int count, int first, float *v)
 
 const char *kam_prop_name(QVL_OBJEKT *o, int i)
 {
-  int pc = parent_prop_count(o);
+  int pc = obj_prop_count_parent(o, CLS_GEO_OBJEKT);
   if (i < pc) {
     parent();
     return obj_prop_name(o, i);

@@ -193,23 +193,12 @@ int licht_copy(QVL_OBJEKT *src, QVL_OBJEKT *dst)
   return 1;
 }
 
-int parent_prop_count(QVL_OBJEKT *o)
-{
-  parent();
-  return obj_prop_count(o);
-}
-
-int licht_prop_count(QVL_OBJEKT *o) { return parent_prop_count(o) + 5; }
+int licht_prop_count(QVL_OBJEKT *o) { return obj_prop_count_parent(o, CLS_GEO_OBJEKT) + 5; }
 
 int licht_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 {
   LICHT *l = LIGHT(GEO(o));
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    parent();
-    obj_prop_read(o, n, first, v);
-  }
+  int pc = obj_prop_read_parent(o, CLS_GEO_OBJEKT, count, first, v);
   float rgb[3] = {l->colour[0], l->colour[1], l->colour[2]};
   bool colour = false;
   for (int k = 0; k < count; k++) {
@@ -224,12 +213,7 @@ int licht_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 int licht_prop_write(QVL_OBJEKT *o, int count, int first, float *v)
 {
   LICHT *l = LIGHT(GEO(o));
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    parent();
-    obj_prop_write(o, n, first, v);
-  }
+  int pc = obj_prop_write_parent(o, CLS_GEO_OBJEKT, count, first, v);
   // Every requested value is written, for lights of every kind: the angle
   // as stored, the dummy as 0.
   const float own[5] = {l->colour[0], l->colour[1], l->colour[2], l->angle, 0.0f};
@@ -242,7 +226,7 @@ int licht_prop_write(QVL_OBJEKT *o, int count, int first, float *v)
 
 const char *licht_prop_name(QVL_OBJEKT *o, int i)
 {
-  int pc = parent_prop_count(o);
+  int pc = obj_prop_count_parent(o, CLS_GEO_OBJEKT);
   if (i < pc) {
     parent();
     return obj_prop_name(o, i);

@@ -103,17 +103,11 @@ char *nebel_info_text(QVL_OBJEKT *o)
 const char *const prop_names[NEBEL_PROP_COUNT] = {"Ambient", "Leucht", "Halbl.Strecke", "Potenz"};
 const int prop_value[NEBEL_PROP_COUNT] = {0, 1, 2, 4};
 
-int parent_prop_count(QVL_OBJEKT *o)
-{
-  obj_call_parent(CLS_GRUND_MAT);
-  return obj_prop_count(o);
-}
-
-int nebel_prop_count(QVL_OBJEKT *o) { return parent_prop_count(o) + NEBEL_PROP_COUNT; }
+int nebel_prop_count(QVL_OBJEKT *o) { return obj_prop_count_parent(o, CLS_GRUND_MAT) + NEBEL_PROP_COUNT; }
 
 const char *nebel_prop_name(QVL_OBJEKT *o, int i)
 {
-  int pc = parent_prop_count(o);
+  int pc = obj_prop_count_parent(o, CLS_GRUND_MAT);
   if (i < pc) {
     obj_call_parent(CLS_GRUND_MAT);
     return obj_prop_name(o, i);
@@ -123,12 +117,7 @@ const char *nebel_prop_name(QVL_OBJEKT *o, int i)
 
 int nebel_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 {
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    obj_call_parent(CLS_GRUND_MAT);
-    obj_prop_read(o, n, first, v);
-  }
+  int pc = obj_prop_read_parent(o, CLS_GRUND_MAT, count, first, v);
   float values[NEBEL_VALUE_COUNT];
   nebel_get_values(o, values);
   for (int k = 0; k < count; k++) {
@@ -140,12 +129,7 @@ int nebel_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 
 int nebel_prop_write(QVL_OBJEKT *o, int count, int first, float *v)
 {
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    obj_call_parent(CLS_GRUND_MAT);
-    obj_prop_write(o, n, first, v);
-  }
+  int pc = obj_prop_write_parent(o, CLS_GRUND_MAT, count, first, v);
   float values[NEBEL_VALUE_COUNT];
   nebel_get_values(o, values);
   for (int k = 0; k < count; k++) {

@@ -204,17 +204,11 @@ const char *const prop_names[SURF_PROP_COUNT] = {"Diff", "Spieg", "Transp", "Leu
                                                  "o6",   "o7",    "o8",     "o9",     "o10",
                                                  "o11",  "o12",   "o13"};
 
-int parent_prop_count(QVL_OBJEKT *o)
-{
-  obj_call_parent(CLS_GRUND_MAT);
-  return obj_prop_count(o);
-}
-
-int surf_prop_count(QVL_OBJEKT *o) { return parent_prop_count(o) + SURF_PROP_COUNT; }
+int surf_prop_count(QVL_OBJEKT *o) { return obj_prop_count_parent(o, CLS_GRUND_MAT) + SURF_PROP_COUNT; }
 
 const char *surf_prop_name(QVL_OBJEKT *o, int i)
 {
-  int pc = parent_prop_count(o);
+  int pc = obj_prop_count_parent(o, CLS_GRUND_MAT);
   if (i < pc) {
     obj_call_parent(CLS_GRUND_MAT);
     return obj_prop_name(o, i);
@@ -230,12 +224,7 @@ void gather(OBERFL_MAT *m, float v[SURF_PROP_COUNT])
 
 int surf_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 {
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    obj_call_parent(CLS_GRUND_MAT);
-    obj_prop_read(o, n, first, v);
-  }
+  int pc = obj_prop_read_parent(o, CLS_GRUND_MAT, count, first, v);
   float all[SURF_PROP_COUNT];
   gather(SURF(o), all);
   bool touched = false;
@@ -251,12 +240,7 @@ int surf_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 
 int surf_prop_write(QVL_OBJEKT *o, int count, int first, float *v)
 {
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    obj_call_parent(CLS_GRUND_MAT);
-    obj_prop_write(o, n, first, v);
-  }
+  int pc = obj_prop_write_parent(o, CLS_GRUND_MAT, count, first, v);
   float all[SURF_PROP_COUNT];
   gather(SURF(o), all);
   for (int k = 0; k < count; k++) {

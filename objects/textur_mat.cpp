@@ -187,22 +187,11 @@ char *txm_info_text(QVL_OBJEKT *o)
   return strdup(text.c_str());
 }
 
-int parent_prop_count(QVL_OBJEKT *o)
-{
-  parent();
-  return obj_prop_count(o);
-}
-
-int txm_prop_count(QVL_OBJEKT *o) { return parent_prop_count(o) + 1; }
+int txm_prop_count(QVL_OBJEKT *o) { return obj_prop_count_parent(o, CLS_OBERFL_MAT) + 1; }
 
 int txm_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 {
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    parent();
-    obj_prop_read(o, n, first, v);
-  }
+  int pc = obj_prop_read_parent(o, CLS_OBERFL_MAT, count, first, v);
   int k = pc - first;
   if (k >= 0 && k < count) txm_set_bump_angle(o, v[k]);
   return 1;
@@ -210,12 +199,7 @@ int txm_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 
 int txm_prop_write(QVL_OBJEKT *o, int count, int first, float *v)
 {
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    parent();
-    obj_prop_write(o, n, first, v);
-  }
+  int pc = obj_prop_write_parent(o, CLS_OBERFL_MAT, count, first, v);
   int k = pc - first;
   if (k >= 0 && k < count) v[k] = TXM(o)->bump_angle;
   return 1;
@@ -223,7 +207,7 @@ int txm_prop_write(QVL_OBJEKT *o, int count, int first, float *v)
 
 const char *txm_prop_name(QVL_OBJEKT *o, int i)
 {
-  int pc = parent_prop_count(o);
+  int pc = obj_prop_count_parent(o, CLS_OBERFL_MAT);
   if (i < pc) {
     parent();
     return obj_prop_name(o, i);

@@ -290,23 +290,12 @@ int txo_copy(QVL_OBJEKT *src, QVL_OBJEKT *dst)
 
 const char *const prop_names[4] = {"U", "V", "DU", "DV"};
 
-int parent_prop_count(QVL_OBJEKT *o)
-{
-  parent();
-  return obj_prop_count(o);
-}
-
-int txo_prop_count(QVL_OBJEKT *o) { return parent_prop_count(o) + 4; }
+int txo_prop_count(QVL_OBJEKT *o) { return obj_prop_count_parent(o, CLS_GEO_OBJEKT) + 4; }
 
 int txo_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 {
   TEXTUR_OBJ *t = TXO(GEO(o));
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    parent();
-    obj_prop_read(o, n, first, v);
-  }
+  int pc = obj_prop_read_parent(o, CLS_GEO_OBJEKT, count, first, v);
   float vals[4] = {t->u, t->v, t->du, t->dv};
   bool any = false;
   for (int k = 0; k < count; k++) {
@@ -320,12 +309,7 @@ int txo_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 int txo_prop_write(QVL_OBJEKT *o, int count, int first, float *v)
 {
   TEXTUR_OBJ *t = TXO(GEO(o));
-  int pc = parent_prop_count(o);
-  if (first < pc) {
-    int n = (first + count < pc ? first + count : pc) - first;
-    parent();
-    obj_prop_write(o, n, first, v);
-  }
+  int pc = obj_prop_write_parent(o, CLS_GEO_OBJEKT, count, first, v);
   const float vals[4] = {t->u, t->v, t->du, t->dv};
   for (int k = 0; k < count; k++) {
     int i = first + k - pc;
@@ -336,7 +320,7 @@ int txo_prop_write(QVL_OBJEKT *o, int count, int first, float *v)
 
 const char *txo_prop_name(QVL_OBJEKT *o, int i)
 {
-  int pc = parent_prop_count(o);
+  int pc = obj_prop_count_parent(o, CLS_GEO_OBJEKT);
   if (i < pc) {
     parent();
     return obj_prop_name(o, i);

@@ -13,6 +13,7 @@
 #include "base/tree.h"
 #include "base/vec.h"
 #include "objects/classes.h"
+#include "objects/register.h"
 #include "objects/drei_objekt.h"
 #include "objects/geo_objekt.h"
 #include "objects/grund_mat.h"
@@ -40,30 +41,15 @@ bool fail(const char *what)
   return false;
 }
 
-void init_object_model()
+// The object model as the modeler starts it: pools, every class, the body
+// tools the classes call.
+bool init_object_model()
 {
   list_pool_init();
   tree_pool_init();
-  obj_classes_reset();
-  shell_services_reset();
-  tovak_services_reset();
-  tool_services_reset();
-  anim_services_reset();
-  drei_tool_hooks_reset();
-  scn_seq_reset();
-  scn_ui_reset();
-  pkl_reset();
-  toolreg_reset();
-  delhook_reset();
-  ObjectWorld = nullptr;
-  obj_class_init();
-  geo_class_init();
-  drei_class_init();
-  mat_class_init();
-  surf_class_init();
-  kam_class_init();
-  licht_class_init();
+  if (!obj_register_classes()) return false;
   body_tools_install();
+  return true;
 }
 
 QVL_OBJEKT *named(int cls, const char *name)
@@ -228,7 +214,10 @@ int main(int argc, char **argv)
     fprintf(stderr, "Aufruf: %s <szene.q3>\n", argv[0]);
     return 2;
   }
-  init_object_model();
+  if (!init_object_model()) {
+    fprintf(stderr, "sample_scene: Initialisierungs Fehler #1\n");
+    return 1;
+  }
   ListNode *objects = nullptr;
   if (!build_scene(&objects)) {
     fprintf(stderr, "sample_scene: %s\n", failure ? failure : "Szene nicht aufzubauen");

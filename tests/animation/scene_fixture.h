@@ -15,6 +15,7 @@
 #include "base/tree.h"
 #include "objects/bezier.h"
 #include "objects/classes.h"
+#include "objects/register.h"
 #include "objects/drei_objekt.h"
 #include "objects/geo_objekt.h"
 #include "objects/grund_mat.h"
@@ -58,19 +59,7 @@ class SceneWorld : public ::testing::Test {
     toolreg_reset();
     delhook_reset();
     ObjectWorld = nullptr;
-    obj_class_init();
-    geo_class_init();
-    drei_class_init();
-    mat_class_init();
-    surf_class_init();
-    pol_class_init();
-    pol2d_class_init();
-    kam_class_init();
-    bez_class_init();
-    licht_class_init();
-    txm_class_init();
-    txo_class_init();
-    nebel_class_init();
+    obj_register_classes();
     body_tools_install();
     anim_install_scene_hooks();
     pkl_main_id = pkl_new();

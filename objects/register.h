@@ -1,0 +1,9 @@
+// Registration of every object class, in the order the modeler's start-up
+// registers them.
+#pragma once
+
+// Registers QVL_OBJEKT, GEO_OBJEKT, DREI_OBJEKT, the Bezier objects,
+// POL_OBJEKT, POL2D_OBJEKT, GRUND_MAT, OBERFL_MAT, NEBEL_OBJEKT, KAMERA, the
+// lights, the texture material and the texture objects; 1, or 0 as soon as
+// one class cannot register.
+int obj_register_classes(void);

@@ -24,14 +24,16 @@ std::unordered_map<const TwinWindow*, POINT>& positions()
     return p;
 }
 
-// A point buffer of n points: the shared one, or one of its own.
-struct PointBuffer {
-    std::vector<POINT> own;
-    POINT* p = nullptr;
+// A work buffer of n entries: the shared one of the module when n fits it,
+// else one of its own.
+template <typename T, int N, T (&shared)[N]>
+struct WorkBuffer {
+    std::vector<T> own;
+    T* p = nullptr;
     bool get(int n)
     {
-        if (n <= k_point_buffer) {
-            p = g_points;
+        if (n <= N) {
+            p = shared;
             return true;
         }
         try {
@@ -43,25 +45,8 @@ struct PointBuffer {
         return true;
     }
 };
-
-struct CountBuffer {
-    std::vector<DWORD> own;
-    DWORD* p = nullptr;
-    bool get(int n)
-    {
-        if (n <= k_count_buffer) {
-            p = g_counts;
-            return true;
-        }
-        try {
-            own.resize(static_cast<size_t>(n));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        p = own.data();
-        return true;
-    }
-};
+using PointBuffer = WorkBuffer<POINT, k_point_buffer, g_points>;
+using CountBuffer = WorkBuffer<DWORD, k_count_buffer, g_counts>;
 
 void out_polylines(HDC dc, const POINT* pts, const DWORD* counts, int polylines)
 {

@@ -61,7 +61,8 @@ void project_into(GEO_OBJEKT *o, int i, ViewProjection *vp)
 
 int geo_draw_marker(TwinWindow *win, int x, int y)
 {
-  return tovak_svc.tdraw_fill_rect(win, x - 3, y - 3, x + 3, y + 3);
+  tovak_svc.tdraw_fill_rect(win, x - 3, y - 3, x + 3, y + 3);
+  return 1;
 }
 
 int gb_geo_draw(GEO_OBJEKT *o, int view) { return draw_common(o, view); }

@@ -12,6 +12,8 @@
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
 #include "objects/svc_tovak.h"
+#include "tovak/tdraw.h"
+#include "tovak/twin_window.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
 #include "objects/wire_sym.h"
@@ -731,9 +733,9 @@ int kam_group_width(int parent_width)
 {
   TwinWindow *main = shell_settings.main_window;
   int fw = 0, fh = 0, tw = 0, th = 0;
-  tovak_svc.tdraw_text_size(main, "Focus", &fw, &fh);
-  tovak_svc.tdraw_text_size(main, "Tiefen-Unschaerfe", &tw, &th);
-  int top = tovak_svc.twin_border(main, 0);
+  tdraw_text_size(main, "Focus", &fw, &fh);
+  tdraw_text_size(main, "Tiefen-Unschaerfe", &tw, &th);
+  int top = twin_border(main, 0);
   int width = fw * 4 / 3 + top + 5 + tw * 6 / 5 + 5;
   return width > parent_width ? width : parent_width;
 }

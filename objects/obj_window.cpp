@@ -1,34 +1,46 @@
 // The object window: a window of the window library showing the object's
 // requester, built of gadget groups stacked top to bottom. The groups are
-// plain records of the object; every window operation goes through the
-// window-library hooks, so without a window library no window opens.
+// plain records of the object; their gadgets are the library's own.
 #include <cstdlib>
 #include <cstring>
 
 #include "base/list.h"
+#include "objects/classes.h"
 #include "objects/qvl_objekt.h"
 #include "objects/svc_shell.h"
-#include "objects/svc_tovak.h"
+#include "tovak/tdraw.h"
+#include "tovak/tgad.h"
+#include "tovak/twin_window.h"
 
 namespace {
 // Set while the name group is refreshed, so the gadget callback ignores it.
 int name_refresh_running;
 
-QVL_OBJEKT *window_object(TwinWindow *win)
+void name_gadget_callback(intptr_t user_data, const char *text)
 {
-  return reinterpret_cast<QVL_OBJEKT *>(tovak_svc.twin_user_word(win));
+  obj_name_gadget_changed(reinterpret_cast<QVL_OBJEKT *>(user_data), text);
 }
 
-int name_gadget_callback(intptr_t user_data, const char *text)
-{
-  return obj_name_gadget_changed(reinterpret_cast<QVL_OBJEKT *>(user_data), text);
-}
+void close_callback(TwinWindow *win) { obj_window_closed(win); }
+void refresh_callback(TwinWindow *win, int, int, int, int) { obj_window_draw(win); }
+int key_callback(TwinWindow *win, int ch) { return obj_window_key(win, ch); }
+int mouse_callback(TwinWindow *win, int, int) { return obj_window_refresh(win); }
 }  // namespace
+
+QVL_OBJEKT *obj_window_object(TwinWindow *win)
+{
+  if (!win) return nullptr;
+  for (ListNode *n = ObjectWorld; n; n = n->next) {
+    QVL_OBJEKT *o = reinterpret_cast<QVL_OBJEKT *>(n->data);
+    if (o && o->window == win) return o;
+  }
+  return nullptr;
+}
 
 int obj_window_open(QVL_OBJEKT *o)
 {
   if (o->window) {
-    tovak_svc.twin_to_front(o->window);
+    twin_to_front(o->window);
     return 1;
   }
   TwinWindow *win = obj_window_create(o);
@@ -46,16 +58,16 @@ TwinWindow *obj_window_create(QVL_OBJEKT *o)
   if (o->window) return nullptr;
   char title[64];
   obj_type_name(o, title);
-  int sw = 0, sh = 0;
-  tovak_svc.twin_screen_size(shell_settings.main_window, &sw, &sh);
-  TwinWindow *win = tovak_svc.twin_new_window(shell_settings.screen, 0, 0, sw, sh, title,
-                                              obj_window_closed, obj_window_draw, 65);
+  TwinScreen *screen = static_cast<TwinScreen *>(shell_settings.screen);
+  if (!screen && shell_settings.main_window) screen = shell_settings.main_window->screen;
+  if (!screen) return nullptr;
+  TwinWindow *win = twin_new_window(screen, 0, 0, screen->width, screen->height, title, close_callback,
+                                    refresh_callback, 65);
   if (!win) return nullptr;
-  tovak_svc.twin_add_key_handler(win, obj_window_key);
-  tovak_svc.twin_add_key_forward(win, shell_settings.main_window);
-  tovak_svc.twin_add_mouse_handler(win, 1, obj_window_refresh);
+  twin_add_key_handler(win, key_callback);
+  if (shell_settings.main_window) twin_add_key_forward(win, shell_settings.main_window);
+  twin_add_mouse_handler(win, TWIN_LEFT_DOWN, mouse_callback);
   o->window = win;
-  tovak_svc.twin_set_user_word(win, reinterpret_cast<intptr_t>(o));
   shell_svc.app_window_list_add(win);
   return win;
 }
@@ -64,12 +76,12 @@ int obj_window_layout(QVL_OBJEKT *o, int x, int y, int w, int h)
 {
   TwinWindow *win = o->window;
   if (!win) return 0;
-  TwinWindow *main = shell_settings.main_window;
-  int ww = w + tovak_svc.twin_border(main, 3);
-  int wh = h + tovak_svc.twin_border(main, 1) + 10;
-  tovak_svc.twin_resize_window(win, ww, wh);
-  int sw = 0, sh = 0;
-  tovak_svc.twin_screen_size(win, &sw, &sh);
+  TwinWindow *main = shell_settings.main_window ? shell_settings.main_window : win;
+  int ww = w + twin_border(main, 3);
+  int wh = h + twin_border(main, 1) + 10;
+  twin_resize_window(win, ww, wh);
+  int sw = win->screen ? win->screen->width : 0;
+  int sh = win->screen ? win->screen->height : 0;
   if (x + ww > sw) {
     x = sw - ww - 1;
     if (x < 0) {
@@ -84,11 +96,11 @@ int obj_window_layout(QVL_OBJEKT *o, int x, int y, int w, int h)
       return 0;
     }
   }
-  tovak_svc.twin_move_window(win, x, y);
+  twin_move_window(win, x, y);
   for (ListNode *g = o->groups; g; g = g->next)
     for (ListNode *n = reinterpret_cast<GadgetGroup *>(g->data)->gadgets; n; n = n->next)
-      tovak_svc.tgad_realize(reinterpret_cast<TwinGadget *>(n->data));
-  tovak_svc.twin_open_window(win);
+      tgad_realize(reinterpret_cast<TwinGadget *>(n->data)->id);
+  twin_open_window(win);
   return 1;
 }
 
@@ -98,7 +110,7 @@ void obj_window_close(QVL_OBJEKT *o)
   TwinWindow *win = o->window;
   o->window = nullptr;
   shell_svc.app_window_list_remove(win);
-  tovak_svc.twin_dispose_window(win);
+  twin_dispose_window(win);
   for (ListNode *g = o->groups; g; g = g->next)
     obj_free_gadget_group(reinterpret_cast<GadgetGroup *>(g->data));
   list_free(o->groups);
@@ -107,7 +119,7 @@ void obj_window_close(QVL_OBJEKT *o)
 
 int obj_window_closed(TwinWindow *win)
 {
-  QVL_OBJEKT *o = window_object(win);
+  QVL_OBJEKT *o = obj_window_object(win);
   if (o) obj_window_close(o);
   return 1;
 }
@@ -121,29 +133,27 @@ int obj_window_key(TwinWindow *win, int ch)
 
 int obj_window_refresh(TwinWindow *win)
 {
-  tovak_svc.twin_refresh(win);
+  twin_refresh(win);
   return 1;
 }
 
 int obj_window_draw(TwinWindow *win)
 {
-  QVL_OBJEKT *o = window_object(win);
-  tovak_svc.tgad_redraw_all(win);
+  QVL_OBJEKT *o = obj_window_object(win);
+  tgad_redraw_all(win);
   if (!o) return 1;
-  int w = 0, h = 0;
-  tovak_svc.twin_size(win, &w, &h);
-  int x0 = tovak_svc.twin_border(win, 2) + 6;
-  int x1 = w - tovak_svc.twin_border(win, 3) - 7;
+  int x0 = twin_border(win, 2) + 6;
+  int x1 = win->w - twin_border(win, 3) - 7;
   for (ListNode *n = o->groups; n; n = n->next) {
     GadgetGroup *g = reinterpret_cast<GadgetGroup *>(n->data);
     if (n->next) {
       // Etched separator under the group.
-      int keep = tovak_svc.tdraw_get_color(win);
-      tovak_svc.tdraw_set_color(win, shell_settings.separator_colour1);
-      tovak_svc.tdraw_line(win, x0, g->bottom, x1, g->bottom);
-      tovak_svc.tdraw_set_color(win, shell_settings.separator_colour2);
-      tovak_svc.tdraw_line(win, x0, g->bottom + 1, x1, g->bottom + 1);
-      tovak_svc.tdraw_set_color(win, keep);
+      int keep = tdraw_get_color(win);
+      tdraw_set_color(win, shell_settings.separator_colour1);
+      tdraw_line(win, x0, g->bottom, x1, g->bottom);
+      tdraw_set_color(win, shell_settings.separator_colour2);
+      tdraw_line(win, x0, g->bottom + 1, x1, g->bottom + 1);
+      tdraw_set_color(win, keep);
     }
     if (g->draw) g->draw(win);
   }
@@ -209,18 +219,18 @@ intptr_t obj_group_data(QVL_OBJEKT *o, const char *group)
 
 int qvl_build_requester(QVL_OBJEKT *o, TwinWindow *win, int *w, int *h)
 {
-  TwinWindow *main = shell_settings.main_window;
+  TwinWindow *main = shell_settings.main_window ? shell_settings.main_window : win;
   int label_w = 0, label_h = 0, field_w = 0, field_h = 0;
-  tovak_svc.tdraw_text_size(main, "Nameppp", &label_w, &label_h);
-  tovak_svc.tdraw_text_size(main, "0123456790abcde", &field_w, &field_h);
-  int top = tovak_svc.twin_border(main, 0);
-  int left = tovak_svc.twin_border(main, 2);
+  tdraw_text_size(main, "Nameppp", &label_w, &label_h);
+  tdraw_text_size(main, "0123456790abcde", &field_w, &field_h);
+  int top = twin_border(main, 0);
+  int left = twin_border(main, 2);
   int gh = field_h * 4 / 3;
-  TwinGadget *g = tovak_svc.tgad_string_field(win, shell_settings.left_margin, top + 2, field_w, gh,
-                                              "Name", 3, 32, reinterpret_cast<intptr_t>(o),
-                                              name_gadget_callback);
+  int id = tgad_string_field(win, shell_settings.left_margin, top + 2, field_w, gh, "Name", 3, 32,
+                             reinterpret_cast<intptr_t>(o), name_gadget_callback);
+  TwinGadget *g = tgad_find(id);
   if (!g) return 0;
-  tovak_svc.tgad_set_text(g, o->name);
+  tgad_set_string(id, o->name, 0);
   ListNode *gadgets = nullptr;
   if (!list_push_front(&gadgets, reinterpret_cast<intptr_t>(g))) return 0;
   *w = field_w + left + label_w + 15;
@@ -240,12 +250,12 @@ int obj_name_gadget_changed(QVL_OBJEKT *o, const char *text)
 
 int obj_name_group_refresh(TwinWindow *win)
 {
-  QVL_OBJEKT *o = window_object(win);
+  QVL_OBJEKT *o = obj_window_object(win);
   if (!o) return 0;
   TwinGadget *g = obj_group_gadget(o, "OBJEKT", 0);
   if (!g) return 0;
   name_refresh_running = 1;
-  tovak_svc.tgad_set_text(g, o->name);
+  tgad_set_string(g->id, o->name, 0);
   name_refresh_running = 0;
   return 1;
 }

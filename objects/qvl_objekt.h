@@ -80,6 +80,8 @@ TwinWindow *obj_window_create(QVL_OBJEKT *o);
 int obj_window_layout(QVL_OBJEKT *o, int x, int y, int w, int h);
 void obj_window_close(QVL_OBJEKT *o);
 int obj_window_closed(TwinWindow *win);
+// The object whose window this is, or none.
+QVL_OBJEKT *obj_window_object(TwinWindow *win);
 int obj_window_key(TwinWindow *win, int ch);
 int obj_window_refresh(TwinWindow *win);
 int obj_window_draw(TwinWindow *win);

@@ -75,9 +75,12 @@ class ObjWorld : public ::testing::Test {
     obj_classes_reset();
     shell_services_reset();
     tovak_services_reset();
+    before_pools_free();
     tree_pool_free();
     list_pool_free();
   }
+  // Runs after the world is empty, while the node pools still stand.
+  virtual void before_pools_free() {}
 
   static GEO_OBJEKT *geo(const char *name = nullptr)
   {

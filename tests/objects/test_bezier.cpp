@@ -380,7 +380,10 @@ TEST_F(BezierTest, SamplingFormRefusesLessThanTheNet)
 namespace {
 
 int polylines;
-int count_polyline(TwinWindow *, int n, const int32_t *, const int32_t *) { return n > 1 ? ++polylines : 0; }
+void count_polyline(TwinWindow *, int n, const int32_t *, const int32_t *)
+{
+  if (n > 1) ++polylines;
+}
 ViewRecord the_view = {3, nullptr, 0, 100, 100, 0, 0, 1.0f, 0};
 ViewRecord *find_view(int id) { return id == 3 ? &the_view : nullptr; }
 

@@ -280,8 +280,8 @@ TEST_F(KameraTest, HierarchyListenersArePushedToTheFront)
 namespace {
 
 int lines, fills;
-int count_line(TwinWindow *, int, int, int, int) { return ++lines; }
-int count_fill(TwinWindow *, int, int, int, int) { return ++fills; }
+void count_line(TwinWindow *, int, int, int, int) { ++lines; }
+void count_fill(TwinWindow *, int, int, int, int) { ++fills; }
 ViewRecord front = {2, nullptr, 0, 100, 100, 0, 0, 1.0f, 0};
 ViewRecord *find_front(int id) { return id == 2 ? &front : nullptr; }
 int project(const Vec3 *, int, int *x, int *y)

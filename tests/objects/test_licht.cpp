@@ -223,7 +223,10 @@ TEST_F(LichtTest, EditorFieldsSlidersAndEffectToggles)
 namespace {
 
 int polylines;
-int count_polyline(TwinWindow *, int n, const int32_t *, const int32_t *) { return n > 1 ? ++polylines : 0; }
+void count_polyline(TwinWindow *, int n, const int32_t *, const int32_t *)
+{
+  if (n > 1) ++polylines;
+}
 ViewRecord camera_view = {4, nullptr, VIEW_TYPE_CAMERA, 200, 100, 0, 0, 1.0f, 0};
 ViewRecord *find_view(int id) { return id == 4 ? &camera_view : nullptr; }
 int project(const Vec3 *, int, int *x, int *y)

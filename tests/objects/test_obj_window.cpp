@@ -1,96 +1,95 @@
-// The object window through a fake window library: opening, raising,
-// the name group, layout on a small screen, Escape.
+// The object window on the headless desktop: opening, raising, the name
+// group, layout on a small screen, Escape, and the separator between groups.
 #include <cstring>
-#include <string>
+#include <vector>
 
-#include "objects_fixture.h"
+#include "objects_window_fixture.h"
 
 namespace {
 
-struct FakeWin {
-  int screen_w = 640, screen_h = 480;
-  int fronts = 0, opens = 0, disposed = 0, made = 0;
-  int w = 0, h = 0, x = -1, y = -1;
-  intptr_t user = 0;
-  TwinKeyFn key = nullptr;
-  std::string field_text;
-  TgadTextFn field_cb = nullptr;
-  intptr_t field_user = 0;
-};
-FakeWin fw;
-TwinWindow *const WIN = reinterpret_cast<TwinWindow *>(&fw);
-TwinGadget *const FIELD = reinterpret_cast<TwinGadget *>(&fw.field_text);
+using ObjectWindow = ObjWindowWorld;
 
-void install_fake_window_library()
+char field_text[64];
+const char *text_of(TwinGadget *g)
 {
-  fw = FakeWin();
-  tovak_svc.twin_new_window = [](void *, int, int, int, int, const char *, TwinCloseFn, TwinRefreshFn,
-                                 int) { return fw.made++, WIN; };
-  tovak_svc.twin_to_front = [](TwinWindow *) { return ++fw.fronts; };
-  tovak_svc.twin_set_user_word = [](TwinWindow *, intptr_t u) { fw.user = u; };
-  tovak_svc.twin_user_word = [](TwinWindow *) { return fw.user; };
-  tovak_svc.twin_add_key_handler = [](TwinWindow *, TwinKeyFn k) { return fw.key = k, 1; };
-  tovak_svc.twin_resize_window = [](TwinWindow *, int w, int h) { return fw.w = w, fw.h = h, 1; };
-  tovak_svc.twin_move_window = [](TwinWindow *, int x, int y) { return fw.x = x, fw.y = y, 1; };
-  tovak_svc.twin_open_window = [](TwinWindow *) { return ++fw.opens; };
-  tovak_svc.twin_dispose_window = [](TwinWindow *) { return ++fw.disposed; };
-  tovak_svc.twin_border = [](TwinWindow *, int side) { return side == 0 ? 20 : 4; };
-  tovak_svc.twin_screen_size = [](TwinWindow *, int *w, int *h) {
-    *w = fw.screen_w, *h = fw.screen_h;
-    return 1;
-  };
-  tovak_svc.tdraw_text_size = [](TwinWindow *, const char *t, int *w, int *h) {
-    *w = 8 * static_cast<int>(std::strlen(t)), *h = 12;
-    return 1;
-  };
-  tovak_svc.tgad_string_field = [](TwinWindow *, int, int, int, int, const char *, int, int, intptr_t u,
-                                   TgadTextFn cb) { return fw.field_user = u, fw.field_cb = cb, FIELD; };
-  tovak_svc.tgad_set_text = [](TwinGadget *, const char *t) { return fw.field_text = t, 1; };
+  field_text[0] = 0;
+  tgad_get_string(g->id, field_text, sizeof field_text);
+  return field_text;
 }
-
-using ObjectWindow = ObjWorld;
 
 TEST_F(ObjectWindow, OpensOnceShowsTheNameAndClosesOnEscape)
 {
-  install_fake_window_library();
   QVL_OBJEKT *o = base("Kugel");
   ASSERT_EQ(obj_window_open(o), 1);
-  EXPECT_EQ(o->window, WIN);
-  EXPECT_EQ(fw.field_text, "Kugel");
-  // width: field 15*8 + left border 4 + label 7*8 + 15; height: 20 + 12 + 7
-  EXPECT_EQ(fw.w, 120 + 4 + 56 + 15 + 4);
-  EXPECT_EQ(fw.h, 39 + 4 + 10);
-  EXPECT_EQ(obj_window_open(o), 1);
-  EXPECT_EQ(fw.made, 1);
-  EXPECT_EQ(fw.fronts, 1);
-  // the field renames the object; refreshing the group does not
-  fw.field_cb(fw.field_user, "Ball");
+  ASSERT_TRUE(o->window);
+  EXPECT_TRUE(o->window->open);
+  EXPECT_EQ(obj_window_object(o->window), o);
+  TwinGadget *name = gadget(o, "OBJEKT", 0);
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->type, TGAD_STRING);
+  EXPECT_STREQ(text_of(name), "Kugel");
+  // Inner size from the measured texts plus the main window's borders.
+  int lw, lh, fw, fh;
+  tdraw_text_size(main_window, "Nameppp", &lw, &lh);
+  tdraw_text_size(main_window, "0123456790abcde", &fw, &fh);
+  EXPECT_EQ(o->window->w, fw + twin_border(main_window, 2) + lw + 15 + twin_border(main_window, 3));
+  EXPECT_EQ(o->window->h, twin_border(main_window, 0) + fh + 7 + twin_border(main_window, 1) + 10);
+  TwinWindow *first = o->window;
+  EXPECT_EQ(obj_window_open(o), 1);  // raised, not made again
+  EXPECT_EQ(o->window, first);
+
+  // Typing a name and Enter renames the object; refreshing the group does not.
+  tgad_set_string(name->id, "Ball", 1);
   EXPECT_STREQ(o->name, "Ball");
   std::strcpy(o->name, "Anders");
-  obj_name_group_refresh(WIN);
-  EXPECT_EQ(fw.field_text, "Anders");
-  EXPECT_EQ(fw.key(WIN, 'a'), 1);
-  EXPECT_EQ(fw.key(WIN, 27), 0);
+  obj_name_group_refresh(o->window);
+  EXPECT_STREQ(text_of(name), "Anders");
+  EXPECT_STREQ(o->name, "Anders");
+
+  EXPECT_EQ(obj_window_key(o->window, 'a'), 1);
+  EXPECT_EQ(obj_window_key(o->window, 27), 0);
   EXPECT_EQ(o->window, nullptr);
   EXPECT_EQ(o->groups, nullptr);
-  EXPECT_EQ(fw.disposed, 1);
 }
 
-TEST_F(ObjectWindow, AWindowThatDoesNotFitIsClosed)
+TEST_F(ObjectWindow, AWindowThatDoesNotFitIsClosedAndOneNearTheEdgeMovesIn)
 {
-  install_fake_window_library();
-  fw.screen_w = 100;
   QVL_OBJEKT *o = base("Kugel");
-  EXPECT_EQ(obj_window_open(o), 0);
-  EXPECT_EQ(o->window, nullptr);
-  EXPECT_EQ(fw.disposed, 1);
-  fw.screen_w = 250;  // fits when moved left
   ASSERT_EQ(obj_window_open(o), 1);
-  EXPECT_EQ(fw.x, 0);
-  ASSERT_EQ(obj_window_layout(o, 100, 0, fw.w - 4, fw.h - 14), 1);
-  EXPECT_EQ(fw.x, 250 - fw.w - 1);
+  int w = o->window->w, h = o->window->h;
+  int inner_w = w - twin_border(main_window, 3);
+  int inner_h = h - twin_border(main_window, 1) - 10;
+  ASSERT_EQ(obj_window_layout(o, 1000, 0, inner_w, inner_h), 1);
+  EXPECT_EQ(o->window->x, 1024 - w - 1);
+  EXPECT_EQ(obj_window_layout(o, 0, 0, 2000, inner_h), 0);  // wider than the screen
+  EXPECT_EQ(o->window, nullptr);
+  ASSERT_EQ(obj_window_open(o), 1);
   obj_delete(o);  // the release closes the window
-  EXPECT_EQ(fw.disposed, 2);
+}
+
+int group_draws;
+int count_draw(TwinWindow *) { return ++group_draws; }
+
+TEST_F(ObjectWindow, GroupsAreDrawnWithAnEtchedSeparatorBetweenThem)
+{
+  QVL_OBJEKT *o = base("Kugel");
+  ASSERT_EQ(obj_window_open(o), 1);
+  GadgetGroup *first = obj_find_gadget_group(o, "OBJ");
+  ASSERT_TRUE(first);
+  ASSERT_EQ(obj_add_gadget_group(o, "ZWEI", nullptr, 0, 10, first->bottom + 20, count_draw, nullptr), 1);
+  shell_settings.separator_colour1 = 0;    // black
+  shell_settings.separator_colour2 = 255;  // white
+  group_draws = 0;
+  obj_window_draw(o->window);
+  EXPECT_EQ(group_draws, 1);
+  std::vector<BYTE> px;
+  int sw = 0, sh = 0;
+  ASSERT_TRUE(plat_test_snapshot(o->window->data->hwnd, px, &sw, &sh));
+  int x = twin_border(o->window, 2) + 10;
+  ASSERT_LT(first->bottom + 1, sh);
+  EXPECT_NE(px[first->bottom * sw + x], px[(first->bottom + 1) * sw + x]);
+  EXPECT_EQ(obj_group_data(o, "ZWEI"), 0);
+  EXPECT_EQ(obj_find_gadget_group(o, "DREI"), nullptr);
 }
 
 }  // namespace

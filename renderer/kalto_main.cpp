@@ -11,6 +11,7 @@
 #include "renderer/config.h"
 #include "renderer/frame_driver.h"
 #include "renderer/grid.h"
+#include "renderer/interactive.h"
 #include "renderer/pool.h"
 #include "renderer/prepass.h"
 #include "renderer/remote.h"
@@ -22,6 +23,7 @@
 #include "tovak/twin_init.h"
 #include "tovak/twin_loop.h"
 #include "tovak/twin_screen.h"
+#include "tovak/treq.h"
 #include "tovak/twin_window.h"
 
 int rnd_job_abort = 0;
@@ -157,12 +159,15 @@ int rnd_main(int argc, char** argv)
         rnd_remote_mode = 1;
     }
     ProgramDescriptor* descriptor = twin_descriptor ? twin_descriptor : &twin_program;
-    if (!twin_init(descriptor)) {
+    int started = twin_init(descriptor);
+    if (!started || !treq_init()) {
+        if (started) twin_exit();
         rnd_set_error("%s", "Fenster-Bibliothek nicht zu starten");
         twin_set_error_text(rnd_main_error);
         return 0;
     }
     if (!rnd_script_table_build()) {
+        treq_exit();
         twin_exit();
         rnd_set_error("%s", "kein Speicher");
         twin_set_error_text(rnd_main_error);
@@ -180,10 +185,15 @@ int rnd_main(int argc, char** argv)
             twin_resize_window(rnd_main_window, 300, 200);
         rnd_status_hook = status_to_window;
         rnd_event_hook = rnd_remote_pump;
-        ok = twin_open_window(rnd_main_window) != 0;
+        ok = rnd_remote_mode || rnd_ui_menus(rnd_main_window);
+        if (!ok) rnd_set_error("%s", "kein Speicher");
+        ok = ok && twin_open_window(rnd_main_window) != 0;
         ok = ok && rnd_startup_settings() && rnd_cfg_read(rnd_home_dir);
-        // The interactive render and options windows need the gadgets of the
-        // window library; until they are there the main window alone is shown.
+        // Interactively the render and options windows, opened from the menu.
+        if (ok && !rnd_remote_mode && !rnd_ui_create(screen)) {
+            rnd_set_error("%s", "Fenster nicht zu oeffnen");
+            ok = 0;
+        }
         rnd_ray_depth = 0;
         if (ok) {
             if (rnd_remote_mode) {
@@ -200,11 +210,13 @@ int rnd_main(int argc, char** argv)
     rnd_shutdown_release();
     rnd_status_hook = nullptr;
     rnd_event_hook = nullptr;
+    rnd_ui_free();
     if (rnd_main_window) {
         twin_dispose_window(rnd_main_window);
         rnd_main_window = nullptr;
     }
     if (screen) twin_close_screen(screen);
+    treq_exit();
     twin_exit();
     twin_set_error_text(rnd_main_error);
     return ok;

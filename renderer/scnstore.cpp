@@ -32,7 +32,10 @@ bool store_body(RndNode& n)
     n.stored_points = static_cast<int>(n.point_count);
     n.first_prim = rnd_prim_count + 1;
     for (uint32_t i = 0; i < n.triangle_count; i++) {
-        uint8_t type = n.types && n.types[i] == 1 ? RND_PRIM_SMOOTH : RND_PRIM_FLAT;
+        // Round triangles carry 1 or, as the modeler writes them, 7; any other
+        // byte gives a flat triangle (never a sphere or a skipped record).
+        uint8_t byte = n.types ? n.types[i] : 0;
+        uint8_t type = byte == 1 || byte == RND_PRIM_SMOOTH ? RND_PRIM_SMOOTH : RND_PRIM_FLAT;
         RndPrimitive* prim = rnd_prim_new(type);
         if (!prim) return false;
         for (int k = 0; k < 3; k++)

@@ -189,8 +189,15 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     w->update_erase = false;
     w->update = RECT{0, 0, 0, 0};
     ps->hdc = gdi_new_dc(DcKind::client, hwnd);
-    if (erase)
-        ps->fErase = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ps->hdc), 0) ? FALSE : TRUE;
+    if (erase) {
+        // Erasing touches only the part being painted.
+        HDC dc = ps->hdc;
+        dc->clip = ps->rcPaint;
+        dc->has_clip = true;
+        ps->fErase = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+        if (gdi_valid_dc(dc))
+            dc->has_clip = false;
+    }
     return ps->hdc;
 }
 

@@ -3,9 +3,10 @@
 // and text input turned into the layer's input. Built only when SDL2's
 // development package is found.
 //
-// The window opens the first time the program looks for input; the desktop
-// is shown again before each wait for input and, while the program only
-// peeks, at most every 15 ms.
+// The window manager opens the host window when the first window is shown,
+// hands over the composed desktop when it changed (plat_screen_show) and
+// closes it at the end; until it is open, waiting for input works as it does
+// headless. An exposed host window shows the last picture again.
 #ifdef QVL3_HAVE_SDL2
 
 #include <SDL.h>
@@ -15,7 +16,6 @@
 
 #include "platform/gdi_state.h"
 #include "platform/presenter.h"
-#include "platform/wm_state.h"
 
 namespace {
 
@@ -28,9 +28,8 @@ struct Sdl2State {
     int width = 0;   // desktop size
     int height = 0;
     int scale = 1;
-    Uint32 last_present = 0;
+    bool has_picture = false;
     int pending_vk = 0;  // a key whose character may still come as text input
-    std::vector<BYTE> indices;
     std::vector<Uint32> rgb;
 };
 
@@ -80,12 +79,19 @@ int sdl2_open(int width, int height)
     return 1;
 }
 
-void sdl2_present()
+void sdl2_show_texture()
 {
-    if (!g.texture)
+    if (!g.has_picture)
         return;
-    int w = 0, h = 0;
-    plat_compose_desktop(g.indices, &w, &h);
+    SDL_RenderClear(g.renderer);
+    SDL_RenderCopy(g.renderer, g.texture, nullptr, nullptr);
+    SDL_RenderPresent(g.renderer);
+}
+
+void sdl2_present(const BYTE* indices, int w, int h)
+{
+    if (!g.texture || !indices)
+        return;
     if (w != g.width || h != g.height)
         return;  // the desktop changed size: the host window keeps its first size
     const PALETTEENTRY* pal = gdi_system_palette();
@@ -93,14 +99,13 @@ void sdl2_present()
     for (int i = 0; i < 256; ++i)
         lut[i] = 0xFF000000u | static_cast<Uint32>(pal[i].peRed) << 16 | static_cast<Uint32>(pal[i].peGreen) << 8 |
                  pal[i].peBlue;
-    g.rgb.resize(g.indices.size());
-    for (size_t i = 0; i < g.indices.size(); ++i)
-        g.rgb[i] = lut[g.indices[i]];
+    size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    g.rgb.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        g.rgb[i] = lut[indices[i]];
     SDL_UpdateTexture(g.texture, nullptr, g.rgb.data(), w * static_cast<int>(sizeof(Uint32)));
-    SDL_RenderClear(g.renderer);
-    SDL_RenderCopy(g.renderer, g.texture, nullptr, nullptr);
-    SDL_RenderPresent(g.renderer);
-    g.last_present = SDL_GetTicks();
+    g.has_picture = true;
+    sdl2_show_texture();
 }
 
 // Host keys to virtual-key codes; 0 for keys the suite does not know.
@@ -215,7 +220,7 @@ void handle(const SDL_Event& e)
     case SDL_TEXTINPUT: text_input(e.text.text); break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
-            sdl2_present();
+            sdl2_show_texture();
         break;
     default: break;
     }
@@ -223,12 +228,10 @@ void handle(const SDL_Event& e)
 
 int sdl2_pump_input(int timeout_ms)
 {
-    // Without a host window (the display cannot be reached) waiting works
-    // as it does headless.
-    if ((!g.opened && !sdl2_open(wm_desktop().width, wm_desktop().height)) || !g.texture)
+    // Without a host window (not opened yet, or the display cannot be
+    // reached) waiting works as it does headless.
+    if (!g.texture)
         return plat_headless_presenter.pump_input(timeout_ms);
-    if (timeout_ms != 0 || SDL_GetTicks() - g.last_present >= 15)
-        sdl2_present();
     SDL_Event e;
     bool got = false;
     // Without a limit, wake up now and then so that a close request is seen.

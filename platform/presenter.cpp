@@ -22,6 +22,7 @@ const PlatPresenter* const g_screen_presenters[] = {
 };
 
 volatile sig_atomic_t g_close_requested = 0;
+const PlatPresenter* g_test_presenter = nullptr;
 
 void on_close_signal(int) { g_close_requested = 1; }
 
@@ -43,6 +44,8 @@ int plat_headless()
 
 const PlatPresenter* plat_presenter()
 {
+    if (g_test_presenter)
+        return g_test_presenter;
     static const PlatPresenter* chosen = [] {
         if (!plat_headless())
             for (const PlatPresenter* p : g_screen_presenters)
@@ -78,4 +81,10 @@ void wm_check_close_request()
         }
     }
     PostQuitMessage(0);
+}
+
+void plat_test_use_presenter(const PlatPresenter* presenter)
+{
+    g_test_presenter = presenter;
+    wm_screen_forget();
 }

@@ -2,6 +2,12 @@
 // Each fills one table; an empty slot means "not supported". The headless
 // presenter keeps the desktop in memory only; an on-screen presenter takes a
 // slot of its own in plat_presenter's list when it is built.
+//
+// The window manager drives the presenter in use through the plat_screen_*
+// calls below: it opens it when the first top-level window is shown, shows
+// the composed desktop before the program waits for input (and now and then
+// while it only peeks) when the picture changed, and closes it at the end.
+// A presenter never opens or composes on its own.
 #pragma once
 
 #include <vector>
@@ -11,7 +17,9 @@
 struct PlatPresenter {
     const char* name;
     int (*open)(int width, int height);  // 1 when ready
-    void (*present)();                   // show the composed desktop
+    // Show a composed desktop: palette indices row by row, coloured through
+    // the system palette (gdi_state.h). Only called while open.
+    void (*present)(const BYTE* indices, int width, int height);
     int (*pump_input)(int timeout_ms);   // feed host input, waiting up to timeout_ms (-1: no limit); 1 when input came
     void (*close)();
 };
@@ -22,6 +30,23 @@ extern const PlatPresenter plat_headless_presenter;
 // nor WAYLAND_DISPLAY is set, or when no on-screen presenter is built.
 const PlatPresenter* plat_presenter();
 int plat_headless();
+
+// Tests: puts a presenter of the test's own in place of the chosen one (null
+// gives the chosen one back). The window manager's presenter state starts
+// afresh: nothing open, nothing shown.
+void plat_test_use_presenter(const PlatPresenter* presenter);
+
+// The window manager's calls to the presenter in use. Opening happens once
+// (a presenter that fails to open is not asked again); showing composes the
+// desktop and hands it over only when it differs from what was shown last
+// (force: hand it over anyway); without an open presenter that shows
+// anything, neither composes. Closing forgets the last picture.
+void plat_screen_open();
+void plat_screen_show(bool force);
+void plat_screen_show_throttled();  // at most every 15 ms of real time
+void plat_screen_close();
+int plat_screen_is_open();
+int plat_screen_presented_count();  // pictures handed over since the start
 
 // Host input, in desktop coordinates. Presenters and the test interface call these.
 void plat_input_mouse_move(int x, int y);

@@ -46,6 +46,7 @@ int plat_test_run_until_idle()
         if (++count > 100000)
             return -1;
     }
+    plat_screen_show(false);  // on a display the test's desktop is seen as it stands
     return count;
 }
 

@@ -4,7 +4,10 @@
 // paints the non-client parts of that buffer itself with reserved colours:
 //   border lines black (1), frame and menu bar grey (0), caption navy (6)
 //   while active and dark grey (9) otherwise, close box grey with a black
-//   edge and cross. The caption text joins when the font engine is there.
+//   edge and cross. The title is written in the caption with the system
+//   font (UTF-8, through the font engine), white while active and light grey
+//   otherwise, 4 pixels from the caption's left end, centred in its height
+//   and cut off before the close box.
 // The desktop is composed back to front from the buffers, over teal (8).
 #include <algorithm>
 
@@ -44,6 +47,30 @@ void blit(const WindowRecord* w, RECT at, RECT clip, std::vector<BYTE>& out, int
                 w->pixels[static_cast<size_t>(y - at.top) * static_cast<size_t>(ww) + static_cast<size_t>(x - at.left)];
 }
 
+// The title in the caption band [x0, x1) x [y0, y1), clipped to it.
+void caption_text(WindowRecord* w, int x0, int y0, int x1, int y1, bool active)
+{
+    if (w->title.empty() || x1 - x0 <= 4)
+        return;
+    HDC dc = GetWindowDC(w->handle);
+    if (!dc)
+        return;
+    HRGN clip = CreateRectRgn(x0, y0, x1, y1);
+    SelectClipRgn(dc, clip);
+    HGDIOBJ old_font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_TOP | TA_LEFT);
+    SetTextColor(dc, active ? RGB(255, 255, 255) : RGB(192, 192, 192));
+    int y = y0 + (y1 - y0 - static_cast<int>(tm.tmHeight)) / 2;
+    TextOutA(dc, x0 + 4, y, w->title.data(), static_cast<int>(w->title.size()));
+    SelectObject(dc, old_font);
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(clip);
+    ReleaseDC(w->handle, dc);
+}
+
 void compose_tree(const WindowRecord* w, RECT clip, std::vector<BYTE>& out, int dw)
 {
     RECT at = wm_window_on_desktop(w);
@@ -79,6 +106,8 @@ void wm_paint_nonclient(WindowRecord* w)
         bool active = wm_desktop().active == w->handle;
         fill(w, bx, by, ww - bx, by + PLAT_CY_CAPTION - 1, active ? k_navy : k_dark_grey);
         RECT box = wm_close_box(w);
+        int text_end = box.right > box.left ? box.left - 2 : ww - bx;
+        caption_text(w, bx, by, text_end, by + PLAT_CY_CAPTION - 1, active);
         if (box.right > box.left) {
             fill(w, box.left, box.top, box.right, box.bottom, k_grey);
             frame(w, box, k_black);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/ctl_state.h"
+#include "platform/gdi_state.h"
 
 namespace {
 
@@ -234,8 +235,18 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+        // The class's background brush fills the client area (BeginPaint has
+        // clipped the context to the part being painted); without a brush
+        // nothing is erased and the answer says so.
+        PlatGdiObject* brush = gdi_object(w->background);
+        if (!brush || brush->type != OBJ_BRUSH || !wp)
+            return 0;
+        RECT c = wm_client_in_window(w);
+        RECT r{0, 0, c.right - c.left, c.bottom - c.top};
+        FillRect(reinterpret_cast<HDC>(wp), &r, w->background);
         return 1;
+    }
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
         if (pos && !(pos->flags & SWP_NOMOVE)) {
@@ -260,6 +271,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_SETTEXT:
         w->title = lp ? reinterpret_cast<const char*>(lp) : "";
+        wm_paint_nonclient(w);  // the caption shows the new title
         return TRUE;
     case WM_GETTEXT: {
         auto* buf = reinterpret_cast<char*>(lp);

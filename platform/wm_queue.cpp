@@ -202,6 +202,7 @@ void wm_wait_for_input()
     int timeout = -1;
     if (has_timer)
         timeout = due > now ? static_cast<int>(std::min<uint64_t>(due - now, 1000000)) : 0;
+    plat_screen_show(false);  // the person sees the latest picture while the program waits
     plat_presenter()->pump_input(timeout);
 }
 
@@ -228,7 +229,11 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
         return FALSE;
     if (plat_clock_is_virtual()) {
         plat_clock_advance(1);
-    } else if (plat_presenter()->pump_input(0)) {
+        return FALSE;
+    }
+    // A program that only peeks (a render loop) is shown its progress now and then.
+    plat_screen_show_throttled();
+    if (plat_presenter()->pump_input(0)) {
         if (wm_peek(msg, hwnd, first, last, remove, &dead))
             return TRUE;
     }

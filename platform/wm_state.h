@@ -136,6 +136,9 @@ void wm_check_close_request();           // a SIGINT or SIGTERM arrived: close t
 void wm_wait_for_input();                 // blocks until input, a due timer or a close request
 extern int (*wm_idle_hook)();             // virtual time: asked when nothing could ever arrive
 
+// Presenting: forgets what was opened and shown (the presenter in use changed).
+void wm_screen_forget();
+
 // Painting.
 void wm_invalidate_all(WindowRecord* w);
 void wm_paint_nonclient(WindowRecord* w);  // frame, caption and close box into the window buffer

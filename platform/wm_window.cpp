@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/presenter.h"
 #include "platform/wm_state.h"
 
 namespace {
@@ -317,6 +318,8 @@ BOOL ShowWindow(HWND hwnd, int command)
         w->visible = true;
         w->style |= WS_VISIBLE;
         wm_invalidate_all(w);
+        if (!w->parent)
+            plat_screen_open();  // the first window on the desktop brings up the host's view of it
     }
     bool activate = command != SW_SHOWNOACTIVATE && command != SW_SHOWNA && command != SW_SHOWMINIMIZED;
     if (activate && !w->parent)

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/presenter.h"
-#include "platform/wm_state.h"
+#include "platform/windows.h"
 
 int main(int argc, char** argv)
 {
@@ -14,11 +14,8 @@ int main(int argc, char** argv)
         command_line += argv[i];
     }
     plat_install_close_signals();
-    const PlatPresenter* presenter = plat_presenter();
-    if (presenter->open)
-        presenter->open(wm_desktop().width, wm_desktop().height);
+    // The presenter opens when the program shows its first window.
     int code = WinMain(GetModuleHandleA(nullptr), nullptr, command_line.data(), SW_SHOWNORMAL);
-    if (presenter->close)
-        presenter->close();
+    plat_screen_close();
     return code;
 }

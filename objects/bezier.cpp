@@ -12,15 +12,17 @@
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
 #include "objects/svc_tovak.h"
+#include "tovak/treq.h"
 
 ObjectClass bez_class_desc[BEZ_WORDS];
 
+void bez_show_notice(const char *text) { treq_message(shell_settings.main_window, text); }
+
 namespace {
-void no_notice(const char *) {}
 int no_solid(PointSet *, int, const int32_t *, const float *, int) { return 1; }
 }  // namespace
 
-void (*bez_notice)(const char *text) = no_notice;
+void (*bez_notice)(const char *text) = bez_show_notice;
 int (*bez_plot_solid)(PointSet *set, int count, const int32_t *tri, const float *rgb, int view) = no_solid;
 
 namespace {
@@ -796,6 +798,7 @@ int bez_class_init(void)
   OBJ_SET_SLOT(d, obj_release, bez_release);
   OBJ_SET_SLOT(d, obj_copy_to, bez_copy);
   OBJ_SET_SLOT(d, obj_info_text, bez_info_text);
+  OBJ_SET_SLOT(d, obj_build_requester, bez_build_requester);
   OBJ_SET_SLOT(d, geo_draw, bez_draw);
   OBJ_SET_SLOT(d, geo_draw_solid, bez_draw_solid);
   OBJ_SET_SLOT(d, geo_update_view_projection, bez_update_view);

@@ -88,8 +88,10 @@ int bez_compute_surface(GEO_OBJEKT *b);
 // The plot mode cycle's label of the flags: "Stuetz", "Netz", "Stuetz+Netz".
 const char *bez_plot_mode_label(uint32_t flags);
 
-// Notices of the class (the material refusals); the shell shows them.
+// Notices of the class (material refusals, "Nicht geklappt", "nicht
+// kleiner als 2"); by default shown to the user with treq_message.
 extern void (*bez_notice)(const char *text);
+void bez_show_notice(const char *text);
 // Fills the projected surface triangles (the shell's solid plotting).
 extern int (*bez_plot_solid)(PointSet *set, int count, const int32_t *tri, const float *rgb, int view);
 
@@ -121,6 +123,25 @@ void bez_panels_reset(void);
 // rx >= nx and ry >= ny, else (or when that fails) the notice "Nicht
 // geklappt". 1 when applied.
 int bez_sampling_form_ok(GEO_OBJEKT *b, int rx, int ry);
+
+struct TwinWindow;
+// Word 19: the geometric groups, then the "BEZ" group: the cycle
+// "Plot-Modus" ("Stuetz", "Netz", "Stuetz+Netz": plot flags 1, 2, 3) and the
+// button "Netzfeinheit" that opens the sampling form. 0 (nothing left
+// behind) when a gadget or the group cannot be made.
+int bez_build_requester(QVL_OBJEKT *o, TwinWindow *win, int *w, int *h);
+// Group refresh: the cycle shows the plot flags.
+int bez_editor_refresh(TwinWindow *win);
+// The sampling form "Netzfeinheit" of the object's editor: opens it (the
+// fields hold rx and ry) at the right edge of the object window; 1, or 0.
+// Its window is freed with the editor group.
+int bez_sampling_form_open(GEO_OBJEKT *b);
+TwinWindow *bez_sampling_form_window(GEO_OBJEKT *b);
+// The form's gadgets: 0 field rx, 1 field ry, 2 button "OK".
+int bez_sampling_form_gadget(GEO_OBJEKT *b, int i);
+// The window of a creation panel, or none (a panel opened without a shell
+// main window has none).
+TwinWindow *bez_panel_window(int index);
 
 // Tool "Bezier->Drei" (class 11) and the panels' delete hook.
 int bez_register_to_drei_tool(void);

@@ -37,6 +37,13 @@ int renumber_group(PointGroup *g, const std::vector<int> &map);
 int rebuild_bindings(DREI_OBJEKT *d);
 void free_bindings(DREI_OBJEKT *d);
 
+// Drawing (geometric draw and draw-solid words) and the object window.
+int draw_body(GEO_OBJEKT *g, int view);
+int draw_body_solid(GEO_OBJEKT *g, int view);
+int build_requester(QVL_OBJEKT *o, TwinWindow *win, int *w, int *h);
+// Refreshes the group list of the "DREI" gadget group when it is shown.
+void window_groups_changed(DREI_OBJEKT *d);
+
 // Registration of the parts in the other files.
 void set_binding_slots(ObjectClass *desc);
 void set_point_slots(ObjectClass *desc);

@@ -204,20 +204,6 @@ ListNode *drei_dependents(QVL_OBJEKT *o)
   return list;
 }
 
-// Drawing: the triangle plotters of the shell's views draw the triangles;
-// the geometric part draws what it knows (points, selection, bounds).
-int drei_draw(GEO_OBJEKT *g, int view)
-{
-  obj_call_parent(CLS_GEO_OBJEKT);
-  return geo_draw(g, view);
-}
-
-int drei_draw_solid(GEO_OBJEKT *g, int view)
-{
-  obj_call_parent(CLS_GEO_OBJEKT);
-  return geo_draw_solid(g, view);
-}
-
 // A body with texture bindings shown leaves a plot-body list: its texture
 // objects leave the main list too.
 void pkl_left(GEO_OBJEKT *g)
@@ -245,8 +231,9 @@ int drei_class_init(void)
   OBJ_SET_SLOT(drei_class_desc, obj_copy_to, drei_copy);
   OBJ_SET_SLOT(drei_class_desc, obj_info_text, drei_info_text);
   OBJ_SET_SLOT(drei_class_desc, obj_get_dependents, drei_dependents);
-  OBJ_SET_SLOT(drei_class_desc, geo_draw, drei_draw);
-  OBJ_SET_SLOT(drei_class_desc, geo_draw_solid, drei_draw_solid);
+  OBJ_SET_SLOT(drei_class_desc, obj_build_requester, build_requester);
+  OBJ_SET_SLOT(drei_class_desc, geo_draw, draw_body);
+  OBJ_SET_SLOT(drei_class_desc, geo_draw_solid, draw_body_solid);
   set_triangle_slots(drei_class_desc);
   set_binding_slots(drei_class_desc);
   set_point_slots(drei_class_desc);

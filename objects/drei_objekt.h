@@ -132,6 +132,12 @@ int drei_clear_edit_groups(GEO_OBJEKT *b);
 int drei_set_material_display(GEO_OBJEKT *b, int mode);
 int drei_get_material_display(GEO_OBJEKT *b);
 
+// Draws one group of a body with the group plotter of the plot mode (0, 1
+// or 2; any other mode draws no triangles and gives 1) and writes the
+// group's name into the modeler's main window at the projected first point
+// of its first triangle. The plotter's result.
+int drei_project_view_points(PointGroup *group, int view, int plot_mode);
+
 // Helpers for the binding code of the tools.
 DREI_OBJEKT *drei_body(GEO_OBJEKT *g);  // the body, or null for another class
 // The binding with that attribute, or null.

@@ -186,9 +186,10 @@ void free_groups(DREI_OBJEKT *d)
   d->group_count = 0;
 }
 
-void groups_changed(DREI_OBJEKT *)
+void groups_changed(DREI_OBJEKT *d)
 {
   // The "DREI" group's list and the body-functions window show the groups.
+  window_groups_changed(d);
   drei_tool_hooks.body_window_refresh();
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/list.h"
 #include "objects/geo_objekt.h"
+#include "objects/mat_window.h"
 
 ObjectClass mat_class_desc[MAT_WORDS];
 ListNode *MaterialList;
@@ -178,8 +179,8 @@ int mat_prop_end(QVL_OBJEKT *o)
 {
   obj_call_parent(CLS_QVL_OBJEKT);
   obj_prop_end(o);
-  // The "MAT" group's fields follow the changed components once the window
-  // library is there; until then the group is never shown.
+  // A shown "MAT" group follows the components that changed.
+  mat_window_show_changed(o, saved_colour);
   return 1;
 }
 
@@ -335,14 +336,6 @@ int mat_colour_from_field(QVL_OBJEKT *m, int component, int value, int *clamped)
 int mat_colour_from_slider(QVL_OBJEKT *m, int component, float fraction)
 {
   double v = static_cast<double>(fraction) * 255.0 + 0.5;
-  int n = v <= 0 ? 0 : v >= 255 ? 255 : static_cast<int>(v);
+  int n = !(v > 0) ? 0 : v >= 255 ? 255 : static_cast<int>(v);  // NaN gives 0
   return set_component(m, component, n);
-}
-
-int mat_build_requester(QVL_OBJEKT *o, TwinWindow *win, int *w, int *h)
-{
-  // The base gadgets; the "MAT" group of fields and sliders joins them when
-  // the window library provides sliders and number fields.
-  obj_call_parent(CLS_QVL_OBJEKT);
-  return obj_build_requester(o, win, w, h);
 }

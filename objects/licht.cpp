@@ -461,6 +461,9 @@ int licht_class_init(void)
   OBJ_SET_SLOT(d, obj_prop_read, licht_prop_read);
   OBJ_SET_SLOT(d, obj_prop_write, licht_prop_write);
   OBJ_SET_SLOT(d, obj_prop_name, licht_prop_name);
+  OBJ_SET_SLOT(d, obj_prop_begin, licht_prop_begin);
+  OBJ_SET_SLOT(d, obj_prop_end, licht_prop_end);
+  OBJ_SET_SLOT(d, obj_build_requester, licht_build_requester);
   OBJ_SET_SLOT(d, geo_draw, licht_draw);
   OBJ_SET_SLOT(d, geo_draw_solid, licht_draw);
   OBJ_SET_SLOT(d, geo_draw_points, licht_draw);

@@ -245,11 +245,3 @@ int nebel_get_values(QVL_OBJEKT *f, float *values)
   auto fn = class_word<SlotFn_nebel_get_values>(f, NEBEL_WORD_GET_VALUES);
   return fn ? fn(f, values) : 0;
 }
-
-int nebel_build_requester(QVL_OBJEKT *o, TwinWindow *win, int *w, int *h)
-{
-  // The colour part; the "NEB" group joins it when the window library
-  // provides fields, sliders and toggles.
-  obj_call_parent(CLS_GRUND_MAT);
-  return obj_build_requester(o, win, w, h);
-}

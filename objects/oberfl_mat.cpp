@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/list.h"
+#include "objects/mat_window.h"
 
 ObjectClass surf_class_desc[SURF_WORDS];
 
@@ -47,9 +48,9 @@ float *param_ref(OBERFL_MAT *m, int i)
 // moved by the editor update), -1 for none.
 int changing_param = -1;
 
-// Editor update: the "SURF" group's fields and sliders follow the values
-// once the window library provides them; nothing is shown until then.
-void update_editor(OBERFL_MAT *) {}
+// Editor update: a shown "SURF" group's fields and sliders follow the values
+// (the slider being dragged stays under the mouse).
+void update_editor(OBERFL_MAT *m) { surf_window_update(&m->mat.obj, changing_param); }
 
 QVL_OBJEKT *surf_allocate(void)
 {
@@ -250,6 +251,24 @@ int surf_prop_write(QVL_OBJEKT *o, int count, int first, float *v)
   return 1;
 }
 
+// Property begin erases the drawn curve; end draws it again (a shown
+// "SURF" group's fields follow through the setters meanwhile).
+int surf_prop_begin(QVL_OBJEKT *o)
+{
+  obj_call_parent(CLS_GRUND_MAT);
+  obj_prop_begin(o);
+  surf_window_draw_curve(o, 0);
+  return 1;
+}
+
+int surf_prop_end(QVL_OBJEKT *o)
+{
+  obj_call_parent(CLS_GRUND_MAT);
+  obj_prop_end(o);
+  surf_window_draw_curve(o, 1);
+  return 1;
+}
+
 // Class words reach only objects with a whole surface record.
 template <typename Fn>
 Fn class_word(QVL_OBJEKT *o, int word)
@@ -275,6 +294,8 @@ int surf_class_init(void)
   OBJ_SET_SLOT(surf_class_desc, obj_prop_read, surf_prop_read);
   OBJ_SET_SLOT(surf_class_desc, obj_prop_write, surf_prop_write);
   OBJ_SET_SLOT(surf_class_desc, obj_prop_name, surf_prop_name);
+  OBJ_SET_SLOT(surf_class_desc, obj_prop_begin, surf_prop_begin);
+  OBJ_SET_SLOT(surf_class_desc, obj_prop_end, surf_prop_end);
   surf_cls_set_slot(surf_class_desc, 0, OBJ_SLOT_FN(surf_set_param, set_param_impl));
   surf_cls_set_slot(surf_class_desc, 1, OBJ_SLOT_FN(surf_get_param, get_param_impl));
   surf_cls_set_slot(surf_class_desc, 2, OBJ_SLOT_FN(surf_copy_values, copy_values_impl));
@@ -348,12 +369,4 @@ int surf_curve_index_at(int count, double angle)
   int n = static_cast<int>(std::ceil(angle / step - 1e-9));
   int i = n - 1;
   return i < 0 ? 0 : i >= count ? count - 1 : i;
-}
-
-int surf_build_requester(QVL_OBJEKT *o, TwinWindow *win, int *w, int *h)
-{
-  // The colour part; the "SURF" group with its fields, sliders and curve
-  // area joins it when the window library provides them.
-  obj_call_parent(CLS_GRUND_MAT);
-  return obj_build_requester(o, win, w, h);
 }

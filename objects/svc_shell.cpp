@@ -1,5 +1,6 @@
 // Neutral defaults of the shell hooks.
 #include "objects/svc_shell.h"
+#include "objects/tool_regs.h"
 
 #include <cstring>
 
@@ -41,6 +42,26 @@ void wire_corners(WireModel *, const Vec3 *, const Vec3 *) {}
 void wire_move(WireModel *, const Vec3 *) {}
 void wire_turn(WireModel *, double, const Vec3 *, int, int) {}
 int wire_view(WireModel *, int) { return 0; }
+int call_at_once(DeferredFn fn, intptr_t arg)
+{
+  if (fn) fn(arg);
+  return 1;
+}
+
+// Nothing is plotted without the shell's views.
+int no_triangles(PointSet *, int, const uint32_t *, int) { return 1; }
+int no_group(PointSet *, int, const uint32_t *, const RangeList *, int) { return 1; }
+int no_solid(PointSet *, int, const uint32_t *, const float *, int) { return 1; }
+int no_pens(int *, int) { return 0; }
+
+// Until the shell's managers exist, a released object goes through the
+// delete hooks collected here, so no material table, texture object or panel
+// keeps pointing at it.
+int run_delete_hooks(QVL_OBJEKT *o)
+{
+  delhook_run(o);
+  return 1;
+}
 
 const ShellServices defaults = {
     .app_shutdown = no_shutdown,
@@ -48,7 +69,7 @@ const ShellServices defaults = {
     .app_window_list_remove = win_ok,
     .mgr_add_object_icons = obj_ok,
     .mgr_object_renamed = obj_ok,
-    .mgr_object_deleted = obj_ok,
+    .mgr_object_deleted = run_delete_hooks,
     .icw_destroy = no_icw_destroy,
     .icw_relayout = no_icw_relayout,
     .dm_redraw = nothing,
@@ -75,6 +96,15 @@ const ShellServices defaults = {
     .wire_rotate_in_plane = wire_turn,
     .wire_draw_in_view = wire_view,
     .wire_refresh_projection = wire_view,
+    .gui_defer_call = call_at_once,
+    .plot_triangles_mode0 = no_triangles,
+    .plot_triangles_mode1 = no_triangles,
+    .plot_triangles_mode2 = no_triangles,
+    .plot_group_mode0 = no_group,
+    .plot_group_mode1 = no_group,
+    .plot_group_mode2 = no_group,
+    .plot_solid = no_solid,
+    .dm_get_pen_cycle = no_pens,
 };
 
 const ShellSettings default_settings = {

@@ -41,6 +41,8 @@ struct WireModel {
 
 // Marker callback of plot_point_in_view: a screen position in a window.
 typedef int (*PlotPointFn)(TwinWindow *win, int x, int y);
+// A call queued with gui_defer_call, run after the current event.
+typedef void (*DeferredFn)(intptr_t arg);
 
 struct ShellServices {
   // Program and managers.
@@ -80,6 +82,22 @@ struct ShellServices {
   void (*wire_rotate_in_plane)(WireModel *w, double angle, const Vec3 *centre, int i, int j);
   int (*wire_draw_in_view)(WireModel *w, int view);
   int (*wire_refresh_projection)(WireModel *w, int view);
+  // Deferred calls: queues fn(arg) to run after the current event; 1, or 0
+  // when it cannot be queued. Without the shell the call runs at once.
+  int (*gui_defer_call)(DeferredFn fn, intptr_t arg);
+  // Triangle plotters of the views: the edges of triangles (three point
+  // indices each) in plot mode 0, 1 ("Hidd-1") or 2 ("Hidd-2"), all of them
+  // or the members a range list names; the solid plot fills them in shades
+  // of a colour. Each returns a status (1 done).
+  int (*plot_triangles_mode0)(PointSet *set, int count, const uint32_t *tris, int view);
+  int (*plot_triangles_mode1)(PointSet *set, int count, const uint32_t *tris, int view);
+  int (*plot_triangles_mode2)(PointSet *set, int count, const uint32_t *tris, int view);
+  int (*plot_group_mode0)(PointSet *set, int members, const uint32_t *tris, const RangeList *ranges, int view);
+  int (*plot_group_mode1)(PointSet *set, int members, const uint32_t *tris, const RangeList *ranges, int view);
+  int (*plot_group_mode2)(PointSet *set, int members, const uint32_t *tris, const RangeList *ranges, int view);
+  int (*plot_solid)(PointSet *set, int count, const uint32_t *tris, const float *rgb, int view);
+  // Up to n pens of the display manager's pen cycle; their number.
+  int (*dm_get_pen_cycle)(int *pens, int n);
 };
 
 // Settings of the shell that the object model reads.

@@ -193,7 +193,10 @@ int txm_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
 {
   int pc = obj_prop_read_parent(o, CLS_OBERFL_MAT, count, first, v);
   int k = pc - first;
-  if (k >= 0 && k < count) txm_set_bump_angle(o, v[k]);
+  if (k >= 0 && k < count) {
+    txm_set_bump_angle(o, v[k]);
+    txm_editor_angle_changed(o);
+  }
   return 1;
 }
 
@@ -261,6 +264,7 @@ int txm_class_init(void)
   OBJ_SET_SLOT(d, obj_prop_write, txm_prop_write);
   OBJ_SET_SLOT(d, obj_prop_name, txm_prop_name);
   OBJ_SET_SLOT(d, obj_get_dependents, txm_dependents);
+  OBJ_SET_SLOT(d, obj_build_requester, txm_build_requester);
   txm_cls_set_slot(d, 0, OBJ_SLOT_FN(txm_set_file, set_file));
   txm_cls_set_slot(d, 1, OBJ_SLOT_FN(txm_get_file, get_file));
   txm_cls_set_slot(d, 2, OBJ_SLOT_FN(txm_word40, word40));
@@ -380,8 +384,11 @@ void txm_delete_hook(QVL_OBJEKT *o)
   if (!obj_is_a(o, CLS_GRUND_MAT)) return;
   for (ListNode *n = TexturMaterialList; n; n = n->next) {
     TEXTUR_MAT *t = TXM(reinterpret_cast<QVL_OBJEKT *>(n->data));
+    bool held = false;
     for (QVL_OBJEKT *&s : t->slots)
-      if (s == o) s = nullptr;
+      if (s == o) s = nullptr, held = true;
+    // An open table window shows the emptied slots.
+    if (held) txm_table_refresh(&t->surf.mat.obj);
   }
 }
 

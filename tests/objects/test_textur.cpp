@@ -223,6 +223,18 @@ TEST_F(TexturTest, DeleteHookEmptiesTheSlotsOfADeletedMaterial)
   EXPECT_EQ(list_find(reinterpret_cast<intptr_t>(tm2), TexturMaterialList), nullptr);
 }
 
+TEST_F(TexturTest, DeletingAMaterialThroughTheWorldAloneEmptiesItsSlots)
+{
+  // No manager runs the hooks first: the release itself reaches them.
+  QVL_OBJEKT *m = obj_create(CLS_GRUND_MAT);
+  QVL_OBJEKT *tm2 = obj_create(CLS_TEXTUR_MAT);
+  txm_set_slot(tm, 7, m);
+  obj_delete(m);
+  EXPECT_EQ(txm_get_slot(tm, 7), nullptr);
+  obj_delete(tm2);
+  EXPECT_EQ(list_find(reinterpret_cast<intptr_t>(tm2), TexturMaterialList), nullptr);
+}
+
 TEST_F(TexturTest, DeletedMaterialLeavesNoTextureObjectPointingAtIt)
 {
   GEO_OBJEKT *t1 = GEO(obj_create(CLS_TEXTUR_OBJ));

@@ -1,0 +1,46 @@
+// The object-window groups of the materials: "MAT" (colour rows of every
+// material), "SURF" (weights, refraction and the angle curve of surface
+// materials) and "NEB" (fog values). The requesters themselves are the
+// classes' word 19 (mat_build_requester, surf_build_requester,
+// nebel_build_requester); these are what the classes call to keep a shown
+// group in step with their values.
+#pragma once
+#include <cstdint>
+
+struct QVL_OBJEKT;
+struct TwinWindow;
+
+// The "MAT" group's user data: the colour preview field and its pen.
+struct MatGroupData {
+  int pen;                        // palette index of the preview, -1: no preview
+  int left, top, right, bottom;   // the colour field
+  int refreshing;                 // 1 while the group refresh sets the gadgets
+};
+
+// The "SURF" group's user data: the curve area.
+struct SurfGroupData {
+  int left, top, right, bottom;
+  int dragging;
+};
+
+// The "NEB" group's user data.
+struct NebGroupData {
+  int refreshed;  // the one refresh after building has run
+};
+
+// Shows the components that differ from saved (red, green, blue) in the
+// "MAT" group's fields and sliders and repaints the preview; nothing when the
+// object's window does not show the group.
+void mat_window_show_changed(QVL_OBJEKT *o, const float *saved);
+
+// Sets every parameter field and slider of a shown "SURF" group from the
+// material, except the slider of parameter `changing` (-1: all of them).
+void surf_window_update(QVL_OBJEKT *o, int changing);
+// Draws (1) or erases (0) the angle curve in a shown "SURF" group.
+void surf_window_draw_curve(QVL_OBJEKT *o, int draw);
+// Mouse handlers of the curve area (window coordinates): down inside the
+// area starts dragging and consumes the event (0), up ends it, a move while
+// dragging sets the curve value under the mouse. 1: not consumed.
+int surf_curve_down(TwinWindow *win, int x, int y);
+int surf_curve_up(TwinWindow *win, int x, int y);
+int surf_curve_move(TwinWindow *win, int x, int y);

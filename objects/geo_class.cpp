@@ -186,10 +186,13 @@ int geo_destroy(QVL_OBJEKT *o)
   }
   // An object still bound cannot be released; it is kept whole.
   if (g->deformer) return 0;
+  // Saved and restored: a delete nested inside this one (a texture binding's
+  // object, a hook's preview) must not end this one's final release.
+  int outer = destroying;
   destroying = 1;
   obj_call_parent(CLS_QVL_OBJEKT);
   int r = obj_delete(o);
-  destroying = 0;
+  destroying = outer;
   return r;
 }
 
@@ -197,6 +200,8 @@ int geo_release(QVL_OBJEKT *o)
 {
   GEO_OBJEKT *g = GEO(o);
   if (g->deformer) return 0;
+  // Taken now: the steps below may delete other objects.
+  const int final_release = destroying;
   pkl_remove_from_all(g);
   // Sons become roots that keep their world placement.
   if (ListNode *sons = geo_get_sons(g)) {
@@ -209,7 +214,7 @@ int geo_release(QVL_OBJEKT *o)
   obj_call_parent(CLS_QVL_OBJEKT);
   if (!obj_release(o)) return 0;
   frame_init(&g->frame);
-  if (destroying)
+  if (final_release)
     pts_destroy(&g->points, 0);
   else
     pts_clear(&g->points);
@@ -230,7 +235,7 @@ int geo_release(QVL_OBJEKT *o)
     list_free(mats);
   }
   list_remove(&geo_object_list, reinterpret_cast<intptr_t>(g));
-  if (destroying)
+  if (final_release)
     shell_svc.wire_release(&g->proxy);
   else
     shell_svc.wire_clear(&g->proxy);

@@ -13,6 +13,7 @@ const WindowClass* ctl_system_class(LPCSTR name)
         {"scrollbar", CS_HREDRAW | CS_VREDRAW, ctl_scroll_proc, 0, nullptr, nullptr, nullptr, nullptr},
         {"#32768", CS_SAVEBITS, ctl_menu_popup_proc, 0, nullptr, nullptr, nullptr, nullptr},
         {"#filedlg", 0, ctl_filedlg_proc, 0, nullptr, nullptr, nullptr, nullptr},
+        {"#msgbox", 0, ctl_msgbox_proc, 0, nullptr, nullptr, nullptr, nullptr},
     };
     if (!name)
         return nullptr;

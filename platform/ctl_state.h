@@ -1,5 +1,5 @@
 // Inside the layer: the window classes it brings along ("edit", "scrollbar",
-// the pull-down menus and the open-file dialog), and the small pixel helpers
+// the pull-down menus, the open-file dialog and the message box), and the small pixel helpers
 // they draw with. Nothing above the platform layer includes this.
 #pragma once
 
@@ -9,6 +9,7 @@ LRESULT ctl_edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ctl_scroll_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ctl_menu_popup_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ctl_filedlg_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT ctl_msgbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 // The class of a built-in control, or null (names ignore case).
 const WindowClass* ctl_system_class(LPCSTR name);

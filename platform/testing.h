@@ -48,6 +48,14 @@ struct PlatMessageBoxRecord {
 };
 void plat_test_msgbox_answer(int answer);  // scripted answers, used first in, first out
 const std::vector<PlatMessageBoxRecord>& plat_test_msgbox_transcript();
+// Shows the box as its window even headless when nothing is scripted, so that
+// a test can work it through input (from the idle hook while it waits). Off
+// after plat_test_reset.
+void plat_test_msgbox_windows(bool on);
+HWND plat_test_msgbox_window();  // the newest box on the desktop, or null
+// The desktop point in the middle of the button of the newest box that gives
+// `answer`: 1, or 0 when no box is open or it has no such button.
+int plat_test_msgbox_button(int answer, POINT* centre);
 
 // System values.
 void plat_test_set_version(DWORD version);

@@ -2,7 +2,8 @@
 // capture window, else to the window under the pointer; a press on a window
 // whose top-level window is not active first asks WM_MOUSEACTIVATE, and a
 // window that answers MA_NOACTIVATE stays where it is in the z-order. Keys
-// go to the focus window, else to the active window.
+// go to the focus window, else to the active window. A window that is
+// disabled, or whose parent or top-level window is, gets no mouse input.
 #include "platform/presenter.h"
 #include "platform/wm_state.h"
 
@@ -34,6 +35,14 @@ void post_move(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, POINT pt)
     wm_post(hwnd, msg, wp, lp, pt, 0);
 }
 
+bool takes_mouse(HWND hwnd)
+{
+    for (WindowRecord* w = wm_find(hwnd); w; w = wm_find(w->parent))
+        if (!w->enabled)
+            return false;
+    return hwnd != nullptr;
+}
+
 }  // namespace
 
 void plat_input_mouse_move(int x, int y)
@@ -46,7 +55,7 @@ void plat_input_mouse_move(int x, int y)
         return;
     }
     HWND target = d.capture ? d.capture : WindowFromPoint(pt);
-    if (!target)
+    if (!target || (!d.capture && !takes_mouse(target)))
         return;
     if (d.capture) {
         post_move(target, WM_MOUSEMOVE, key_state(), client_point(target, pt), pt);
@@ -79,7 +88,7 @@ void plat_input_mouse_button(int button, int down)
     }
     HWND target = WindowFromPoint(pt);
     WindowRecord* w = wm_find(target);
-    if (!w || !IsWindowEnabled(target))
+    if (!w || !takes_mouse(target))
         return;
     LRESULT hit = SendMessageA(target, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
     if (down) {

@@ -5,10 +5,10 @@
 // palette differ from the last one handed over, so an idle program costs the
 // host nothing but one composition per wait.
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "platform/gdi_state.h"
+#include "platform/clock.h"
 #include "platform/presenter.h"
 #include "platform/wm_state.h"
 
@@ -31,13 +31,9 @@ ScreenState& screen()
     return s;
 }
 
-// Real time, also while tests run on virtual time.
-uint64_t real_ms()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-}
+// The layer's own clock, so tests that run on virtual time decide when the
+// throttle lets the next picture through.
+uint64_t real_ms() { return plat_clock_ms(); }
 
 bool same_palette(const std::vector<PALETTEENTRY>& a, const PALETTEENTRY* b)
 {
@@ -81,7 +77,10 @@ void plat_screen_show(bool force)
 void plat_screen_show_throttled()
 {
     ScreenState& s = screen();
-    if (s.open && plat_presenter()->present && real_ms() - s.last_show_ms >= 15)
+    uint64_t now = real_ms();
+    // A clock that went back (a test switching to virtual time) counts as
+    // time enough.
+    if (s.open && plat_presenter()->present && (now < s.last_show_ms || now - s.last_show_ms >= 15))
         plat_screen_show(false);
 }
 

@@ -132,7 +132,7 @@ TEST_F(PlatPresent, ShowsOnlyWhatChanged)
 // now and then while it only peeks.
 TEST_F(PlatPresent, ShownBeforeWaitingAndWhilePeeking)
 {
-    plat_test_virtual_time(false);
+    plat_test_virtual_time(false);  // the picture is shown before a real wait
     make(WS_CAPTION | WS_VISIBLE);
     UINT_PTR timer = SetTimer(nullptr, 0, 5, nullptr);
     MSG m;
@@ -145,17 +145,24 @@ TEST_F(PlatPresent, ShownBeforeWaitingAndWhilePeeking)
     EXPECT_EQ(g_rec.presents, 1);
     KillTimer(nullptr, timer);
 
+    // While a program only peeks, the throttle decides, on the layer's clock.
+    plat_test_virtual_time(true);
     HWND other = CreateWindowExA(0, "p", "u", WS_CAPTION | WS_VISIBLE, 300, 300, 100, 80, nullptr, nullptr,
                                  nullptr, nullptr);
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&m);
-    Sleep(20);
+    plat_test_advance_time(20);
     EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(g_rec.presents, 2) << "the second window while peeking";
+    plat_test_advance_time(20);
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));  // nothing new to show
+    EXPECT_EQ(g_rec.presents, 2);
     DestroyWindow(other);
     EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(g_rec.presents, 2) << "at most every 15 ms";
-    plat_test_virtual_time(true);
+    plat_test_advance_time(15);
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(g_rec.presents, 3) << "the destroyed window's area after 15 ms";
 }
 
 }  // namespace

@@ -155,13 +155,7 @@ int mat_build_requester(QVL_OBJEKT *o, TwinWindow *win, int *w, int *h)
   for (int c = 0; c < 3; c++) {
     int y = top + c * (row_h + 2);
     int field = tgad_int_field(win, field_x, y, number_w, row_h, row_labels[c], TGAD_LABEL_LEFT, user, field_fns[c]);
-    TwinGadget *fg = tgad_find(field);
-    int slider = fg ? tgad_hslider(win, slider_x, y, slider_w, row_h, nullptr, TGAD_LABEL_LEFT, 0.0f, 1.0f, user,
-                                   nullptr, slider_fns[c], nullptr)
-                    : 0;
-    TwinGadget *sg = tgad_find(slider);
-    if (!fg || !sg || !list_append(&gadgets, reinterpret_cast<intptr_t>(fg)) ||
-        !list_append(&gadgets, reinterpret_cast<intptr_t>(sg))) {
+    if (!mat_add_slider_row(win, &gadgets, field, slider_x, y, slider_w, row_h, 1.0f, user, slider_fns[c])) {
       list_free(gadgets);
       std::free(d);
       return 0;

@@ -7,6 +7,9 @@
 #pragma once
 #include <cstdint>
 
+#include "base/list.h"
+#include "tovak/tgad.h"
+
 struct QVL_OBJEKT;
 struct TwinWindow;
 
@@ -32,6 +35,13 @@ struct NebGroupData {
 // "MAT" group's fields and sliders and repaints the preview; nothing when the
 // object's window does not show the group.
 void mat_window_show_changed(QVL_OBJEKT *o, const float *saved);
+
+// One value row of a material group: `field` (the row's number field, 0 when
+// it could not be made) and, only when it exists, a slider from 0 to
+// `maximum` at slider_x; both go onto *gadgets in that order. 1, or 0 when
+// the field, the slider or the list failed.
+int mat_add_slider_row(TwinWindow *win, ListNode **gadgets, int field, int slider_x, int y, int slider_w, int row_h,
+                       float maximum, intptr_t user, TgadSliderFn changed);
 
 // Sets every parameter field and slider of a shown "SURF" group from the
 // material, except the slider of parameter `changing` (-1: all of them).

@@ -118,9 +118,8 @@ int nebel_build_requester(QVL_OBJEKT *o, TwinWindow *win, int *w, int *h)
   };
   for (int r = 0; r < 3; r++) {
     int y = top + r * pitch;
-    if (!add(tgad_float_field(win, field_x, y, number_w, row_h, rows[r].label, TGAD_LABEL_LEFT, user, field_fns[r])) ||
-        !add(tgad_hslider(win, slider_x, y, slider_w, row_h, nullptr, TGAD_LABEL_LEFT, 0.0f, rows[r].maximum, user,
-                          nullptr, slider_fns[r], nullptr)))
+    int field = tgad_float_field(win, field_x, y, number_w, row_h, rows[r].label, TGAD_LABEL_LEFT, user, field_fns[r]);
+    if (!mat_add_slider_row(win, &gadgets, field, slider_x, y, slider_w, row_h, rows[r].maximum, user, slider_fns[r]))
       return fail();
   }
   int toggle_y = top + 3 * pitch;

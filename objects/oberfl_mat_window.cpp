@@ -157,13 +157,8 @@ int surf_build_requester(QVL_OBJEKT *o, TwinWindow *win, int *w, int *h)
   };
   for (int i = 0; i < SURF_PARAM_COUNT; i++) {
     int y = top + i * (row_h + 2);
-    TwinGadget *fg =
-        tgad_find(tgad_float_field(win, field_x, y, number_w, row_h, row_labels[i], TGAD_LABEL_LEFT, user, field_fns[i]));
-    TwinGadget *sg = fg ? tgad_find(tgad_hslider(win, slider_x, y, slider_w, row_h, nullptr, TGAD_LABEL_LEFT, 0.0f,
-                                                 1.0f, user, nullptr, slider_fns[i], nullptr))
-                        : nullptr;
-    if (!fg || !sg || !list_append(&gadgets, reinterpret_cast<intptr_t>(fg)) ||
-        !list_append(&gadgets, reinterpret_cast<intptr_t>(sg)))
+    int field = tgad_float_field(win, field_x, y, number_w, row_h, row_labels[i], TGAD_LABEL_LEFT, user, field_fns[i]);
+    if (!mat_add_slider_row(win, &gadgets, field, slider_x, y, slider_w, row_h, 1.0f, user, slider_fns[i]))
       return fail();
   }
   d->left = slider_x + slider_w + 10;

@@ -2,9 +2,9 @@
 // first ten also reachable by the keys "1" to "9" and ":".
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "tovak/tdraw.h"
+#include "tovak/treq_buttons.h"
 #include "tovak/treq_panel_table.h"
 #include "tovak/treq_panels.h"
 
@@ -25,16 +25,10 @@ struct Grid {
 
 Grid* grid_of(TwinWindow* window) { return static_cast<Grid*>(treq_panel_get(window, TREQ_PANEL_GRID)); }
 
-// Button index, or null past the last one (the list's own lookup would
-// answer its last node there).
+// Button index, or null past the last one.
 GridButton* button_at(Grid* grid, int index)
 {
-    if (!grid || index < 0)
-        return nullptr;
-    for (ListNode* n = grid->buttons; n; n = n->next, --index)
-        if (index == 0)
-            return reinterpret_cast<GridButton*>(n->data);
-    return nullptr;
+    return grid ? static_cast<GridButton*>(treq_record_at(grid->buttons, index)) : nullptr;
 }
 
 void pressed(intptr_t user)
@@ -75,18 +69,13 @@ int key(TwinWindow* window, int character)
     GridButton* b = button_at(grid, character - '1');
     if (!b)
         return 0;  // a key that names no button does nothing
-    if (b->toggle)
-        tgad_click_toggle(b->gadget_id);
-    else
-        tgad_click_button(b->gadget_id);
+    treq_click_gadget(b->gadget_id, b->toggle);
     return 0;
 }
 
 void free_grid(Grid* grid)
 {
-    for (ListNode* n = grid->buttons; n; n = n->next)
-        free(reinterpret_cast<void*>(n->data));
-    list_free(grid->buttons);
+    treq_records_free(grid->buttons);
     free(grid);
 }
 
@@ -103,13 +92,7 @@ TwinWindow* treq_choice(TwinWindow* window, const char* title, int n, const char
         return nullptr;
     int lb = twin_border(w, 2), rb = twin_border(w, 3), tb = twin_border(w, 0), bb = twin_border(w, 1);
 
-    int widest = 0;
-    for (int i = 1; i < n; ++i)
-        if (strlen(labels[i] ? labels[i] : "") > strlen(labels[widest] ? labels[widest] : ""))
-            widest = i;
-    int tw = 0, th = 0;
-    tdraw_text_size(window, labels[widest] ? labels[widest] : "", &tw, &th);
-    int bw = tw * 4 / 3, bh = tdraw_font_height(window) * 4 / 3;
+    int bw = treq_widest_label_width(window, n, labels) * 4 / 3, bh = tdraw_font_height(window) * 4 / 3;
     if (bw < 1)
         bw = 1;
     if (bh < 1)
@@ -148,8 +131,7 @@ TwinWindow* treq_choice(TwinWindow* window, const char* title, int n, const char
         b->release = release;
         int gx = lb + 2 + (i % columns) * (bw + 5), gy = tb + 3 + (i / columns) * (bh + 3);
         auto user = reinterpret_cast<intptr_t>(b);
-        b->gadget_id = toggle ? tgad_toggle(w, gx, gy, bw, bh, labels[i], 0, nullptr, user, pressed, released)
-                              : tgad_button(w, gx, gy, bw, bh, labels[i], 0, nullptr, user, pressed);
+        b->gadget_id = treq_button_gadget(w, toggle, gx, gy, bw, bh, labels[i], user, pressed, released);
         if (!b->gadget_id)
             ok = false;
         else

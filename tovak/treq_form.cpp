@@ -1,9 +1,9 @@
 // Form windows: a column of buttons or toggles, optionally exclusive (at
 // most one toggle pressed), reporting presses and releases by index.
 #include <cstdlib>
-#include <cstring>
 
 #include "tovak/tdraw.h"
+#include "tovak/treq_buttons.h"
 #include "tovak/treq_panel_table.h"
 #include "tovak/treq_panels.h"
 
@@ -11,13 +11,7 @@ namespace {
 
 TreqFormItem* item_at(TreqForm* form, int index)
 {
-    if (!form || index < 0)
-        return nullptr;
-    // Counted here: the list's own lookup stops at its last node.
-    for (ListNode* n = form->items; n; n = n->next, --index)
-        if (index == 0)
-            return reinterpret_cast<TreqFormItem*>(n->data);
-    return nullptr;
+    return form ? static_cast<TreqFormItem*>(treq_record_at(form->items, index)) : nullptr;
 }
 
 TreqForm* form_of(TwinWindow* window) { return static_cast<TreqForm*>(treq_panel_get(window, TREQ_PANEL_FORM)); }
@@ -92,9 +86,7 @@ int key(TwinWindow* window, int character)
 
 void free_form(TreqForm* form)
 {
-    for (ListNode* n = form->items; n; n = n->next)
-        free(reinterpret_cast<void*>(n->data));
-    list_free(form->items);
+    treq_records_free(form->items);
     free(form);
 }
 
@@ -109,13 +101,7 @@ TwinWindow* treq_form_window(TwinWindow* window, const char* title, int x, int y
     if (!window || !window->screen || n < 1 || !labels)
         return nullptr;
     if (width <= 0) {
-        int widest = 0;
-        for (int i = 1; i < n; ++i)
-            if (strlen(labels[i] ? labels[i] : "") > strlen(labels[widest] ? labels[widest] : ""))
-                widest = i;
-        int tw = 0, th = 0;
-        tdraw_text_size(window, labels[widest] ? labels[widest] : "", &tw, &th);
-        width = tw * 4 / 3 + tdraw_font_width(window);
+        width = treq_widest_label_width(window, n, labels) * 4 / 3 + tdraw_font_width(window);
     }
     int item_h = tdraw_font_height(window) * 4 / 3;
     int row = item_h + 3;
@@ -150,9 +136,8 @@ TwinWindow* treq_form_window(TwinWindow* window, const char* title, int x, int y
         item->window = w;
         auto user = reinterpret_cast<intptr_t>(item);
         int gx = lb + 2, gy = tb + 3 + i * row;
-        item->gadget_id = form->toggles
-                              ? tgad_toggle(w, gx, gy, width, item_h, labels[i], 0, nullptr, user, pressed, released)
-                              : tgad_button(w, gx, gy, width, item_h, labels[i], 0, nullptr, user, pressed);
+        item->gadget_id =
+            treq_button_gadget(w, form->toggles, gx, gy, width, item_h, labels[i], user, pressed, released);
         if (!item->gadget_id) {
             ok = false;
             break;
@@ -178,10 +163,7 @@ void treq_form_click(TwinWindow* window, int index)
     TreqFormItem* item = item_at(form, index);
     if (!item)
         return;
-    if (form->toggles)
-        tgad_click_toggle(item->gadget_id);
-    else
-        tgad_click_button(item->gadget_id);
+    treq_click_gadget(item->gadget_id, form->toggles);
 }
 
 void treq_form_toggle(TwinWindow* window, int index)

@@ -36,6 +36,7 @@
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
 #include "tests/objects/scene_test_util.h"
+#include "tests/common/object_model_reset.h"
 #include "tools/body_functions.h"
 
 class SceneWorld : public ::testing::Test {
@@ -45,20 +46,7 @@ class SceneWorld : public ::testing::Test {
 
   void SetUp() override
   {
-    list_pool_init();
-    tree_pool_init();
-    obj_classes_reset();
-    shell_services_reset();
-    tovak_services_reset();
-    tool_services_reset();
-    anim_services_reset();
-    drei_tool_hooks_reset();
-    scn_seq_reset();
-    scn_ui_reset();
-    pkl_reset();
-    toolreg_reset();
-    delhook_reset();
-    ObjectWorld = nullptr;
+    reset_object_model();
     obj_register_classes();
     body_tools_install();
     anim_install_scene_hooks();

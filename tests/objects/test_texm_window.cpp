@@ -15,6 +15,7 @@
 #include "objects/tool_regs.h"
 #include "objects_window_fixture.h"
 #include "platform/testing_controls.h"
+#include "test_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -34,13 +35,7 @@ class TexWindowWorld : public ObjWindowWorld {
     txm_class_init();
     txo_class_init();
     kam_class_init();
-    root = fs::path(::testing::TempDir()) /
-           ("qvl3_texwin_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(root / "tex");
-    fs::create_directories(root / "anders");
-    tex_dir = (root / "tex").string() + "/";
-    other_dir = (root / "anders").string() + "/";
+    root = make_two_test_folders("qvl3_texwin_", "tex", "anders", &tex_dir, &other_dir);
     list_append(&txm_texture_paths, reinterpret_cast<intptr_t>(tex_dir.c_str()));
   }
   void TearDown() override

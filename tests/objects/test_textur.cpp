@@ -20,6 +20,7 @@
 #include "objects/pkl.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
+#include "test_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -43,13 +44,7 @@ protected:
     txm_class_init();
     txo_class_init();
     kam_class_init();
-    root = fs::path(::testing::TempDir()) /
-           ("qvl3_txm_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(root / "a");
-    fs::create_directories(root / "b");
-    dir_a = (root / "a").string() + "/";
-    dir_b = (root / "b").string() + "/";
+    root = make_two_test_folders("qvl3_txm_", "a", "b", &dir_a, &dir_b);
     list_append(&paths, reinterpret_cast<intptr_t>(dir_a.c_str()));
     list_append(&paths, reinterpret_cast<intptr_t>(dir_b.c_str()));
     txm_texture_paths = paths;

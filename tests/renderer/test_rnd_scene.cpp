@@ -10,6 +10,7 @@
 #include "renderer/settings.h"
 #include "renderer/store.h"
 #include "scene_bytes.h"
+#include "scene_home.h"
 
 // GCC 12 at -O2 reports a zero-sized destination in one of the vector
 // inserts below after inlining; the region is not empty (a false
@@ -24,11 +25,7 @@ protected:
     void SetUp() override
     {
         list_pool_init();
-        rnd_scn_delete();
-        rnd_display_ratio = rnd_vertical_scale = 1.0f;
-        rnd_camera_needed = 1;
-        dir = test_scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        rnd_copy_text(rnd_home_dir, sizeof rnd_home_dir, dir.c_str());
+        dir = fresh_scene_home();
     }
     void TearDown() override
     {

@@ -15,6 +15,7 @@
 #include "renderer/store.h"
 #include "renderer/texpic.h"
 #include "scene_bytes.h"
+#include "scene_home.h"
 #include "written_scene.h"
 
 namespace {
@@ -34,11 +35,7 @@ protected:
     void SetUp() override
     {
         start_object_model();
-        rnd_scn_delete();
-        rnd_display_ratio = rnd_vertical_scale = 1.0f;
-        rnd_camera_needed = 1;
-        dir = test_scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        rnd_copy_text(rnd_home_dir, sizeof rnd_home_dir, dir.c_str());
+        dir = fresh_scene_home();
     }
     void TearDown() override
     {

@@ -31,6 +31,7 @@
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
+#include "tests/common/object_model_reset.h"
 #include "tools/body_functions.h"
 #include "tools/primitives.h"
 
@@ -40,20 +41,7 @@ namespace written {
 // tools, neutral services.
 inline void start_object_model()
 {
-    list_pool_init();
-    tree_pool_init();
-    obj_classes_reset();
-    shell_services_reset();
-    tovak_services_reset();
-    tool_services_reset();
-    anim_services_reset();
-    drei_tool_hooks_reset();
-    scn_seq_reset();
-    scn_ui_reset();
-    pkl_reset();
-    toolreg_reset();
-    delhook_reset();
-    ObjectWorld = nullptr;
+    reset_object_model();
     mat_ambient_light = nullptr;
     ASSERT_EQ(obj_register_classes(), 1);
     body_tools_install();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tovak/tovak_fixture.h"
+#include "tests/tovak/treq_fixture.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq_panels.h"
@@ -18,22 +18,17 @@ void created(intptr_t data) { g_log.push_back("create " + std::to_string(data));
 void freed(TwinWindow*) { g_log.push_back("free"); }
 void closed(TwinWindow*) { g_log.push_back("close"); }
 
-class Tparam : public TovakTest {
+class Tparam : public TreqPanelTest {
 protected:
     void SetUp() override
     {
-        TovakTest::SetUp();
-        treq_panels_reset();
         g_log.clear();
-        win = open_window(100, 100, 400, 300);
-        ASSERT_TRUE(win);
+        TreqPanelTest::SetUp();
     }
     void TearDown() override
     {
         treq_param_window_free(panel);
-        treq_panels_exit();
-        twin_dispose_window(win);
-        TovakTest::TearDown();
+        TreqPanelTest::TearDown();
     }
     TwinWindow* make(int lines, const int32_t* rows, void* const* vars, const float* ranges, const char* const* labels)
     {
@@ -53,7 +48,6 @@ protected:
         tdraw_text_size(panel, s, &w, &h);
         return w;
     }
-    TwinWindow* win = nullptr;
     TwinWindow* panel = nullptr;
 };
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tovak/tovak_fixture.h"
+#include "tests/tovak/treq_fixture.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq_panels.h"
@@ -15,23 +15,18 @@ std::vector<std::string> g_log;
 
 void log(const std::string& s) { g_log.push_back(s); }
 
-class TreqPanels : public TovakTest {
+class TreqPanels : public TreqPanelTest {
 protected:
     void SetUp() override
     {
-        TovakTest::SetUp();
-        treq_panels_reset();
         g_log.clear();
-        win = open_window(100, 100, 400, 300);
-        ASSERT_TRUE(win);
+        TreqPanelTest::SetUp();
     }
     void TearDown() override
     {
         plat_test_set_idle_hook(nullptr);
         treq_progress_close();
-        treq_panels_exit();
-        twin_dispose_window(win);
-        TovakTest::TearDown();
+        TreqPanelTest::TearDown();
     }
     static BYTE pixel(TwinWindow* w, int x, int y)
     {
@@ -46,7 +41,6 @@ protected:
         return v;
     }
     static TwinGadget* gadget(int id) { return tgad_find(id); }
-    TwinWindow* win = nullptr;
 };
 
 // ---------------------------------------------------------------- progress

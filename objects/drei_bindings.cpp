@@ -239,7 +239,7 @@ int join_impl(GEO_OBJEKT *b, GEO_OBJEKT *other_geo)
     const Triangle &tr = o->triangles[t];
     int a = static_cast<int>(tr.a) + base_points, bb = static_cast<int>(tr.b) + base_points,
         c = static_cast<int>(tr.c) + base_points;
-    if (add_triangle(d, a, bb, c, o->flags[t] ? o->flags[t] : 0) < 0) ok = 0;
+    if (add_triangle(d, a, bb, c, o->flags[t] ? DREI_FLAG_ADDED : 0) < 0) ok = 0;
   }
   // The other body's groups, shifted ("ALL" is the body's own).
   PointGroup *other_all = find_group(o, DREI_ALL_GROUP);

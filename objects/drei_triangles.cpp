@@ -370,9 +370,12 @@ int flip_impl(GEO_OBJEKT *b)
 int clear_impl(GEO_OBJEKT *b)
 {
   DREI_OBJEKT *d = D(b);
-  d->count = 0;
-  update_all_group(d);
-  groups_changed(d);
+  if (d->count <= 0) return 1;
+  // Every triangle goes as deleted ones do: no group or binding keeps an
+  // index past the count, so a group drawn or written later cannot reach
+  // triangles (or points) that are gone.
+  std::vector<char> gone(static_cast<size_t>(d->count), 1);
+  delete_marked(d, gone);
   return 1;
 }
 

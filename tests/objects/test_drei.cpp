@@ -101,6 +101,12 @@ TEST_F(DreiTest, NewBodyAndTheAllGroup)
   EXPECT_EQ(drei_get_triangle_count(b), 0);
   EXPECT_EQ(drei_has_point_group(b, "ALL"), 0);
   EXPECT_EQ(drei_get_point_group_count(b), 0);
+  // A named group does not keep indices of the cleared triangles.
+  drei_add_triangle(b, 0, 1, 2);
+  drei_add_point_group(b, "Deckel", 1, ranges({0, 0}));
+  EXPECT_EQ(drei_clear_triangles(b), 1);
+  EXPECT_EQ(drei_has_point_group(b, "Deckel"), 0);
+  EXPECT_EQ(drei_get_point_group_count(b), 0);
 }
 
 TEST_F(DreiTest, GrowsByHundredAndSetsCountExactly)
@@ -298,7 +304,7 @@ TEST_F(DreiTest, JoinAppendsPointsInTheBodysFrameTrianglesAndGroups)
   ASSERT_EQ(drei_get_triangle_count(a), 3);
   EXPECT_EQ(tri(a, 2), (std::vector<int>{4, 5, 6}));
   EXPECT_EQ(drei_get_triangle_flag(a, 1), 0);
-  EXPECT_EQ(drei_get_triangle_flag(a, 2), 1);
+  EXPECT_EQ(drei_get_triangle_flag(a, 2), DREI_FLAG_ADDED);  // the flagged add
   EXPECT_EQ(members(a, "Zwei.Rest"), (std::vector<int>{2}));
   EXPECT_EQ(members(a, "ALL").size(), 3u);
   GEO_OBJEKT *g = GEO(obj_create(CLS_GEO_OBJEKT));

@@ -277,4 +277,128 @@ TEST_F(GeoObject, CopyAndBakeScaleKeepThePlaceInTheWorld)
   expect_near(world_of(o, q), w);
 }
 
+
+TEST_F(GeoObject, SelectedPointsScaleAndTurnAboutTheirMiddle)
+{
+  GEO_OBJEKT *o = geo("o");
+  geo_set_point_count(o, 3);
+  const Vec3 pts[3] = {{0, 0, 0}, {2, 0, 0}, {4, 4, 0}};
+  for (int i = 0; i < 3; i++) geo_set_point(o, i, &pts[i]);
+  Vec3 at = {10, 0, 0};
+  geo_move_by(o, &at);
+  geo_select_point(o, 1);
+  geo_select_point(o, 2);
+  Vec3 mn, mx;
+  geo_get_bounds(o, &mn, &mx);
+  // scaled about the middle (3, 2, 0) of the selected points' box
+  Vec3 f = {2, 1, 1};
+  geo_transform_points_box(o, &f);
+  Vec3 q;
+  geo_get_point(o, 0, &q);
+  expect_near(q, {0, 0, 0});
+  geo_get_point(o, 1, &q);
+  expect_near(q, {1, 0, 0});
+  geo_get_point(o, 2, &q);
+  expect_near(q, {5, 4, 0});
+  EXPECT_EQ(o->box_valid, 0);
+  EXPECT_FLOAT_EQ(o->points.tx[2], 15.0f);  // the transformed copy follows
+  // a quarter turn in the x-y plane about (1, 0, 0)
+  Vec3 centre = {1, 0, 0};
+  geo_transform_points_ex(o, static_cast<float>(M_PI / 2), &centre, 0, 1);
+  geo_get_point(o, 1, &q);
+  expect_near(q, {1, 0, 0});
+  geo_get_point(o, 2, &q);
+  expect_near(q, {-3, 4, 0});
+  geo_get_point(o, 0, &q);
+  expect_near(q, {0, 0, 0});
+}
+
+TEST_F(GeoObject, AimAnglesAndTurnsInWorldTerms)
+{
+  GEO_OBJEKT *o = geo("o");
+  Vec3 at = {1, 1, 1}, target = {1, 1, 6};
+  geo_move_by(o, &at);
+  ASSERT_EQ(geo_aim_at(o, &target), 1);
+  // the second axis points from the target back to the origin
+  expect_near(o->frame.y_axis, {0, 0, -1});
+  EXPECT_NEAR(vec_dot(&o->frame.x_axis, &o->frame.y_axis), 0.0, 1e-4);
+  EXPECT_NEAR(vec_dot(&o->frame.z_axis, &o->frame.y_axis), 0.0, 1e-4);
+  EXPECT_NEAR(vec_dot(&o->frame.x_axis, &o->frame.z_axis), 0.0, 1e-4);
+  EXPECT_NEAR(vec_length(&o->frame.x_axis), 1.0, 1e-4);
+  expect_near(o->frame.origin, at);
+  EXPECT_EQ(geo_aim_at(o, &at), 0);  // no direction: the frame stays
+  expect_near(o->frame.y_axis, {0, 0, -1});
+
+  // angles set and read back give the same frame
+  GEO_OBJEKT *r = geo("r");
+  const float set[3] = {30, 20, 10};
+  geo_set_angles(r, set);
+  Vec3 x = r->frame.x_axis, y = r->frame.y_axis;
+  float got[3];
+  geo_get_angles(r, got);
+  geo_set_angles(r, got);
+  expect_near(r->frame.x_axis, x);
+  expect_near(r->frame.y_axis, y);
+
+  // a quarter turn in the world's x-y plane of a son whose father lies on
+  // its side: the son's axes turn in world terms, its origin stays
+  GEO_OBJEKT *f = geo("f"), *s = geo("s");
+  geo_rotate_x(f, static_cast<float>(M_PI / 2));
+  Vec3 sp = {2, 3, 4};
+  geo_move_by(s, &sp);
+  geo_add_son(f, s);
+  ASSERT_EQ(geo_rotate_axes_rel(s, nullptr, 1, 0, 0, 1), 1);
+  expect_near({s->world.m[0], s->world.m[1], s->world.m[2]}, {0, 1, 0});
+  expect_near({s->world.m[4], s->world.m[5], s->world.m[6]}, {-1, 0, 0});
+  expect_near({s->world.m[8], s->world.m[9], s->world.m[10]}, {0, 0, 1});
+  expect_near(world_of(s, {0, 0, 0}), sp);
+  EXPECT_EQ(geo_get_father(s), f);
+}
+
+TEST_F(GeoObject, BoxCornersBothWaysAndSubtreeBounds)
+{
+  GEO_OBJEKT *o = geo("o"), *s = geo("s");
+  geo_set_point_count(o, 2);
+  const Vec3 a = {0, 0, 0}, b = {1, 1, 1};
+  geo_set_point(o, 0, &a);
+  geo_set_point(o, 1, &b);
+  Vec3 at = {10, 0, 0};
+  geo_move_by(o, &at);
+  geo_set_scale(o, 2.0f);
+  Vec3 mn, mx;
+  geo_get_bounds(o, &mn, &mx);
+  ASSERT_EQ(geo_box_corners(o, &mn, &mx), 1);
+  expect_near(mn, {10, 0, 0});
+  expect_near(mx, {12, 2, 2});
+  ASSERT_EQ(geo_box_corners_inverse(o, &mn, &mx), 1);
+  expect_near(mn, {0, 0, 0});
+  expect_near(mx, {1, 1, 1});
+  Vec3 p = {12, 2, 2};
+  ASSERT_EQ(geo_point_to_object(o, &p), 1);
+  expect_near(p, {1, 1, 1});
+  // the subtree's box takes in the son's box in the world
+  geo_set_point_count(s, 1);
+  Vec3 far = {20, -1, 0};
+  geo_move_by(s, &far);
+  geo_add_son(o, s);
+  ASSERT_EQ(geo_subtree_bounds(o, &mn, &mx), 1);
+  expect_near(mn, {10, -1, 0});
+  expect_near(mx, {20, 2, 2});
+}
+
+TEST_F(GeoObject, ScreenRectOfAnObjectWithoutPointsIsItsFrameSymbol)
+{
+  GEO_OBJEKT *o = geo("o");
+  Vec3 at = {1, 1, 0};
+  geo_move_by(o, &at);
+  int32_t mn[2] = {-7, -7}, mx[2] = {-7, -7};
+  ASSERT_EQ(geo_screen_rect(o, 1, mn, mx), 1);
+  // origin (1, 1, 0) and the tips (2, 1, 0), (1, 2, 0), (1, 1, 1)
+  EXPECT_EQ(mn[0], 10);
+  EXPECT_EQ(mn[1], 10);
+  EXPECT_EQ(mx[0], 20);
+  EXPECT_EQ(mx[1], 20);
+  EXPECT_EQ(geo_screen_rect(o, 99, mn, mx), 0);  // an unknown view
+}
+
 }  // namespace

@@ -127,4 +127,156 @@ TEST_F(PlotBodyList, CameraViewPictureOffset)
   EXPECT_EQ(pkl_camera_view_scale(4, &off), 0);
 }
 
+
+struct Line {
+  int x0, y0, x1, y1, colour;
+  bool operator==(const Line &) const = default;
+};
+std::vector<Line> lines;
+int pen = 3, projections, compasses, destroyed;
+void record_line(TwinWindow *, int x0, int y0, int x1, int y1) { lines.push_back({x0, y0, x1, y1, pen}); }
+int get_pen(TwinWindow *) { return pen; }
+void set_pen(TwinWindow *, int p) { pen = p; }
+int count_projection(GEO_OBJEKT *, int) { return ++projections, 1; }
+void count_compass(void) { compasses++; }
+void count_destroy(void *) { destroyed++; }
+
+TEST_F(PlotBodyList, ViewsOrderProjectionsAndInterruptions)
+{
+  int id = pkl_new();
+  pkl_main_id = id;
+  GEO_OBJEKT *a = geo("a"), *b = geo("b");
+  pkl_add_object(id, a), pkl_add_object(id, b);
+  pkl_add_view(id, 1), pkl_add_view(id, 2), pkl_add_view(id, 3);
+  EXPECT_EQ(pkl_find(id)->views->data, 3);
+  EXPECT_EQ(pkl_view_to_front(id, 1), 1);
+  EXPECT_EQ(pkl_find(id)->views->data, 1);
+  EXPECT_EQ(pkl_find(id)->view_count, 3);
+  EXPECT_EQ(pkl_view_to_front(id, 4), 0);
+  // listed points are projected into every view of the list, no others
+  geo_set_point_count(a, 3);
+  const Vec3 p = {1, 2, 0};
+  geo_set_point(a, 2, &p);
+  ListNode *pts = nullptr;
+  list_append(&pts, 2);
+  EXPECT_EQ(pkl_project_object_in_views(id, a, pts), 1);
+  list_free(pts);
+  for (int v : {1, 2, 3}) {
+    int x = 0, y = 0;
+    ASSERT_EQ(geo_get_screen_point(a, 2, v, &x, &y), 1) << v;
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+    EXPECT_EQ(geo_get_screen_point(a, 0, v, &x, &y), 0);
+  }
+  // showing every object in every view stops at the first waiting input
+  shell_svc.view_project_points = count_projection;
+  projections = 0;
+  EXPECT_EQ(pkl_show_in_all_views(id), 0);
+  EXPECT_EQ(projections, 6);
+  tovak_svc.twin_poll_interrupt = poll;
+  polls = 0, stop_after = 1;
+  projections = 0;
+  EXPECT_NE(pkl_show_in_all_views(id), 0);
+  EXPECT_EQ(projections, 1);
+  // plotting every view: each view once, until input waits
+  shell_svc.view_draw_object = draw;
+  drawn.clear();
+  polls = 0, stop_after = 1000;
+  EXPECT_EQ(pkl_plot_all_views(id, nullptr, nullptr), 0);
+  EXPECT_EQ(drawn.size(), 6u);
+  drawn.clear();
+  polls = 0, stop_after = 3;  // after the first view's two objects, the view
+  EXPECT_EQ(pkl_plot_all_views(id, nullptr, nullptr), 1);
+  EXPECT_EQ(drawn.size(), 2u);
+}
+
+TEST_F(PlotBodyList, CameraViewsGetTheirPictureFrame)
+{
+  tovak_svc.tdraw_line = record_line;
+  tovak_svc.tdraw_get_color = get_pen;
+  tovak_svc.tdraw_set_color = set_pen;
+  shell_svc.dm_draw_camera_compass = count_compass;
+  shell_settings.picture_ratio = 2.0f;  // view 4: 400 x 100, picture 200 wide
+  shell_settings.separator_colour1 = 11;
+  shell_settings.separator_colour2 = 12;
+  shell_settings.hatch_colour = 13;
+  lines.clear();
+  pen = 3;
+  ASSERT_EQ(pkl_draw_camera_view_frame(4), 1);
+  ASSERT_EQ(lines.size(), 4u + 2 * 50);
+  EXPECT_EQ(lines[0], (Line{100, 0, 100, 99, 11}));
+  EXPECT_EQ(lines[1], (Line{101, 0, 101, 99, 12}));
+  EXPECT_EQ(lines[2], (Line{300, 0, 300, 99, 11}));
+  EXPECT_EQ(lines[3], (Line{301, 0, 301, 99, 12}));
+  EXPECT_EQ(lines[4], (Line{0, 0, 99, 0, 13}));
+  EXPECT_EQ(lines[5], (Line{302, 0, 399, 0, 13}));
+  EXPECT_EQ(lines.back().y0, 98);
+  EXPECT_EQ(pen, 3);  // the drawing colour is restored
+  lines.clear();
+  EXPECT_EQ(pkl_draw_camera_view_frame(1), 0);
+  EXPECT_TRUE(lines.empty());
+  // plotting a camera view draws the compass and, unless the list is in an
+  // edit, the frame
+  shell_svc.view_get_type = [](int view) {
+    ViewRecord *v = objtest::FakeViews::find(view);
+    return v ? v->type : -1;
+  };
+  int id = pkl_new();
+  compasses = 0;
+  EXPECT_EQ(pkl_plot_in_view(id, 4, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(compasses, 1);
+  EXPECT_EQ(lines.size(), 104u);
+  pkl_mark_dirty(id);
+  lines.clear();
+  pkl_plot_in_view(id, 4, nullptr, nullptr, 0);
+  EXPECT_EQ(compasses, 2);
+  EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(PlotBodyList, FreeingAllEndsTheManagerListsAndListeners)
+{
+  added.clear();
+  shell_svc.icw_destroy = count_destroy;
+  int manager_stand_in = 0;
+  shell_settings.pkl_manager = &manager_stand_in;
+  pkl_add_listener(on_add);
+  int a = pkl_new(), b = pkl_new();
+  GEO_OBJEKT *o = geo("o");
+  pkl_add_object(a, o), pkl_add_object(b, o);
+  pkl_add_view(a, 1);
+  destroyed = 0;
+  pkl_free_all();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(shell_settings.pkl_manager, nullptr);
+  EXPECT_EQ(pkl_find(a), nullptr);
+  EXPECT_EQ(pkl_find(b), nullptr);
+  EXPECT_EQ(pts_find_view_proj(&o->points, 1), nullptr);
+  int c = pkl_new();
+  added.clear();
+  pkl_add_object(c, o);
+  EXPECT_TRUE(added.empty());  // the listeners went with the lists
+}
+
+TEST_F(PlotBodyList, BoundsInTheCoordinatesOfAReferenceObject)
+{
+  int id = pkl_new();
+  GEO_OBJEKT *a = geo("a"), *ref = geo("ref");
+  pkl_add_object(id, a);
+  Vec3 at = {10, 0, 0}, rat = {4, 0, 0};
+  geo_move_by(a, &at);
+  geo_move_by(ref, &rat);
+  geo_set_scale(ref, 0.5f);
+  Vec3 mn, mx;
+  pkl_bounds_reference = nullptr;
+  pkl_get_bounds_inverse(id, &mn, &mx, nullptr);
+  EXPECT_FLOAT_EQ(mn.x, 9.5f);
+  pkl_bounds_reference = ref;
+  pkl_get_bounds_inverse(id, &mn, &mx, nullptr);
+  pkl_bounds_reference = nullptr;
+  EXPECT_FLOAT_EQ(mn.x, 11.0f);  // (9.5 - 4) / 0.5
+  EXPECT_FLOAT_EQ(mx.x, 13.0f);
+  EXPECT_FLOAT_EQ(mx.y, 1.0f);
+  EXPECT_EQ(pkl_get_bounds_inverse(99, &mn, &mx, nullptr), 0);
+}
+
 }  // namespace

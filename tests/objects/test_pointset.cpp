@@ -1,5 +1,6 @@
 // Point sets: growth, insertion and deletion with selection and view
 // records in step, index checks, picking, rectangles, bounds, duplicates.
+#include <cmath>
 #include <vector>
 
 #include "objects_fixture.h"
@@ -196,6 +197,83 @@ TEST_F(PointSetTest, BoundsChecksumAndDuplicates)
   pts_transform_by_matrix(&s, &shift);
   EXPECT_EQ(s.tx[1], 3.0f);
   EXPECT_NE(pts_checksum(&s), 0u);
+}
+
+
+TEST_F(PointSetTest, CopyTurnAndIndexedPicking)
+{
+  fill(3);
+  pts_select_point(&s, 2);
+  PointSet d;
+  ASSERT_EQ(pts_init(&d), 1);
+  ASSERT_EQ(pts_copy(&s, &d), 1);
+  EXPECT_EQ(d.count, 3);
+  EXPECT_EQ(d.x[2], 2.0f);
+  EXPECT_EQ(pts_get_selected_count(&d), 1);
+  EXPECT_TRUE(bits_test(d.selection, 2));
+  pts_destroy(&d, 0);
+  // a quarter turn in the x-y plane about (1, 0, 0): listed points only
+  ListNode *l = nullptr;
+  list_append(&l, 2);
+  list_append(&l, 9);  // not a point: skipped
+  Vec3 c = {1, 0, 0};
+  pts_rotate_listed_in_plane(&s, l, M_PI / 2, &c, 0, 1);
+  list_free(l);
+  EXPECT_NEAR(s.x[2], 1.0f, 1e-6);
+  EXPECT_NEAR(s.y[2], 1.0f, 1e-6);
+  EXPECT_EQ(s.x[0], 0.0f);
+  pts_transform_helper(&s, M_PI, &c, 0, 1);  // every point, half a turn
+  EXPECT_NEAR(s.x[0], 2.0f, 1e-6);
+  EXPECT_NEAR(s.y[2], -1.0f, 1e-6);
+  // picking and rectangles among named points only
+  pts_add_view_proj(&s, 1);
+  ViewProjection *vp = pts_find_view_proj(&s, 1);
+  const int32_t xs[3] = {5, 6, 50};
+  for (int i = 0; i < 3; i++) vp->sx[i] = xs[i], vp->sy[i] = 5;
+  const int32_t named[2] = {2, 7};
+  int dist = 0;
+  EXPECT_EQ(pts_pick_nearest_indexed(&s, 1, 5, 5, &dist, 2, named), 2);
+  EXPECT_EQ(dist, 45 * 45);
+  const int32_t rect[4] = {0, 0, 100, 100};
+  ListNode *in = pts_points_in_rect_indexed(&s, 1, rect, 2, named);
+  ASSERT_EQ(list_count(in), 1);
+  EXPECT_EQ(in->data, 2);
+  list_free(in);
+}
+
+int chunks, chunk_points, polls_left;
+void count_pixels(TwinWindow *, int n, const int32_t *, const int32_t *) { chunks++, chunk_points += n; }
+int poll_until() { return polls_left-- <= 0; }
+int marks;
+void count_marks(TwinWindow *, const ListNode *, int, const int32_t *, const int32_t *) { marks++; }
+
+TEST_F(PointSetTest, DrawingGoesOutInChunksAndStopsOnInput)
+{
+  tovak_svc.tdraw_pixels = count_pixels;
+  tovak_svc.twin_poll_interrupt = poll_until;
+  tovak_svc.tdraw_mark_listed_points = count_marks;
+  ASSERT_EQ(pts_set_count(&s, 2500), 1);
+  EXPECT_EQ(pts_draw_in_view(&s, 1), 0);  // no record for the view
+  pts_add_view_proj(&s, 1);
+  ViewProjection *vp = pts_find_view_proj(&s, 1);
+  for (int i = 0; i < 2500; i++) vp->sx[i] = i, vp->sy[i] = 0;
+  vp->sx[7] = PTS_NOT_PROJECTED;
+  chunks = chunk_points = 0, polls_left = 100;
+  EXPECT_EQ(pts_draw_in_view(&s, 1), 1);
+  EXPECT_EQ(chunks, 3);
+  EXPECT_EQ(chunk_points, 2499);
+  chunks = chunk_points = 0, polls_left = 1;  // input waits before the second chunk
+  pts_draw_in_view(&s, 1);
+  EXPECT_EQ(chunks, 1);
+  EXPECT_EQ(chunk_points, 999);
+  // markers only while something is selected
+  marks = 0;
+  EXPECT_EQ(pts_mark_listed_in_view(&s, nullptr, 1), 1);
+  EXPECT_EQ(marks, 0);
+  pts_select_point(&s, 3);
+  EXPECT_EQ(pts_mark_listed_in_view(&s, nullptr, 1), 1);
+  EXPECT_EQ(marks, 1);
+  EXPECT_EQ(pts_mark_listed_in_view(&s, nullptr, 2), 0);
 }
 
 }  // namespace

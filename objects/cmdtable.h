@@ -53,10 +53,3 @@ void cmd_free_commands(void);
 QVL_OBJEKT *cmd_lookup_object(const char *name, int *error, char *msg, uint32_t mask, int class_id);
 int cmd_find_link(GEO_OBJEKT *o, const char *link, char *msg);
 
-// Line operations of POL_OBJEKT that POL_OPEN and POL_CLOSE call; set by
-// that class's registration. Without them the commands fail.
-struct CmdLineHooks {
-  int (*pol_open)(QVL_OBJEKT *line);
-  int (*pol_close)(QVL_OBJEKT *line);
-};
-extern CmdLineHooks cmd_line_hooks;

@@ -7,10 +7,10 @@
 #include "objects/cmdtable.h"
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
+#include "objects/pol_objekt.h"
 #include "objects/svc_tools.h"
 
 CommandTable *cmd_object_table;
-CmdLineHooks cmd_line_hooks = {nullptr, nullptr};
 
 namespace {
 
@@ -239,24 +239,23 @@ int cmd_pol2d_neu(void **args, intptr_t, int argc, int *, char *msg)
 }
 
 // Opening and closing are line operations: only lines are looked up.
-int line_op(void **args, int argc, int *err, char *msg, int (*op)(QVL_OBJEKT *))
+int line_op(void **args, int argc, int *err, char *msg, int (*op)(GEO_OBJEKT *))
 {
   if (too_few(argc, 1, msg)) return 0;
   QVL_OBJEKT *o = cmd_lookup_object(text_arg(args, 0), err, msg, 0, CLS_POL_OBJEKT);
   if (!o) return 0;
-  if (!op) return fail(msg, "Nicht geklappt");
-  op(o);
+  op(GEO(o));
   return 1;
 }
 
 int cmd_pol_open(void **args, intptr_t, int argc, int *err, char *msg)
 {
-  return line_op(args, argc, err, msg, cmd_line_hooks.pol_open);
+  return line_op(args, argc, err, msg, pol_open);
 }
 
 int cmd_pol_close(void **args, intptr_t, int argc, int *err, char *msg)
 {
-  return line_op(args, argc, err, msg, cmd_line_hooks.pol_close);
+  return line_op(args, argc, err, msg, pol_close);
 }
 
 struct CommandDef {

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "objects/drei_objekt.h"
+#include "objects/grund_mat.h"
+#include "objects/pol2d_objekt.h"
+#include "objects/pol_objekt.h"
 #include "objects_fixture.h"
 
 namespace {
@@ -160,6 +164,47 @@ TEST_F(ObjectCommands, CreationAndLineCommands)
   EXPECT_EQ(run("POL_CLOSE", {"Linie"}), 0);
   EXPECT_EQ(run("GEO_NEW_LINK", {"Linie", "L"}), 0);  // GEO_OBJEKT has no links
   EXPECT_EQ(run("GEO_SET_LINK_POS", {"Linie", "L", "0", "0", "0"}), 1);  // find_link default 0
+}
+
+
+Vec3 box_centre;
+float box_edges[3];
+int fake_box(GEO_OBJEKT *, const Vec3 *c, float a, float b, float d)
+{
+  box_centre = *c;
+  box_edges[0] = a, box_edges[1] = b, box_edges[2] = d;
+  return 1;
+}
+
+TEST_F(ObjectCommands, LinesAndBodiesOfTheRegisteredClasses)
+{
+  mat_class_init();
+  drei_class_init();
+  pol_class_init();
+  pol2d_class_init();
+  ASSERT_EQ(run("POL_NEU", {"Linie"}), 1);
+  ASSERT_EQ(run("POL2D_NEU", {"linie"}), 1);
+  GEO_OBJEKT *line = GEO(obj_find_by_name("Linie", 1));
+  GEO_OBJEKT *poly = GEO(obj_find_by_name("linie1", 1));  // the next free name
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(poly, nullptr);
+  EXPECT_EQ(obj_get_type(&poly->obj), CLS_POL2D_OBJEKT);
+  EXPECT_EQ(run("POL_CLOSE", {"Linie"}), 1);
+  EXPECT_EQ(pol_is_closed(line), 1);
+  EXPECT_EQ(run("POL_CLOSE", {"LINIE1"}), 1);  // a polygon is a line too
+  EXPECT_EQ(pol_is_closed(poly), 1);
+  EXPECT_EQ(run("POL_OPEN", {"linie"}), 1);
+  EXPECT_EQ(pol_is_closed(line), 0);
+  tool_svc.prim_build_box = fake_box;
+  ASSERT_EQ(run("DREI_QUADER", {"Quader", "1", "2", "3"}), 1);
+  QVL_OBJEKT *q = obj_find_by_name("Quader", 1);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(obj_get_type(q), CLS_DREI_OBJEKT);
+  EXPECT_EQ(box_centre.x, 0.0f);
+  EXPECT_EQ(box_edges[2], 3.0f);
+  // the builder's failure is the command's
+  EXPECT_EQ(run("DREI_TORUS", {"Ring", "0.3", "1", "8", "8"}), 0);
+  EXPECT_STREQ(msg, "Kein Speicher");
 }
 
 }  // namespace

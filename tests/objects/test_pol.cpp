@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/list.h"
 #include "base/tree.h"
 #include "objects/pol2d_objekt.h"
 #include "objects/svc_shell.h"
+#include "objects/svc_tovak.h"
 
 namespace {
 
@@ -253,6 +255,62 @@ TEST_F(PolTest, SubPolygonsOwnersLocksAndInfoText)
   EXPECT_EQ(POL2D(b)->owner, nullptr);
   EXPECT_EQ(a->obj.lock_owner, 0);
   EXPECT_EQ(b->obj.lock_owner, 0);
+}
+
+
+struct Seg {
+  int x0, y0, x1, y1;
+  bool operator==(const Seg &) const = default;
+};
+std::vector<Seg> segs;
+int pixel_calls, marker_x, marker_y;
+ViewRecord pol_view = {1, reinterpret_cast<TwinWindow *>(0x10), 0, 200, 200, 0, 0, 1.0f, 5};
+
+TEST_F(PolTest, DrawingJoinsTheProjectedPointsAndMarksTheFirst)
+{
+  shell_svc.view_find = [](int id) { return id == 1 ? &pol_view : nullptr; };
+  shell_svc.view_project_points = [](GEO_OBJEKT *, int) { return 1; };
+  tovak_svc.tdraw_line = [](TwinWindow *, int x0, int y0, int x1, int y1) { segs.push_back({x0, y0, x1, y1}); };
+  tovak_svc.tdraw_fill_rect = [](TwinWindow *, int x0, int y0, int, int) { marker_x = x0 + 1, marker_y = y0 + 1; };
+  tovak_svc.tdraw_pixels = [](TwinWindow *, int, const int32_t *, const int32_t *) { pixel_calls++; };
+  tovak_svc.tdraw_get_color = [](TwinWindow *) { return 1; };
+  tovak_svc.tdraw_set_color = [](TwinWindow *, int) {};
+  tovak_svc.tdraw_text = [](TwinWindow *, const char *, int, int) {};
+  GEO_OBJEKT *l = line({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+  EXPECT_EQ(geo_draw(l, 1), 0);  // not known to the view
+  ASSERT_EQ(geo_add_view(l, 1), 1);
+  ViewProjection *vp = pts_find_view_proj(&l->points, 1);
+  const int32_t xs[3] = {0, 10, 10}, ys[3] = {0, 0, 10};
+  for (int i = 0; i < 3; i++) vp->sx[i] = xs[i], vp->sy[i] = ys[i];
+  segs.clear();
+  EXPECT_EQ(geo_draw(l, 1), 1);
+  EXPECT_EQ(segs, (std::vector<Seg>{{0, 0, 10, 0}, {10, 0, 10, 10}}));
+  EXPECT_EQ(marker_x, 0);
+  EXPECT_EQ(marker_y, 0);
+  pol_close(l);
+  segs.clear();
+  geo_draw(l, 1);
+  EXPECT_EQ(segs, (std::vector<Seg>{{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 0}}));
+  // a point that is not projected breaks the line at it
+  vp->sx[1] = PTS_NOT_PROJECTED;
+  segs.clear();
+  geo_draw(l, 1);
+  EXPECT_EQ(segs, (std::vector<Seg>{{10, 10, 0, 0}}));
+  // a long line in an edit shows its points only
+  GEO_OBJEKT *big = line({});
+  geo_set_point_count(big, 200);
+  geo_add_view(big, 1);
+  ViewProjection *bp = pts_find_view_proj(&big->points, 1);
+  for (int i = 0; i < 200; i++) bp->sx[i] = i, bp->sy[i] = 0;
+  tovak_svc.twin_poll_interrupt = [] { return 0; };
+  geo_begin_edit(big);
+  segs.clear();
+  pixel_calls = 0;
+  geo_draw(big, 1);
+  EXPECT_TRUE(segs.empty());
+  EXPECT_EQ(pixel_calls, 1);
+  geo_end_edit(big);
+  tovak_services_reset();
 }
 
 }  // namespace

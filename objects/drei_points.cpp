@@ -105,6 +105,9 @@ int melt_impl(GEO_OBJEKT *b, float distance, int first, int last, int selected_o
   bool collapsed = false;
   for (int t = 0; t < d->count; t++) {
     Triangle &tr = d->triangles[t];
+    // A corner outside the point set (added unchecked) maps to nothing.
+    const uint32_t np = static_cast<uint32_t>(n);
+    if (tr.a >= np || tr.b >= np || tr.c >= np) continue;
     uint32_t a = static_cast<uint32_t>(map[tr.a]), bb = static_cast<uint32_t>(map[tr.b]),
              c = static_cast<uint32_t>(map[tr.c]);
     if (a != bb && bb != c && a != c)

@@ -266,6 +266,13 @@ TEST_F(DreiTest, MeltingPoints)
   ASSERT_EQ(drei_get_triangle_count(m), 2);
   EXPECT_EQ(tri(m, 0), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(tri(m, 1), (std::vector<int>{3, 1, 2}));
+  // A triangle added with a corner outside the points is left alone.
+  drei_add_triangle(m, 0, 1, 99);
+  Vec3 again = {1, 1, 0};
+  int extra = geo_add_point(m);
+  geo_set_point(m, extra, &again);
+  EXPECT_EQ(drei_melt_points(m, 0.0f, 0, extra, 0), 1);
+  EXPECT_EQ(tri(m, 2), (std::vector<int>{0, 1, 99}));
 }
 
 TEST_F(DreiTest, CopyLeavesAllToTheCopyAndPrefixesGroups)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "objects_fixture.h"
 
@@ -399,6 +400,68 @@ TEST_F(GeoObject, ScreenRectOfAnObjectWithoutPointsIsItsFrameSymbol)
   EXPECT_EQ(mx[0], 20);
   EXPECT_EQ(mx[1], 20);
   EXPECT_EQ(geo_screen_rect(o, 99, mn, mx), 0);  // an unknown view
+}
+
+
+struct DrawLog {
+  std::vector<std::vector<int>> polylines;  // colour, then x, y pairs
+  std::vector<std::string> texts;
+  std::vector<std::vector<int>> rects;
+  int pen = 4;
+};
+DrawLog draw_log;
+TwinWindow *const fake_window = reinterpret_cast<TwinWindow *>(0x40);
+
+TEST_F(GeoObject, DrawingMarksIncomingLinksAndTheOrigin)
+{
+  draw_log = DrawLog{};
+  objtest::FakeViews::views[0].window = fake_window;
+  shell_settings.link_colour = 9;
+  tovak_svc.tdraw_get_color = [](TwinWindow *) { return draw_log.pen; };
+  tovak_svc.tdraw_set_color = [](TwinWindow *, int c) { draw_log.pen = c; };
+  tovak_svc.tdraw_polyline = [](TwinWindow *, int n, const int32_t *x, const int32_t *y) {
+    std::vector<int> l = {draw_log.pen};
+    for (int i = 0; i < n; i++) l.push_back(x[i]), l.push_back(y[i]);
+    draw_log.polylines.push_back(l);
+  };
+  tovak_svc.tdraw_text = [](TwinWindow *, const char *t, int x, int y) {
+    draw_log.texts.push_back(std::string(t) + "@" + std::to_string(x) + "," + std::to_string(y));
+  };
+  tovak_svc.tdraw_fill_rect = [](TwinWindow *, int x0, int y0, int x1, int y1) {
+    draw_log.rects.push_back({x0, y0, x1, y1});
+  };
+  shell_svc.plot_point_in_view = [](const Vec3 *p, int view, PlotPointFn fn) {
+    int x, y;
+    if (!objtest::FakeViews::project(p, view, &x, &y)) return 0;
+    return fn(objtest::FakeViews::find(view)->window, x, y);
+  };
+  GEO_OBJEKT *f = geo("f"), *o = geo("o"), *p = geo("p");
+  Vec3 fat = {1, 0, 0}, oat = {1, 3, 0}, pat = {1, 0, 0};
+  geo_move_by(f, &fat);
+  geo_move_by(o, &oat);
+  geo_add_son(f, o);  // o's world origin stays (1, 3, 0)
+  geo_move_by(p, &pat);
+  GeoLink in = {"Haken", {1, 1, 0}, p, o};  // p's link at world (2, 1, 0)
+  list_append(&o->in_links, reinterpret_cast<intptr_t>(&in));
+  o->in_link_count = 1;
+  EXPECT_EQ(geo_draw(o, 1), 1);
+  ASSERT_EQ(draw_log.polylines.size(), 1u);
+  EXPECT_EQ(draw_log.polylines[0], (std::vector<int>{9, 15, 10, 20, 5, 25, 10, 20, 15, 15, 10}));
+  EXPECT_EQ(draw_log.texts, std::vector<std::string>{"Haken@26,10"});
+  EXPECT_EQ(draw_log.pen, 4);  // the colour is restored
+  ASSERT_EQ(draw_log.rects.size(), 1u);
+  EXPECT_EQ(draw_log.rects[0], (std::vector<int>{7, 27, 13, 33}));  // 7 x 7 about (10, 30)
+  // during an edit only the origin is marked
+  draw_log = DrawLog{};
+  geo_begin_edit(o);
+  geo_draw(o, 1);
+  geo_end_edit(o);
+  EXPECT_TRUE(draw_log.polylines.empty());
+  EXPECT_EQ(draw_log.rects.size(), 1u);
+  list_free(o->in_links);
+  o->in_links = nullptr;
+  o->in_link_count = 0;
+  objtest::FakeViews::views[0].window = nullptr;
 }
 
 }  // namespace

@@ -715,9 +715,12 @@ int bez_compute_surface(GEO_OBJEKT *g)
       Vec3 p = {out[0], out[1], out[2]};
       pts_set_point(&b->surface, k++, &p);
       lu += du;
+      // A sample on a segment's end starts the next segment, so that the
+      // column before the last stands in the last segment even when the
+      // sampling is as fine as the net (du = 1).
       if (i + 1 == b->rx - 1) {
         lu = 1.0f;
-      } else if (lu > 1.0f) {
+      } else if (lu >= 1.0f) {
         lu -= 1.0f;
         s++;
       }
@@ -725,7 +728,7 @@ int bez_compute_surface(GEO_OBJEKT *g)
     lv += dv;
     if (j + 1 == b->ry - 1) {
       lv = 1.0f;
-    } else if (lv > 1.0f) {
+    } else if (lv >= 1.0f) {
       lv -= 1.0f;
       t++;
     }

@@ -127,6 +127,27 @@ TEST_F(BezierTest, FlatNetSamplesItsPlaneEdgeToEdge)
   EXPECT_EQ(bez_has_net(other), 0);
 }
 
+// Sampled at exactly the net's size, every sample falls on a segment end:
+// the last column and row must still reach the far edges.
+TEST_F(BezierTest, SamplingAsFineAsTheNetReachesTheFarEdges)
+{
+  ASSERT_EQ(bez_build_flat(bez, 4.0f, 2.0f, 5, 3, nullptr), 1);
+  for (int r : {2, 5}) {
+    ASSERT_EQ(bez_resize_net(bez, r, r == 2 ? 2 : 3), 1);
+    BEZIER *b = BEZ(bez);
+    ASSERT_EQ(b->rx, 5);
+    ASSERT_EQ(b->ry, 3);
+    // Row-major samples of the flat net: x from -2 to 2 by 1, y from -1 to 1.
+    for (int j = 0; j < b->ry; j++)
+      for (int i = 0; i < b->rx; i++) {
+        Vec3 p;
+        pts_get_point(&b->surface, j * b->rx + i, &p);
+        EXPECT_NEAR(p.x, -2.0 + i, 1e-5) << i << "," << j;
+        EXPECT_NEAR(p.y, -1.0 + j, 1e-5) << i << "," << j;
+      }
+  }
+}
+
 TEST_F(BezierTest, MovingAControlPointOutsideAnEditReshapesTheSurface)
 {
   ASSERT_EQ(bez_build_flat(bez, 1.0f, 1.0f, 3, 3, nullptr), 1);

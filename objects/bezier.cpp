@@ -12,6 +12,7 @@
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
 #include "objects/svc_tovak.h"
+#include "tovak/tdraw.h"
 #include "tovak/treq.h"
 
 ObjectClass bez_class_desc[BEZ_WORDS];
@@ -463,14 +464,24 @@ int bez_draw(GEO_OBJEKT *g, int view)
   bool net_only = (b->plot_flags & BEZ_PLOT_NET) || g->edit;
   PointSet *shown = net_only ? &g->points : &b->surface;
   if (!pts_find_view_proj(shown, view)) return 0;
-  if (g->edit || b->plot_flags == BEZ_PLOT_NET) {
+  ViewRecord *vr = shell_svc.view_find(view);
+  TwinWindow *win = vr ? vr->window : nullptr;
+  int style = tdraw_get_line_style(win);
+  if (g->edit) {
+    tdraw_line_solid(win);
+    plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
+  } else if (b->plot_flags == BEZ_PLOT_NET) {
     plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
   } else if (b->plot_flags == BEZ_PLOT_SURFACE) {
     plot_grid(&b->surface, b->surf_lines, b->surf_lengths, b->surf_indices, view);
   } else if (b->plot_flags == (BEZ_PLOT_NET | BEZ_PLOT_SURFACE)) {
+    // The mesh dashed under the solid control net.
+    tdraw_line_dashed(win);
     plot_grid(&b->surface, b->surf_lines, b->surf_lengths, b->surf_indices, view);
+    tdraw_line_solid(win);
     plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
   }
+  if (style) tdraw_set_line_style(win, style);
   geo_draw_selection(g, view);
   geo_draw_bounds_named(g, view);
   parent();

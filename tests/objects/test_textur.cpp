@@ -255,10 +255,13 @@ TEST_F(TexturTest, DeleteHookEmptiesTheSlotsOfADeletedMaterial)
   EXPECT_EQ(txm_get_slot(tm, 3), nullptr);
   EXPECT_EQ(txm_get_slot(tm2, 17), nullptr);
   EXPECT_EQ(txm_get_slot(tm2, 5), keep);
-  // A deleted texture material leaves the list.
+  // A deleted texture material leaves the list, and a slot a program put
+  // it in.
+  txm_set_slot(tm, 9, tm2);
   delhook_run(tm2);
   obj_delete(tm2);
   EXPECT_EQ(list_find(reinterpret_cast<intptr_t>(tm2), TexturMaterialList), nullptr);
+  EXPECT_EQ(txm_get_slot(tm, 9), nullptr);
 }
 
 TEST_F(TexturTest, DeletingAMaterialThroughTheWorldAloneEmptiesItsSlots)

@@ -75,6 +75,8 @@ void free_lines(int32_t **lengths, int32_t **indices, int32_t *lines)
 
 int set_sampling(BEZIER *b, int rx, int ry)
 {
+  // A sampling too large to hold is refused before anything is counted.
+  if (rx < 1 || ry < 1 || int64_t{rx} * ry > BEZ_SAMPLES_MAX) return 0;
   if (!pts_set_count(&b->surface, rx * ry)) return 0;
   if (!build_lines(rx, ry, &b->surf_lengths, &b->surf_indices, &b->surf_lines)) return 0;
   b->rx = rx;
@@ -444,10 +446,16 @@ int plot_grid(const PointSet *set, int lines, const int32_t *lengths, const int3
     int n = 0;
     for (int e = 0; e < lengths[l]; e++) {
       int i = indices[k + e];
-      if (i < 0 || i >= set->count || sx[i] == PTS_NOT_PROJECTED || n == room) {
+      if (i < 0 || i >= set->count || sx[i] == PTS_NOT_PROJECTED) {
         if (n > 1) tovak_svc.tdraw_polyline(win, n, xs, ys);
         n = 0;
-        if (i < 0 || i >= set->count || sx[i] == PTS_NOT_PROJECTED) continue;
+        continue;
+      }
+      if (n == room) {
+        // A full buffer: draw it and go on from its last point.
+        tovak_svc.tdraw_polyline(win, n, xs, ys);
+        xs[0] = xs[n - 1], ys[0] = ys[n - 1];
+        n = 1;
       }
       xs[n] = sx[i], ys[n] = sy[i], n++;
     }

@@ -445,3 +445,38 @@ TEST_F(BezierTest, DrawsNetAndMeshAsRowAndColumnLines)
 }
 
 }  // namespace
+
+namespace {
+
+long segments;
+void count_segments(TwinWindow *, int n, const int32_t *, const int32_t *)
+{
+  if (n > 1) segments += n - 1;
+}
+
+TEST_F(BezierTest, LongMeshLinesAreDrawnWithoutGapsAndHugeSamplingsRefused)
+{
+  tovak_svc.tdraw_polyline = count_segments;
+  shell_svc.view_find = find_view;
+  ASSERT_EQ(bez_build_flat(bez, 1.0f, 1.0f, 2, 2, nullptr), 1);
+  ASSERT_EQ(bez_resize_net(bez, 1500, 2), 1);
+  ASSERT_EQ(geo_add_view(bez, 3), 1);
+  project_all(&BEZ(bez)->surface, 3);
+  bez_set_plot_flags(bez, BEZ_PLOT_SURFACE);
+  segments = 0;
+  ASSERT_EQ(geo_draw(bez, 3), 1);
+  // Two rows of 1499 segments and 1500 columns of one.
+  EXPECT_EQ(segments, 2 * 1499 + 1500);
+  // A sampling beyond what a surface holds is refused and changes nothing.
+  EXPECT_EQ(bez_resize_net(bez, 100000, 100000), 0);
+  EXPECT_EQ(bez_sampling_form_ok(bez, 70000, 70000), 0);
+  EXPECT_EQ(last_notice, "Nicht geklappt");
+  int nx, ny, rx, ry;
+  bez_get_net_size(bez, &nx, &ny, &rx, &ry);
+  EXPECT_EQ(rx, 1500);
+  EXPECT_EQ(ry, 2);
+  EXPECT_EQ(BEZ(bez)->surface.count, 3000);
+  geo_remove_view(bez, 3);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
 #include "objects/svc_tovak.h"
+#include "tovak/tdraw.h"
 #include "tovak/treq.h"
 
 ObjectClass bez_class_desc[BEZ_WORDS];
@@ -74,6 +75,8 @@ void free_lines(int32_t **lengths, int32_t **indices, int32_t *lines)
 
 int set_sampling(BEZIER *b, int rx, int ry)
 {
+  // A sampling too large to hold is refused before anything is counted.
+  if (rx < 1 || ry < 1 || int64_t{rx} * ry > BEZ_SAMPLES_MAX) return 0;
   if (!pts_set_count(&b->surface, rx * ry)) return 0;
   if (!build_lines(rx, ry, &b->surf_lengths, &b->surf_indices, &b->surf_lines)) return 0;
   b->rx = rx;
@@ -443,10 +446,16 @@ int plot_grid(const PointSet *set, int lines, const int32_t *lengths, const int3
     int n = 0;
     for (int e = 0; e < lengths[l]; e++) {
       int i = indices[k + e];
-      if (i < 0 || i >= set->count || sx[i] == PTS_NOT_PROJECTED || n == room) {
+      if (i < 0 || i >= set->count || sx[i] == PTS_NOT_PROJECTED) {
         if (n > 1) tovak_svc.tdraw_polyline(win, n, xs, ys);
         n = 0;
-        if (i < 0 || i >= set->count || sx[i] == PTS_NOT_PROJECTED) continue;
+        continue;
+      }
+      if (n == room) {
+        // A full buffer: draw it and go on from its last point.
+        tovak_svc.tdraw_polyline(win, n, xs, ys);
+        xs[0] = xs[n - 1], ys[0] = ys[n - 1];
+        n = 1;
       }
       xs[n] = sx[i], ys[n] = sy[i], n++;
     }
@@ -463,14 +472,24 @@ int bez_draw(GEO_OBJEKT *g, int view)
   bool net_only = (b->plot_flags & BEZ_PLOT_NET) || g->edit;
   PointSet *shown = net_only ? &g->points : &b->surface;
   if (!pts_find_view_proj(shown, view)) return 0;
-  if (g->edit || b->plot_flags == BEZ_PLOT_NET) {
+  ViewRecord *vr = shell_svc.view_find(view);
+  TwinWindow *win = vr ? vr->window : nullptr;
+  int style = tdraw_get_line_style(win);
+  if (g->edit) {
+    tdraw_line_solid(win);
+    plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
+  } else if (b->plot_flags == BEZ_PLOT_NET) {
     plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
   } else if (b->plot_flags == BEZ_PLOT_SURFACE) {
     plot_grid(&b->surface, b->surf_lines, b->surf_lengths, b->surf_indices, view);
   } else if (b->plot_flags == (BEZ_PLOT_NET | BEZ_PLOT_SURFACE)) {
+    // The mesh dashed under the solid control net.
+    tdraw_line_dashed(win);
     plot_grid(&b->surface, b->surf_lines, b->surf_lengths, b->surf_indices, view);
+    tdraw_line_solid(win);
     plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
   }
+  if (style) tdraw_set_line_style(win, style);
   geo_draw_selection(g, view);
   geo_draw_bounds_named(g, view);
   parent();
@@ -715,9 +734,12 @@ int bez_compute_surface(GEO_OBJEKT *g)
       Vec3 p = {out[0], out[1], out[2]};
       pts_set_point(&b->surface, k++, &p);
       lu += du;
+      // A sample on a segment's end starts the next segment, so that the
+      // column before the last stands in the last segment even when the
+      // sampling is as fine as the net (du = 1).
       if (i + 1 == b->rx - 1) {
         lu = 1.0f;
-      } else if (lu > 1.0f) {
+      } else if (lu >= 1.0f) {
         lu -= 1.0f;
         s++;
       }
@@ -725,7 +747,7 @@ int bez_compute_surface(GEO_OBJEKT *g)
     lv += dv;
     if (j + 1 == b->ry - 1) {
       lv = 1.0f;
-    } else if (lv > 1.0f) {
+    } else if (lv >= 1.0f) {
       lv -= 1.0f;
       t++;
     }

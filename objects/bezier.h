@@ -14,6 +14,8 @@ enum {
   BEZ_PLOT_SURFACE = 2,  // "Netz": the surface mesh
   BEZ_WORDS = GEO_WORDS + 9,
 };
+// Most surface samples a surface takes (rx * ry).
+constexpr int64_t BEZ_SAMPLES_MAX = int64_t{4096} * 4096;
 
 // One object bound to the surface: per point its surface parameters and
 // height, and room for its coordinates.

@@ -6,10 +6,11 @@
 #include "objects/drei_objekt.h"
 #include "objects/pkl.h"
 #include "objects/tool_regs.h"
+#include "tovak/twin_init.h"
 
 namespace {
 
-constexpr int MSG = TOOLREG_MSG_SIZE;
+constexpr int MSG_LEN = TOOLREG_MSG_SIZE;
 
 void help(TwinWindow *) {}  // the help page TL_BEZ2DREI comes with the shell's help
 intptr_t begin(void) { return 1; }
@@ -17,7 +18,7 @@ intptr_t begin(void) { return 1; }
 int check(intptr_t, ListNode *, QVL_OBJEKT *o, char *msg)
 {
   if (o && obj_is_a(o, CLS_BEZIER)) return 1;
-  std::snprintf(msg, MSG, "Nicht geklappt");
+  std::snprintf(msg, MSG_LEN, "Nicht geklappt");
   return 0;
 }
 
@@ -25,7 +26,7 @@ int run(ListNode *list, intptr_t, char *msg)
 {
   QVL_OBJEKT *o = list ? reinterpret_cast<QVL_OBJEKT *>(list->data) : nullptr;
   if (!o || !obj_is_a(o, CLS_BEZIER)) {
-    std::snprintf(msg, MSG, "Nicht geklappt");
+    std::snprintf(msg, MSG_LEN, "Nicht geklappt");
     return 0;
   }
   return bez_to_drei(GEO(o), msg) ? 1 : 0;
@@ -35,7 +36,7 @@ int run(ListNode *list, intptr_t, char *msg)
 
 GEO_OBJEKT *bez_to_drei(GEO_OBJEKT *b, char *msg)
 {
-  if (msg) std::snprintf(msg, MSG, "Kein Speicher");
+  if (msg) std::snprintf(msg, MSG_LEN, "Kein Speicher");
   if (!b || !obj_is_a(&b->obj, CLS_BEZIER)) return nullptr;
   int nx = 0, ny = 0, rx = 0, ry = 0;
   bez_get_net_size(b, &nx, &ny, &rx, &ry);
@@ -51,6 +52,7 @@ GEO_OBJEKT *bez_to_drei(GEO_OBJEKT *b, char *msg)
     obj_delete(o);
     return nullptr;
   }
+  twin_busy_on();
   float step_u = 1.0f / static_cast<float>(rx - 1), step_v = 1.0f / static_cast<float>(ry - 1);
   float v = 0.0f;
   for (int j = 0; j < ry; j++, v += step_v) {
@@ -74,6 +76,7 @@ GEO_OBJEKT *bez_to_drei(GEO_OBJEKT *b, char *msg)
     pkl_add_object(pkl_main_id, d);
     shell_svc.dm_redraw();
   }
+  twin_busy_off();
   if (msg) msg[0] = 0;
   return d;
 }

@@ -10,6 +10,7 @@
 #include "objects/pkl.h"
 #include "objects/svc_tovak.h"
 #include "objects/wire_sym.h"
+#include "tovak/tdraw.h"
 
 ObjectClass licht_class_desc[LICHT_WORDS];
 
@@ -307,8 +308,12 @@ int licht_draw(GEO_OBJEKT *o, int view)
   geo_draw_bounds_named(o, view);
   if (is_spot(l)) shell_svc.wire_draw_in_view(&l->cone, view);
   if (is_local(l) && !o->edit) {
+    int colour = tovak_svc.tdraw_get_color(win), style = tdraw_get_line_style(win);
+    tdraw_line_dashed(win);
     shell_svc.wire_draw_in_view(&l->ring1, view);
     shell_svc.wire_draw_in_view(&l->ring2, view);
+    tovak_svc.tdraw_set_color(win, colour);
+    if (style) tdraw_set_line_style(win, style);
   }
   if (shown && vr->type >= VIEW_TYPE_CAMERA && (l->effects & 0x1F)) {
     double vw = vr->width;

@@ -125,8 +125,9 @@ int scn_read_pktm(FILE *f, uint32_t *code, GEO_OBJEKT *o)
   int32_t count = static_cast<int32_t>(n);
   if (count <= 0) return 1;
   if (12ull * static_cast<uint64_t>(count) > scn_remaining(f)) return fail(code, SCN_ERR_IO);
-  if (!geo_set_point_count(o, count) || geo_get_point_count(o) != count)
-    return fail(code, SCN_ERR_MEMORY);
+  // The object's own point set takes them (a texture object counts its
+  // symbols' points beside it).
+  if (!geo_set_point_count(o, count) || o->points.count != count) return fail(code, SCN_ERR_MEMORY);
   for (int i = 0; i < count; i++) {
     float xyz[3];
     if (!scn_read_floats(f, xyz, 3)) return fail(code, SCN_ERR_IO);
@@ -139,7 +140,9 @@ int scn_read_pktm(FILE *f, uint32_t *code, GEO_OBJEKT *o)
 
 int scn_write_pktm(FILE *f, uint32_t *code, GEO_OBJEKT *o)
 {
-  int n = geo_get_point_count(o);
+  // The object's own point set: symbol points that a class counts beside
+  // it (texture objects) are not the object's to store.
+  int n = o->points.count;
   if (n < 0) n = 0;
   if (!scn_write_chunk_head(f, "PKTM", 12u * static_cast<uint32_t>(n) + 4) ||
       !scn_write_u32(f, static_cast<uint32_t>(n)))

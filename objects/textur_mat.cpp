@@ -376,12 +376,13 @@ int txm_check_picture(const char *name, const ListNode *paths, char *full, int *
 void txm_delete_hook(QVL_OBJEKT *o)
 {
   if (!o) return;
+  if (!obj_is_a(o, CLS_GRUND_MAT)) return;
   if (obj_is_a(o, CLS_TEXTUR_MAT)) {
     list_remove(&TexturMaterialList, reinterpret_cast<intptr_t>(o));
     txo_forget_material(o);
-    return;
   }
-  if (!obj_is_a(o, CLS_GRUND_MAT)) return;
+  // The editor offers no texture material for a slot, but a program may
+  // store one: no slot keeps any deleted material.
   for (ListNode *n = TexturMaterialList; n; n = n->next) {
     TEXTUR_MAT *t = TXM(reinterpret_cast<QVL_OBJEKT *>(n->data));
     bool held = false;

@@ -2,6 +2,7 @@
 // "Bezier-Flach" on the headless desktop.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "objects/bezier.h"
 #include "objects/drei_objekt.h"
@@ -9,7 +10,9 @@
 #include "objects/oberfl_mat.h"
 #include "objects/textur_mat.h"
 #include "objects/tool_regs.h"
+#include "objects/svc_tovak.h"
 #include "objects_window_fixture.h"
+#include "tovak/tdraw.h"
 #include "tovak/treq_panels.h"
 
 namespace {
@@ -212,6 +215,54 @@ TEST_F(BezPanel, ClosingEscapeAndDeletingElsewhereLeaveNoPreviewOrWindow)
   // Panel 1 is not configured.
   EXPECT_EQ(bez_open_creation_panel(1, "x"), 0);
   EXPECT_EQ(bez_panel_window(1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The line style of each polyline drawn into the main window.
+std::vector<int> styles;
+void note_style(TwinWindow *win, int n, const int32_t *, const int32_t *)
+{
+  if (n > 1) styles.push_back(tdraw_get_line_style(win));
+}
+ViewRecord drawn_view = {3, nullptr, 0, 300, 200, 0, 0, 1.0f, 0};
+ViewRecord *find_drawn(int id) { return id == 3 ? &drawn_view : nullptr; }
+
+TEST_F(BezWindow, MeshUnderTheNetIsDashedAndTheStyleComesBack)
+{
+  drawn_view.window = main_window;
+  shell_svc.view_find = find_drawn;
+  tovak_svc.tdraw_polyline = note_style;
+  GEO_OBJEKT *b = GEO(obj_create(CLS_BEZIER));
+  ASSERT_EQ(bez_build_flat(b, 1.0f, 1.0f, 2, 2, nullptr), 1);
+  ASSERT_EQ(bez_resize_net(b, 2, 2), 1);
+  ASSERT_EQ(geo_add_view(b, 3), 1);
+  for (PointSet *set : {&b->points, &BEZ(b)->surface}) {
+    ViewProjection *vp = pts_find_view_proj(set, 3);
+    ASSERT_NE(vp, nullptr);
+    for (int i = 0; i < set->count; i++) vp->sx[i] = 10 * i, vp->sy[i] = 5;
+  }
+  tdraw_set_line_style(main_window, TDRAW_LINE_SOLID);
+  styles.clear();
+  ASSERT_EQ(geo_draw(b, 3), 1);  // flags 3: mesh, then net
+  const std::vector<int> want = {TDRAW_LINE_DOTTED, TDRAW_LINE_DOTTED, TDRAW_LINE_DOTTED, TDRAW_LINE_DOTTED,
+                                 TDRAW_LINE_SOLID,  TDRAW_LINE_SOLID,  TDRAW_LINE_SOLID,  TDRAW_LINE_SOLID};
+  ASSERT_GE(styles.size(), want.size());
+  for (size_t i = 0; i < want.size(); i++) EXPECT_EQ(styles[i], want[i]) << i;
+  // A dotted style set before the drawing is back afterwards.
+  tdraw_set_line_style(main_window, TDRAW_LINE_DOTTED);
+  bez_set_plot_flags(b, BEZ_PLOT_NET);
+  styles.clear();
+  geo_draw(b, 3);
+  ASSERT_FALSE(styles.empty());
+  EXPECT_EQ(styles[0], TDRAW_LINE_DOTTED);
+  bez_set_plot_flags(b, 3);
+  geo_draw(b, 3);
+  EXPECT_EQ(tdraw_get_line_style(main_window), TDRAW_LINE_DOTTED);
+  geo_remove_view(b, 3);
+  tovak_services_reset();
 }
 
 }  // namespace

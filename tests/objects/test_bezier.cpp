@@ -127,6 +127,27 @@ TEST_F(BezierTest, FlatNetSamplesItsPlaneEdgeToEdge)
   EXPECT_EQ(bez_has_net(other), 0);
 }
 
+// Sampled at exactly the net's size, every sample falls on a segment end:
+// the last column and row must still reach the far edges.
+TEST_F(BezierTest, SamplingAsFineAsTheNetReachesTheFarEdges)
+{
+  ASSERT_EQ(bez_build_flat(bez, 4.0f, 2.0f, 5, 3, nullptr), 1);
+  for (int r : {2, 5}) {
+    ASSERT_EQ(bez_resize_net(bez, r, r == 2 ? 2 : 3), 1);
+    BEZIER *b = BEZ(bez);
+    ASSERT_EQ(b->rx, 5);
+    ASSERT_EQ(b->ry, 3);
+    // Row-major samples of the flat net: x from -2 to 2 by 1, y from -1 to 1.
+    for (int j = 0; j < b->ry; j++)
+      for (int i = 0; i < b->rx; i++) {
+        Vec3 p;
+        pts_get_point(&b->surface, j * b->rx + i, &p);
+        EXPECT_NEAR(p.x, -2.0 + i, 1e-5) << i << "," << j;
+        EXPECT_NEAR(p.y, -1.0 + j, 1e-5) << i << "," << j;
+      }
+  }
+}
+
 TEST_F(BezierTest, MovingAControlPointOutsideAnEditReshapesTheSurface)
 {
   ASSERT_EQ(bez_build_flat(bez, 1.0f, 1.0f, 3, 3, nullptr), 1);
@@ -421,6 +442,41 @@ TEST_F(BezierTest, DrawsNetAndMeshAsRowAndColumnLines)
   EXPECT_EQ(polylines, 4 + 3 - 1);
   EXPECT_EQ(geo_remove_view(bez, 3), 1);
   EXPECT_EQ(pts_find_view_proj(&BEZ(bez)->surface, 3), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+long segments;
+void count_segments(TwinWindow *, int n, const int32_t *, const int32_t *)
+{
+  if (n > 1) segments += n - 1;
+}
+
+TEST_F(BezierTest, LongMeshLinesAreDrawnWithoutGapsAndHugeSamplingsRefused)
+{
+  tovak_svc.tdraw_polyline = count_segments;
+  shell_svc.view_find = find_view;
+  ASSERT_EQ(bez_build_flat(bez, 1.0f, 1.0f, 2, 2, nullptr), 1);
+  ASSERT_EQ(bez_resize_net(bez, 1500, 2), 1);
+  ASSERT_EQ(geo_add_view(bez, 3), 1);
+  project_all(&BEZ(bez)->surface, 3);
+  bez_set_plot_flags(bez, BEZ_PLOT_SURFACE);
+  segments = 0;
+  ASSERT_EQ(geo_draw(bez, 3), 1);
+  // Two rows of 1499 segments and 1500 columns of one.
+  EXPECT_EQ(segments, 2 * 1499 + 1500);
+  // A sampling beyond what a surface holds is refused and changes nothing.
+  EXPECT_EQ(bez_resize_net(bez, 100000, 100000), 0);
+  EXPECT_EQ(bez_sampling_form_ok(bez, 70000, 70000), 0);
+  EXPECT_EQ(last_notice, "Nicht geklappt");
+  int nx, ny, rx, ry;
+  bez_get_net_size(bez, &nx, &ny, &rx, &ry);
+  EXPECT_EQ(rx, 1500);
+  EXPECT_EQ(ry, 2);
+  EXPECT_EQ(BEZ(bez)->surface.count, 3000);
+  geo_remove_view(bez, 3);
 }
 
 }  // namespace

@@ -217,6 +217,36 @@ TEST_F(KameraTest, CouplingFromOutsideKeepsTheGivenTextureObject)
   EXPECT_EQ(kam_couple_texture_object(cam, nullptr, m), 0);
 }
 
+int followed;
+void count_follow(GEO_OBJEKT *) { ++followed; }
+
+TEST_F(KameraTest, AnEditThatMovedTheCameraMakesItsViewsFollow)
+{
+  kam_camera_views_follow = count_follow;
+  QVL_OBJEKT *m = obj_create(CLS_TEXTUR_MAT);
+  ASSERT_EQ(mat_assign_to(m, cam), 1);
+  GEO_OBJEKT *t = kam_get_material(cam);
+  ASSERT_NE(t, nullptr);
+  followed = 0;
+  geo_begin_edit(cam);
+  geo_end_edit(cam);
+  EXPECT_EQ(followed, 0);  // nothing moved
+  geo_begin_edit(cam);
+  Vec3 to = {3, 4, 5};
+  geo_set_position(cam, &to);
+  geo_end_edit(cam);
+  EXPECT_EQ(followed, 1);
+  // The background texture stays on the picture square.
+  Vec3 tw = {0, 0, 0};
+  geo_point_to_world(t, &tw);
+  Vec3 centre = {0, -KAM(cam)->symbol_depth, 0};
+  geo_point_to_world(cam, &centre);
+  EXPECT_NEAR(tw.x, centre.x, 1e-4);
+  EXPECT_NEAR(tw.y, centre.y, 1e-4);
+  EXPECT_NEAR(tw.z, centre.z, 1e-4);
+  kam_camera_views_follow = [](GEO_OBJEKT *) {};
+}
+
 // A view hook that counts what is drawn into it.
 int drawn_count;
 int count_draw(WireModel *, int) { return ++drawn_count; }

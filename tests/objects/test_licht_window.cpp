@@ -8,6 +8,7 @@
 
 #include "objects/licht.h"
 #include "objects_window_fixture.h"
+#include "tovak/tdraw.h"
 #include "tovak/treq_panels.h"
 
 namespace {
@@ -258,6 +259,35 @@ TEST_F(LightWindow, ARequesterThatDoesNotFitAddsNoGroup)
   EXPECT_EQ(obj_find_gadget_group(o, "LIGHT"), nullptr);
   obj_window_close(o);
   EXPECT_EQ(o->groups, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The line style each ring symbol is drawn with.
+std::vector<int> ring_styles;
+ViewRecord front_view = {5, nullptr, 0, 300, 200, 0, 0, 1.0f, 0};
+ViewRecord *find_front(int id) { return id == 5 ? &front_view : nullptr; }
+int note_ring(WireModel *, int view)
+{
+  ring_styles.push_back(tdraw_get_line_style(find_front(view)->window));
+  return 1;
+}
+
+TEST_F(LightWindow, LocalRingsAreDashedAndTheStyleComesBack)
+{
+  front_view.window = main_window;
+  shell_svc.view_find = find_front;
+  shell_svc.wire_draw_in_view = note_ring;
+  GEO_OBJEKT *l = light(2);
+  tdraw_set_line_style(main_window, TDRAW_LINE_SOLID);
+  ring_styles.clear();
+  ASSERT_EQ(geo_draw(l, 5), 1);
+  ASSERT_EQ(ring_styles.size(), 2u);
+  EXPECT_EQ(ring_styles[0], TDRAW_LINE_DOTTED);
+  EXPECT_EQ(ring_styles[1], TDRAW_LINE_DOTTED);
+  EXPECT_EQ(tdraw_get_line_style(main_window), TDRAW_LINE_SOLID);
 }
 
 }  // namespace

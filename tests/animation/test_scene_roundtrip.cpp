@@ -71,11 +71,10 @@ TEST_F(SceneWorld, EveryKindRoundTripsIntoAFreshWorld)
   EXPECT_EQ(std::string(scn_current_name), path);
   std::vector<QVL_OBJEKT *> back = objects_oldest_first();
   ASSERT_EQ(back.size(), scene.size());
-  // Coupling a texture object to its material renames it after the
-  // material, counting up past its own name; give it back the name it had.
-  for (QVL_OBJEKT *o : back)
-    if (obj_get_type(o) == CLS_TEXTUR_OBJ)
-      obj_set_name(o, txo_get_material(GEO(o)) == obj_find_exact("Kachel") ? "Kachel1" : "Himmel1");
+  // Coupled to their materials again, the texture objects keep the names
+  // they were written with.
+  EXPECT_NE(obj_find_exact("Kachel1"), nullptr);
+  EXPECT_NE(obj_find_exact("Himmel1"), nullptr);
   ASSERT_TRUE(write(path2, back, &code)) << code;
   EXPECT_EQ(read_bytes(path2), first);
 

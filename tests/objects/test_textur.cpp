@@ -421,12 +421,28 @@ TEST_F(TexturTest, CylinderHeightZeroBecomesOne)
 TEST_F(TexturTest, MaterialNamesTheTextureObject)
 {
   GEO_OBJEKT *t = GEO(obj_create(CLS_TEXTUR_OBJ));
+  GEO_OBJEKT *other = GEO(obj_create(CLS_TEXTUR_OBJ));
   obj_set_name(tm, "Marmor");
-  txo_set_material(t, tm);
-  EXPECT_EQ(std::string(t->obj.name).rfind("Marmor", 0), 0u);
-  txo_set_material(t, nullptr);
-  EXPECT_STREQ(t->obj.name, "Undefined");
-  EXPECT_EQ(txo_get_material(t), nullptr);
+  txo_set_material(other, tm);
+  EXPECT_STREQ(other->obj.name, "Marmor1");
+  // Each step renames t after its material. Its own name is never in the
+  // way: set to the same material again (as every scene read does) it keeps
+  // the name it has instead of counting on.
+  struct {
+    QVL_OBJEKT *material;
+    const char *expected;
+  } steps[] = {
+      {tm, "Marmor2"},  // "Marmor" and "Marmor1" are taken
+      {tm, "Marmor2"},
+      {nullptr, "Undefined"},
+      {nullptr, "Undefined"},
+      {tm, "Marmor2"},
+  };
+  for (const auto &s : steps) {
+    EXPECT_EQ(txo_set_material(t, s.material), 1);
+    EXPECT_STREQ(t->obj.name, s.expected);
+    EXPECT_EQ(txo_get_material(t), s.material);
+  }
 }
 
 TEST_F(TexturTest, ProjectionPropertiesAndCopy)

@@ -5,6 +5,7 @@
 
 #include "base/list.h"
 #include "objects/licht.h"
+#include "objects/pkl.h"
 #include "objects/svc_shell.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
@@ -167,16 +168,28 @@ void angle_typed(intptr_t user, float value)
   shell_svc.dm_redraw();
 }
 
-void angle_dragged(intptr_t user, float value)
+void angle_set_by_slider(GEO_OBJEKT *l, float value)
 {
-  GEO_OBJEKT *l = light_of(user);
   licht_set_angle(l, value);
   if (LichtReq *r = req_of(&l->obj)) show_angle(l, r, false);
 }
 
+// While the slider is dragged, a light of the main list is drawn again with
+// its new cone in the list's views at each change; the display is redrawn
+// as a whole when the slider is let go.
+void angle_dragged(intptr_t user, float value)
+{
+  GEO_OBJEKT *l = light_of(user);
+  angle_set_by_slider(l, value);
+  if (pkl_contains(pkl_main_id, l)) {
+    pkl_show_object_in_views(pkl_main_id, l);
+    pkl_draw_object_in_views(pkl_main_id, l);
+  }
+}
+
 void angle_released(intptr_t user, float value)
 {
-  angle_dragged(user, value);
+  angle_set_by_slider(light_of(user), value);
   shell_svc.dm_redraw();
 }
 

@@ -139,6 +139,38 @@ TEST_F(LightWindow, FieldsAndSlidersSetTheColourAndFollowEachOther)
   EXPECT_EQ(redraws, 2);
 }
 
+std::vector<GEO_OBJEKT *> drawn;
+int draw_in_view(int, GEO_OBJEKT *o) { return drawn.push_back(o), 1; }
+
+TEST_F(LightWindow, DraggingTheAngleRedrawsALightOfTheMainList)
+{
+  shell_svc.view_draw_object = draw_in_view;
+  pkl_main_id = pkl_new();
+  ASSERT_EQ(pkl_add_view(pkl_main_id, 1), 1);
+  ASSERT_EQ(pkl_add_view(pkl_main_id, 2), 1);
+  GEO_OBJEKT *shown = light(1), *hidden = light(3);
+  pkl_add_object(pkl_main_id, shown);
+  for (GEO_OBJEKT *l : {shown, hidden}) {
+    ASSERT_EQ(obj_window_open(&l->obj), 1);
+    drawn.clear();
+    redraws = 0;
+    TgadSlider *s = reinterpret_cast<TgadSlider *>(g(l, 7));
+    // Two steps of a drag, then the release.
+    for (float a : {20.0f, 40.0f}) s->change(s->head.user_data, a);
+    float a = 0;
+    licht_get_angle(l, &a);
+    EXPECT_EQ(a, 40.0f);
+    EXPECT_FLOAT_EQ(float_of(g(l, 6)), 40.0f);
+    EXPECT_EQ(drawn.size(), l == shown ? 4u : 0u);  // in both views, each step
+    EXPECT_EQ(redraws, 0);
+    s->end(s->head.user_data, 50.0f);
+    licht_get_angle(l, &a);
+    EXPECT_EQ(a, 50.0f);
+    EXPECT_EQ(drawn.size(), l == shown ? 4u : 0u);
+    EXPECT_EQ(redraws, 1);
+  }
+}
+
 TEST_F(LightWindow, EffectsFormTogglesSetAndClearEachBit)
 {
   GEO_OBJEKT *l = light(0);

@@ -163,23 +163,24 @@ void flush_pending_key()
     g.pending_vk = 0;
 }
 
-// Text input: each code point becomes the character of the key pressed just
-// before it, or a key of its own.
+// Text input: the text is UTF-8, as every string of the suite, and reaches
+// the windows as it does from the test interface: one WM_CHAR per byte. The
+// first byte of a character takes the key pressed just before it (or a key
+// of its own); the further bytes of a character come without a key.
 void text_input(const char* text)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        int len = *p < 0x80 ? 1 : (*p >> 5) == 6 ? 2 : (*p >> 4) == 14 ? 3 : 4;
-        int cp = len == 1 ? *p : *p & (0x7F >> len);
-        for (int k = 1; k < len && p[k]; ++k)
-            cp = (cp << 6) | (p[k] & 0x3F);
-        int vk = g.pending_vk ? g.pending_vk : (cp < 128 ? toupper(cp) : 0);
-        plat_input_key(vk, 1, cp);
-        if (!g.pending_vk)
+    for (; *p; ++p) {
+        bool continuation = (*p & 0xC0) == 0x80;
+        int vk = 0;
+        if (!continuation)
+            vk = g.pending_vk ? g.pending_vk : (*p < 128 ? toupper(*p) : 0);
+        bool own_key = continuation || !g.pending_vk;
+        plat_input_key(vk, 1, *p);
+        if (own_key)
             plat_input_key(vk, 0, 0);
-        g.pending_vk = 0;
-        for (int k = 0; k < len && *p; ++k)
-            ++p;
+        if (!continuation)
+            g.pending_vk = 0;
     }
 }
 

@@ -162,7 +162,7 @@ void tgad_list_free_parts(TgadListView* lv)
     lv->title = nullptr;
 }
 
-// A left press on a line flips that item's selection; on "Neu" clears all selections.
+// A left press on a line flips that item's selection.
 void tgad_list_press(TgadListView* lv, int x, int y)
 {
     if (in_lines(lv, x, y)) {
@@ -206,6 +206,14 @@ int tgad_list_set_items(int id, ListNode* item_data)
     free_items(lv->items);
     lv->items = items;
     lv->top = 0;
+    // The slider goes back to the top with the lines.
+    if (TwinGadget* s = tgad_find(lv->slider_id)) {
+        auto* sl = reinterpret_cast<TgadSlider*>(s);
+        sl->value_y = 0.0f;
+        sl->position = 0;
+        if (s->native)
+            SetScrollPos(s->native, SB_CTL, 0, TRUE);
+    }
     tgad_draw(g);
     return 1;
 }

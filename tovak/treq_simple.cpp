@@ -146,26 +146,30 @@ char* treq_ask_string(TwinWindow* window, const char* prompt, const char* defaul
     return g_answer;
 }
 
-// Only integer text (digits after an optional sign) within the 32-bit range.
+// A number as tgad_number_text_kind judges it, read as "%d" reads it (the
+// integer part of "1.5" is 1); a text that is no number, one whose start
+// "%d" cannot read (".5", "-") or one beyond the 32-bit range is refused
+// and the result stays as it was.
 int treq_ask_int(TwinWindow* window, const char* prompt, int32_t default_value, int32_t* result)
 {
     char text[32];
     snprintf(text, sizeof text, "%d", default_value);
     const char* answer = treq_ask_string(window, prompt, text);
-    if (!answer || tgad_number_text_kind(answer) != 2)
+    if (!answer || tgad_number_text_kind(answer) == 0)
         return 0;
     errno = 0;
     char* end = nullptr;
     long long v = strtoll(answer, &end, 10);
-    if (end == answer || *end || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+    if (end == answer || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
         return 0;
     if (result)
         *result = static_cast<int32_t>(v);
     return 1;
 }
 
-// A number as tgad_number_text_kind judges it, read whole ("-", "." and
-// "1.2.3" are refused) and finite as a float.
+// A number as tgad_number_text_kind judges it, read as "%f" reads it (so
+// "1.2.3" gives 1.2, as a float field scans it); a text that is no number,
+// one "%f" cannot read (".", "-") or one too large for a float is refused.
 int treq_ask_float(TwinWindow* window, const char* prompt, float default_value, float* result)
 {
     char text[400];  // "%f" of the largest float takes 46 characters
@@ -175,7 +179,7 @@ int treq_ask_float(TwinWindow* window, const char* prompt, float default_value, 
         return 0;
     char* end = nullptr;
     float v = strtof(answer, &end);
-    if (end == answer || *end || !std::isfinite(v))
+    if (end == answer || !std::isfinite(v))
         return 0;
     if (result)
         *result = v;

@@ -67,6 +67,23 @@ void slid(intptr_t id, float value)
     report(v, value);
 }
 
+// The end of a slider move: a step by the arrows or the page areas ends
+// the move without a change before it, so the field and the caller hear of
+// the value here; after a drag (or a set by program) they heard of it in
+// the change already.
+void slid_end(intptr_t id, float value)
+{
+    TreqValueField* v = find(id);
+    if (!v || v->busy)
+        return;
+    bool shown = v->integer ? tgad_find(v->field_id) &&
+                                  reinterpret_cast<TgadField*>(tgad_find(v->field_id))->int_value ==
+                                      static_cast<int32_t>(value)
+                            : tgad_get_float(v->field_id) == value;
+    if (!shown)
+        slid(id, value);
+}
+
 }  // namespace
 
 TreqValueField* treq_value_field_find(int id) { return id > 0 ? find(id) : nullptr; }
@@ -100,7 +117,7 @@ int treq_value_field(TwinWindow* window, int x, int y, int field_width, int slid
                           : tgad_float_field(window, x, y, field_width, h, label, TGAD_LABEL_LEFT, user, typed_float);
     if (v->field_id)
         v->slider_id = tgad_hslider(window, x + field_width + cw, y, slider_width, h, nullptr, 0, minimum, maximum,
-                                    user, nullptr, slid, nullptr);
+                                    user, nullptr, slid, slid_end);
     if (!v->field_id || !v->slider_id) {
         // The field made without a slider stays with the window but no longer reaches a record.
         list_remove(&treq_value_fields, reinterpret_cast<intptr_t>(v));

@@ -453,6 +453,8 @@ TEST_F(TgadList, SingleClickModeAndScrolling)
     list_append(&two, reinterpret_cast<intptr_t>("y"));
     EXPECT_EQ(tgad_list_set_items(id, two), 1);
     EXPECT_EQ(lv->top, 0);
+    EXPECT_EQ(GetScrollPos(s->native, SB_CTL), 0);  // the thumb back at the top too
+    EXPECT_EQ(reinterpret_cast<TgadSlider*>(s)->value_y, 0.0f);
     click_line(lv, 0);
     EXPECT_EQ(g_chosen.back(), "x;");
     list_free(two);

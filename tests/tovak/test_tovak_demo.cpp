@@ -6,7 +6,8 @@
 // display (ctest forces the headless presenter), the windows appear in the
 // host window; QVL3_DEMO_WAIT=seconds then keeps the finished window open
 // that long in real time, printing each gadget and menu call, so that a
-// person can click and type.
+// person can click and type ("Datei > Öffnen" then opens the string
+// requester).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,7 +36,17 @@ void note(const std::string& s)
         fflush(stdout);
     }
 }
-void on_menu(intptr_t data) { note("menu " + std::to_string(data)); }
+TwinWindow* g_main = nullptr;
+void on_menu(intptr_t data)
+{
+    note("menu " + std::to_string(data));
+    // In the interactive wait "Datei > Öffnen" shows the string requester
+    // for a person to answer.
+    if (g_echo && data == 1) {
+        const char* answer = treq_ask_string(g_main, "Ihr Name:", "");
+        note(std::string("requester ") + (answer ? answer : "(Abbruch)"));
+    }
+}
 void on_button(intptr_t) { note("button"); }
 void on_toggle_on(intptr_t) { note("toggle on"); }
 void on_toggle_off(intptr_t) { note("toggle off"); }
@@ -87,7 +98,6 @@ Desk snapshot()
     return d;
 }
 
-TwinWindow* g_main = nullptr;
 Desk g_desk_with_requester;
 RECT g_requester_seen{};  // where the requester stood in the picture
 std::string g_picture_path;

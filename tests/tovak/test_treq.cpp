@@ -159,12 +159,14 @@ TEST_F(Treq, NumberRequestersAcceptOnlyNumbers)
         double value;       // the result afterwards (starts at 7)
     } cases[] = {
         {false, "12", 1, 12},      {false, "-12", 1, -12},       {false, "+3", 1, 3},
-        {false, "abc", 0, 7},      {false, "1.5", 0, 7},         {false, "1,5", 0, 7},
-        {false, "-", 0, 7},        {false, "2147483647", 1, 2147483647.0},
+        {false, "abc", 0, 7},      {false, "12abc", 0, 7},       {false, "1,5", 0, 7},
+        {false, "1.5", 1, 1},      {false, ".5", 0, 7},          {false, "-", 0, 7},
+        {false, "2147483647", 1, 2147483647.0},
         {false, "2147483648", 0, 7}, {false, "99999999999999999999", 0, 7},
         {false, nullptr, 0, 7},
         {true, "1.5", 1, 1.5},     {true, "-2", 1, -2},          {true, "1,5", 0, 7},
-        {true, "abc", 0, 7},       {true, ".", 0, 7},            {true, "1.2.3", 0, 7},
+        {true, "abc", 0, 7},       {true, "2x", 0, 7},           {true, ".", 0, 7},
+        {true, "-.5", 1, -0.5},    {true, "1.2.3", 1, 1.2},
         {true, too_large.c_str(), 0, 7},              {true, nullptr, 0, 7},
     };
     for (auto& c : cases) {

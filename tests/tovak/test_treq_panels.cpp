@@ -364,6 +364,26 @@ TEST_F(TreqPanels, ValueFieldAndSliderUpdateEachOtherOnce)
                  reinterpret_cast<LPARAM>(slider->head.native));
     EXPECT_STREQ(field->text, "25");
     EXPECT_EQ(g_log, (std::vector<std::string>{"5 250"}));
+    // The drag ends: the value was reported already. A page step ends a move
+    // of its own without a change before it: the field follows all the same.
+    struct Step {
+        int code;
+        const char* text;
+        std::vector<std::string> logged;
+    } steps[] = {
+        {SB_ENDSCROLL, "25", {}},
+        {SB_PAGEDOWN, "45", {"5 450"}},
+        {SB_LINEUP, "40", {"5 400"}},
+        {SB_TOP, "0", {"5 0"}},
+        {SB_LINEUP, "0", {}},
+    };
+    for (const Step& s : steps) {
+        g_log.clear();
+        SendMessageA(win->data->hwnd, WM_HSCROLL, static_cast<WPARAM>(s.code),
+                     reinterpret_cast<LPARAM>(slider->head.native));
+        EXPECT_STREQ(field->text, s.text) << s.code;
+        EXPECT_EQ(g_log, s.logged) << s.code;
+    }
 
     int second = treq_value_field(win, 60, 100, 50, 150, nullptr, nullptr, -1.0f, 1.0f, 0.5f, 6, "F", 0, value_changed);
     EXPECT_EQ(second, 2);

@@ -12,6 +12,7 @@
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
 #include "objects/svc_shell.h"
+#include "objects/tool_regs.h"
 
 ObjectClass drei_class_desc[DREI_WORDS];
 
@@ -216,6 +217,29 @@ void pkl_left(GEO_OBJEKT *g)
   }
 }
 
+// A texture object deleted by someone else (a manager, the end of a run
+// deleting the whole world) takes its texture binding with it: the body
+// must not keep the pointer and delete the object a second time, and a
+// texture binding without its texture object gives the renderer nothing.
+void texture_object_deleted(QVL_OBJEKT *o)
+{
+  if (obj_get_type(o) != CLS_TEXTUR_OBJ) return;
+  for (ListNode *n = geo_object_list; n; n = n->next) {
+    DREI_OBJEKT *d = drei_body(reinterpret_cast<GEO_OBJEKT *>(n->data));
+    if (!d) continue;
+    MaterialBinding *hit = nullptr;
+    for (ListNode *b = d->bindings; b && !hit; b = b->next) {
+      MaterialBinding *mb = reinterpret_cast<MaterialBinding *>(b->data);
+      if (mb->kind == BINDING_TEXTURE && mb->texture_object == o) hit = mb;
+    }
+    if (!hit) continue;
+    hit->texture_object = nullptr;
+    drei_drop_binding(d, hit);
+    rebuild_bindings(d);
+    return;
+  }
+}
+
 }  // namespace
 }  // namespace drei
 
@@ -240,6 +264,7 @@ int drei_class_init(void)
   ClassTable[CLS_DREI_OBJEKT] = drei_class_desc;
   static bool listening = false;
   if (!listening) listening = pkl_add_remove_listener(pkl_left) != 0;
+  delhook_add(texture_object_deleted);
   return 1;
 }
 

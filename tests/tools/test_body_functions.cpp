@@ -296,3 +296,43 @@ TEST_F(BindingTest, OrientFollowsTheFirstTriangleOfEachPart)
 }
 
 }  // namespace
+
+// A texture object deleted from outside (a manager, or the world deleted
+// in creation order) takes its binding along; the body neither deletes it
+// a second time nor keeps a binding without texture object.
+TEST_F(BindingTest, DeletingATextureObjectDropsItsBinding)
+{
+  txm_class_init();
+  txo_class_init();
+  GEO_OBJEKT *b = strip(4, "Band");
+  QVL_OBJEKT *tm = obj_create(CLS_TEXTUR_MAT);
+  ASSERT_EQ(bind(b, tm, 0, 1), 1);
+  ASSERT_EQ(bind(b, tm, 2, 2), 1);
+  DREI_OBJEKT *d = drei_body(b);
+  auto *first = reinterpret_cast<MaterialBinding *>(d->bindings->data);
+  auto *second = reinterpret_cast<MaterialBinding *>(d->bindings->next->data);
+  int second_attr = second->attr;
+  QVL_OBJEKT *second_txo = second->texture_object;
+  auto users = [&] { return list_count(reinterpret_cast<GRUND_MAT *>(tm)->users); };
+
+  EXPECT_EQ(obj_delete(first->texture_object), 1);
+  EXPECT_EQ(d->binding_count, 1);
+  EXPECT_EQ(attrs(b), (std::vector<int>{0, 0, second_attr, 0}));
+  EXPECT_EQ(reinterpret_cast<TextureHolder *>(d->holders->data)->uses, 1);
+  EXPECT_EQ(d->unbound.count, 3);
+  EXPECT_EQ(users(), 1);
+
+  EXPECT_EQ(obj_delete(second_txo), 1);
+  EXPECT_EQ(d->binding_count, 0);
+  EXPECT_EQ(d->holder_count, 0);
+  EXPECT_EQ(users(), 0);
+  EXPECT_EQ(attrs(b), (std::vector<int>{0, 0, 0, 0}));
+
+  // A new binding, then the whole world deleted from its front: the
+  // texture object, newest, goes before the body that made it.
+  ASSERT_EQ(bind(b, tm, 0, 3), 1);
+  ASSERT_EQ(reinterpret_cast<QVL_OBJEKT *>(ObjectWorld->data),
+            reinterpret_cast<MaterialBinding *>(d->bindings->data)->texture_object);
+  while (ObjectWorld) ASSERT_EQ(obj_delete(reinterpret_cast<QVL_OBJEKT *>(ObjectWorld->data)), 1);
+  EXPECT_EQ(ObjectWorld, nullptr);
+}

@@ -56,6 +56,9 @@ int drei_init(QVL_OBJEKT *o)
 int drei_release(QVL_OBJEKT *o)
 {
   DREI_OBJEKT *d = reinterpret_cast<DREI_OBJEKT *>(o);
+  // A body bound to a deformer refuses the release, as its geometric part
+  // does, and keeps its triangles, groups and bindings.
+  if (d->geo.deformer) return 0;
   // Every material lets go of the body before the geometric part goes.
   free_bindings(d);
   for (ListNode *n = d->holders; n; n = n->next) {

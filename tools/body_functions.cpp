@@ -137,10 +137,15 @@ int body_bind_material_ex(GEO_OBJEKT *body, PointGroup *group, QVL_OBJEKT *mater
     QVL_OBJEKT *txo = texture_object ? texture_object : obj_create(CLS_TEXTUR_OBJ);
     if (txo) {
       mb->texture_object = txo;
-      if (!texture_object) geo_add_son(body, GEO(txo));
       txo_set_material(GEO(txo), material);
       obj_lock(txo, reinterpret_cast<intptr_t>(body), 513);
-      place_texture_object(d, mb, tris);
+      // A new texture object is hung under the body and laid over the bound
+      // triangles; a given one (read from a scene, copied with its body)
+      // keeps the place it comes with.
+      if (!texture_object) {
+        geo_add_son(body, GEO(txo));
+        place_texture_object(d, mb, tris);
+      }
       if (d->show_bindings && pkl_contains(pkl_main_id, body)) pkl_add_object(pkl_main_id, GEO(txo));
     }
   }

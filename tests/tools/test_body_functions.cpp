@@ -336,3 +336,37 @@ TEST_F(BindingTest, DeletingATextureObjectDropsItsBinding)
   while (ObjectWorld) ASSERT_EQ(obj_delete(reinterpret_cast<QVL_OBJEKT *>(ObjectWorld->data)), 1);
   EXPECT_EQ(ObjectWorld, nullptr);
 }
+
+// A new texture object is laid over the bound triangles; one that is given
+// (read from a scene with its own placement) keeps where it stands.
+TEST_F(BindingTest, GivenTextureObjectKeepsItsPlace)
+{
+  txm_class_init();
+  txo_class_init();
+  GEO_OBJEKT *b = strip(4, "Band");  // points (i, i % 2, 0)
+  QVL_OBJEKT *tm = obj_create(CLS_TEXTUR_MAT);
+  GEO_OBJEKT *given = GEO(obj_create(CLS_TEXTUR_OBJ));
+  geo_add_son(b, given);
+  Vec3 at = {5, 6, 7};
+  geo_move_by(given, &at);
+  geo_set_scale(given, 3.0f);
+  PointGroup g{};
+  RangeList r[3] = {0, 1, -1};
+  g.ranges = r;
+  ASSERT_EQ(body_bind_material_ex(b, &g, tm, nullptr, 1, &given->obj), 1);
+  ASSERT_EQ(bind(b, tm, 2, 3), 1);
+  DREI_OBJEKT *d = drei_body(b);
+  auto *first = reinterpret_cast<MaterialBinding *>(d->bindings->data);
+  auto *second = reinterpret_cast<MaterialBinding *>(d->bindings->next->data);
+  ASSERT_EQ(first->texture_object, &given->obj);
+  EXPECT_EQ(given->frame.origin.x, 5.0f);
+  EXPECT_EQ(given->frame.origin.z, 7.0f);
+  EXPECT_EQ(given->frame.scale, 3.0f);
+  EXPECT_EQ(geo_get_father(given), b);
+  // Triangles 2 and 3 use points 2 to 5: the box from (2, 0, 0) to (5, 1, 0).
+  GEO_OBJEKT *made = GEO(second->texture_object);
+  EXPECT_EQ(geo_get_father(made), b);
+  EXPECT_FLOAT_EQ(made->frame.origin.x, 3.5f);
+  EXPECT_FLOAT_EQ(made->frame.origin.y, 0.5f);
+  EXPECT_FLOAT_EQ(made->frame.scale, 3.0f);
+}

@@ -336,6 +336,15 @@ TEST_F(BindingTest, DeletingATextureObjectDropsItsBinding)
   EXPECT_EQ(users(), 0);
   EXPECT_EQ(attrs(b), (std::vector<int>{0, 0, 0, 0}));
 
+  // A body deleted with a live texture binding deletes its texture object
+  // inside its own release and still frees all it holds.
+  GEO_OBJEKT *other = strip(2, "Kante");
+  ASSERT_EQ(bind(other, tm, 0, 1), 1);
+  int world = list_count(ObjectWorld);
+  EXPECT_EQ(obj_delete(&other->obj), 1);
+  EXPECT_EQ(list_count(ObjectWorld), world - 2);
+  EXPECT_EQ(users(), 0);
+
   // A new binding, then the whole world deleted from its front: the
   // texture object, newest, goes before the body that made it.
   ASSERT_EQ(bind(b, tm, 0, 3), 1);

@@ -17,6 +17,25 @@
 ObjectClass drei_class_desc[DREI_WORDS];
 
 namespace drei {
+
+int bind_texture_copy(DREI_OBJEKT *d, PointGroup *g, const MaterialBinding *mb, char *msg)
+{
+  QVL_OBJEKT *txo = nullptr;
+  if (mb->texture_object) {
+    txo = obj_create(obj_get_type(mb->texture_object));
+    if (txo && !obj_copy_to(mb->texture_object, txo)) {
+      obj_delete(txo);
+      txo = nullptr;
+    }
+    if (txo) geo_add_son(&d->geo, GEO(txo));
+  }
+  if (!drei_tool_hooks.bind_material_ex(&d->geo, g, mb->material, msg, 0, txo)) {
+    if (txo) obj_delete(txo);
+    return 0;
+  }
+  return 1;
+}
+
 namespace {
 
 QVL_OBJEKT *drei_allocate(void) { return static_cast<QVL_OBJEKT *>(std::calloc(1, sizeof(DREI_OBJEKT))); }
@@ -109,19 +128,7 @@ int drei_copy(QVL_OBJEKT *so, QVL_OBJEKT *dobj)
     PointGroup g = mb->group;
     g.owner = &d->geo;
     if (mb->kind == BINDING_TEXTURE) {
-      QVL_OBJEKT *txo = nullptr;
-      if (mb->texture_object) {
-        txo = obj_create(obj_get_type(mb->texture_object));
-        if (txo && !obj_copy_to(mb->texture_object, txo)) {
-          obj_delete(txo);
-          txo = nullptr;
-        }
-        if (txo) geo_add_son(&d->geo, GEO(txo));
-      }
-      if (!drei_tool_hooks.bind_material_ex(&d->geo, &g, mb->material, msg, 0, txo)) {
-        if (txo) obj_delete(txo);
-        ok = 0;
-      }
+      if (!bind_texture_copy(d, &g, mb, msg)) ok = 0;
     } else if (!drei_tool_hooks.bind_material(&d->geo, &g, mb->material, msg, 0)) {
       ok = 0;
     }

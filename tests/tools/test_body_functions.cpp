@@ -470,3 +470,39 @@ TEST_F(OrientDrawing, EachWaveIsDrawnWhiteInEveryShownView)
   }
   EXPECT_EQ(tdraw_get_color(window), colour);
 }
+
+// Joining a body with a texture binding gives the appended triangles a
+// texture binding of their own whose texture object is a copy of the other
+// body's, under the joined body and where the other's stood in the world.
+TEST_F(BindingTest, JoinCopiesTheTextureObjectInItsPlace)
+{
+  txm_class_init();
+  txo_class_init();
+  QVL_OBJEKT *tm = obj_create(CLS_TEXTUR_MAT);
+  GEO_OBJEKT *a = strip(2, "A");
+  GEO_OBJEKT *b = strip(2, "B");
+  Vec3 away = {10, 0, 0};
+  geo_move_by(b, &away);
+  ASSERT_EQ(bind(b, tm, 0, 1), 1);
+  GEO_OBJEKT *theirs = GEO(reinterpret_cast<MaterialBinding *>(drei_body(b)->bindings->data)->texture_object);
+  geo_set_scale(theirs, 4.0f);
+  Vec3 want;
+  geo_get_world_origin(theirs, &want);
+
+  ASSERT_EQ(drei_join(a, b), 1);
+  DREI_OBJEKT *d = drei_body(a);
+  ASSERT_EQ(d->binding_count, 1);
+  auto *mb = reinterpret_cast<MaterialBinding *>(d->bindings->data);
+  EXPECT_EQ(mb->kind, BINDING_TEXTURE);
+  EXPECT_EQ(attrs(a), (std::vector<int>{0, 0, mb->attr, mb->attr}));
+  GEO_OBJEKT *mine = GEO(mb->texture_object);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_NE(mine, theirs);
+  EXPECT_EQ(geo_get_father(mine), a);
+  EXPECT_EQ(txo_get_material(mine), tm);
+  Vec3 got;
+  geo_get_world_origin(mine, &got);
+  EXPECT_FLOAT_EQ(got.x, want.x);
+  EXPECT_FLOAT_EQ(got.y, want.y);
+  EXPECT_FLOAT_EQ(mine->frame.scale, 4.0f);
+}

@@ -163,19 +163,25 @@ int body_bind_material_ex(GEO_OBJEKT *body, PointGroup *group, QVL_OBJEKT *mater
   for (int i : tris) d->attrs[i] = mb->attr;
   if (texture) {
     QVL_OBJEKT *txo = texture_object ? texture_object : obj_create(CLS_TEXTUR_OBJ);
-    if (txo) {
-      mb->texture_object = txo;
-      txo_set_material(GEO(txo), material);
-      obj_lock(txo, reinterpret_cast<intptr_t>(body), 513);
-      // A new texture object is hung under the body and laid over the bound
-      // triangles; a given one (read from a scene, copied with its body)
-      // keeps the place it comes with.
-      if (!texture_object) {
-        geo_add_son(body, GEO(txo));
-        place_texture_object(d, mb, tris);
-      }
-      if (d->show_bindings && pkl_contains(pkl_main_id, body)) pkl_add_object(pkl_main_id, GEO(txo));
+    // A texture binding without its texture object gives the renderer
+    // nothing to map: the binding is undone.
+    if (!txo) {
+      drei_drop_binding(d, mb);
+      if (rebuild) drei_rebuild_material_bindings(body);
+      message(msg, "Kein Speicher");
+      return 0;
     }
+    mb->texture_object = txo;
+    txo_set_material(GEO(txo), material);
+    obj_lock(txo, reinterpret_cast<intptr_t>(body), 513);
+    // A new texture object is hung under the body and laid over the bound
+    // triangles; a given one (read from a scene, copied with its body)
+    // keeps the place it comes with.
+    if (!texture_object) {
+      geo_add_son(body, GEO(txo));
+      place_texture_object(d, mb, tris);
+    }
+    if (d->show_bindings && pkl_contains(pkl_main_id, body)) pkl_add_object(pkl_main_id, GEO(txo));
   }
   if (rebuild) drei_rebuild_material_bindings(body);
   return 1;

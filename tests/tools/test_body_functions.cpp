@@ -506,3 +506,23 @@ TEST_F(BindingTest, JoinCopiesTheTextureObjectInItsPlace)
   EXPECT_FLOAT_EQ(got.y, want.y);
   EXPECT_FLOAT_EQ(mine->frame.scale, 4.0f);
 }
+
+// When no texture object can be made, the texture binding is undone: no
+// binding, no holder, the triangles unbound and the material without user.
+TEST_F(BindingTest, TextureBindingWithoutTextureObjectIsUndone)
+{
+  txm_class_init();  // the texture-object class stays unregistered
+  GEO_OBJEKT *b = strip(2, "Band");
+  QVL_OBJEKT *tm = obj_create(CLS_TEXTUR_MAT);
+  char msg[200] = "";
+  PointGroup g{};
+  RangeList r[3] = {0, 1, -1};
+  g.ranges = r;
+  EXPECT_EQ(body_bind_material(b, &g, tm, msg, 1), 0);
+  EXPECT_STREQ(msg, "Kein Speicher");
+  DREI_OBJEKT *d = drei_body(b);
+  EXPECT_EQ(d->binding_count, 0);
+  EXPECT_EQ(d->holder_count, 0);
+  EXPECT_EQ(attrs(b), (std::vector<int>{0, 0}));
+  EXPECT_EQ(reinterpret_cast<GRUND_MAT *>(tm)->users, nullptr);
+}

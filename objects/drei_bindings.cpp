@@ -277,7 +277,9 @@ int join_impl(GEO_OBJEKT *b, GEO_OBJEKT *other_geo)
         mine = drei_find_plain_binding(d, mb->material);
     } else {
       QVL_OBJEKT *before = d->bindings ? reinterpret_cast<QVL_OBJEKT *>(list_last_data(d->bindings)) : nullptr;
-      if (drei_tool_hooks.bind_material_ex(b, &none, mb->material, msg, 0, nullptr)) {
+      // The appended triangles keep their texture where the other body's
+      // texture object put it.
+      if (bind_texture_copy(d, &none, mb, msg)) {
         MaterialBinding *last = reinterpret_cast<MaterialBinding *>(list_last_data(d->bindings));
         if (last && reinterpret_cast<QVL_OBJEKT *>(last) != before) mine = last;
       }

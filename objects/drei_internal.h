@@ -35,6 +35,10 @@ int renumber_group(PointGroup *g, const std::vector<int> &map);
 
 // Bindings.
 int rebuild_bindings(DREI_OBJEKT *d);
+// Binds the texture material of another body's texture binding to g's
+// triangles of d, with a copy of that binding's texture object hung under d
+// where it stands in the world; 0 when the binding fails.
+int bind_texture_copy(DREI_OBJEKT *d, PointGroup *g, const MaterialBinding *mb, char *msg);
 void free_bindings(DREI_OBJEKT *d);
 
 // Drawing (geometric draw and draw-solid words) and the object window.

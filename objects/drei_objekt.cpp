@@ -12,10 +12,30 @@
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
 #include "objects/svc_shell.h"
+#include "objects/tool_regs.h"
 
 ObjectClass drei_class_desc[DREI_WORDS];
 
 namespace drei {
+
+int bind_texture_copy(DREI_OBJEKT *d, PointGroup *g, const MaterialBinding *mb, char *msg)
+{
+  QVL_OBJEKT *txo = nullptr;
+  if (mb->texture_object) {
+    txo = obj_create(obj_get_type(mb->texture_object));
+    if (txo && !obj_copy_to(mb->texture_object, txo)) {
+      obj_delete(txo);
+      txo = nullptr;
+    }
+    if (txo) geo_add_son(&d->geo, GEO(txo));
+  }
+  if (!drei_tool_hooks.bind_material_ex(&d->geo, g, mb->material, msg, 0, txo)) {
+    if (txo) obj_delete(txo);
+    return 0;
+  }
+  return 1;
+}
+
 namespace {
 
 QVL_OBJEKT *drei_allocate(void) { return static_cast<QVL_OBJEKT *>(std::calloc(1, sizeof(DREI_OBJEKT))); }
@@ -55,6 +75,9 @@ int drei_init(QVL_OBJEKT *o)
 int drei_release(QVL_OBJEKT *o)
 {
   DREI_OBJEKT *d = reinterpret_cast<DREI_OBJEKT *>(o);
+  // A body bound to a deformer refuses the release, as its geometric part
+  // does, and keeps its triangles, groups and bindings.
+  if (d->geo.deformer) return 0;
   // Every material lets go of the body before the geometric part goes.
   free_bindings(d);
   for (ListNode *n = d->holders; n; n = n->next) {
@@ -105,19 +128,7 @@ int drei_copy(QVL_OBJEKT *so, QVL_OBJEKT *dobj)
     PointGroup g = mb->group;
     g.owner = &d->geo;
     if (mb->kind == BINDING_TEXTURE) {
-      QVL_OBJEKT *txo = nullptr;
-      if (mb->texture_object) {
-        txo = obj_create(obj_get_type(mb->texture_object));
-        if (txo && !obj_copy_to(mb->texture_object, txo)) {
-          obj_delete(txo);
-          txo = nullptr;
-        }
-        if (txo) geo_add_son(&d->geo, GEO(txo));
-      }
-      if (!drei_tool_hooks.bind_material_ex(&d->geo, &g, mb->material, msg, 0, txo)) {
-        if (txo) obj_delete(txo);
-        ok = 0;
-      }
+      if (!bind_texture_copy(d, &g, mb, msg)) ok = 0;
     } else if (!drei_tool_hooks.bind_material(&d->geo, &g, mb->material, msg, 0)) {
       ok = 0;
     }
@@ -216,6 +227,29 @@ void pkl_left(GEO_OBJEKT *g)
   }
 }
 
+// A texture object deleted by someone else (a manager, the end of a run
+// deleting the whole world) takes its texture binding with it: the body
+// must not keep the pointer and delete the object a second time, and a
+// texture binding without its texture object gives the renderer nothing.
+void texture_object_deleted(QVL_OBJEKT *o)
+{
+  if (obj_get_type(o) != CLS_TEXTUR_OBJ) return;
+  for (ListNode *n = geo_object_list; n; n = n->next) {
+    DREI_OBJEKT *d = drei_body(reinterpret_cast<GEO_OBJEKT *>(n->data));
+    if (!d) continue;
+    MaterialBinding *hit = nullptr;
+    for (ListNode *b = d->bindings; b && !hit; b = b->next) {
+      MaterialBinding *mb = reinterpret_cast<MaterialBinding *>(b->data);
+      if (mb->kind == BINDING_TEXTURE && mb->texture_object == o) hit = mb;
+    }
+    if (!hit) continue;
+    hit->texture_object = nullptr;
+    drei_drop_binding(d, hit);
+    rebuild_bindings(d);
+    return;
+  }
+}
+
 }  // namespace
 }  // namespace drei
 
@@ -240,6 +274,7 @@ int drei_class_init(void)
   ClassTable[CLS_DREI_OBJEKT] = drei_class_desc;
   static bool listening = false;
   if (!listening) listening = pkl_add_remove_listener(pkl_left) != 0;
+  delhook_add(texture_object_deleted);
   return 1;
 }
 

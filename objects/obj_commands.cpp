@@ -163,6 +163,15 @@ QVL_OBJEKT *new_named(int class_id, const char *name, char *msg)
   return o;
 }
 
+// The builder's result is the command's; a body that could not be filled
+// does not stay behind as an empty object under the wanted name.
+int filled(QVL_OBJEKT *o, int built, char *msg)
+{
+  if (built) return 1;
+  obj_delete(o);
+  return fail(msg, "Kein Speicher");
+}
+
 int cmd_drei_kugel(void **args, intptr_t, int argc, int *, char *msg)
 {
   if (too_few(argc, 4, msg)) return 0;
@@ -170,7 +179,7 @@ int cmd_drei_kugel(void **args, intptr_t, int argc, int *, char *msg)
   if (!o) return 0;
   Vec3 centre = {0, 0, 0};
   int r = tool_svc.prim_build_sphere(GEO(o), &centre, real_arg(args, 1), int_arg(args, 2), int_arg(args, 3), 1);
-  return r ? 1 : fail(msg, "Kein Speicher");
+  return filled(o, r, msg);
 }
 
 int cmd_drei_quader(void **args, intptr_t, int argc, int *, char *msg)
@@ -180,7 +189,7 @@ int cmd_drei_quader(void **args, intptr_t, int argc, int *, char *msg)
   if (!o) return 0;
   Vec3 centre = {0, 0, 0};
   int r = tool_svc.prim_build_box(GEO(o), &centre, real_arg(args, 1), real_arg(args, 2), real_arg(args, 3));
-  return r ? 1 : fail(msg, "Kein Speicher");
+  return filled(o, r, msg);
 }
 
 int cmd_drei_torus(void **args, intptr_t, int argc, int *, char *msg)
@@ -191,7 +200,7 @@ int cmd_drei_torus(void **args, intptr_t, int argc, int *, char *msg)
   Vec3 centre = {0, 0, 0};
   int r = tool_svc.prim_build_torus(GEO(o), &centre, real_arg(args, 1), real_arg(args, 2), int_arg(args, 3),
                                     int_arg(args, 4));
-  return r ? 1 : fail(msg, "Kein Speicher");
+  return filled(o, r, msg);
 }
 
 int cmd_pkl_add(void **args, intptr_t, int argc, int *err, char *msg)

@@ -73,6 +73,8 @@ int pol_release(QVL_OBJEKT *o)
 {
   obj_call_parent(CLS_GEO_OBJEKT);
   int r = obj_release(o);
+  // A refused release (a line bound to a deformer) keeps its lengths.
+  if (!r) return 0;
   POL_OBJEKT *p = POL(GEO(o));
   std::free(p->dist);
   p->dist = nullptr;

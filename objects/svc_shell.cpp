@@ -53,6 +53,7 @@ int no_triangles(PointSet *, int, const uint32_t *, int) { return 1; }
 int no_group(PointSet *, int, const uint32_t *, const RangeList *, int) { return 1; }
 int no_solid(PointSet *, int, const uint32_t *, const float *, int) { return 1; }
 int no_pens(int *, int) { return 0; }
+ListNode *no_views_shown(void) { return nullptr; }
 
 // Until the shell's managers exist, a released object goes through the
 // delete hooks collected here, so no material table, texture object or panel
@@ -105,6 +106,7 @@ const ShellServices defaults = {
     .plot_group_mode2 = no_group,
     .plot_solid = no_solid,
     .dm_get_pen_cycle = no_pens,
+    .dm_shown_views = no_views_shown,
 };
 
 const ShellSettings default_settings = {

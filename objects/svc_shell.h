@@ -98,6 +98,8 @@ struct ShellServices {
   int (*plot_solid)(PointSet *set, int count, const uint32_t *tris, const float *rgb, int view);
   // Up to n pens of the display manager's pen cycle; their number.
   int (*dm_get_pen_cycle)(int *pens, int n);
+  // A new list of the ids of the views shown now (the caller frees it).
+  ListNode *(*dm_shown_views)(void);
 };
 
 // Settings of the shell that the object model reads.

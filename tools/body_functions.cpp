@@ -12,9 +12,11 @@
 #include "objects/drei_objekt.h"
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
+#include "objects/svc_shell.h"
 #include "objects/svc_tools.h"
 #include "objects/textur_obj.h"
 #include "tools/primitives.h"
+#include "tovak/tdraw.h"
 
 namespace {
 
@@ -59,6 +61,32 @@ void place_texture_object(DREI_OBJEKT *d, MaterialBinding *mb, const std::vector
 
 GEO_OBJEKT *window_object;
 BodyWindowClosed window_closed;
+
+// Draws the listed triangles of a body in white in every view shown now,
+// so that a growing walk over the body can be watched wave by wave.
+void draw_white(DREI_OBJEKT *d, const std::vector<int> &tris)
+{
+  if (tris.empty()) return;
+  std::vector<uint32_t> corners;
+  corners.reserve(3 * tris.size());
+  for (int t : tris) {
+    const Triangle &tr = d->triangles[t];
+    corners.insert(corners.end(), {tr.a, tr.b, tr.c});
+  }
+  ListNode *views = shell_svc.dm_shown_views();
+  for (ListNode *n = views; n; n = n->next) {
+    int view = static_cast<int>(n->data);
+    ViewRecord *v = shell_svc.view_find(view);
+    if (!v || !v->window) continue;
+    geo_update_view_projection(&d->geo, view);
+    shell_svc.view_clip_to_view(view);
+    int keep = tdraw_get_color(v->window);
+    tdraw_set_color(v->window, tdraw_white_color(v->window));
+    shell_svc.plot_triangles_mode0(&d->geo.points, static_cast<int>(tris.size()), corners.data(), view);
+    tdraw_set_color(v->window, keep);
+  }
+  list_free(views);
+}
 
 }  // namespace
 
@@ -135,14 +163,25 @@ int body_bind_material_ex(GEO_OBJEKT *body, PointGroup *group, QVL_OBJEKT *mater
   for (int i : tris) d->attrs[i] = mb->attr;
   if (texture) {
     QVL_OBJEKT *txo = texture_object ? texture_object : obj_create(CLS_TEXTUR_OBJ);
-    if (txo) {
-      mb->texture_object = txo;
-      if (!texture_object) geo_add_son(body, GEO(txo));
-      txo_set_material(GEO(txo), material);
-      obj_lock(txo, reinterpret_cast<intptr_t>(body), 513);
-      place_texture_object(d, mb, tris);
-      if (d->show_bindings && pkl_contains(pkl_main_id, body)) pkl_add_object(pkl_main_id, GEO(txo));
+    // A texture binding without its texture object gives the renderer
+    // nothing to map: the binding is undone.
+    if (!txo) {
+      drei_drop_binding(d, mb);
+      if (rebuild) drei_rebuild_material_bindings(body);
+      message(msg, "Kein Speicher");
+      return 0;
     }
+    mb->texture_object = txo;
+    txo_set_material(GEO(txo), material);
+    obj_lock(txo, reinterpret_cast<intptr_t>(body), 513);
+    // A new texture object is hung under the body and laid over the bound
+    // triangles; a given one (read from a scene, copied with its body)
+    // keeps the place it comes with.
+    if (!texture_object) {
+      geo_add_son(body, GEO(txo));
+      place_texture_object(d, mb, tris);
+    }
+    if (d->show_bindings && pkl_contains(pkl_main_id, body)) pkl_add_object(pkl_main_id, GEO(txo));
   }
   if (rebuild) drei_rebuild_material_bindings(body);
   return 1;
@@ -168,10 +207,13 @@ int body_unique_name(GEO_OBJEKT *body, char *name)
   return 0;
 }
 
-int body_orient(GEO_OBJEKT *body, int count, const RangeList *ranges, int /*draw*/)
+int body_orient(GEO_OBJEKT *body, int count, const RangeList *ranges, int draw)
 {
   DREI_OBJEKT *d = drei_body(body);
   if (!d) return 0;
+  // The waves are drawn only for a body shown in the main plot-body list.
+  const bool drawing = draw && pkl_contains(pkl_main_id, body);
+  std::vector<int> undrawn;
   std::vector<int> tris;
   if (ranges)
     for (int k = 0; ranges[k] != -1 && ranges[k + 1] != -1; k += 2)
@@ -218,6 +260,7 @@ int body_orient(GEO_OBJEKT *body, int count, const RangeList *ranges, int /*draw
     int start = tris[next_start];
     reached[static_cast<size_t>(start)] = 1;
     reached_count++;
+    if (drawing) undrawn.push_back(start);
     int head = 0, tail = 0;
     queue[static_cast<size_t>(tail)] = start;
     tail = (tail + 1) % qn;
@@ -245,9 +288,14 @@ int body_orient(GEO_OBJEKT *body, int count, const RangeList *ranges, int /*draw
               break;
             }
           reached_count++;
+          if (drawing) undrawn.push_back(nb);
           queue[static_cast<size_t>(tail)] = nb;
           tail = (tail + 1) % qn;
         }
+      }
+      if (drawing) {
+        draw_white(d, undrawn);
+        undrawn.clear();
       }
     }
   }

@@ -202,9 +202,12 @@ TEST_F(ObjectCommands, LinesAndBodiesOfTheRegisteredClasses)
   EXPECT_EQ(obj_get_type(q), CLS_DREI_OBJEKT);
   EXPECT_EQ(box_centre.x, 0.0f);
   EXPECT_EQ(box_edges[2], 3.0f);
-  // the builder's failure is the command's
+  // the builder's failure is the command's, and no empty body stays behind
+  int world = list_count(ObjectWorld);
   EXPECT_EQ(run("DREI_TORUS", {"Ring", "0.3", "1", "8", "8"}), 0);
   EXPECT_STREQ(msg, "Kein Speicher");
+  EXPECT_EQ(obj_find_by_name("Ring", 1), nullptr);
+  EXPECT_EQ(list_count(ObjectWorld), world);
 }
 
 }  // namespace

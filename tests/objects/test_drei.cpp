@@ -12,6 +12,7 @@
 #include "base/tree.h"
 #include "objects/drei_objekt.h"
 #include "objects/grund_mat.h"
+#include "objects/pol_objekt.h"
 #include "objects/svc_shell.h"
 
 namespace {
@@ -368,6 +369,46 @@ TEST_F(DreiTest, MaterialDisplayModes)
   GEO_OBJEKT *empty = body(3, {});
   EXPECT_EQ(mat_assign_to(mat, empty), 0);
   EXPECT_EQ(drei_attr_of_material(b, mat), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A body or line bound to a deformer refuses its release and keeps all its
+// own data: triangles, groups and bindings of a body, lengths of a line.
+TEST_F(DreiTest, BoundBodiesAndLinesRefuseTheReleaseAndKeepTheirData)
+{
+  pol_class_init();
+  for (int cls : {CLS_DREI_OBJEKT, CLS_POL_OBJEKT}) {
+    GEO_OBJEKT *o = GEO(obj_create(cls));
+    geo_set_point_count(o, 3);
+    for (int i = 0; i < 3; i++) {
+      Vec3 p = {float(3 * i), 0, 0};
+      geo_set_point(o, i, &p);
+    }
+    if (cls == CLS_DREI_OBJEKT) {
+      drei_add_triangle(o, 0, 1, 2);
+      RangeList *r = static_cast<RangeList *>(std::malloc(3 * sizeof(RangeList)));
+      r[0] = r[1] = 0;
+      r[2] = -1;
+      ASSERT_EQ(drei_add_point_group(o, "Kopf", 1, r), 1);
+    }
+    GEO_OBJEKT *deformer = GEO(obj_create(CLS_GEO_OBJEKT));
+    char msg[200] = "";
+    ASSERT_GT(geo_bind_begin(o, deformer, msg), 0) << cls;
+    EXPECT_EQ(obj_release(&o->obj), 0) << cls;
+    EXPECT_EQ(o->points.count, 3) << cls;
+    if (cls == CLS_DREI_OBJEKT) {
+      EXPECT_EQ(drei_get_triangle_count(o), 1);
+      EXPECT_EQ(drei_get_point_group_count(o), 2);
+      EXPECT_TRUE(drei_has_point_group(o, "Kopf"));
+    } else {
+      EXPECT_FLOAT_EQ(pol_get_length(o, 2), 3.0f);
+    }
+    ASSERT_EQ(geo_unbind(o), 1) << cls;
+    EXPECT_EQ(obj_delete(&o->obj), 1) << cls;
+  }
 }
 
 }  // namespace

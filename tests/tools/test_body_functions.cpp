@@ -3,6 +3,7 @@
 // consistent orientation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,12 +14,19 @@
 #include "objects/drei_objekt.h"
 #include "objects/grund_mat.h"
 #include "objects/oberfl_mat.h"
+#include "objects/pkl.h"
 #include "objects/svc_shell.h"
 #include "objects/svc_tools.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "tools/body_functions.h"
 #include "tools/primitives.h"
+#include "platform/testing.h"
+#include "tovak/tdraw.h"
+#include "tovak/twin_entry.h"
+#include "tovak/twin_init.h"
+#include "tovak/twin_screen.h"
+#include "tovak/twin_window.h"
 
 namespace {
 
@@ -296,3 +304,225 @@ TEST_F(BindingTest, OrientFollowsTheFirstTriangleOfEachPart)
 }
 
 }  // namespace
+
+// A texture object deleted from outside (a manager, or the world deleted
+// in creation order) takes its binding along; the body neither deletes it
+// a second time nor keeps a binding without texture object.
+TEST_F(BindingTest, DeletingATextureObjectDropsItsBinding)
+{
+  txm_class_init();
+  txo_class_init();
+  GEO_OBJEKT *b = strip(4, "Band");
+  QVL_OBJEKT *tm = obj_create(CLS_TEXTUR_MAT);
+  ASSERT_EQ(bind(b, tm, 0, 1), 1);
+  ASSERT_EQ(bind(b, tm, 2, 2), 1);
+  DREI_OBJEKT *d = drei_body(b);
+  auto *first = reinterpret_cast<MaterialBinding *>(d->bindings->data);
+  auto *second = reinterpret_cast<MaterialBinding *>(d->bindings->next->data);
+  int second_attr = second->attr;
+  QVL_OBJEKT *second_txo = second->texture_object;
+  auto users = [&] { return list_count(reinterpret_cast<GRUND_MAT *>(tm)->users); };
+
+  EXPECT_EQ(obj_delete(first->texture_object), 1);
+  EXPECT_EQ(d->binding_count, 1);
+  EXPECT_EQ(attrs(b), (std::vector<int>{0, 0, second_attr, 0}));
+  EXPECT_EQ(reinterpret_cast<TextureHolder *>(d->holders->data)->uses, 1);
+  EXPECT_EQ(d->unbound.count, 3);
+  EXPECT_EQ(users(), 1);
+
+  EXPECT_EQ(obj_delete(second_txo), 1);
+  EXPECT_EQ(d->binding_count, 0);
+  EXPECT_EQ(d->holder_count, 0);
+  EXPECT_EQ(users(), 0);
+  EXPECT_EQ(attrs(b), (std::vector<int>{0, 0, 0, 0}));
+
+  // A body deleted with a live texture binding deletes its texture object
+  // inside its own release and still frees all it holds.
+  GEO_OBJEKT *other = strip(2, "Kante");
+  ASSERT_EQ(bind(other, tm, 0, 1), 1);
+  int world = list_count(ObjectWorld);
+  EXPECT_EQ(obj_delete(&other->obj), 1);
+  EXPECT_EQ(list_count(ObjectWorld), world - 2);
+  EXPECT_EQ(users(), 0);
+
+  // A new binding, then the whole world deleted from its front: the
+  // texture object, newest, goes before the body that made it.
+  ASSERT_EQ(bind(b, tm, 0, 3), 1);
+  ASSERT_EQ(reinterpret_cast<QVL_OBJEKT *>(ObjectWorld->data),
+            reinterpret_cast<MaterialBinding *>(d->bindings->data)->texture_object);
+  while (ObjectWorld) ASSERT_EQ(obj_delete(reinterpret_cast<QVL_OBJEKT *>(ObjectWorld->data)), 1);
+  EXPECT_EQ(ObjectWorld, nullptr);
+}
+
+// A new texture object is laid over the bound triangles; one that is given
+// (read from a scene with its own placement) keeps where it stands.
+TEST_F(BindingTest, GivenTextureObjectKeepsItsPlace)
+{
+  txm_class_init();
+  txo_class_init();
+  GEO_OBJEKT *b = strip(4, "Band");  // points (i, i % 2, 0)
+  QVL_OBJEKT *tm = obj_create(CLS_TEXTUR_MAT);
+  GEO_OBJEKT *given = GEO(obj_create(CLS_TEXTUR_OBJ));
+  geo_add_son(b, given);
+  Vec3 at = {5, 6, 7};
+  geo_move_by(given, &at);
+  geo_set_scale(given, 3.0f);
+  PointGroup g{};
+  RangeList r[3] = {0, 1, -1};
+  g.ranges = r;
+  ASSERT_EQ(body_bind_material_ex(b, &g, tm, nullptr, 1, &given->obj), 1);
+  ASSERT_EQ(bind(b, tm, 2, 3), 1);
+  DREI_OBJEKT *d = drei_body(b);
+  auto *first = reinterpret_cast<MaterialBinding *>(d->bindings->data);
+  auto *second = reinterpret_cast<MaterialBinding *>(d->bindings->next->data);
+  ASSERT_EQ(first->texture_object, &given->obj);
+  EXPECT_EQ(given->frame.origin.x, 5.0f);
+  EXPECT_EQ(given->frame.origin.z, 7.0f);
+  EXPECT_EQ(given->frame.scale, 3.0f);
+  EXPECT_EQ(geo_get_father(given), b);
+  // Triangles 2 and 3 use points 2 to 5: the box from (2, 0, 0) to (5, 1, 0).
+  GEO_OBJEKT *made = GEO(second->texture_object);
+  EXPECT_EQ(geo_get_father(made), b);
+  EXPECT_FLOAT_EQ(made->frame.origin.x, 3.5f);
+  EXPECT_FLOAT_EQ(made->frame.origin.y, 0.5f);
+  EXPECT_FLOAT_EQ(made->frame.scale, 3.0f);
+}
+
+// Making a body's orientation consistent with drawing on shows each wave of
+// the walk in white in every shown view, and only for a body in the main
+// plot-body list.
+class OrientDrawing : public BindingTest {
+ protected:
+  void SetUp() override
+  {
+    BindingTest::SetUp();
+    plat_test_reset();
+    twin_program = ProgramDescriptor{};
+    twin_program.instance = GetModuleHandleA(nullptr);
+    std::strcpy(twin_program.class_name, "prog");
+    ASSERT_EQ(twin_init(&twin_program), 1);
+    TwinScreen *screen = twin_open_screen(640, 480);
+    ASSERT_TRUE(screen);
+    window = twin_create_window(screen, 0, 0, 300, 200, "Ansicht", nullptr, nullptr, TWIN_MOVABLE);
+    ASSERT_TRUE(window);
+    for (int i = 0; i < 2; i++) views[i] = ViewRecord{i + 1, window, 0, 300, 200, 0, 0, 1.0f, 0};
+    shell_svc.view_find = [](int id) -> ViewRecord * { return id == 1 || id == 2 ? &views[id - 1] : nullptr; };
+    shell_svc.dm_shown_views = []() {
+      ListNode *l = nullptr;
+      list_append(&l, 1);
+      list_append(&l, 2);
+      return l;
+    };
+    shell_svc.plot_triangles_mode0 = [](PointSet *, int count, const uint32_t *tris, int view) {
+      std::vector<int> first_corners;
+      for (int i = 0; i < count; i++) first_corners.push_back(static_cast<int>(tris[3 * i]));
+      calls.push_back({view, tdraw_get_color(views[view - 1].window) == tdraw_white_color(window), first_corners});
+      return 1;
+    };
+    calls.clear();
+    pkl_reset();
+    pkl_main_id = pkl_new();
+  }
+  void TearDown() override
+  {
+    pkl_free_all();
+    BindingTest::TearDown();
+    twin_exit();
+  }
+  struct Call {
+    int view;
+    bool white;
+    std::vector<int> first_corners;  // one per triangle drawn
+  };
+  static TwinWindow *window;
+  static ViewRecord views[2];
+  static std::vector<Call> calls;
+};
+TwinWindow *OrientDrawing::window;
+ViewRecord OrientDrawing::views[2];
+std::vector<OrientDrawing::Call> OrientDrawing::calls;
+
+TEST_F(OrientDrawing, EachWaveIsDrawnWhiteInEveryShownView)
+{
+  GEO_OBJEKT *b = strip(4, "Band");  // triangle i starts at point i
+  RangeList all[3] = {0, 3, -1};
+  int colour = tdraw_get_color(window);
+  struct Case {
+    bool in_main_list;
+    int draw;
+    size_t calls;
+  };
+  for (const Case &c : {Case{false, 1, 0}, Case{true, 0, 0}, Case{true, 1, 6}}) {
+    calls.clear();
+    if (c.in_main_list) pkl_add_object(pkl_main_id, b);
+    ASSERT_EQ(body_orient(b, 4, all, c.draw), 1);
+    ASSERT_EQ(calls.size(), c.calls) << c.in_main_list << c.draw;
+  }
+  // The start and its neighbour, then one triangle per wave; each wave in
+  // view 1 and view 2, in white, and the window's colour given back.
+  const std::vector<std::vector<int>> waves = {{0, 1}, {2}, {3}};
+  for (size_t k = 0; k < calls.size(); k++) {
+    EXPECT_EQ(calls[k].view, static_cast<int>(k % 2) + 1);
+    EXPECT_TRUE(calls[k].white);
+    std::vector<int> firsts = calls[k].first_corners;
+    std::sort(firsts.begin(), firsts.end());
+    EXPECT_EQ(firsts, waves[k / 2]);
+  }
+  EXPECT_EQ(tdraw_get_color(window), colour);
+}
+
+// Joining a body with a texture binding gives the appended triangles a
+// texture binding of their own whose texture object is a copy of the other
+// body's, under the joined body and where the other's stood in the world.
+TEST_F(BindingTest, JoinCopiesTheTextureObjectInItsPlace)
+{
+  txm_class_init();
+  txo_class_init();
+  QVL_OBJEKT *tm = obj_create(CLS_TEXTUR_MAT);
+  GEO_OBJEKT *a = strip(2, "A");
+  GEO_OBJEKT *b = strip(2, "B");
+  Vec3 away = {10, 0, 0};
+  geo_move_by(b, &away);
+  ASSERT_EQ(bind(b, tm, 0, 1), 1);
+  GEO_OBJEKT *theirs = GEO(reinterpret_cast<MaterialBinding *>(drei_body(b)->bindings->data)->texture_object);
+  geo_set_scale(theirs, 4.0f);
+  Vec3 want;
+  geo_get_world_origin(theirs, &want);
+
+  ASSERT_EQ(drei_join(a, b), 1);
+  DREI_OBJEKT *d = drei_body(a);
+  ASSERT_EQ(d->binding_count, 1);
+  auto *mb = reinterpret_cast<MaterialBinding *>(d->bindings->data);
+  EXPECT_EQ(mb->kind, BINDING_TEXTURE);
+  EXPECT_EQ(attrs(a), (std::vector<int>{0, 0, mb->attr, mb->attr}));
+  GEO_OBJEKT *mine = GEO(mb->texture_object);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_NE(mine, theirs);
+  EXPECT_EQ(geo_get_father(mine), a);
+  EXPECT_EQ(txo_get_material(mine), tm);
+  Vec3 got;
+  geo_get_world_origin(mine, &got);
+  EXPECT_FLOAT_EQ(got.x, want.x);
+  EXPECT_FLOAT_EQ(got.y, want.y);
+  EXPECT_FLOAT_EQ(mine->frame.scale, 4.0f);
+}
+
+// When no texture object can be made, the texture binding is undone: no
+// binding, no holder, the triangles unbound and the material without user.
+TEST_F(BindingTest, TextureBindingWithoutTextureObjectIsUndone)
+{
+  txm_class_init();  // the texture-object class stays unregistered
+  GEO_OBJEKT *b = strip(2, "Band");
+  QVL_OBJEKT *tm = obj_create(CLS_TEXTUR_MAT);
+  char msg[200] = "";
+  PointGroup g{};
+  RangeList r[3] = {0, 1, -1};
+  g.ranges = r;
+  EXPECT_EQ(body_bind_material(b, &g, tm, msg, 1), 0);
+  EXPECT_STREQ(msg, "Kein Speicher");
+  DREI_OBJEKT *d = drei_body(b);
+  EXPECT_EQ(d->binding_count, 0);
+  EXPECT_EQ(d->holder_count, 0);
+  EXPECT_EQ(attrs(b), (std::vector<int>{0, 0}));
+  EXPECT_EQ(reinterpret_cast<GRUND_MAT *>(tm)->users, nullptr);
+}

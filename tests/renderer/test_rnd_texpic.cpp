@@ -117,6 +117,48 @@ TEST_F(RndTexPic, DamagedPicturesAreRefused)
     }
 }
 
+// The palette takes whole entries of the CMAP chunk, at most 256 of them,
+// whatever size the chunk states.
+TEST_F(RndTexPic, PaletteSizesAreChecked)
+{
+    struct Case {
+        const char* what;
+        size_t bytes;       // CMAP size
+        int last_entry;     // highest entry set from the chunk
+    } cases[] = {{"one entry and two bytes", 5, 0}, {"no whole entry", 2, -1}, {"empty", 0, -1},
+                 {"300 entries", 900, 255}, {"256 entries and one byte", 769, 255}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneBytes bmhd, cmap, body, form, file;
+        bmhd.be16(4).be16(2).be16(0).be16(0).u8(2).u8(0).u8(0).u8(0).be16(0).u8(1).u8(1).be16(4).be16(2);
+        for (size_t i = 0; i < c.bytes; i++) cmap.u8(static_cast<uint8_t>(i % 3 == 0 ? 128 : 0));
+        for (int row = 0; row < 4; row++) body.be16(0);  // 2 rows of 2 planes, stored
+        form.id("ILBM").chunk("BMHD", bmhd).chunk("CMAP", cmap);
+        if (c.bytes & 1) form.u8(0);  // IFF chunks are padded to an even length
+        form.chunk("BODY", body);
+        std::string name = "pal" + std::to_string(n++) + ".iff";
+        ASSERT_TRUE(file.chunk("FORM", form).write(dir + "a/" + name));
+        RndTexPicture* p = rnd_tex_get(name.c_str());
+        ASSERT_NE(p, nullptr) << rnd_main_error;
+        for (int i = 0; i < 256; i++)
+            EXPECT_FLOAT_EQ(p->palette[0][i], i <= c.last_entry ? 0.5f : 0.0f) << i;
+    }
+}
+
+// A picture named with a host path is read from there, not along the path.
+TEST_F(RndTexPic, HostPathsAreTakenAsTheyStand)
+{
+    std::filesystem::create_directories(dir + "elsewhere");
+    ASSERT_TRUE(ilbm(255).write(dir + "elsewhere/holz.iff"));
+    rnd_texture_paths.clear();
+    const std::string full = dir + "elsewhere/holz.iff";
+    RndTexPicture* p = rnd_tex_get(full.c_str());
+    ASSERT_NE(p, nullptr) << rnd_main_error;
+    EXPECT_EQ(p->width, 4);
+    EXPECT_EQ(rnd_tex_get("holz.iff"), nullptr);  // a bare name needs the path
+}
+
 TEST_F(RndTexPic, AtMostOneHundredPictures)
 {
     SceneBytes pic = ilbm(255);

@@ -206,6 +206,75 @@ TEST_F(RndTexPic, HamColoursAndIndexClamps)
     EXPECT_EQ(rgb[0], 0.0f);
 }
 
+// The readers shared by the kinds: index and colour of any kind, the HAM
+// walk over planar rows and the 2 x 2 colours for filtering.
+TEST_F(RndTexPic, ReadersSharedByTheKinds)
+{
+    ASSERT_TRUE(ilbm(255).write(dir + "a/holz.iff"));
+    RndTexPicture* planar = rnd_tex_get("holz.iff");
+    ASSERT_NE(planar, nullptr) << rnd_main_error;
+    float rgb[3], quad[4][3];
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 4; x++) {
+            EXPECT_EQ(rnd_texpic_index_any(planar, x, y), planar->index(planar, x, y));
+            rnd_texpic_colour_by_kind(planar, x, y, rgb);
+            int i = planar->index(planar, x, y);
+            EXPECT_EQ(rgb[0], planar->palette[0][i]);
+            EXPECT_EQ(rgb[2], planar->palette[2][i]);
+        }
+    // Pixels 0 1 2 3 / 3 3 3 3: at (1, 0) the quad holds 1, 2, 3, 3; at the
+    // last column the right neighbours are the column itself.
+    rnd_texpic_quad(planar, 1, 0, quad);
+    EXPECT_EQ(quad[0][0], planar->palette[0][1]);
+    EXPECT_EQ(quad[1][1], planar->palette[1][2]);
+    EXPECT_EQ(quad[3][2], planar->palette[2][3]);
+    rnd_texpic_quad(planar, 3, 1, quad);
+    for (int k = 0; k < 4; k++) EXPECT_EQ(quad[k][2], planar->palette[2][3]);
+
+    // A planar HAM6 row: codes 0x2F (red 240) and 0x15 (blue 80) over base
+    // colour 0 = (10, 20, 30).
+    RndTexPicture ham{};
+    uint8_t planes[6][2] = {};
+    const int codes[2] = {0x2F, 0x15};
+    for (int k = 0; k < 6; k++) {
+        for (int x = 0; x < 2; x++)
+            if (codes[x] & (1 << k)) planes[k][0] |= static_cast<uint8_t>(0x80 >> x);
+        ham.planes[k] = planes[k];
+    }
+    ham.kind = RND_TEXPIC_PLANAR_HAM;
+    ham.width = 2;
+    ham.height = 1;
+    ham.plane_count = 6;
+    ham.row_bytes = 2;
+    ham.ham_base[0][0] = 10;
+    ham.ham_base[1][0] = 20;
+    ham.ham_base[2][0] = 30;
+    rnd_tex_attach_accessors(&ham);
+    EXPECT_EQ(rnd_texpic_index_any(&ham, 1, 0), 0x15);
+    rnd_texpic_colour_by_kind(&ham, 1, 0, rgb);
+    EXPECT_FLOAT_EQ(rgb[0], 240 * 0.0039063f);
+    EXPECT_FLOAT_EQ(rgb[1], 20 * 0.0039063f);
+    EXPECT_FLOAT_EQ(rgb[2], 80 * 0.0039063f);
+
+    // Byte kinds: true colour from its arrays, a chunky picture as grey.
+    RndTexPicture bytes{};
+    uint8_t red[1] = {64}, green[1] = {128}, blue[1] = {192};
+    bytes.bytes = red;
+    bytes.green = green;
+    bytes.blue = blue;
+    bytes.width = bytes.height = 1;
+    bytes.kind = RND_TEXPIC_TRUECOLOUR;
+    rnd_texpic_byte_colour(&bytes, 0, 0, rgb);
+    EXPECT_FLOAT_EQ(rgb[1], 128 * 0.0039063f);
+    bytes.kind = RND_TEXPIC_CHUNKY;
+    rnd_texpic_byte_colour(&bytes, 0, 0, rgb);
+    EXPECT_FLOAT_EQ(rgb[2], 64 * 0.0039063f);
+    bytes.kind = RND_TEXPIC_NONE;
+    bytes.bytes = nullptr;
+    rnd_texpic_colour_by_kind(&bytes, 0, 0, rgb);
+    EXPECT_EQ(rgb[0], 0.0f);
+}
+
 TEST_F(RndTexPic, BumpRangeIsComputedOnceAndCapped)
 {
     RndTexPicture p{};

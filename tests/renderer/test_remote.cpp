@@ -369,4 +369,14 @@ TEST_F(Kalto3Program, MissingHomeVariableStopsTheStart)
     EXPECT_FALSE(fs::exists(tmp + "bergeb.sem"));
 }
 
+TEST_F(Kalto3Program, MissingConfigurationStopsTheStart)
+{
+    fs::remove(home + "qvl3.cfg");
+    ASSERT_TRUE(start());
+    EXPECT_NE(ended(), -1);
+    EXPECT_NE(slurp(tmp + "stderr.txt").find("Konfig-Datei " + home + "qvl3.cfg nicht da"), std::string::npos)
+        << slurp(tmp + "stderr.txt");
+    EXPECT_FALSE(fs::exists(tmp + "bergeb.sem"));
+}
+
 }  // namespace

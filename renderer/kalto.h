@@ -30,6 +30,8 @@ void rnd_shutdown_release();
 extern int rnd_job_abort;
 // The main window "KALTO 3.0"; null before start-up made it.
 extern TwinWindow* rnd_main_window;
+// The label of the status line in the main window; -1 without one.
+extern int rnd_status_label;
 // The temporary-directory prefix from the command line.
 extern char rnd_temp_prefix[1024];
 

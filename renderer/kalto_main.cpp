@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/windows.h"
 #include "renderer/camera.h"
 #include "renderer/config.h"
 #include "renderer/frame_driver.h"
@@ -23,11 +22,13 @@
 #include "tovak/twin_init.h"
 #include "tovak/twin_loop.h"
 #include "tovak/twin_screen.h"
+#include "tovak/tdraw.h"
 #include "tovak/treq.h"
 #include "tovak/twin_window.h"
 
 int rnd_job_abort = 0;
 TwinWindow* rnd_main_window = nullptr;
+int rnd_status_label = -1;
 char rnd_temp_prefix[1024] = "";
 
 void rnd_format_elapsed(const char* prefix, char* buffer, size_t size, long seconds)
@@ -93,31 +94,25 @@ int rnd_render_job(char* message, size_t size)
 
 namespace {
 
-// The status line: drawn 10 pixels right of the left border and 10 pixels
-// above the bottom border.
-void draw_status(TwinWindow* window)
+// The status line: a text label 10 pixels right of the left border and 10
+// pixels above the bottom border; it erases its old text itself.
+void refresh_main(TwinWindow*, int, int, int, int)
 {
-    if (!window || !window->open || !window->data || !window->data->hwnd) return;
-    HWND hwnd = window->data->hwnd;
-    HDC dc = GetDC(hwnd);
-    if (!dc) return;
-    RECT r;
-    GetClientRect(hwnd, &r);
-    SetBkColor(dc, RGB(192, 192, 192));
-    SetTextColor(dc, RGB(0, 0, 0));
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    int y = r.bottom - 10 - static_cast<int>(tm.tmHeight);
-    if (y < 0) y = 0;
-    std::string line = rnd_status_text;
-    line.resize(RND_STATUS_SIZE - 1, ' ');  // erases a longer text shown before
-    TextOutA(dc, 10, y, line.c_str(), static_cast<int>(line.size()));
-    ReleaseDC(hwnd, dc);
+    if (rnd_status_label >= 0) tdraw_label_set_text(rnd_status_label, nullptr);
 }
 
-void refresh_main(TwinWindow* window, int, int, int, int) { draw_status(window); }
+void status_to_window(const char* text)
+{
+    if (rnd_status_label >= 0) tdraw_label_set_text(rnd_status_label, text);
+}
 
-void status_to_window(const char*) { draw_status(rnd_main_window); }
+static_assert(RND_STATUS_SIZE == TDRAW_LABEL_TEXT, "the status text must fit the label");
+
+void make_status_line(TwinWindow* window)
+{
+    rnd_status_label = tdraw_label_new(window, tdraw_text_color(window), tdraw_background_color(window),
+                                       twin_border(window, 2) + 10, window->h - twin_border(window, 1) - 10);
+}
 
 void close_main(TwinWindow*)
 {
@@ -183,6 +178,7 @@ int rnd_main(int argc, char** argv)
             twin_resize_window(rnd_main_window, 400, 50);
         else
             twin_resize_window(rnd_main_window, 300, 200);
+        make_status_line(rnd_main_window);
         rnd_status_hook = status_to_window;
         rnd_event_hook = rnd_remote_pump;
         ok = rnd_remote_mode || rnd_ui_menus(rnd_main_window);
@@ -210,6 +206,8 @@ int rnd_main(int argc, char** argv)
     rnd_shutdown_release();
     rnd_status_hook = nullptr;
     rnd_event_hook = nullptr;
+    if (rnd_status_label >= 0) tdraw_label_free(rnd_status_label);
+    rnd_status_label = -1;
     rnd_ui_free();
     if (rnd_main_window) {
         twin_dispose_window(rnd_main_window);

@@ -248,6 +248,7 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
         tex->umax = ub;
         tex->vmin = va;
         tex->vmax = vb;
+        // Sizes too small to show beside a large start are still never 0.
         tex->su = ub - ua != 0 ? ub - ua : 1.0f;
         tex->sv = vb - va != 0 ? vb - va : 1.0f;
         tex->first_picture = tex->colour_picture = tex->bump_picture = nullptr;
@@ -410,7 +411,9 @@ int rnd_scn_read_object_file(const char* path, int main_file)
         tex->kind = static_cast<int16_t>(x.kind);
         tex->base_material = static_cast<int16_t>(map_material(x.base));
         old_projection(tex, x.a, x.bv, x.c);
-        pending.push_back({number, x.entry, x.ustart, x.ustart + x.usize, x.vstart, x.vstart + x.vsize});
+        // A window of size 0 would be divided by when mapped: it gets the size 1.
+        float usize = x.usize != 0 ? x.usize : 1.0f, vsize = x.vsize != 0 ? x.vsize : 1.0f;
+        pending.push_back({number, x.entry, x.ustart, x.ustart + usize, x.vstart, x.vstart + vsize});
     }
     if (!read_materials(path, pending)) return 0;
 

@@ -239,8 +239,9 @@ int rnd_load_scene(const char* name, char* msg, int size)
         snprintf(msg, static_cast<size_t>(size), "%s", rnd_main_error);
         return 0;
     }
-    // A scene that brought its camera keeps it (the reader cleared the
-    // camera set-up flag); the grid is built anew for the new scene.
+    // A scene that brought its camera keeps it; any other gets the default
+    // camera, never the camera of the scene before. The grid is built anew.
+    rnd_camera_needed = rnd_scene_has_camera ? 0 : 1;
     rnd_new_scene = 1;
     rnd_grid_release();
     rnd_half_frame = 0;

@@ -40,15 +40,16 @@ void rnd_texpic_free_all()
 
 // ---- HAM colours ------------------------------------------------------------
 // Walks left from pixel x until every component is known; left of the row
-// the code 0 (base colour 0) is used.
-static void ham_colour(const uint8_t* row, int x, const int base[3][256], int* r, int* g, int* b, int bits)
+// the code 0 (base colour 0) is used. code_at(pos) gives the code of pixel pos.
+template <typename CodeAt>
+static void ham_walk(CodeAt code_at, int x, const int base[3][256], int* r, int* g, int* b, int bits)
 {
     const int limit = 1 << bits;       // 16 or 64: smaller codes are base colours
     const int mask = limit - 1;
     const int shift = 8 - bits;        // value scale: x 16 or x 4
     int rgb[3] = {256, 256, 256};
     for (int pos = x;; pos--) {
-        int code = pos >= 0 ? row[pos] : 0;
+        int code = pos >= 0 ? code_at(pos) : 0;
         if (code >= limit) {
             static const int component[4] = {-1, 2, 0, 1};  // 1 blue, 2 red, 3 green
             int c = component[(code / limit) & 3];
@@ -62,6 +63,11 @@ static void ham_colour(const uint8_t* row, int x, const int base[3][256], int* r
     *r = rgb[0];
     *g = rgb[1];
     *b = rgb[2];
+}
+
+static void ham_colour(const uint8_t* row, int x, const int base[3][256], int* r, int* g, int* b, int bits)
+{
+    ham_walk([row](int pos) { return static_cast<int>(row[pos]); }, x, base, r, g, b, bits);
 }
 
 void rnd_ham6_colour(const uint8_t* row, int x, const int base[3][256], int* r, int* g, int* b)
@@ -167,6 +173,69 @@ void rnd_tex_attach_accessors(RndTexPicture* p)
         p->colour = colour_black;
         break;
     }
+}
+
+// ---- Readers shared by the kinds ------------------------------------------------
+int rnd_texpic_index_any(const RndTexPicture* p, int x, int y)
+{
+    if (p->kind == RND_TEXPIC_PLANAR || p->kind == RND_TEXPIC_PLANAR_HAM) {
+        for (int k = 0; k < p->plane_count; k++)
+            if (!p->planes[k]) return 0;
+        return index_planar(p, x, y);
+    }
+    return p->bytes ? index_byte(p, x, y) : 0;
+}
+
+void rnd_texpic_ham_planar(const RndTexPicture* p, int x, int y, float rgb[3])
+{
+    int r = 0, g = 0, b = 0;
+    ham_walk([p, y](int pos) { return rnd_texpic_index_any(p, pos, y); }, x, p->ham_base, &r, &g, &b,
+             p->plane_count >= 8 ? 6 : 4);
+    rgb[0] = r * 0.0039063f;
+    rgb[1] = g * 0.0039063f;
+    rgb[2] = b * 0.0039063f;
+}
+
+void rnd_texpic_byte_colour(const RndTexPicture* p, int x, int y, float rgb[3])
+{
+    if (p->kind == RND_TEXPIC_TRUECOLOUR && p->bytes && p->green && p->blue) {
+        colour_true(p, 0, x, y, rgb);
+    } else if (p->bytes) {
+        rgb[0] = rgb[1] = rgb[2] = index_byte(p, x, y) * 0.0039063f;
+    } else {
+        rgb[0] = rgb[1] = rgb[2] = 0.0f;
+    }
+}
+
+void rnd_texpic_colour_by_kind(const RndTexPicture* p, int x, int y, float rgb[3])
+{
+    switch (p->kind) {
+    case RND_TEXPIC_PLANAR:
+    case RND_TEXPIC_CHUNKY:
+        colour_palette(p, rnd_texpic_index_any(p, x, y), x, y, rgb);
+        break;
+    case RND_TEXPIC_PLANAR_HAM:
+        rnd_texpic_ham_planar(p, x, y, rgb);
+        break;
+    case RND_TEXPIC_TRUECOLOUR:
+    case RND_TEXPIC_NONE:
+        rnd_texpic_byte_colour(p, x, y, rgb);
+        break;
+    default:  // the chunky HAM kinds through their own accessor
+        p->colour(p, p->index(p, x, y), x, y, rgb);
+        break;
+    }
+}
+
+void rnd_texpic_quad(const RndTexPicture* p, int x, int y, float rgb[4][3])
+{
+    // The right and lower neighbours stay on the picture at its last column and row.
+    int x1 = x + 1 < p->width ? x + 1 : x;
+    int y1 = y + 1 < p->height ? y + 1 : y;
+    rnd_texpic_colour_by_kind(p, x, y, rgb[0]);
+    rnd_texpic_colour_by_kind(p, x1, y, rgb[1]);
+    rnd_texpic_colour_by_kind(p, x, y1, rgb[2]);
+    rnd_texpic_colour_by_kind(p, x1, y1, rgb[3]);
 }
 
 void rnd_texpic_pixel(const RndTexPicture* p, int x, int y, float rgb[3])

@@ -57,5 +57,17 @@ int rnd_texpic_count();
 // HAM colour of pixel x of a row of codes: red, green, blue 0-255.
 void rnd_ham6_colour(const uint8_t* row, int x, const int base[3][256], int* r, int* g, int* b);
 void rnd_ham8_colour(const uint8_t* row, int x, const int base[3][256], int* r, int* g, int* b);
+// Readers shared by the kinds, for pixels inside the picture: the index of
+// any kind (planar bits for kinds 0 and 1, the byte for the others); the HAM
+// walk over planar rows (HAM8 with 8 planes, else HAM6); the colour of the
+// byte kinds (kind 2 its three arrays, else the byte as a grey); the colour
+// by kind (0 and 4 palette, 1 planar HAM, 2 and 3 byte colour, 5 and 6 the
+// HAM accessor); the colours of the 2 x 2 pixels (x, y), (x + 1, y),
+// (x, y + 1), (x + 1, y + 1) of a planar picture for bilinear filtering.
+int rnd_texpic_index_any(const RndTexPicture* picture, int x, int y);
+void rnd_texpic_ham_planar(const RndTexPicture* picture, int x, int y, float rgb[3]);
+void rnd_texpic_byte_colour(const RndTexPicture* picture, int x, int y, float rgb[3]);
+void rnd_texpic_colour_by_kind(const RndTexPicture* picture, int x, int y, float rgb[3]);
+void rnd_texpic_quad(const RndTexPicture* picture, int x, int y, float rgb[4][3]);
 // Colour of pixel (x, y) through the picture's accessors.
 void rnd_texpic_pixel(const RndTexPicture* picture, int x, int y, float rgb[3]);

@@ -314,6 +314,27 @@ TEST_F(Kalto3Program, RendersASceneUnderRemoteControl)
     EXPECT_EQ(ended(), 0);
 }
 
+// Remote mode takes no resolution from the configuration: a render before
+// any KALTO_AUFLOESUNG or KALTO_DISPLAY_RATIO has the default picture size.
+TEST_F(Kalto3Program, RenderBeforeAnySizeHasTheDefaultSize)
+{
+    ASSERT_TRUE(start());
+    TestFrame f;
+    SceneBytes scene = scene_file({dre2("Wand", f, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2}, {0})});
+    ASSERT_TRUE(scene.write(tmp + "tmp.q3"));
+    std::string picture = tmp + "bild.rgb";
+    send("KALTO_LESE_SZENE " + tmp + "tmp.q3\nKALTO_BILD_NAME " + picture + "\nKALTO_BILD_TYP RGB\nKALTO_BERECHNE_BILD\n");
+    ASSERT_EQ(answer(60), "OK\n\n") << slurp(tmp + "stderr.txt");
+    int h = 0, w = 0, type = -1;
+    ASSERT_EQ(img_open_read(picture.c_str(), &h, &w, &type), 1);
+    img_close_read();
+    EXPECT_EQ(w, RND_DEFAULT_WIDTH);
+    EXPECT_EQ(h, RND_DEFAULT_HEIGHT);
+    send("KALTO_FERTIG\n");
+    EXPECT_EQ(answer(), "OK\n\n");
+    EXPECT_EQ(ended(), 0);
+}
+
 TEST_F(Kalto3Program, SemaphoreWithoutScriptAndBadArguments)
 {
     ASSERT_TRUE(start());
@@ -345,6 +366,16 @@ TEST_F(Kalto3Program, MissingHomeVariableStopsTheStart)
     ASSERT_TRUE(start(false));
     EXPECT_NE(ended(), -1);
     EXPECT_NE(slurp(tmp + "stderr.txt").find("QVL3 nicht gesetzt"), std::string::npos);
+    EXPECT_FALSE(fs::exists(tmp + "bergeb.sem"));
+}
+
+TEST_F(Kalto3Program, MissingConfigurationStopsTheStart)
+{
+    fs::remove(home + "qvl3.cfg");
+    ASSERT_TRUE(start());
+    EXPECT_NE(ended(), -1);
+    EXPECT_NE(slurp(tmp + "stderr.txt").find("Konfig-Datei " + home + "qvl3.cfg nicht da"), std::string::npos)
+        << slurp(tmp + "stderr.txt");
     EXPECT_FALSE(fs::exists(tmp + "bergeb.sem"));
 }
 

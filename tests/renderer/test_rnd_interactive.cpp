@@ -21,6 +21,8 @@
 #include "renderer/shade.h"
 #include "renderer/store.h"
 #include "tovak/tgad.h"
+#include "tovak/treq.h"
+#include "tovak/twin_window.h"
 #include "tovak/twin_entry.h"
 #include "written_scene.h"
 
@@ -141,6 +143,13 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
         EXPECT_EQ(rnd_width, 8);        // the first configured resolution
         EXPECT_EQ(rnd_height, 6);
         EXPECT_EQ(rnd_ray_depth, 0);
+        // The status line is a label near the main window's lower left corner.
+        ASSERT_GE(rnd_status_label, 0);
+        const TwinLabel* label = tdraw_labels[rnd_status_label];
+        EXPECT_EQ(label->window, rnd_main_window);
+        EXPECT_EQ(label->x, twin_border(rnd_main_window, 2) + 10);
+        EXPECT_EQ(label->y, rnd_main_window->h - twin_border(rnd_main_window, 1) - 10);
+        EXPECT_STREQ(label->text, "Config-Datei Lesen..");
     });
     // "Rechnen": "Render" and "Render-Optionen" open the two windows.
     choose_menu(1, 0);
@@ -218,6 +227,7 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
         EXPECT_EQ(h, 12);
         EXPECT_EQ(t, IMG_TYPE_RGB);
         EXPECT_EQ(notices_with("Rechenzeit: "), 1);
+        EXPECT_EQ(std::string(tdraw_labels[rnd_status_label]->text).rfind("Rechenzeit: ", 0), 0u);
         EXPECT_TRUE(tgad_find(rnd_ui.start_button)->enabled);
         EXPECT_TRUE(tgad_find(rnd_ui.depth_slider)->enabled);
         // A second render stopped while it runs: both abort flags are set and

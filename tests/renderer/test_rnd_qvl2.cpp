@@ -54,7 +54,12 @@ struct Qvl2 : SceneBytes {
     }
 };
 
-Qvl2 object_file(uint16_t bad_point = 3, bool trailer = true)
+// The texture window: u size, v size, u start, v start.
+struct OldWindow {
+    double usize = 1, vsize = 2, ustart = 1.5, vstart = 0;
+};
+
+Qvl2 object_file(uint16_t bad_point = 3, bool trailer = true, OldWindow window = {})
 {
     Qvl2 q;
     q.tag("CON");
@@ -68,12 +73,13 @@ Qvl2 object_file(uint16_t bad_point = 3, bool trailer = true)
     // Texture: flat, entry 1, base 2; A (2, 0, 0), B (0, 1, 0), C (1, 1, 1).
     q.w16(2).w16(1).w16(2);
     q.f(2).f(0).f(1).f(0).f(1).f(1).f(0).f(0).f(1);
-    q.f(1).f(2).f(1.5).f(0);
+    q.f(window.usize).f(window.vsize).f(window.ustart).f(window.vstart);
     if (trailer) q.w16(2).w16(91).w16(1981).w16(23).w16(2);
     return q;
 }
 
-Qvl2 material_file()
+// fog: the first of the fog material's 13 values (its half-light distance).
+Qvl2 material_file(double fog = 0.5)
 {
     Qvl2 m;
     m.tag("MAT").w16(2).w16(1).w16(2);
@@ -81,7 +87,7 @@ Qvl2 material_file()
     for (int i = 0; i < 13; i++) m.f(1.0);
     m.name("ab");
     m.f(-1).f(0).f(0).f(0).f(0);
-    m.f(0.5).f(0.2).f(0.3).f(0.4);
+    m.f(fog).f(0.2).f(0.3).f(0.4);
     for (int i = 4; i < 13; i++) m.f(0);
     m.w16(0);
     m.w16(0);  // texture entry: options
@@ -155,6 +161,43 @@ TEST_F(RndQvl2, ObjectFileWithMaterialsTexturesAndTrailer)
     EXPECT_EQ(rnd_background_material, 2);
     EXPECT_FLOAT_EQ(rnd_background[0], 1.0f);
     EXPECT_EQ(rnd_global_medium, 2);
+}
+
+// Numbers of the older files that are divided by: texture windows of size
+// 0 get the size 1 (as in scene files), a fog value of 0 gives no fog.
+TEST_F(RndQvl2, WindowsAndFogValuesOfZero)
+{
+    struct Case {
+        OldWindow window;
+        float umin, umax, su, vmin, vmax, sv;
+    } cases[] = {
+        {{1, 2, 1.5, 0}, -0.5f, 0.5f, 1, 0, 2, 2},    // moved below its start
+        {{0, 0, 0, 0}, 0, 1, 1, 0, 1, 1},             // both sizes 0
+        {{0, 4, 2.5, 1}, -0.5f, 0.5f, 1, -3, 1, 4},   // u size 0 is 1, then moved
+        {{-2, 0, 0.5, -1}, 0.5f, -1.5f, -2, -1, 0, 1},  // a negative size is kept, never moved
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window.usize);
+        rnd_scn_delete();
+        ASSERT_TRUE(object_file(3, true, c.window).write(dir + "k.con"));
+        ASSERT_TRUE(material_file().write(dir + "k.con.mat"));
+        ASSERT_EQ(rnd_scn_read((dir + "k.con").c_str()), 1) << rnd_main_error;
+        const RndTexture& t = rnd_textures[1];
+        EXPECT_FLOAT_EQ(t.umin, c.umin);
+        EXPECT_FLOAT_EQ(t.umax, c.umax);
+        EXPECT_FLOAT_EQ(t.su, c.su);
+        EXPECT_FLOAT_EQ(t.vmin, c.vmin);
+        EXPECT_FLOAT_EQ(t.vmax, c.vmax);
+        EXPECT_FLOAT_EQ(t.sv, c.sv);
+    }
+    for (double fog : {0.0, -1.0}) {
+        rnd_scn_delete();
+        ASSERT_TRUE(object_file().write(dir + "k.con"));
+        ASSERT_TRUE(material_file(fog).write(dir + "k.con.mat"));
+        ASSERT_EQ(rnd_scn_read((dir + "k.con").c_str()), 1) << rnd_main_error;
+        EXPECT_EQ(rnd_materials[3].medium, 1);
+        EXPECT_EQ(rnd_materials[3].fog_density, 0.0f) << fog;
+    }
 }
 
 TEST_F(RndQvl2, TrailerIsOptionalAndOtherMarkersSetNoMedium)

@@ -269,6 +269,72 @@ TEST_F(RndScene, FogBindingMakesAMedium)
     EXPECT_NEAR(m.base_value, -std::log(0.5) / (4.0 * 31.4159), 1e-6);
 }
 
+// Numbers read from a scene that would otherwise select a wrong primitive
+// kind or divide by zero: every type byte gives a triangle (1 and the
+// modeler's 7 a round one), empty texture windows and fog without a
+// half-light distance stay finite.
+TEST_F(RndScene, NumbersThatSelectOrDivideAreChecked)
+{
+    struct TypeCase {
+        uint8_t byte;
+        uint8_t type;
+    } types[] = {{0, RND_PRIM_FLAT},   {1, RND_PRIM_SMOOTH}, {2, RND_PRIM_FLAT},  {7, RND_PRIM_SMOOTH},
+                 {8, RND_PRIM_FLAT},   {9, RND_PRIM_FLAT},   {254, RND_PRIM_FLAT}, {255, RND_PRIM_FLAT}};
+    std::vector<uint32_t> triangles;
+    std::vector<uint8_t> bytes;
+    for (const TypeCase& c : types) {
+        triangles.insert(triangles.end(), {0, 1, 2});
+        bytes.push_back(c.byte);
+    }
+    ASSERT_EQ(read(scene_file({dre2("K", TestFrame{}, tri_points, triangles, bytes)})), 1) << rnd_main_error;
+    ASSERT_EQ(rnd_prim_count, static_cast<int>(std::size(types)));
+    for (int i = 0; i < rnd_prim_count; i++)
+        EXPECT_EQ(rnd_prims[i + 1]->type, types[i].type) << "type byte " << int(types[i].byte);
+
+    // Texture windows: a size of 0 becomes 1, other sizes are kept.
+    struct WindowCase {
+        float du, dv, su, sv;
+    } windows[] = {{0, 0, 1, 1}, {2, 0, 2, 1}, {0, 3, 1, 3}, {-2, 0.5f, -2, 0.5f}};
+    for (const WindowCase& w : windows) {
+        rnd_scn_delete();
+        SceneBytes p, obj;
+        p.bytes(rge1("Textur", TestFrame{}, {})).be32(0).f32(0.5f).f32(0.25f).f32(w.du).f32(w.dv);
+        for (int i = 0; i < 20; i++) p.f32(0.0f);
+        p.be32(10).be32(10).be32(0);
+        obj.chunk("TXO1", p);
+        ASSERT_EQ(read(scene_file({txm1("", "", 0, 0xFFFFFFFFu), obj})), 1) << rnd_main_error;
+        const RndTexture& t = rnd_textures[1];
+        EXPECT_FLOAT_EQ(t.su, w.su);
+        EXPECT_FLOAT_EQ(t.sv, w.sv);
+        EXPECT_FLOAT_EQ(t.umax - t.umin, w.su);
+        EXPECT_FLOAT_EQ(t.vmax - t.vmin, w.sv);
+    }
+
+    // Fog: a half-light distance of 0 (with the 32-bit fog value 0) gives no
+    // fog instead of a division by zero; a body of one point (radius 0)
+    // keeps its base value.
+    struct FogCase {
+        float half_light;
+        uint32_t value;
+        std::vector<Vec3> points;
+        float base;
+    } fogs[] = {{0.0f, 0, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.0f},
+                {2.0f, 1, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, 2.0f},
+                {0.0f, 1, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.0f}};
+    for (const FogCase& c : fogs) {
+        rnd_scn_delete();
+        SceneBytes fog, p;
+        p.chunk("GMAT", gmat_payload("Nebel", {1, 1, 1}));
+        p.be32(1).f32(0.1f).f32(0.2f).f32(c.half_light).f32(5.0f).be32(c.value);
+        fog.chunk("NEBL", p);
+        ASSERT_EQ(read(scene_file({fog, dre2("Wolke", TestFrame{}, c.points, {0, 1, 2}, {0}, {{{0, 0}, 0, 0}})})), 1)
+            << rnd_main_error;
+        ASSERT_EQ(rnd_medium_count, 1);
+        EXPECT_TRUE(std::isfinite(rnd_media[0].base_value));
+        EXPECT_FLOAT_EQ(rnd_media[0].base_value, c.base);
+    }
+}
+
 TEST_F(RndScene, MessagesForMissingUnknownAndTooLargeFiles)
 {
     EXPECT_EQ(rnd_scn_read((dir + "fehlt.q3").c_str()), 0);

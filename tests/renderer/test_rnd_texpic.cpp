@@ -117,6 +117,48 @@ TEST_F(RndTexPic, DamagedPicturesAreRefused)
     }
 }
 
+// The palette takes whole entries of the CMAP chunk, at most 256 of them,
+// whatever size the chunk states.
+TEST_F(RndTexPic, PaletteSizesAreChecked)
+{
+    struct Case {
+        const char* what;
+        size_t bytes;       // CMAP size
+        int last_entry;     // highest entry set from the chunk
+    } cases[] = {{"one entry and two bytes", 5, 0}, {"no whole entry", 2, -1}, {"empty", 0, -1},
+                 {"300 entries", 900, 255}, {"256 entries and one byte", 769, 255}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneBytes bmhd, cmap, body, form, file;
+        bmhd.be16(4).be16(2).be16(0).be16(0).u8(2).u8(0).u8(0).u8(0).be16(0).u8(1).u8(1).be16(4).be16(2);
+        for (size_t i = 0; i < c.bytes; i++) cmap.u8(static_cast<uint8_t>(i % 3 == 0 ? 128 : 0));
+        for (int row = 0; row < 4; row++) body.be16(0);  // 2 rows of 2 planes, stored
+        form.id("ILBM").chunk("BMHD", bmhd).chunk("CMAP", cmap);
+        if (c.bytes & 1) form.u8(0);  // IFF chunks are padded to an even length
+        form.chunk("BODY", body);
+        std::string name = "pal" + std::to_string(n++) + ".iff";
+        ASSERT_TRUE(file.chunk("FORM", form).write(dir + "a/" + name));
+        RndTexPicture* p = rnd_tex_get(name.c_str());
+        ASSERT_NE(p, nullptr) << rnd_main_error;
+        for (int i = 0; i < 256; i++)
+            EXPECT_FLOAT_EQ(p->palette[0][i], i <= c.last_entry ? 0.5f : 0.0f) << i;
+    }
+}
+
+// A picture named with a host path is read from there, not along the path.
+TEST_F(RndTexPic, HostPathsAreTakenAsTheyStand)
+{
+    std::filesystem::create_directories(dir + "elsewhere");
+    ASSERT_TRUE(ilbm(255).write(dir + "elsewhere/holz.iff"));
+    rnd_texture_paths.clear();
+    const std::string full = dir + "elsewhere/holz.iff";
+    RndTexPicture* p = rnd_tex_get(full.c_str());
+    ASSERT_NE(p, nullptr) << rnd_main_error;
+    EXPECT_EQ(p->width, 4);
+    EXPECT_EQ(rnd_tex_get("holz.iff"), nullptr);  // a bare name needs the path
+}
+
 TEST_F(RndTexPic, AtMostOneHundredPictures)
 {
     SceneBytes pic = ilbm(255);
@@ -161,6 +203,75 @@ TEST_F(RndTexPic, HamColoursAndIndexClamps)
     rnd_tex_attach_accessors(&p);
     float rgb[3] = {1, 1, 1};
     rnd_texpic_pixel(&p, 0, 0, rgb);
+    EXPECT_EQ(rgb[0], 0.0f);
+}
+
+// The readers shared by the kinds: index and colour of any kind, the HAM
+// walk over planar rows and the 2 x 2 colours for filtering.
+TEST_F(RndTexPic, ReadersSharedByTheKinds)
+{
+    ASSERT_TRUE(ilbm(255).write(dir + "a/holz.iff"));
+    RndTexPicture* planar = rnd_tex_get("holz.iff");
+    ASSERT_NE(planar, nullptr) << rnd_main_error;
+    float rgb[3], quad[4][3];
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 4; x++) {
+            EXPECT_EQ(rnd_texpic_index_any(planar, x, y), planar->index(planar, x, y));
+            rnd_texpic_colour_by_kind(planar, x, y, rgb);
+            int i = planar->index(planar, x, y);
+            EXPECT_EQ(rgb[0], planar->palette[0][i]);
+            EXPECT_EQ(rgb[2], planar->palette[2][i]);
+        }
+    // Pixels 0 1 2 3 / 3 3 3 3: at (1, 0) the quad holds 1, 2, 3, 3; at the
+    // last column the right neighbours are the column itself.
+    rnd_texpic_quad(planar, 1, 0, quad);
+    EXPECT_EQ(quad[0][0], planar->palette[0][1]);
+    EXPECT_EQ(quad[1][1], planar->palette[1][2]);
+    EXPECT_EQ(quad[3][2], planar->palette[2][3]);
+    rnd_texpic_quad(planar, 3, 1, quad);
+    for (int k = 0; k < 4; k++) EXPECT_EQ(quad[k][2], planar->palette[2][3]);
+
+    // A planar HAM6 row: codes 0x2F (red 240) and 0x15 (blue 80) over base
+    // colour 0 = (10, 20, 30).
+    RndTexPicture ham{};
+    uint8_t planes[6][2] = {};
+    const int codes[2] = {0x2F, 0x15};
+    for (int k = 0; k < 6; k++) {
+        for (int x = 0; x < 2; x++)
+            if (codes[x] & (1 << k)) planes[k][0] |= static_cast<uint8_t>(0x80 >> x);
+        ham.planes[k] = planes[k];
+    }
+    ham.kind = RND_TEXPIC_PLANAR_HAM;
+    ham.width = 2;
+    ham.height = 1;
+    ham.plane_count = 6;
+    ham.row_bytes = 2;
+    ham.ham_base[0][0] = 10;
+    ham.ham_base[1][0] = 20;
+    ham.ham_base[2][0] = 30;
+    rnd_tex_attach_accessors(&ham);
+    EXPECT_EQ(rnd_texpic_index_any(&ham, 1, 0), 0x15);
+    rnd_texpic_colour_by_kind(&ham, 1, 0, rgb);
+    EXPECT_FLOAT_EQ(rgb[0], 240 * 0.0039063f);
+    EXPECT_FLOAT_EQ(rgb[1], 20 * 0.0039063f);
+    EXPECT_FLOAT_EQ(rgb[2], 80 * 0.0039063f);
+
+    // Byte kinds: true colour from its arrays, a chunky picture as grey.
+    RndTexPicture bytes{};
+    uint8_t red[1] = {64}, green[1] = {128}, blue[1] = {192};
+    bytes.bytes = red;
+    bytes.green = green;
+    bytes.blue = blue;
+    bytes.width = bytes.height = 1;
+    bytes.kind = RND_TEXPIC_TRUECOLOUR;
+    rnd_texpic_byte_colour(&bytes, 0, 0, rgb);
+    EXPECT_FLOAT_EQ(rgb[1], 128 * 0.0039063f);
+    bytes.kind = RND_TEXPIC_CHUNKY;
+    rnd_texpic_byte_colour(&bytes, 0, 0, rgb);
+    EXPECT_FLOAT_EQ(rgb[2], 64 * 0.0039063f);
+    bytes.kind = RND_TEXPIC_NONE;
+    bytes.bytes = nullptr;
+    rnd_texpic_colour_by_kind(&bytes, 0, 0, rgb);
     EXPECT_EQ(rgb[0], 0.0f);
 }
 

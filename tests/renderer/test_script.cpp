@@ -200,6 +200,16 @@ TEST_F(RndScript, LoadSceneAndDeleteSceneFile)
     // The reader's message is the command's message.
     EXPECT_EQ(exec("KALTO_LESE_SZENE " + scene, &error), -1);
     EXPECT_NE(error.find("Datei nicht da"), std::string::npos) << error;
+
+    // A scene without a camera after one with a camera gets the default
+    // camera again, not the camera of the scene before.
+    std::string bare = dir + "ohne.q3";
+    ASSERT_TRUE(scene_file({dre2("K", f, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {0})}).write(bare));
+    ASSERT_TRUE(file.write(scene));
+    EXPECT_EQ(exec("KALTO_LESE_SZENE " + scene, &error), 3) << error;
+    EXPECT_EQ(rnd_camera_needed, 0);
+    EXPECT_EQ(exec("KALTO_LESE_SZENE " + bare, &error), 3) << error;
+    EXPECT_EQ(rnd_camera_needed, 1);
 }
 
 TEST_F(RndScript, RenderCommandAnswersWithTheJobsMessage)

@@ -42,7 +42,8 @@ int treq_ask(TwinWindow* window, const char* text);
 // requester), or null on "Abbruch", close or failure.
 char* treq_ask_string(TwinWindow* window, const char* prompt, const char* default_text);
 // 1 when the user confirmed a number that was stored in *result; 0 on
-// cancel, failure or a text that is not a number (result unchanged).
+// cancel, failure or a text that is not a number (result unchanged). The
+// integer requester takes the integer a text starts with, as "%d" reads it.
 int treq_ask_int(TwinWindow* window, const char* prompt, int32_t default_value, int32_t* result);
 int treq_ask_float(TwinWindow* window, const char* prompt, float default_value, float* result);
 // n labelled integer fields; values are the defaults in and the results out

@@ -146,16 +146,16 @@ char* treq_ask_string(TwinWindow* window, const char* prompt, const char* defaul
     return g_answer;
 }
 
-// A number as tgad_number_text_kind judges it, read as "%d" reads it (the
-// integer part of "1.5" is 1); a text that is no number, one whose start
-// "%d" cannot read (".5", "-") or one beyond the 32-bit range is refused
-// and the result stays as it was.
+// The answer is read as "%d" reads it: the leading integer of the text
+// ("1.5" and "12abc" give 1 and 12). A text whose start "%d" cannot read
+// (".5", "-", "abc") or one beyond the 32-bit range gives 0, not a success
+// with a result that was never set; the result then stays as it was.
 int treq_ask_int(TwinWindow* window, const char* prompt, int32_t default_value, int32_t* result)
 {
     char text[32];
     snprintf(text, sizeof text, "%d", default_value);
     const char* answer = treq_ask_string(window, prompt, text);
-    if (!answer || tgad_number_text_kind(answer) == 0)
+    if (!answer)
         return 0;
     errno = 0;
     char* end = nullptr;

@@ -159,7 +159,7 @@ TEST_F(Treq, NumberRequestersAcceptOnlyNumbers)
         double value;       // the result afterwards (starts at 7)
     } cases[] = {
         {false, "12", 1, 12},      {false, "-12", 1, -12},       {false, "+3", 1, 3},
-        {false, "abc", 0, 7},      {false, "12abc", 0, 7},       {false, "1,5", 0, 7},
+        {false, "abc", 0, 7},      {false, "12abc", 1, 12},      {false, "1,5", 1, 1},
         {false, "1.5", 1, 1},      {false, ".5", 0, 7},          {false, "-", 0, 7},
         {false, "2147483647", 1, 2147483647.0},
         {false, "2147483648", 0, 7}, {false, "99999999999999999999", 0, 7},

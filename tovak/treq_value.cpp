@@ -29,14 +29,13 @@ void report(TreqValueField* v, float value)
         v->callback(v->data, value);
 }
 
+// A typed value moves the slider, which clamps it to its range; the move
+// then writes the field and reports, as a move by the mouse does.
 void typed(TreqValueField* v, float value)
 {
     if (v->busy)
         return;
-    v->busy = 1;
-    tgad_set_slider(v->slider_id, value, 0);
-    v->busy = 0;
-    report(v, value);
+    tgad_set_slider(v->slider_id, value, 1);
 }
 
 void typed_int(intptr_t id, int32_t value)

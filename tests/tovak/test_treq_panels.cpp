@@ -352,6 +352,16 @@ TEST_F(TreqPanels, ValueFieldAndSliderUpdateEachOtherOnce)
     tgad_set_int(v->field_id, 40, 1);  // as an entered value
     EXPECT_FLOAT_EQ(slider->value_x, 40.0f);
     EXPECT_EQ(g_log, (std::vector<std::string>{"5 400"}));
+    // A value beyond the range moves the slider to its end; the field and
+    // the caller take the value the slider holds.
+    g_log.clear();
+    tgad_set_int(v->field_id, 500, 1);
+    EXPECT_FLOAT_EQ(slider->value_x, 100.0f);
+    EXPECT_STREQ(field->text, "100");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"5 1000"}));
+    g_log.clear();
+    tgad_set_int(v->field_id, 40, 1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"5 400"}));
 
     g_log.clear();
     treq_value_field_set(id, 70.6f);  // the slider, and through it the field

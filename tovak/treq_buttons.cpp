@@ -2,9 +2,9 @@
 #include "tovak/treq_buttons.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "tovak/tdraw.h"
+#include "tovak/twin_text.h"
 
 void* treq_record_at(ListNode* list, int index)
 {
@@ -27,7 +27,7 @@ int treq_widest_label_width(TwinWindow* window, int n, const char* const* labels
 {
     int widest = 0;
     for (int i = 1; i < n; ++i)
-        if (strlen(labels[i] ? labels[i] : "") > strlen(labels[widest] ? labels[widest] : ""))
+        if (twin_text_chars(labels[i]) > twin_text_chars(labels[widest]))
             widest = i;
     int tw = 0, th = 0;
     tdraw_text_size(window, labels[widest] ? labels[widest] : "", &tw, &th);

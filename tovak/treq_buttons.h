@@ -14,7 +14,7 @@
 void* treq_record_at(ListNode* list, int index);
 // Frees every record (the data words) and the list.
 void treq_records_free(ListNode* list);
-// The text width of the longest label (by characters; null labels count as
+// The text width of the longest label (by UTF-8 characters; null labels count as
 // empty) in the window's font.
 int treq_widest_label_width(TwinWindow* window, int n, const char* const* labels);
 // A toggle (pressed/released) or a button (pressed only) at x, y; its id,

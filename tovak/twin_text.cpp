@@ -23,3 +23,11 @@ void twin_copy_text(char* dst, size_t size, const char* src)
     memcpy(dst, src, n);
     dst[n] = 0;
 }
+
+size_t twin_text_chars(const char* text)
+{
+    size_t n = 0;
+    for (const char* p = text ? text : ""; *p; ++p)
+        n += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    return n;
+}

@@ -5,3 +5,6 @@
 #include <cstddef>
 
 void twin_copy_text(char* dst, size_t size, const char* src);
+
+// The number of characters of a UTF-8 text (continuation bytes not counted).
+size_t twin_text_chars(const char* text);

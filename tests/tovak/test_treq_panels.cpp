@@ -244,6 +244,29 @@ TEST_F(TreqPanels, ButtonGridThatDoesNotFitFails)
     EXPECT_EQ(treq_choice(win, "Nichts", 0, k_ten, nullptr, nullptr, nullptr, 0), nullptr);
 }
 
+// Forms and grids measure the label with the most characters; "Größe" has
+// more bytes than "Breite" but fewer characters.
+TEST_F(TreqPanels, WidestLabelIsTheOneWithMostCharacters)
+{
+    const char* const labels[] = {"Größe", "Breite"};
+    int gw = 0, bw = 0, h = 0;
+    tdraw_text_size(win, "Größe", &gw, &h);
+    tdraw_text_size(win, "Breite", &bw, &h);
+    ASSERT_NE(gw * 4 / 3, bw * 4 / 3);
+
+    g_form = treq_form_window(win, "Form", 0, 0, 0, 2, 0, 0, labels, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(g_form);
+    TreqForm* f = treq_form_data(g_form);
+    EXPECT_EQ(gadget(reinterpret_cast<TreqFormItem*>(list_nth_data(f->items, 0))->gadget_id)->w,
+              bw * 4 / 3 + tdraw_font_width(win));
+    treq_form_free(g_form);
+
+    TwinWindow* grid = treq_choice(win, "Gitter", 2, labels, nullptr, nullptr, nullptr, 0);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(gadget(treq_choice_gadget(grid, 0))->w, bw * 4 / 3);
+    treq_list_window_free(grid);
+}
+
 // ---------------------------------------------------------------- list choice
 
 std::vector<std::string> g_shown;

@@ -248,8 +248,8 @@ TwinWindow* treq_param_window(TwinWindow* window, const char* title, int lines, 
                     fh = oh;
                 break;
             }
-            default:  // TREQ_PARAM_BUTTON: the label is the button's text, over the whole field
-                f->id = tgad_button(w, x, y, lw + gw, fh, label, TGAD_LABEL_CENTRED, nullptr, user, on_button);
+            default:  // TREQ_PARAM_BUTTON: laid out as every field, its label to its left
+                f->id = tgad_button(w, gx, y, gw, fh, label, TGAD_LABEL_LEFT, nullptr, user, on_button);
                 break;
             }
             if (!f->id) {

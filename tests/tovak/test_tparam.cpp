@@ -112,6 +112,10 @@ TEST_F(Tparam, EveryTypeWritesItsVariableAndReports)
     EXPECT_EQ(list_count(treq_value_fields), 2);
     EXPECT_STREQ(reinterpret_cast<TgadField*>(field(0))->text, "Rohr");
     EXPECT_EQ(reinterpret_cast<TgadCycle*>(field(3))->choice, 1);
+    // The button is laid out as every field: after the label column, (8 + 1)
+    // characters + 10 wide.
+    EXPECT_EQ(field(4)->x, field(0)->x);
+    EXPECT_EQ(field(4)->w, 9 * (text_width("ABCDabcd12345") / 13) + 10);
     auto vf = [&](int i) {
         return treq_value_field_find(reinterpret_cast<TreqParamField*>(list_nth_data(p->value_fields, i))->id);
     };

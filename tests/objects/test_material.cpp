@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "base/list.h"
@@ -82,6 +83,29 @@ TEST_F(MaterialTest, ColourIsClampedAndEqualityHasTolerance)
   QVL_OBJEKT *s = obj_create(CLS_OBERFL_MAT);
   colour(s, 1.0f, 0.0f, 0.5f);
   EXPECT_EQ(obj_equals(a, s), 0);
+}
+
+// A value that is no number (a damaged scene file) does not get past the
+// clamping: colour and curve stay within [0, 1].
+TEST_F(MaterialTest, NoNumberIsClampedToZero)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  QVL_OBJEKT *s = obj_create(CLS_OBERFL_MAT);
+  colour(s, nan, 0.5f, nan);
+  float c[3];
+  mat_get_colour(s, c);
+  EXPECT_EQ(c[0], 0.0f);
+  EXPECT_EQ(c[1], 0.5f);
+  EXPECT_EQ(c[2], 0.0f);
+  const float in[3] = {0.25f, nan, 1.0f};
+  surf_set_curve(s, 3, in);
+  int n = 0;
+  float out[SURF_CURVE_MAX];
+  surf_get_curve(s, &n, out);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(out[0], 0.25f);
+  EXPECT_EQ(out[1], 0.0f);
+  EXPECT_EQ(out[2], 1.0f);
 }
 
 TEST_F(MaterialTest, UsersAreKeptOnceAndToldOnRelease)

@@ -19,10 +19,11 @@ namespace {
 
 GRUND_MAT *MAT(QVL_OBJEKT *o) { return reinterpret_cast<GRUND_MAT *>(o); }
 
+// A value that is no number (from a damaged file) counts as 0.
 float clamp01(float v)
 {
   if (v >= 1.0f) return 1.0f;
-  if (v <= 0.0f) return 0.0f;
+  if (!(v > 0.0f)) return 0.0f;
   return v;
 }
 

@@ -15,10 +15,11 @@ namespace {
 
 OBERFL_MAT *SURF(QVL_OBJEKT *o) { return reinterpret_cast<OBERFL_MAT *>(o); }
 
+// A value that is no number (from a damaged file) counts as 0.
 float clamp01(float v)
 {
   if (v >= 1.0f) return 1.0f;
-  if (v <= 0.0f) return 0.0f;
+  if (!(v > 0.0f)) return 0.0f;
   return v;
 }
 
@@ -235,7 +236,14 @@ int surf_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
   }
   if (!touched) return 1;
   set_params_impl(o, all);
-  set_curve_impl(o, SURF_PRESET_CURVE, all + SURF_PARAM_COUNT);
+  // The properties reach the first 13 curve values; a longer curve keeps
+  // the values behind them instead of being cut to 13.
+  OBERFL_MAT *m = SURF(o);
+  float curve[SURF_CURVE_MAX];
+  std::memcpy(curve, m->curve, sizeof curve);
+  std::memcpy(curve, all + SURF_PARAM_COUNT, sizeof(float) * SURF_PRESET_CURVE);
+  int kept = clamp_count(m->curve_count);
+  set_curve_impl(o, kept > SURF_PRESET_CURVE ? kept : SURF_PRESET_CURVE, curve);
   return 1;
 }
 

@@ -135,7 +135,8 @@ const char *txm_remembered_dir(void);
 void txm_editor_reset(void);
 
 // Showing a picture: what the picture viewer and the render link offer.
-// Neutral defaults: no target is chosen, nothing is shown.
+// Neutral defaults: no target is chosen, nothing is shown, the render link
+// answers 1.
 struct TxmShowServices {
   int (*choose_target)(void);                                  // target, or -1 for none
   int (*show_picture)(const char *full, int target, char *msg);  // 1, or 0 with msg (TXM_MSG_SIZE)

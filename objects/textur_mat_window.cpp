@@ -298,7 +298,8 @@ std::deque<std::string> added_paths;  // the texts of paths appended without a c
 
 int default_choose(void) { return -1; }
 int default_show(const char *, int, char *) { return 0; }
-int default_rlink(const char *) { return 0; }
+// The render link takes the picture as it stands (its hook does nothing yet).
+int default_rlink(const char *) { return 1; }
 int default_add_path(const char *dir)
 {
   added_paths.emplace_back(dir);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "base/list.h"
@@ -82,6 +83,29 @@ TEST_F(MaterialTest, ColourIsClampedAndEqualityHasTolerance)
   QVL_OBJEKT *s = obj_create(CLS_OBERFL_MAT);
   colour(s, 1.0f, 0.0f, 0.5f);
   EXPECT_EQ(obj_equals(a, s), 0);
+}
+
+// A value that is no number (a damaged scene file) does not get past the
+// clamping: colour and curve stay within [0, 1].
+TEST_F(MaterialTest, NoNumberIsClampedToZero)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  QVL_OBJEKT *s = obj_create(CLS_OBERFL_MAT);
+  colour(s, nan, 0.5f, nan);
+  float c[3];
+  mat_get_colour(s, c);
+  EXPECT_EQ(c[0], 0.0f);
+  EXPECT_EQ(c[1], 0.5f);
+  EXPECT_EQ(c[2], 0.0f);
+  const float in[3] = {0.25f, nan, 1.0f};
+  surf_set_curve(s, 3, in);
+  int n = 0;
+  float out[SURF_CURVE_MAX];
+  surf_get_curve(s, &n, out);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(out[0], 0.25f);
+  EXPECT_EQ(out[1], 0.0f);
+  EXPECT_EQ(out[2], 1.0f);
 }
 
 TEST_F(MaterialTest, UsersAreKeptOnceAndToldOnRelease)
@@ -318,6 +342,25 @@ TEST_F(MaterialTest, SurfacePropertiesNormaliseAndSetThirteenCurveValues)
   obj_prop_write(s, 18, 3, out);
   for (int i = 0; i < 4; i++) EXPECT_FLOAT_EQ(out[i], 0.25f);
   EXPECT_FLOAT_EQ(out[5], 1.0f);
+
+  // A curve of more than 13 values (from a scene file) keeps its other
+  // values when a property is written; a shorter one becomes 13 long.
+  float curve[SURF_CURVE_MAX];
+  for (int k = 0; k < SURF_CURVE_MAX; k++) curve[k] = k / 30.0f;
+  surf_set_curve(s, 20, curve);
+  const float diff = 0.5f, o2 = 0.75f;
+  obj_prop_read(s, 1, 3, &diff);
+  obj_prop_read(s, 1, 9, &o2);
+  int n = 0;
+  float got[SURF_CURVE_MAX];
+  surf_get_curve(s, &n, got);
+  ASSERT_EQ(n, 20);
+  EXPECT_FLOAT_EQ(got[1], 0.75f);
+  EXPECT_FLOAT_EQ(got[19], 19 / 30.0f);
+  surf_set_curve(s, 2, curve);
+  obj_prop_read(s, 1, 3, &diff);
+  surf_get_curve(s, &n, got);
+  EXPECT_EQ(n, 13);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -194,6 +195,62 @@ TEST_F(TexmWindow, ChoosingFilesRemembersTheDirectoryAndCancelChangesNothing)
   EXPECT_EQ(dlg[3].initial_dir, other_dir);
   EXPECT_EQ(txm_is_texture_path(third.c_str()), 0);
   EXPECT_EQ(boxes.size(), 5u);  // warning and question (answered no by default)
+}
+
+// Services of the picture display for the "Show" buttons.
+int show_target = -1;
+std::string shown;
+int choose_it() { return show_target; }
+int show_fails(const char *full, int, char *msg)
+{
+  shown = full;
+  std::snprintf(msg, TXM_MSG_SIZE, "Fenster nicht zu oeffnen");
+  return 0;
+}
+int probe_any(const char *, int *h, int *w, int *type)
+{
+  *h = 2, *w = 3, *type = 0;
+  return 1;
+}
+int probe_none(const char *, int *, int *, int *, int *) { return 0; }
+void close_none() {}
+
+TEST_F(TexmWindow, ShowLooksThePictureUpAndHandsItToTheChosenTarget)
+{
+  txm_picture_probe.cmap_open_read = probe_none;
+  txm_picture_probe.open_read = probe_any;
+  txm_picture_probe.close_read = close_none;
+  txm_show_svc.choose_target = choose_it;
+  txm_show_svc.show_picture = show_fails;
+  QVL_OBJEKT *m = obj_create(CLS_TEXTUR_MAT);
+  int status = 0;
+  txm_set_file(m, 1, "fehlt.iff", &status);
+  ASSERT_EQ(obj_window_open(m), 1);
+  auto &boxes = plat_test_msgbox_transcript();
+  // Not on the paths: the lookup's message.
+  tgad_click_button(gadget(m, "TEXM", 10)->id);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(last_message(), "fehlt.iff nicht zu oeffnen");
+
+  FILE *f = std::fopen((tex_dir + "holz.iff").c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fputs("x", f);
+  std::fclose(f);
+  txm_set_file(m, 0, "holz.iff", &status);
+  // The render link (target 4) takes the picture: no notice.
+  show_target = 4;
+  tgad_click_button(gadget(m, "TEXM", 7)->id);
+  EXPECT_EQ(boxes.size(), 1u);
+  // Another target: the display's failure message.
+  show_target = 1;
+  tgad_click_button(gadget(m, "TEXM", 7)->id);
+  EXPECT_EQ(shown, tex_dir + "holz.iff");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(last_message(), "Fenster nicht zu oeffnen");
+  // No target chosen: nothing happens.
+  show_target = -1;
+  tgad_click_button(gadget(m, "TEXM", 7)->id);
+  EXPECT_EQ(boxes.size(), 2u);
 }
 
 TEST_F(TexmWindow, MaterialTableWindowShowsTheSlotsAndGoesWithItsOwner)

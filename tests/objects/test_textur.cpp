@@ -102,6 +102,14 @@ TEST_F(TexturTest, LookupWalksThePathsInOrder)
   int w, h, kind, extra;
   EXPECT_EQ(txm_check_picture("stein.tga", paths, full, &w, &h, &kind, &extra, msg), 0);
   EXPECT_STREQ(msg, "stein.tga nicht zu oeffnen");
+  // A folder is no picture file: neither an empty name (the folder itself)
+  // nor the name of a folder inside a path is found.
+  fs::create_directory(dir_a + "unter");
+  for (const char *n : {"", "unter"}) {
+    EXPECT_EQ(txm_find_on_paths(n, full, paths), 0) << "'" << n << "'";
+    EXPECT_EQ(txm_check_picture(n, paths, full, &w, &h, &kind, &extra, msg), 0);
+    EXPECT_EQ(std::string(msg), std::string(n) + " nicht zu oeffnen");
+  }
 }
 
 // A probe that knows one colour-mapped and one true-colour file.

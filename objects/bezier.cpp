@@ -19,12 +19,7 @@ ObjectClass bez_class_desc[BEZ_WORDS];
 
 void bez_show_notice(const char *text) { treq_message(shell_settings.main_window, text); }
 
-namespace {
-int no_solid(PointSet *, int, const int32_t *, const float *, int) { return 1; }
-}  // namespace
-
 void (*bez_notice)(const char *text) = bez_show_notice;
-int (*bez_plot_solid)(PointSet *set, int count, const int32_t *tri, const float *rgb, int view) = no_solid;
 
 namespace {
 
@@ -503,18 +498,18 @@ int bez_draw_solid(GEO_OBJEKT *g, int view)
   if (g->edit) return plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
   if (b->rx < 2 || b->ry < 2) return 1;
   int cells = (b->rx - 1) * (b->ry - 1);
-  auto *tri = static_cast<int32_t *>(std::malloc(sizeof(int32_t) * 6 * static_cast<size_t>(cells)));
+  auto *tri = static_cast<uint32_t *>(std::malloc(sizeof(uint32_t) * 6 * static_cast<size_t>(cells)));
   if (!tri) return 0;
   int t = 0;
   for (int j = 0; j + 1 < b->ry; j++)
     for (int i = 0; i + 1 < b->rx; i++) {
       int k = j * b->rx + i;
-      int32_t cell[6] = {k, k + 1, k + b->rx, k + 1, k + 1 + b->rx, k + b->rx};
-      for (int32_t c : cell) tri[t++] = c;
+      int cell[6] = {k, k + 1, k + b->rx, k + 1, k + 1 + b->rx, k + b->rx};
+      for (int c : cell) tri[t++] = static_cast<uint32_t>(c);
     }
   float rgb[3] = {0.9f, 0.9f, 0.9f};
   if (g->material) mat_get_colour(g->material, rgb);
-  int r = bez_plot_solid(&b->surface, 2 * cells, tri, rgb, view);
+  int r = shell_svc.plot_solid(&b->surface, 2 * cells, tri, rgb, view);
   std::free(tri);
   return r;
 }

@@ -94,8 +94,6 @@ const char *bez_plot_mode_label(uint32_t flags);
 // kleiner als 2"); by default shown to the user with treq_message.
 extern void (*bez_notice)(const char *text);
 void bez_show_notice(const char *text);
-// Fills the projected surface triangles (the shell's solid plotting).
-extern int (*bez_plot_solid)(PointSet *set, int count, const int32_t *tri, const float *rgb, int view);
 
 // Creation panel "Bezier-Flach": the flat net the preview is built from.
 // 1, or 0 with "nicht kleiner als 2" in msg when u or v is below 2.

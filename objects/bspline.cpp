@@ -46,10 +46,12 @@ double cubic(double q0, double q1, double q2, double q3, double t)
   return s * d + t * e;
 }
 
+// A parameter that is no number reads as 0.0, so that no segment index is
+// made from it.
 double clamp_param(float u)
 {
   if (u >= 1.0f) return 0.9999f;
-  if (u <= 0.0f) return 0.0;
+  if (!(u > 0.0f)) return 0.0;
   return u;
 }
 

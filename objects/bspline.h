@@ -30,7 +30,7 @@ int bsp_control_point(BsplinePatch *p, int i, int j, float xyz[3], int write);
 // Converts the control net into the Bezier net; run after control points
 // change and before evaluating.
 void bsp_build_bezier_net(BsplinePatch *p);
-// Surface point at (u, v); u and v are clamped to [0, 0.9999].
+// Surface point at (u, v); u and v are clamped to [0, 0.9999] (a NaN reads as 0).
 void bsp_surface_point(const BsplinePatch *p, float u, float v, float out[3]);
 // Point of segment (s, t) at the local parameters (lu, lv) in [0, 1].
 void bsp_segment_point(const BsplinePatch *p, int s, int t, double lu, double lv, float out[3]);

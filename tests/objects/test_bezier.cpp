@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/list.h"
 #include "base/tree.h"
@@ -201,6 +202,44 @@ TEST_F(BezierTest, TextureAndFogMaterialsAreRefused)
   EXPECT_EQ(geo_assign_material(bez, fog), 0);
   EXPECT_EQ(last_notice, "Nebel kann nicht an Bezierflaeche vergeben werden");
   EXPECT_EQ(bez->material, plain);
+}
+
+// What the shell's solid plotter was given.
+struct SolidCall {
+  int calls = 0, count = 0;
+  std::vector<uint32_t> tris;
+  float rgb[3] = {0, 0, 0};
+  PointSet *set = nullptr;
+} solid_call;
+int record_solid(PointSet *set, int count, const uint32_t *tris, const float *rgb, int)
+{
+  solid_call.calls++;
+  solid_call.set = set;
+  solid_call.count = count;
+  solid_call.tris.assign(tris, tris + 3 * count);
+  std::memcpy(solid_call.rgb, rgb, sizeof solid_call.rgb);
+  return 1;
+}
+
+TEST_F(BezierTest, SolidDrawFillsTheSurfaceThroughTheShellPlotter)
+{
+  shell_svc.plot_solid = record_solid;
+  solid_call = SolidCall{};
+  ASSERT_EQ(bez_build_flat(bez, 2.0f, 1.0f, 3, 2, nullptr), 1);  // sampling 12 x 8
+  ASSERT_EQ(geo_draw_solid(bez, 1), 1);
+  ASSERT_EQ(solid_call.calls, 1);
+  EXPECT_EQ(solid_call.set, &BEZ(bez)->surface);
+  EXPECT_EQ(solid_call.count, 2 * 11 * 7);
+  const uint32_t first_cell[6] = {0, 1, 12, 1, 13, 12};
+  for (int i = 0; i < 6; i++) EXPECT_EQ(solid_call.tris[i], first_cell[i]) << i;
+  for (float c : solid_call.rgb) EXPECT_FLOAT_EQ(c, 0.9f);
+
+  QVL_OBJEKT *plain = obj_create(CLS_GRUND_MAT);
+  const float blue[3] = {0.2f, 0.4f, 0.6f};
+  mat_set_colour(plain, blue);
+  ASSERT_EQ(mat_assign_to(plain, bez), 1);
+  ASSERT_EQ(geo_draw_solid(bez, 1), 1);
+  for (int c = 0; c < 3; c++) EXPECT_FLOAT_EQ(solid_call.rgb[c], blue[c]);
 }
 
 TEST_F(BezierTest, PlotModeLabels)

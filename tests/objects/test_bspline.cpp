@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/list.h"
 #include "base/tree.h"
 
@@ -109,6 +111,21 @@ TEST_F(BsplinePatchTest, SegmentChoiceAndClamping)
   bsp_surface_point(p, -0.5f, 0.3f, a);
   bsp_surface_point(p, 0.0f, 0.3f, b);
   for (int c = 0; c < 3; c++) EXPECT_EQ(a[c], b[c]);
+  // A parameter that is no number reads as 0.0 instead of indexing
+  // outside the net; infinities clamp like any other value.
+  struct {
+    float u, v, as_u, as_v;
+  } odd[] = {{NAN, 0.3f, 0.0f, 0.3f},
+             {0.6f, NAN, 0.6f, 0.0f},
+             {INFINITY, -INFINITY, 0.9999f, 0.0f}};
+  for (const auto &c : odd) {
+    bsp_surface_point(p, c.u, c.v, a);
+    bsp_surface_point(p, c.as_u, c.as_v, b);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(a[k], b[k]) << c.u << " " << c.v;
+    float n[3];
+    bsp_surface_point_normal(p, c.u, c.v, a, n);
+    for (int k = 0; k < 3; k++) EXPECT_FALSE(std::isnan(a[k]));
+  }
 }
 
 TEST_F(BsplinePatchTest, NormalOfFlatNetAndOfItsFarEdge)

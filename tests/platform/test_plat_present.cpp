@@ -134,11 +134,13 @@ TEST_F(PlatPresent, ShownBeforeWaitingAndWhilePeeking)
 {
     plat_test_virtual_time(false);  // the picture is shown before a real wait
     make(WS_CAPTION | WS_VISIBLE);
-    UINT_PTR timer = SetTimer(nullptr, 0, 5, nullptr);
     MSG m;
     ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), 1);
     EXPECT_EQ(m.message, WM_PAINT);
     DispatchMessageA(&m);
+    // The timer is set just before the wait and long enough that a loaded
+    // machine still reaches the wait before it is due.
+    UINT_PTR timer = SetTimer(nullptr, 0, 250, nullptr);
     ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), 1);
     EXPECT_EQ(m.message, WM_TIMER);
     EXPECT_GE(g_rec.pumps, 1);

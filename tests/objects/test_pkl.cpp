@@ -120,6 +120,30 @@ TEST_F(PlotBodyList, BoundsAndMatching)
   EXPECT_EQ(b->edit, 0);
 }
 
+// A function walked over the objects may take the visited object out of
+// the list; the walk goes on with the next one.
+int walked_list;
+std::vector<GEO_OBJEKT *> walked;
+int take_out(GEO_OBJEKT *o)
+{
+  walked.push_back(o);
+  pkl_remove_object(walked_list, o);
+  return 1;
+}
+
+TEST_F(PlotBodyList, WalkingGoesOnWhenTheVisitedObjectLeaves)
+{
+  walked_list = pkl_new();
+  std::vector<GEO_OBJEKT *> o;
+  for (int i = 0; i < 4; i++) o.push_back(geo("w")), pkl_add_object(walked_list, o.back());
+  walked.clear();
+  EXPECT_EQ(pkl_for_each_object(walked_list, take_out), 1);
+  EXPECT_EQ(walked, o);
+  EXPECT_EQ(pkl_get_objects(walked_list), nullptr);
+  EXPECT_EQ(pkl_for_each_object(walked_list, take_out), 1);  // empty list
+  EXPECT_EQ(pkl_for_each_object(99, take_out), 0);
+}
+
 TEST_F(PlotBodyList, CameraViewPictureOffset)
 {
   int off = -1;

@@ -272,8 +272,7 @@ int drei_class_init(void)
   set_binding_slots(drei_class_desc);
   set_point_slots(drei_class_desc);
   ClassTable[CLS_DREI_OBJEKT] = drei_class_desc;
-  static bool listening = false;
-  if (!listening) listening = pkl_add_remove_listener(pkl_left) != 0;
+  pkl_add_remove_listener(pkl_left);  // again in every pass: pkl_free_all drops the listeners
   delhook_add(texture_object_deleted);
   return 1;
 }

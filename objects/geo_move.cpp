@@ -46,9 +46,18 @@ int gb_geo_set_scale(GEO_OBJEKT *o, float s)
   return geo_frame_changed(o);
 }
 
-int gb_geo_rotate_x(GEO_OBJEKT *o, float a) { return frame_rotate_x(&o->frame, a), geo_frame_changed(o); }
-int gb_geo_rotate_y(GEO_OBJEKT *o, float a) { return frame_rotate_y(&o->frame, a), geo_frame_changed(o); }
-int gb_geo_rotate_z(GEO_OBJEKT *o, float a) { return frame_rotate_z(&o->frame, a), geo_frame_changed(o); }
+// Turns about the frame's own axes; the stored angles follow every rotation.
+namespace {
+int turned(GEO_OBJEKT *o)
+{
+  refresh_angles(o);
+  return geo_frame_changed(o);
+}
+}  // namespace
+
+int gb_geo_rotate_x(GEO_OBJEKT *o, float a) { return frame_rotate_x(&o->frame, a), turned(o); }
+int gb_geo_rotate_y(GEO_OBJEKT *o, float a) { return frame_rotate_y(&o->frame, a), turned(o); }
+int gb_geo_rotate_z(GEO_OBJEKT *o, float a) { return frame_rotate_z(&o->frame, a), turned(o); }
 
 int gb_geo_rotate_axes(GEO_OBJEKT *o, const Vec3 *centre, float s, float c, int i, int j)
 {

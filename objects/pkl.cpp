@@ -108,10 +108,11 @@ int pkl_for_each_object(int id, PklObjectFn fn)
 {
   PKL *p = pkl_find(id);
   if (!p) return 0;
-  // As list_for_each: stops at the first 0; 1 for an empty list.
-  int r = 1;
-  for (ListNode *n = p->objects; n && r; n = n->next) r = fn(reinterpret_cast<GEO_OBJEKT *>(n->data));
-  return r;
+  // list_for_each goes on with the next object when fn takes the visited
+  // one out of the list.
+  return list_for_each_arg(p->objects, reinterpret_cast<intptr_t>(fn), [](intptr_t o, intptr_t f) {
+    return reinterpret_cast<PklObjectFn>(f)(reinterpret_cast<GEO_OBJEKT *>(o));
+  });
 }
 
 GEO_OBJEKT *pkl_count_matching(int id, PklObjectFn fn)

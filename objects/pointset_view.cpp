@@ -227,11 +227,35 @@ int pts_draw_in_view(const PointSet *set, int view)
 
 int pts_mark_listed_in_view(const PointSet *set, const ListNode *list, int view)
 {
+  if (set->selected_count == 0) return 1;
   ViewProjection *vp = pts_find_view_proj(set, view);
   if (!vp) return 0;
-  if (set->selected_count == 0) return 1;
   TwinWindow *win = vp->view->window;
-  tovak_svc.tdraw_mark_listed_points(win, list, tovak_svc.tdraw_white_color(win), vp->sx, vp->sy);
+  // Only listed points of the set that are shown get a marker: the screen
+  // arrays have no entry beyond the count, and a point that is not shown
+  // has no place. A list of such points only is passed on as it is.
+  const int n = set->count < vp->count ? set->count : vp->count;
+  std::vector<intptr_t> shown;
+  bool all_shown = true;
+  for (const ListNode *l = list; l; l = l->next) {
+    intptr_t i = l->data;
+    if (i >= 0 && i < n && vp->sx[i] != PTS_NOT_PROJECTED)
+      shown.push_back(i);
+    else
+      all_shown = false;
+  }
+  ListNode *marks = nullptr;
+  if (!all_shown) {
+    for (auto i = shown.rbegin(); i != shown.rend(); ++i) {
+      if (!list_push_front(&marks, *i)) {
+        list_free(marks);
+        return 0;
+      }
+    }
+  }
+  tovak_svc.tdraw_mark_listed_points(win, all_shown ? list : marks, tovak_svc.tdraw_white_color(win),
+                                     vp->sx, vp->sy);
+  list_free(marks);
   return 1;
 }
 

@@ -314,6 +314,24 @@ TEST_F(GeoObject, SelectedPointsScaleAndTurnAboutTheirMiddle)
   expect_near(q, {0, 0, 0});
 }
 
+// The stored angles follow every rotation: the angle properties read
+// right after a turn about one of the frame's own axes are the frame's.
+TEST_F(GeoObject, AnglePropertiesFollowTurnsAboutTheOwnAxes)
+{
+  int (*const turns[3])(GEO_OBJEKT *, float) = {geo_rotate_x, geo_rotate_y, geo_rotate_z};
+  for (int k = 0; k < 3; k++) {
+    GEO_OBJEKT *o = geo("o");
+    ASSERT_EQ(turns[k](o, 0.4f), 1);
+    float props[7];
+    obj_prop_write(&o->obj, 7, 0, props);
+    float angles[3];
+    geo_get_angles(o, angles);
+    EXPECT_NE(angles[0] * angles[0] + angles[1] * angles[1] + angles[2] * angles[2], 0.0f) << k;
+    for (int a = 0; a < 3; a++) EXPECT_FLOAT_EQ(props[3 + a], angles[a]) << k << " " << a;
+    obj_delete(&o->obj);
+  }
+}
+
 TEST_F(GeoObject, AimAnglesAndTurnsInWorldTerms)
 {
   GEO_OBJEKT *o = geo("o");

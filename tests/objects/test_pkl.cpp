@@ -1,7 +1,11 @@
 // Plot-body lists: ids, objects with their listeners, views, plotting with
 // its limit and interruption, bounds.
+#include <cstdlib>
 #include <vector>
 
+#include "objects/drei_objekt.h"
+#include "objects/grund_mat.h"
+#include "objects/kamera.h"
 #include "objects_fixture.h"
 
 namespace {
@@ -114,6 +118,30 @@ TEST_F(PlotBodyList, BoundsAndMatching)
   EXPECT_EQ(a->edit, 1);
   EXPECT_EQ(pkl_clear_dirty(id), 1);
   EXPECT_EQ(b->edit, 0);
+}
+
+// A function walked over the objects may take the visited object out of
+// the list; the walk goes on with the next one.
+int walked_list;
+std::vector<GEO_OBJEKT *> walked;
+int take_out(GEO_OBJEKT *o)
+{
+  walked.push_back(o);
+  pkl_remove_object(walked_list, o);
+  return 1;
+}
+
+TEST_F(PlotBodyList, WalkingGoesOnWhenTheVisitedObjectLeaves)
+{
+  walked_list = pkl_new();
+  std::vector<GEO_OBJEKT *> o;
+  for (int i = 0; i < 4; i++) o.push_back(geo("w")), pkl_add_object(walked_list, o.back());
+  walked.clear();
+  EXPECT_EQ(pkl_for_each_object(walked_list, take_out), 1);
+  EXPECT_EQ(walked, o);
+  EXPECT_EQ(pkl_get_objects(walked_list), nullptr);
+  EXPECT_EQ(pkl_for_each_object(walked_list, take_out), 1);  // empty list
+  EXPECT_EQ(pkl_for_each_object(99, take_out), 0);
 }
 
 TEST_F(PlotBodyList, CameraViewPictureOffset)
@@ -255,6 +283,47 @@ TEST_F(PlotBodyList, FreeingAllEndsTheManagerListsAndListeners)
   added.clear();
   pkl_add_object(c, o);
   EXPECT_TRUE(added.empty());  // the listeners went with the lists
+}
+
+// The shell frees every list with its listeners at the end of each pass of
+// its restart loop and registers the classes again at the start of the
+// next: in every pass a body shown with its bindings, and a camera, still
+// take their texture objects out of the main list when they leave a list.
+TEST_F(PlotBodyList, ClassListenersAreThereInEveryPassOfARestart)
+{
+  auto register_classes = [] {
+    mat_class_init();
+    drei_class_init();
+    kam_class_init();
+  };
+  register_classes();
+  for (int pass = 0; pass < 3; pass++) {
+    pkl_main_id = pkl_new();
+    int other = pkl_new();
+    GEO_OBJEKT *body = GEO(obj_create(CLS_DREI_OBJEKT));
+    GEO_OBJEKT *cam = GEO(obj_create(CLS_KAMERA));
+    GEO_OBJEKT *body_texture = geo("Textur"), *cam_texture = geo("Hintergrund");
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(cam, nullptr);
+    MaterialBinding *mb = static_cast<MaterialBinding *>(std::calloc(1, sizeof(MaterialBinding)));
+    mb->kind = BINDING_TEXTURE;
+    mb->texture_object = &body_texture->obj;
+    DREI_OBJEKT *d = reinterpret_cast<DREI_OBJEKT *>(body);
+    ASSERT_EQ(list_push_front(&d->bindings, reinterpret_cast<intptr_t>(mb)), 1);
+    drei_set_material_display(body, 1);
+    KAM(cam)->texture_object = cam_texture;
+    for (GEO_OBJEKT *t : {body_texture, cam_texture}) pkl_add_object(pkl_main_id, t);
+    for (GEO_OBJEKT *o : {body, cam}) pkl_add_object(other, o), pkl_remove_object(other, o);
+    EXPECT_EQ(pkl_contains(pkl_main_id, body_texture), 0) << "pass " << pass;
+    EXPECT_EQ(pkl_contains(pkl_main_id, cam_texture), 0) << "pass " << pass;
+    list_remove(&d->bindings, reinterpret_cast<intptr_t>(mb));
+    std::free(mb);
+    KAM(cam)->texture_object = nullptr;
+    for (GEO_OBJEKT *o : {body, cam, body_texture, cam_texture}) obj_delete(&o->obj);
+    // End of the pass; the next one registers the classes again.
+    pkl_free_all();
+    register_classes();
+  }
 }
 
 TEST_F(PlotBodyList, BoundsInTheCoordinatesOfAReferenceObject)

@@ -276,4 +276,30 @@ TEST_F(PointSetTest, DrawingGoesOutInChunksAndStopsOnInput)
   EXPECT_EQ(pts_mark_listed_in_view(&s, nullptr, 2), 0);
 }
 
+std::vector<int> marked;
+void keep_marks(TwinWindow *, const ListNode *l, int, const int32_t *, const int32_t *)
+{
+  for (; l; l = l->next) marked.push_back(static_cast<int>(l->data));
+}
+
+// Markers go only to listed points of the set that are shown in the view;
+// with nothing selected there is nothing to mark, whatever the view.
+TEST_F(PointSetTest, MarkersOnlyForShownPointsOfTheSet)
+{
+  tovak_svc.tdraw_mark_listed_points = keep_marks;
+  fill(5);
+  marked.clear();
+  EXPECT_EQ(pts_mark_listed_in_view(&s, nullptr, 1), 1);  // no record, nothing selected
+  pts_add_view_proj(&s, 1);
+  ViewProjection *vp = pts_find_view_proj(&s, 1);
+  for (int i = 0; i < 5; i++) vp->sx[i] = 10 * i, vp->sy[i] = 3;
+  vp->sx[2] = PTS_NOT_PROJECTED;
+  pts_select_point(&s, 1);
+  ListNode *l = nullptr;
+  for (int i : {4, 5, 1, 2, 100000, -1, 0}) list_append(&l, i);
+  EXPECT_EQ(pts_mark_listed_in_view(&s, l, 1), 1);
+  EXPECT_EQ(marked, (std::vector<int>{4, 1, 0}));
+  list_free(l);
+}
+
 }  // namespace

@@ -34,7 +34,8 @@ void parent() { obj_call_parent(CLS_GEO_OBJEKT); }
 bool is_spot(const LICHT *l) { return (l->kind & LICHT_SPOT) != 0; }
 bool is_local(const LICHT *l) { return (l->kind & LICHT_LOCAL) != 0; }
 
-float clamp01(float v) { return v >= 1.0f ? 1.0f : v <= 0.0f ? 0.0f : v; }
+// A value that is no number (from a damaged file) counts as 0.
+float clamp01(float v) { return v >= 1.0f ? 1.0f : !(v > 0.0f) ? 0.0f : v; }
 
 void set_defaults(LICHT *l)
 {

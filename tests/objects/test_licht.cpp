@@ -3,6 +3,8 @@
 #include "objects/licht.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 #include "base/list.h"
 #include "base/tree.h"
@@ -79,6 +81,14 @@ TEST_F(LichtTest, ColourIsClamped)
   EXPECT_EQ(out[0], 1.0f);
   EXPECT_EQ(out[1], 0.0f);
   EXPECT_EQ(out[2], 0.5f);
+
+  // A value that is no number (a damaged file) is stored as 0.
+  const float bad[3] = {std::nanf(""), 0.25f, -std::numeric_limits<float>::infinity()};
+  EXPECT_EQ(licht_set_colour(light, bad), 1);
+  licht_get_colour(light, out);
+  EXPECT_EQ(out[0], 0.0f);
+  EXPECT_EQ(out[1], 0.25f);
+  EXPECT_EQ(out[2], 0.0f);
 }
 
 TEST_F(LichtTest, ConeAngleOnlyForSpotsAndClamped)

@@ -246,6 +246,21 @@ TEST_F(TdrawTest, PaletteEntriesRecolourAndWhiteDrawsWithTheWhitePen)
     tdraw_set_color(win, free_index + 1);
     tdraw_fill_rect(win, 50, 40, 55, 45);
     EXPECT_EQ(at(52, 42), 2);
+    // Text takes 0xFFFFFF for the white index only; a free entry of pure
+    // white draws its own index, which follows the entry when it changes.
+    auto text_indices = [&](int colour, int x) {
+        tdraw_set_color(win, colour);
+        auto before = buffer();
+        tdraw_text(win, "HH", x, 80);
+        std::vector<int> out;
+        for (auto [px, py] : changed(before, buffer()))
+            out.push_back(at(px, py));
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    };
+    EXPECT_EQ(text_indices(tdraw_white_color(win), 20), std::vector<int>{2});
+    EXPECT_EQ(text_indices(free_index + 1, 60), std::vector<int>{free_index + 1});
 }
 
 TEST_F(TdrawTest, ColourReferencesFollowTheDisplay)

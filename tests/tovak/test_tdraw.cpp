@@ -320,6 +320,13 @@ TEST_F(TdrawTest, DibOutputDrawsEightBitPicturesOnly)
     tdraw_dib_put(out, &pic);
     EXPECT_EQ(at(20, 41), 50);
     EXPECT_EQ(at(22, 40), 62);
+    // A picture smaller than the rectangle is not read past its end.
+    std::vector<uint8_t> small(4, 70);
+    for (TwinDibPicture bad : {TwinDibPicture{1, 1, 1, small.data()}, TwinDibPicture{1, 3, 1, small.data()}}) {
+        before = buffer();
+        tdraw_dib_put(out, &bad);
+        EXPECT_TRUE(changed(before, buffer()).empty()) << bad.width << "x" << bad.height;
+    }
     tdraw_dib_close(out);
 }
 

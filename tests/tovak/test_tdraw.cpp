@@ -397,4 +397,33 @@ TEST_F(TdrawTest, ClosedWindowsDrawNothing)
     EXPECT_EQ(tdraw_rect_contains(10, 15, &r), 0);
 }
 
+// On a display without a palette the screen still finds white, black and
+// grey among the reserved colours, and black draws black.
+TEST(TdrawTrueColour, ScreenColoursAreDistinct)
+{
+    plat_test_reset();
+    plat_test_set_display_depth(24);
+    ProgramDescriptor program{};
+    program.instance = GetModuleHandleA(nullptr);
+    strcpy(program.class_name, "prog");
+    ASSERT_EQ(twin_init(&program), 1);
+    TwinScreen* s = twin_open_screen(1024, 768);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->display.white, 2);
+    EXPECT_EQ(s->display.black, 1);
+    EXPECT_EQ(s->display.grey, 0);
+    EXPECT_EQ(s->first_free, 20);  // no exact colour had to be made
+    TwinWindow* w = twin_create_window(s, 10, 10, 200, 100, "Fenster", nullptr, nullptr, TWIN_MOVABLE);
+    ASSERT_TRUE(w);
+    tdraw_set_color(w, tdraw_black_color(w));
+    tdraw_fill_rect(w, 30, 40, 35, 45);
+    int bw = 0, bh = 0;
+    BYTE* p = plat_window_buffer(w->data->hwnd, &bw, &bh);
+    EXPECT_EQ(p[static_cast<size_t>(42 * bw + 32)], 1);
+    int r = -1, g = -1, b = -1;
+    twin_get_palette_entry(w, 2, &r, &g, &b);
+    EXPECT_EQ(r + g + b, 3 * 255);
+    twin_exit();
+}
+
 }  // namespace

@@ -196,10 +196,13 @@ TwinDibOutput* tdraw_dib_open(TwinWindow* window, int x0, int y0, int x1, int y1
 }
 
 // Only 8-bit pictures (kind 1): one call over the whole rectangle, the
-// pixel values indices into the realised palette.
+// pixel values indices into the realised palette. The call reads the
+// rectangle's rows from the pixel block, so a picture smaller than the
+// rectangle is not drawn.
 void tdraw_dib_put(TwinDibOutput* output, const TwinDibPicture* picture)
 {
-    if (!output || !picture || picture->kind != 1 || !picture->pixels)
+    if (!output || !picture || picture->kind != 1 || !picture->pixels || picture->width < output->width ||
+        picture->height < output->height)
         return;
     TdrawContext c;
     if (!tdraw_begin(output->window, &c))

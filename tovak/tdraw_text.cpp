@@ -3,6 +3,7 @@
 
 #include "tovak/tdraw_dc.h"
 #include "tovak/twin_init.h"
+#include "tovak/twin_screen.h"
 #include "tovak/twin_text.h"
 
 namespace {
@@ -72,8 +73,9 @@ int tdraw_font_height(TwinWindow* window)
     return window->data->metrics.tmHeight;
 }
 
-// Transparent text on its baseline; nothing in complement mode. White text
-// takes 0xFFFFFF, other colours the colour reference of their index.
+// Transparent text on its baseline; nothing in complement mode. The white
+// index takes 0xFFFFFF, every other index (a free entry set to pure white
+// too) the colour reference of its index, so that it follows its entry.
 void tdraw_text(TwinWindow* window, const char* text, int x, int y)
 {
     if (!window || !window->data || !window->open || !text || window->data->draw_mode == TDRAW_MODE_COMPLEMENT)
@@ -85,7 +87,8 @@ void tdraw_text(TwinWindow* window, const char* text, int x, int y)
         return;
     TwinWindowData* d = window->data;
     HGDIOBJ old_font = d->font ? SelectObject(c.dc, d->font) : nullptr;
-    SetTextColor(c.dc, tdraw_is_white(window, d->colour) ? 0xFFFFFF : tdraw_colour_ref(window, d->colour));
+    int white = window->screen ? window->screen->display.white : twin_colour_white;
+    SetTextColor(c.dc, d->colour == white ? 0xFFFFFF : tdraw_colour_ref(window, d->colour));
     SetTextAlign(c.dc, TA_BASELINE);
     TextOutA(c.dc, x, y, buf, static_cast<int>(strlen(buf)));
     if (old_font)

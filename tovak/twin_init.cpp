@@ -68,7 +68,14 @@ void read_default_palette()
     memset(entries, 0, sizeof entries);
     HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     int n = twin_lib.palette_size > 256 ? 256 : twin_lib.palette_size;
-    GetSystemPaletteEntries(dc, 0, static_cast<UINT>(n), entries);
+    // A display without a palette has no system palette to read: the
+    // reserved colours then come from the default palette, so that white,
+    // black and grey are found among them (else every entry would be black
+    // and white would take black's index).
+    if (GetSystemPaletteEntries(dc, 0, static_cast<UINT>(n), entries) == 0) {
+        int reserved = twin_lib.reserved_colours < 0 ? 0 : twin_lib.reserved_colours > 256 ? 256 : twin_lib.reserved_colours;
+        GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, static_cast<UINT>(reserved), entries);
+    }
     DeleteDC(dc);
     for (int i = 0; i < 256; ++i) {
         twin_default_red[i] = entries[i].peRed;

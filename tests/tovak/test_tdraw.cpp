@@ -246,6 +246,21 @@ TEST_F(TdrawTest, PaletteEntriesRecolourAndWhiteDrawsWithTheWhitePen)
     tdraw_set_color(win, free_index + 1);
     tdraw_fill_rect(win, 50, 40, 55, 45);
     EXPECT_EQ(at(52, 42), 2);
+    // Text takes 0xFFFFFF for the white index only; a free entry of pure
+    // white draws its own index, which follows the entry when it changes.
+    auto text_indices = [&](int colour, int x) {
+        tdraw_set_color(win, colour);
+        auto before = buffer();
+        tdraw_text(win, "HH", x, 80);
+        std::vector<int> out;
+        for (auto [px, py] : changed(before, buffer()))
+            out.push_back(at(px, py));
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    };
+    EXPECT_EQ(text_indices(tdraw_white_color(win), 20), std::vector<int>{2});
+    EXPECT_EQ(text_indices(free_index + 1, 60), std::vector<int>{free_index + 1});
 }
 
 TEST_F(TdrawTest, ColourReferencesFollowTheDisplay)
@@ -305,6 +320,13 @@ TEST_F(TdrawTest, DibOutputDrawsEightBitPicturesOnly)
     tdraw_dib_put(out, &pic);
     EXPECT_EQ(at(20, 41), 50);
     EXPECT_EQ(at(22, 40), 62);
+    // A picture smaller than the rectangle is not read past its end.
+    std::vector<uint8_t> small(4, 70);
+    for (TwinDibPicture bad : {TwinDibPicture{1, 1, 1, small.data()}, TwinDibPicture{1, 3, 1, small.data()}}) {
+        before = buffer();
+        tdraw_dib_put(out, &bad);
+        EXPECT_TRUE(changed(before, buffer()).empty()) << bad.width << "x" << bad.height;
+    }
     tdraw_dib_close(out);
 }
 
@@ -373,6 +395,35 @@ TEST_F(TdrawTest, ClosedWindowsDrawNothing)
     RECT r{10, 10, 20, 20};
     EXPECT_EQ(tdraw_rect_contains(15, 15, &r), 1);
     EXPECT_EQ(tdraw_rect_contains(10, 15, &r), 0);
+}
+
+// On a display without a palette the screen still finds white, black and
+// grey among the reserved colours, and black draws black.
+TEST(TdrawTrueColour, ScreenColoursAreDistinct)
+{
+    plat_test_reset();
+    plat_test_set_display_depth(24);
+    ProgramDescriptor program{};
+    program.instance = GetModuleHandleA(nullptr);
+    strcpy(program.class_name, "prog");
+    ASSERT_EQ(twin_init(&program), 1);
+    TwinScreen* s = twin_open_screen(1024, 768);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->display.white, 2);
+    EXPECT_EQ(s->display.black, 1);
+    EXPECT_EQ(s->display.grey, 0);
+    EXPECT_EQ(s->first_free, 20);  // no exact colour had to be made
+    TwinWindow* w = twin_create_window(s, 10, 10, 200, 100, "Fenster", nullptr, nullptr, TWIN_MOVABLE);
+    ASSERT_TRUE(w);
+    tdraw_set_color(w, tdraw_black_color(w));
+    tdraw_fill_rect(w, 30, 40, 35, 45);
+    int bw = 0, bh = 0;
+    BYTE* p = plat_window_buffer(w->data->hwnd, &bw, &bh);
+    EXPECT_EQ(p[static_cast<size_t>(42 * bw + 32)], 1);
+    int r = -1, g = -1, b = -1;
+    twin_get_palette_entry(w, 2, &r, &g, &b);
+    EXPECT_EQ(r + g + b, 3 * 255);
+    twin_exit();
 }
 
 }  // namespace

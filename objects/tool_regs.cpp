@@ -2,6 +2,7 @@
 #include "objects/tool_regs.h"
 
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "base/list.h"
@@ -53,7 +54,11 @@ void toolreg_reset(void) { tools.clear(); }
 
 int delhook_add(DeleteHookFn fn)
 {
-  if (!fn || hooks.size() >= HOOK_MAX) return 0;
+  if (!fn) return 0;
+  // Classes register their hooks each time they are registered; a hook that
+  // is there already stays once, so it neither runs twice nor fills the list.
+  if (std::find(hooks.begin(), hooks.end(), fn) != hooks.end()) return 1;
+  if (hooks.size() >= HOOK_MAX) return 0;
   hooks.push_back(fn);
   return 1;
 }

@@ -37,6 +37,6 @@ int toolreg_apply(const char *name, QVL_OBJEKT *o, char *msg);
 void toolreg_reset(void);
 
 typedef void (*DeleteHookFn)(QVL_OBJEKT *o);
-int delhook_add(DeleteHookFn fn);  // 1, or 0 when the list is full
+int delhook_add(DeleteHookFn fn);  // 1 (also when already there), or 0 when the list is full
 void delhook_run(QVL_OBJEKT *o);   // every hook, in registration order
 void delhook_reset(void);

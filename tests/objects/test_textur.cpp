@@ -272,6 +272,22 @@ TEST_F(TexturTest, DeleteHookEmptiesTheSlotsOfADeletedMaterial)
   EXPECT_EQ(txm_get_slot(tm, 9), nullptr);
 }
 
+// Classes add their delete hooks each time they are registered (once per
+// pass of the program's restart loop): a hook is kept once, so it runs once
+// per delete and a long session never fills the hook list.
+TEST_F(TexturTest, DeleteHooksRegisteredAgainRunOnce)
+{
+  static int calls;
+  calls = 0;
+  DeleteHookFn count = [](QVL_OBJEKT *) { calls++; };
+  for (int pass = 0; pass < 100; pass++) EXPECT_EQ(delhook_add(count), 1) << "pass " << pass;
+  QVL_OBJEKT *m = obj_create(CLS_GRUND_MAT);
+  txm_set_slot(tm, 3, m);
+  obj_delete(m);  // a released object runs the collected hooks
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(txm_get_slot(tm, 3), nullptr) << "the class's own hook ran too";
+}
+
 TEST_F(TexturTest, DeletingAMaterialThroughTheWorldAloneEmptiesItsSlots)
 {
   // No manager runs the hooks first: the release itself reaches them.

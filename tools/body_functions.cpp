@@ -17,6 +17,7 @@
 #include "objects/textur_obj.h"
 #include "tools/primitives.h"
 #include "tovak/tdraw.h"
+#include "tovak/twin_init.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ int body_orient(GEO_OBJEKT *body, int count, const RangeList *ranges, int draw)
     return 0;
   }
   edge_hash_init(lo.data(), hi.data(), static_cast<int32_t>(lo.size()));
+  twin_busy_on();
   auto edges = [&](int t, int32_t out[3][2]) {
     const Triangle &tr = d->triangles[t];
     int32_t v[3] = {static_cast<int32_t>(tr.a), static_cast<int32_t>(tr.b), static_cast<int32_t>(tr.c)};
@@ -299,6 +301,7 @@ int body_orient(GEO_OBJEKT *body, int count, const RangeList *ranges, int draw)
       }
     }
   }
+  twin_busy_off();
   return 1;
 }
 

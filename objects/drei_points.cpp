@@ -158,6 +158,16 @@ int bounds_impl(GEO_OBJEKT *b, Vec3 *mn, Vec3 *mx)
   return r;
 }
 
+// An edit begins with the body's bounding box: the box proxy, drawn in
+// place of the triangles during the edit, is sized to it.
+void begin_edit_impl(GEO_OBJEKT *b)
+{
+  obj_call_parent(CLS_GEO_OBJEKT);
+  geo_begin_edit(b);
+  Vec3 mn, mx;
+  geo_get_bounds(b, &mn, &mx);
+}
+
 // Word 108: edges of the box proxy. Word 109: their end points, into six
 // float arrays (x0, y0, z0, x1, y1, z1) of that many entries each.
 int box_edge_count_impl(GEO_OBJEKT *b, intptr_t, intptr_t) { return D(b)->box.edge_count; }
@@ -244,6 +254,7 @@ void set_point_slots(ObjectClass *desc)
   OBJ_SET_SLOT(desc, geo_derived_point_count, derived_count_impl);
   OBJ_SET_SLOT(desc, geo_topology_checksum, topology_checksum_impl);
   OBJ_SET_SLOT(desc, geo_get_bounds, bounds_impl);
+  OBJ_SET_SLOT(desc, geo_begin_edit, begin_edit_impl);
   OBJ_SET_SLOT(desc, geo_link_op108, box_edge_count_impl);
   OBJ_SET_SLOT(desc, geo_link_op109, box_edges_impl);
   OBJ_SET_SLOT(desc, geo_pick_point, pick_impl);

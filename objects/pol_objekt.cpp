@@ -10,6 +10,7 @@
 #include "base/list.h"
 #include "objects/svc_shell.h"
 #include "objects/svc_tovak.h"
+#include "tovak/twin_init.h"
 
 ObjectClass pol_class_desc[POL_WORDS];
 
@@ -484,6 +485,7 @@ int pol_sweep_points(GEO_OBJEKT *path, GEO_OBJEKT *profile, GEO_OBJEKT *target)
     obj_delete(tmp_obj);
     return 0;
   }
+  twin_busy_on();
   int next = 0;
   for (int i = 0; i < n_path; i++) {
     Vec3 p;
@@ -518,5 +520,6 @@ int pol_sweep_points(GEO_OBJEKT *path, GEO_OBJEKT *profile, GEO_OBJEKT *target)
     }
   }
   obj_delete(tmp_obj);
+  twin_busy_off();
   return 1;
 }

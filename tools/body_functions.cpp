@@ -17,6 +17,7 @@
 #include "objects/textur_obj.h"
 #include "tools/primitives.h"
 #include "tovak/tdraw.h"
+#include "tovak/twin_init.h"
 
 namespace {
 
@@ -112,14 +113,33 @@ int body_bind_material_ex(GEO_OBJEKT *body, PointGroup *group, QVL_OBJEKT *mater
     message(msg, "Kein Speicher");
     return 0;
   }
+  // Out of memory before the binding stands: the material keeps the body
+  // as its user only while a binding or a texture holder of the body has
+  // it, so no user is left behind that the body's release would not undo.
+  auto no_memory = [&]() {
+    if (texture) {
+      TextureHolder *h = nullptr;
+      for (ListNode *n = d->holders; n && !h; n = n->next)
+        if (reinterpret_cast<TextureHolder *>(n->data)->material == material)
+          h = reinterpret_cast<TextureHolder *>(n->data);
+      if (h && h->uses <= 0) {
+        list_remove(&d->holders, reinterpret_cast<intptr_t>(h));
+        d->holder_count--;
+        std::free(h);
+        h = nullptr;
+      }
+      if (!h) mat_remove_user(material, body);
+    } else if (!drei_find_plain_binding(d, material)) {
+      mat_remove_user(material, body);
+    }
+    message(msg, "Kein Speicher");
+    return 0;
+  };
   MaterialBinding *mb = texture ? nullptr : drei_find_plain_binding(d, material);
   if (!mb) {
     int attr = next_attribute(d);
     mb = attr ? static_cast<MaterialBinding *>(std::calloc(1, sizeof(MaterialBinding))) : nullptr;
-    if (!mb) {
-      message(msg, "Kein Speicher");
-      return 0;
-    }
+    if (!mb) return no_memory();
     std::snprintf(mb->group.name, DREI_GROUP_NAME_LEN, "%s", material->name);
     mb->group.owner = body;
     mb->kind = texture ? BINDING_TEXTURE : BINDING_PLAIN;
@@ -135,8 +155,7 @@ int body_bind_material_ex(GEO_OBJEKT *body, PointGroup *group, QVL_OBJEKT *mater
         if (!h || !list_append(&d->holders, reinterpret_cast<intptr_t>(h))) {
           std::free(h);
           std::free(mb);
-          message(msg, "Kein Speicher");
-          return 0;
+          return no_memory();
         }
         h->material = material;
         d->holder_count++;
@@ -147,8 +166,7 @@ int body_bind_material_ex(GEO_OBJEKT *body, PointGroup *group, QVL_OBJEKT *mater
     if (!list_append(&d->bindings, reinterpret_cast<intptr_t>(mb))) {
       if (mb->holder) mb->holder->uses--;
       std::free(mb);
-      message(msg, "Kein Speicher");
-      return 0;
+      return no_memory();
     }
     d->binding_count++;
   }
@@ -236,6 +254,7 @@ int body_orient(GEO_OBJEKT *body, int count, const RangeList *ranges, int draw)
     return 0;
   }
   edge_hash_init(lo.data(), hi.data(), static_cast<int32_t>(lo.size()));
+  twin_busy_on();
   auto edges = [&](int t, int32_t out[3][2]) {
     const Triangle &tr = d->triangles[t];
     int32_t v[3] = {static_cast<int32_t>(tr.a), static_cast<int32_t>(tr.b), static_cast<int32_t>(tr.c)};
@@ -299,6 +318,7 @@ int body_orient(GEO_OBJEKT *body, int count, const RangeList *ranges, int draw)
       }
     }
   }
+  twin_busy_off();
   return 1;
 }
 

@@ -56,7 +56,8 @@ int prim_build_box(GEO_OBJEKT *body, const Vec3 *c, float a, float b, float d)
 
 int prim_build_sphere(GEO_OBJEKT *body, const Vec3 *c, float r, int n, int m, int replace)
 {
-  if (!drei_body(body) || m < 1) return 0;
+  // No segments: only the two poles; a negative count is refused.
+  if (!drei_body(body) || m < 0) return 0;
   if (n < 3) n = 3;
   if (replace && !discard_mesh(body)) return 0;
   int base = geo_get_point_count(body);
@@ -89,7 +90,8 @@ int prim_build_sphere(GEO_OBJEKT *body, const Vec3 *c, float r, int n, int m, in
 
 int prim_build_torus(GEO_OBJEKT *body, const Vec3 *c, float r, float R, int n, int m)
 {
-  if (!drei_body(body) || m < 1) return 0;
+  // No ring segments leave the body empty; a negative count is refused.
+  if (!drei_body(body) || m < 0) return 0;
   if (n < 3) n = 3;
   if (!discard_mesh(body) || !make_room(body, m * n, 2 * m * n)) return 0;
   const double two_pi = 6.2831853;

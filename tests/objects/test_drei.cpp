@@ -345,6 +345,38 @@ TEST_F(DreiTest, SubdivisionBookkeeping)
   EXPECT_EQ(members(b, "ALL").size(), 20u);
 }
 
+// The box proxy stands for the body during an edit: the edit's begin sizes
+// it to the body's bounding box, wherever the body lies.
+struct BoxCall {
+  const WireModel *wire;
+  Vec3 mn, mx;
+};
+std::vector<BoxCall> box_calls;
+void note_box(WireModel *w, const Vec3 *mn, const Vec3 *mx) { box_calls.push_back({w, *mn, *mx}); }
+
+TEST_F(DreiTest, BeginEditSizesTheBoxProxyToTheBounds)
+{
+  GEO_OBJEKT *b = body(12, {{0, 1, 2}});  // points (i, i*i, 0)
+  for (int i = 0; i < 12; i++) {
+    Vec3 p = {float(i) + 3, float(i * i), 5};
+    geo_set_point(b, i, &p);
+  }
+  box_calls.clear();
+  shell_svc.wire_set_box_corners = note_box;
+  geo_begin_edit(b);
+  const BoxCall *mine = nullptr;
+  for (const BoxCall &c : box_calls)
+    if (c.wire == &drei_body(b)->box) mine = &c;
+  ASSERT_NE(mine, nullptr);
+  EXPECT_FLOAT_EQ(mine->mn.x, 3.0f);
+  EXPECT_FLOAT_EQ(mine->mn.y, 0.0f);
+  EXPECT_FLOAT_EQ(mine->mn.z, 5.0f);
+  EXPECT_FLOAT_EQ(mine->mx.x, 14.0f);
+  EXPECT_FLOAT_EQ(mine->mx.y, 121.0f);
+  EXPECT_FLOAT_EQ(mine->mx.z, 5.0f);
+  geo_end_edit(b);
+}
+
 TEST_F(DreiTest, InfoTextCountsRoundAndAngularTriangles)
 {
   GEO_OBJEKT *b = body(4, {{0, 1, 2}, {1, 2, 3}});

@@ -416,7 +416,8 @@ class OrientDrawing : public BindingTest {
     shell_svc.plot_triangles_mode0 = [](PointSet *, int count, const uint32_t *tris, int view) {
       std::vector<int> first_corners;
       for (int i = 0; i < count; i++) first_corners.push_back(static_cast<int>(tris[3 * i]));
-      calls.push_back({view, tdraw_get_color(views[view - 1].window) == tdraw_white_color(window), first_corners});
+      calls.push_back({view, tdraw_get_color(views[view - 1].window) == tdraw_white_color(window), first_corners,
+                       twin_lib.current_cursor == twin_lib.wait_cursor});
       return 1;
     };
     calls.clear();
@@ -433,6 +434,7 @@ class OrientDrawing : public BindingTest {
     int view;
     bool white;
     std::vector<int> first_corners;  // one per triangle drawn
+    bool busy;                       // the wait cursor shown meanwhile
   };
   static TwinWindow *window;
   static ViewRecord views[2];
@@ -447,6 +449,8 @@ TEST_F(OrientDrawing, EachWaveIsDrawnWhiteInEveryShownView)
   GEO_OBJEKT *b = strip(4, "Band");  // triangle i starts at point i
   RangeList all[3] = {0, 3, -1};
   int colour = tdraw_get_color(window);
+  HCURSOR cursor = twin_lib.current_cursor;
+  ASSERT_NE(twin_lib.wait_cursor, cursor);
   struct Case {
     bool in_main_list;
     int draw;
@@ -464,11 +468,13 @@ TEST_F(OrientDrawing, EachWaveIsDrawnWhiteInEveryShownView)
   for (size_t k = 0; k < calls.size(); k++) {
     EXPECT_EQ(calls[k].view, static_cast<int>(k % 2) + 1);
     EXPECT_TRUE(calls[k].white);
+    EXPECT_TRUE(calls[k].busy);
     std::vector<int> firsts = calls[k].first_corners;
     std::sort(firsts.begin(), firsts.end());
     EXPECT_EQ(firsts, waves[k / 2]);
   }
   EXPECT_EQ(tdraw_get_color(window), colour);
+  EXPECT_EQ(twin_lib.current_cursor, cursor);
 }
 
 // Joining a body with a texture binding gives the appended triangles a

@@ -87,6 +87,7 @@ TEST_F(PrimitiveTest, SphereCountsRaisesRingsAndAppends)
       {10, 10, 10 * 9 + 2, 2 * 10 * 9},
       {1, 4, 4 * 2 + 2, 2 * 4 * 2},  // raised to 3 rings
       {2, 1, 1 * 2 + 2, 2 * 1 * 2},
+      {5, 0, 2, 0},  // no segment: the two poles only
   };
   Vec3 c = {0, 0, 0};
   for (const Case &k : cases) {
@@ -94,7 +95,10 @@ TEST_F(PrimitiveTest, SphereCountsRaisesRingsAndAppends)
     EXPECT_EQ(geo_get_point_count(b), k.points) << k.rings << "x" << k.segments;
     EXPECT_EQ(drei_get_triangle_count(b), k.triangles) << k.rings << "x" << k.segments;
   }
-  EXPECT_EQ(prim_build_sphere(b, &c, 1.0f, 3, 0, 1), 0);
+  EXPECT_FLOAT_EQ(point(0).x, 1.0f);
+  EXPECT_FLOAT_EQ(point(1).x, -1.0f);
+  EXPECT_EQ(prim_build_sphere(b, &c, 1.0f, 3, -1, 1), 0);
+  EXPECT_EQ(geo_get_point_count(b), 2);
   // Appended after an existing box: indices start behind its points.
   ASSERT_EQ(prim_build_box(b, &c, 1, 1, 1), 1);
   Vec3 centre = {5, 0, 0};
@@ -139,7 +143,12 @@ TEST_F(PrimitiveTest, TorusCountsAndPoints)
   ASSERT_EQ(prim_build_torus(b, &c, 0.3f, 1.0f, 2, 4), 1);  // raised to 3
   EXPECT_EQ(geo_get_point_count(b), 12);
   EXPECT_EQ(drei_get_triangle_count(b), 24);
-  EXPECT_EQ(prim_build_torus(b, &c, 0.3f, 1.0f, 5, 0), 0);
+  ASSERT_EQ(prim_build_torus(b, &c, 0.3f, 1.0f, 5, 0), 1);  // no ring segment: m x n = 0
+  EXPECT_EQ(geo_get_point_count(b), 0);
+  EXPECT_EQ(drei_get_triangle_count(b), 0);
+  ASSERT_EQ(prim_build_torus(b, &c, 0.3f, 1.0f, 5, 2), 1);
+  EXPECT_EQ(prim_build_torus(b, &c, 0.3f, 1.0f, 5, -1), 0);
+  EXPECT_EQ(geo_get_point_count(b), 10);
 }
 
 }  // namespace

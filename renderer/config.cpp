@@ -156,15 +156,17 @@ void rnd_cfg_line(const char* line)
     for (const char* s = line + (line[0] ? 1 : 0); *s; s++)
         if (*s == ' ') words++;
     std::vector<std::string> parts = split_words(line);
+    // The split takes the first two or three words, whatever follows them
+    // (tabs are white space to the split but not blanks to the count).
     if (words == 3) {
-        if (parts.size() != 3) return;
+        if (parts.size() < 3) return;
         if (key_matches(upper(parts[0]), "AUFLOESUNG")) {
             RndResolution r{0, 0};
             if (rnd_parse_int(parts[1].c_str(), &r.width) && rnd_parse_int(parts[2].c_str(), &r.height))
                 rnd_resolutions.push_back(r);
         }
     } else if (words == 2) {
-        if (parts.size() != 2) return;
+        if (parts.size() < 2) return;
         take_two_words(upper(parts[0]), parts[1]);
     }
 }

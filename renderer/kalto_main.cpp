@@ -54,6 +54,7 @@ int rnd_startup_settings()
     rnd_grid_release();
     rnd_set_antialias_mode(0);
     rnd_write_grid = 1;
+    rnd_shadows_on = 0;  // shadows start off, as the "Schatten" toggle does
     return 1;
 }
 

@@ -305,7 +305,7 @@ int rnd_scn_read_object_file(const char* path, int main_file)
     if (!b.be32(&flags[0]) || !b.be32(&flags[1]) || !b.be16(&objects) || !b.be16(&points) || !b.be16(&groups) ||
         !b.be16(&textures))
         return bad_file(path);
-    if (rnd_point_count + points > rnd_point_capacity && points > RND_MAX_SCENE_POINTS) {
+    if (points > RND_MAX_SCENE_POINTS) {
         rnd_set_error("Zuviele Punkte");
         return 0;
     }
@@ -377,7 +377,7 @@ int rnd_scn_read_object_file(const char* path, int main_file)
     int first_point = rnd_point_count;
     int mat_stored = rnd_material_count - 1;
     int tex_stored = rnd_texture_count;
-    if (!rnd_points_reserve(rnd_point_count + points + 4) || !rnd_prims_reserve(rnd_prim_count + objects + 10) ||
+    if (!rnd_points_reserve(rnd_point_count + RND_MAX_SCENE_POINTS + 4) || !rnd_prims_reserve(rnd_prim_count + objects + 10) ||
         !rnd_textures_reserve(rnd_texture_count + textures + 1)) {
         rnd_set_error("kein Speicher");
         return 0;

@@ -391,7 +391,9 @@ int rnd_scn_read_iff(const char* path)
     int materials = 0;
     for (const RndNode& n : nodes)
         if (n.kind == RND_NODE_MATERIAL || n.kind == RND_NODE_FOG || n.kind == RND_NODE_TEXMAT) materials++;
-    if (!rnd_points_reserve(rnd_point_count + static_cast<int>(points) + 4) ||
+    // A scene file brings at most RND_MAX_SCENE_POINTS points: room for
+    // that many and four more, whatever this one brings.
+    if (!rnd_points_reserve(rnd_point_count + RND_MAX_SCENE_POINTS + 4) ||
         !rnd_prims_reserve(rnd_prim_count + static_cast<int>(prims) + 10) ||
         !rnd_materials_reserve(rnd_material_count + materials + 3)) {
         rnd_set_error(rnd_material_count + materials + 3 > RND_MEDIUM_BASE ? "Datei nicht korrekt" : "kein Speicher");

@@ -66,6 +66,8 @@ TEST_F(RndConfig, KeysMatchAsPrefixes)
         {"RATIO  2", 1.0f, 0, 35, 500, 6},       // two blanks: three words, ignored
         {"RATIO", 1.0f, 0, 35, 500, 6},
         {"DISPLAY 1024", 1.0f, 0, 35, 500, 6},   // a key the renderer ignores
+        {"RATIO 1.5\t;breit", 1.5f, 0, 35, 500, 6},  // one blank: key and value, the rest dropped
+        {"RATIO\t1.5", 1.0f, 0, 35, 500, 6},     // no blank: one word, ignored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -88,7 +90,10 @@ TEST_F(RndConfig, ResolutionsPathsAndFormulas)
     rnd_cfg_line("AUFLOESUNG 320 200");
     rnd_cfg_line("AUFLOESUNGEN 1 1");  // longer than the keyword: no match
     rnd_cfg_line("AUF 800");           // two words: no resolution
-    ASSERT_EQ(rnd_resolutions.size(), 2u);
+    rnd_cfg_line("AUF 1024 768\t;XGA"); // two blanks: the first three words
+    ASSERT_EQ(rnd_resolutions.size(), 3u);
+    EXPECT_EQ(rnd_resolutions[2].width, 1024);
+    EXPECT_EQ(rnd_resolutions[2].height, 768);
     EXPECT_EQ(rnd_resolutions[0].width, 640);
     EXPECT_EQ(rnd_resolutions[0].height, 480);
     EXPECT_EQ(rnd_resolutions[1].width, 320);

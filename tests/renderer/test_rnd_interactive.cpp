@@ -143,6 +143,7 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
         EXPECT_EQ(rnd_width, 8);        // the first configured resolution
         EXPECT_EQ(rnd_height, 6);
         EXPECT_EQ(rnd_ray_depth, 0);
+        EXPECT_EQ(rnd_shadows_on, 0);  // off, as the "Schatten" toggle shows
         // The status line is a label near the main window's lower left corner.
         ASSERT_GE(rnd_status_label, 0);
         const TwinLabel* label = tdraw_labels[rnd_status_label];
@@ -257,6 +258,7 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
 
     char name[] = "main";
     char* argv[] = {name, nullptr};
+    rnd_shadows_on = 1;  // whatever was set before, the program starts without shadows
     testing::internal::CaptureStderr();
     EXPECT_EQ(rnd_main(1, argv), 1) << rnd_main_error;
     std::string err = testing::internal::GetCapturedStderr();

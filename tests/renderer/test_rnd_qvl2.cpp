@@ -223,6 +223,7 @@ TEST_F(RndQvl2, ExtensionListReadsMoreObjectFiles)
     std::ofstream(dir + "k.con.ext") << "1\r\n" << dir << "more.con\r\n";
     ASSERT_EQ(rnd_scn_read((dir + "k.con").c_str()), 1) << rnd_main_error;
     EXPECT_EQ(rnd_point_count, 8);
+    EXPECT_EQ(rnd_point_capacity, 4 + 30004);  // each file: the points stored plus 30004
     EXPECT_EQ(rnd_prims[3]->point[0], 4);   // offset by the points already stored
     EXPECT_EQ(rnd_prims[3]->material, 5);   // file material 2 after the first file's two
     EXPECT_EQ(rnd_texture_count, 2);
@@ -257,6 +258,34 @@ TEST_F(RndQvl2, DamagedOrIncompleteFiles)
         rnd_main_error[0] = 0;
         if (!rnd_scn_read((dir + "k.con").c_str())) {
             EXPECT_NE(rnd_main_error[0], 0) << cut;
+        }
+    }
+}
+
+// One file brings at most 30000 points, however much room the table has.
+TEST_F(RndQvl2, AtMost30000PointsAFile)
+{
+    ASSERT_EQ(rnd_points_reserve(70000), 1);
+    for (uint16_t points : {30001, 30000}) {
+        SCOPED_TRACE(points);
+        rnd_scn_delete();
+        ASSERT_EQ(rnd_points_reserve(70000), 1);
+        Qvl2 q;
+        q.tag("CON").w32(0).w32(0).w16(0).w16(points).w16(0).w16(0);
+        for (int i = 0; i < points; i++) q.f(i).f(1).f(2);
+        q.w16(0).w16(0).w16(0).w16(0);
+        ASSERT_TRUE(q.write(dir + "k.con"));
+        Qvl2 m;
+        m.tag("MAT").w16(0).w16(0).w16(0);
+        ASSERT_TRUE(m.write(dir + "k.con.mat"));
+        int ok = rnd_scn_read((dir + "k.con").c_str());
+        if (points > 30000) {
+            EXPECT_EQ(ok, 0);
+            EXPECT_STREQ(rnd_main_error, "Zuviele Punkte");
+            EXPECT_EQ(rnd_point_count, 0);
+        } else {
+            EXPECT_EQ(ok, 1) << rnd_main_error;
+            EXPECT_EQ(rnd_point_count, 30000);
         }
     }
 }

@@ -61,6 +61,7 @@ TEST_F(RndScene, BodyCameraLightAndMaterials)
                                   rka2(cam, 30.0f, 1), lgh3(lamp, 2, {1, 0.5f, 0.25f}, 60.0f, 0)});
     ASSERT_EQ(read(file), 1) << rnd_main_error;
     EXPECT_EQ(rnd_point_count, 4);
+    EXPECT_EQ(rnd_point_capacity, 30004);  // room for a whole scene file and four more
     ASSERT_EQ(rnd_prim_count, 2);
     EXPECT_EQ(rnd_prims[1]->type, RND_PRIM_SMOOTH);  // type byte 1
     EXPECT_EQ(rnd_prims[2]->type, RND_PRIM_FLAT);    // type byte 2 taken as 0

@@ -10,14 +10,6 @@ namespace {
 
 constexpr size_t k_text_max = 499;  // bytes drawn by one tdraw_text
 
-int code_points(const char* text)
-{
-    int n = 0;
-    for (const char* p = text; *p; ++p)
-        n += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
-    return n;
-}
-
 // The extent of a text on a context with the given font selected.
 void extent(HDC dc, HFONT font, const char* text, int* width, int* height)
 {
@@ -132,7 +124,7 @@ void tdraw_text_size_screen(const char* text, int* width, int* height)
         return;
     }
     int per_char = twin_lib.display_metrics_read ? twin_lib.display_metrics.tmAveCharWidth : 10;
-    *width = per_char * code_points(text);
+    *width = per_char * static_cast<int>(twin_text_chars(text));
     *height = twin_lib.display_metrics_read ? twin_lib.display_metrics.tmHeight : 10;
 }
 

@@ -169,24 +169,28 @@ bool wm_peek(MSG* out, HWND filter, UINT first, UINT last, UINT remove, bool* de
     return false;
 }
 
-bool wm_next_timer_due(uint64_t* due)
+bool wm_next_timer_due(uint64_t* due, HWND filter, UINT first, UINT last)
 {
     bool any = false;
+    if (!in_range(WM_TIMER, first, last))
+        return false;
     for (const auto& t : wm_queue().timers)
-        if (!any || t.due < *due) {
+        if (window_matches(filter, t.hwnd) && (!any || t.due < *due)) {
             *due = t.due;
             any = true;
         }
     return any;
 }
 
-// Waiting. Under virtual time the clock jumps to the next due timer; with no
-// timer the test's idle hook may feed input; when nothing can ever arrive the
+// Waiting. Only timers the waiting call can take count: a loop filtered to one
+// window waits for input while a thread timer is due (it would spin on it
+// otherwise). Under virtual time the clock jumps to the next such timer; with
+// none the test's idle hook may feed input; when nothing can ever arrive the
 // program would wait forever, which a test reports as a fault.
-void wm_wait_for_input()
+void wm_wait_for_input(HWND filter, UINT first, UINT last)
 {
     uint64_t due = 0;
-    bool has_timer = wm_next_timer_due(&due);
+    bool has_timer = wm_next_timer_due(&due, filter, first, last);
     uint64_t now = plat_clock_ms();
     if (plat_clock_is_virtual()) {
         if (has_timer) {
@@ -214,7 +218,7 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT first, UINT last)
             return msg->message == WM_QUIT ? 0 : 1;
         if (dead)
             return -1;
-        wm_wait_for_input();
+        wm_wait_for_input(hwnd, first, last);
     }
 }
 

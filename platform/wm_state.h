@@ -130,10 +130,12 @@ void wm_track_end(POINT pt);                      // the button went up while a 
 void wm_post(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, POINT pt, DWORD ch);
 void wm_purge_window(HWND hwnd);
 bool wm_peek(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool* dead_filter);
-bool wm_next_timer_due(uint64_t* due);  // false when no timer runs
+// false when no timer runs that a call with this window filter and message range takes
+bool wm_next_timer_due(uint64_t* due, HWND filter = nullptr, UINT first = 0, UINT last = 0);
 void wm_reset_queue();
 void wm_check_close_request();           // a SIGINT or SIGTERM arrived: close the top window
-void wm_wait_for_input();                 // blocks until input, a due timer or a close request
+// blocks until input, a due timer that the filter and range take, or a close request
+void wm_wait_for_input(HWND filter = nullptr, UINT first = 0, UINT last = 0);
 extern int (*wm_idle_hook)();             // virtual time: asked when nothing could ever arrive
 
 // Presenting: forgets what was opened and shown (the presenter in use changed).

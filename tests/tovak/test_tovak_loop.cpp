@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/clock.h"
 #include "tovak_fixture.h"
 
 namespace {
@@ -235,6 +236,34 @@ TEST_F(TovakLoop, RequesterLoopKeepsOtherWindowsWaiting)
     EXPECT_EQ(twin_run_requester(req), 1);
     EXPECT_EQ(req->open, 0);
     plat_test_set_idle_hook(nullptr);
+}
+
+// The modeler's polling timer runs while a requester waits for the user: the
+// requester's loop takes no thread timer message, so it must simply wait for
+// input instead of spinning on the timer that is due.
+TEST_F(TovakLoop, RequesterWaitsForInputWhileTheProgramTimerIsDue)
+{
+    g_events.clear();
+    char error[200] = "";
+    ASSERT_EQ(ttimer_start(tick, 1.0f, error), 1);
+    TwinWindow* req = twin_new_window(screen, 400, 100, 200, 150, "Frage", keep_window, nullptr, 0);
+    twin_add_mouse_handler(req, TWIN_LEFT_DOWN, requester_click);
+    static int idle_calls = 0;
+    idle_calls = 0;
+    plat_test_set_idle_hook([]() {
+        ++idle_calls;
+        plat_clock_advance(3000);  // the user takes a while; the timer falls due
+        plat_test_click(500, 200, 0);
+        return 1;
+    });
+    EXPECT_EQ(twin_run_requester(req), 1);
+    plat_test_set_idle_hook(nullptr);
+    EXPECT_EQ(idle_calls, 1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"requester"}));
+    EXPECT_TRUE(g_tick_times.empty());  // modal loops do not tick the timer
+    g_stop_after = 1;
+    twin_main_loop();  // the main loop does
+    EXPECT_EQ(g_tick_times.size(), 1u);
 }
 
 }  // namespace

@@ -340,7 +340,11 @@ static double expr_variable_value(FormulaTree *node) {
 static double expr_eval_node(FormulaTree *node) {
   if (g_eval_error) return 1.0;
   double a = node->child[0] ? expr_eval_node(node->child[0]) : 0.0;
-  double b = node->child[1] && !g_eval_error ? expr_eval_node(node->child[1]) : 0.0;
+  // Child 1 is skipped after an error in child 0 and counts as 1.0, the value
+  // of every node under the error flag, so that a division does not replace
+  // the error text by "Division durch 0".
+  double b = 0.0;
+  if (node->child[1]) b = g_eval_error ? 1.0 : expr_eval_node(node->child[1]);
   switch (node->kind) {
     case EXPR_SUM: case EXPR_PRODUCT: case EXPR_BRACKET: case EXPR_OPERAND: case EXPR_POSITIVE:
       return a;

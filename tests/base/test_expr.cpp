@@ -184,6 +184,19 @@ TEST(ExprEval, VariableUnknownAtEvaluationFails) {
   EXPECT_EQ(expr_eval(tree, &value, error), 1);
   EXPECT_EQ(value, 12);
   expr_free(tree);
+
+  // An operand skipped after the error is no divisor of 0: the message
+  // stays the one of the unknown variable.
+  for (const char *text : {"y/x", "(y)/2", "sqrt(y)/x*2"}) {
+    SCOPED_TRACE(text);
+    set_vars();
+    tree = expr_compile(text, &code, error, test_lookup);
+    ASSERT_NE(tree, nullptr);
+    g_vars.erase("Y");
+    EXPECT_EQ(expr_eval(tree, &value, error), 0);
+    EXPECT_STREQ(error, "unbekannte variable");
+    expr_free(tree);
+  }
 }
 
 TEST(ExprEval, EveryOccurrenceIsAskedOncePerEvaluation) {

@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <new>
 
 namespace {
@@ -93,6 +95,14 @@ static int expr_name_length(const char *text) {
   return i;
 }
 
+// Value of an unsigned number beyond the range of a double, as strtod in
+// the C locale gives it: infinity on overflow, 0 or the nearest tiny value
+// on underflow.
+static double expr_out_of_range(const char *text) {
+  static locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  return c_locale ? strtod_l(text, nullptr, c_locale) : 0.0;
+}
+
 // Reads the number starting at `text` as far as a C-locale strtod would
 // (so "1E5" reads 100000, "0X10" reads 16), with "." as the decimal point
 // whatever the program's locale. 0 when no number can be read there.
@@ -108,11 +118,15 @@ static int expr_read_number(const char *text, double *value) {
   if (p[0] == '0' && (p[1] == 'X' || p[1] == 'x')) {
     r = std::from_chars(p + 2, end, v, std::chars_format::hex);
     done = r.ec == std::errc() && r.ptr > p + 2;
-    if (!done && r.ec == std::errc::result_out_of_range) return 0;
+    if (!done && r.ec == std::errc::result_out_of_range) v = expr_out_of_range(p);
+    done = done || r.ec == std::errc::result_out_of_range;
   }
   if (!done) {
     r = std::from_chars(p, end, v, std::chars_format::general);
-    if (r.ec != std::errc()) return 0;
+    if (r.ec == std::errc::result_out_of_range)
+      v = expr_out_of_range(p);
+    else if (r.ec != std::errc())
+      return 0;
   }
   *value = negative ? -v : v;
   return 1;

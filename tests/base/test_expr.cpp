@@ -84,6 +84,11 @@ const FormulaCase formula_cases[] = {
     {".5*4", 0, 2, EXACT, nullptr},
     {"1.5.3", 0, 1.5, EXACT, nullptr},
     {"1E5+2", 0, 100000, EXACT, nullptr},
+    // Beyond the range of a double a number reads as infinity or 0.
+    {"1E999", 0, HUGE_VAL, EXACT, nullptr},
+    {"-1E999", 0, -HUGE_VAL, EXACT, nullptr},
+    {"2+X*1E-400", 0, 2, EXACT, nullptr},
+    {"0X1P99999", 0, HUGE_VAL, EXACT, nullptr},
     {"2X", 0, 2, EXACT, nullptr},
     {"X1", 0, 2, EXACT, nullptr},
     {"1+2)", 0, 3, EXACT, nullptr},

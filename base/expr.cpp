@@ -197,16 +197,16 @@ static FormulaTree *expr_parse_value(int &pos) {
     FormulaTree *node = expr_new_node(EXPR_VARIABLE);
     if (!node) return nullptr;
     int n = expr_name_length(at);
+    if (!g_callback) {
+      expr_set_error(g_text);
+      return expr_fail(node);
+    }
     if (n >= EXPR_NAME_SIZE) {  // does not fit the node: refuse the name
       expr_set_error(at, n);
       return expr_fail(node);
     }
     std::memcpy(node->name, at, n);
     node->name[n] = 0;
-    if (!g_callback) {
-      expr_set_error(g_text);
-      return expr_fail(node);
-    }
     double unused = 0;
     if (!g_callback(node->name, &unused)) {
       expr_set_error(node->name);

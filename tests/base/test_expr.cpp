@@ -150,6 +150,10 @@ TEST(ExprFormula, NoCallbackRefusesVariablesWithWholeFormula) {
   EXPECT_EQ(expr_compile("2 * x", &code, error, nullptr), nullptr);
   EXPECT_EQ(code, 2);
   EXPECT_STREQ(error, "2*X");
+  // Also for a name too long for a node.
+  EXPECT_EQ(expr_compile("2*abcdefghijk", &code, error, nullptr), nullptr);
+  EXPECT_EQ(code, 2);
+  EXPECT_STREQ(error, "2*ABCDEFGHIJK");
   FormulaTree *tree = expr_compile("2*3", &code, error, nullptr);
   double value = 0;
   ASSERT_NE(tree, nullptr);

@@ -18,7 +18,6 @@ ExprVarFunc g_callback = nullptr;     // callback of the latest compile
 int g_eval_error = 0;                 // set by an error of this evaluation
 double g_values[EXPR_VALUE_SLOTS];    // variable values of this evaluation
 int g_value_count = 0;                // slots in use
-int g_nesting = 0;                    // brackets open during the parse
 
 const double DEG_TO_RAD = 0.0174533;
 const double RAD_TO_DEG = 57.29575495751519;
@@ -173,14 +172,10 @@ static uint8_t expr_match_function(int pos, int *length) {
 
 // "(" sum ")" into child 0 of `node` (a bracket or a function node).
 static FormulaTree *expr_parse_bracket(int &pos, FormulaTree *node) {
-  if (g_nesting >= EXPR_MAX_NESTING) {
-    expr_set_error(g_text + pos);
-    return expr_fail(node);
-  }
+  // No depth limit of its own: within the length limit a formula nests at
+  // most 255 deep, which the recursion bears easily.
   pos++;  // "("
-  g_nesting++;
   node->child[0] = expr_parse_sum(pos);
-  g_nesting--;
   if (!node->child[0]) return expr_fail(node);
   if (g_text[pos] != ')') {
     expr_set_error(g_text + pos);
@@ -290,7 +285,6 @@ FormulaTree *expr_compile(const char *text, int *code, char *error, ExprVarFunc 
   int dummy_code = 0;
   if (!code) code = &dummy_code;
   g_callback = callback;
-  g_nesting = 0;
   if (!text) text = "";
 
   // Copy into the work buffer; a longer formula is refused.

@@ -261,19 +261,19 @@ TEST(ExprLimits, NestingDepth) {
     for (int i = 0; i < depth; i++) s += ")";
     return s;
   };
-  FormulaTree *tree = expr_compile(nested(EXPR_MAX_NESTING, "(").c_str(), &code, error, test_lookup);
-  ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(expr_eval(tree, &value, error), 1);
-  EXPECT_EQ(value, 1);
-  expr_free(tree);
-
+  // The deepest nesting that fits the length limit compiles: brackets and
+  // function calls within brackets, 255 and 102 deep.
+  FormulaTree *tree = nullptr;
   for (const char *open : {"(", "abs("}) {
     SCOPED_TRACE(open);
-    std::string text = nested(EXPR_MAX_NESTING + 1, open);
+    int depth = (EXPR_TEXT_SIZE - 2) / int(std::strlen(open) + 1);
+    std::string text = nested(depth, open);
     ASSERT_LT(text.size(), size_t(EXPR_TEXT_SIZE));
-    EXPECT_EQ(expr_compile(text.c_str(), &code, error, test_lookup), nullptr);
-    EXPECT_EQ(code, 2);
-    EXPECT_EQ(error[0], '(');
+    tree = expr_compile(text.c_str(), &code, error, test_lookup);
+    ASSERT_NE(tree, nullptr) << error;
+    EXPECT_EQ(expr_eval(tree, &value, error), 1);
+    EXPECT_EQ(value, 1);
+    expr_free(tree);
   }
   // A long right-grouped chain within the length limit is no nesting.
   std::string chain = "2";

@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <new>
 
 namespace {
@@ -16,7 +18,6 @@ ExprVarFunc g_callback = nullptr;     // callback of the latest compile
 int g_eval_error = 0;                 // set by an error of this evaluation
 double g_values[EXPR_VALUE_SLOTS];    // variable values of this evaluation
 int g_value_count = 0;                // slots in use
-int g_nesting = 0;                    // brackets open during the parse
 
 const double DEG_TO_RAD = 0.0174533;
 const double RAD_TO_DEG = 57.29575495751519;
@@ -93,6 +94,14 @@ static int expr_name_length(const char *text) {
   return i;
 }
 
+// Value of an unsigned number beyond the range of a double, as strtod in
+// the C locale gives it: infinity on overflow, 0 or the nearest tiny value
+// on underflow.
+static double expr_out_of_range(const char *text) {
+  static locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  return c_locale ? strtod_l(text, nullptr, c_locale) : 0.0;
+}
+
 // Reads the number starting at `text` as far as a C-locale strtod would
 // (so "1E5" reads 100000, "0X10" reads 16), with "." as the decimal point
 // whatever the program's locale. 0 when no number can be read there.
@@ -108,11 +117,15 @@ static int expr_read_number(const char *text, double *value) {
   if (p[0] == '0' && (p[1] == 'X' || p[1] == 'x')) {
     r = std::from_chars(p + 2, end, v, std::chars_format::hex);
     done = r.ec == std::errc() && r.ptr > p + 2;
-    if (!done && r.ec == std::errc::result_out_of_range) return 0;
+    if (!done && r.ec == std::errc::result_out_of_range) v = expr_out_of_range(p);
+    done = done || r.ec == std::errc::result_out_of_range;
   }
   if (!done) {
     r = std::from_chars(p, end, v, std::chars_format::general);
-    if (r.ec != std::errc()) return 0;
+    if (r.ec == std::errc::result_out_of_range)
+      v = expr_out_of_range(p);
+    else if (r.ec != std::errc())
+      return 0;
   }
   *value = negative ? -v : v;
   return 1;
@@ -159,14 +172,10 @@ static uint8_t expr_match_function(int pos, int *length) {
 
 // "(" sum ")" into child 0 of `node` (a bracket or a function node).
 static FormulaTree *expr_parse_bracket(int &pos, FormulaTree *node) {
-  if (g_nesting >= EXPR_MAX_NESTING) {
-    expr_set_error(g_text + pos);
-    return expr_fail(node);
-  }
+  // No depth limit of its own: within the length limit a formula nests at
+  // most 255 deep, which the recursion bears easily.
   pos++;  // "("
-  g_nesting++;
   node->child[0] = expr_parse_sum(pos);
-  g_nesting--;
   if (!node->child[0]) return expr_fail(node);
   if (g_text[pos] != ')') {
     expr_set_error(g_text + pos);
@@ -183,16 +192,16 @@ static FormulaTree *expr_parse_value(int &pos) {
     FormulaTree *node = expr_new_node(EXPR_VARIABLE);
     if (!node) return nullptr;
     int n = expr_name_length(at);
+    if (!g_callback) {
+      expr_set_error(g_text);
+      return expr_fail(node);
+    }
     if (n >= EXPR_NAME_SIZE) {  // does not fit the node: refuse the name
       expr_set_error(at, n);
       return expr_fail(node);
     }
     std::memcpy(node->name, at, n);
     node->name[n] = 0;
-    if (!g_callback) {
-      expr_set_error(g_text);
-      return expr_fail(node);
-    }
     double unused = 0;
     if (!g_callback(node->name, &unused)) {
       expr_set_error(node->name);
@@ -276,7 +285,6 @@ FormulaTree *expr_compile(const char *text, int *code, char *error, ExprVarFunc 
   int dummy_code = 0;
   if (!code) code = &dummy_code;
   g_callback = callback;
-  g_nesting = 0;
   if (!text) text = "";
 
   // Copy into the work buffer; a longer formula is refused.
@@ -340,7 +348,11 @@ static double expr_variable_value(FormulaTree *node) {
 static double expr_eval_node(FormulaTree *node) {
   if (g_eval_error) return 1.0;
   double a = node->child[0] ? expr_eval_node(node->child[0]) : 0.0;
-  double b = node->child[1] && !g_eval_error ? expr_eval_node(node->child[1]) : 0.0;
+  // Child 1 is skipped after an error in child 0 and counts as 1.0, the value
+  // of every node under the error flag, so that a division does not replace
+  // the error text by "Division durch 0".
+  double b = 0.0;
+  if (node->child[1]) b = g_eval_error ? 1.0 : expr_eval_node(node->child[1]);
   switch (node->kind) {
     case EXPR_SUM: case EXPR_PRODUCT: case EXPR_BRACKET: case EXPR_OPERAND: case EXPR_POSITIVE:
       return a;

@@ -54,7 +54,6 @@ enum {
   EXPR_ERROR_SIZE = 200,   // error text: at most 199 characters + zero
   EXPR_NAME_SIZE = 11,     // variable name: at most 10 letters + zero
   EXPR_VALUE_SLOTS = 256,  // variable occurrences per evaluation
-  EXPR_MAX_NESTING = 100,  // brackets and function calls inside each other
 };
 
 // Result codes of a failed expr_compile.

@@ -199,23 +199,31 @@ int scan_fill_triangles(int n, const int* triples, const int* xs, const int* ys)
         return 0;
     static const int start[1] = {0};
     static const int count[1] = {3};
+    // A triangle that cannot be filled (negative index, coordinates beyond
+    // the limit) is skipped; the others are still drawn, and the result
+    // tells that one was missing.
+    int result = 1;
     for (int t = 0; t < n; t++) {
         if (context.accept && !context.accept(t))
             continue;
         int tx[3], ty[3];
-        for (int k = 0; k < 3; k++) {
+        bool usable = true;
+        for (int k = 0; k < 3 && usable; k++) {
             int index = triples[3 * t + k];
-            if (index < 0)
-                return 0;
-            tx[k] = xs[index];
-            ty[k] = ys[index];
+            usable = index >= 0;
+            if (usable) {
+                tx[k] = xs[index];
+                ty[k] = ys[index];
+            }
         }
-        if (!scan_fill_polygons(1, start, count, tx, ty, scan_clip_span))
-            return 0;
+        if (!usable || !scan_fill_polygons(1, start, count, tx, ty, scan_clip_span)) {
+            result = 0;
+            continue;
+        }
         if (context.stop && context.stop())
             break;
     }
-    return 1;
+    return result;
 }
 
 void scan_clip_span(int x1, int x2, int y)

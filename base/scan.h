@@ -23,7 +23,8 @@ int scan_set_context(int x_min, int y_min, int x_max, int y_max, ScanSpanFn span
                      ScanStopFn stop);
 
 // Fills the accepted triangles (index triples into xs/ys) in order through
-// scan_clip_span; 1, or 0 for bad arguments or a failed fill.
+// scan_clip_span; 1, or 0 for bad arguments or when a triangle could not be
+// filled (it is skipped, the others are still filled).
 int scan_fill_triangles(int n, const int* triples, const int* xs, const int* ys);
 
 // Clips a span to the context's rectangle and passes it on.

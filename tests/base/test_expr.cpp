@@ -84,6 +84,11 @@ const FormulaCase formula_cases[] = {
     {".5*4", 0, 2, EXACT, nullptr},
     {"1.5.3", 0, 1.5, EXACT, nullptr},
     {"1E5+2", 0, 100000, EXACT, nullptr},
+    // Beyond the range of a double a number reads as infinity or 0.
+    {"1E999", 0, HUGE_VAL, EXACT, nullptr},
+    {"-1E999", 0, -HUGE_VAL, EXACT, nullptr},
+    {"2+X*1E-400", 0, 2, EXACT, nullptr},
+    {"0X1P99999", 0, HUGE_VAL, EXACT, nullptr},
     {"2X", 0, 2, EXACT, nullptr},
     {"X1", 0, 2, EXACT, nullptr},
     {"1+2)", 0, 3, EXACT, nullptr},
@@ -145,6 +150,10 @@ TEST(ExprFormula, NoCallbackRefusesVariablesWithWholeFormula) {
   EXPECT_EQ(expr_compile("2 * x", &code, error, nullptr), nullptr);
   EXPECT_EQ(code, 2);
   EXPECT_STREQ(error, "2*X");
+  // Also for a name too long for a node.
+  EXPECT_EQ(expr_compile("2*abcdefghijk", &code, error, nullptr), nullptr);
+  EXPECT_EQ(code, 2);
+  EXPECT_STREQ(error, "2*ABCDEFGHIJK");
   FormulaTree *tree = expr_compile("2*3", &code, error, nullptr);
   double value = 0;
   ASSERT_NE(tree, nullptr);
@@ -184,6 +193,19 @@ TEST(ExprEval, VariableUnknownAtEvaluationFails) {
   EXPECT_EQ(expr_eval(tree, &value, error), 1);
   EXPECT_EQ(value, 12);
   expr_free(tree);
+
+  // An operand skipped after the error is no divisor of 0: the message
+  // stays the one of the unknown variable.
+  for (const char *text : {"y/x", "(y)/2", "sqrt(y)/x*2"}) {
+    SCOPED_TRACE(text);
+    set_vars();
+    tree = expr_compile(text, &code, error, test_lookup);
+    ASSERT_NE(tree, nullptr);
+    g_vars.erase("Y");
+    EXPECT_EQ(expr_eval(tree, &value, error), 0);
+    EXPECT_STREQ(error, "unbekannte variable");
+    expr_free(tree);
+  }
 }
 
 TEST(ExprEval, EveryOccurrenceIsAskedOncePerEvaluation) {
@@ -239,19 +261,19 @@ TEST(ExprLimits, NestingDepth) {
     for (int i = 0; i < depth; i++) s += ")";
     return s;
   };
-  FormulaTree *tree = expr_compile(nested(EXPR_MAX_NESTING, "(").c_str(), &code, error, test_lookup);
-  ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(expr_eval(tree, &value, error), 1);
-  EXPECT_EQ(value, 1);
-  expr_free(tree);
-
+  // The deepest nesting that fits the length limit compiles: brackets and
+  // function calls within brackets, 255 and 102 deep.
+  FormulaTree *tree = nullptr;
   for (const char *open : {"(", "abs("}) {
     SCOPED_TRACE(open);
-    std::string text = nested(EXPR_MAX_NESTING + 1, open);
+    int depth = (EXPR_TEXT_SIZE - 2) / int(std::strlen(open) + 1);
+    std::string text = nested(depth, open);
     ASSERT_LT(text.size(), size_t(EXPR_TEXT_SIZE));
-    EXPECT_EQ(expr_compile(text.c_str(), &code, error, test_lookup), nullptr);
-    EXPECT_EQ(code, 2);
-    EXPECT_EQ(error[0], '(');
+    tree = expr_compile(text.c_str(), &code, error, test_lookup);
+    ASSERT_NE(tree, nullptr) << error;
+    EXPECT_EQ(expr_eval(tree, &value, error), 1);
+    EXPECT_EQ(value, 1);
+    expr_free(tree);
   }
   // A long right-grouped chain within the length limit is no nesting.
   std::string chain = "2";

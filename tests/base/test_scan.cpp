@@ -196,4 +196,23 @@ TEST_F(ScanTest, TrianglesHonourAcceptAndStopTests)
     EXPECT_EQ(scan_fill_triangles(-1, triples, xs, ys), 0);
 }
 
+TEST_F(ScanTest, RefusedTriangleDoesNotEndTheRun)
+{
+    // Triangle 1 has a vertex beyond the coordinate limit and triangle 2 a
+    // negative index: both are skipped and reported by the result, the
+    // triangles after them are still filled.
+    const int xs[] = {1, 11, 1, 20, 30, 20, SCAN_COORD_LIMIT + 1};
+    const int ys[] = {1, 1, 11, 1, 1, 11, 5};
+    const int triples[] = {0, 1, 2, 0, 1, 6, 0, -1, 2, 3, 4, 5};
+    scan_set_context(0, 0, 100, 100, collect, nullptr, nullptr);
+    EXPECT_EQ(scan_fill_triangles(4, triples, xs, ys), 0);
+    bool first = false, last = false;
+    for (const Span& s : spans) {
+        first = first || s.x2 <= 11;
+        last = last || s.x1 >= 20;
+    }
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(last);
+}
+
 }  // namespace

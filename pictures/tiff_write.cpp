@@ -165,6 +165,13 @@ size_t img_packbits_pack(const uint8_t* src, size_t len, uint8_t* dst)
                 j++;
             dst[out++] = uint8_t(1 - int(j - i));
             dst[out++] = src[i];
+            // A run goes on past its 128 bytes: one byte left of it is a run
+            // of one, written as control 0 and the byte, not joined to the
+            // literal bytes behind it.
+            if (j - i == 128 && j < len && src[j] == src[i] && (j + 1 == len || src[j + 1] != src[j])) {
+                dst[out++] = 0;
+                dst[out++] = src[j++];
+            }
             i = j;
         } else {
             // Literal group up to the next equal pair, at most 128 bytes.

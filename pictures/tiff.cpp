@@ -276,9 +276,9 @@ int img_tiff_open_read(const char* name, int* height, int* width)
         !tag_scalar(t, e[T_COMPRESSION], 1, &compression) || !tag_scalar(t, e[T_PHOTOMETRIC], 0, &photometric) ||
         !tag_scalar(t, e[T_FILLORDER], 1, &fill) || !tag_scalar(t, e[T_SAMPLES], 1, &samples) ||
         !tag_scalar(t, e[T_PLANAR], 1, &planar) || !tag_scalar(t, e[T_PREDICTOR], 1, &predictor) ||
-        !tag_scalar(t, e[T_TILEW], 0, &tilew) || !tag_scalar(t, e[T_TILEL], 0, &tilel))
+        !tag_scalar(t, e[T_TILEW], 0, &tilew) || !tag_scalar(t, e[T_TILEL], 0, &tilel) ||
+        !tag_scalar(t, e[T_EXTRA], 0, &extra))
         return refuse(file_error);
-    extra = e[T_EXTRA].present ? e[T_EXTRA].count : 0;
     // BitsPerSample: one value, or 8 when every sample has 8 bits.
     uint32_t bits = 1;
     if (e[T_BITS].present) {

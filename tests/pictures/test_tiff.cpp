@@ -317,6 +317,8 @@ TEST(TiffRead, RefusedAndDamagedFiles)
         {"fill order", {{266, SHORT, {2}}}, "Dieser Datenaufbau (Fillorder != 1) wird nicht unterstützt!"},
         {"planes", {{284, SHORT, {2}}}, "Die Aufteilung in Farbebenen wird nicht unterstützt!"},
         {"extra samples", {{338, SHORT, {2}}}, "ExtraSamples werden nicht unterstützt!"},
+        {"extra sample of no given meaning", {{277, SHORT, {4}}, {258, SHORT, {8, 8, 8, 8}}, {338, SHORT, {0}}},
+         broken},
         {"tiles", {{322, SHORT, {16}}}, "Dieser Bildaufbau (Tiled Image) wird nicht unterstützt!"},
         {"CMYK", {{262, SHORT, {5}}}, "CMYK-Farbformat wird nicht unterstützt!"},
         {"grey", {{262, SHORT, {1}}, {277, SHORT, {1}}, {258, SHORT, {8}}}, broken},

@@ -279,7 +279,8 @@ int img_tiff_open_read(const char* name, int* height, int* width)
         !tag_scalar(t, e[T_TILEW], 0, &tilew) || !tag_scalar(t, e[T_TILEL], 0, &tilel) ||
         !tag_scalar(t, e[T_EXTRA], 0, &extra))
         return refuse(file_error);
-    // BitsPerSample: one value, or 8 when every sample has 8 bits.
+    // BitsPerSample: one value, or 8 when the three values of the colour
+    // samples are all 8; an entry without three values is damaged.
     uint32_t bits = 1;
     if (e[T_BITS].present) {
         if (e[T_BITS].count == 1) {
@@ -287,7 +288,7 @@ int img_tiff_open_read(const char* name, int* height, int* width)
                 return refuse(file_error);
         } else {
             bits = 8;
-            for (uint32_t k = 0; k < e[T_BITS].count && bits == 8; k++) {
+            for (uint32_t k = 0; k < 3 && bits == 8; k++) {
                 uint32_t b;
                 if (!entry_value(t, e[T_BITS], k, &b))
                     return refuse(file_error);

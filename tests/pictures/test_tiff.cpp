@@ -323,6 +323,8 @@ TEST(TiffRead, RefusedAndDamagedFiles)
         {"CMYK", {{262, SHORT, {5}}}, "CMYK-Farbformat wird nicht unterstützt!"},
         {"grey", {{262, SHORT, {1}}, {277, SHORT, {1}}, {258, SHORT, {8}}}, broken},
         {"16 bits", {{258, SHORT, {16, 16, 16}}}, broken},
+        {"two bits values for three samples", {{258, SHORT, {8, 8}}}, broken},
+        {"no bits values", {{258, SHORT, {}}}, broken},
         {"no width", {{256, SHORT, {0}}}, broken},
         {"rows per strip 0", {{278, SHORT, {0}}}, broken},
         {"no strip offsets", {{273, LONG, {}}}, "Dieser Bildaufbau (Tiled Image) wird nicht unterstützt!"},

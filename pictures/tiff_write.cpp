@@ -232,6 +232,10 @@ int img_tiff_close_write()
     try {
         file = build_file();
     } catch (const std::bad_alloc&) {
+        file.clear();
+    }
+    // Every offset in the file is 32 bits: a larger file cannot be written.
+    if (file.empty() || file.size() > 0xFFFFFFFFu) {
         release();
         img_set_error("Fehler beim Schreiben der TIFF-Datei (FALSE)");
         return 0;

@@ -94,9 +94,14 @@ int jpeg_decode(FILE* file, uint8_t** pixels, int* width, int* height)
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
+    // Grey and colour pictures are given as RGB; the library turns no other
+    // colour space (CMYK, YCCK) into RGB, so those are refused here.
+    if (cinfo.jpeg_color_space == JCS_GRAYSCALE || cinfo.jpeg_color_space == JCS_YCbCr ||
+        cinfo.jpeg_color_space == JCS_RGB)
+        cinfo.out_color_space = JCS_RGB;
     cinfo.quantize_colors = FALSE;
-    jpeg_start_decompress(&cinfo);
+    if (cinfo.out_color_space == JCS_RGB)
+        jpeg_start_decompress(&cinfo);
     if (cinfo.out_color_space != JCS_RGB || cinfo.output_components != 3 || cinfo.quantize_colors) {
         jpeg_destroy_decompress(&cinfo);
         img_set_error("Falscher Farbraum in OutputInit!");

@@ -1,9 +1,46 @@
 // JPEG pictures: round trip, recognition, damaged files, and the files of
 // cjpeg and djpeg.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <jpeglib.h>
 
 #include "pictures/jpeg.h"
 #include "truecolour_util.h"
+
+namespace {
+
+// A CMYK JPEG (8 x 8) that begins with the JFIF marker all the same.
+std::vector<uint8_t> cmyk_jfif()
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = 8;
+    c.image_height = 8;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    c.write_JFIF_header = TRUE;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(8 * 4, 0x40);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> out(mem, mem + size);
+    std::free(mem);
+    return out;
+}
+
+}  // namespace
 
 TEST(JpegPicture, RoundTripWithinSmallError)
 {
@@ -81,6 +118,13 @@ TEST(JpegPicture, OnlyJfifFilesAreTakenAndDamageFailsCleanly)
     img_jpeg_close_read();
     EXPECT_TRUE(read_picture(path, &back)) << img_error_text();
     EXPECT_EQ(back.width, 32);
+
+    // A colour space that does not become RGB.
+    std::vector<uint8_t> cmyk = cmyk_jfif();
+    ASSERT_EQ(cmyk[3], 0xE0);
+    write_file_bytes(path, cmyk);
+    EXPECT_EQ(img_jpeg_open_read(path.c_str(), &h, &w), 0);
+    EXPECT_STREQ(img_error_text(), "Falscher Farbraum in OutputInit!");
 
     EXPECT_EQ(img_jpeg_close_write(), 0);
     EXPECT_STREQ(img_error_text(), "Keine Bild vorhanden!");

@@ -94,9 +94,23 @@ int jpeg_decode(FILE* file, uint8_t** pixels, int* width, int* height)
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
+    // Grey and colour pictures are given as RGB; the library turns no other
+    // colour space (CMYK, YCCK) into RGB, so those are refused here.
+    if (cinfo.jpeg_color_space == JCS_GRAYSCALE || cinfo.jpeg_color_space == JCS_YCbCr ||
+        cinfo.jpeg_color_space == JCS_RGB)
+        cinfo.out_color_space = JCS_RGB;
     cinfo.quantize_colors = FALSE;
-    jpeg_start_decompress(&cinfo);
+    if (cinfo.out_color_space == JCS_RGB) {
+        // A picture too large for memory is refused by its header, before
+        // the library takes memory for it: a progressive file holds all its
+        // coefficients while it is read, however few bytes it has.
+        if (uint64_t(cinfo.image_width) * 3 * cinfo.image_height > kMaxPictureBytes) {
+            jpeg_destroy_decompress(&cinfo);
+            img_set_error("Zu wenig Speicher für Bitmap vorhanden!");
+            return 0;
+        }
+        jpeg_start_decompress(&cinfo);
+    }
     if (cinfo.out_color_space != JCS_RGB || cinfo.output_components != 3 || cinfo.quantize_colors) {
         jpeg_destroy_decompress(&cinfo);
         img_set_error("Falscher Farbraum in OutputInit!");

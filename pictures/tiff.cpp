@@ -276,10 +276,11 @@ int img_tiff_open_read(const char* name, int* height, int* width)
         !tag_scalar(t, e[T_COMPRESSION], 1, &compression) || !tag_scalar(t, e[T_PHOTOMETRIC], 0, &photometric) ||
         !tag_scalar(t, e[T_FILLORDER], 1, &fill) || !tag_scalar(t, e[T_SAMPLES], 1, &samples) ||
         !tag_scalar(t, e[T_PLANAR], 1, &planar) || !tag_scalar(t, e[T_PREDICTOR], 1, &predictor) ||
-        !tag_scalar(t, e[T_TILEW], 0, &tilew) || !tag_scalar(t, e[T_TILEL], 0, &tilel))
+        !tag_scalar(t, e[T_TILEW], 0, &tilew) || !tag_scalar(t, e[T_TILEL], 0, &tilel) ||
+        !tag_scalar(t, e[T_EXTRA], 0, &extra))
         return refuse(file_error);
-    extra = e[T_EXTRA].present ? e[T_EXTRA].count : 0;
-    // BitsPerSample: one value, or 8 when every sample has 8 bits.
+    // BitsPerSample: one value, or 8 when the three values of the colour
+    // samples are all 8; an entry without three values is damaged.
     uint32_t bits = 1;
     if (e[T_BITS].present) {
         if (e[T_BITS].count == 1) {
@@ -287,7 +288,7 @@ int img_tiff_open_read(const char* name, int* height, int* width)
                 return refuse(file_error);
         } else {
             bits = 8;
-            for (uint32_t k = 0; k < e[T_BITS].count && bits == 8; k++) {
+            for (uint32_t k = 0; k < 3 && bits == 8; k++) {
                 uint32_t b;
                 if (!entry_value(t, e[T_BITS], k, &b))
                     return refuse(file_error);

@@ -165,6 +165,13 @@ size_t img_packbits_pack(const uint8_t* src, size_t len, uint8_t* dst)
                 j++;
             dst[out++] = uint8_t(1 - int(j - i));
             dst[out++] = src[i];
+            // A run goes on past its 128 bytes: one byte left of it is a run
+            // of one, written as control 0 and the byte, not joined to the
+            // literal bytes behind it.
+            if (j - i == 128 && j < len && src[j] == src[i] && (j + 1 == len || src[j + 1] != src[j])) {
+                dst[out++] = 0;
+                dst[out++] = src[j++];
+            }
             i = j;
         } else {
             // Literal group up to the next equal pair, at most 128 bytes.
@@ -225,6 +232,10 @@ int img_tiff_close_write()
     try {
         file = build_file();
     } catch (const std::bad_alloc&) {
+        file.clear();
+    }
+    // Every offset in the file is 32 bits: a larger file cannot be written.
+    if (file.empty() || file.size() > 0xFFFFFFFFu) {
         release();
         img_set_error("Fehler beim Schreiben der TIFF-Datei (FALSE)");
         return 0;

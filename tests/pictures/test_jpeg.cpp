@@ -1,9 +1,50 @@
 // JPEG pictures: round trip, recognition, damaged files, and the files of
 // cjpeg and djpeg.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <jpeglib.h>
+#include <sys/resource.h>
 
 #include "pictures/jpeg.h"
 #include "truecolour_util.h"
+
+namespace {
+
+// A small JPEG made by the library: CMYK (that begins with the JFIF marker
+// all the same), or progressive RGB.
+std::vector<uint8_t> library_jpeg(bool cmyk)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = 8;
+    c.image_height = 8;
+    c.input_components = cmyk ? 4 : 3;
+    c.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&c);
+    c.write_JFIF_header = TRUE;
+    if (!cmyk)
+        jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(8 * 4, 0x40);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> out(mem, mem + size);
+    std::free(mem);
+    return out;
+}
+
+}  // namespace
 
 TEST(JpegPicture, RoundTripWithinSmallError)
 {
@@ -81,6 +122,33 @@ TEST(JpegPicture, OnlyJfifFilesAreTakenAndDamageFailsCleanly)
     img_jpeg_close_read();
     EXPECT_TRUE(read_picture(path, &back)) << img_error_text();
     EXPECT_EQ(back.width, 32);
+
+    // A colour space that does not become RGB.
+    std::vector<uint8_t> cmyk = library_jpeg(true);
+    ASSERT_EQ(cmyk[3], 0xE0);
+    write_file_bytes(path, cmyk);
+    EXPECT_EQ(img_jpeg_open_read(path.c_str(), &h, &w), 0);
+    EXPECT_STREQ(img_error_text(), "Falscher Farbraum in OutputInit!");
+
+    // A few hundred bytes of progressive file that claim 30000 x 30000
+    // pixels: refused by the header, without the gigabytes the library
+    // would fill with the picture's coefficients.
+    std::vector<uint8_t> huge = library_jpeg(false);
+    for (size_t i = 2; i + 9 < huge.size(); i += 2 + size_t(huge[i + 2] << 8 | huge[i + 3])) {
+        ASSERT_EQ(huge[i], 0xFF);
+        if (huge[i + 1] == 0xC2) {
+            huge[i + 5] = huge[i + 7] = 30000 >> 8;
+            huge[i + 6] = huge[i + 8] = 30000 & 0xFF;
+            break;
+        }
+    }
+    write_file_bytes(path, huge);
+    rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(img_jpeg_open_read(path.c_str(), &h, &w), 0);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_STREQ(img_error_text(), "Zu wenig Speicher für Bitmap vorhanden!");
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kB taken";
 
     EXPECT_EQ(img_jpeg_close_write(), 0);
     EXPECT_STREQ(img_error_text(), "Keine Bild vorhanden!");

@@ -154,6 +154,8 @@ TEST(TiffPackBits, PackedBytes)
     std::vector<uint8_t> literal_128 = {127}, literal_72 = {71};
     literal_128.insert(literal_128.end(), different.begin(), different.begin() + 128);
     literal_72.insert(literal_72.end(), different.begin() + 128, different.end());
+    std::vector<uint8_t> many_then_literal = many;
+    many_then_literal.insert(many_then_literal.end(), {1, 2});
     std::vector<uint8_t> two_literals = literal_128;
     two_literals.insert(two_literals.end(), literal_72.begin(), literal_72.end());
     const Case cases[] = {
@@ -161,6 +163,7 @@ TEST(TiffPackBits, PackedBytes)
         {"two equal bytes are a run", {5, 5}, {0xFF, 5}},
         {"literal, run, literal", {1, 2, 2, 3}, {0, 1, 0xFF, 2, 0, 3}},
         {"129 equal bytes", many, {0x81, 7, 0, 7}},
+        {"the run's last byte stays a run of one", many_then_literal, {0x81, 7, 0, 7, 1, 1, 2}},
         {"200 different bytes", different, two_literals},
     };
     for (const Case& c : cases) {
@@ -314,10 +317,14 @@ TEST(TiffRead, RefusedAndDamagedFiles)
         {"fill order", {{266, SHORT, {2}}}, "Dieser Datenaufbau (Fillorder != 1) wird nicht unterstützt!"},
         {"planes", {{284, SHORT, {2}}}, "Die Aufteilung in Farbebenen wird nicht unterstützt!"},
         {"extra samples", {{338, SHORT, {2}}}, "ExtraSamples werden nicht unterstützt!"},
+        {"extra sample of no given meaning", {{277, SHORT, {4}}, {258, SHORT, {8, 8, 8, 8}}, {338, SHORT, {0}}},
+         broken},
         {"tiles", {{322, SHORT, {16}}}, "Dieser Bildaufbau (Tiled Image) wird nicht unterstützt!"},
         {"CMYK", {{262, SHORT, {5}}}, "CMYK-Farbformat wird nicht unterstützt!"},
         {"grey", {{262, SHORT, {1}}, {277, SHORT, {1}}, {258, SHORT, {8}}}, broken},
         {"16 bits", {{258, SHORT, {16, 16, 16}}}, broken},
+        {"two bits values for three samples", {{258, SHORT, {8, 8}}}, broken},
+        {"no bits values", {{258, SHORT, {}}}, broken},
         {"no width", {{256, SHORT, {0}}}, broken},
         {"rows per strip 0", {{278, SHORT, {0}}}, broken},
         {"no strip offsets", {{273, LONG, {}}}, "Dieser Bildaufbau (Tiled Image) wird nicht unterstützt!"},

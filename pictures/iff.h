@@ -66,7 +66,11 @@ void img_iff24_close_read();
 // writes the header again and goes on behind the whole lines already in its
 // body (those count as written).
 int img_iff24_open_write(const char* name, int height, int width, int cont);
-// Moves the writer to a byte position of its file (resuming a picture).
+// The writer's position in its file, -1 when none is open.
+long img_iff24_write_tell();
+// Moves the writer to a byte position of its file (resuming a picture): the
+// end of a whole line of the body, behind which the next line goes; the lines
+// before it count as written. 0, and the writer stays, for any other position.
 int img_iff24_write_seek(long position);
 int img_iff24_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
 // Pads, sets the FORM and BODY sizes and the lines written; 1 or 0.

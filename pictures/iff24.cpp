@@ -38,9 +38,10 @@ int fail_read(const char* text, int result)
 }
 
 // Going on with an existing picture of the same width: the whole lines in
-// its body are counted (at most its h), and the writer goes on behind the
-// last of them. A file that is no such picture is written from the start.
-long find_line_end(int* lines)
+// its body are counted (at most its h, and none that ends behind limit when
+// limit >= 0), and the writer goes on behind the last of them. A file that is
+// no such picture is written from the start.
+long find_line_end(int* lines, long limit = -1)
 {
     FILE* f = wr.file;
     IffBitmapHeader bmhd;
@@ -48,11 +49,11 @@ long find_line_end(int* lines)
     uint32_t size;
     long end = BODY_SIZE_POS + 4;
     *lines = 0;
-    if (iff_read_form_ilbm(f) != 1 || !iff_read_chunk(f, id, &size) || std::memcmp(id, "BMHD", 4) != 0 ||
-        !iff_read_bmhd(f, size, &bmhd) || bmhd.nplanes != 24 || bmhd.w != wr.width || bmhd.masking == 1 ||
-        file_seek(f, end) != 0)
+    if (file_seek(f, 0) != 0 || iff_read_form_ilbm(f) != 1 || !iff_read_chunk(f, id, &size) ||
+        std::memcmp(id, "BMHD", 4) != 0 || !iff_read_bmhd(f, size, &bmhd) || bmhd.nplanes != 24 ||
+        bmhd.w != wr.width || bmhd.masking == 1 || file_seek(f, end) != 0)
         return end;
-    while (*lines < bmhd.h) {
+    while (*lines < bmhd.h && (limit < 0 || end < limit)) {
         for (int p = 0; p < 24; p++) {
             uint8_t* row = wr.planes.data();
             const int ok = bmhd.compression != 0
@@ -197,10 +198,24 @@ int img_iff24_open_write(const char* name, int height, int width, int cont)
     return 1;
 }
 
+long img_iff24_write_tell() { return wr.file ? file_tell(wr.file) : -1; }
+
 int img_iff24_write_seek(long position)
 {
     error_text.clear();
-    return wr.file && file_seek(wr.file, position) == 0;
+    if (!wr.file)
+        return 0;
+    // Only the end of a whole line of the body is a place to go on from; the
+    // lines before it count as written, so that h is right at close.
+    const long here = file_tell(wr.file);
+    int lines = 0;
+    if (position >= BODY_SIZE_POS + 4 && find_line_end(&lines, position) == position &&
+        file_seek(wr.file, position) == 0) {
+        wr.lines = lines;
+        return 1;
+    }
+    file_seek(wr.file, here);
+    return 0;
 }
 
 int img_iff24_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue)

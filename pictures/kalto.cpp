@@ -312,10 +312,61 @@ int img_kalto_close_write()
 
 long img_kalto_write_tell() { return write_file ? file_tell(write_file) : -1; }
 
+namespace {
+
+// Reads the stream of the output file from the first pair on, counting the
+// bytes taken.
+struct StreamScan {
+    long taken = 0;
+    int has_byte = 0;
+    uint8_t byte = 0, last = 0;
+};
+
+int kalto_scan_byte(void* ctx, uint8_t* byte)
+{
+    auto* scan = static_cast<StreamScan*>(ctx);
+    if (scan->has_byte) {
+        scan->has_byte = 0;
+        *byte = scan->byte;
+    } else {
+        uint16_t pair;
+        if (!file_read_be16(write_file, &pair))
+            return 0;
+        *byte = static_cast<uint8_t>(pair & 0xFF);
+        scan->byte = static_cast<uint8_t>(pair >> 8);
+        scan->has_byte = 1;
+    }
+    scan->taken++;
+    scan->last = *byte;
+    return 1;
+}
+
+}  // namespace
+
+// A position taken behind a line whose stream length is odd lies before the
+// pair that holds the line's last byte (written with a zero partner at
+// close). The lines up to the position are decoded to find out; the last
+// byte is then taken up again, so the next line's first byte completes its
+// pair as it would have without the interruption.
 int img_kalto_write_seek(long position)
 {
     if (!write_file)
         return 0;
     write_has_byte = 0;
+    if (position >= 12 && file_seek(write_file, 12) == 0) {
+        const long target = position - 12;  // stream bytes before the position
+        std::vector<uint8_t> row(static_cast<size_t>(write_width));
+        StreamScan scan;
+        while (scan.taken < target) {
+            if (!img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), write_width) ||
+                !img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), write_width) ||
+                !img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), write_width))
+                break;
+            if (scan.taken == target + 1) {
+                write_byte = scan.last;
+                write_has_byte = 1;
+            }
+        }
+    }
     return file_seek(write_file, position) == 0 ? 1 : 0;
 }

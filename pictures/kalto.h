@@ -31,6 +31,8 @@ int img_kalto_open_write(const char* name, int height, int width, int type, int 
 int img_kalto_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
 // Writes a byte left over from the pairing (padded with 0) and closes.
 int img_kalto_close_write();
-// The open output file's position; seeking drops a pending unpaired byte.
+// The open output file's position. Seeking to the end of a line takes up
+// again a last byte still without its partner there; elsewhere such a byte is
+// dropped.
 long img_kalto_write_tell();
 int img_kalto_write_seek(long position);

@@ -311,13 +311,18 @@ long img_write_tell()
 {
     if (write_type == IMG_TYPE_KALTO || write_type == IMG_TYPE_KALTO1)
         return img_kalto_write_tell();
+    if (write_type == IMG_TYPE_IFF24)
+        return img_iff24_write_tell();
     return img_trgb_write_tell();
 }
 
+// Kalto and IFF pictures seek their own file, every other type the RGB file.
 int img_write_seek(long position)
 {
     img_set_error("Fehler");
     if (write_type == IMG_TYPE_KALTO || write_type == IMG_TYPE_KALTO1)
         return img_kalto_write_seek(position);
+    if (write_type == IMG_TYPE_IFF24)
+        return img_iff24_write_seek(position);
     return img_trgb_write_seek(position);
 }

@@ -39,8 +39,8 @@ int img_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue
 // the error text set (TIFF and JPEG write the whole file here).
 int img_close_write();
 
-// Position of the open Kalto or TRGB output file, so that a renderer that
-// continues a picture can go on at a known byte; -1 / 0 for other types.
+// Position of the open Kalto, IFF24 or TRGB output file, so that a renderer
+// that continues a picture can go on at a known byte; -1 / 0 for other types.
 long img_write_tell();
 int img_write_seek(long position);
 

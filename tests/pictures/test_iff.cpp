@@ -486,6 +486,7 @@ TEST(Iff24Picture, ContinueGoesOnBehindTheWholeLines)
 {
     const std::string path = scratch_file("cont.iff"), part = scratch_file("part.iff");
     const RgbPicture p = noise_picture(5, 9);
+    long resume_at = 0;
     auto write_lines = [&](const std::string& name, int from, int to, int cont) {
         ASSERT_TRUE(img_iff24_open_write(name.c_str(), p.height, p.width, cont));
         for (int y = from; y < to; y++)
@@ -512,6 +513,35 @@ TEST(Iff24Picture, ContinueGoesOnBehindTheWholeLines)
     ASSERT_EQ(read_iff24(path, &q), 1);
     EXPECT_EQ(q.height, 5);
     EXPECT_EQ(max_difference(p, q), 0);
+
+    // A whole picture whose first two lines are to stay: continued through
+    // the front end at the position taken behind line 2, the other lines are
+    // written again in place and the picture keeps its 5 lines. A position
+    // inside a line is refused and the writer stays where it was.
+    const RgbPicture other = noise_picture(5, 9, 777);
+    ASSERT_EQ(img_open_write(path.c_str(), 5, 9, IMG_TYPE_IFF24, 0), 1);
+    for (int y = 0; y < 5; y++) {
+        if (y == 2)
+            resume_at = img_write_tell();
+        ASSERT_EQ(img_write_line(other.row(other.r, y), other.row(other.g, y), other.row(other.b, y)), 1);
+    }
+    ASSERT_EQ(img_close_write(), 1);
+    ASSERT_EQ(img_open_write(path.c_str(), 5, 9, IMG_TYPE_IFF24, 1), 1);
+    const long behind_all = img_write_tell();
+    EXPECT_EQ(img_write_seek(resume_at + 1), 0);
+    EXPECT_EQ(img_write_tell(), behind_all);
+    ASSERT_EQ(img_write_seek(resume_at), 1);
+    EXPECT_EQ(img_write_tell(), resume_at);
+    for (int y = 2; y < 5; y++)
+        ASSERT_EQ(img_write_line(p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)), 1);
+    ASSERT_EQ(img_close_write(), 1);
+    ASSERT_EQ(read_iff24(path, &q), 1);
+    EXPECT_EQ(q.height, 5);
+    for (int y = 0; y < 5; y++) {
+        const RgbPicture& want = y < 2 ? other : p;
+        EXPECT_EQ(0, std::memcmp(q.row(q.r, y), want.row(want.r, y), 9)) << y;
+        EXPECT_EQ(0, std::memcmp(q.row(q.b, y), want.row(want.b, y), 9)) << y;
+    }
     std::remove(path.c_str());
     std::remove(part.c_str());
 }

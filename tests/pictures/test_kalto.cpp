@@ -241,23 +241,42 @@ TEST(KaltoFile, WriterRefusesWhatTheHeaderCannotHold)
 
 TEST(KaltoFile, ContinueRewritesTheHeaderAndGoesOnWhereTheCallerSeeks)
 {
-    std::string path = scratch_file("resume.klt");
-    RgbPicture p = smooth_picture(4, 30);
-    // The first two lines, then an interruption.
-    ASSERT_EQ(img_open_write(path.c_str(), 4, 30, 0, 0), 1);
-    for (int y = 0; y < 2; y++)
-        ASSERT_EQ(img_write_line(p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)), 1);
-    long resume_at = img_write_tell();
-    ASSERT_EQ(img_close_write(), 1);
-    // Continued: the header again, then the remaining lines behind the first.
-    ASSERT_EQ(img_open_write(path.c_str(), 4, 30, 0, 1), 1);
-    EXPECT_EQ(img_write_tell(), 12);
-    ASSERT_EQ(img_write_seek(resume_at), 1);
-    for (int y = 2; y < 4; y++)
-        ASSERT_EQ(img_write_line(p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)), 1);
-    ASSERT_EQ(img_close_write(), 1);
-    RgbPicture back;
-    ASSERT_TRUE(read_picture(path, &back)) << img_error_text();
-    EXPECT_LE(max_difference(back, p), kTolerance);
-    std::remove(path.c_str());
+    // Flat rows of 8 pixels code to 5 bytes each, 15 per line: after one
+    // line the stream is odd and its last byte is still waiting for a partner
+    // when the position is taken.
+    RgbPicture flat(3, 8);
+    for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 8; x++) {
+            flat.row(flat.r, y)[x] = uint8_t(10 + 50 * y);
+            flat.row(flat.g, y)[x] = uint8_t(20 + 50 * y);
+            flat.row(flat.b, y)[x] = uint8_t(30 + 50 * y);
+        }
+    struct Case {
+        const char* what;
+        RgbPicture p;
+        int resume_line;
+    };
+    const Case cases[] = {{"even stream at the resume point", smooth_picture(4, 30), 2},
+                          {"odd stream at the resume point", flat, 1}};
+    for (const Case& c : cases) {
+        const RgbPicture& p = c.p;
+        std::string path = scratch_file("resume.klt");
+        // The first lines, then an interruption.
+        ASSERT_EQ(img_open_write(path.c_str(), p.height, p.width, 0, 0), 1);
+        for (int y = 0; y < c.resume_line; y++)
+            ASSERT_EQ(img_write_line(p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)), 1);
+        long resume_at = img_write_tell();
+        ASSERT_EQ(img_close_write(), 1);
+        // Continued: the header again, then the remaining lines behind the first.
+        ASSERT_EQ(img_open_write(path.c_str(), p.height, p.width, 0, 1), 1);
+        EXPECT_EQ(img_write_tell(), 12);
+        ASSERT_EQ(img_write_seek(resume_at), 1);
+        for (int y = c.resume_line; y < p.height; y++)
+            ASSERT_EQ(img_write_line(p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)), 1);
+        ASSERT_EQ(img_close_write(), 1);
+        RgbPicture back;
+        ASSERT_TRUE(read_picture(path, &back)) << c.what << ": " << img_error_text();
+        EXPECT_LE(max_difference(back, p), kTolerance) << c.what;
+        std::remove(path.c_str());
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render_kit.h"
+#include "renderer/settings.h"
 
 namespace {
 
@@ -193,4 +194,27 @@ TEST(RndShade, GlassSheetAtDepthZeroAndOne)
     rnd_ray_depth = 1;
     ASSERT_TRUE(kit::render(10, 10, &pic));
     EXPECT_EQ(pic.at(5, 4, 0), 128);
+}
+
+// Two facing perfect mirrors keep the full weight at every bounce: a ray
+// depth of 32767 (the largest the script takes) must not outgrow the stack.
+// The eye looks at one mirror between the two; every bounce ends in the
+// background once the levels run out.
+TEST(RndShade, DeepRayDepthBetweenFacingMirrors)
+{
+    kit::reset();
+    int mirror = kit::material(0, 0, 0, 0, 1.0f, 0, 0, 1.0f);
+    kit::tri({-50, 1, -50}, {50, 1, -50}, {50, 1, 50}, mirror);
+    kit::tri({-50, 1, -50}, {50, 1, 50}, {-50, 1, 50}, mirror);
+    kit::tri({-50, -1, -50}, {50, -1, -50}, {50, -1, 50}, mirror);
+    kit::tri({-50, -1, -50}, {50, -1, 50}, {-50, -1, 50}, mirror);
+    kit::camera_y({0, 0, 0}, 0.5f, 0.01f, 0.01f);
+    kit::light({0, 0, 0});
+    rnd_background[1] = 0.5f;
+    rnd_ray_depth = 32767;
+    kit::Picture pic;
+    ASSERT_TRUE(kit::render(2, 2, &pic)) << rnd_main_error;
+    EXPECT_EQ(pic.at(0, 0, 1), 128);
+    EXPECT_EQ(pic.at(1, 1, 1), 128);
+    rnd_ray_depth = 1;
 }

@@ -97,6 +97,27 @@ TEST(RndShade, ShadowsThroughGlass)
     }
 }
 
+// The shaded object is left out of its own shadow segments, spheres too: a
+// glass sphere lit from behind gets the light unweakened at the point seen,
+// while a segment started from a triangle in front of it meets both sides
+// of the sphere and keeps a quarter.
+TEST(RndShade, ShadowSegmentLeavesOutTheShadedSphere)
+{
+    kit::reset();
+    int glass = kit::material(1, 1, 1, 0.8f, 0, 0.5f, 0, 1.0f);
+    RndPrimitive* ball = kit::sphere({0, 0, 0}, 1, glass);
+    kit::tri({-0.1f, -1.5f, -0.1f}, {0.1f, -1.5f, -0.1f}, {0, -1.5f, 0.1f});
+    RndLight* light = kit::light({0, 5, 0});
+    ASSERT_TRUE(kit::prepare());
+    InsideList none{0, {}};
+    const Vec3 front = {0, -1, 0};  // the sphere's near side, the light behind it
+    Vec3 L = {light->position.x - front.x, light->position.y - front.y, light->position.z - front.z};
+    EXPECT_NEAR(rnd_shadow_segment(ball->number, &none, 0, light, &L, 6.0, &front), 1.0, 1e-6);
+    const Vec3 before = {0, -1.5f, 0};
+    L = Vec3{light->position.x - before.x, light->position.y - before.y, light->position.z - before.z};
+    EXPECT_NEAR(rnd_shadow_segment(2, &none, 0, light, &L, 6.5, &before), 0.25, 1e-6);
+}
+
 // Spots light what lies in their cone and nothing behind them; a light with
 // distance fall-off too weak to matter is dropped.
 TEST(RndShade, SpotConeAndFallOff)

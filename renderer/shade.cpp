@@ -199,9 +199,13 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
 
     if (pass || mat->medium) {
         bool through = pass;
-        if (mat->medium && !pass && level < max_level) {
+        // Crossing a medium boundary below the maximum level costs a level,
+        // whether or not the surface is also one to pass through.
+        bool deeper = false;
+        if (mat->medium && level < max_level) {
+            deeper = true;
             if (dot(V, N) > 0) {
-                if (!rnd_inside_add(&inside, matno)) through = true;
+                if (!rnd_inside_add(&inside, matno)) through = true, deeper = false;
             } else {
                 rnd_inside_remove(&inside, matno);
             }
@@ -214,7 +218,7 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
             RndRay next;
             int32_t excl = through ? object : spawn_excluded;
             rnd_trace_ray_start(&next, &P, direction, through ? -1.0 : 1.0, through ? 0 : object);
-            int next_level = through ? (level == 0 ? 1 : level) : level + 1;
+            int next_level = deeper ? level + 1 : (level == 0 ? 1 : level);
             int32_t dummy_mat = 0;
             if (through) pass_chain++;
             int r = rnd_trace_ray(&next, next_level, excl, colour, weight, &dummy_mat, &inside, nullptr);

@@ -176,6 +176,40 @@ TEST(RndShade, MirrorAndPassThrough)
     EXPECT_EQ(pic.at(5, 4, 1), 128);
 }
 
+// A medium boundary costs a level even when its surface is one to pass
+// through. At ray depth 2 the view ray meets mirror A (level 0), its mirror
+// ray (level 1) crosses an invisible medium sheet and goes on at level 2 to
+// mirror B, which at the maximum level shows the background and not the
+// white sphere it faces.
+TEST(RndShade, PassThroughMediumSheetCostsALevel)
+{
+    kit::reset();
+    int mirror = kit::material(0, 0, 0, 0, 1.0f, 0, 0, 1.0f);
+    int white = kit::material(1, 1, 1, 0, 0, 0, 1.0f, 1.0f);
+    int sheet = kit::material(1, 1, 1, 0, 0, 1.0f, 0, 1.0f);
+    rnd_materials[sheet].medium = 1;
+    kit::tri({-2, -2, -2}, {2, 2, -2}, {2, 2, 2}, mirror);  // A: sends +y along +x
+    kit::tri({-2, -2, -2}, {2, 2, 2}, {-2, -2, 2}, mirror);
+    kit::tri({3, -2, -2}, {3, 2, -2}, {3, 2, 2}, sheet);    // the sheet x = 3
+    kit::tri({3, -2, -2}, {3, 2, 2}, {3, -2, 2}, sheet);
+    kit::tri({4, -2, -2}, {8, 2, -2}, {8, 2, 2}, mirror);   // B: sends +x along +y
+    kit::tri({4, -2, -2}, {8, 2, 2}, {4, -2, 2}, mirror);
+    kit::sphere({6, 6, 0}, 1, white);
+    kit::camera_y({0, -5, 0}, 2, 0.2f, 0.2f);
+    kit::light({0, -5, 0});
+    rnd_shadows_on = 0;
+    rnd_background[0] = 0.25f;
+    rnd_ray_depth = 2;
+    kit::Picture pic;
+    ASSERT_TRUE(kit::render(10, 10, &pic)) << rnd_main_error;
+    EXPECT_EQ(pic.at(5, 4, 0), 64);
+    // One level more and mirror B shows the sphere.
+    rnd_ray_depth = 3;
+    ASSERT_TRUE(kit::render(10, 10, &pic)) << rnd_main_error;
+    EXPECT_EQ(pic.at(5, 4, 0), 255);
+    rnd_ray_depth = 1;
+}
+
 // A sphere casts its shadow on a floor: the shadowed pixel keeps only the
 // ambient and self-luminous part; with shadows off it gets the diffuse light.
 TEST(RndShade, SphereShadowOnFloorInPicture)

@@ -428,7 +428,12 @@ int rnd_frame_lines(int width, int height, const char* picture_name)
     if (depth_map) {
         depth_file = plat_fopen(depth_name.c_str(), "wb");
         if (!depth_file) {
-            if (picture_open) img_close_write();
+            if (picture_open) {
+                img_close_write();
+                // A picture just begun is not left behind without its lines;
+                // a continued one stays for the next try.
+                if (!continued) remove(pic.c_str());
+            }
             rnd_set_error("%s %s", depth_name.c_str(), "nicht zu oeffnen");
             return 0;
         }

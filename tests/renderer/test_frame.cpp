@@ -108,14 +108,24 @@ TEST(RndFrame, StopRequests)
     rnd_stop_request = 0;
 }
 
-// A picture that cannot be created fails the frame with its message; an
-// empty picture name renders without writing anything.
+// A picture or depth map that cannot be created fails the frame with its
+// message; an empty picture name renders without writing anything.
 TEST(RndFrame, OutputFailuresAndNoOutput)
 {
     small_scene();
     rnd_scn_bounds();
     EXPECT_EQ(rnd_render_frame("scene", 8, 8, "/nonexistent-dir/x.rgb"), 0);
     EXPECT_STREQ(rnd_main_error, "/nonexistent-dir/x.rgb nicht zu oeffnen");
+    // A depth map that cannot be created: the picture just begun goes too.
+    std::string name = kit::temp_name("nodepth.klt"), depth = kit::temp_name("nodepth.dpt");
+    ASSERT_EQ(mkdir(depth.c_str(), 0700), 0);
+    rnd_dof_on = 1;
+    EXPECT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 0);
+    rnd_dof_on = 0;
+    EXPECT_EQ(std::string(rnd_main_error), depth + " nicht zu oeffnen");
+    EXPECT_FALSE(exists(name));
+    remove(name.c_str());
+    rmdir(depth.c_str());
     EXPECT_EQ(rnd_render_frame("scene", 8, 8, ""), 1);
     // The status shows the last tenth line and a dot per line since.
     EXPECT_STREQ(rnd_status_text, "Zeile :    1 ........");

@@ -422,19 +422,23 @@ int rnd_frame_lines(int width, int height, const char* picture_name)
                                    static_cast<double>(bmax.z - bmin.z) * (bmax.z - bmin.z));
     rnd_trace_camera_media(&eye);
 
+    // The depth map is written anew on every frame; a continued picture
+    // gets the rows of the lines it renders after the header.
     FILE* depth_file = nullptr;
     if (depth_map) {
-        depth_file = plat_fopen(depth_name.c_str(), continued ? "r+b" : "wb");
-        if (depth_file && continued) fseek(depth_file, 0, SEEK_END);
+        depth_file = plat_fopen(depth_name.c_str(), "wb");
         if (!depth_file) {
-            if (picture_open) img_close_write();
+            if (picture_open) {
+                img_close_write();
+                // A picture just begun is not left behind without its lines;
+                // a continued one stays for the next try.
+                if (!continued) remove(pic.c_str());
+            }
             rnd_set_error("%s %s", depth_name.c_str(), "nicht zu oeffnen");
             return 0;
         }
-        if (!continued) {
-            put_be32(depth_file, static_cast<uint32_t>(height));
-            put_be32(depth_file, static_cast<uint32_t>(width));
-        }
+        put_be32(depth_file, static_cast<uint32_t>(height));
+        put_be32(depth_file, static_cast<uint32_t>(width));
     }
 
     char status[RND_STATUS_SIZE];

@@ -60,13 +60,15 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
     if (inside_flag && inside_in) inside = *inside_in;
     const Vec3 L = *to_light;  // full point-to-light vector: parameter 1 is the light
     Vec3 start = *point;
+    // The shaded object is never met on the way to its light, a sphere
+    // included (a glass sphere lit from behind does not shadow itself); a
+    // sphere's start point moves off its surface as well.
     int32_t excluded = object;
     const RndPrimitive* prim = object > 0 ? rnd_prims[object] : nullptr;
     if (prim && prim->type == RND_PRIM_SPHERE) {
         RndRay r;
         rnd_trace_ray_start(&r, point, &L, distance, object);
         start = r.origin;
-        excluded = 0;
     }
     double remaining = 1.0;
     WalkState ws;

@@ -20,6 +20,10 @@ static uint16_t ray_counter16 = 0;
 // Pass-through surfaces keep the level; this bounds a chain of them.
 static int pass_chain = 0;
 constexpr int PASS_CHAIN_MAX = 256;
+// The ray depth is a 16-bit setting, but two facing perfect mirrors keep
+// the full weight at every bounce: past this level the recursion would
+// outgrow the stack, so deeper levels shade as the maximum level does.
+constexpr int LEVEL_LIMIT = 256;
 
 void rnd_count_ray()
 {
@@ -185,6 +189,7 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
     int32_t matno = prim->material;
     const RndMaterial* mat = rnd_material_select(matno, &P, &local);
     *material_out = matno;
+    const int max_level = rnd_ray_depth < LEVEL_LIMIT ? rnd_ray_depth : LEVEL_LIMIT;
 
     const bool pass = mat->factors[2] > 0.95f && mat->factors[4] > 0.99f;
     const int32_t spawn_excluded = prim->type == RND_PRIM_SPHERE ? 0 : object;
@@ -194,14 +199,18 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
 
     if (pass || mat->medium) {
         bool through = pass;
-        if (mat->medium && !pass && level < rnd_ray_depth) {
+        // Crossing a medium boundary below the maximum level costs a level,
+        // whether or not the surface is also one to pass through.
+        bool deeper = false;
+        if (mat->medium && level < max_level) {
+            deeper = true;
             if (dot(V, N) > 0) {
-                if (!rnd_inside_add(&inside, matno)) through = true;
+                if (!rnd_inside_add(&inside, matno)) through = true, deeper = false;
             } else {
                 rnd_inside_remove(&inside, matno);
             }
         }
-        if (level < rnd_ray_depth || through) {
+        if (level < max_level || through) {
             if (through && pass_chain >= PASS_CHAIN_MAX) {
                 rnd_background_along(direction, colour);
                 return 1;
@@ -209,7 +218,7 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
             RndRay next;
             int32_t excl = through ? object : spawn_excluded;
             rnd_trace_ray_start(&next, &P, direction, through ? -1.0 : 1.0, through ? 0 : object);
-            int next_level = through ? (level == 0 ? 1 : level) : level + 1;
+            int next_level = deeper ? level + 1 : (level == 0 ? 1 : level);
             int32_t dummy_mat = 0;
             if (through) pass_chain++;
             int r = rnd_trace_ray(&next, next_level, excl, colour, weight, &dummy_mat, &inside, nullptr);
@@ -237,7 +246,7 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
 
     float Cr[3] = {L[0], L[1], L[2]};
     if (mirror_w > 0.05 || total) {
-        if (level < rnd_ray_depth) {
+        if (level < max_level) {
             RndRay ray;
             rnd_trace_ray_start(&ray, &P, &R, 1.0, object);
             int32_t m = 0;
@@ -250,7 +259,7 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
     }
     float Ct[3] = {L[0], L[1], L[2]};
     if (refract_w > 0.05 && !total) {
-        if (level < rnd_ray_depth) {
+        if (level < max_level) {
             RndRay ray;
             rnd_trace_ray_start(&ray, &P, &T, 1.0, object);
             int32_t m = 0;

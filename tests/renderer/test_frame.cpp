@@ -108,14 +108,24 @@ TEST(RndFrame, StopRequests)
     rnd_stop_request = 0;
 }
 
-// A picture that cannot be created fails the frame with its message; an
-// empty picture name renders without writing anything.
+// A picture or depth map that cannot be created fails the frame with its
+// message; an empty picture name renders without writing anything.
 TEST(RndFrame, OutputFailuresAndNoOutput)
 {
     small_scene();
     rnd_scn_bounds();
     EXPECT_EQ(rnd_render_frame("scene", 8, 8, "/nonexistent-dir/x.rgb"), 0);
     EXPECT_STREQ(rnd_main_error, "/nonexistent-dir/x.rgb nicht zu oeffnen");
+    // A depth map that cannot be created: the picture just begun goes too.
+    std::string name = kit::temp_name("nodepth.klt"), depth = kit::temp_name("nodepth.dpt");
+    ASSERT_EQ(mkdir(depth.c_str(), 0700), 0);
+    rnd_dof_on = 1;
+    EXPECT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 0);
+    rnd_dof_on = 0;
+    EXPECT_EQ(std::string(rnd_main_error), depth + " nicht zu oeffnen");
+    EXPECT_FALSE(exists(name));
+    remove(name.c_str());
+    rmdir(depth.c_str());
     EXPECT_EQ(rnd_render_frame("scene", 8, 8, ""), 1);
     // The status shows the last tenth line and a dot per line since.
     EXPECT_STREQ(rnd_status_text, "Zeile :    1 ........");
@@ -242,22 +252,10 @@ void put_ffp_le(std::vector<uint8_t>& v, double x)
     for (int b = 0; b < 4; b++) v.push_back(static_cast<uint8_t>(w >> (8 * b)));
 }
 
-}  // namespace
-
-// A picture with its resume file is continued at the stored line: the lines
-// before it are kept as they are in the file, the rest is rendered from the
-// stored camera, and the resume file is deleted.
-TEST(RndFrame, ResumeContinuesAtStoredLine)
+// The Kalto picture "name" with its first four lines in a colour of their
+// own and the rest from ref, and its resume file saying: go on at line 5.
+void write_half_done_picture(const std::string& name, const kit::Picture& ref)
 {
-    small_scene();
-    rnd_scn_bounds();
-    rnd_output_type = 0;
-    std::string name = kit::temp_name("resume.klt");
-    ASSERT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 1) << rnd_main_error;
-    kit::Picture ref;
-    ASSERT_TRUE(kit::read_picture(name, &ref));
-
-    // The same picture with its first four lines in a colour of their own.
     std::vector<uint8_t> r(8, 200), g(8, 10), b(8, 10);
     ASSERT_TRUE(img_open_write(name.c_str(), 8, 8, 0, 0));
     for (int y = 0; y < 4; y++) ASSERT_TRUE(img_write_line(r.data(), g.data(), b.data()));
@@ -273,12 +271,31 @@ TEST(RndFrame, ResumeContinuesAtStoredLine)
     for (int i = 0; i < 16; i++) resume.push_back(0);
     const Vec3 vecs[4] = {rnd_camera.eye, rnd_camera.corner, rnd_camera.right, rnd_camera.up};
     for (const Vec3& v : vecs) put_ffp_le(resume, v.x), put_ffp_le(resume, v.y), put_ffp_le(resume, v.z);
-    std::string resume_name = name + ".abbr";
-    FILE* f = fopen(resume_name.c_str(), "wb");
+    FILE* f = fopen((name + ".abbr").c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fwrite(resume.data(), 1, resume.size(), f);
     fclose(f);
+}
 
+}  // namespace
+
+// A picture with its resume file is continued at the stored line: the lines
+// before it are kept as they are in the file, the rest is rendered from the
+// stored camera, and the resume file is deleted. With depth of field the
+// depth map is written anew: its header and the rows of the lines rendered,
+// also when no depth map lay beside the picture.
+TEST(RndFrame, ResumeContinuesAtStoredLine)
+{
+    small_scene();
+    rnd_scn_bounds();
+    rnd_output_type = 0;
+    std::string name = kit::temp_name("resume.klt");
+    ASSERT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 1) << rnd_main_error;
+    kit::Picture ref;
+    ASSERT_TRUE(kit::read_picture(name, &ref));
+
+    write_half_done_picture(name, ref);
+    std::string resume_name = name + ".abbr";
     ASSERT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 1) << rnd_main_error;
     EXPECT_FALSE(exists(resume_name));
     kit::Picture pic;
@@ -287,5 +304,22 @@ TEST(RndFrame, ResumeContinuesAtStoredLine)
         EXPECT_NEAR(pic.at(x, 3, 0), 200, 2) << x;
         for (int c = 0; c < 3; c++) EXPECT_NEAR(pic.at(x, 6, c), ref.at(x, 6, c), 2) << x;
     }
+
+    std::string depth_name = kit::temp_name("resume.dpt");
+    remove(depth_name.c_str());
+    write_half_done_picture(name, ref);
+    rnd_dof_on = 1;
+    EXPECT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 1) << rnd_main_error;
+    rnd_dof_on = 0;
+    EXPECT_FALSE(exists(resume_name));
+    FILE* f = fopen(depth_name.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> depth(1000);
+    depth.resize(fread(depth.data(), 1, depth.size(), f));
+    fclose(f);
+    const std::vector<uint8_t> header = {0, 0, 0, 8, 0, 0, 0, 8};
+    ASSERT_EQ(depth.size(), 8u + 4 * 8 * 4);
+    EXPECT_EQ(std::vector<uint8_t>(depth.begin(), depth.begin() + 8), header);
+    remove(depth_name.c_str());
     remove(name.c_str());
 }

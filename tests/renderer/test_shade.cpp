@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render_kit.h"
+#include "renderer/settings.h"
 
 namespace {
 
@@ -96,6 +97,27 @@ TEST(RndShade, ShadowsThroughGlass)
     }
 }
 
+// The shaded object is left out of its own shadow segments, spheres too: a
+// glass sphere lit from behind gets the light unweakened at the point seen,
+// while a segment started from a triangle in front of it meets both sides
+// of the sphere and keeps a quarter.
+TEST(RndShade, ShadowSegmentLeavesOutTheShadedSphere)
+{
+    kit::reset();
+    int glass = kit::material(1, 1, 1, 0.8f, 0, 0.5f, 0, 1.0f);
+    RndPrimitive* ball = kit::sphere({0, 0, 0}, 1, glass);
+    kit::tri({-0.1f, -1.5f, -0.1f}, {0.1f, -1.5f, -0.1f}, {0, -1.5f, 0.1f});
+    RndLight* light = kit::light({0, 5, 0});
+    ASSERT_TRUE(kit::prepare());
+    InsideList none{0, {}};
+    const Vec3 front = {0, -1, 0};  // the sphere's near side, the light behind it
+    Vec3 L = {light->position.x - front.x, light->position.y - front.y, light->position.z - front.z};
+    EXPECT_NEAR(rnd_shadow_segment(ball->number, &none, 0, light, &L, 6.0, &front), 1.0, 1e-6);
+    const Vec3 before = {0, -1.5f, 0};
+    L = Vec3{light->position.x - before.x, light->position.y - before.y, light->position.z - before.z};
+    EXPECT_NEAR(rnd_shadow_segment(2, &none, 0, light, &L, 6.5, &before), 0.25, 1e-6);
+}
+
 // Spots light what lies in their cone and nothing behind them; a light with
 // distance fall-off too weak to matter is dropped.
 TEST(RndShade, SpotConeAndFallOff)
@@ -154,6 +176,40 @@ TEST(RndShade, MirrorAndPassThrough)
     EXPECT_EQ(pic.at(5, 4, 1), 128);
 }
 
+// A medium boundary costs a level even when its surface is one to pass
+// through. At ray depth 2 the view ray meets mirror A (level 0), its mirror
+// ray (level 1) crosses an invisible medium sheet and goes on at level 2 to
+// mirror B, which at the maximum level shows the background and not the
+// white sphere it faces.
+TEST(RndShade, PassThroughMediumSheetCostsALevel)
+{
+    kit::reset();
+    int mirror = kit::material(0, 0, 0, 0, 1.0f, 0, 0, 1.0f);
+    int white = kit::material(1, 1, 1, 0, 0, 0, 1.0f, 1.0f);
+    int sheet = kit::material(1, 1, 1, 0, 0, 1.0f, 0, 1.0f);
+    rnd_materials[sheet].medium = 1;
+    kit::tri({-2, -2, -2}, {2, 2, -2}, {2, 2, 2}, mirror);  // A: sends +y along +x
+    kit::tri({-2, -2, -2}, {2, 2, 2}, {-2, -2, 2}, mirror);
+    kit::tri({3, -2, -2}, {3, 2, -2}, {3, 2, 2}, sheet);    // the sheet x = 3
+    kit::tri({3, -2, -2}, {3, 2, 2}, {3, -2, 2}, sheet);
+    kit::tri({4, -2, -2}, {8, 2, -2}, {8, 2, 2}, mirror);   // B: sends +x along +y
+    kit::tri({4, -2, -2}, {8, 2, 2}, {4, -2, 2}, mirror);
+    kit::sphere({6, 6, 0}, 1, white);
+    kit::camera_y({0, -5, 0}, 2, 0.2f, 0.2f);
+    kit::light({0, -5, 0});
+    rnd_shadows_on = 0;
+    rnd_background[0] = 0.25f;
+    rnd_ray_depth = 2;
+    kit::Picture pic;
+    ASSERT_TRUE(kit::render(10, 10, &pic)) << rnd_main_error;
+    EXPECT_EQ(pic.at(5, 4, 0), 64);
+    // One level more and mirror B shows the sphere.
+    rnd_ray_depth = 3;
+    ASSERT_TRUE(kit::render(10, 10, &pic)) << rnd_main_error;
+    EXPECT_EQ(pic.at(5, 4, 0), 255);
+    rnd_ray_depth = 1;
+}
+
 // A sphere casts its shadow on a floor: the shadowed pixel keeps only the
 // ambient and self-luminous part; with shadows off it gets the diffuse light.
 TEST(RndShade, SphereShadowOnFloorInPicture)
@@ -193,4 +249,27 @@ TEST(RndShade, GlassSheetAtDepthZeroAndOne)
     rnd_ray_depth = 1;
     ASSERT_TRUE(kit::render(10, 10, &pic));
     EXPECT_EQ(pic.at(5, 4, 0), 128);
+}
+
+// Two facing perfect mirrors keep the full weight at every bounce: a ray
+// depth of 32767 (the largest the script takes) must not outgrow the stack.
+// The eye looks at one mirror between the two; every bounce ends in the
+// background once the levels run out.
+TEST(RndShade, DeepRayDepthBetweenFacingMirrors)
+{
+    kit::reset();
+    int mirror = kit::material(0, 0, 0, 0, 1.0f, 0, 0, 1.0f);
+    kit::tri({-50, 1, -50}, {50, 1, -50}, {50, 1, 50}, mirror);
+    kit::tri({-50, 1, -50}, {50, 1, 50}, {-50, 1, 50}, mirror);
+    kit::tri({-50, -1, -50}, {50, -1, -50}, {50, -1, 50}, mirror);
+    kit::tri({-50, -1, -50}, {50, -1, 50}, {-50, -1, 50}, mirror);
+    kit::camera_y({0, 0, 0}, 0.5f, 0.01f, 0.01f);
+    kit::light({0, 0, 0});
+    rnd_background[1] = 0.5f;
+    rnd_ray_depth = 32767;
+    kit::Picture pic;
+    ASSERT_TRUE(kit::render(2, 2, &pic)) << rnd_main_error;
+    EXPECT_EQ(pic.at(0, 0, 1), 128);
+    EXPECT_EQ(pic.at(1, 1, 1), 128);
+    rnd_ray_depth = 1;
 }

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -192,7 +193,10 @@ double time_picture_write(const std::string& name, int width, int height)
 
 void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kind, int width, int height)
 {
-    const std::string picture = "/tmp/bench_render_" + std::to_string(width) + ".rgb";
+    // One name per process, so two benchmark runs at once do not write each
+    // other's picture and checksum.
+    const std::string picture =
+        "/tmp/bench_render_" + std::to_string(getpid()) + "_" + std::to_string(width) + ".rgb";
     double t_grid = 0, t_prepass = 0, t_lines = 0, t_write = 0;
     uint64_t checksum = 0;
     RndStats stats{};

@@ -228,3 +228,22 @@ TEST(RndGridLists, PackingAndSharing)
             }
     EXPECT_TRUE(found);
 }
+
+// Every scene starts its grid statistics afresh: preparing the same scene
+// twice gives the same counts, not their sum.
+TEST(RndGridLists, StatisticsStartAfreshPerScene)
+{
+    std::mt19937 rng(5);
+    random_scene(rng, 300, 20, 1.0f);
+    ASSERT_TRUE(kit::prepare());
+    const RndStats first = rnd_stats;
+    ASSERT_GT(first.lists_stored, 0u);
+    ASSERT_TRUE(kit::prepare());
+    EXPECT_EQ(rnd_stats.grids_built, first.grids_built);
+    EXPECT_EQ(rnd_stats.lists_stored, first.lists_stored);
+    EXPECT_EQ(rnd_stats.lists_shared, first.lists_shared);
+    EXPECT_EQ(rnd_stats.objects_stored, first.objects_stored);
+    EXPECT_EQ(rnd_stats.cells_per_level[0], first.cells_per_level[0]);
+    EXPECT_EQ(rnd_stats.grid_bytes, first.grid_bytes);
+    EXPECT_EQ(rnd_stats.store_high, first.store_high);
+}

@@ -247,3 +247,37 @@ TEST(RndGridLists, StatisticsStartAfreshPerScene)
     EXPECT_EQ(rnd_stats.grid_bytes, first.grid_bytes);
     EXPECT_EQ(rnd_stats.store_high, first.store_high);
 }
+
+// Inside lists: at most 20 bodies (a 21st is ignored), removing takes the
+// last occurrence and closes the gap, removing an absent body changes
+// nothing; crossing a surface against its outward normal enters the body,
+// along it leaves.
+TEST(RndInsideList, AddRemoveAndCross)
+{
+    InsideList list{0, {}};
+    for (int i = 0; i < RND_INSIDE_MAX; i++) EXPECT_EQ(rnd_inside_add(&list, 5000 + i), 1);
+    EXPECT_EQ(rnd_inside_add(&list, 6000), 0);
+    EXPECT_EQ(list.count, RND_INSIDE_MAX);
+    rnd_inside_remove(&list, 7000);
+    EXPECT_EQ(list.count, RND_INSIDE_MAX);
+
+    list = InsideList{4, {5001, 5002, 5001, 5003}};
+    rnd_inside_remove(&list, 5001);
+    ASSERT_EQ(list.count, 3);
+    EXPECT_EQ(list.body[0], 5001);
+    EXPECT_EQ(list.body[1], 5002);
+    EXPECT_EQ(list.body[2], 5003);
+
+    kit::reset();
+    kit::sphere({0, 0, 0}, 1, 5000);
+    ASSERT_TRUE(kit::prepare());
+    list = InsideList{0, {}};
+    const Vec3 point = {-1, 0, 0}, in = {1, 0, 0}, out = {-1, 0, 0};
+    int result = -1;
+    rnd_inside_cross(&list, 1, 5000, &point, &in, &result);
+    EXPECT_EQ(list.count, 1);
+    EXPECT_EQ(result, 1);
+    rnd_inside_cross(&list, 1, 5000, &point, &out, &result);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(result, 0);
+}

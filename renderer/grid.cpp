@@ -520,8 +520,13 @@ int rnd_grid_init()
 {
     rnd_grid_release();
     rnd_stats.grids_built = 0;
+    rnd_stats.lists_stored = 0;
+    rnd_stats.lists_shared = 0;
+    rnd_stats.objects_stored = 0;
     memset(rnd_stats.cells_per_level, 0, sizeof rnd_stats.cells_per_level);
     memset(rnd_stats.list_histogram, 0, sizeof rnd_stats.list_histogram);
+    rnd_stats.store_high = 0;
+    rnd_stats.grid_bytes = 0;
     grid_pool = rnd_pool_create(100, sizeof(VoxelGrid));
     if (!grid_pool) return 0;
     rnd_grid_threshold[0] = 3;

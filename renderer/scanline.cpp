@@ -109,6 +109,7 @@ int rnd_line_first_hits(std::vector<RndSpan>* spans, const Vec3* directions, int
     });
     for (const RndSpan& s : *spans) {
         rnd_stats.span_tests++;
+        rnd_count_ray();  // span tests count towards the window message too
         int first, last;
         if (!span_pixels(s, pixels, x0, step, &first, &last)) continue;
         const RndPrimitive* prim = rnd_prims[s.prim];

@@ -4,7 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <random>
+
 #include "render_kit.h"
+#include "renderer/prepass.h"
+#include "renderer/scanline.h"
 #include "renderer/settings.h"
 
 namespace {
@@ -30,6 +34,21 @@ int stop_after = 0;
 void count_down_pump()
 {
     if (stop_after > 0 && --stop_after == 0) rnd_stop_request = 1;
+}
+
+int pumps = 0;
+void count_pump()
+{
+    pumps++;
+}
+
+// The nearest primitive along a ray from the eye, testing every one.
+int32_t nearest_of_all(const Vec3& eye, const Vec3& dir)
+{
+    RndRay ray{eye, dir};
+    RndHitState hit{1e30, 0, {}, 0};
+    for (int i = 1; i <= rnd_prim_count; i++) rnd_isect_object(&ray, i, &hit);
+    return hit.object;
 }
 
 }  // namespace
@@ -322,4 +341,87 @@ TEST(RndFrame, ResumeContinuesAtStoredLine)
     EXPECT_EQ(std::vector<uint8_t>(depth.begin(), depth.begin() + 8), header);
     remove(depth_name.c_str());
     remove(name.c_str());
+}
+
+// The pre-pass and the line tracer give every pixel the primitive that a
+// test of all primitives finds first along its primary ray: random
+// triangles and spheres seen from outside and from inside the scene, with
+// and without sub-rows.
+TEST(RndFrame, PrimaryHitsMatchTestingEveryPrimitive)
+{
+    struct Case {
+        unsigned seed;
+        int triangles, spheres;
+        Vec3 eye;
+        int k;
+    };
+    const Case cases[] = {{1, 300, 40, {0, -30, 0}, 1}, {2, 300, 40, {0, -30, 0}, 3}, {3, 120, 150, {1, -4, 2}, 2}};
+    const int W = 96, H = 72;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        std::mt19937 rng(c.seed);
+        kit::reset();
+        std::uniform_real_distribution<float> pos(-10, 10), off(-2, 2), rad(0.05f, 2);
+        for (int i = 0; i < c.triangles; i++) {
+            Vec3 m = {pos(rng), pos(rng), pos(rng)};
+            kit::tri(Vec3{m.x + off(rng), m.y + off(rng), m.z + off(rng)}, Vec3{m.x + off(rng), m.y + off(rng), m.z + off(rng)},
+                     Vec3{m.x + off(rng), m.y + off(rng), m.z + off(rng)});
+        }
+        for (int i = 0; i < c.spheres; i++) {
+            Vec3 m = {pos(rng), pos(rng), pos(rng)};
+            float r = rad(rng);
+            float dx = m.x - c.eye.x, dy = m.y - c.eye.y, dz = m.z - c.eye.z;
+            if (dx * dx + dy * dy + dz * dz <= r * r) continue;  // the eye stays outside every sphere
+            kit::sphere(m, r);
+        }
+        kit::camera_y(c.eye, 1.0f, 1.2f, 0.9f);
+        ASSERT_TRUE(kit::prepare(c.eye));
+        ASSERT_TRUE(rnd_scanline_alloc(W));
+        const Vec3 eye = rnd_camera.eye, origin = rnd_camera.corner, hspan = rnd_camera.right, vspan = rnd_camera.up;
+        ASSERT_TRUE(rnd_prepass_frame(H, W, c.k, &eye, &origin, &hspan, &vspan));
+        std::vector<Vec3> dirs(W);
+        std::vector<uint8_t> r(W), g(W), b(W);
+        std::vector<int32_t> materials(W), objects(W);
+        std::vector<RndSpan> spans;
+        int hits = 0;
+        for (int y = 1; y <= H; y++) {
+            // The line's view points and its plane through the eye, as the
+            // frame driver makes them.
+            double lx = origin.x + vspan.x - y * (vspan.x / H) - eye.x;
+            double ly = origin.y + vspan.y - y * (vspan.y / H) - eye.y;
+            double lz = origin.z + vspan.z - y * (vspan.z / H) - eye.z;
+            for (int x = 0; x < W; x++)
+                dirs[x] = Vec3{static_cast<float>(lx + x * hspan.x / W), static_cast<float>(ly + x * hspan.y / W),
+                               static_cast<float>(lz + x * hspan.z / W)};
+            double nx = ly * hspan.z - lz * hspan.y, ny = lz * hspan.x - lx * hspan.z, nz = lx * hspan.y - ly * hspan.x;
+            double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
+            double plane[4] = {nx / nl, ny / nl, nz / nl, (nx * eye.x + ny * eye.y + nz * eye.z) / nl};
+            ASSERT_TRUE(rnd_prepass_line(y * c.k, plane, &spans));
+            rnd_trace_line(y, &spans, dirs.data(), W, 0.0, c.k, r.data(), g.data(), b.data(), 1.0f, materials.data(),
+                           objects.data(), nullptr);
+            for (int x = 0; x < W; x++) {
+                ASSERT_EQ(objects[x], nearest_of_all(eye, dirs[x])) << "pixel " << x << ", line " << y;
+                hits += objects[x] != 0;
+            }
+        }
+        EXPECT_GT(hits, W * H / 10);
+    }
+}
+
+// Every span test counts as a ray: 65536 of them hand one window message
+// to the window system, even when they cover no pixel.
+TEST(RndFrame, SpanTestsCountTowardsTheWindowMessage)
+{
+    kit::reset();
+    kit::tri({-1, 0, -1}, {1, 0, -1}, {0, 0, 1});
+    ASSERT_TRUE(kit::prepare({0, -5, 0}));
+    ASSERT_TRUE(rnd_scanline_alloc(4));
+    RndSpan empty{0, 1, 1.0f, 5.0, 4.0};  // xs > xe: no pixel
+    std::vector<RndSpan> spans(65536, empty);
+    const Vec3 dirs[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    pumps = 0;
+    rnd_event_hook = count_pump;
+    rnd_line_first_hits(&spans, dirs, 4, 0.0, 1.0);
+    rnd_event_hook = nullptr;
+    EXPECT_EQ(pumps, 1);
 }

@@ -228,3 +228,122 @@ TEST(RndGridLists, PackingAndSharing)
             }
     EXPECT_TRUE(found);
 }
+
+// Every scene starts its grid statistics afresh: preparing the same scene
+// twice gives the same counts, not their sum.
+TEST(RndGridLists, StatisticsStartAfreshPerScene)
+{
+    std::mt19937 rng(5);
+    random_scene(rng, 300, 20, 1.0f);
+    ASSERT_TRUE(kit::prepare());
+    const RndStats first = rnd_stats;
+    ASSERT_GT(first.lists_stored, 0u);
+    ASSERT_TRUE(kit::prepare());
+    EXPECT_EQ(rnd_stats.grids_built, first.grids_built);
+    EXPECT_EQ(rnd_stats.lists_stored, first.lists_stored);
+    EXPECT_EQ(rnd_stats.lists_shared, first.lists_shared);
+    EXPECT_EQ(rnd_stats.objects_stored, first.objects_stored);
+    EXPECT_EQ(rnd_stats.cells_per_level[0], first.cells_per_level[0]);
+    EXPECT_EQ(rnd_stats.grid_bytes, first.grid_bytes);
+    EXPECT_EQ(rnd_stats.store_high, first.store_high);
+}
+
+// Inside lists: at most 20 bodies (a 21st is ignored), removing takes the
+// last occurrence and closes the gap, removing an absent body changes
+// nothing; crossing a surface against its outward normal enters the body,
+// along it leaves.
+TEST(RndInsideList, AddRemoveAndCross)
+{
+    InsideList list{0, {}};
+    for (int i = 0; i < RND_INSIDE_MAX; i++) EXPECT_EQ(rnd_inside_add(&list, 5000 + i), 1);
+    EXPECT_EQ(rnd_inside_add(&list, 6000), 0);
+    EXPECT_EQ(list.count, RND_INSIDE_MAX);
+    rnd_inside_remove(&list, 7000);
+    EXPECT_EQ(list.count, RND_INSIDE_MAX);
+
+    list = InsideList{4, {5001, 5002, 5001, 5003}};
+    rnd_inside_remove(&list, 5001);
+    ASSERT_EQ(list.count, 3);
+    EXPECT_EQ(list.body[0], 5001);
+    EXPECT_EQ(list.body[1], 5002);
+    EXPECT_EQ(list.body[2], 5003);
+
+    kit::reset();
+    kit::sphere({0, 0, 0}, 1, 5000);
+    ASSERT_TRUE(kit::prepare());
+    list = InsideList{0, {}};
+    const Vec3 point = {-1, 0, 0}, in = {1, 0, 0}, out = {-1, 0, 0};
+    int result = -1;
+    rnd_inside_cross(&list, 1, 5000, &point, &in, &result);
+    EXPECT_EQ(list.count, 1);
+    EXPECT_EQ(result, 1);
+    rnd_inside_cross(&list, 1, 5000, &point, &out, &result);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(result, 0);
+}
+
+// A top-level cell gets a nested grid when its weighted count exceeds 3: two
+// spheres (count 4) do, three triangles (count 3) do not. The cell list's
+// header holds the weighted count.
+TEST(RndGridLists, SpheresCountTwiceForNesting)
+{
+    kit::reset();
+    kit::sphere({-10, -10, -10}, 0.1f);
+    kit::sphere({-10, -10, -9.5f}, 0.1f);
+    for (int i = 0; i < 3; i++) kit::tri({9.5f, 10 + i * 0.2f, 10}, {10, 10 + i * 0.2f, 10}, {9.7f, 10.1f + i * 0.2f, 10.3f});
+    kit::tri({-9, 9, 9}, {-8.9f, 9, 9}, {-9, 8.9f, 9});  // far corners, so the cube is wide
+    kit::tri({9, -9, -9}, {8.9f, -9, -9}, {9, -8.9f, -9});
+    ASSERT_TRUE(kit::prepare());
+    const VoxelGrid* top = rnd_grid_top();
+    ASSERT_NE(top, nullptr);
+    auto header_at = [&](Vec3 p) -> uint32_t {
+        int c[3];
+        const float v[3] = {p.x, p.y, p.z};
+        const float m[3] = {rnd_grid_min.x, rnd_grid_min.y, rnd_grid_min.z};
+        for (int a = 0; a < 3; a++) c[a] = static_cast<int>((v[a] - m[a]) * rnd_grid_scale) >> 23;
+        void** slot = rnd_grid_cell_entry(top, c[0], c[1], c[2]);
+        return slot ? *static_cast<const uint32_t*>(*slot) : 0;
+    };
+    EXPECT_EQ(header_at({-10, -10, -10}) & (RND_LIST_HEADER | RND_LIST_COUNT), RND_LIST_HEADER | 4u);
+    EXPECT_EQ(header_at({9.7f, 10.1f, 10.1f}) & (RND_LIST_HEADER | RND_LIST_COUNT), RND_LIST_HEADER | 3u);
+
+    const uint64_t grids = rnd_stats.grids_built;
+    Nearest tri = walk(RndRay{{9.7f, 10.05f, 20}, {0, 0, -1}}, 0, 100000.0);
+    EXPECT_NE(tri.object, 0);
+    EXPECT_EQ(rnd_stats.grids_built, grids);
+    Nearest sph = walk(RndRay{{-10, -10, -20}, {0, 0, 1}}, 0, 100000.0);
+    EXPECT_EQ(sph.object, 1);
+    EXPECT_EQ(rnd_stats.grids_built, grids + 1);
+}
+
+// With 80 x 1024 objects or more every object of a nested grid is a large
+// object, so no nested grid can be built: the cell keeps its list, marked
+// never to be tried again, and rays still find their nearest hits.
+TEST(RndGridLists, FailedNestedGridKeepsTheCellList)
+{
+    std::mt19937 rng(99);
+    random_scene(rng, 80 * 1024, 0, 0.05f);
+    ASSERT_TRUE(kit::prepare());
+    EXPECT_EQ(rnd_grid_cell_limit, 0);
+    std::uniform_real_distribution<float> inside(-10, 10);
+    int hits = 0;
+    for (int i = 0; i < 40; i++) {
+        RndRay ray;
+        ray.origin = Vec3{inside(rng), inside(rng), inside(rng)};
+        ray.dir = random_dir(rng);
+        Nearest g = walk(ray, 0, 100000.0), b = brute_force(ray, 0, 100000.0);
+        expect_same(g, b, "crowded", i);
+        hits += b.object != 0;
+    }
+    EXPECT_GT(hits, 0);
+    EXPECT_EQ(rnd_stats.grids_built, 1u);
+    const VoxelGrid* top = rnd_grid_top();
+    int marked = 0;
+    for (int z = 0; z < 8; z++)
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++) {
+                void** slot = rnd_grid_cell_entry(top, x, y, z);
+                if (slot && *static_cast<const uint32_t*>(*slot) == RND_LIST_HEADER) marked++;
+            }
+    EXPECT_GT(marked, 0);
+}

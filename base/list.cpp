@@ -242,7 +242,8 @@ int list_insert_after_nth(ListNode** list, intptr_t data, int n)
 }
 
 // The second list joins behind the first; its nodes now belong to the first.
-// Null when the second list's head is not in use or already in the first list.
+// Null when the second list's head is not in use, or when the two lists share
+// a node (joining them would close a cycle).
 ListNode* list_concat(ListNode** list, ListNode* second)
 {
     if (!list || !head_ok(*list) || !head_ok(second))
@@ -261,6 +262,9 @@ ListNode* list_concat(ListNode** list, ListNode* second)
     }
     if (last->next)
         return nullptr;  // the first list runs into a node not in use
+    for (ListNode* at = second; at; at = next_valid(at))
+        if (at == last)
+            return nullptr;  // the first list lies inside the second: a cycle too
     last->next = second;
     if (second)
         second->previous = last;

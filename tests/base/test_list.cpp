@@ -159,6 +159,11 @@ TEST_F(ListTest, ConcatJoinsWithoutCopying)
     EXPECT_EQ(items(list), (V{1, 2, 3, 4}));
     EXPECT_EQ(list_concat(&list, tail), nullptr);  // would make a cycle
     EXPECT_EQ(items(list), (V{1, 2, 3, 4}));
+    // The other way round: the first list is an inner part of the second.
+    ListNode* inner = list_nth_node(list, 2);
+    ASSERT_EQ(list_concat(&inner, list), nullptr);
+    EXPECT_EQ(items(list), (V{1, 2, 3, 4}));
+    EXPECT_EQ(list_count(list), 4);
     list_free(list);
 }
 

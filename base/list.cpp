@@ -208,6 +208,8 @@ int list_insert_sorted(ListNode** list, intptr_t data, ListCompareFn compare)
         return 0;
     if (!*list)
         return list_push_front(list, data);
+    if (!compare)
+        return 0;
     ListNode* at = *list;
     ListNode* last = at;
     for (; at; at = next_valid(at)) {
@@ -406,6 +408,8 @@ int list_for_each(ListNode* list, ListDataFn fn)
 {
     if (!list_node_valid(list))
         return 1;
+    if (!fn)
+        return 0;
     int result = 1;
     while (list) {
         ListNode* next_before = list->next;
@@ -421,6 +425,8 @@ int list_for_each_arg(ListNode* list, intptr_t arg, ListDataArgFn fn)
 {
     if (!list_node_valid(list))
         return 1;
+    if (!fn)
+        return 0;
     int result = 1;
     while (list) {
         ListNode* next_before = list->next;
@@ -434,7 +440,7 @@ int list_for_each_arg(ListNode* list, intptr_t arg, ListDataArgFn fn)
 
 intptr_t list_find_first(ListNode* list, ListDataFn fn)
 {
-    if (!list_node_valid(list))
+    if (!list_node_valid(list) || !fn)
         return 0;
     while (list) {
         ListNode* next_before = list->next;
@@ -470,7 +476,7 @@ ListNode* list_copy(ListNode* list)
 // The passing data words, in reverse order.
 ListNode* list_filter(ListNode* list, ListDataFn fn)
 {
-    if (!list_node_valid(list))
+    if (!list_node_valid(list) || !fn)
         return nullptr;
     ListNode* kept = nullptr;
     for (ListNode* at = list; at; at = next_valid(at)) {

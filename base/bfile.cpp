@@ -59,6 +59,8 @@ static int write_bytes(FILE* stream, const unsigned char* bytes, size_t n)
 
 int file_read_be16(FILE* stream, uint16_t* value)
 {
+    if (!value)
+        return 0;
     unsigned char b[2];
     if (!read_bytes(stream, b, 2))
         return 0;
@@ -68,6 +70,8 @@ int file_read_be16(FILE* stream, uint16_t* value)
 
 int file_read_u16(FILE* stream, uint16_t* value)
 {
+    if (!value)
+        return 0;
     unsigned char b[2];
     if (!read_bytes(stream, b, 2))
         return 0;
@@ -79,7 +83,7 @@ int file_read_u16(FILE* stream, uint16_t* value)
 int file_read_be32(FILE* stream, uint32_t* value)
 {
     uint16_t high, low;
-    if (!file_read_be16(stream, &high) || !file_read_be16(stream, &low))
+    if (!value || !file_read_be16(stream, &high) || !file_read_be16(stream, &low))
         return 0;
     *value = (static_cast<uint32_t>(high) << 16) | low;
     return 1;
@@ -87,6 +91,8 @@ int file_read_be32(FILE* stream, uint32_t* value)
 
 int file_read_u32(FILE* stream, uint32_t* value)
 {
+    if (!value)
+        return 0;
     unsigned char b[4];
     if (!read_bytes(stream, b, 4))
         return 0;
@@ -128,7 +134,7 @@ int file_write_u32(FILE* stream, uint32_t value)
 int file_read_be_float(FILE* stream, float* value)
 {
     uint32_t bits;
-    if (!file_read_be32(stream, &bits))
+    if (!value || !file_read_be32(stream, &bits))
         return 0;
     std::memcpy(value, &bits, sizeof bits);
     return 1;

@@ -3,7 +3,8 @@
 // and in little-endian order (BMP, TIFF as written, FLC).
 //
 // Readers answer 1, or 0 on a short read and leave the target unchanged;
-// writers answer 1, or 0 on a short write. A null stream is a failure.
+// writers answer 1, or 0 on a short write. A null stream is a failure, and
+// so is a null target, which a reader refuses before it reads anything.
 #pragma once
 
 #include <cstddef>

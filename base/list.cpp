@@ -208,6 +208,8 @@ int list_insert_sorted(ListNode** list, intptr_t data, ListCompareFn compare)
         return 0;
     if (!*list)
         return list_push_front(list, data);
+    if (!compare)
+        return 0;
     ListNode* at = *list;
     ListNode* last = at;
     for (; at; at = next_valid(at)) {
@@ -242,7 +244,8 @@ int list_insert_after_nth(ListNode** list, intptr_t data, int n)
 }
 
 // The second list joins behind the first; its nodes now belong to the first.
-// Null when the second list's head is not in use or already in the first list.
+// Null when the second list's head is not in use, or when the two lists share
+// a node (joining them would close a cycle).
 ListNode* list_concat(ListNode** list, ListNode* second)
 {
     if (!list || !head_ok(*list) || !head_ok(second))
@@ -261,6 +264,9 @@ ListNode* list_concat(ListNode** list, ListNode* second)
     }
     if (last->next)
         return nullptr;  // the first list runs into a node not in use
+    for (ListNode* at = second; at; at = next_valid(at))
+        if (at == last)
+            return nullptr;  // the first list lies inside the second: a cycle too
     last->next = second;
     if (second)
         second->previous = last;
@@ -402,6 +408,8 @@ int list_for_each(ListNode* list, ListDataFn fn)
 {
     if (!list_node_valid(list))
         return 1;
+    if (!fn)
+        return 0;
     int result = 1;
     while (list) {
         ListNode* next_before = list->next;
@@ -417,6 +425,8 @@ int list_for_each_arg(ListNode* list, intptr_t arg, ListDataArgFn fn)
 {
     if (!list_node_valid(list))
         return 1;
+    if (!fn)
+        return 0;
     int result = 1;
     while (list) {
         ListNode* next_before = list->next;
@@ -430,7 +440,7 @@ int list_for_each_arg(ListNode* list, intptr_t arg, ListDataArgFn fn)
 
 intptr_t list_find_first(ListNode* list, ListDataFn fn)
 {
-    if (!list_node_valid(list))
+    if (!list_node_valid(list) || !fn)
         return 0;
     while (list) {
         ListNode* next_before = list->next;
@@ -466,7 +476,7 @@ ListNode* list_copy(ListNode* list)
 // The passing data words, in reverse order.
 ListNode* list_filter(ListNode* list, ListDataFn fn)
 {
-    if (!list_node_valid(list))
+    if (!list_node_valid(list) || !fn)
         return nullptr;
     ListNode* kept = nullptr;
     for (ListNode* at = list; at; at = next_valid(at)) {

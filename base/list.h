@@ -8,6 +8,9 @@
 // Nodes come only from an initialised pool. A freed or foreign node is
 // refused by every routine that would change it (result 0 / null), and
 // reading routines treat it as the end of the list.
+//
+// A missing callback on a non-empty list is a failure (0 / null), the list
+// unchanged.
 #pragma once
 
 #include <cstddef>

@@ -147,7 +147,7 @@ int tree_free_subtree(TreeNode* node, TreeDataFn fn)
 
 int tree_walk(TreeNode* node, intptr_t level, TreeWalkFn fn)
 {
-    if (!node_ok(node))
+    if (!node_ok(node) || !fn)
         return 0;
     if (!fn(node, level))
         return 0;
@@ -163,7 +163,7 @@ int tree_walk(TreeNode* node, intptr_t level, TreeWalkFn fn)
 // Each level is a list of copies of the children lists of the level above.
 int tree_walk_levels(TreeNode* node, intptr_t level, TreeWalkFn fn)
 {
-    if (!node_ok(node))
+    if (!node_ok(node) || !fn)
         return 0;
     if (!node->children)
         return fn(node, level);

@@ -19,7 +19,7 @@ struct TreeNode {
     ListNode* children;    // data words are the child nodes, in the order added
 };
 
-// fn(node, level) of the walks: 0 stops the walk.
+// fn(node, level) of the walks: 0 stops the walk. A walk without fn fails.
 using TreeWalkFn = int (*)(TreeNode* node, intptr_t level);
 // Called with the data of each node a subtree free gives back.
 using TreeDataFn = void (*)(intptr_t data);

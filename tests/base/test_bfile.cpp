@@ -109,6 +109,15 @@ TEST_F(BFileTest, ShortReadsFailAndLeaveTheTargetUnchanged)
         ASSERT_EQ(file_seek(f, c.at), 0);
         EXPECT_TRUE(c.read(f)) << "at " << c.at;
     }
+
+    // No target: refused before a byte is taken from the stream.
+    ASSERT_EQ(file_seek(f, 0), 0);
+    EXPECT_EQ(file_read_be16(f, static_cast<uint16_t*>(nullptr)), 0);
+    EXPECT_EQ(file_read_u16(f, static_cast<uint16_t*>(nullptr)), 0);
+    EXPECT_EQ(file_read_be32(f, static_cast<uint32_t*>(nullptr)), 0);
+    EXPECT_EQ(file_read_u32(f, static_cast<uint32_t*>(nullptr)), 0);
+    EXPECT_EQ(file_read_be_float(f, nullptr), 0);
+    EXPECT_EQ(file_tell(f), 0);
     file_close(f);
 }
 

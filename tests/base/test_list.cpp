@@ -159,6 +159,11 @@ TEST_F(ListTest, ConcatJoinsWithoutCopying)
     EXPECT_EQ(items(list), (V{1, 2, 3, 4}));
     EXPECT_EQ(list_concat(&list, tail), nullptr);  // would make a cycle
     EXPECT_EQ(items(list), (V{1, 2, 3, 4}));
+    // The other way round: the first list is an inner part of the second.
+    ListNode* inner = list_nth_node(list, 2);
+    ASSERT_EQ(list_concat(&inner, list), nullptr);
+    EXPECT_EQ(items(list), (V{1, 2, 3, 4}));
+    EXPECT_EQ(list_count(list), 4);
     list_free(list);
 }
 
@@ -179,6 +184,25 @@ TEST_F(ListTest, WalkingResults)
     EXPECT_EQ(list_find_first(list, [](intptr_t v) { return v == 3 ? 2 : 0; }), 0);  // not exactly 1
     EXPECT_EQ(list_find_first(list, [](intptr_t) { return 0; }), 0);
     list_free(list);
+}
+
+TEST_F(ListTest, MissingCallbackFailsAndLeavesTheList)
+{
+    ListNode* list = make({1, 2});
+    EXPECT_EQ(list_insert_sorted(&list, 3, nullptr), 0);
+    EXPECT_EQ(list_for_each(list, nullptr), 0);
+    EXPECT_EQ(list_for_each_arg(list, 1, nullptr), 0);
+    EXPECT_EQ(list_find_first(list, nullptr), 0);
+    EXPECT_EQ(list_filter(list, nullptr), nullptr);
+    EXPECT_EQ(list_sort(list, nullptr), nullptr);
+    EXPECT_EQ(items(list), (V{1, 2}));
+    list_free(list);
+
+    ListNode* empty = nullptr;  // no call is made into an empty list
+    EXPECT_EQ(list_for_each(empty, nullptr), 1);
+    EXPECT_EQ(list_insert_sorted(&empty, 3, nullptr), 1);
+    EXPECT_EQ(items(empty), V{3});
+    list_free(empty);
 }
 
 TEST_F(ListTest, DerivedLists)

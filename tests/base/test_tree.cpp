@@ -85,6 +85,10 @@ TEST_F(TreeTest, WalksInPreOrderAndByLevels)
     visited.clear();
     EXPECT_EQ(tree_walk_levels(a1, 5, record), 1);  // a leaf: just the callback
     EXPECT_EQ(visited, S{"1@5"});
+
+    EXPECT_EQ(tree_walk(root, 0, nullptr), 0);  // no callback: nothing to walk with
+    EXPECT_EQ(tree_walk_levels(root, 0, nullptr), 0);
+    EXPECT_EQ(tree_walk_levels(a1, 0, nullptr), 0);
 }
 
 TEST_F(TreeTest, FindReturnsFirstMatchInPreOrder)

@@ -100,6 +100,8 @@ struct SceneSequenceHooks {
   int (*seq_describe)(void *seq, char *name, QVL_OBJEKT **bound, QVL_OBJEKT **second,
                       uint32_t *value, int *track_count);
   void (*seq_set_bound_object)(void *seq, QVL_OBJEKT *o);
+  // Every sequence whose second object is from takes to (or none) instead.
+  void (*seq_replace_target)(QVL_OBJEKT *from, QVL_OBJEKT *to);
   void *(*seq_get_track)(void *seq, int i);
   int (*trk_write_chunk)(void *track, FILE *f);
   void *(*trk_read_chunk)(FILE *f, int *status);

@@ -224,9 +224,11 @@ int assign_materials()
 
 // ---- Sequences -----------------------------------------------------------------------
 // The sequence of an object about to go passes to the object that takes its
-// place, or is freed when there is none or that one has a sequence already.
+// place, or is freed when there is none or that one has a sequence already;
+// sequences aiming at it aim at that object (or at nothing) instead.
 void rehome_sequence(QVL_OBJEKT *from, QVL_OBJEKT *to)
 {
+  if (scn_seq.seq_replace_target) scn_seq.seq_replace_target(from, to != from ? to : nullptr);
   if (!scn_seq.seq_find_for_object || !scn_seq.seq_free) return;
   void *seq = scn_seq.seq_find_for_object(from);
   if (!seq) return;

@@ -483,3 +483,48 @@ TEST_F(SceneWorld, DroppedTextureBindingLeavesNoDanglingRecord)
   clear_world(true);
   EXPECT_EQ(list_count(ObjectWorld), 1);
 }
+
+// Sequences of the file that aim at an object the merge deletes (the camera
+// read, a duplicate material, a plain material) aim at the object that takes
+// its place afterwards, or at nothing.
+TEST_F(SceneWorld, SequenceTargetsFollowMergedObjects)
+{
+  GEO_OBJEKT *cam = GEO(named(CLS_KAMERA, "Kam"));
+  QVL_OBJEKT *lack = surface("Lack", 0.4f, 0.5f);
+  QVL_OBJEKT *rot = named(CLS_GRUND_MAT, "Rot");
+  QVL_OBJEKT *gruen = named(CLS_GRUND_MAT, "Gruen");
+  struct Aim {
+    const char *aimer;
+    QVL_OBJEKT *target;
+  };
+  const Aim aims[] = {{"L1", &cam->obj}, {"L2", lack}, {"L3", rot}, {"L4", gruen}};
+  std::vector<QVL_OBJEKT *> objects = {ambient, &cam->obj, lack, rot, gruen};
+  char err[200];
+  for (const Aim &a : aims) {
+    QVL_OBJEKT *l = named(CLS_LICHT, a.aimer);
+    objects.push_back(l);
+    SequenceRecord *s = seq_create_for_object(l, err);
+    ASSERT_NE(s, nullptr);
+    s->flags = SEQ_AIM;
+    s->target = a.target;
+  }
+  uint32_t code = 0;
+  ASSERT_TRUE(write(path, objects, &code)) << code;
+  clear_world(true);
+  GEO_OBJEKT *mine = GEO(named(CLS_KAMERA, "Meine"));
+  QVL_OBJEKT *alt = surface("Alt", 0.4f, 0.5f);
+
+  ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 0)) << code;
+  // The first plain material is the ambient light written; Rot is the second.
+  const struct {
+    const char *aimer;
+    QVL_OBJEKT *want;
+  } cases[] = {{"L1", &mine->obj}, {"L2", alt}, {"L3", nullptr}, {"L4", nullptr}};
+  for (const auto &c : cases) {
+    QVL_OBJEKT *l = obj_find_exact(c.aimer);
+    ASSERT_NE(l, nullptr) << c.aimer;
+    SequenceRecord *s = seq_find_for_object(l);
+    ASSERT_NE(s, nullptr) << c.aimer;
+    EXPECT_EQ(s->target, c.want) << c.aimer;
+  }
+}

@@ -425,23 +425,32 @@ int scn_read_scene_file(const char *name, uint32_t *code, SceneKindSet kinds, in
     return 0;
   }
   *code = SCN_OK;
+  return 1;
+}
+
+namespace {
+// The read entry points: after a success the file is the current scene file.
+int read_and_note_name(const char *name, uint32_t *code, SceneKindSet kinds, int add_to_pkl)
+{
+  if (!scn_read_scene_file(name, code, kinds, 1, add_to_pkl)) return 0;
   if (name != scn_current_name) {
     strncpy(scn_current_name, name, SCN_NAME_MAX - 1);
     scn_current_name[SCN_NAME_MAX - 1] = '\0';
   }
   return 1;
 }
+}  // namespace
 
 int scn_read_scene(const char *name, uint32_t *code, int add_to_pkl)
 {
-  return scn_read_scene_file(name, code, SCN_ALL_KINDS, 1, add_to_pkl);
+  return read_and_note_name(name, code, SCN_ALL_KINDS, add_to_pkl);
 }
 
 int scn_read_kind_set(const char *name, uint32_t *code)
 {
   SceneKindSet kinds = (1u << CLS_GRUND_MAT) | (1u << CLS_OBERFL_MAT) | (1u << CLS_TEXTUR_MAT) |
                        (1u << CLS_NEBEL);
-  return scn_read_scene_file(name, code, kinds, 1, 0);
+  return read_and_note_name(name, code, kinds, 0);
 }
 
 int scn_read_kinds(const char *name, uint32_t *code, int count, const int *class_ids)
@@ -449,5 +458,5 @@ int scn_read_kinds(const char *name, uint32_t *code, int count, const int *class
   SceneKindSet kinds = 0;
   for (int i = 0; class_ids && i < count; i++)
     if (class_ids[i] >= 1 && class_ids[i] <= 18) kinds |= 1u << class_ids[i];
-  return scn_read_scene_file(name, code, kinds, 1, 0);
+  return read_and_note_name(name, code, kinds, 0);
 }

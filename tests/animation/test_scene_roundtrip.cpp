@@ -424,6 +424,11 @@ TEST_F(SceneWorld, InfoCountEndsTheChunkLoop)
   ASSERT_TRUE(scn_read_kinds(path.c_str(), &code, 1, std::vector<int>{CLS_POL_OBJEKT}.data()));
   EXPECT_NE(obj_find_exact("Erste"), nullptr);
   EXPECT_EQ(obj_find_exact("Zweite"), nullptr);
+  EXPECT_EQ(std::string(scn_current_name), path);
+  // The reader itself, called directly, leaves the current scene file name.
+  strcpy(scn_current_name, "andere.q3");
+  ASSERT_TRUE(scn_read_scene_file(path.c_str(), &code, SCN_ALL_KINDS, 1, 0)) << code;
+  EXPECT_STREQ(scn_current_name, "andere.q3");
 }
 
 TEST_F(SceneWorld, FailedMaterialAssignmentIsReported)

@@ -224,14 +224,18 @@ int assign_materials()
 
 // ---- Sequences -----------------------------------------------------------------------
 // The sequence of an object about to go passes to the object that takes its
-// place, or is freed when there is none or that one has a sequence already;
-// sequences aiming at it aim at that object (or at nothing) instead.
-void rehome_sequence(QVL_OBJEKT *from, QVL_OBJEKT *to)
+// place, or is freed when there is none or that one has a sequence already
+// (with replace, that one's sequence is freed instead and the passed one
+// takes its place); sequences aiming at it aim at that object (or at
+// nothing) instead.
+void rehome_sequence(QVL_OBJEKT *from, QVL_OBJEKT *to, bool replace = false)
 {
   if (scn_seq.seq_replace_target) scn_seq.seq_replace_target(from, to != from ? to : nullptr);
   if (!scn_seq.seq_find_for_object || !scn_seq.seq_free) return;
   void *seq = scn_seq.seq_find_for_object(from);
   if (!seq) return;
+  if (replace && to && to != from && scn_seq.seq_set_bound_object)
+    while (void *old = scn_seq.seq_find_for_object(to)) scn_seq.seq_free(old);
   if (to && to != from && scn_seq.seq_set_bound_object && !scn_seq.seq_find_for_object(to))
     scn_seq.seq_set_bound_object(seq, to);
   else
@@ -402,7 +406,8 @@ int scn_read_scene_file(const char *name, uint32_t *code, SceneKindSet kinds, in
   if (GEO_OBJEKT *cam = scn_reader.camera) {
     QVL_OBJEKT *existing = other_camera(&cam->obj);
     if (existing && obj_copy_to(&cam->obj, existing)) {
-      rehome_sequence(&cam->obj, existing);
+      // The camera takes the values of the camera read, and its sequence.
+      rehome_sequence(&cam->obj, existing, true);
       obj_delete(&cam->obj);
       obj_set_name(existing, scn_reader.camera_name);
       if (add_to_pkl) pkl_add_object(pkl_main_id, GEO(existing));

@@ -533,3 +533,33 @@ TEST_F(SceneWorld, SequenceTargetsFollowMergedObjects)
     EXPECT_EQ(s->target, c.want) << c.aimer;
   }
 }
+
+// The scene's camera takes the sequence of the camera read in place of its
+// own; without a sequence in the file it keeps its own.
+TEST_F(SceneWorld, ExistingCameraTakesTheSequenceOfTheCameraRead)
+{
+  GEO_OBJEKT *cam = GEO(named(CLS_KAMERA, "Kam"));
+  char err[200];
+  SequenceRecord *s = seq_create_for_object(&cam->obj, err);
+  ASSERT_NE(s, nullptr);
+  std::vector<float> v(static_cast<size_t>(s->track_count), 7.0f);
+  trkset_insert_keys(s->tracks, 1.0f, v.data());
+  uint32_t code = 0;
+  ASSERT_TRUE(write(path, {&cam->obj}, &code)) << code;
+  seq_free_all();
+  ASSERT_TRUE(write(path2, {&cam->obj}, &code)) << code;
+  clear_world(true);
+
+  GEO_OBJEKT *mine = GEO(named(CLS_KAMERA, "Meine"));
+  SequenceRecord *own = seq_create_for_object(&mine->obj, err);
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(scn_read_scene(path2.c_str(), &code, 0)) << code;
+  EXPECT_EQ(seq_find_for_object(&mine->obj), own) << "no sequence in the file";
+  ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 0)) << code;
+  ASSERT_EQ(list_count(seq_list()), 1);
+  SequenceRecord *now = seq_find_for_object(&mine->obj);
+  ASSERT_NE(now, nullptr);
+  float value = 0;
+  ASSERT_TRUE(trk_eval(trkset_get_track(now->tracks, 0), 1.0f, &value));
+  EXPECT_FLOAT_EQ(value, 7.0f);
+}

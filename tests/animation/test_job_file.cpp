@@ -87,8 +87,9 @@ TEST_F(JobFile, WritesTheFieldsInFileOrderAndReadsThemBack)
   want.v = {'J', 'O', 'B', '2'};
   want.str("szenen/haus.q3").str("szenen/haus.job").f32(0).f32(1).u32(25).u32(3);
   want.u32(1).u32(2).u32(128).u32(160).u32(5);  // shadows, antialias, height, width, depth
-  want.u32(256).u32(1).u32(1).str("a.anim").u32(4).u32(1).str("rgb%03d").u32(9).u32(1);
-  want.str("cm%03d");
+  // The two frame patterns in record order: colour-mapped, then true-colour.
+  want.u32(256).u32(1).u32(1).str("a.anim").u32(4).u32(1).str("cm%03d").u32(9).u32(1);
+  want.str("rgb%03d");
   for (int i = 0; i < 5; i++) want.u32(100 + i);
   for (uint32_t w : {0u, 0u, 0u, 24u, 1u, 7u, 0u, 0u, 0u, 0u}) want.u32(w);
   want.f32(1.5f);

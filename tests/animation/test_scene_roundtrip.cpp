@@ -563,3 +563,52 @@ TEST_F(SceneWorld, ExistingCameraTakesTheSequenceOfTheCameraRead)
   ASSERT_TRUE(trk_eval(trkset_get_track(now->tracks, 0), 1.0f, &value));
   EXPECT_FLOAT_EQ(value, 7.0f);
 }
+
+// DRE2 byte for byte: a body without triangles writes its group count less
+// one as 0xFFFFFFFF and reads back; a flag byte 7 is written as 7 and read
+// back as 1.
+TEST_F(SceneWorld, BodyChunkBytesForEmptyBodyAndFlagBytes)
+{
+  for (int triangles : {0, 1}) {
+    GEO_OBJEKT *b = triangles ? strip(1, "K") : GEO(named(CLS_DREI_OBJEKT, "K"));
+    if (!triangles) {
+      geo_set_point_count(b, 3);
+      for (int i = 0; i < 3; i++) {
+        Vec3 p = {float(i), float(i % 2), 0.5f};
+        geo_set_point(b, i, &p);
+      }
+    }
+    if (triangles) drei_body(b)->flags[0] = 7;
+    uint32_t code = 0;
+    ASSERT_TRUE(write(path, {&b->obj}, &code)) << code;
+    Bytes rge1;
+    rge1.raw(head("K", 0).v);
+    rge1.v.resize(rge1.v.size() - 12);  // the PKTM of the body's points instead
+    rge1.tag("PKTM").u32(40).u32(3);
+    for (int i = 0; i < 3; i++) rge1.f32(float(i)).f32(float(i % 2)).f32(0.5f);
+    rge1.u32(0).u32(0xFFFFFFFF);
+    Bytes dre2;
+    dre2.chunk("RGE1", rge1).u32(static_cast<uint32_t>(triangles));
+    if (triangles) {
+      dre2.u32(0).u32(1).u32(2);
+      dre2.v.push_back(7);
+    }
+    dre2.u32(triangles ? 0 : 0xFFFFFFFF).u32(0);
+    Bytes chunks;
+    chunks.chunk("DRE2", dre2);
+    std::vector<uint8_t> got = read_bytes(path);
+    std::vector<uint8_t> want = scenetest::scene_file(1, chunks);
+    ASSERT_EQ(got.size(), want.size()) << triangles;
+    EXPECT_TRUE(std::equal(got.begin() + 36, got.end(), want.begin() + 36)) << triangles;
+
+    clear_world(true);
+    ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 0)) << code;
+    GEO_OBJEKT *back = GEO(obj_find_exact("K"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(drei_get_triangle_count(back), triangles);
+    if (triangles) {
+      EXPECT_EQ(drei_get_triangle_flag(back, 0), 1);
+    }
+    clear_world(true);
+  }
+}

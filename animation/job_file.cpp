@@ -60,7 +60,8 @@ struct JobOut {
   }
 };
 
-// The field order of the file, shared by reader and writer.
+// The field order of the file, shared by reader and writer: the record's
+// order, with the render parameters' fields where the file has them.
 template <typename Io, typename Job>
 void job_fields(Io &io, Job &j)
 {
@@ -81,10 +82,10 @@ void job_fields(Io &io, Job &j)
   io.str(j.anim_name);
   io.u32(j.cmap_type);
   io.u32(j.keep_cmap);
-  io.str(j.rgb_pattern);
+  io.str(j.cmap_pattern);
   io.u32(j.render.picture_type);
   io.u32(j.keep_rgb);
-  io.str(j.cmap_pattern);
+  io.str(j.rgb_pattern);
   for (auto &w : j.state) io.u32(w);
   for (auto &w : j.settings) io.u32(w);
   io.flt(j.display_ratio);

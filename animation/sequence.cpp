@@ -93,6 +93,15 @@ SequenceRecord *seq_find_for_object(const QVL_OBJEKT *o)
   return nullptr;
 }
 
+void seq_replace_target(const QVL_OBJEKT *from, QVL_OBJEKT *to)
+{
+  if (!from) return;
+  for (ListNode *n = sequences; n; n = n->next) {
+    auto *s = reinterpret_cast<SequenceRecord *>(n->data);
+    if (s->target == from) s->target = to;
+  }
+}
+
 SequenceRecord *seq_create_for_object(QVL_OBJEKT *o, char *error_text)
 {
   if (error_text) strcpy(error_text, "Nicht geklappt");
@@ -153,6 +162,7 @@ void hook_set_bound(void *s, QVL_OBJEKT *o)
 {
   if (s) as_seq(s)->object = o;
 }
+void hook_replace_target(QVL_OBJEKT *from, QVL_OBJEKT *to) { seq_replace_target(from, to); }
 void *hook_get_track(void *s, int i) { return s ? trkset_get_track(as_seq(s)->tracks, i) : nullptr; }
 int hook_write_track(void *t, FILE *f) { return trk_write_chunk(static_cast<Track *>(t), f); }
 void *hook_read_track(FILE *f, int *status) { return trk_read_chunk(f, status); }
@@ -169,6 +179,7 @@ void anim_install_scene_hooks(void)
   scn_seq.seq_find_for_object = hook_find;
   scn_seq.seq_describe = hook_describe;
   scn_seq.seq_set_bound_object = hook_set_bound;
+  scn_seq.seq_replace_target = hook_replace_target;
   scn_seq.seq_get_track = hook_get_track;
   scn_seq.trk_write_chunk = hook_write_track;
   scn_seq.trk_read_chunk = hook_read_track;

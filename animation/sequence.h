@@ -42,6 +42,8 @@ int seq_add_track(SequenceRecord *s, Track *t);
 int seq_bind_object(SequenceRecord *s, QVL_OBJEKT *o, QVL_OBJEKT *target, uint32_t flags);
 void seq_free(SequenceRecord *s);
 SequenceRecord *seq_find_for_object(const QVL_OBJEKT *o);
+// Every sequence that aims at from aims at to (or at nothing) instead.
+void seq_replace_target(const QVL_OBJEKT *from, QVL_OBJEKT *to);
 // Creates and binds a sequence for an object: one track per property.
 SequenceRecord *seq_create_for_object(QVL_OBJEKT *o, char *error_text);
 // Frees every sequence.

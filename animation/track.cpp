@@ -40,9 +40,12 @@ void free_segments(Track *t)
   t->segment_count = 0;
 }
 
-int grow_keys(Track *t)
+// Grows the key arrays by steps of TRK_GROW keys until count keys fit.
+int grow_keys(Track *t, int count)
 {
-  int cap = t->capacity + TRK_GROW;
+  if (count <= t->capacity) return 1;
+  if (count > INT32_MAX - TRK_GROW) return 0;
+  int cap = t->capacity + (count - t->capacity + TRK_GROW - 1) / TRK_GROW * TRK_GROW;
   auto *v = static_cast<float *>(realloc(t->values, sizeof(float) * cap));
   if (!v) return 0;
   t->values = v;
@@ -54,6 +57,8 @@ int grow_keys(Track *t)
 }
 
 }  // namespace
+
+int trk_reserve_keys(Track *t, int count) { return t && count >= 0 && grow_keys(t, count); }
 
 Track *trk_new(const char *name)
 {
@@ -92,7 +97,7 @@ int trk_segment_count(const Track *t) { return t ? t->segment_count : 0; }
 int trk_insert_key(Track *t, float value, float time)
 {
   if (!t || !std::isfinite(time)) return 0;
-  if (t->key_count == t->capacity && !grow_keys(t)) return 0;
+  if (t->key_count == t->capacity && !grow_keys(t, t->key_count + 1)) return 0;
   int n = t->key_count;
   if (n == 0) {
     TrackSegment *s = new_segment(t, SEG_LINEAR, 0, 0);
@@ -107,8 +112,20 @@ int trk_insert_key(Track *t, float value, float time)
     t->key_count = 1;
     return 1;
   }
-  int p = 0;
-  while (p < n && t->times[p] <= time) p++;
+  // Before the first key whose time is greater: keys appended in rising
+  // order go straight to the end, others are found by halving.
+  int p = n;
+  if (t->times[n - 1] > time) {
+    int lo = 0, hi = n - 1;
+    while (lo < hi) {
+      int mid = lo + (hi - lo) / 2;
+      if (t->times[mid] <= time)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    p = lo;
+  }
   memmove(t->values + p + 1, t->values + p, sizeof(float) * (n - p));
   memmove(t->times + p + 1, t->times + p, sizeof(float) * (n - p));
   t->values[p] = value;

@@ -65,6 +65,9 @@ void trk_set_flags(Track *t, uint32_t flags);
 uint32_t trk_get_flags(const Track *t);
 
 int trk_insert_key(Track *t, float value, float time);
+// Makes room for count keys at once (the arrays still grow in steps of
+// TRK_GROW keys); 0 without memory.
+int trk_reserve_keys(Track *t, int count);
 int trk_get_key(const Track *t, int i, float *value, float *time);
 int trk_set_key_value(Track *t, int i, float value);
 int trk_set_key(Track *t, int i, float value, float time);

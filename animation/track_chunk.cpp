@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "animation/track.h"
 #include "base/bfile.h"
@@ -62,18 +65,37 @@ Track *trk_read_chunk(FILE *f, int *status)
     *status = 1;
     return nullptr;
   }
+  // Inserting the keys one by one in file order places each after the keys
+  // of equal or smaller time: a stable sort by time gives the same track,
+  // and the keys are then appended in rising order.
+  std::vector<std::pair<float, float>> keys;  // (time, value)
   for (uint32_t i = 0; i < k; i++) {
     float value = 0, time = 0;
-    if (!file_read_be_float(f, &value) || !file_read_be_float(f, &time)) {
+    if (!file_read_be_float(f, &value) || !file_read_be_float(f, &time) || !std::isfinite(time)) {
       trk_free(t);
       return nullptr;
     }
-    if (!trk_insert_key(t, value, time)) {
-      *status = std::isfinite(time) ? 1 : 2;
+    try {
+      keys.emplace_back(time, value);
+    } catch (const std::bad_alloc &) {
+      *status = 1;
       trk_free(t);
       return nullptr;
     }
   }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  if (!trk_reserve_keys(t, static_cast<int>(keys.size()))) {
+    *status = 1;
+    trk_free(t);
+    return nullptr;
+  }
+  for (const auto &[time, value] : keys)
+    if (!trk_insert_key(t, value, time)) {
+      *status = 1;
+      trk_free(t);
+      return nullptr;
+    }
   trk_set_constant(t, constant);
   if (!(flags & TRK_CONSTANT)) trk_set_flags(t, flags);
   for (uint32_t i = 0; i < s; i++) {

@@ -100,6 +100,8 @@ struct SceneSequenceHooks {
   int (*seq_describe)(void *seq, char *name, QVL_OBJEKT **bound, QVL_OBJEKT **second,
                       uint32_t *value, int *track_count);
   void (*seq_set_bound_object)(void *seq, QVL_OBJEKT *o);
+  // Every sequence whose second object is from takes to (or none) instead.
+  void (*seq_replace_target)(QVL_OBJEKT *from, QVL_OBJEKT *to);
   void *(*seq_get_track)(void *seq, int i);
   int (*trk_write_chunk)(void *track, FILE *f);
   void *(*trk_read_chunk)(FILE *f, int *status);
@@ -173,7 +175,8 @@ using SceneKindSet = uint32_t;
 constexpr SceneKindSet SCN_ALL_KINDS = 0xFFFFFu;
 
 // Readers: 1, or 0 with the code set. A failed read leaves the scene in
-// memory as it was. On success the current scene file name becomes name.
+// memory as it was. On success the three entry points make name the current
+// scene file name; scn_read_scene_file itself leaves it alone.
 int scn_read_scene(const char *name, uint32_t *code, int add_to_pkl);
 int scn_read_kind_set(const char *name, uint32_t *code);  // materials and fog
 int scn_read_kinds(const char *name, uint32_t *code, int count, const int *class_ids);

@@ -224,12 +224,18 @@ int assign_materials()
 
 // ---- Sequences -----------------------------------------------------------------------
 // The sequence of an object about to go passes to the object that takes its
-// place, or is freed when there is none or that one has a sequence already.
-void rehome_sequence(QVL_OBJEKT *from, QVL_OBJEKT *to)
+// place, or is freed when there is none or that one has a sequence already
+// (with replace, that one's sequence is freed instead and the passed one
+// takes its place); sequences aiming at it aim at that object (or at
+// nothing) instead.
+void rehome_sequence(QVL_OBJEKT *from, QVL_OBJEKT *to, bool replace = false)
 {
+  if (scn_seq.seq_replace_target) scn_seq.seq_replace_target(from, to != from ? to : nullptr);
   if (!scn_seq.seq_find_for_object || !scn_seq.seq_free) return;
   void *seq = scn_seq.seq_find_for_object(from);
   if (!seq) return;
+  if (replace && to && to != from && scn_seq.seq_set_bound_object)
+    while (void *old = scn_seq.seq_find_for_object(to)) scn_seq.seq_free(old);
   if (to && to != from && scn_seq.seq_set_bound_object && !scn_seq.seq_find_for_object(to))
     scn_seq.seq_set_bound_object(seq, to);
   else
@@ -400,7 +406,8 @@ int scn_read_scene_file(const char *name, uint32_t *code, SceneKindSet kinds, in
   if (GEO_OBJEKT *cam = scn_reader.camera) {
     QVL_OBJEKT *existing = other_camera(&cam->obj);
     if (existing && obj_copy_to(&cam->obj, existing)) {
-      rehome_sequence(&cam->obj, existing);
+      // The camera takes the values of the camera read, and its sequence.
+      rehome_sequence(&cam->obj, existing, true);
       obj_delete(&cam->obj);
       obj_set_name(existing, scn_reader.camera_name);
       if (add_to_pkl) pkl_add_object(pkl_main_id, GEO(existing));
@@ -423,23 +430,32 @@ int scn_read_scene_file(const char *name, uint32_t *code, SceneKindSet kinds, in
     return 0;
   }
   *code = SCN_OK;
+  return 1;
+}
+
+namespace {
+// The read entry points: after a success the file is the current scene file.
+int read_and_note_name(const char *name, uint32_t *code, SceneKindSet kinds, int add_to_pkl)
+{
+  if (!scn_read_scene_file(name, code, kinds, 1, add_to_pkl)) return 0;
   if (name != scn_current_name) {
     strncpy(scn_current_name, name, SCN_NAME_MAX - 1);
     scn_current_name[SCN_NAME_MAX - 1] = '\0';
   }
   return 1;
 }
+}  // namespace
 
 int scn_read_scene(const char *name, uint32_t *code, int add_to_pkl)
 {
-  return scn_read_scene_file(name, code, SCN_ALL_KINDS, 1, add_to_pkl);
+  return read_and_note_name(name, code, SCN_ALL_KINDS, add_to_pkl);
 }
 
 int scn_read_kind_set(const char *name, uint32_t *code)
 {
   SceneKindSet kinds = (1u << CLS_GRUND_MAT) | (1u << CLS_OBERFL_MAT) | (1u << CLS_TEXTUR_MAT) |
                        (1u << CLS_NEBEL);
-  return scn_read_scene_file(name, code, kinds, 1, 0);
+  return read_and_note_name(name, code, kinds, 0);
 }
 
 int scn_read_kinds(const char *name, uint32_t *code, int count, const int *class_ids)
@@ -447,5 +463,5 @@ int scn_read_kinds(const char *name, uint32_t *code, int count, const int *class
   SceneKindSet kinds = 0;
   for (int i = 0; class_ids && i < count; i++)
     if (class_ids[i] >= 1 && class_ids[i] <= 18) kinds |= 1u << class_ids[i];
-  return scn_read_scene_file(name, code, kinds, 1, 0);
+  return read_and_note_name(name, code, kinds, 0);
 }

@@ -1,4 +1,5 @@
-// The job file: exact field order, round trip, foreign and truncated files.
+// The job file: exact field order, round trip, foreign and truncated files;
+// the animator's dither amplitude.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "animation/anim_job.h"
+#include "animation/animator.h"
 #include "base/bfile.h"
 #include "objects/scene_file.h"
 
@@ -85,8 +87,9 @@ TEST_F(JobFile, WritesTheFieldsInFileOrderAndReadsThemBack)
   want.v = {'J', 'O', 'B', '2'};
   want.str("szenen/haus.q3").str("szenen/haus.job").f32(0).f32(1).u32(25).u32(3);
   want.u32(1).u32(2).u32(128).u32(160).u32(5);  // shadows, antialias, height, width, depth
-  want.u32(256).u32(1).u32(1).str("a.anim").u32(4).u32(1).str("rgb%03d").u32(9).u32(1);
-  want.str("cm%03d");
+  // The two frame patterns in record order: colour-mapped, then true-colour.
+  want.u32(256).u32(1).u32(1).str("a.anim").u32(4).u32(1).str("cm%03d").u32(9).u32(1);
+  want.str("rgb%03d");
   for (int i = 0; i < 5; i++) want.u32(100 + i);
   for (uint32_t w : {0u, 0u, 0u, 24u, 1u, 7u, 0u, 0u, 0u, 0u}) want.u32(w);
   want.f32(1.5f);
@@ -144,6 +147,25 @@ TEST_F(JobFile, ForeignAndTruncatedFilesFail)
   EXPECT_EQ(scn_read_job(f, &code), nullptr);
   EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_NOT_JOB));
   file_close(f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Animator, ColourStepFollowsColourCountAndHamKind)
+{
+  struct Case {
+    int colours, ham, step;
+  };
+  const Case cases[] = {
+      {256, ANIM_HAM8, 5},      {16, ANIM_HAM8, 5},       {256, ANIM_HAM_NONE, 10},
+      {129, ANIM_HAM_NONE, 10}, {128, ANIM_HAM_NONE, 20}, {65, ANIM_HAM_NONE, 20},
+      {16, ANIM_HAM6, 20},      {256, ANIM_HAM6, 10},     {64, ANIM_HAM_NONE, 30},
+      {33, ANIM_HAM_NONE, 30},  {32, ANIM_HAM_NONE, 40},  {2, ANIM_HAM_NONE, 40},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(animator_colour_step(c.colours, c.ham), c.step) << c.colours << " " << c.ham;
 }
 
 }  // namespace

@@ -424,6 +424,11 @@ TEST_F(SceneWorld, InfoCountEndsTheChunkLoop)
   ASSERT_TRUE(scn_read_kinds(path.c_str(), &code, 1, std::vector<int>{CLS_POL_OBJEKT}.data()));
   EXPECT_NE(obj_find_exact("Erste"), nullptr);
   EXPECT_EQ(obj_find_exact("Zweite"), nullptr);
+  EXPECT_EQ(std::string(scn_current_name), path);
+  // The reader itself, called directly, leaves the current scene file name.
+  strcpy(scn_current_name, "andere.q3");
+  ASSERT_TRUE(scn_read_scene_file(path.c_str(), &code, SCN_ALL_KINDS, 1, 0)) << code;
+  EXPECT_STREQ(scn_current_name, "andere.q3");
 }
 
 TEST_F(SceneWorld, FailedMaterialAssignmentIsReported)
@@ -482,4 +487,128 @@ TEST_F(SceneWorld, DroppedTextureBindingLeavesNoDanglingRecord)
     EXPECT_NE(obj_get_type(reinterpret_cast<QVL_OBJEKT *>(n->data)), CLS_INVALID);
   clear_world(true);
   EXPECT_EQ(list_count(ObjectWorld), 1);
+}
+
+// Sequences of the file that aim at an object the merge deletes (the camera
+// read, a duplicate material, a plain material) aim at the object that takes
+// its place afterwards, or at nothing.
+TEST_F(SceneWorld, SequenceTargetsFollowMergedObjects)
+{
+  GEO_OBJEKT *cam = GEO(named(CLS_KAMERA, "Kam"));
+  QVL_OBJEKT *lack = surface("Lack", 0.4f, 0.5f);
+  QVL_OBJEKT *rot = named(CLS_GRUND_MAT, "Rot");
+  QVL_OBJEKT *gruen = named(CLS_GRUND_MAT, "Gruen");
+  struct Aim {
+    const char *aimer;
+    QVL_OBJEKT *target;
+  };
+  const Aim aims[] = {{"L1", &cam->obj}, {"L2", lack}, {"L3", rot}, {"L4", gruen}};
+  std::vector<QVL_OBJEKT *> objects = {ambient, &cam->obj, lack, rot, gruen};
+  char err[200];
+  for (const Aim &a : aims) {
+    QVL_OBJEKT *l = named(CLS_LICHT, a.aimer);
+    objects.push_back(l);
+    SequenceRecord *s = seq_create_for_object(l, err);
+    ASSERT_NE(s, nullptr);
+    s->flags = SEQ_AIM;
+    s->target = a.target;
+  }
+  uint32_t code = 0;
+  ASSERT_TRUE(write(path, objects, &code)) << code;
+  clear_world(true);
+  GEO_OBJEKT *mine = GEO(named(CLS_KAMERA, "Meine"));
+  QVL_OBJEKT *alt = surface("Alt", 0.4f, 0.5f);
+
+  ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 0)) << code;
+  // The first plain material is the ambient light written; Rot is the second.
+  const struct {
+    const char *aimer;
+    QVL_OBJEKT *want;
+  } cases[] = {{"L1", &mine->obj}, {"L2", alt}, {"L3", nullptr}, {"L4", nullptr}};
+  for (const auto &c : cases) {
+    QVL_OBJEKT *l = obj_find_exact(c.aimer);
+    ASSERT_NE(l, nullptr) << c.aimer;
+    SequenceRecord *s = seq_find_for_object(l);
+    ASSERT_NE(s, nullptr) << c.aimer;
+    EXPECT_EQ(s->target, c.want) << c.aimer;
+  }
+}
+
+// The scene's camera takes the sequence of the camera read in place of its
+// own; without a sequence in the file it keeps its own.
+TEST_F(SceneWorld, ExistingCameraTakesTheSequenceOfTheCameraRead)
+{
+  GEO_OBJEKT *cam = GEO(named(CLS_KAMERA, "Kam"));
+  char err[200];
+  SequenceRecord *s = seq_create_for_object(&cam->obj, err);
+  ASSERT_NE(s, nullptr);
+  std::vector<float> v(static_cast<size_t>(s->track_count), 7.0f);
+  trkset_insert_keys(s->tracks, 1.0f, v.data());
+  uint32_t code = 0;
+  ASSERT_TRUE(write(path, {&cam->obj}, &code)) << code;
+  seq_free_all();
+  ASSERT_TRUE(write(path2, {&cam->obj}, &code)) << code;
+  clear_world(true);
+
+  GEO_OBJEKT *mine = GEO(named(CLS_KAMERA, "Meine"));
+  SequenceRecord *own = seq_create_for_object(&mine->obj, err);
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(scn_read_scene(path2.c_str(), &code, 0)) << code;
+  EXPECT_EQ(seq_find_for_object(&mine->obj), own) << "no sequence in the file";
+  ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 0)) << code;
+  ASSERT_EQ(list_count(seq_list()), 1);
+  SequenceRecord *now = seq_find_for_object(&mine->obj);
+  ASSERT_NE(now, nullptr);
+  float value = 0;
+  ASSERT_TRUE(trk_eval(trkset_get_track(now->tracks, 0), 1.0f, &value));
+  EXPECT_FLOAT_EQ(value, 7.0f);
+}
+
+// DRE2 byte for byte: a body without triangles writes its group count less
+// one as 0xFFFFFFFF and reads back; a flag byte 7 is written as 7 and read
+// back as 1.
+TEST_F(SceneWorld, BodyChunkBytesForEmptyBodyAndFlagBytes)
+{
+  for (int triangles : {0, 1}) {
+    GEO_OBJEKT *b = triangles ? strip(1, "K") : GEO(named(CLS_DREI_OBJEKT, "K"));
+    if (!triangles) {
+      geo_set_point_count(b, 3);
+      for (int i = 0; i < 3; i++) {
+        Vec3 p = {float(i), float(i % 2), 0.5f};
+        geo_set_point(b, i, &p);
+      }
+    }
+    if (triangles) drei_body(b)->flags[0] = 7;
+    uint32_t code = 0;
+    ASSERT_TRUE(write(path, {&b->obj}, &code)) << code;
+    Bytes rge1;
+    rge1.raw(head("K", 0).v);
+    rge1.v.resize(rge1.v.size() - 12);  // the PKTM of the body's points instead
+    rge1.tag("PKTM").u32(40).u32(3);
+    for (int i = 0; i < 3; i++) rge1.f32(float(i)).f32(float(i % 2)).f32(0.5f);
+    rge1.u32(0).u32(0xFFFFFFFF);
+    Bytes dre2;
+    dre2.chunk("RGE1", rge1).u32(static_cast<uint32_t>(triangles));
+    if (triangles) {
+      dre2.u32(0).u32(1).u32(2);
+      dre2.v.push_back(7);
+    }
+    dre2.u32(triangles ? 0 : 0xFFFFFFFF).u32(0);
+    Bytes chunks;
+    chunks.chunk("DRE2", dre2);
+    std::vector<uint8_t> got = read_bytes(path);
+    std::vector<uint8_t> want = scenetest::scene_file(1, chunks);
+    ASSERT_EQ(got.size(), want.size()) << triangles;
+    EXPECT_TRUE(std::equal(got.begin() + 36, got.end(), want.begin() + 36)) << triangles;
+
+    clear_world(true);
+    ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 0)) << code;
+    GEO_OBJEKT *back = GEO(obj_find_exact("K"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(drei_get_triangle_count(back), triangles);
+    if (triangles) {
+      EXPECT_EQ(drei_get_triangle_flag(back, 0), 1);
+    }
+    clear_world(true);
+  }
 }

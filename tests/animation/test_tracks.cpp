@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -193,3 +195,76 @@ TEST_F(Tracks, TrackSetsEvaluateAndInsertPerTrack)
 }
 
 }  // namespace
+
+namespace {
+// A TRACK chunk of n keys (value i, the given time of key i), one segment.
+std::vector<uint8_t> many_keys_chunk(int n, float (*time_of)(int))
+{
+  std::vector<uint8_t> b = {'T', 'R', 'A', 'C'};
+  auto u32 = [&b](uint32_t x) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(x >> s));
+  };
+  auto f32 = [&u32](float x) {
+    uint32_t u;
+    memcpy(&u, &x, 4);
+    u32(u);
+  };
+  u32(1 + 18 + 8u * static_cast<uint32_t>(n) + 8);
+  b.push_back(0);
+  b.push_back(1);
+  b.push_back('X');
+  u32(static_cast<uint32_t>(n));
+  u32(TRK_HOLD);
+  u32(1);
+  f32(0);
+  for (int i = 0; i < n; i++) {
+    f32(float(i));
+    f32(time_of(i));
+  }
+  u32(0);
+  u32(SEG_LINEAR);
+  return b;
+}
+}  // namespace
+
+// Keys come back in time order, equal times in file order, whatever order
+// the file holds them in, and a long track in falling order reads quickly.
+TEST_F(Tracks, ChunkKeysInAnyOrderReadInTimeOrder)
+{
+  const int n = 200000;
+  struct Case {
+    const char *what;
+    float (*time_of)(int);
+  };
+  const Case cases[] = {
+      {"rising", [](int i) { return float(i); }},
+      {"falling", [](int i) { return float(n - i); }},
+      {"pairs of equal times, falling", [](int i) { return float((n - i) / 2); }},
+  };
+  for (const Case &c : cases) {
+    std::vector<uint8_t> bytes = many_keys_chunk(n, c.time_of);
+    FILE *f = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    f = file_open_read(path.c_str());
+    int st = 9;
+    auto start = std::chrono::steady_clock::now();
+    Track *t = trk_read_chunk(f, &st);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    fclose(f);
+    ASSERT_NE(t, nullptr) << c.what;
+    EXPECT_EQ(st, 0) << c.what;
+    EXPECT_LT(seconds, 5.0) << c.what;
+    ASSERT_EQ(t->key_count, n) << c.what;
+    EXPECT_EQ(segments(t), (std::vector<std::pair<int, int>>{{0, n - 1}})) << c.what;
+    bool ordered = true;
+    for (int i = 1; i < n && ordered; i++) {
+      if (t->times[i - 1] > t->times[i]) ordered = false;
+      // Of two keys with the same time, the one first in the file comes first.
+      if (t->times[i - 1] == t->times[i] && t->values[i - 1] > t->values[i]) ordered = false;
+    }
+    EXPECT_TRUE(ordered) << c.what;
+    trk_free(t);
+  }
+}

@@ -128,7 +128,10 @@ static void take_two_words(const std::string& key, const std::string& value)
     } else if (key_matches(key, "TEXTUR_PFAD")) {
         rnd_texture_paths.push_back(value);
     } else if (key_matches(key, "MAX_LIST")) {
-        rnd_parse_int(value.c_str(), &rnd_max_list);
+        // A negative limit would have every nested cell, even one whose grid
+        // could not be built, tried again on every ray: it is not taken.
+        int n;
+        if (rnd_parse_int(value.c_str(), &n) && n >= 0) rnd_max_list = n;
     } else if (key_matches(key, "SZENEN_PFAD")) {
         rnd_copy_text(rnd_scene_dir, sizeof rnd_scene_dir, value.c_str());
     } else if (key_matches(key, "TIEFSCHAERFE_MAXRAD")) {

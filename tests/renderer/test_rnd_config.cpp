@@ -62,6 +62,8 @@ TEST_F(RndConfig, KeysMatchAsPrefixes)
         {"MAX_A x", 1.0f, 0, 35, 500, 6},        // not a number: unchanged
         {"OBJ 100", 1.0f, 0, 35, 100, 6},
         {"MAX_L 9", 1.0f, 0, 35, 500, 9},
+        {"MAX_LIST -1", 1.0f, 0, 35, 500, 6},   // a negative limit is not taken
+        {"MAX_LIST 0", 1.0f, 0, 35, 500, 0},
         {";RATIO 3", 1.0f, 0, 35, 500, 6},       // comment
         {"RATIO  2", 1.0f, 0, 35, 500, 6},       // two blanks: three words, ignored
         {"RATIO", 1.0f, 0, 35, 500, 6},

@@ -28,7 +28,10 @@ int ttimer_start(TwinTimerCallback callback, float seconds, char* error_text)
         return 0;
     }
     twin_timer.callback = callback;
-    auto ms = static_cast<UINT>(static_cast<double>(seconds) * 1000.0);
+    // Whole milliseconds, cut; a negative or unreadable period is the
+    // shortest, one beyond what a timer can hold the longest.
+    double want = static_cast<double>(seconds) * 1000.0;
+    UINT ms = !(want > 0.0) ? 0u : want >= 2147483647.0 ? 2147483647u : static_cast<UINT>(want);
     UINT_PTR id = SetTimer(nullptr, 1, ms, timer_proc);
     if (!id) {
         twin_timer.callback = nullptr;

@@ -35,7 +35,7 @@ TEST_F(TovakLoop, TimerTicksAtItsPeriodAndStopsOnZero)
     struct {
         float seconds;
         DWORD period;
-    } cases[] = {{1.0f, 1000}, {0.1f, 100}};
+    } cases[] = {{1.0f, 1000}, {0.1f, 100}, {-2.0f, 1}, {0.0f, 1}};  // the shortest period is 1 ms
     for (const auto& c : cases) {
         g_tick_times.clear();
         DWORD start = GetTickCount();

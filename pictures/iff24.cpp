@@ -40,7 +40,9 @@ int fail_read(const char* text, int result)
 // Going on with an existing picture of the same width: the whole lines in
 // its body are counted (at most its h, and none that ends behind limit when
 // limit >= 0), and the writer goes on behind the last of them. A file that is
-// no such picture is written from the start.
+// no such picture is written from the start; so is an unpacked one, as its
+// lines would stand unpacked in front of packed ones under a header that
+// says packed.
 long find_line_end(int* lines, long limit = -1)
 {
     FILE* f = wr.file;
@@ -51,7 +53,7 @@ long find_line_end(int* lines, long limit = -1)
     *lines = 0;
     if (file_seek(f, 0) != 0 || iff_read_form_ilbm(f) != 1 || !iff_read_chunk(f, id, &size) ||
         std::memcmp(id, "BMHD", 4) != 0 || !iff_read_bmhd(f, size, &bmhd) || bmhd.nplanes != 24 ||
-        bmhd.w != wr.width || bmhd.masking == 1 || file_seek(f, end) != 0)
+        bmhd.w != wr.width || bmhd.masking == 1 || bmhd.compression == 0 || file_seek(f, end) != 0)
         return end;
     while (*lines < bmhd.h && (limit < 0 || end < limit)) {
         for (int p = 0; p < 24; p++) {

@@ -545,3 +545,21 @@ TEST(Iff24Picture, ContinueGoesOnBehindTheWholeLines)
     std::remove(path.c_str());
     std::remove(part.c_str());
 }
+
+TEST(Iff24Picture, ContinuingAnUnpackedPictureStartsItAfresh)
+{
+    // Two unpacked lines of 9 pixels (24 plane rows of 2 bytes each). The
+    // writer packs its lines, so it cannot go on behind these: the picture
+    // is written from the start and reads back as the line written.
+    const std::string path = scratch_file("unpacked.iff");
+    write_file_bytes(path, ilbm({{"BMHD", bmhd(9, 2, 24)}, {"BODY", Bytes(2 * 24 * 2, 0x5A)}}));
+    const RgbPicture p = noise_picture(1, 9);
+    ASSERT_TRUE(img_iff24_open_write(path.c_str(), 2, 9, 1));
+    ASSERT_TRUE(img_iff24_write_line(p.r.data(), p.g.data(), p.b.data()));
+    ASSERT_TRUE(img_iff24_close_write());
+    RgbPicture q;
+    ASSERT_EQ(read_iff24(path, &q), 1);
+    EXPECT_EQ(q.height, 1);
+    EXPECT_EQ(max_difference(p, q), 0);
+    std::remove(path.c_str());
+}

@@ -250,7 +250,9 @@ void bind_sequences()
     void *seq = r->sequence;
     r->sequence = nullptr;
     QVL_OBJEKT *o = scn_find_object_by_id(r->words[0]);
-    if (!o) {
+    // An object has one sequence: a further one naming the same object is
+    // dropped, as nothing would take it along when the object goes.
+    if (!o || (scn_seq.seq_find_for_object && scn_seq.seq_find_for_object(o))) {
       scn_seq.seq_free(seq);
       continue;
     }

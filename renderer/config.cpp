@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -124,7 +125,13 @@ static void take_two_words(const std::string& key, const std::string& value)
         if (key_matches(v, "IFF")) rnd_picture_type = 2;
         if (key_matches(v, "RGB3")) rnd_picture_type = 3;
     } else if (key_matches(key, "OBJ_CACHE")) {
-        if (rnd_parse_int(value.c_str(), &rnd_obj_cache)) rnd_obj_cache2 = rnd_obj_cache * 7;
+        // A size whose sevenfold does not fit an int is refused like a
+        // value that is no number.
+        int cache = 0;
+        if (rnd_parse_int(value.c_str(), &cache) && cache <= INT32_MAX / 7 && cache >= INT32_MIN / 7) {
+            rnd_obj_cache = cache;
+            rnd_obj_cache2 = cache * 7;
+        }
     } else if (key_matches(key, "TEXTUR_PFAD")) {
         rnd_texture_paths.push_back(value);
     } else if (key_matches(key, "MAX_LIST")) {

@@ -198,6 +198,30 @@ TEST_F(SceneWorld, SecondCameraIsSkippedAndIdentifiersStayAligned)
   EXPECT_FALSE(pkl_contains(pkl_main_id, ding)) << "not added without the flag";
 }
 
+// A file with two sequences for one object (the ambient light, whose read
+// copy goes after reading, and a surface material) keeps the first one of
+// each; freeing everything afterwards touches no deleted object.
+TEST_F(SceneWorld, SecondSequenceOfOneObjectIsDropped)
+{
+  QVL_OBJEKT *lack = named(CLS_OBERFL_MAT, "Lack");
+  for (QVL_OBJEKT *o : {ambient, ambient, lack, lack}) ASSERT_NE(seq_create_for_object(o, nullptr), nullptr);
+  uint32_t code = 0;
+  ASSERT_TRUE(write(path, {ambient, lack}, &code)) << code;
+  clear_world(true);
+  ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 1)) << code;
+  int on_ambient = 0, on_lack = 0, all = 0;
+  for (ListNode *n = seq_list(); n; n = n->next, all++) {
+    auto *s = reinterpret_cast<SequenceRecord *>(n->data);
+    on_ambient += s->object == ambient;
+    on_lack += s->object == obj_find_exact("Lack");
+  }
+  EXPECT_EQ(on_ambient, 1);
+  EXPECT_EQ(on_lack, 1);
+  EXPECT_EQ(all, 2);
+  clear_world(true);
+  EXPECT_EQ(seq_list(), nullptr);
+}
+
 TEST_F(SceneWorld, MaterialsOnlyReadSkipsGeometryAndFreesItsSequences)
 {
   build_scene();

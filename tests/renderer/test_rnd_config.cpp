@@ -61,6 +61,9 @@ TEST_F(RndConfig, KeysMatchAsPrefixes)
         {"MAX_ANTIAL 20", 1.0f, 0, 20, 500, 6},
         {"MAX_A x", 1.0f, 0, 35, 500, 6},        // not a number: unchanged
         {"OBJ 100", 1.0f, 0, 35, 100, 6},
+        {"OBJ_CACHE 306783378", 1.0f, 0, 35, 306783378, 6},  // the largest whose sevenfold fits
+        {"OBJ_CACHE 999999999", 1.0f, 0, 35, 500, 6},        // sevenfold too large: unchanged
+        {"OBJ_CACHE -999999999", 1.0f, 0, 35, 500, 6},
         {"MAX_L 9", 1.0f, 0, 35, 500, 9},
         {"MAX_LIST -1", 1.0f, 0, 35, 500, 6},   // a negative limit is not taken
         {"MAX_LIST 0", 1.0f, 0, 35, 500, 0},
@@ -80,6 +83,7 @@ TEST_F(RndConfig, KeysMatchAsPrefixes)
         EXPECT_EQ(rnd_antialias_threshold, c.antial);
         EXPECT_EQ(rnd_obj_cache, c.cache);
         EXPECT_EQ(rnd_max_list, c.max_list);
+        EXPECT_EQ(static_cast<long long>(rnd_obj_cache2), 7LL * c.cache);
     }
     rnd_cfg_reset();
     rnd_cfg_line("OBJ_CACHE 100");

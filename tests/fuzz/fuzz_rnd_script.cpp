@@ -1,0 +1,93 @@
+// libFuzzer harness: the render-script interpreter on arbitrary script
+// text, against an empty scene. Everything the commands read or write stays
+// in a scratch directory: it is the working and the home directory, and
+// separators and drive colons in the lines become "_", so every file name
+// is relative to it. Pictures are kept small (at most 32 x 32).
+// With FUZZ_SCRIPT_SCENE set, that scene file is copied to "s.q3" in the
+// scene folder of the scratch home for KALTO_LESE_SZENE to find.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/list.h"
+#include "renderer/frame_driver.h"
+#include "renderer/kalto.h"
+#include "renderer/script.h"
+#include "renderer/settings.h"
+#include "renderer/shade.h"
+#include "renderer/store.h"
+
+namespace {
+
+std::string home;
+
+bool prepare()
+{
+    setenv("QVL3_HEADLESS", "1", 1);
+    home = "/tmp/qvl3_fuzz_script_" + std::to_string(getpid()) + "/";
+    std::string cmd = "mkdir -p " + home + "szenen";
+    if (std::system(cmd.c_str()) != 0) return false;
+    if (const char* scene = std::getenv("FUZZ_SCRIPT_SCENE")) {
+        cmd = std::string("cp '") + scene + "' " + home + "szenen/s.q3";
+        if (std::system(cmd.c_str()) != 0) return false;
+    }
+    if (chdir(home.c_str()) != 0) return false;
+    list_pool_init();
+    if (!rnd_script_table_build()) return false;
+    rnd_copy_text(rnd_home_dir, sizeof rnd_home_dir, home.c_str());
+    return true;
+}
+
+void clamp_picture()
+{
+    if (rnd_width > 32) rnd_width = 32;
+    if (rnd_height > 32) rnd_height = 32;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool ready = prepare();
+    if (!ready) return 0;
+    rnd_scn_delete();
+    rnd_width = 16, rnd_height = 16;
+    rnd_ray_depth = 0;
+    rnd_shadows_on = 0;
+    rnd_set_antialias_mode(0);
+    rnd_half_frame = 0;
+    rnd_delete_scene_file = 0;
+    rnd_loop_end = 0;
+    rnd_camera_needed = 1;
+    rnd_picture_name.clear();
+
+    std::string text(reinterpret_cast<const char*>(data), size);
+    for (char& c : text)
+        if (c == '/' || c == '\\' || c == ':') c = '_';
+    size_t start = 0;
+    for (int lines = 0; start <= text.size() && lines < 64; lines++) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        int lookup = 0, code = 0;
+        std::string error, result;
+        clamp_picture();
+        rnd_script_exec_line(rnd_script_table, line.c_str(), &lookup, &code, &error, &result);
+        clamp_picture();
+    }
+    // The whole text once more as a script file.
+    FILE* f = std::fopen("bscript.txt", "wb");
+    if (f) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        std::string error;
+        if (text.find("KALTO_AUFLOESUNG") == std::string::npos) rnd_script_run_file("bscript.txt", &error);
+    }
+    rnd_scn_delete();
+    rnd_tex_delete_all();
+    return 0;
+}

@@ -2,6 +2,7 @@
 // palettes and rectangular regions.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 
@@ -57,9 +58,23 @@ PlatGdiObject make_stock(DWORD type, COLORREF colour, int style, LONG font_heigh
     return o;
 }
 
+// The stock table: the GetStockObject indices up to DEFAULT_PALETTE, then
+// SYSTEM_FIXED_FONT and the 1 x 1 bitmap a new memory context holds.
+constexpr int k_stock_count = DEFAULT_PALETTE + 3;
+constexpr int k_default_bitmap = DEFAULT_PALETTE + 2;
+PlatGdiObject g_stock_objects[k_stock_count];
+
+// A stock object is known by its address alone, so a handle is never read
+// before it is known to be alive.
+bool is_stock(HGDIOBJ obj)
+{
+    return std::less_equal<const PlatGdiObject*>()(&g_stock_objects[0], obj) &&
+           std::less<const PlatGdiObject*>()(obj, &g_stock_objects[k_stock_count]);
+}
+
 PlatGdiObject* stock(int index)
 {
-    static PlatGdiObject objects[DEFAULT_PALETTE + 2];
+    PlatGdiObject* objects = g_stock_objects;
     static bool ready = false;
     if (!ready) {
         const COLORREF brush_colours[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
@@ -79,10 +94,16 @@ PlatGdiObject* stock(int index)
         objects[ANSI_FIXED_FONT].face = "Courier";
         objects[DEFAULT_PALETTE + 1].face = "Fixedsys";
         objects[ANSI_VAR_FONT].face = "MS Sans Serif";
+        objects[k_default_bitmap] = make_stock(OBJ_BITMAP, 0, 0, 0);
+        objects[k_default_bitmap].bitmap_w = 1;
+        objects[k_default_bitmap].bitmap_h = 1;
+        objects[k_default_bitmap].bits.assign(2, 0);
         ready = true;
     }
     if (index == SYSTEM_FIXED_FONT)
         return &objects[DEFAULT_PALETTE + 1];
+    if (index == k_default_bitmap)
+        return &objects[k_default_bitmap];
     if (index < 0 || index > DEFAULT_PALETTE || index == 9)
         return nullptr;
     return &objects[index];
@@ -92,7 +113,7 @@ PlatGdiObject* object_of(HGDIOBJ obj)
 {
     if (!obj)
         return nullptr;
-    if (obj->stock || live_objects().count(obj))
+    if (is_stock(obj) || live_objects().count(obj))
         return obj;
     return nullptr;
 }
@@ -143,6 +164,8 @@ HDC gdi_new_dc(DcKind kind, HWND hwnd)
     dc->brush = stock(WHITE_BRUSH);
     dc->font = stock(SYSTEM_FONT);
     dc->palette = stock(DEFAULT_PALETTE);
+    if (kind == DcKind::memory)
+        dc->bitmap = stock(k_default_bitmap);
     live_dcs().insert(dc);
     return dc;
 }
@@ -240,7 +263,16 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
     case OBJ_PEN: slot = &hdc->pen; break;
     case OBJ_BRUSH: slot = &hdc->brush; break;
     case OBJ_FONT: slot = &hdc->font; break;
-    case OBJ_BITMAP: slot = &hdc->bitmap; break;
+    case OBJ_BITMAP:
+        // A bitmap goes into memory contexts only, and into one at a time.
+        if (hdc->kind != DcKind::memory)
+            return nullptr;
+        if (!o->stock)
+            for (HDC other : live_dcs())
+                if (other != hdc && other->bitmap == obj)
+                    return nullptr;
+        slot = &hdc->bitmap;
+        break;
     case OBJ_REGION:
         SelectClipRgn(hdc, obj);
         return reinterpret_cast<HGDIOBJ>(intptr_t{2});  // SIMPLEREGION
@@ -271,23 +303,21 @@ int SetROP2(HDC hdc, int rop)
 
 int GetROP2(HDC hdc) { return gdi_valid_dc(hdc) ? hdc->rop2 : 0; }
 
-HGDIOBJ GetStockObject(int index) { return stock(index); }
+HGDIOBJ GetStockObject(int index) { return index == k_default_bitmap ? nullptr : stock(index); }
 
 BOOL DeleteObject(HGDIOBJ obj)
 {
     if (!obj)
         return FALSE;
-    if (obj->stock)
+    if (is_stock(obj))
         return TRUE;
-    if (!live_objects().erase(obj))
+    if (!live_objects().count(obj))
         return FALSE;
-    for (HDC dc : live_dcs()) {
-        if (dc->pen == obj) dc->pen = stock(BLACK_PEN);
-        if (dc->brush == obj) dc->brush = stock(WHITE_BRUSH);
-        if (dc->font == obj) dc->font = stock(SYSTEM_FONT);
-        if (dc->palette == obj) dc->palette = stock(DEFAULT_PALETTE);
-        if (dc->bitmap == obj) dc->bitmap = nullptr;
-    }
+    // An object still selected into a device context is not deleted.
+    for (HDC dc : live_dcs())
+        if (dc->pen == obj || dc->brush == obj || dc->font == obj || dc->palette == obj || dc->bitmap == obj)
+            return FALSE;
+    live_objects().erase(obj);
     delete obj;
     return TRUE;
 }

@@ -248,6 +248,43 @@ TEST_F(PlatGdi, BitmapBitsRowsArePaddedToEvenBytesAndBlitRoundTrips)
     EXPECT_EQ(CreateBitmap(4, 4, 1, 1, nullptr), nullptr);  // only 8 bits per pixel
 }
 
+// Deleting an object still selected into a context fails and leaves it in
+// use; a deleted handle is refused everywhere and never read; a bitmap goes
+// into one memory context at a time, which starts with a 1 x 1 bitmap of its
+// own that can be selected back.
+TEST_F(PlatGdi, SelectedAndDeletedHandlesAreRefused)
+{
+    HPEN red = CreatePen(PS_SOLID, 0, PALETTEINDEX(10));
+    HGDIOBJ stock_pen = SelectObject(dc, red);
+    EXPECT_FALSE(DeleteObject(red));
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 3, 0);
+    EXPECT_EQ(px(1, 0), 10);
+    EXPECT_EQ(SelectObject(dc, stock_pen), red);
+    EXPECT_TRUE(DeleteObject(red));
+    EXPECT_FALSE(DeleteObject(red));
+    EXPECT_EQ(SelectObject(dc, red), nullptr);
+    EXPECT_EQ(GetObjectType(red), 0u);
+    EXPECT_EQ(SelectObject(dc, GetStockObject(BLACK_PEN)), stock_pen);
+
+    EXPECT_FALSE(DeleteObject(bitmap));  // selected into the fixture's context
+    HDC mem = CreateCompatibleDC(dc);
+    EXPECT_EQ(SelectObject(mem, bitmap), nullptr);
+    HBITMAP other = CreateCompatibleBitmap(dc, 5, 5);
+    HGDIOBJ first = SelectObject(mem, other);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_BITMAP));
+    EXPECT_FALSE(DeleteObject(other));
+    EXPECT_EQ(SelectObject(mem, first), other);
+    EXPECT_TRUE(DeleteObject(other));
+    HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    HBITMAP third = CreateCompatibleBitmap(dc, 5, 5);
+    EXPECT_EQ(SelectObject(display, third), nullptr);
+    EXPECT_TRUE(DeleteObject(third));
+    DeleteDC(display);
+    DeleteDC(mem);
+}
+
 TEST_F(PlatGdi, DibRowsAreMatchedOrTakenAsIndices)
 {
     BITMAPINFO info{};

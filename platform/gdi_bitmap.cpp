@@ -87,38 +87,42 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, i
         return FALSE;
     if (!gdi_surface(dest, &d))
         return TRUE;
+    // Only the destination pixels inside the clip are visited; the sums are
+    // taken in 64 bits, so extents and corners far outside cannot overflow.
+    int64_t x0 = std::max<int64_t>(int64_t{x} + d.ox, d.clip.left);
+    int64_t x1 = std::min<int64_t>(int64_t{x} + width + d.ox, d.clip.right);
+    int64_t y0 = std::max<int64_t>(int64_t{y} + d.oy, d.clip.top);
+    int64_t y1 = std::min<int64_t>(int64_t{y} + height + d.oy, d.clip.bottom);
+    if (x0 >= x1 || y0 >= y1)
+        return TRUE;
+    size_t cw = static_cast<size_t>(x1 - x0), ch = static_cast<size_t>(y1 - y0);
+    // Source position of destination (dx, dy): the offset from the corner.
+    int64_t shift_x = int64_t{src_x} + s.ox - x - d.ox, shift_y = int64_t{src_y} + s.oy - y - d.oy;
     // Copy the source block (index 256 marks "no source pixel").
     std::vector<int> block;
     if (needs_source) {
-        block.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 256);
-        for (int j = 0; j < height; ++j) {
-            int sy = src_y + j + s.oy;
+        block.assign(cw * ch, 256);
+        for (size_t j = 0; j < ch; ++j) {
+            int64_t sy = y0 + static_cast<int64_t>(j) + shift_y;
             if (sy < 0 || sy >= s.height)
                 continue;
-            for (int i = 0; i < width; ++i) {
-                int sx = src_x + i + s.ox;
+            for (size_t i = 0; i < cw; ++i) {
+                int64_t sx = x0 + static_cast<int64_t>(i) + shift_x;
                 if (sx >= 0 && sx < s.width)
-                    block[static_cast<size_t>(j) * static_cast<size_t>(width) + static_cast<size_t>(i)] = *at(s, sx, sy);
+                    block[j * cw + i] = *at(s, static_cast<int>(sx), static_cast<int>(sy));
             }
         }
     }
     PlatGdiObject* brush = gdi_object(dest->brush);
-    for (int j = 0; j < height; ++j) {
-        int dy = y + j + d.oy;
-        if (dy < d.clip.top || dy >= d.clip.bottom)
-            continue;
+    for (size_t j = 0; j < ch; ++j) {
+        int dy = static_cast<int>(y0 + static_cast<int64_t>(j));
         if (rop == PATCOPY) {
-            int x0 = std::max<int>(x + d.ox, d.clip.left), x1 = std::min<int>(x + width + d.ox, d.clip.right);
-            if (x0 < x1)
-                gdi_brush_span(dest, d, brush, R2_COPYPEN, dy, x0, x1);
+            gdi_brush_span(dest, d, brush, R2_COPYPEN, dy, static_cast<int>(x0), static_cast<int>(x1));
             continue;
         }
-        for (int i = 0; i < width; ++i) {
-            int dx = x + i + d.ox;
-            if (dx < d.clip.left || dx >= d.clip.right)
-                continue;
-            BYTE* p = at(d, dx, dy);
-            int v = needs_source ? block[static_cast<size_t>(j) * static_cast<size_t>(width) + static_cast<size_t>(i)] : 0;
+        for (size_t i = 0; i < cw; ++i) {
+            BYTE* p = at(d, static_cast<int>(x0 + static_cast<int64_t>(i)), dy);
+            int v = needs_source ? block[j * cw + i] : 0;
             switch (rop) {
             case SRCCOPY: if (v < 256) *p = static_cast<BYTE>(v); break;
             case SRCINVERT: if (v < 256) *p = static_cast<BYTE>(*p ^ v); break;
@@ -173,19 +177,22 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int src_
         return static_cast<int>(lines);
     uint32_t last_rgb = 0xFFFFFFFF;
     BYTE last_index = 0;
-    for (DWORD j = 0; j < height; ++j) {
-        int64_t scan = top_down ? static_cast<int64_t>(src_y) + j : static_cast<int64_t>(src_y) + height - 1 - j;
+    // Only the rows and columns inside the clip are visited, in 64 bits.
+    int64_t j0 = std::max<int64_t>(0, int64_t{s.clip.top} - y - s.oy);
+    int64_t j1 = std::min<int64_t>(height, int64_t{s.clip.bottom} - y - s.oy);
+    int64_t i0 = std::max<int64_t>(0, int64_t{s.clip.left} - x - s.ox);
+    int64_t i1 = std::min<int64_t>(width, int64_t{s.clip.right} - x - s.ox);
+    for (int64_t j = j0; j < j1; ++j) {
+        int64_t scan = top_down ? int64_t{src_y} + j : int64_t{src_y} + height - 1 - j;
         if (scan < static_cast<int64_t>(start_scan) || scan >= static_cast<int64_t>(start_scan) + lines || scan >= dib_h)
             continue;
-        int dy = y + static_cast<int>(j) + s.oy;
-        if (dy < s.clip.top || dy >= s.clip.bottom)
-            continue;
+        int dy = static_cast<int>(y + j + s.oy);
         const BYTE* row = data + static_cast<size_t>(scan - start_scan) * stride;
-        for (DWORD i = 0; i < width; ++i) {
-            int64_t sx = static_cast<int64_t>(src_x) + i;
-            int dx = x + static_cast<int>(i) + s.ox;
-            if (sx < 0 || sx >= h.biWidth || dx < s.clip.left || dx >= s.clip.right)
+        for (int64_t i = i0; i < i1; ++i) {
+            int64_t sx = int64_t{src_x} + i;
+            if (sx < 0 || sx >= h.biWidth)
                 continue;
+            int dx = static_cast<int>(x + i + s.ox);
             BYTE index;
             if (bpp == 8) {
                 BYTE v = row[sx];

@@ -248,6 +248,44 @@ TEST_F(PlatGdi, BitmapBitsRowsArePaddedToEvenBytesAndBlitRoundTrips)
     EXPECT_EQ(CreateBitmap(4, 4, 1, 1, nullptr), nullptr);  // only 8 bits per pixel
 }
 
+// Transfers whose extents or corners lie far outside draw only what lands
+// on the surface, without overflowing or allocating for the whole extent.
+TEST_F(PlatGdi, FarOffAndHugeTransfersDrawOnlyTheVisiblePart)
+{
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP small = CreateCompatibleBitmap(dc, 3, 2);
+    HGDIOBJ old = SelectObject(mem, small);
+    const BYTE bits[8] = {5, 6, 7, 0, 8, 9, 10, 0};
+    SetBitmapBits(small, 8, bits);
+    EXPECT_TRUE(BitBlt(dc, 0, 0, INT_MAX, INT_MAX, mem, 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dc, INT_MAX - 1, INT_MAX - 1, 100, 100, mem, 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dc, INT_MIN + 1, 20, INT_MAX, 1, mem, INT_MAX - 5, 0, SRCCOPY));
+    EXPECT_EQ(px(0, 0), 5);
+    EXPECT_EQ(px(2, 1), 10);
+    EXPECT_EQ(px(3, 0), 0);
+    EXPECT_EQ(count(0), W * H - 6);
+    EXPECT_TRUE(BitBlt(dc, -1000000000, 25, 1000000002, 1, nullptr, 0, 0, BLACKNESS));
+    EXPECT_EQ(px(0, 25), 1);
+    EXPECT_EQ(px(1, 25), 1);
+    EXPECT_EQ(px(2, 25), 0);
+    SelectObject(mem, old);
+    DeleteObject(small);
+    DeleteDC(mem);
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = 40;
+    info.bmiHeader.biWidth = 3;
+    info.bmiHeader.biHeight = 1;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 8;
+    const BYTE idx[4] = {40, 41, 42, 0};
+    EXPECT_EQ(SetDIBitsToDevice(dc, INT_MAX - 1, 3, 3, 1, 0, 0, 0, 1, idx, &info, DIB_PAL_INDICES), 1);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 3, INT_MAX - 1, 3, 1, 0, 0, 0, 1, idx, &info, DIB_PAL_INDICES), 1);
+    EXPECT_EQ(SetDIBitsToDevice(dc, -2, 3, 3, 1, 0, 0, 0, 1, idx, &info, DIB_PAL_INDICES), 1);
+    EXPECT_EQ(px(0, 3), 42);
+    EXPECT_EQ(count(40) + count(41) + count(42), 1);
+}
+
 // Deleting an object still selected into a context fails and leaves it in
 // use; a deleted handle is refused everywhere and never read; a bitmap goes
 // into one memory context at a time, which starts with a 1 x 1 bitmap of its

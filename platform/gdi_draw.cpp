@@ -121,7 +121,8 @@ template <typename Plot>
 void line(const GdiSurface& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, const Plot& plot)
 {
     int64_t len = std::max(std::llabs(x1 - x0), std::llabs(y1 - y0));
-    if (len <= k_long_line) {
+    auto near = [](int64_t v) { return std::llabs(v) <= (int64_t{1} << 30); };
+    if (len <= k_long_line && near(x0) && near(y0) && near(x1) && near(y1)) {
         walk_line(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1), plot);
         return;
     }
@@ -292,8 +293,15 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
     GdiSurface s;
     if (!gdi_surface(hdc, &s))
         return TRUE;
-    int l = std::min(left, right) + s.ox, r = std::max(left, right) + s.ox;
-    int t = std::min(top, bottom) + s.oy, b = std::max(top, bottom) + s.oy;
+    // An empty rectangle covers no pixel. Edges further off than the border
+    // walk looks are drawn nowhere, so they are brought near the clip first.
+    if (left == right || top == bottom)
+        return TRUE;
+    auto near = [](int64_t v, int64_t lo, int64_t hi) { return static_cast<int>(std::clamp(v, lo - 4, hi + 4)); };
+    int l = near(int64_t{std::min(left, right)} + s.ox, s.clip.left, s.clip.right);
+    int r = near(int64_t{std::max(left, right)} + s.ox, s.clip.left, s.clip.right);
+    int t = near(int64_t{std::min(top, bottom)} + s.oy, s.clip.top, s.clip.bottom);
+    int b = near(int64_t{std::max(top, bottom)} + s.oy, s.clip.top, s.clip.bottom);
     PlatGdiObject* pen = usable_pen(hdc);
     PlatGdiObject* brush = gdi_object(hdc->brush);
     int inset = pen ? 1 : 0;
@@ -318,26 +326,35 @@ BOOL Polygon(HDC hdc, const POINT* points, int count)
     if (!gdi_surface(hdc, &s))
         return TRUE;
     PlatGdiObject* brush = gdi_object(hdc->brush);
-    int ymin = points[0].y, ymax = points[0].y;
+    int64_t ymin = points[0].y, ymax = points[0].y;
     for (int i = 1; i < count; ++i) {
-        ymin = std::min<int>(ymin, points[i].y);
-        ymax = std::max<int>(ymax, points[i].y);
+        ymin = std::min<int64_t>(ymin, points[i].y);
+        ymax = std::max<int64_t>(ymax, points[i].y);
     }
     std::vector<double> xs;
-    for (int y = std::max(ymin + s.oy, static_cast<int>(s.clip.top)); y < std::min(ymax + s.oy, static_cast<int>(s.clip.bottom)); ++y) {
+    // Crossings are taken in doubles and brought into the clip's columns
+    // before they become pixel columns, so far-off corners cannot overflow.
+    auto column = [&](double v) {
+        double c = std::ceil(v - 0.5) + s.ox;
+        return static_cast<int>(std::clamp(c, static_cast<double>(s.clip.left), static_cast<double>(s.clip.right)));
+    };
+    int ylo = static_cast<int>(std::max<int64_t>(ymin + s.oy, s.clip.top));
+    int yhi = static_cast<int>(std::min<int64_t>(ymax + s.oy, s.clip.bottom));
+    for (int y = ylo; y < yhi; ++y) {
         double cy = y - s.oy + 0.5;
         xs.clear();
         for (int i = 0; i < count; ++i) {
             const POINT& a = points[i];
             const POINT& b = points[(i + 1) % count];
-            if ((a.y <= cy) != (b.y <= cy))
-                xs.push_back(a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+            double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+            if ((ay <= cy) != (by <= cy))
+                xs.push_back(ax + (cy - ay) * (bx - ax) / (by - ay));
         }
         std::sort(xs.begin(), xs.end());
         for (size_t k = 0; k + 1 < xs.size(); k += 2) {
             // Pixels whose centre x + 0.5 lies in [xs[k], xs[k+1]).
-            int x0 = static_cast<int>(std::ceil(xs[k] - 0.5)) + s.ox;
-            int x1 = static_cast<int>(std::ceil(xs[k + 1] - 0.5)) + s.ox;
+            int x0 = column(xs[k]);
+            int x1 = column(xs[k + 1]);
             gdi_brush_span(hdc, s, brush, hdc->rop2, y, std::max(x0, static_cast<int>(s.clip.left)),
                            std::min(x1, static_cast<int>(s.clip.right)));
         }
@@ -354,10 +371,11 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour)
     GdiSurface s;
     if (!gdi_surface(hdc, &s))
         return CLR_INVALID;
-    x += s.ox;
-    y += s.oy;
-    if (!gdi_in_clip(s, x, y))
+    int64_t sx = int64_t{x} + s.ox, sy = int64_t{y} + s.oy;
+    if (sx < s.clip.left || sx >= s.clip.right || sy < s.clip.top || sy >= s.clip.bottom)
         return CLR_INVALID;
+    x = static_cast<int>(sx);
+    y = static_cast<int>(sy);
     BYTE index = gdi_colour_index(colour);
     s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.stride) + static_cast<size_t>(x)] = index;
     return gdi_index_colour(index);
@@ -368,10 +386,11 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     GdiSurface s;
     if (!gdi_surface(hdc, &s))
         return CLR_INVALID;
-    x += s.ox;
-    y += s.oy;
-    if (!gdi_in_clip(s, x, y))
+    int64_t sx = int64_t{x} + s.ox, sy = int64_t{y} + s.oy;
+    if (sx < s.clip.left || sx >= s.clip.right || sy < s.clip.top || sy >= s.clip.bottom)
         return CLR_INVALID;
+    x = static_cast<int>(sx);
+    y = static_cast<int>(sy);
     return gdi_index_colour(s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.stride) + static_cast<size_t>(x)]);
 }
 

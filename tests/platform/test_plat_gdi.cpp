@@ -248,6 +248,27 @@ TEST_F(PlatGdi, BitmapBitsRowsArePaddedToEvenBytesAndBlitRoundTrips)
     EXPECT_EQ(CreateBitmap(4, 4, 1, 1, nullptr), nullptr);  // only 8 bits per pixel
 }
 
+// An empty rectangle covers no pixel, whichever edge coincides; polygons
+// with far-off corners fill what lies on the surface.
+TEST_F(PlatGdi, EmptyRectanglesDrawNothingAndFarPolygonsFillTheVisiblePart)
+{
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    const RECT empty[] = {{10, 10, 10, 15}, {10, 10, 15, 10}, {10, 10, 10, 10}, {15, 10, 15, 5}};
+    for (const RECT& r : empty) {
+        Rectangle(dc, r.left, r.top, r.right, r.bottom);
+        EXPECT_EQ(count(1), 0) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+    Rectangle(dc, 10, 10, 11, 12);  // one column of two pixels
+    EXPECT_EQ(count(1), 2);
+    EXPECT_EQ(px(10, 11), 1);
+
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    const POINT far[3] = {{-2000000000, -5}, {2000000000, -5}, {0, 2000000000}};
+    EXPECT_TRUE(Polygon(dc, far, 3));
+    EXPECT_EQ(count(1), W * H);
+}
+
 // Transfers whose extents or corners lie far outside draw only what lands
 // on the surface, without overflowing or allocating for the whole extent.
 TEST_F(PlatGdi, FarOffAndHugeTransfersDrawOnlyTheVisiblePart)
@@ -427,6 +448,37 @@ TEST_F(PlatGdi, TextStandsOnItsBaselineWithoutAntialiasing)
 // A borderless window: its drawings reach the composed desktop through the
 // system palette, and a palette change recolours them.
 LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
+
+// A client context adds the caption's offset: coordinates near the 32-bit
+// limits must not wrap round into the window.
+TEST(PlatGdiDesktop, ClientCoordinatesNearTheLimitsDrawNothing)
+{
+    plat_test_reset();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = plain_proc;
+    wc.lpszClassName = "plain";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND hwnd = CreateWindowExA(0, "plain", "", WS_CAPTION, 100, 50, 60, 40, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    plat_test_run_until_idle();
+    std::vector<BYTE> before, after;
+    int w = 0, h = 0;
+    ASSERT_EQ(plat_test_snapshot(hwnd, before, &w, &h), 1);
+    HDC dc = GetDC(hwnd);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    MoveToEx(dc, 0, INT_MAX - 10, nullptr);
+    LineTo(dc, 5, INT_MAX);
+    MoveToEx(dc, INT_MAX - 3, 0, nullptr);
+    LineTo(dc, INT_MAX, 3);
+    EXPECT_EQ(SetPixel(dc, 0, INT_MAX, PALETTEINDEX(1)), CLR_INVALID);
+    EXPECT_EQ(GetPixel(dc, INT_MAX, 0), CLR_INVALID);
+    Rectangle(dc, 0, INT_MAX - 5, 10, INT_MAX);
+    Rectangle(dc, INT_MAX - 5, 0, INT_MAX, 10);
+    ReleaseDC(hwnd, dc);
+    ASSERT_EQ(plat_test_snapshot(hwnd, after, &w, &h), 1);
+    EXPECT_EQ(before, after);
+}
 
 TEST(PlatGdiDesktop, PaletteChangeRecoloursWhatIsDrawn)
 {

@@ -255,38 +255,49 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count)
         y = hdc->pos.y;
     }
     int width = text_width(fi, text, count);
-    int left = x;
+    // The reference point may lie anywhere in 32 bits: the text's corner is
+    // taken in 64 bits and stays so until it is known to be near the clip.
+    int64_t left = x;
     if ((align & TA_CENTER) == TA_CENTER)
-        left = x - width / 2;
+        left = int64_t{x} - width / 2;
     else if (align & TA_RIGHT)
-        left = x - width;
-    int baseline = y + fi->ascent;
+        left = int64_t{x} - width;
+    int64_t baseline = int64_t{y} + fi->ascent;
     if ((align & TA_BASELINE) == TA_BASELINE)
         baseline = y;
     else if (align & TA_BOTTOM)
-        baseline = y - fi->descent;
+        baseline = int64_t{y} - fi->descent;
     if (align & TA_UPDATECP)
-        hdc->pos.x = ((align & TA_CENTER) == TA_CENTER) ? x : (align & TA_RIGHT) ? left : left + width;
+        hdc->pos.x = static_cast<LONG>(((align & TA_CENTER) == TA_CENTER) ? x
+                                       : (align & TA_RIGHT)              ? left
+                                                                          : left + width);
     GdiSurface s;
     if (!gdi_surface(hdc, &s))
         return TRUE;
-    left += s.ox;
-    baseline += s.oy;
+    // Text lying wholly off the clip (glyphs may overhang their cell by a
+    // cell height) is not drawn; the test is made in 64 bits, so the sums
+    // below stay near the surface.
+    int64_t reach = int64_t{fi->ascent} + fi->descent;
+    int64_t l64 = left + s.ox, b64 = baseline + s.oy;
+    if (l64 + width + reach < s.clip.left || l64 - reach >= s.clip.right || b64 + 2 * reach < s.clip.top ||
+        b64 - 2 * reach >= s.clip.bottom)
+        return TRUE;
+    int left_px = static_cast<int>(l64), base_px = static_cast<int>(b64);
     if (hdc->bk_mode == OPAQUE) {
         PlatGdiObject bk;
         bk.type = OBJ_BRUSH;
         bk.colour = hdc->bk_colour;
-        for (int yy = std::max<int>(baseline - fi->ascent, s.clip.top);
-             yy < std::min<int>(baseline + fi->descent, s.clip.bottom); ++yy)
-            gdi_brush_span(hdc, s, &bk, R2_COPYPEN, yy, std::max<int>(left, s.clip.left),
-                           std::min<int>(left + width, s.clip.right));
+        for (int yy = std::max<int>(base_px - fi->ascent, s.clip.top);
+             yy < std::min<int>(base_px + fi->descent, s.clip.bottom); ++yy)
+            gdi_brush_span(hdc, s, &bk, R2_COPYPEN, yy, std::max<int>(left_px, s.clip.left),
+                           std::min<int>(left_px + width, s.clip.right));
     }
     BYTE index = gdi_colour_index(hdc->text_colour);
-    int pen = left;
+    int pen = left_px;
     for (int i = 0; i < count;) {
         const Glyph& g = glyph_of(fi, gdi_next_code_point(text, count, &i));
         for (int gy = 0; gy < g.rows; ++gy) {
-            int py = baseline - g.top + gy;
+            int py = base_px - g.top + gy;
             for (int gx = 0; gx < g.width; ++gx) {
                 int px = pen + g.left + gx;
                 if (g.on[static_cast<size_t>(gy) * static_cast<size_t>(g.width) + static_cast<size_t>(gx)] &&

@@ -248,6 +248,25 @@ TEST_F(PlatGdi, BitmapBitsRowsArePaddedToEvenBytesAndBlitRoundTrips)
     EXPECT_EQ(CreateBitmap(4, 4, 1, 1, nullptr), nullptr);  // only 8 bits per pixel
 }
 
+// Text whose reference point lies near the 32-bit limits, in any alignment,
+// draws nothing and does not wrap round into the surface.
+TEST_F(PlatGdi, TextFarOffDrawsNothing)
+{
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, BLACK);
+    SetTextColor(dc, BLACK);
+    const struct {
+        int x, y;
+        UINT align;
+    } cases[] = {{INT_MAX - 3, 10, TA_BASELINE}, {INT_MIN + 2, 10, TA_RIGHT},   {5, INT_MAX - 1, TA_TOP},
+                 {5, INT_MIN + 1, TA_BOTTOM},    {INT_MIN, INT_MIN, TA_CENTER}, {INT_MAX, INT_MAX, TA_BASELINE}};
+    for (const auto& c : cases) {
+        SetTextAlign(dc, c.align);
+        EXPECT_TRUE(TextOutA(dc, c.x, c.y, "WgW", 3));
+        EXPECT_EQ(count(0), W * H) << c.x << "," << c.y;
+    }
+}
+
 // An empty rectangle covers no pixel, whichever edge coincides; polygons
 // with far-off corners fill what lies on the surface.
 TEST_F(PlatGdi, EmptyRectanglesDrawNothingAndFarPolygonsFillTheVisiblePart)

@@ -211,16 +211,13 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     w->update_pending = false;
     w->update_erase = false;
     w->update = RECT{0, 0, 0, 0};
-    ps->hdc = gdi_new_dc(DcKind::client, hwnd);
-    if (erase) {
-        // Erasing touches only the part being painted.
-        HDC dc = ps->hdc;
-        dc->clip = ps->rcPaint;
-        dc->has_clip = true;
+    // Erasing and painting touch only the part being painted.
+    HDC dc = gdi_new_dc(DcKind::client, hwnd);
+    ps->hdc = dc;
+    dc->clip = ps->rcPaint;
+    dc->has_clip = true;
+    if (erase)
         ps->fErase = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
-        if (gdi_valid_dc(dc))
-            dc->has_clip = false;
-    }
     return ps->hdc;
 }
 

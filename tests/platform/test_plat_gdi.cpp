@@ -468,6 +468,49 @@ TEST_F(PlatGdi, TextStandsOnItsBaselineWithoutAntialiasing)
 // system palette, and a palette change recolours them.
 LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
 
+// The context of BeginPaint draws only inside the update region, erasing
+// included: a window that fills its whole client area on WM_PAINT changes
+// only the invalidated part.
+LRESULT fill_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT all{0, 0, 1000, 1000};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+TEST(PlatGdiDesktop, PaintingStaysInsideTheUpdateRegion)
+{
+    plat_test_reset();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = fill_proc;
+    wc.lpszClassName = "filler";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND hwnd = CreateWindowExA(0, "filler", "", WS_POPUP, 10, 10, 30, 20, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    plat_test_run_until_idle();
+    HDC dc = GetDC(hwnd);
+    RECT all{0, 0, 30, 20};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(hwnd, dc);
+    RECT part{5, 4, 9, 7};
+    InvalidateRect(hwnd, &part, TRUE);
+    plat_test_run_until_idle();
+    std::vector<BYTE> v;
+    int w = 0, h = 0;
+    ASSERT_EQ(plat_test_snapshot(hwnd, v, &w, &h), 1);
+    ASSERT_EQ(w, 30);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(v[static_cast<size_t>(y * w + x)], (x >= 5 && x < 9 && y >= 4 && y < 7) ? 1 : 2) << x << "," << y;
+}
+
 // A client context adds the caption's offset: coordinates near the 32-bit
 // limits must not wrap round into the window.
 TEST(PlatGdiDesktop, ClientCoordinatesNearTheLimitsDrawNothing)

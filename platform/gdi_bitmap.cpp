@@ -166,10 +166,16 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int src_
                 table[i] = 1;
                 continue;
             }
+            if (colour_use == DIB_PAL_COLORS) {
+                // The table holds 16-bit indices into the realised palette,
+                // whose entries stand index for index in the system palette.
+                WORD w = 0;
+                memcpy(&w, reinterpret_cast<const BYTE*>(info->bmiColors) + 2 * i, sizeof w);
+                table[i] = static_cast<BYTE>(std::min<WORD>(w, PLAT_PALETTE_SIZE - 1));
+                continue;
+            }
             const RGBQUAD& q = info->bmiColors[i];
-            table[i] = colour_use == DIB_PAL_COLORS
-                           ? static_cast<BYTE>(i)
-                           : static_cast<BYTE>(gdi_nearest_index(q.rgbRed, q.rgbGreen, q.rgbBlue, 0, PLAT_PALETTE_SIZE));
+            table[i] = static_cast<BYTE>(gdi_nearest_index(q.rgbRed, q.rgbGreen, q.rgbBlue, 0, PLAT_PALETTE_SIZE));
         }
     }
     GdiSurface s;

@@ -390,6 +390,18 @@ TEST_F(PlatGdi, DibRowsAreMatchedOrTakenAsIndices)
     EXPECT_EQ(px(12, 10), 52);
     EXPECT_EQ(px(10, 11), 0);
     EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 3, 1, 0, 0, 0, 1, rgb, nullptr, DIB_RGB_COLORS), 0);
+    // With DIB_PAL_COLORS the colour table holds 16-bit palette indices.
+    std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + 3 * sizeof(WORD));
+    auto* pal_info = reinterpret_cast<BITMAPINFO*>(block.data());
+    pal_info->bmiHeader = info.bmiHeader;
+    pal_info->bmiHeader.biClrUsed = 3;
+    const WORD table[3] = {77, 88, 99};
+    memcpy(block.data() + sizeof(BITMAPINFOHEADER), table, sizeof table);
+    const BYTE codes[4] = {2, 0, 1, 0};
+    SetDIBitsToDevice(dc, 20, 20, 3, 1, 0, 0, 0, 1, codes, pal_info, DIB_PAL_COLORS);
+    EXPECT_EQ(px(20, 20), 99);
+    EXPECT_EQ(px(21, 20), 77);
+    EXPECT_EQ(px(22, 20), 88);
 }
 
 TEST_F(PlatGdi, TextMetricsAndExtentsComeFromTheFont)

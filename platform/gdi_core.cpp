@@ -429,7 +429,7 @@ int SelectClipRgn(HDC hdc, HRGN rgn)
         return 0;
     hdc->clip = o->rect;  // the DC keeps a copy
     hdc->has_clip = true;
-    return 2;
+    return (o->rect.left < o->rect.right && o->rect.top < o->rect.bottom) ? 2 : 1;  // SIMPLEREGION, NULLREGION
 }
 
 int GetRgnBox(HRGN rgn, RECT* rect)

@@ -153,6 +153,7 @@ void gdi_reset()
     live_objects().clear();
     g_depth = 8;
     init_system_palette();
+    stock(k_default_bitmap)->bits.assign(2, 0);  // memory contexts may have drawn on it
 }
 
 HDC gdi_new_dc(DcKind kind, HWND hwnd)

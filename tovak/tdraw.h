@@ -55,6 +55,8 @@ struct TwinDibOutput {
 // A picture for tdraw_dib_put: kind 1 is an 8-bit picture whose pixel
 // block holds palette indices as DIB rows (each padded to 4 bytes, the
 // bottom row first) of the output rectangle's size.
+// An 8-bit picture (kind 1) for tdraw_dib_put: rows bottom first, each padded
+// to a multiple of 4 bytes at the picture's width.
 struct TwinDibPicture {
     int32_t kind;
     int32_t width;

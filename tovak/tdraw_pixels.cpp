@@ -204,11 +204,24 @@ void tdraw_dib_put(TwinDibOutput* output, const TwinDibPicture* picture)
     if (!output || !picture || picture->kind != 1 || !picture->pixels || picture->width < output->width ||
         picture->height < output->height)
         return;
+    // The picture's rows are padded to 4 bytes at its own width; the output
+    // takes rows padded at the rectangle's width. A wider picture gives its
+    // first columns through a copy, so its rows are not read out of step.
+    const size_t picture_stride = (static_cast<size_t>(picture->width) + 3) & ~size_t{3};
+    const size_t output_stride = (static_cast<size_t>(output->width) + 3) & ~size_t{3};
+    const uint8_t* pixels = picture->pixels;
+    std::vector<uint8_t> rows;
+    if (picture_stride != output_stride) {
+        rows.resize(output_stride * static_cast<size_t>(output->height));
+        for (int y = 0; y < output->height; y++)
+            memcpy(&rows[output_stride * y], picture->pixels + picture_stride * y, static_cast<size_t>(output->width));
+        pixels = rows.data();
+    }
     TdrawContext c;
     if (!tdraw_begin(output->window, &c))
         return;
     SetDIBitsToDevice(c.dc, output->x0, output->y0, static_cast<DWORD>(output->width),
-                      static_cast<DWORD>(output->height), 0, 0, 0, static_cast<UINT>(output->height), picture->pixels,
+                      static_cast<DWORD>(output->height), 0, 0, 0, static_cast<UINT>(output->height), pixels,
                       reinterpret_cast<const BITMAPINFO*>(output->header), DIB_PAL_INDICES);
     tdraw_end(&c);
 }

@@ -327,6 +327,14 @@ TEST_F(TdrawTest, DibOutputDrawsEightBitPicturesOnly)
         tdraw_dib_put(out, &bad);
         EXPECT_TRUE(changed(before, buffer()).empty()) << bad.width << "x" << bad.height;
     }
+    // A wider picture (rows of 8 bytes) gives its first columns, row by row.
+    const uint8_t wide[16] = {80, 81, 82, 83, 84, 0, 0, 0, 90, 91, 92, 93, 94, 0, 0, 0};
+    TwinDibPicture wide_pic{1, 5, 2, wide};
+    tdraw_dib_put(out, &wide_pic);
+    EXPECT_EQ(at(20, 41), 80);
+    EXPECT_EQ(at(22, 41), 82);
+    EXPECT_EQ(at(20, 40), 90);
+    EXPECT_EQ(at(22, 40), 92);
     tdraw_dib_close(out);
 }
 

@@ -162,6 +162,12 @@ bool spline(RndBytes& b, RndNode& n)
     if (!b.be32(&n.nx) || !b.be32(&n.ny) || !b.be32(&n.rx) || !b.be32(&n.ry) || !b.be32(&resolution) ||
         !b.be32(&plot_flags))
         return false;
+    // A Bezier object the modeler saved before it got a net (grid 0 x 0)
+    // brings no surface; it stays an object of the hierarchy.
+    if (n.nx == 0 && n.ny == 0) {
+        n.point_count = 0;
+        return true;
+    }
     // The control grid must be there; the sampling counts give the mesh.
     if (n.nx < 2 || n.ny < 2 || n.nx > 10000 || n.ny > 10000) return b.fail();
     if (uint64_t{n.nx} * n.ny > n.point_count) return b.fail();

@@ -174,6 +174,20 @@ TEST_F(RndScene, SplineSurfaceBecomesTriangles)
     EXPECT_FLOAT_EQ(rnd_points[4].y, 2.0f);
     for (int i = 1; i <= rnd_prim_count; i++)
         for (int k = 0; k < 3; k++) EXPECT_LT(rnd_prims[i]->point[k], 9);
+
+    // A Bezier object saved before it got a net (grid 0 x 0, sampling 0 x 0)
+    // gives no triangles, and the scene is read: its son is placed in its
+    // frame.
+    rnd_scn_delete();
+    TestFrame moved;
+    moved.origin = {5, 0, 0};
+    SceneBytes bare, empty;
+    bare.bytes(rge1("Leer", moved, {})).be32(0).be32(0).be32(0).be32(0).be32(0).be32(1);
+    empty.chunk("RBEZ", bare);
+    ASSERT_EQ(read(scene_file({empty, dre2("Sohn", f, tri_points, {0, 1, 2}, {0}, {}, 0)})), 1) << rnd_main_error;
+    EXPECT_EQ(rnd_point_count, 3);
+    EXPECT_EQ(rnd_prim_count, 1);
+    EXPECT_FLOAT_EQ(rnd_points[1].x, 6.0f);
 }
 
 SceneBytes txm1(const std::string& colour, const std::string& bump, uint32_t options, uint32_t slot0)

@@ -126,11 +126,13 @@ TEST_F(PlatGdi, ClipRegionBoundsEveryPrimitive)
     SelectClipRgn(dc, nullptr);
     EXPECT_NE(SetPixel(dc, 15, 5, BLACK), CLR_INVALID);
     DeleteObject(rgn);
+    // Tested before another region is made, which may take the freed
+    // handle's place.
+    EXPECT_EQ(SelectClipRgn(dc, rgn), 0);  // deleted
     // An empty region is a null region: nothing is drawn through it.
     HRGN empty = CreateRectRgn(5, 5, 5, 10);
     EXPECT_EQ(SelectClipRgn(dc, empty), 1);
     EXPECT_EQ(SetPixel(dc, 5, 5, WHITE), CLR_INVALID);
-    EXPECT_EQ(SelectClipRgn(dc, rgn), 0);  // deleted
     DeleteObject(empty);
 }
 

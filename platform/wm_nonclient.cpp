@@ -211,6 +211,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_NCHITTEST:
         return wm_hit_test(w, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     case WM_MOUSEACTIVATE:
+        // A child passes the question to its parent first, which decides.
+        if (w->parent && wm_find(w->parent)) {
+            LRESULT r = SendMessageA(w->parent, WM_MOUSEACTIVATE, wp, lp);
+            if (r)
+                return r;
+        }
         return MA_ACTIVATE;
     case WM_NCLBUTTONDOWN:
         if (!w->parent && wp == static_cast<WPARAM>(HTMENU)) {

@@ -98,6 +98,28 @@ TEST_F(PlatWindows, MouseActivateDecidesTheZOrder)
     EXPECT_EQ(GetActiveWindow(), back);
 }
 
+// A click on a control of a window behind asks the window itself, through
+// the control's default handling: MA_NOACTIVATE keeps it behind.
+TEST_F(PlatWindows, MouseActivateOfAControlAsksItsWindow)
+{
+    HWND back = make(0, 0, 200, 200);
+    HWND field = CreateWindowExA(0, "scrollbar", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 10, 10, 90, 16, back,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_TRUE(field);
+    HWND front = make(100, 100, 200, 200);
+    POINT p{45, 8};  // on the track
+    ClientToScreen(field, &p);
+    g_mouse_activate = MA_NOACTIVATE;
+    plat_test_click(p.x, p.y, 0);
+    plat_test_run_until_idle();
+    EXPECT_EQ(GetActiveWindow(), front);
+    EXPECT_EQ(plat_test_window_at(150, 150), front);
+    g_mouse_activate = MA_ACTIVATE;
+    plat_test_click(p.x, p.y, 0);
+    plat_test_run_until_idle();
+    EXPECT_EQ(GetActiveWindow(), back);
+}
+
 TEST_F(PlatWindows, CaptionDragMovesUnlessRefused)
 {
     HWND h = make(100, 100, 200, 150);

@@ -283,7 +283,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         auto* buf = reinterpret_cast<char*>(lp);
         if (!buf || wp == 0)
             return 0;
-        size_t n = std::min(w->title.size(), static_cast<size_t>(wp) - 1);
+        size_t n = ctl_utf8_prefix(w->title, static_cast<size_t>(wp) - 1);
         memcpy(buf, w->title.data(), n);
         buf[n] = 0;
         return static_cast<LRESULT>(n);

@@ -131,6 +131,26 @@ TEST_F(PlatControls, EditKeepsUtf8CharactersWhole)
     EXPECT_EQ(text(e), "\xC3\xA4yx");
 }
 
+// Window titles through the default handling: the length copied, never more
+// than size - 1 bytes, and never half a character.
+TEST_F(PlatControls, WindowTextKeepsUtf8CharactersWhole)
+{
+    SetWindowTextA(parent, "Gr\xC3\xB6\xC3\x9F" "e");  // "Größe"
+    struct {
+        int size;
+        int copied;
+        const char* text;
+    } cases[] = {
+        {1, 0, ""}, {3, 2, "Gr"}, {4, 2, "Gr"}, {5, 4, "Gr\xC3\xB6"}, {6, 4, "Gr\xC3\xB6"},
+        {7, 6, "Gr\xC3\xB6\xC3\x9F"}, {8, 7, "Gr\xC3\xB6\xC3\x9F" "e"}, {50, 7, "Gr\xC3\xB6\xC3\x9F" "e"},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> buf(static_cast<size_t>(c.size) + 1, '#');
+        EXPECT_EQ(GetWindowTextA(parent, buf.data(), c.size), c.copied) << c.size;
+        EXPECT_STREQ(buf.data(), c.text) << c.size;
+    }
+}
+
 WNDPROC g_old_edit = nullptr;
 int g_enters = 0;
 

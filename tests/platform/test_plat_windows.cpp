@@ -184,6 +184,48 @@ TEST_F(PlatWindows, FocusTakesKeysAndDestroyedWindowsLoseMessages)
     EXPECT_EQ(SendMessageA(a, WM_USER, 0, 0), 0);
 }
 
+std::vector<HWND> g_destroyed;
+
+// A child that takes its parent down with it while it is being destroyed.
+LRESULT kid_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_DESTROY) {
+        g_destroyed.push_back(hwnd);
+        DestroyWindow(GetParent(hwnd));
+        SendMessageA(hwnd, WM_USER, 0, 0);  // a window being destroyed still answers
+        return 0;
+    }
+    if (msg == WM_USER)
+        return 5;
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+LRESULT parent_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_DESTROY)
+        g_destroyed.push_back(hwnd);
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+TEST_F(PlatWindows, EveryWindowHearsWmDestroyOnce)
+{
+    g_destroyed.clear();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = kid_proc;
+    wc.lpszClassName = "kid";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    wc.lpfnWndProc = parent_proc;
+    wc.lpszClassName = "parent";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND p = CreateWindowExA(0, "parent", "p", 0x02C80000, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND k = CreateWindowExA(0, "kid", "", WS_CHILD, 0, 0, 20, 20, p, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(p && k);
+    EXPECT_TRUE(DestroyWindow(k));
+    EXPECT_FALSE(IsWindow(k));
+    EXPECT_FALSE(IsWindow(p));
+    EXPECT_EQ(g_destroyed, (std::vector<HWND>{k, p}));
+}
+
 }  // namespace
 
 namespace {

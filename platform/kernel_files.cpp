@@ -69,11 +69,29 @@ int plat_access(const char* path, int mode)
 
 int plat_remove(const char* path) { return path ? remove(plat_map_path(path).c_str()) : -1; }
 
+namespace {
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+// As on Windows, a new name that exists already is refused (EEXIST), so the
+// file under it is not lost; naming the same file again is no change.
 int plat_rename(const char* from, const char* to)
 {
     if (!from || !to)
         return -1;
-    return rename(plat_map_path(from).c_str(), plat_map_path(to).c_str());
+    std::string host_from = plat_map_path(from), host_to = plat_map_path(to);
+    struct stat st;
+    if (lstat(host_to.c_str(), &st) == 0 && !same_file(host_from, host_to)) {
+        errno = EEXIST;
+        return -1;
+    }
+    return rename(host_from.c_str(), host_to.c_str());
 }
 
 int plat_mkdir(const char* path) { return path ? mkdir(plat_map_path(path).c_str(), 0755) : -1; }
@@ -89,6 +107,10 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL fail_if_exists)
         return result(false);
     if (fail_if_exists && plat_access(to, F_OK) == 0) {
         g_last_error = 80;  // ERROR_FILE_EXISTS
+        return FALSE;
+    }
+    if (same_file(plat_map_path(from), plat_map_path(to))) {
+        g_last_error = 32;  // ERROR_SHARING_VIOLATION: copying a file onto itself would empty it
         return FALSE;
     }
     FILE* in = plat_fopen(from, "rb");

@@ -78,6 +78,34 @@ TEST_F(PlatKernel, FindFilesMatchesWithoutCase)
     EXPECT_EQ(GetFileAttributesA("q:\\none"), INVALID_FILE_ATTRIBUTES);
 }
 
+// Copying and moving never lose a file: not onto an existing name, and not a
+// file onto itself (also when the names differ only in case).
+TEST_F(PlatKernel, CopyAndMoveKeepExistingFiles)
+{
+    auto read = [](const std::string& host) {
+        std::ifstream in(host);
+        std::string text;
+        std::getline(in, text);
+        return text;
+    };
+    write(root + "/a.txt", "alpha");
+    write(root + "/b.txt", "beta");
+    EXPECT_FALSE(CopyFileA("q:\\a.txt", "q:\\A.TXT", FALSE));
+    EXPECT_EQ(GetLastError(), 32u);
+    EXPECT_EQ(read(root + "/a.txt"), "alpha");
+    EXPECT_FALSE(CopyFileA("q:\\a.txt", "q:\\b.txt", TRUE));
+    EXPECT_EQ(read(root + "/b.txt"), "beta");
+    EXPECT_FALSE(MoveFileA("q:\\a.txt", "q:\\B.txt"));
+    EXPECT_EQ(GetLastError(), 183u);
+    EXPECT_EQ(read(root + "/a.txt"), "alpha");
+    EXPECT_EQ(read(root + "/b.txt"), "beta");
+    EXPECT_TRUE(MoveFileA("q:\\a.txt", "q:\\A.txt"));  // the same file
+    EXPECT_TRUE(MoveFileA("q:\\a.txt", "q:\\c.txt"));
+    EXPECT_EQ(read(root + "/c.txt"), "alpha");
+    EXPECT_TRUE(CopyFileA("q:\\c.txt", "q:\\b.txt", FALSE));
+    EXPECT_EQ(read(root + "/b.txt"), "alpha");
+}
+
 TEST_F(PlatKernel, WinExecStartsSiblingPrograms)
 {
     plat_test_set_program_dir(root.c_str());

@@ -206,11 +206,18 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
     }
     if (mask == "*.*")
         mask = "*";
+    // Only "*" and "?" are wildcards on Windows: a bracket is part of the name.
+    std::string glob;
+    for (char c : mask) {
+        if (c == '[')
+            glob += '\\';
+        glob += c;
+    }
     auto* f = new PlatFindHandle;
     f->folder = plat_map_path(folder_part.c_str());
     if (DIR* d = opendir(f->folder.c_str())) {
         while (dirent* e = readdir(d))
-            if (fnmatch(mask.c_str(), e->d_name, FNM_CASEFOLD) == 0)
+            if (fnmatch(glob.c_str(), e->d_name, FNM_CASEFOLD) == 0)
                 f->names.push_back(e->d_name);
         closedir(d);
     }

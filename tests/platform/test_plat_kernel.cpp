@@ -74,6 +74,16 @@ TEST_F(PlatKernel, FindFilesMatchesWithoutCase)
     FindClose(h);
     EXPECT_EQ(names, "a.TXT,b.txt");
     EXPECT_EQ(FindFirstFileA("q:\\*.xyz", &fd), INVALID_HANDLE_VALUE);
+    // Brackets are no wildcards: a name with them finds itself and nothing else.
+    write(root + "/bild[1].tga", "4");
+    write(root + "/bild1.tga", "5");
+    for (const char* pattern : {"q:\\BILD[1].tga", "q:\\bild[*"}) {
+        h = FindFirstFileA(pattern, &fd);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << pattern;
+        EXPECT_STREQ(fd.cFileName, "bild[1].tga");
+        EXPECT_FALSE(FindNextFileA(h, &fd));
+        FindClose(h);
+    }
     EXPECT_EQ(GetFileAttributesA("q:\\"), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetFileAttributesA("q:\\none"), INVALID_FILE_ATTRIBUTES);
 }

@@ -48,6 +48,10 @@ TEST_F(PlatKernel, PathsMapDrivesBackslashesAndCase)
         {"Q:/Scenes/Tmp.Q3", root + "/Scenes/Tmp.Q3"},      // written as it is
         {"q:\\SCENES\\new.q3", root + "/Scenes/new.q3"},    // a new file in a found folder
         {"q:", root},
+        {"q:\\..\\scenes\\.\\tmp.q3", root + "/Scenes/Tmp.Q3"},  // no way out of the drive's folder
+        {"q:scenes\\..\\..\\Scenes\\tmp.q3", root + "/Scenes/Tmp.Q3"},
+        {"q:\\scenes\\", root + "/Scenes/"},
+        {"q:\\..", root},
         {"/etc/hostname", "/etc/hostname"},                 // host path
     };
     for (const auto& c : cases)

@@ -267,29 +267,52 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
 BOOL SetCurrentDirectoryA(LPCSTR path) { return result(path && chdir(plat_map_path(path).c_str()) == 0); }
 
 // The full form of a path as the suite writes it: relative names are joined to
-// the current directory; nothing is looked up.
+// the current directory, "." and ".." are resolved by name (".." at the root
+// stays there), a trailing separator is kept; nothing is looked up. A drive
+// path is joined with backslashes, a host path with slashes. The file part is
+// the last component, null when the path ends in a separator.
 DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* file_part)
 {
-    if (!path)
+    if (!path || !*path) {
+        g_last_error = 123;  // ERROR_INVALID_NAME
         return 0;
+    }
     std::string p = path;
-    bool absolute = (!p.empty() && (p[0] == '/' || p[0] == '\\')) || (p.size() >= 2 && p[1] == ':');
+    bool drive = p.size() >= 2 && p[1] == ':';
+    bool absolute = drive || p[0] == '/' || p[0] == '\\';
     if (!absolute) {
         char cwd[PATH_MAX];
-        if (!getcwd(cwd, sizeof cwd))
+        if (!getcwd(cwd, sizeof cwd)) {
+            g_last_error = error_from_errno();
             return 0;
+        }
         p = std::string(cwd) + "/" + p;
     }
-    DWORD n = static_cast<DWORD>(p.size());
+    char sep = drive ? '\\' : '/';
+    std::string full = drive ? p.substr(0, 2) + sep : std::string(1, sep);
+    size_t root = full.size();
+    size_t i = drive ? 2 : 0;
+    while (i <= p.size()) {
+        size_t j = std::min(p.find_first_of("\\/", i), p.size());
+        std::string comp = p.substr(i, j - i);
+        if (comp == "..") {
+            size_t cut = full.find_last_of(sep, full.size() - 2);
+            full.erase(full.size() > root && cut != std::string::npos && cut + 1 >= root ? cut + 1 : root);
+        } else if (!comp.empty() && comp != ".") {
+            full += comp + sep;
+        }
+        i = j + 1;
+    }
+    char last = p.back();
+    if (full.size() > root && last != '/' && last != '\\')
+        full.pop_back();  // no separator after a file name
+    DWORD n = static_cast<DWORD>(full.size());
     if (!buffer || size <= n)
         return n + 1;
-    memcpy(buffer, p.c_str(), n + 1);
+    memcpy(buffer, full.c_str(), n + 1);
     if (file_part) {
-        char* cut = nullptr;
-        for (char* c = buffer; *c; ++c)
-            if (*c == '/' || *c == '\\')
-                cut = c;
-        *file_part = cut ? cut + 1 : buffer;
+        size_t cut = full.find_last_of(sep);
+        *file_part = cut + 1 < full.size() ? buffer + cut + 1 : nullptr;
     }
     return n;
 }

@@ -120,6 +120,48 @@ TEST_F(PlatKernel, CopyAndMoveKeepExistingFiles)
     EXPECT_EQ(read(root + "/b.txt"), "alpha");
 }
 
+// Full path names: "." and ".." resolved, the file part, the size needed when
+// the buffer is short (terminator counted) and the length copied otherwise.
+TEST_F(PlatKernel, FullPathNames)
+{
+    struct {
+        const char* path;
+        std::string full;
+        const char* file;  // null: no file part
+    } cases[] = {
+        {"q:\\scenes\\tmp.q3", "q:\\scenes\\tmp.q3", "tmp.q3"},
+        {"q:/a\\.\\b\\..\\c.txt", "q:\\a\\c.txt", "c.txt"},
+        {"q:\\..\\..\\c.txt", "q:\\c.txt", "c.txt"},
+        {"q:\\bilder\\", "q:\\bilder\\", nullptr},
+        {"q:\\a\\b\\..", "q:\\a", "a"},
+        {"q:\\", "q:\\", nullptr},
+        {"/tmp//x/../y z.txt", "/tmp/y z.txt", "y z.txt"},
+        {"rel\\name.txt", root + "/rel/name.txt", "name.txt"},
+    };
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    ASSERT_TRUE(SetCurrentDirectoryA(root.c_str()));
+    char real_root[4096];
+    ASSERT_TRUE(getcwd(real_root, sizeof real_root));
+    cases[7].full = std::string(real_root) + "/rel/name.txt";
+    for (const auto& c : cases) {
+        char buf[300];
+        char* file = buf;
+        DWORD n = GetFullPathNameA(c.path, sizeof buf, buf, &file);
+        EXPECT_EQ(n, c.full.size()) << c.path;
+        EXPECT_EQ(std::string(buf), c.full) << c.path;
+        if (c.file)
+            EXPECT_STREQ(file, c.file) << c.path;
+        else
+            EXPECT_EQ(file, nullptr) << c.path;
+        buf[0] = '#';
+        EXPECT_EQ(GetFullPathNameA(c.path, static_cast<DWORD>(c.full.size()), buf, nullptr), c.full.size() + 1);
+        EXPECT_EQ(buf[0], '#');  // a short buffer is not written
+    }
+    EXPECT_EQ(GetFullPathNameA("", 10, cwd + 0, nullptr), 0u);
+    EXPECT_TRUE(SetCurrentDirectoryA(cwd));
+}
+
 TEST_F(PlatKernel, WinExecStartsSiblingPrograms)
 {
     plat_test_set_program_dir(root.c_str());

@@ -60,6 +60,15 @@ size_t char_count(const std::string& s, size_t end)
     return n;
 }
 
+// A text cut to what the control holds, before a character that would not
+// fit whole.
+std::string limited(const char* s)
+{
+    std::string t(s, strnlen(s, k_edit_limit + 4));
+    t.resize(ctl_utf8_prefix(t, k_edit_limit));
+    return t;
+}
+
 // The width of the first `bytes` bytes in the control's font (7 pixels a
 // character when nothing can measure).
 int width_of(HWND hwnd, const EditState& e, size_t bytes)
@@ -105,8 +114,7 @@ LRESULT ctl_edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         EditState e;
         const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
         if (cs && cs->lpszName)
-            e.text.assign(cs->lpszName, strnlen(cs->lpszName, k_edit_limit));
-        e.text.resize(ctl_utf8_prefix(e.text, e.text.size()));
+            e.text = limited(cs->lpszName);
         e.caret = e.text.size();
         edits()[hwnd] = std::move(e);
         return DefWindowProcA(hwnd, msg, wp, lp);
@@ -121,8 +129,7 @@ LRESULT ctl_edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_SETTEXT: {
         const char* s = lp ? reinterpret_cast<const char*>(lp) : "";
-        e.text.assign(s, strnlen(s, k_edit_limit));
-        e.text.resize(ctl_utf8_prefix(e.text, e.text.size()));
+        e.text = limited(s);
         e.caret = e.text.size();
         if (WindowRecord* w = wm_find(hwnd))
             w->title = e.text;

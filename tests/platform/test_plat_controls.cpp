@@ -129,6 +129,13 @@ TEST_F(PlatControls, EditKeepsUtf8CharactersWhole)
     plat_test_type("y");
     plat_test_run_until_idle();
     EXPECT_EQ(text(e), "\xC3\xA4yx");
+    // A text beyond what the control holds is cut before the character
+    // that would not fit whole.
+    std::string huge(29999, 'a');
+    SetWindowTextA(e, (huge + "\xC3\xA4").c_str());
+    EXPECT_EQ(SendMessageA(e, WM_GETTEXTLENGTH, 0, 0), 29999);
+    HWND made = child("edit", 0, 10, 40, 120, 20, (huge + "b\xC3\xA4").c_str());
+    EXPECT_EQ(SendMessageA(made, WM_GETTEXTLENGTH, 0, 0), 30000);
 }
 
 // Window titles through the default handling: the length copied, never more

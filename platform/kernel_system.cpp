@@ -61,7 +61,8 @@ void GetSystemInfo(SYSTEM_INFO* info)
 }
 
 // Starts the named sibling program with the rest of the command line split at
-// blanks, and does not wait. The child is started through a short-lived
+// blanks, and does not wait; the program name may stand in double quotes.
+// No shell sees the line. The child is started through a short-lived
 // intermediate process so that no zombie is left behind.
 UINT WinExec(LPCSTR command_line, UINT)
 {
@@ -69,7 +70,18 @@ UINT WinExec(LPCSTR command_line, UINT)
         return 2;
     std::vector<std::string> words;
     std::string cur;
-    for (const char* c = command_line; ; ++c) {
+    const char* c = command_line;
+    while (*c == ' ' || *c == '\t')
+        ++c;
+    if (*c == '"') {
+        // A quoted program name (a folder with blanks) runs to the closing quote.
+        const char* end = strchr(c + 1, '"');
+        if (!end)
+            return 2;
+        words.emplace_back(c + 1, end);
+        c = end + 1;
+    }
+    for (; ; ++c) {
         if (*c == ' ' || *c == '\t' || *c == 0) {
             if (!cur.empty())
                 words.push_back(cur);

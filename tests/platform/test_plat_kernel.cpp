@@ -178,6 +178,16 @@ TEST_F(PlatKernel, WinExecStartsSiblingPrograms)
     std::string arg;
     in >> arg;
     EXPECT_EQ(arg, "q:\\tmp");
+    // A quoted program name may hold blanks; the arguments reach the program
+    // as they are, never through a shell.
+    remove(marker.c_str());
+    EXPECT_EQ(WinExec("\"c:\\qvl3 neu\\KALTO3.EXE\" $(touch${IFS}x);x", SW_SHOW), 33u);
+    for (int i = 0; i < 200 && access(marker.c_str(), F_OK) != 0; ++i)
+        usleep(10000);
+    std::ifstream again(marker);
+    std::getline(again, arg);
+    EXPECT_EQ(arg, "$(touch${IFS}x);x");
+    EXPECT_EQ(WinExec("\"c:\\qvl3\\KALTO3.EXE", SW_SHOW), 2u);  // the quote never ends
 }
 
 TEST_F(PlatKernel, MessageBoxAnswersAndTranscript)

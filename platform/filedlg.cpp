@@ -249,7 +249,8 @@ int answer(OPENFILENAMEA* ofn, const std::string& path)
     size_t dot = path.find_last_of('.');
     ofn->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot > name ? std::min<size_t>(dot + 1, 0xFFFF) : 0);
     if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
-        size_t n = std::min(path.size() - name, static_cast<size_t>(ofn->nMaxFileTitle) - 1);
+        std::string title = path.substr(name);
+        size_t n = ctl_utf8_prefix(title, static_cast<size_t>(ofn->nMaxFileTitle) - 1);
         memcpy(ofn->lpstrFileTitle, path.data() + name, n);
         ofn->lpstrFileTitle[n] = 0;
     }

@@ -421,6 +421,9 @@ TEST_F(PlatFileDialog, BuffersAreRespected)
     EXPECT_TRUE(GetOpenFileNameA(&o));
     EXPECT_STREQ(file, "c:\\a\\b.tga");
     EXPECT_STREQ(name, "b.t");  // the title buffer is cut to its size
+    plat_test_filedlg_answer("c:\\ab\xC3\xA4.t");
+    EXPECT_TRUE(GetOpenFileNameA(&o));
+    EXPECT_STREQ(name, "ab");  // ... never in the middle of a character
     o.lStructSize = 12;
     EXPECT_FALSE(GetOpenFileNameA(&o));
     EXPECT_EQ(CommDlgExtendedError(), CDERR_STRUCTSIZE);

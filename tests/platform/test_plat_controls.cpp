@@ -19,6 +19,7 @@ struct Note {
 };
 std::vector<Note> g_notes;
 std::vector<int> g_commands;
+int g_destroy_bar_on = -1;  // a scroll code on which the parent destroys the bar
 
 LRESULT parent_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -26,6 +27,8 @@ LRESULT parent_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_HSCROLL:
     case WM_VSCROLL:
         g_notes.push_back(Note{msg, LOWORD(wp), static_cast<int16_t>(HIWORD(wp))});
+        if (LOWORD(wp) == g_destroy_bar_on)
+            DestroyWindow(reinterpret_cast<HWND>(lp));
         return 0;
     case WM_COMMAND:
         g_commands.push_back(LOWORD(wp));
@@ -42,6 +45,7 @@ protected:
         plat_test_reset();
         g_notes.clear();
         g_commands.clear();
+        g_destroy_bar_on = -1;
         WNDCLASSA wc{};
         wc.lpfnWndProc = parent_proc;
         wc.lpszClassName = "parent";
@@ -249,6 +253,27 @@ TEST_F(PlatControls, ScrollBarClicksAndThumbDrag)
     EXPECT_EQ(g_notes[n - 2].code, SB_THUMBPOSITION);
     EXPECT_EQ(g_notes[n - 2].pos, 50);
     EXPECT_EQ(g_notes[n - 1].code, SB_ENDSCROLL);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The program may destroy the bar while it hears of the release: the bar
+// then says nothing more and touches nothing of itself.
+TEST_F(PlatControls, ScrollBarDestroyedWhileReleased)
+{
+    HWND s = child("scrollbar", SBS_HORZ, 10, 40, 100, 16);
+    g_destroy_bar_on = SB_THUMBPOSITION;
+    POINT p{20, 8}, q{46, 8};
+    ClientToScreen(s, &p);
+    ClientToScreen(s, &q);
+    plat_test_mouse_move(p.x, p.y);
+    plat_test_mouse_down(p.x, p.y, 0);
+    plat_test_run_until_idle();
+    plat_test_mouse_move(q.x, q.y);
+    plat_test_mouse_up(q.x, q.y, 0);
+    plat_test_run_until_idle();
+    EXPECT_FALSE(IsWindow(s));
+    ASSERT_FALSE(g_notes.empty());
+    EXPECT_EQ(g_notes.back().code, SB_THUMBPOSITION);
     EXPECT_EQ(GetCapture(), nullptr);
 }
 

@@ -96,7 +96,19 @@ int plat_rename(const char* from, const char* to)
 
 int plat_mkdir(const char* path) { return path ? mkdir(plat_map_path(path).c_str(), 0755) : -1; }
 
-BOOL DeleteFileA(LPCSTR path) { return result(path && unlink(plat_map_path(path).c_str()) == 0); }
+// A file that reads as FILE_ATTRIBUTE_READONLY is not deleted, as on Windows.
+BOOL DeleteFileA(LPCSTR path)
+{
+    if (!path)
+        return result(false);
+    std::string host = plat_map_path(path);
+    struct stat st;
+    if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+        g_last_error = 5;  // ERROR_ACCESS_DENIED
+        return FALSE;
+    }
+    return result(unlink(host.c_str()) == 0);
+}
 BOOL CreateDirectoryA(LPCSTR path, const void*) { return result(path && plat_mkdir(path) == 0); }
 BOOL RemoveDirectoryA(LPCSTR path) { return result(path && rmdir(plat_map_path(path).c_str()) == 0); }
 BOOL MoveFileA(LPCSTR from, LPCSTR to) { return result(plat_rename(from, to) == 0); }

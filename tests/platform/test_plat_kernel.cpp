@@ -118,6 +118,14 @@ TEST_F(PlatKernel, CopyAndMoveKeepExistingFiles)
     EXPECT_EQ(read(root + "/c.txt"), "alpha");
     EXPECT_TRUE(CopyFileA("q:\\c.txt", "q:\\b.txt", FALSE));
     EXPECT_EQ(read(root + "/b.txt"), "alpha");
+    // A read-only file stays.
+    chmod((root + "/b.txt").c_str(), 0444);
+    EXPECT_EQ(GetFileAttributesA("q:\\b.txt"), FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(DeleteFileA("q:\\b.txt"));
+    EXPECT_EQ(GetLastError(), 5u);
+    EXPECT_EQ(read(root + "/b.txt"), "alpha");
+    chmod((root + "/b.txt").c_str(), 0644);
+    EXPECT_TRUE(DeleteFileA("q:\\b.txt"));
 }
 
 // Full path names: "." and ".." resolved, the file part, the size needed when

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/ctl_state.h"
 #include "platform/presenter.h"
-#include "platform/wm_state.h"
 
 namespace {
 
@@ -215,6 +215,7 @@ BOOL DestroyWindow(HWND hwnd)
     if (w->destroying)
         return TRUE;
     Desktop& d = wm_desktop();
+    menu_window_destroyed(hwnd);
     if (d.capture && wm_is_descendant(hwnd, d.capture))
         ReleaseCapture();
     if (d.track.hwnd && wm_is_descendant(hwnd, d.track.hwnd))

@@ -375,6 +375,21 @@ TEST_F(PlatMenus, GrayedItemsAndClicksOutside)
     EXPECT_EQ(EnableMenuItem(bar, 999, MF_GRAYED), -1);
 }
 
+// The window that carries the bar goes while a pull-down is open: the
+// pull-downs go with it and give the mouse back.
+TEST_F(PlatMenus, PullDownsCloseWithTheirWindow)
+{
+    click_bar(0);
+    click_item(0, 1);
+    ASSERT_EQ(plat_test_menu_open_levels(), 2);
+    ASSERT_NE(GetCapture(), nullptr);
+    DestroyWindow(parent);  // with the bar still set
+    EXPECT_EQ(plat_test_menu_open_levels(), 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(plat_test_window_at(500, 400), nullptr);
+    DestroyMenu(bar);
+}
+
 TEST_F(PlatMenus, CheckStateAndDestroyWithPullDowns)
 {
     EXPECT_EQ(CheckMenuItem(bar, 201, MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));

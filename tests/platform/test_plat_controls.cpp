@@ -71,6 +71,19 @@ protected:
         plat_test_click(p.x, p.y, 0);
         plat_test_run_until_idle();
     }
+    // A left-button drag from p to q, client coordinates of a window.
+    void drag(HWND hwnd, POINT p, POINT q)
+    {
+        ClientToScreen(hwnd, &p);
+        ClientToScreen(hwnd, &q);
+        plat_test_mouse_move(p.x, p.y);
+        plat_test_mouse_down(p.x, p.y, 0);
+        plat_test_run_until_idle();
+        plat_test_mouse_move(q.x, q.y);
+        plat_test_run_until_idle();
+        plat_test_mouse_up(q.x, q.y, 0);
+        plat_test_run_until_idle();
+    }
     std::string text(HWND h, int size = 256)
     {
         std::vector<char> buf(static_cast<size_t>(size), '#');
@@ -233,16 +246,7 @@ TEST_F(PlatControls, ScrollBarClicksAndThumbDrag)
     // Dragging the thumb from 0 to the middle of the track.
     SetScrollPos(s, SB_CTL, 0, TRUE);
     g_notes.clear();
-    POINT p{20, 8}, q{46, 8};
-    ClientToScreen(s, &p);
-    ClientToScreen(s, &q);
-    plat_test_mouse_move(p.x, p.y);
-    plat_test_mouse_down(p.x, p.y, 0);
-    plat_test_run_until_idle();
-    plat_test_mouse_move(q.x, q.y);
-    plat_test_run_until_idle();
-    plat_test_mouse_up(q.x, q.y, 0);
-    plat_test_run_until_idle();
+    drag(s, POINT{20, 8}, POINT{46, 8});
     // Each move sends THUMBTRACK; the release THUMBPOSITION and ENDSCROLL.
     ASSERT_GE(g_notes.size(), 3u);
     size_t n = g_notes.size();
@@ -262,15 +266,7 @@ TEST_F(PlatControls, ScrollBarDestroyedWhileReleased)
 {
     HWND s = child("scrollbar", SBS_HORZ, 10, 40, 100, 16);
     g_destroy_bar_on = SB_THUMBPOSITION;
-    POINT p{20, 8}, q{46, 8};
-    ClientToScreen(s, &p);
-    ClientToScreen(s, &q);
-    plat_test_mouse_move(p.x, p.y);
-    plat_test_mouse_down(p.x, p.y, 0);
-    plat_test_run_until_idle();
-    plat_test_mouse_move(q.x, q.y);
-    plat_test_mouse_up(q.x, q.y, 0);
-    plat_test_run_until_idle();
+    drag(s, POINT{20, 8}, POINT{46, 8});
     EXPECT_FALSE(IsWindow(s));
     ASSERT_FALSE(g_notes.empty());
     EXPECT_EQ(g_notes.back().code, SB_THUMBPOSITION);

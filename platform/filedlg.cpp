@@ -112,11 +112,19 @@ void read_folder(Dialog& dl)
 void enter(Dialog& dl, const Entry& e)
 {
     if (e.name == "..") {
-        size_t cut = dl.folder.find_last_of("\\/");
-        if (cut != std::string::npos && cut + 1 < dl.folder.size())
-            dl.folder.erase(cut);
+        // Up one folder: a trailing separator is no folder of its own, and
+        // a root ("/", "c:\\") stays.
+        std::string& f = dl.folder;
+        auto is_sep = [](char c) { return c == '\\' || c == '/'; };
+        while (f.size() > 1 && is_sep(f.back()) && !(f.size() == 3 && f[1] == ':'))
+            f.pop_back();
+        size_t cut = f.find_last_of("\\/");
+        if (cut == 0)
+            f.erase(1);
+        else if (cut == 2 && f[1] == ':')
+            f.erase(3);
         else if (cut != std::string::npos)
-            dl.folder.erase(cut > 0 ? cut : 1);
+            f.erase(cut);
     } else {
         dl.folder = join(dl.folder, e.name);
     }

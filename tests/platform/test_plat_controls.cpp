@@ -547,6 +547,25 @@ TEST_F(PlatFileDialogWindow, FolderThenFileThenOk)
     EXPECT_EQ(std::string(file), dir + "\\sub\\c.txt");
 }
 
+// ".." goes up one folder, also from a folder written with a trailing
+// separator (as programs pass their folders).
+TEST_F(PlatFileDialogWindow, UpFromAFolderWithTrailingSeparator)
+{
+    for (const std::string& start : {dir + "/sub/", dir + "\\sub\\", dir + "/sub"}) {
+        g_steps = {"#0", "#0", "#2", "ok"};  // "..", entered; then "a.txt"
+        g_step = 0;
+        char file[256] = "*.*";
+        OPENFILENAMEA o{};
+        o.lStructSize = sizeof o;
+        o.hwndOwner = parent;
+        o.lpstrFile = file;
+        o.nMaxFile = sizeof file;
+        o.lpstrInitialDir = start.c_str();
+        ASSERT_TRUE(GetOpenFileNameA(&o)) << start;
+        EXPECT_EQ(std::string(file), dir + "\\a.txt") << start;
+    }
+}
+
 TEST_F(PlatFileDialogWindow, TypedNameAndCancel)
 {
     g_steps = {"neu.txt\r"};  // Enter in the name field is OK

@@ -135,14 +135,16 @@ void enter(Dialog& dl, const Entry& e)
 
 void press_ok(Dialog& dl)
 {
-    char name[MAX_PATH] = {0};
-    GetWindowTextA(dl.name_field, name, sizeof name);
+    // The whole name, however long: a cut one would name another file.
+    LRESULT length = SendMessageA(dl.name_field, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<char> name(static_cast<size_t>(std::max<LRESULT>(0, length)) + 1, 0);
+    GetWindowTextA(dl.name_field, name.data(), static_cast<int>(name.size()));
     if (!name[0]) {
         if (dl.selected >= 0 && dl.entries[static_cast<size_t>(dl.selected)].folder)
             enter(dl, dl.entries[static_cast<size_t>(dl.selected)]);
         return;
     }
-    std::string n = name;
+    std::string n = name.data();
     bool absolute = n[0] == '\\' || n[0] == '/' || (n.size() > 1 && n[1] == ':');
     dl.result = absolute ? n : join(dl.folder, n);
     dl.ok = true;

@@ -583,6 +583,13 @@ TEST_F(PlatFileDialogWindow, TypedNameAndCancel)
     ASSERT_EQ(t.size(), 3u);
     EXPECT_EQ(t[0].answer, dir + "\\neu.txt");
     EXPECT_EQ(t[1].ok, 0);
+    // A long typed name arrives whole.
+    std::string name(300, 'n');
+    g_steps = {name + "\r"};
+    g_step = 0;
+    char big[1024] = "*.*";
+    ASSERT_TRUE(run(big, sizeof big));
+    EXPECT_EQ(std::string(big), dir + "\\" + name);
 }
 
 }  // namespace

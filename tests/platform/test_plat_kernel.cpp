@@ -196,6 +196,9 @@ TEST_F(PlatKernel, WinExecStartsSiblingPrograms)
     std::getline(again, arg);
     EXPECT_EQ(arg, "$(touch${IFS}x);x");
     EXPECT_EQ(WinExec("\"c:\\qvl3\\KALTO3.EXE", SW_SHOW), 2u);  // the quote never ends
+    // There but unable to run: a failure, not a start.
+    write(root + "/kalto3", "#!/no/such/interpreter\n");
+    EXPECT_EQ(WinExec("KALTO3.EXE", SW_SHOW), 11u);
 }
 
 TEST_F(PlatKernel, MessageBoxAnswersAndTranscript)

@@ -90,3 +90,12 @@ int ctl_text_width(HWND hwnd, const char* text, int length, HFONT font)
     ReleaseDC(hwnd, dc);
     return ok ? static_cast<int>(size.cx) : -1;
 }
+
+size_t ctl_utf8_prefix(const std::string& text, size_t n)
+{
+    if (n >= text.size())
+        return text.size();
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}

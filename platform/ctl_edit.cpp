@@ -51,16 +51,6 @@ size_t next_boundary(const std::string& s, size_t i)
     return i;
 }
 
-// The longest prefix of at most n bytes that ends at a character boundary.
-size_t cut_at_boundary(const std::string& s, size_t n)
-{
-    if (n >= s.size())
-        return s.size();
-    while (n > 0 && continuation(static_cast<unsigned char>(s[n])))
-        --n;
-    return n;
-}
-
 size_t char_count(const std::string& s, size_t end)
 {
     size_t n = 0;
@@ -68,6 +58,15 @@ size_t char_count(const std::string& s, size_t end)
         if (!continuation(static_cast<unsigned char>(s[i])))
             ++n;
     return n;
+}
+
+// A text cut to what the control holds, before a character that would not
+// fit whole.
+std::string limited(const char* s)
+{
+    std::string t(s, strnlen(s, k_edit_limit + 4));
+    t.resize(ctl_utf8_prefix(t, k_edit_limit));
+    return t;
 }
 
 // The width of the first `bytes` bytes in the control's font (7 pixels a
@@ -115,8 +114,7 @@ LRESULT ctl_edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         EditState e;
         const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
         if (cs && cs->lpszName)
-            e.text.assign(cs->lpszName, strnlen(cs->lpszName, k_edit_limit));
-        e.text.resize(cut_at_boundary(e.text, e.text.size()));
+            e.text = limited(cs->lpszName);
         e.caret = e.text.size();
         edits()[hwnd] = std::move(e);
         return DefWindowProcA(hwnd, msg, wp, lp);
@@ -131,8 +129,7 @@ LRESULT ctl_edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_SETTEXT: {
         const char* s = lp ? reinterpret_cast<const char*>(lp) : "";
-        e.text.assign(s, strnlen(s, k_edit_limit));
-        e.text.resize(cut_at_boundary(e.text, e.text.size()));
+        e.text = limited(s);
         e.caret = e.text.size();
         if (WindowRecord* w = wm_find(hwnd))
             w->title = e.text;
@@ -143,7 +140,7 @@ LRESULT ctl_edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         auto* buf = reinterpret_cast<char*>(lp);
         if (!buf || wp == 0)
             return 0;
-        size_t n = cut_at_boundary(e.text, static_cast<size_t>(wp) - 1);
+        size_t n = ctl_utf8_prefix(e.text, static_cast<size_t>(wp) - 1);
         memcpy(buf, e.text.data(), n);
         buf[n] = 0;
         return static_cast<LRESULT>(n);

@@ -114,7 +114,9 @@ LRESULT ctl_scroll_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_LBUTTONDOWN: {
         Layout l = layout(w, s);
         int at = l.vertical ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp);
-        SetCapture(hwnd);
+        SetCapture(hwnd);  // the window losing the mouse hears of it first
+        if (bars().find(hwnd) == bars().end())
+            return 0;
         s.pressed = true;
         if (at < l.track0) {
             notify(hwnd, SB_LINEUP, s.pos);
@@ -146,10 +148,14 @@ LRESULT ctl_scroll_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         if (s.dragging) {
             s.dragging = false;
             notify(hwnd, SB_THUMBPOSITION, s.drag_pos);
+            if (bars().find(hwnd) == bars().end())
+                return 0;  // the program destroyed the bar meanwhile
         }
         if (GetCapture() == hwnd)
             ReleaseCapture();
-        notify(hwnd, SB_ENDSCROLL, s.pos);
+        it = bars().find(hwnd);
+        if (it != bars().end())
+            notify(hwnd, SB_ENDSCROLL, it->second.pos);
         return 0;
     case WM_CAPTURECHANGED:
         s.pressed = s.dragging = false;

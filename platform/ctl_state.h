@@ -3,6 +3,8 @@
 // they draw with. Nothing above the platform layer includes this.
 #pragma once
 
+#include <string>
+
 #include "platform/wm_state.h"
 
 LRESULT ctl_edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -20,6 +22,10 @@ void ctl_fill(WindowRecord* w, int x0, int y0, int x1, int y1, BYTE index);
 void ctl_frame(WindowRecord* w, int x0, int y0, int x1, int y1, BYTE index);
 void ctl_frame_3d(WindowRecord* w, int x0, int y0, int x1, int y1, bool sunk);
 
+// The longest prefix of text of at most n bytes that does not cut a UTF-8
+// character in two.
+size_t ctl_utf8_prefix(const std::string& text, size_t n);
+
 // Texts in window coordinates (top-left corner), through the window's DC.
 void ctl_text(HWND hwnd, int x, int y, const char* text, COLORREF colour, HFONT font);
 int ctl_text_width(HWND hwnd, const char* text, int length, HFONT font);  // -1 without a DC
@@ -29,6 +35,7 @@ int ctl_text_width(HWND hwnd, const char* text, int length, HFONT font);  // -1 
 void menu_paint_bar(WindowRecord* w);
 void menu_bar_press(HWND hwnd, POINT desktop_pt);
 void menu_close_all();
+void menu_window_destroyed(HWND hwnd);  // closes the pull-downs of a bar it carries
 void menu_reset();
 void filedlg_reset();
 

@@ -112,11 +112,19 @@ void read_folder(Dialog& dl)
 void enter(Dialog& dl, const Entry& e)
 {
     if (e.name == "..") {
-        size_t cut = dl.folder.find_last_of("\\/");
-        if (cut != std::string::npos && cut + 1 < dl.folder.size())
-            dl.folder.erase(cut);
+        // Up one folder: a trailing separator is no folder of its own, and
+        // a root ("/", "c:\\") stays.
+        std::string& f = dl.folder;
+        auto is_sep = [](char c) { return c == '\\' || c == '/'; };
+        while (f.size() > 1 && is_sep(f.back()) && !(f.size() == 3 && f[1] == ':'))
+            f.pop_back();
+        size_t cut = f.find_last_of("\\/");
+        if (cut == 0)
+            f.erase(1);
+        else if (cut == 2 && f[1] == ':')
+            f.erase(3);
         else if (cut != std::string::npos)
-            dl.folder.erase(cut > 0 ? cut : 1);
+            f.erase(cut);
     } else {
         dl.folder = join(dl.folder, e.name);
     }
@@ -127,14 +135,16 @@ void enter(Dialog& dl, const Entry& e)
 
 void press_ok(Dialog& dl)
 {
-    char name[MAX_PATH] = {0};
-    GetWindowTextA(dl.name_field, name, sizeof name);
+    // The whole name, however long: a cut one would name another file.
+    LRESULT length = SendMessageA(dl.name_field, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<char> name(static_cast<size_t>(std::max<LRESULT>(0, length)) + 1, 0);
+    GetWindowTextA(dl.name_field, name.data(), static_cast<int>(name.size()));
     if (!name[0]) {
         if (dl.selected >= 0 && dl.entries[static_cast<size_t>(dl.selected)].folder)
             enter(dl, dl.entries[static_cast<size_t>(dl.selected)]);
         return;
     }
-    std::string n = name;
+    std::string n = name.data();
     bool absolute = n[0] == '\\' || n[0] == '/' || (n.size() > 1 && n[1] == ':');
     dl.result = absolute ? n : join(dl.folder, n);
     dl.ok = true;
@@ -249,7 +259,8 @@ int answer(OPENFILENAMEA* ofn, const std::string& path)
     size_t dot = path.find_last_of('.');
     ofn->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot > name ? std::min<size_t>(dot + 1, 0xFFFF) : 0);
     if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
-        size_t n = std::min(path.size() - name, static_cast<size_t>(ofn->nMaxFileTitle) - 1);
+        std::string title = path.substr(name);
+        size_t n = ctl_utf8_prefix(title, static_cast<size_t>(ofn->nMaxFileTitle) - 1);
         memcpy(ofn->lpstrFileTitle, path.data() + name, n);
         ofn->lpstrFileTitle[n] = 0;
     }

@@ -69,16 +69,46 @@ int plat_access(const char* path, int mode)
 
 int plat_remove(const char* path) { return path ? remove(plat_map_path(path).c_str()) : -1; }
 
+namespace {
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+// As on Windows, a new name that exists already is refused (EEXIST), so the
+// file under it is not lost; naming the same file again is no change.
 int plat_rename(const char* from, const char* to)
 {
     if (!from || !to)
         return -1;
-    return rename(plat_map_path(from).c_str(), plat_map_path(to).c_str());
+    std::string host_from = plat_map_path(from), host_to = plat_map_path(to);
+    struct stat st;
+    if (lstat(host_to.c_str(), &st) == 0 && !same_file(host_from, host_to)) {
+        errno = EEXIST;
+        return -1;
+    }
+    return rename(host_from.c_str(), host_to.c_str());
 }
 
 int plat_mkdir(const char* path) { return path ? mkdir(plat_map_path(path).c_str(), 0755) : -1; }
 
-BOOL DeleteFileA(LPCSTR path) { return result(path && unlink(plat_map_path(path).c_str()) == 0); }
+// A file that reads as FILE_ATTRIBUTE_READONLY is not deleted, as on Windows.
+BOOL DeleteFileA(LPCSTR path)
+{
+    if (!path)
+        return result(false);
+    std::string host = plat_map_path(path);
+    struct stat st;
+    if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+        g_last_error = 5;  // ERROR_ACCESS_DENIED
+        return FALSE;
+    }
+    return result(unlink(host.c_str()) == 0);
+}
 BOOL CreateDirectoryA(LPCSTR path, const void*) { return result(path && plat_mkdir(path) == 0); }
 BOOL RemoveDirectoryA(LPCSTR path) { return result(path && rmdir(plat_map_path(path).c_str()) == 0); }
 BOOL MoveFileA(LPCSTR from, LPCSTR to) { return result(plat_rename(from, to) == 0); }
@@ -89,6 +119,10 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL fail_if_exists)
         return result(false);
     if (fail_if_exists && plat_access(to, F_OK) == 0) {
         g_last_error = 80;  // ERROR_FILE_EXISTS
+        return FALSE;
+    }
+    if (same_file(plat_map_path(from), plat_map_path(to))) {
+        g_last_error = 32;  // ERROR_SHARING_VIOLATION: copying a file onto itself would empty it
         return FALSE;
     }
     FILE* in = plat_fopen(from, "rb");
@@ -184,11 +218,18 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data)
     }
     if (mask == "*.*")
         mask = "*";
+    // Only "*" and "?" are wildcards on Windows: a bracket is part of the name.
+    std::string glob;
+    for (char c : mask) {
+        if (c == '[')
+            glob += '\\';
+        glob += c;
+    }
     auto* f = new PlatFindHandle;
     f->folder = plat_map_path(folder_part.c_str());
     if (DIR* d = opendir(f->folder.c_str())) {
         while (dirent* e = readdir(d))
-            if (fnmatch(mask.c_str(), e->d_name, FNM_CASEFOLD) == 0)
+            if (fnmatch(glob.c_str(), e->d_name, FNM_CASEFOLD) == 0)
                 f->names.push_back(e->d_name);
         closedir(d);
     }
@@ -238,29 +279,52 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
 BOOL SetCurrentDirectoryA(LPCSTR path) { return result(path && chdir(plat_map_path(path).c_str()) == 0); }
 
 // The full form of a path as the suite writes it: relative names are joined to
-// the current directory; nothing is looked up.
+// the current directory, "." and ".." are resolved by name (".." at the root
+// stays there), a trailing separator is kept; nothing is looked up. A drive
+// path is joined with backslashes, a host path with slashes. The file part is
+// the last component, null when the path ends in a separator.
 DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* file_part)
 {
-    if (!path)
+    if (!path || !*path) {
+        g_last_error = 123;  // ERROR_INVALID_NAME
         return 0;
+    }
     std::string p = path;
-    bool absolute = (!p.empty() && (p[0] == '/' || p[0] == '\\')) || (p.size() >= 2 && p[1] == ':');
+    bool drive = p.size() >= 2 && p[1] == ':';
+    bool absolute = drive || p[0] == '/' || p[0] == '\\';
     if (!absolute) {
         char cwd[PATH_MAX];
-        if (!getcwd(cwd, sizeof cwd))
+        if (!getcwd(cwd, sizeof cwd)) {
+            g_last_error = error_from_errno();
             return 0;
+        }
         p = std::string(cwd) + "/" + p;
     }
-    DWORD n = static_cast<DWORD>(p.size());
+    char sep = drive ? '\\' : '/';
+    std::string full = drive ? p.substr(0, 2) + sep : std::string(1, sep);
+    size_t root = full.size();
+    size_t i = drive ? 2 : 0;
+    while (i <= p.size()) {
+        size_t j = std::min(p.find_first_of("\\/", i), p.size());
+        std::string comp = p.substr(i, j - i);
+        if (comp == "..") {
+            size_t cut = full.find_last_of(sep, full.size() - 2);
+            full.erase(full.size() > root && cut != std::string::npos && cut + 1 >= root ? cut + 1 : root);
+        } else if (!comp.empty() && comp != ".") {
+            full += comp + sep;
+        }
+        i = j + 1;
+    }
+    char last = p.back();
+    if (full.size() > root && last != '/' && last != '\\')
+        full.pop_back();  // no separator after a file name
+    DWORD n = static_cast<DWORD>(full.size());
     if (!buffer || size <= n)
         return n + 1;
-    memcpy(buffer, p.c_str(), n + 1);
+    memcpy(buffer, full.c_str(), n + 1);
     if (file_part) {
-        char* cut = nullptr;
-        for (char* c = buffer; *c; ++c)
-            if (*c == '/' || *c == '\\')
-                cut = c;
-        *file_part = cut ? cut + 1 : buffer;
+        size_t cut = full.find_last_of(sep);
+        *file_part = cut + 1 < full.size() ? buffer + cut + 1 : nullptr;
     }
     return n;
 }

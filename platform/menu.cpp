@@ -259,6 +259,13 @@ void menu_close_all()
         repaint_bar(owner);
 }
 
+void menu_window_destroyed(HWND hwnd)
+{
+    HWND owner = mode().owner;
+    if (owner && wm_is_descendant(hwnd, owner))
+        menu_close_all();
+}
+
 void menu_reset()
 {
     menu_close_all();

@@ -1,4 +1,5 @@
 // The path mapping (see path_map.h).
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -102,9 +103,23 @@ std::string plat_map_path(const char* suite_path)
         if (c == '\\')
             c = '/';
     if (p.size() >= 2 && isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
-        std::string rest = p.substr(2);
-        while (!rest.empty() && rest[0] == '/')
-            rest.erase(0, 1);
+        // "." and ".." are resolved by name, as Windows does; ".." at the
+        // drive's root stays there, so no name leads out of the drive's folder.
+        std::string rest;
+        size_t i = 2;
+        while (i <= p.size()) {
+            size_t j = std::min(p.find('/', i), p.size());
+            std::string comp = p.substr(i, j - i);
+            if (comp == "..") {
+                size_t cut = rest.find_last_of('/');
+                rest.erase(cut == std::string::npos ? 0 : cut);
+            } else if (!comp.empty() && comp != ".") {
+                rest += (rest.empty() ? "" : "/") + comp;
+            }
+            i = j + 1;
+        }
+        if (!rest.empty() && p.back() == '/')
+            rest += '/';
         std::string root = drive_root(p[0]);
         p = rest.empty() ? root : root + "/" + rest;
     }

@@ -211,6 +211,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_NCHITTEST:
         return wm_hit_test(w, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     case WM_MOUSEACTIVATE:
+        // A child passes the question to its parent first, which decides.
+        if (w->parent && wm_find(w->parent)) {
+            LRESULT r = SendMessageA(w->parent, WM_MOUSEACTIVATE, wp, lp);
+            if (r)
+                return r;
+        }
         return MA_ACTIVATE;
     case WM_NCLBUTTONDOWN:
         if (!w->parent && wp == static_cast<WPARAM>(HTMENU)) {
@@ -277,7 +283,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         auto* buf = reinterpret_cast<char*>(lp);
         if (!buf || wp == 0)
             return 0;
-        size_t n = std::min(w->title.size(), static_cast<size_t>(wp) - 1);
+        size_t n = ctl_utf8_prefix(w->title, static_cast<size_t>(wp) - 1);
         memcpy(buf, w->title.data(), n);
         buf[n] = 0;
         return static_cast<LRESULT>(n);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/ctl_state.h"
 #include "platform/presenter.h"
-#include "platform/wm_state.h"
 
 namespace {
 
@@ -37,11 +37,13 @@ void remove_from_siblings(WindowRecord* w)
     list->erase(std::remove(list->begin(), list->end(), w->handle), list->end());
 }
 
-// Sends WM_DESTROY top-down and WM_NCDESTROY bottom-up, as Win32 does.
-void destroy_tree(HWND hwnd, std::vector<HWND>& gone)
+// Sends WM_DESTROY top-down and WM_NCDESTROY bottom-up, as Win32 does. A
+// window whose destruction runs already (its handler destroyed an ancestor)
+// is left to that destruction, so no window hears WM_DESTROY twice.
+void destroy_tree(HWND hwnd, std::vector<HWND>& gone, bool root)
 {
     WindowRecord* w = wm_find(hwnd);
-    if (!w)
+    if (!w || (!root && w->destroying))
         return;
     w->destroying = true;
     w->visible = false;
@@ -51,7 +53,7 @@ void destroy_tree(HWND hwnd, std::vector<HWND>& gone)
         return;
     std::vector<HWND> kids = w->children;
     for (HWND k : kids)
-        destroy_tree(k, gone);
+        destroy_tree(k, gone, false);
     SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
     gone.push_back(hwnd);
 }
@@ -213,6 +215,7 @@ BOOL DestroyWindow(HWND hwnd)
     if (w->destroying)
         return TRUE;
     Desktop& d = wm_desktop();
+    menu_window_destroyed(hwnd);
     if (d.capture && wm_is_descendant(hwnd, d.capture))
         ReleaseCapture();
     if (d.track.hwnd && wm_is_descendant(hwnd, d.track.hwnd))
@@ -221,7 +224,7 @@ BOOL DestroyWindow(HWND hwnd)
     if (d.focus && wm_is_descendant(hwnd, d.focus))
         d.focus = nullptr;
     std::vector<HWND> gone;
-    destroy_tree(hwnd, gone);
+    destroy_tree(hwnd, gone, true);
     w = wm_find(hwnd);
     if (w)
         remove_from_siblings(w);

@@ -19,6 +19,7 @@ struct Note {
 };
 std::vector<Note> g_notes;
 std::vector<int> g_commands;
+int g_destroy_bar_on = -1;  // a scroll code on which the parent destroys the bar
 
 LRESULT parent_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -26,6 +27,8 @@ LRESULT parent_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_HSCROLL:
     case WM_VSCROLL:
         g_notes.push_back(Note{msg, LOWORD(wp), static_cast<int16_t>(HIWORD(wp))});
+        if (LOWORD(wp) == g_destroy_bar_on)
+            DestroyWindow(reinterpret_cast<HWND>(lp));
         return 0;
     case WM_COMMAND:
         g_commands.push_back(LOWORD(wp));
@@ -42,6 +45,7 @@ protected:
         plat_test_reset();
         g_notes.clear();
         g_commands.clear();
+        g_destroy_bar_on = -1;
         WNDCLASSA wc{};
         wc.lpfnWndProc = parent_proc;
         wc.lpszClassName = "parent";
@@ -65,6 +69,19 @@ protected:
         POINT p{x, y};
         ClientToScreen(hwnd, &p);
         plat_test_click(p.x, p.y, 0);
+        plat_test_run_until_idle();
+    }
+    // A left-button drag from p to q, client coordinates of a window.
+    void drag(HWND hwnd, POINT p, POINT q)
+    {
+        ClientToScreen(hwnd, &p);
+        ClientToScreen(hwnd, &q);
+        plat_test_mouse_move(p.x, p.y);
+        plat_test_mouse_down(p.x, p.y, 0);
+        plat_test_run_until_idle();
+        plat_test_mouse_move(q.x, q.y);
+        plat_test_run_until_idle();
+        plat_test_mouse_up(q.x, q.y, 0);
         plat_test_run_until_idle();
     }
     std::string text(HWND h, int size = 256)
@@ -129,6 +146,33 @@ TEST_F(PlatControls, EditKeepsUtf8CharactersWhole)
     plat_test_type("y");
     plat_test_run_until_idle();
     EXPECT_EQ(text(e), "\xC3\xA4yx");
+    // A text beyond what the control holds is cut before the character
+    // that would not fit whole.
+    std::string huge(29999, 'a');
+    SetWindowTextA(e, (huge + "\xC3\xA4").c_str());
+    EXPECT_EQ(SendMessageA(e, WM_GETTEXTLENGTH, 0, 0), 29999);
+    HWND made = child("edit", 0, 10, 40, 120, 20, (huge + "b\xC3\xA4").c_str());
+    EXPECT_EQ(SendMessageA(made, WM_GETTEXTLENGTH, 0, 0), 30000);
+}
+
+// Window titles through the default handling: the length copied, never more
+// than size - 1 bytes, and never half a character.
+TEST_F(PlatControls, WindowTextKeepsUtf8CharactersWhole)
+{
+    SetWindowTextA(parent, "Gr\xC3\xB6\xC3\x9F" "e");  // "Größe"
+    struct {
+        int size;
+        int copied;
+        const char* text;
+    } cases[] = {
+        {1, 0, ""}, {3, 2, "Gr"}, {4, 2, "Gr"}, {5, 4, "Gr\xC3\xB6"}, {6, 4, "Gr\xC3\xB6"},
+        {7, 6, "Gr\xC3\xB6\xC3\x9F"}, {8, 7, "Gr\xC3\xB6\xC3\x9F" "e"}, {50, 7, "Gr\xC3\xB6\xC3\x9F" "e"},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> buf(static_cast<size_t>(c.size) + 1, '#');
+        EXPECT_EQ(GetWindowTextA(parent, buf.data(), c.size), c.copied) << c.size;
+        EXPECT_STREQ(buf.data(), c.text) << c.size;
+    }
 }
 
 WNDPROC g_old_edit = nullptr;
@@ -202,16 +246,7 @@ TEST_F(PlatControls, ScrollBarClicksAndThumbDrag)
     // Dragging the thumb from 0 to the middle of the track.
     SetScrollPos(s, SB_CTL, 0, TRUE);
     g_notes.clear();
-    POINT p{20, 8}, q{46, 8};
-    ClientToScreen(s, &p);
-    ClientToScreen(s, &q);
-    plat_test_mouse_move(p.x, p.y);
-    plat_test_mouse_down(p.x, p.y, 0);
-    plat_test_run_until_idle();
-    plat_test_mouse_move(q.x, q.y);
-    plat_test_run_until_idle();
-    plat_test_mouse_up(q.x, q.y, 0);
-    plat_test_run_until_idle();
+    drag(s, POINT{20, 8}, POINT{46, 8});
     // Each move sends THUMBTRACK; the release THUMBPOSITION and ENDSCROLL.
     ASSERT_GE(g_notes.size(), 3u);
     size_t n = g_notes.size();
@@ -222,6 +257,19 @@ TEST_F(PlatControls, ScrollBarClicksAndThumbDrag)
     EXPECT_EQ(g_notes[n - 2].code, SB_THUMBPOSITION);
     EXPECT_EQ(g_notes[n - 2].pos, 50);
     EXPECT_EQ(g_notes[n - 1].code, SB_ENDSCROLL);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The program may destroy the bar while it hears of the release: the bar
+// then says nothing more and touches nothing of itself.
+TEST_F(PlatControls, ScrollBarDestroyedWhileReleased)
+{
+    HWND s = child("scrollbar", SBS_HORZ, 10, 40, 100, 16);
+    g_destroy_bar_on = SB_THUMBPOSITION;
+    drag(s, POINT{20, 8}, POINT{46, 8});
+    EXPECT_FALSE(IsWindow(s));
+    ASSERT_FALSE(g_notes.empty());
+    EXPECT_EQ(g_notes.back().code, SB_THUMBPOSITION);
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
@@ -323,6 +371,21 @@ TEST_F(PlatMenus, GrayedItemsAndClicksOutside)
     EXPECT_EQ(EnableMenuItem(bar, 999, MF_GRAYED), -1);
 }
 
+// The window that carries the bar goes while a pull-down is open: the
+// pull-downs go with it and give the mouse back.
+TEST_F(PlatMenus, PullDownsCloseWithTheirWindow)
+{
+    click_bar(0);
+    click_item(0, 1);
+    ASSERT_EQ(plat_test_menu_open_levels(), 2);
+    ASSERT_NE(GetCapture(), nullptr);
+    DestroyWindow(parent);  // with the bar still set
+    EXPECT_EQ(plat_test_menu_open_levels(), 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(plat_test_window_at(500, 400), nullptr);
+    DestroyMenu(bar);
+}
+
 TEST_F(PlatMenus, CheckStateAndDestroyWithPullDowns)
 {
     EXPECT_EQ(CheckMenuItem(bar, 201, MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));
@@ -394,6 +457,9 @@ TEST_F(PlatFileDialog, BuffersAreRespected)
     EXPECT_TRUE(GetOpenFileNameA(&o));
     EXPECT_STREQ(file, "c:\\a\\b.tga");
     EXPECT_STREQ(name, "b.t");  // the title buffer is cut to its size
+    plat_test_filedlg_answer("c:\\ab\xC3\xA4.t");
+    EXPECT_TRUE(GetOpenFileNameA(&o));
+    EXPECT_STREQ(name, "ab");  // ... never in the middle of a character
     o.lStructSize = 12;
     EXPECT_FALSE(GetOpenFileNameA(&o));
     EXPECT_EQ(CommDlgExtendedError(), CDERR_STRUCTSIZE);
@@ -481,6 +547,25 @@ TEST_F(PlatFileDialogWindow, FolderThenFileThenOk)
     EXPECT_EQ(std::string(file), dir + "\\sub\\c.txt");
 }
 
+// ".." goes up one folder, also from a folder written with a trailing
+// separator (as programs pass their folders).
+TEST_F(PlatFileDialogWindow, UpFromAFolderWithTrailingSeparator)
+{
+    for (const std::string& start : {dir + "/sub/", dir + "\\sub\\", dir + "/sub"}) {
+        g_steps = {"#0", "#0", "#2", "ok"};  // "..", entered; then "a.txt"
+        g_step = 0;
+        char file[256] = "*.*";
+        OPENFILENAMEA o{};
+        o.lStructSize = sizeof o;
+        o.hwndOwner = parent;
+        o.lpstrFile = file;
+        o.nMaxFile = sizeof file;
+        o.lpstrInitialDir = start.c_str();
+        ASSERT_TRUE(GetOpenFileNameA(&o)) << start;
+        EXPECT_EQ(std::string(file), dir + "\\a.txt") << start;
+    }
+}
+
 TEST_F(PlatFileDialogWindow, TypedNameAndCancel)
 {
     g_steps = {"neu.txt\r"};  // Enter in the name field is OK
@@ -498,6 +583,13 @@ TEST_F(PlatFileDialogWindow, TypedNameAndCancel)
     ASSERT_EQ(t.size(), 3u);
     EXPECT_EQ(t[0].answer, dir + "\\neu.txt");
     EXPECT_EQ(t[1].ok, 0);
+    // A long typed name arrives whole.
+    std::string name(300, 'n');
+    g_steps = {name + "\r"};
+    g_step = 0;
+    char big[1024] = "*.*";
+    ASSERT_TRUE(run(big, sizeof big));
+    EXPECT_EQ(std::string(big), dir + "\\" + name);
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ TEST_F(PlatKernel, PathsMapDrivesBackslashesAndCase)
         {"Q:/Scenes/Tmp.Q3", root + "/Scenes/Tmp.Q3"},      // written as it is
         {"q:\\SCENES\\new.q3", root + "/Scenes/new.q3"},    // a new file in a found folder
         {"q:", root},
+        {"q:\\..\\scenes\\.\\tmp.q3", root + "/Scenes/Tmp.Q3"},  // no way out of the drive's folder
+        {"q:scenes\\..\\..\\Scenes\\tmp.q3", root + "/Scenes/Tmp.Q3"},
+        {"q:\\scenes\\", root + "/Scenes/"},
+        {"q:\\..", root},
         {"/etc/hostname", "/etc/hostname"},                 // host path
     };
     for (const auto& c : cases)
@@ -74,8 +78,96 @@ TEST_F(PlatKernel, FindFilesMatchesWithoutCase)
     FindClose(h);
     EXPECT_EQ(names, "a.TXT,b.txt");
     EXPECT_EQ(FindFirstFileA("q:\\*.xyz", &fd), INVALID_HANDLE_VALUE);
+    // Brackets are no wildcards: a name with them finds itself and nothing else.
+    write(root + "/bild[1].tga", "4");
+    write(root + "/bild1.tga", "5");
+    for (const char* pattern : {"q:\\BILD[1].tga", "q:\\bild[*"}) {
+        h = FindFirstFileA(pattern, &fd);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << pattern;
+        EXPECT_STREQ(fd.cFileName, "bild[1].tga");
+        EXPECT_FALSE(FindNextFileA(h, &fd));
+        FindClose(h);
+    }
     EXPECT_EQ(GetFileAttributesA("q:\\"), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetFileAttributesA("q:\\none"), INVALID_FILE_ATTRIBUTES);
+}
+
+// Copying and moving never lose a file: not onto an existing name, and not a
+// file onto itself (also when the names differ only in case).
+TEST_F(PlatKernel, CopyAndMoveKeepExistingFiles)
+{
+    auto read = [](const std::string& host) {
+        std::ifstream in(host);
+        std::string text;
+        std::getline(in, text);
+        return text;
+    };
+    write(root + "/a.txt", "alpha");
+    write(root + "/b.txt", "beta");
+    EXPECT_FALSE(CopyFileA("q:\\a.txt", "q:\\A.TXT", FALSE));
+    EXPECT_EQ(GetLastError(), 32u);
+    EXPECT_EQ(read(root + "/a.txt"), "alpha");
+    EXPECT_FALSE(CopyFileA("q:\\a.txt", "q:\\b.txt", TRUE));
+    EXPECT_EQ(read(root + "/b.txt"), "beta");
+    EXPECT_FALSE(MoveFileA("q:\\a.txt", "q:\\B.txt"));
+    EXPECT_EQ(GetLastError(), 183u);
+    EXPECT_EQ(read(root + "/a.txt"), "alpha");
+    EXPECT_EQ(read(root + "/b.txt"), "beta");
+    EXPECT_TRUE(MoveFileA("q:\\a.txt", "q:\\A.txt"));  // the same file
+    EXPECT_TRUE(MoveFileA("q:\\a.txt", "q:\\c.txt"));
+    EXPECT_EQ(read(root + "/c.txt"), "alpha");
+    EXPECT_TRUE(CopyFileA("q:\\c.txt", "q:\\b.txt", FALSE));
+    EXPECT_EQ(read(root + "/b.txt"), "alpha");
+    // A read-only file stays.
+    chmod((root + "/b.txt").c_str(), 0444);
+    EXPECT_EQ(GetFileAttributesA("q:\\b.txt"), FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(DeleteFileA("q:\\b.txt"));
+    EXPECT_EQ(GetLastError(), 5u);
+    EXPECT_EQ(read(root + "/b.txt"), "alpha");
+    chmod((root + "/b.txt").c_str(), 0644);
+    EXPECT_TRUE(DeleteFileA("q:\\b.txt"));
+}
+
+// Full path names: "." and ".." resolved, the file part, the size needed when
+// the buffer is short (terminator counted) and the length copied otherwise.
+TEST_F(PlatKernel, FullPathNames)
+{
+    struct {
+        const char* path;
+        std::string full;
+        const char* file;  // null: no file part
+    } cases[] = {
+        {"q:\\scenes\\tmp.q3", "q:\\scenes\\tmp.q3", "tmp.q3"},
+        {"q:/a\\.\\b\\..\\c.txt", "q:\\a\\c.txt", "c.txt"},
+        {"q:\\..\\..\\c.txt", "q:\\c.txt", "c.txt"},
+        {"q:\\bilder\\", "q:\\bilder\\", nullptr},
+        {"q:\\a\\b\\..", "q:\\a", "a"},
+        {"q:\\", "q:\\", nullptr},
+        {"/tmp//x/../y z.txt", "/tmp/y z.txt", "y z.txt"},
+        {"rel\\name.txt", root + "/rel/name.txt", "name.txt"},
+    };
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    ASSERT_TRUE(SetCurrentDirectoryA(root.c_str()));
+    char real_root[4096];
+    ASSERT_TRUE(getcwd(real_root, sizeof real_root));
+    cases[7].full = std::string(real_root) + "/rel/name.txt";
+    for (const auto& c : cases) {
+        char buf[300];
+        char* file = buf;
+        DWORD n = GetFullPathNameA(c.path, sizeof buf, buf, &file);
+        EXPECT_EQ(n, c.full.size()) << c.path;
+        EXPECT_EQ(std::string(buf), c.full) << c.path;
+        if (c.file)
+            EXPECT_STREQ(file, c.file) << c.path;
+        else
+            EXPECT_EQ(file, nullptr) << c.path;
+        buf[0] = '#';
+        EXPECT_EQ(GetFullPathNameA(c.path, static_cast<DWORD>(c.full.size()), buf, nullptr), c.full.size() + 1);
+        EXPECT_EQ(buf[0], '#');  // a short buffer is not written
+    }
+    EXPECT_EQ(GetFullPathNameA("", 10, cwd + 0, nullptr), 0u);
+    EXPECT_TRUE(SetCurrentDirectoryA(cwd));
 }
 
 TEST_F(PlatKernel, WinExecStartsSiblingPrograms)
@@ -94,6 +186,19 @@ TEST_F(PlatKernel, WinExecStartsSiblingPrograms)
     std::string arg;
     in >> arg;
     EXPECT_EQ(arg, "q:\\tmp");
+    // A quoted program name may hold blanks; the arguments reach the program
+    // as they are, never through a shell.
+    remove(marker.c_str());
+    EXPECT_EQ(WinExec("\"c:\\qvl3 neu\\KALTO3.EXE\" $(touch${IFS}x);x", SW_SHOW), 33u);
+    for (int i = 0; i < 200 && access(marker.c_str(), F_OK) != 0; ++i)
+        usleep(10000);
+    std::ifstream again(marker);
+    std::getline(again, arg);
+    EXPECT_EQ(arg, "$(touch${IFS}x);x");
+    EXPECT_EQ(WinExec("\"c:\\qvl3\\KALTO3.EXE", SW_SHOW), 2u);  // the quote never ends
+    // There but unable to run: a failure, not a start.
+    write(root + "/kalto3", "#!/no/such/interpreter\n");
+    EXPECT_EQ(WinExec("KALTO3.EXE", SW_SHOW), 11u);
 }
 
 TEST_F(PlatKernel, MessageBoxAnswersAndTranscript)

@@ -98,6 +98,28 @@ TEST_F(PlatWindows, MouseActivateDecidesTheZOrder)
     EXPECT_EQ(GetActiveWindow(), back);
 }
 
+// A click on a control of a window behind asks the window itself, through
+// the control's default handling: MA_NOACTIVATE keeps it behind.
+TEST_F(PlatWindows, MouseActivateOfAControlAsksItsWindow)
+{
+    HWND back = make(0, 0, 200, 200);
+    HWND field = CreateWindowExA(0, "scrollbar", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 10, 10, 90, 16, back,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_TRUE(field);
+    HWND front = make(100, 100, 200, 200);
+    POINT p{45, 8};  // on the track
+    ClientToScreen(field, &p);
+    g_mouse_activate = MA_NOACTIVATE;
+    plat_test_click(p.x, p.y, 0);
+    plat_test_run_until_idle();
+    EXPECT_EQ(GetActiveWindow(), front);
+    EXPECT_EQ(plat_test_window_at(150, 150), front);
+    g_mouse_activate = MA_ACTIVATE;
+    plat_test_click(p.x, p.y, 0);
+    plat_test_run_until_idle();
+    EXPECT_EQ(GetActiveWindow(), back);
+}
+
 TEST_F(PlatWindows, CaptionDragMovesUnlessRefused)
 {
     HWND h = make(100, 100, 200, 150);
@@ -160,6 +182,48 @@ TEST_F(PlatWindows, FocusTakesKeysAndDestroyedWindowsLoseMessages)
     EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_EQ(SendMessageA(a, WM_USER, 0, 0), 0);
+}
+
+std::vector<HWND> g_destroyed;
+
+// A child that takes its parent down with it while it is being destroyed.
+LRESULT kid_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_DESTROY) {
+        g_destroyed.push_back(hwnd);
+        DestroyWindow(GetParent(hwnd));
+        SendMessageA(hwnd, WM_USER, 0, 0);  // a window being destroyed still answers
+        return 0;
+    }
+    if (msg == WM_USER)
+        return 5;
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+LRESULT parent_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_DESTROY)
+        g_destroyed.push_back(hwnd);
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+TEST_F(PlatWindows, EveryWindowHearsWmDestroyOnce)
+{
+    g_destroyed.clear();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = kid_proc;
+    wc.lpszClassName = "kid";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    wc.lpfnWndProc = parent_proc;
+    wc.lpszClassName = "parent";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND p = CreateWindowExA(0, "parent", "p", 0x02C80000, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND k = CreateWindowExA(0, "kid", "", WS_CHILD, 0, 0, 20, 20, p, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(p && k);
+    EXPECT_TRUE(DestroyWindow(k));
+    EXPECT_FALSE(IsWindow(k));
+    EXPECT_FALSE(IsWindow(p));
+    EXPECT_EQ(g_destroyed, (std::vector<HWND>{k, p}));
 }
 
 }  // namespace

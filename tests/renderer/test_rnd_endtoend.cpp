@@ -145,18 +145,7 @@ public:
 
     // Saves every object, oldest first, and the sequences, as the modeler
     // saves a scene.
-    bool save(const std::string& path)
-    {
-        std::vector<intptr_t> newest_first;
-        for (ListNode* n = ObjectWorld; n; n = n->next) newest_first.push_back(n->data);
-        ListNode* all = nullptr;
-        for (auto it = newest_first.rbegin(); it != newest_first.rend(); ++it) list_append(&all, *it);
-        uint32_t code = 0;
-        int ok = scn_save_scene(path.c_str(), &code, all);
-        list_free(all);
-        EXPECT_EQ(ok, 1) << "code " << code;
-        return ok == 1;
-    }
+    bool save(const std::string& path) { return write_world(path, scn_save_scene); }
 
     // Deletes every object but the ambient light, and every sequence.
     static void clear_scene()

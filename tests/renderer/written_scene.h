@@ -128,15 +128,17 @@ inline void aim(GEO_OBJEKT* o, Vec3 eye, Vec3 target)
     EXPECT_TRUE(geo_set_coord_system(o, &eye, &x, &y, &z, 1.0f));
 }
 
-// Writes every object of the world, oldest first, as a scene file.
-inline bool write_world(const std::string& path)
+// Writes every object of the world, oldest first, as a scene file: with the
+// plain writer, or with the modeler's save (which adds the sequences).
+inline bool write_world(const std::string& path,
+                        int (*writer)(const char*, uint32_t*, ListNode*) = scn_write_scene)
 {
     std::vector<intptr_t> newest_first;
     for (ListNode* n = ObjectWorld; n; n = n->next) newest_first.push_back(n->data);
     ListNode* all = nullptr;
     for (auto it = newest_first.rbegin(); it != newest_first.rend(); ++it) list_append(&all, *it);
     uint32_t code = 0;
-    int ok = scn_write_scene(path.c_str(), &code, all);
+    int ok = writer(path.c_str(), &code, all);
     list_free(all);
     EXPECT_EQ(ok, 1) << "code " << code;
     return ok == 1;

@@ -7,6 +7,7 @@
 
 #include "base/list.h"
 #include "objects/svc_shell.h"
+#include "tovak/twin_text.h"
 
 ObjectClass qvl_class_desc[OBJ_BASE_WORDS] = {
     {.parent = nullptr},
@@ -106,8 +107,10 @@ int qvl_set_name(QVL_OBJEKT *o, const char *text)
   constexpr size_t stored = OBJ_NAME_LEN - 1;
   // The wanted text is compared as it will be stored, cut to the name
   // field, so no two objects can end up with the same stored name.
-  std::string work(text ? text : "", 0, text ? strnlen(text, 199) : 0);
-  if (work.size() > stored) work.resize(stored);
+  // Cut between whole UTF-8 characters, never inside one.
+  char cut[OBJ_NAME_LEN];
+  twin_copy_text(cut, sizeof cut, text);
+  std::string work(cut);
   bool was_empty = o->name[0] == 0;
   bool fallback = false;
   while (name_taken(work)) {
@@ -126,7 +129,9 @@ int qvl_set_name(QVL_OBJEKT *o, const char *text)
     std::string base = work;
     for (long n = 1;; n++) {
       std::string digits = std::to_string(n);
-      work = base.substr(0, stored - digits.size()) + digits;
+      size_t keep = stored - digits.size();
+      while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) keep--;
+      work = base.substr(0, keep) + digits;
       if (!name_taken(work)) break;
     }
   }

@@ -48,6 +48,31 @@ TEST_F(BaseObject, LongNamesAreComparedAsStored)
   EXPECT_STRNE(e->name, d->name);
 }
 
+TEST_F(BaseObject, LongNamesAreCutBetweenWholeCharacters)
+{
+  const std::string ae = "\xc3\xa4", oe = "\xc3\xb6", ue = "\xc3\xbc";
+  std::string o16;
+  for (int i = 0; i < 16; i++) o16 += oe;
+  struct Case {
+    std::string wanted, stored;
+  } cases[] = {
+      {std::string(30, 'a') + ae, std::string(30, 'a')},
+      {o16, o16.substr(0, 30)},
+      {std::string(29, 'e') + "\xe2\x82\xac", std::string(29, 'e')},
+  };
+  for (const Case &c : cases) {
+    QVL_OBJEKT *o = base(c.wanted.c_str());
+    EXPECT_EQ(std::string(o->name), c.stored) << c.wanted;
+  }
+  // A full-length name that is taken gets its number without splitting
+  // the last character.
+  std::string full = std::string(29, 'c') + ue;
+  QVL_OBJEKT *first = base(full.c_str());
+  QVL_OBJEKT *second = base(full.c_str());
+  EXPECT_EQ(std::string(first->name), full);
+  EXPECT_EQ(std::string(second->name), std::string(29, 'c') + "1");
+}
+
 std::vector<QVL_OBJEKT *> told_added, told_renamed;
 int remember_added(QVL_OBJEKT *o) { return told_added.push_back(o), 1; }
 int remember_renamed(QVL_OBJEKT *o) { return told_renamed.push_back(o), 0; }

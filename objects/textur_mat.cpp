@@ -13,6 +13,7 @@
 #include "objects/tool_regs.h"
 #include "pictures/cmap_pictures.h"
 #include "pictures/picture.h"
+#include "tovak/twin_text.h"
 
 ObjectClass txm_class_desc[TXM_WORDS];
 ListNode *TexturMaterialList;
@@ -57,7 +58,7 @@ int set_file(QVL_OBJEKT *o, int i, const char *name, int *status)
       *status = 1;
   }
   std::memset(field, 0, TXM_NAME_SIZE);
-  std::strncpy(field, name, TXM_NAME_SIZE - 1);
+  twin_copy_text(field, TXM_NAME_SIZE, name);
   return 1;
 }
 

@@ -204,6 +204,11 @@ TEST_F(TexturTest, FileNamesAreCutAndStarClears)
   char name[TXM_NAME_SIZE];
   txm_get_file(tm, 0, name);
   EXPECT_EQ(std::string(name), std::string(49, 'q'));
+  // A file name is never cut inside a character.
+  std::string umlauts = std::string(48, 'q') + "\xc3\xa4.iff";
+  txm_set_file(tm, 0, umlauts.c_str(), &status);
+  txm_get_file(tm, 0, name);
+  EXPECT_EQ(std::string(name), std::string(48, 'q'));
   EXPECT_EQ(txm_set_file(tm, 2, "x", &status), 0);
   for (int i : {0, 1}) {
     txm_set_file(tm, i, "bild.tga", &status);

@@ -8,6 +8,7 @@
 #include "objects/pkl.h"
 #include "objects/svc_shell.h"
 #include "tovak/treq_panels.h"
+#include "tovak/twin_text.h"
 #include "tovak/twin_window.h"
 
 namespace {
@@ -193,7 +194,7 @@ int bez_panel_values(int index, const char *name, float dx, float dy, int u, int
   BezPanel &p = panels[0];
   if (name) {
     std::string wanted(name);  // the name may come from the panel's own field
-    std::snprintf(p.name, sizeof p.name, "%s", wanted.c_str());
+    twin_copy_text(p.name, sizeof p.name, wanted.c_str());
   }
   if (p.preview && p.dx == dx && p.dy == dy && p.u == u && p.v == v) return 1;
   p.dx = dx, p.dy = dy, p.u = u, p.v = v;

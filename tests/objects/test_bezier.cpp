@@ -409,6 +409,14 @@ TEST_F(BezierTest, CreationPanelPreviewLifeCycle)
   EXPECT_EQ(bez_panel_values(0, nullptr, 2.0f, 1.0f, 1, 4), 0);
   EXPECT_EQ(last_notice, "nicht kleiner als 2");
   EXPECT_EQ(bez_panel_values(0, nullptr, 2.0f, 1.0f, 3, 4), 1);
+  // A long name from the field is cut between whole characters.
+  std::string long_name = std::string(30, 'd') + "\xc3\xa4";
+  EXPECT_EQ(bez_panel_values(0, long_name.c_str(), 2.0f, 1.0f, 3, 4), 1);
+  GEO_OBJEKT *cut = bez_panel_ok(0);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(std::string(cut->obj.name), std::string(30, 'd'));
+  ASSERT_EQ(bez_open_creation_panel(0, "Bezier-Flach"), 1);
+  EXPECT_EQ(bez_panel_values(0, "Dach", 2.0f, 1.0f, 3, 4), 1);
   GEO_OBJEKT *kept = bez_panel_ok(0);
   ASSERT_NE(kept, nullptr);
   EXPECT_STREQ(kept->obj.name, "Dach");

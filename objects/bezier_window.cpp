@@ -1,5 +1,6 @@
 // The Bezier editor: the "BEZ" gadget group (plot mode and the button
 // "Netzfeinheit") and its sampling form with the fields for rx and ry.
+#include <climits>
 #include <cstdlib>
 
 #include "base/list.h"
@@ -66,7 +67,9 @@ int field_value(int id)
 {
   char text[32] = "";
   if (!tgad_get_string(id, text, sizeof text)) return 0;
-  return static_cast<int>(std::strtol(text, nullptr, 10));
+  // Held to the integer range, so a long number cannot wrap into a small one.
+  long v = std::strtol(text, nullptr, 10);
+  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
 
 void form_ok(intptr_t user)

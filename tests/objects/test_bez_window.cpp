@@ -121,6 +121,23 @@ TEST_F(BezWindow, SamplingFormAppliesOnlyWhatTheNetAllows)
   EXPECT_EQ(ry, 7);
   EXPECT_EQ(bez_sampling_form_window(b), nullptr);
 
+  // A typed number beyond the integer range does not wrap round into a
+  // small one: 4294967321 is not 25.
+  tgad_click_button(gadget(o, "BEZ", 1)->id);
+  for (int k = 0; k < 2; k++) {
+    HWND field = tgad_find(bez_sampling_form_gadget(b, k))->native;
+    ASSERT_TRUE(field);
+    SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    for (char c : std::string(k == 0 ? "4294967321" : "7")) SendMessageA(field, WM_CHAR, c, 0);
+  }
+  size_t shown = plat_test_msgbox_transcript().size();
+  tgad_click_button(bez_sampling_form_gadget(b, 2));
+  EXPECT_EQ(plat_test_msgbox_transcript().size(), shown + 1);
+  EXPECT_EQ(last_message(), "Nicht geklappt");
+  bez_get_net_size(b, &nx, &ny, &rx, &ry);
+  EXPECT_EQ(rx, 30);
+  EXPECT_EQ(bez_sampling_form_window(b), nullptr);
+
   // The close box closes the form; an open form goes with the object.
   tgad_click_button(gadget(o, "BEZ", 1)->id);
   ASSERT_TRUE(bez_sampling_form_window(b));

@@ -92,8 +92,16 @@ int scn_write_scene_file(const char *name, uint32_t *code, ListNode *objects, Li
     }
   SaveTarget target = save_target_of(name);
   FILE *f = scn_open_write(target.write_name.c_str(), code);
+  if (!f && target.replaces && *code == SCN_ERR_OPEN) {
+    // No fresh file can be made beside it (a folder that takes no new
+    // files): the file itself is written, as it can be.
+    target = SaveTarget{};
+    target.final_name = target.write_name = name;
+    f = scn_open_write(name, code);
+  } else if (!f && target.replaces) {
+    remove(target.write_name.c_str());
+  }
   if (!f) {
-    if (target.replaces) remove(target.write_name.c_str());
     list_free(written);
     return 0;
   }

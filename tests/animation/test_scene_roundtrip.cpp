@@ -727,6 +727,15 @@ TEST_F(SceneWorld, FailedSaveKeepsTheOldFile)
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(access((path + ".q3~").c_str(), F_OK), -1);
 
+  // Where no fresh file can be made beside it, the file itself is written;
+  // what stands in the way is left alone.
+  ASSERT_EQ(mkdir((path + ".q3~").c_str(), 0700), 0);
+  ASSERT_TRUE(write(path, {&small->obj}, &code)) << code;
+  EXPECT_EQ(read_bytes(path), old);
+  struct stat in_way;
+  EXPECT_EQ(stat((path + ".q3~").c_str(), &in_way), 0);
+  rmdir((path + ".q3~").c_str());
+
   // A save into a device that fails leaves the device where it is.
   struct stat dev;
   if (stat("/dev/full", &dev) == 0 && S_ISCHR(dev.st_mode)) {

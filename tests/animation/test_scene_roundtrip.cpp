@@ -682,6 +682,30 @@ TEST_F(SceneWorld, ReadDeleteAndMergeCyclesKeepTheWorldWhole)
     ASSERT_EQ(list_count(ObjectWorld), merged_world) << "prefix " << keep;
     ASSERT_EQ(list_count(MaterialList), merged_materials) << "prefix " << keep;
   }
+  // Changed bytes into the merged world: a failed read adds nothing, and
+  // whatever a read that passes brings, the world still saves.
+  uint32_t state = 777;
+  for (int round = 0; round < 300; round++) {
+    std::vector<uint8_t> bad = whole;
+    for (int k = 0; k < 1 + round % 3; k++) {
+      state = state * 1103515245u + 12345u;
+      size_t at = 36 + (state >> 8) % (bad.size() - 36);
+      state = state * 1103515245u + 12345u;
+      bad[at] = static_cast<uint8_t>(round % 2 ? 0xFF : state >> 16);
+    }
+    write_bytes(path2, bad);
+    const int before = list_count(ObjectWorld);
+    if (scn_read_scene(path2.c_str(), &code, 1) || code == SCN_ERR_LINK) {
+      ASSERT_TRUE(write(path2, objects_oldest_first(), &code)) << "round " << round << " code " << code;
+      clear_world(true);
+      ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 1)) << code;
+      ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 1)) << code;
+    } else {
+      ASSERT_EQ(list_count(ObjectWorld), before) << "round " << round;
+    }
+  }
+  const int merged_world2 = list_count(ObjectWorld);
+  EXPECT_EQ(merged_world2, merged_world);
   EXPECT_EQ(std::string(scn_current_name), path);
   // The world is still usable: it saves and reads back.
   ASSERT_TRUE(write(path2, objects_oldest_first(), &code)) << code;

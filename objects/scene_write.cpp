@@ -13,6 +13,7 @@
 #include "objects/classes.h"
 #include "objects/geo_objekt.h"
 #include "objects/scene_chunks.h"
+#include "platform/path_map.h"
 
 namespace {
 
@@ -55,8 +56,10 @@ SaveTarget save_target_of(const char *name)
 {
   SaveTarget t;
   t.final_name = name;
+  // The suite's name (drive, backslashes) as the host knows the file.
+  const std::string host = plat_map_path(name);
   struct stat st;
-  if (stat(name, &st) != 0) {
+  if (stat(host.c_str(), &st) != 0) {
     t.write_name = name;
     return t;
   }
@@ -66,7 +69,7 @@ SaveTarget save_target_of(const char *name)
     return t;
   }
   char real[PATH_MAX];
-  if (realpath(name, real)) t.final_name = real;
+  t.final_name = realpath(host.c_str(), real) ? real : host;
   t.write_name = t.final_name + ".q3~";
   t.replaces = true;
   t.mode = st.st_mode & 07777;
@@ -99,7 +102,7 @@ int scn_write_scene_file(const char *name, uint32_t *code, ListNode *objects, Li
     target.final_name = target.write_name = name;
     f = scn_open_write(name, code);
   } else if (!f && target.replaces) {
-    remove(target.write_name.c_str());
+    remove(plat_map_path(target.write_name.c_str()).c_str());
   }
   if (!f) {
     list_free(written);
@@ -159,7 +162,7 @@ int scn_write_scene_file(const char *name, uint32_t *code, ListNode *objects, Li
   }
   if (!ok) {
     // A partial file must not pass for a scene; the old one stays as it was.
-    if (target.removable) remove(target.write_name.c_str());
+    if (target.removable) remove(plat_map_path(target.write_name.c_str()).c_str());
     return 0;
   }
   *code = SCN_OK;

@@ -760,6 +760,22 @@ TEST_F(SceneWorld, FailedSaveKeepsTheOldFile)
   EXPECT_EQ(stat((path + ".q3~").c_str(), &in_way), 0);
   rmdir((path + ".q3~").c_str());
 
+  // The same under the suite's own name for the file (a drive and a
+  // backslash): a save that fails keeps the old file too.
+  const size_t slash = path.rfind('/');
+  ASSERT_EQ(setenv("QVL3_DRIVE_Q", path.substr(0, slash).c_str(), 1), 0);
+  const std::string suite_name = "q:\\" + path.substr(slash + 1);
+  const std::vector<uint8_t> kept = read_bytes(path);
+  old_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small_limit), 0);
+  ok = write(suite_name, scene, &code);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+  unsetenv("QVL3_DRIVE_Q");
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(read_bytes(path), kept);
+  EXPECT_EQ(access((path + ".q3~").c_str(), F_OK), -1);
+
   // A save into a device that fails leaves the device where it is.
   struct stat dev;
   if (stat("/dev/full", &dev) == 0 && S_ISCHR(dev.st_mode)) {

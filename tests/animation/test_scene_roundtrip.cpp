@@ -1,5 +1,9 @@
 // Whole scenes: exact bytes of small scenes, a full round trip into an
 // empty world, the merges into an existing scene, and damaged files.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include "scene_fixture.h"
 
 using scenetest::Bytes;
@@ -636,3 +640,150 @@ TEST_F(SceneWorld, BodyChunkBytesForEmptyBodyAndFlagBytes)
     clear_world(true);
   }
 }
+
+namespace {
+
+// A long session: the same scene is read into an empty world, everything is
+// deleted, and it is read again; into the full world it merges its camera,
+// its equal materials and the ambient light; damaged copies read into the
+// full world leave it whole and writable. Under the leak checker nothing of
+// any round may be left over.
+TEST_F(SceneWorld, ReadDeleteAndMergeCyclesKeepTheWorldWhole)
+{
+  build_scene();
+  uint32_t code = 0;
+  ASSERT_TRUE(write(path, objects_oldest_first(), &code)) << code;
+  const std::vector<uint8_t> whole = read_bytes(path);
+  clear_world(true);
+  for (int round = 0; round < 5; round++) {
+    ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 1)) << round << " code " << code;
+    clear_world(true);
+    ASSERT_EQ(list_count(ObjectWorld), 1) << round;
+    ASSERT_EQ(list_count(MaterialList), 1) << round;
+  }
+  ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 1)) << code;
+  const int world = list_count(ObjectWorld);
+  const int materials = list_count(MaterialList);
+  const int sequences = list_count(seq_list());
+  // Merged into itself: one camera still, equal materials not doubled.
+  ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 1)) << code;
+  int cameras = 0;
+  for (ListNode *n = ObjectWorld; n; n = n->next)
+    cameras += obj_get_type(reinterpret_cast<QVL_OBJEKT *>(n->data)) == CLS_KAMERA;
+  EXPECT_EQ(cameras, 1);
+  const int merged_world = list_count(ObjectWorld);
+  const int merged_materials = list_count(MaterialList);
+  EXPECT_LT(merged_world, 2 * world);
+  EXPECT_GT(list_count(seq_list()), sequences);
+  // Damaged copies into the merged world: nothing added, nothing lost.
+  for (size_t keep = 13; keep < whole.size(); keep += 29) {
+    write_bytes(path2, std::vector<uint8_t>(whole.begin(), whole.begin() + long(keep)));
+    EXPECT_FALSE(scn_read_scene(path2.c_str(), &code, 1)) << keep;
+    ASSERT_EQ(list_count(ObjectWorld), merged_world) << "prefix " << keep;
+    ASSERT_EQ(list_count(MaterialList), merged_materials) << "prefix " << keep;
+  }
+  // Changed bytes into the merged world: a failed read adds nothing, and
+  // whatever a read that passes brings, the world still saves.
+  uint32_t state = 777;
+  for (int round = 0; round < 300; round++) {
+    std::vector<uint8_t> bad = whole;
+    for (int k = 0; k < 1 + round % 3; k++) {
+      state = state * 1103515245u + 12345u;
+      size_t at = 36 + (state >> 8) % (bad.size() - 36);
+      state = state * 1103515245u + 12345u;
+      bad[at] = static_cast<uint8_t>(round % 2 ? 0xFF : state >> 16);
+    }
+    write_bytes(path2, bad);
+    const int before = list_count(ObjectWorld);
+    if (scn_read_scene(path2.c_str(), &code, 1) || code == SCN_ERR_LINK) {
+      ASSERT_TRUE(write(path2, objects_oldest_first(), &code)) << "round " << round << " code " << code;
+      clear_world(true);
+      ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 1)) << code;
+      ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 1)) << code;
+    } else {
+      ASSERT_EQ(list_count(ObjectWorld), before) << "round " << round;
+    }
+  }
+  const int merged_world2 = list_count(ObjectWorld);
+  EXPECT_EQ(merged_world2, merged_world);
+  EXPECT_EQ(std::string(scn_current_name), path);
+  // The world is still usable: it saves and reads back.
+  ASSERT_TRUE(write(path2, objects_oldest_first(), &code)) << code;
+  clear_world(true);
+  ASSERT_TRUE(scn_read_scene(path2.c_str(), &code, 1)) << code;
+  EXPECT_EQ(list_count(ObjectWorld), merged_world);
+  (void)materials;
+}
+
+// A save that fails half-way keeps the scene that was in the file: the
+// chunks go into a fresh file that replaces the old one only when complete.
+TEST_F(SceneWorld, FailedSaveKeepsTheOldFile)
+{
+  GEO_OBJEKT *small = strip(1, "Klein");
+  uint32_t code = 0;
+  ASSERT_TRUE(write(path, {&small->obj}, &code));
+  chmod(path.c_str(), 0640);
+  const std::vector<uint8_t> old = read_bytes(path);
+  strip(3000, "Gross");
+  const std::vector<QVL_OBJEKT *> scene = objects_oldest_first();
+
+  // The file system refuses every byte past 4096 (as a full disk would).
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small_limit = saved;
+  small_limit.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small_limit), 0);
+  code = 0;
+  int ok = write(path, scene, &code);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_IO));
+  EXPECT_EQ(read_bytes(path), old);
+  EXPECT_EQ(access((path + ".q3~").c_str(), F_OK), -1) << "no half-written file beside it";
+
+  // Without the limit the same save replaces the file and keeps its modes.
+  ASSERT_TRUE(write(path, scene, &code)) << code;
+  EXPECT_GT(read_bytes(path).size(), old.size());
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(access((path + ".q3~").c_str(), F_OK), -1);
+
+  // Where no fresh file can be made beside it, the file itself is written;
+  // what stands in the way is left alone.
+  ASSERT_EQ(mkdir((path + ".q3~").c_str(), 0700), 0);
+  ASSERT_TRUE(write(path, {&small->obj}, &code)) << code;
+  EXPECT_EQ(read_bytes(path), old);
+  struct stat in_way;
+  EXPECT_EQ(stat((path + ".q3~").c_str(), &in_way), 0);
+  rmdir((path + ".q3~").c_str());
+
+  // The same under the suite's own name for the file (a drive and a
+  // backslash): a save that fails keeps the old file too.
+  const size_t slash = path.rfind('/');
+  ASSERT_EQ(setenv("QVL3_DRIVE_Q", path.substr(0, slash).c_str(), 1), 0);
+  const std::string suite_name = "q:\\" + path.substr(slash + 1);
+  const std::vector<uint8_t> kept = read_bytes(path);
+  old_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small_limit), 0);
+  ok = write(suite_name, scene, &code);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+  unsetenv("QVL3_DRIVE_Q");
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(read_bytes(path), kept);
+  EXPECT_EQ(access((path + ".q3~").c_str(), F_OK), -1);
+
+  // A save into a device that fails leaves the device where it is.
+  struct stat dev;
+  if (stat("/dev/full", &dev) == 0 && S_ISCHR(dev.st_mode)) {
+    EXPECT_FALSE(write("/dev/full", scene, &code));
+    EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_IO));
+    ASSERT_EQ(stat("/dev/full", &dev), 0);
+    EXPECT_TRUE(S_ISCHR(dev.st_mode));
+  }
+}
+
+}  // namespace

@@ -219,6 +219,13 @@ int rnd_cfg_read(const char* home)
             line.push_back(static_cast<char>(c));
         }
     }
+    // A read error ends the reading as the end of the file does; the
+    // settings read so far must not pass as the whole configuration.
+    if (ferror(file)) {
+        file_close(file);
+        rnd_set_error("%s nicht zu oeffnen", name);
+        return 0;
+    }
     if (!line.empty()) finish();
     file_close(file);
     return 1;

@@ -214,6 +214,13 @@ int rnd_script_run_file(const char* name, std::string* error)
             return 0;
         }
     }
+    // A read error ends the lines as the end of the file does; it must not
+    // pass as a script that ran to its end.
+    const bool unreadable = ferror(file) != 0;
     fclose(file);
+    if (unreadable) {
+        *error = std::string("Datei ") + name + " nicht zu oeffnen";
+        return 0;
+    }
     return 1;
 }

@@ -168,6 +168,13 @@ TEST_F(RndConfig, FileReadingAndStartFailures)
     EXPECT_EQ(rnd_cfg_read(bare.c_str()), 1);
     EXPECT_EQ(rnd_resolutions.size(), 3u);
     std::filesystem::remove_all(dir);
+
+    // A qvl3.cfg that opens but cannot be read (a folder) stops the start
+    // instead of passing as an empty configuration.
+    std::filesystem::create_directories(dir + "qvl3.cfg");
+    EXPECT_EQ(rnd_cfg_read(dir.c_str()), 0);
+    EXPECT_EQ(std::string(rnd_main_error), dir + "qvl3.cfg nicht zu oeffnen");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(RndSettings, HomeFromQvl3)

@@ -147,9 +147,14 @@ TEST_F(RndScript, WordsAndNumberTexts)
 TEST_F(RndScript, ScriptFiles)
 {
     std::string error;
-    std::string missing = dir + "fehlt.txt";
-    EXPECT_EQ(rnd_script_run_file(missing.c_str(), &error), 0);
-    EXPECT_EQ(error, "Datei " + missing + " nicht zu oeffnen");
+    // A script that is not there, and one that opens but cannot be read (a
+    // folder): neither may pass as an empty script that succeeded.
+    std::filesystem::create_directories(dir + "ordner.txt");
+    for (const std::string& unreadable : {dir + "fehlt.txt", dir + "ordner.txt"}) {
+        error.clear();
+        EXPECT_EQ(rnd_script_run_file(unreadable.c_str(), &error), 0) << unreadable;
+        EXPECT_EQ(error, "Datei " + unreadable + " nicht zu oeffnen");
+    }
 
     // Comments, empty lines and CR-LF line ends; a line longer than any line
     // buffer is one command.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pictures/cmap_pictures.h"
 #include "pictures/iff.h"
 #include "cmap_test_util.h"
@@ -401,8 +403,11 @@ Bytes ilbm(const std::vector<std::pair<std::string, Bytes>>& chunks)
             body.push_back(0);
     }
     const uint32_t n = uint32_t(body.size() + 4);
-    Bytes out = {'F', 'O', 'R', 'M', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n), 'I', 'L', 'B', 'M'};
-    out.insert(out.end(), body.begin(), body.end());
+    const uint8_t head[12] = {'F', 'O', 'R', 'M', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n),
+                              'I', 'L', 'B', 'M'};
+    Bytes out(sizeof head + body.size());
+    std::copy(head, head + sizeof head, out.begin());
+    std::copy(body.begin(), body.end(), out.begin() + sizeof head);
     return out;
 }
 

@@ -24,7 +24,12 @@ const PlatPresenter* const g_screen_presenters[] = {
 volatile sig_atomic_t g_close_requested = 0;
 const PlatPresenter* g_test_presenter = nullptr;
 
-void on_close_signal(int) { g_close_requested = 1; }
+volatile sig_atomic_t g_close_by_signal = 0;
+void on_close_signal(int)
+{
+    g_close_requested = 1;
+    g_close_by_signal = 1;
+}
 
 bool env_set(const char* name)
 {
@@ -57,6 +62,8 @@ const PlatPresenter* plat_presenter()
 }
 
 void plat_request_close() { g_close_requested = 1; }
+
+int plat_close_by_signal() { return g_close_by_signal ? 1 : 0; }
 
 void plat_install_close_signals()
 {

@@ -66,3 +66,6 @@ BYTE* plat_window_buffer(HWND hwnd, int* width, int* height);  // null for an un
 // window the program is asked to quit.
 void plat_request_close();
 void plat_install_close_signals();
+// 1 once SIGINT or SIGTERM has asked the program to close: a program that
+// may ignore its close box still ends on a signal.
+int plat_close_by_signal();

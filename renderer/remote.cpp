@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/presenter.h"
 #include "platform/windows.h"
 #include "renderer/frame_driver.h"
 #include "renderer/kalto.h"
@@ -21,7 +22,9 @@ constexpr uint32_t RND_SLEEP_STEP_MS = 50; // the window stays responsive in bet
 
 void rnd_remote_close_request()
 {
-    if (rnd_remote_waiting_first) return;
+    // Before the first script the close box does nothing; a signal (kill,
+    // Ctrl-C) still ends the renderer.
+    if (rnd_remote_waiting_first && !plat_close_by_signal()) return;
     rnd_remote_abort = 1;
     rnd_job_abort = 1;
     rnd_stop_request = 1;
@@ -109,6 +112,7 @@ int rnd_remote_loop(const char* prefix)
     rnd_loop_end = 0;
     int none_ran = 1;
     bool finished = false;
+    bool abort_answered = false;
     DWORD last_check = GetTickCount();
     while (!rnd_loop_end) {
         rnd_remote_wait(RND_POLL_MS);
@@ -142,8 +146,9 @@ int rnd_remote_loop(const char* prefix)
         } else if (rnd_remote_abort) {
             rnd_loop_end = 1;
             answer(prefix, "ABBRUCH\n");
+            abort_answered = true;
         }
     }
-    if (none_ran && rnd_remote_abort) answer(prefix, "ABBRUCH\n");
+    if (none_ran && rnd_remote_abort && !abort_answered) answer(prefix, "ABBRUCH\n");
     return finished ? 1 : 0;
 }

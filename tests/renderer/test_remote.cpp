@@ -361,6 +361,17 @@ TEST_F(Kalto3Program, CloseRequestWhileIdleAnswersAbbruch)
     EXPECT_EQ(ended(), 0);
 }
 
+// Before the first script the close box does nothing, but kill or Ctrl-C
+// still end a renderer that nobody talks to.
+TEST_F(Kalto3Program, SignalBeforeTheFirstScriptEndsTheProgram)
+{
+    ASSERT_TRUE(start());
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // signals taken by then
+    kill(pid, SIGTERM);
+    EXPECT_EQ(answer(), "ABBRUCH\n\n");
+    EXPECT_NE(ended(), -1);
+}
+
 TEST_F(Kalto3Program, MissingHomeVariableStopsTheStart)
 {
     ASSERT_TRUE(start(false));

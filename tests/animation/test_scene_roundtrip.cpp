@@ -12,6 +12,18 @@ using scenetest::write_bytes;
 
 namespace {
 
+// Changes `changes` bytes after the header of a scene, at places drawn from
+// `state`: to 0xFF, or to values drawn as well.
+void change_bytes(std::vector<uint8_t> &bytes, uint32_t &state, int changes, bool to_ff)
+{
+  for (int k = 0; k < changes; k++) {
+    state = state * 1103515245u + 12345u;
+    size_t at = 36 + (state >> 8) % (bytes.size() - 36);
+    state = state * 1103515245u + 12345u;
+    bytes[at] = static_cast<uint8_t>(to_ff ? 0xFF : state >> 16);
+  }
+}
+
 TEST_F(SceneWorld, EmptySceneIsHeaderAndInfoAndCannotBeReadBack)
 {
   uint32_t code = 99;
@@ -328,12 +340,7 @@ TEST_F(SceneWorld, TruncatedAndMutatedScenesLeaveTheWorldWhole)
   uint32_t state = 12345;
   for (int round = 0; round < 400; round++) {
     std::vector<uint8_t> bad = whole;
-    for (int k = 0; k < 1 + round % 4; k++) {
-      state = state * 1103515245u + 12345u;
-      size_t at = 36 + (state >> 8) % (bad.size() - 36);
-      state = state * 1103515245u + 12345u;
-      bad[at] = static_cast<uint8_t>(round % 3 == 0 ? 0xFF : state >> 16);
-    }
+    change_bytes(bad, state, 1 + round % 4, round % 3 == 0);
     write_bytes(path, bad);
     if (scn_read_scene(path.c_str(), &code, 1) || code == SCN_ERR_LINK) {
       clear_world(true);
@@ -687,12 +694,7 @@ TEST_F(SceneWorld, ReadDeleteAndMergeCyclesKeepTheWorldWhole)
   uint32_t state = 777;
   for (int round = 0; round < 300; round++) {
     std::vector<uint8_t> bad = whole;
-    for (int k = 0; k < 1 + round % 3; k++) {
-      state = state * 1103515245u + 12345u;
-      size_t at = 36 + (state >> 8) % (bad.size() - 36);
-      state = state * 1103515245u + 12345u;
-      bad[at] = static_cast<uint8_t>(round % 2 ? 0xFF : state >> 16);
-    }
+    change_bytes(bad, state, 1 + round % 3, round % 2 != 0);
     write_bytes(path2, bad);
     const int before = list_count(ObjectWorld);
     if (scn_read_scene(path2.c_str(), &code, 1) || code == SCN_ERR_LINK) {

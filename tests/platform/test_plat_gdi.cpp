@@ -488,6 +488,21 @@ TEST_F(PlatGdi, TextStandsOnItsBaselineWithoutAntialiasing)
 // system palette, and a palette change recolours them.
 LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
 
+// A shown window of that kind at (100, 50), 60 x 40; null when its class
+// cannot be registered.
+HWND show_plain_window(DWORD style)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = plain_proc;
+    wc.lpszClassName = "plain";
+    if (!RegisterClassA(&wc))
+        return nullptr;
+    HWND hwnd = CreateWindowExA(0, "plain", "", style, 100, 50, 60, 40, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    plat_test_run_until_idle();
+    return hwnd;
+}
+
 // The context of BeginPaint draws only inside the update region, erasing
 // included: a window that fills its whole client area on WM_PAINT changes
 // only the invalidated part.
@@ -536,13 +551,8 @@ TEST(PlatGdiDesktop, PaintingStaysInsideTheUpdateRegion)
 TEST(PlatGdiDesktop, ClientCoordinatesNearTheLimitsDrawNothing)
 {
     plat_test_reset();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = plain_proc;
-    wc.lpszClassName = "plain";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND hwnd = CreateWindowExA(0, "plain", "", WS_CAPTION, 100, 50, 60, 40, nullptr, nullptr, nullptr, nullptr);
-    ShowWindow(hwnd, SW_SHOWNORMAL);
-    plat_test_run_until_idle();
+    HWND hwnd = show_plain_window(WS_CAPTION);
+    ASSERT_NE(hwnd, nullptr);
     std::vector<BYTE> before, after;
     int w = 0, h = 0;
     ASSERT_EQ(plat_test_snapshot(hwnd, before, &w, &h), 1);
@@ -565,13 +575,8 @@ TEST(PlatGdiDesktop, ClientCoordinatesNearTheLimitsDrawNothing)
 TEST(PlatGdiDesktop, PaletteChangeRecoloursWhatIsDrawn)
 {
     plat_test_reset();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = plain_proc;
-    wc.lpszClassName = "plain";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND hwnd = CreateWindowExA(0, "plain", "", WS_POPUP, 100, 50, 60, 40, nullptr, nullptr, nullptr, nullptr);
-    ShowWindow(hwnd, SW_SHOWNORMAL);
-    plat_test_run_until_idle();
+    HWND hwnd = show_plain_window(WS_POPUP);
+    ASSERT_NE(hwnd, nullptr);
     HDC wdc = GetWindowDC(hwnd);
     SetPixel(wdc, 5, 5, PALETTEINDEX(100));
     ReleaseDC(hwnd, wdc);

@@ -13,6 +13,10 @@ FILE* file_create(const char* path) { return path ? plat_fopen(path, "wb") : nul
 
 int file_close(FILE* stream) { return stream ? std::fclose(stream) : EOF; }
 
+int file_remove(const char* path) { return path && plat_remove(path) == 0 ? 1 : 0; }
+int file_exists(const char* path) { return path && plat_access(path, 0) == 0 ? 1 : 0; }
+int file_rename(const char* from, const char* to) { return from && to && plat_rename(from, to) == 0 ? 1 : 0; }
+
 // Nothing to move (or no buffer) moves nothing.
 size_t file_read(void* buffer, size_t item_size, size_t item_count, FILE* stream)
 {

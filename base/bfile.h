@@ -16,6 +16,12 @@ FILE* file_open_update(const char* path);  // "rb+"
 FILE* file_create(const char* path);       // "wb": creates or truncates
 int file_close(FILE* stream);              // the close result (0 on success)
 
+// Files named as the suite names them, through the same path mapping as the
+// openers: 1 on success, 0 otherwise. A rename refuses a target that exists.
+int file_remove(const char* path);
+int file_exists(const char* path);
+int file_rename(const char* from, const char* to);
+
 size_t file_read(void* buffer, size_t item_size, size_t item_count, FILE* stream);
 size_t file_write(const void* buffer, size_t item_size, size_t item_count, FILE* stream);
 

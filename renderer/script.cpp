@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "objects/cmdtable.h"
+#include "base/cmdtable.h"
 #include "platform/windows.h"
 #include "renderer/settings.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "objects/cmdtable.h"
+#include "base/cmdtable.h"
 #include "pictures/picture.h"
 #include "platform/windows.h"
 #include "renderer/camera.h"

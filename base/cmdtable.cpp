@@ -1,5 +1,5 @@
 // Command tables: hashing, linear probing, adding and freeing.
-#include "objects/cmdtable.h"
+#include "base/cmdtable.h"
 
 #include <cstdlib>
 #include <cstring>

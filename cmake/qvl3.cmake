@@ -1,14 +1,16 @@
-# qvl3_library(NAME folder [LIBS ...]): the library of one source folder, all of
-# its .cpp files, include paths relative to the source root ("base/list.h").
+# qvl3_library(NAME [LIBS ...] [PRIVATE_LIBS ...]): the library of one source
+# folder, all of its .cpp files, include paths relative to the source root
+# ("base/list.h"). LIBS are part of the library's interface (its headers
+# include theirs); PRIVATE_LIBS only its sources use.
 function(qvl3_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(NOT srcs)
     # A folder whose code is still to come: headers only.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    if(ARG_LIBS)
-      target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    if(ARG_LIBS OR ARG_PRIVATE_LIBS)
+      target_link_libraries(${name} INTERFACE ${ARG_LIBS} ${ARG_PRIVATE_LIBS})
     endif()
     return()
   endif()
@@ -16,6 +18,9 @@ function(qvl3_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_LIBS)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  endif()
+  if(ARG_PRIVATE_LIBS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LIBS})
   endif()
 endfunction()
 

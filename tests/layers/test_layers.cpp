@@ -1,0 +1,320 @@
+// Include direction between the source folders: every #include "..." of
+// every source file must name a header of its own layer or of a layer below
+// it, so that the libraries link one way only (the object model without the
+// window library, the tracer without the program, base on the kernel part of
+// the platform alone).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef QVL3_SOURCE_DIR
+#error "QVL3_SOURCE_DIR must name the source root"
+#endif
+#ifndef QVL3_PLATFORM_KERNEL_HEADERS
+#error "QVL3_PLATFORM_KERNEL_HEADERS must list the platform's kernel headers"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Layer of a path: the longest prefix in this table wins, so objects/editors/
+// is not objects/ and renderer/prog/ is not renderer/. platform/ splits by
+// file name (see layer_of): the kernel headers are platform-kernel.
+struct LayerPrefix {
+    const char* prefix;
+    const char* layer;
+};
+const LayerPrefix kLayerPrefixes[] = {
+    {"platform/", "platform-display"},     // windows, GDI, controls, menus, presenters, entry
+    {"base/", "base"},                      // lists, trees, files, vectors, parser, command tables
+    {"pictures/", "pictures"},              // picture and animation file formats
+    {"tovak/", "tovak"},                    // the window library
+    {"objects/", "objects"},                // object model core, no windows
+    {"objects/editors/", "object-editors"}, // requesters, panels and drawing of the classes
+    {"renderer/", "renderer"},              // the tracer
+    {"renderer/prog/", "renderer-program"}, // kalto3's windows, scripts and main
+    {"tools/", "tools"},                    // geometry and editing tools
+    {"shell/", "shell"},                    // modeler start-up, menus, views
+    {"animation/", "animation"},            // sequences, tracks, animator
+    {"setup/", "setup"},                    // the installer
+    {"examples/", "examples"},              // sample scene writer
+    {"bench/", "bench"},                    // renderer benchmark
+};
+
+// What each layer may include besides itself.
+struct LayerEdges {
+    const char* layer;
+    std::vector<const char*> may_include;
+};
+const LayerEdges kAllowedEdges[] = {
+    // Files, paths, environment, clock, processes: depends on nothing of ours.
+    {"platform-kernel", {}},
+    // The display part of the platform stands on its kernel part.
+    {"platform-display", {"platform-kernel"}},
+    // base runs without a display.
+    {"base", {"platform-kernel"}},
+    // Picture files are read and written without windows.
+    {"pictures", {"base", "platform-kernel"}},
+    {"tovak", {"base", "platform-kernel", "platform-display", "pictures"}},
+    // The object model core: no window library, no pictures.
+    {"objects", {"base", "platform-kernel"}},
+    {"object-editors", {"objects", "tovak", "pictures", "base", "platform-kernel", "platform-display"}},
+    // The tracer renders without windows.
+    {"renderer", {"base", "pictures", "platform-kernel"}},
+    {"renderer-program",
+     {"renderer", "tovak", "pictures", "base", "platform-kernel", "platform-display"}},
+    // The layers above include everything below them, and each other downwards only:
+    // shell over animation over tools.
+    {"tools",
+     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "objects", "object-editors",
+      "renderer", "renderer-program"}},
+    {"animation",
+     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "objects", "object-editors",
+      "renderer", "renderer-program", "tools"}},
+    {"shell",
+     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "objects", "object-editors",
+      "renderer", "renderer-program", "tools", "animation"}},
+    // The installer copies files and asks in dialogs, nothing more.
+    {"setup", {"base", "tovak", "platform-kernel", "platform-display"}},
+    // The sample scene is written through the object model and the tools, without windows.
+    {"examples", {"objects", "tools", "base", "platform-kernel"}},
+    // The benchmark times the tracer alone.
+    {"bench", {"renderer", "pictures", "base", "platform-kernel"}},
+};
+
+// ---- Pending: wrong-way includes of today's tree ------------------------------------
+// Includes that still run the wrong way until the object editors, the tracer
+// and the platform are split off. A violation is let through when the
+// including file starts with `file_prefix` and the included header lies in
+// `to_layer`. Remove each entry as its files are fixed or moved; the test
+// PendingExceptionsAreStillNeeded fails for an entry that matches nothing.
+struct PendingException {
+    const char* file_prefix;
+    const char* to_layer;
+};
+const std::vector<PendingException> kPendingExceptions = {
+    // Class editors, to objects/editors/.
+    {"objects/bezier_panel.cpp", "tovak"},
+    {"objects/bezier_window.cpp", "tovak"},
+    {"objects/drei_window.cpp", "tovak"},
+    {"objects/grund_mat_window.cpp", "tovak"},
+    {"objects/licht_window.cpp", "tovak"},
+    {"objects/mat_window.h", "tovak"},
+    {"objects/nebel_window.cpp", "tovak"},
+    {"objects/oberfl_mat_window.cpp", "tovak"},
+    {"objects/obj_window.cpp", "tovak"},
+    {"objects/textur_mat_window.cpp", "tovak"},
+    {"objects/textur_obj_window.cpp", "tovak"},
+    // Object model core that still draws or asks through the window library,
+    // to go through the service tables.
+    {"objects/bezier.cpp", "tovak"},
+    {"objects/bezier_mesh.cpp", "tovak"},
+    {"objects/kamera.cpp", "tovak"},
+    {"objects/licht.cpp", "tovak"},
+    {"objects/pol_objekt.cpp", "tovak"},
+    {"objects/qvl_objekt.cpp", "tovak"},
+    {"objects/svc_tovak.cpp", "tovak"},
+    {"objects/textur_mat.cpp", "pictures"},
+    {"objects/textur_mat.cpp", "tovak"},
+    // kalto3's program part, to renderer/prog/.
+    {"renderer/interactive.cpp", "tovak"},
+    {"renderer/interactive_options.cpp", "tovak"},
+    {"renderer/kalto_main.cpp", "tovak"},
+    {"renderer/remote.cpp", "platform-display"},
+    {"renderer/remote.cpp", "tovak"},
+    {"renderer/script.cpp", "platform-display"},
+    {"renderer/script_cmds.cpp", "platform-display"},
+};
+
+struct Violation {
+    std::string file;
+    int line;
+    std::string from;
+    std::string to;  // empty: the header lies in no known layer or is not there
+    std::string header;
+    bool missing;  // in a known folder, but no such file
+};
+
+std::set<std::string> kernel_headers()
+{
+    // A list of file names (or paths; only the name counts), separated by
+    // spaces or semicolons.
+    std::set<std::string> names;
+    std::string list = QVL3_PLATFORM_KERNEL_HEADERS;
+    std::replace(list.begin(), list.end(), ';', ' ');
+    std::istringstream in(list);
+    for (std::string word; in >> word;)
+        names.insert(fs::path(word).filename().string());
+    return names;
+}
+
+// Layer of a path relative to the source root, or "" when it lies in none.
+std::string layer_of(const std::string& path, const std::set<std::string>& kernel)
+{
+    const LayerPrefix* best = nullptr;
+    for (const LayerPrefix& p : kLayerPrefixes) {
+        std::string prefix = p.prefix;
+        if (path.compare(0, prefix.size(), prefix) == 0 &&
+            (!best || prefix.size() > std::string(best->prefix).size()))
+            best = &p;
+    }
+    if (!best) return "";
+    std::string layer = best->layer;
+    if (layer == "platform-display" && kernel.count(fs::path(path).filename().string()))
+        return "platform-kernel";
+    return layer;
+}
+
+bool allowed(const std::string& from, const std::string& to)
+{
+    if (from == to) return true;
+    for (const LayerEdges& e : kAllowedEdges)
+        if (from == e.layer)
+            return std::any_of(e.may_include.begin(), e.may_include.end(),
+                               [&](const char* l) { return to == l; });
+    return false;
+}
+
+bool pending(const Violation& v, std::vector<int>* used)
+{
+    for (size_t i = 0; i < kPendingExceptions.size(); i++) {
+        const PendingException& e = kPendingExceptions[i];
+        std::string prefix = e.file_prefix;
+        if (v.file.compare(0, prefix.size(), prefix) == 0 && v.to == e.to_layer) {
+            if (used) (*used)[i]++;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every source file of every layer, relative to the source root, sorted.
+std::vector<std::string> source_files()
+{
+    std::set<std::string> tops;
+    for (const LayerPrefix& p : kLayerPrefixes) {
+        std::string top = p.prefix;
+        tops.insert(top.substr(0, top.find('/')));
+    }
+    std::vector<std::string> files;
+    const fs::path root = QVL3_SOURCE_DIR;
+    for (const std::string& top : tops) {
+        if (!fs::is_directory(root / top)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+            if (!entry.is_regular_file()) continue;
+            std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h" && ext != ".c" && ext != ".hpp") continue;
+            files.push_back(fs::relative(entry.path(), root).generic_string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<Violation> scan_tree()
+{
+    const std::set<std::string> kernel = kernel_headers();
+    const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
+    std::vector<Violation> found;
+    for (const std::string& file : source_files()) {
+        const std::string from = layer_of(file, kernel);
+        std::ifstream in(fs::path(QVL3_SOURCE_DIR) / file);
+        std::string text;
+        for (int line = 1; std::getline(in, text); line++) {
+            std::smatch m;
+            if (!std::regex_search(text, m, include_line)) continue;
+            const std::string header = m[1];
+            std::string to = layer_of(header, kernel);
+            // A header that is not there is a typo: the layer test cannot place it.
+            const bool missing = !to.empty() && !fs::exists(fs::path(QVL3_SOURCE_DIR) / header);
+            if (missing) to.clear();
+            if (!to.empty() && allowed(from, to)) continue;
+            found.push_back({file, line, from, to, header, missing});
+        }
+    }
+    return found;
+}
+
+std::string describe(const Violation& v)
+{
+    return v.file + ":" + std::to_string(v.line) + ": " + v.from + " may not include " +
+           (v.missing ? std::string("a missing header") : v.to.empty() ? std::string("an unknown layer") : v.to) + " (" + v.header + ")";
+}
+
+TEST(Layers, TableIsConsistent)
+{
+    // Every layer named in the prefixes has a row of edges, and every edge
+    // names a layer.
+    std::set<std::string> layers = {"platform-kernel"};
+    for (const LayerPrefix& p : kLayerPrefixes) layers.insert(p.layer);
+    std::set<std::string> rows;
+    for (const LayerEdges& e : kAllowedEdges) {
+        EXPECT_TRUE(layers.count(e.layer)) << e.layer;
+        EXPECT_TRUE(rows.insert(e.layer).second) << "two rows for " << e.layer;
+        for (const char* to : e.may_include) EXPECT_TRUE(layers.count(to)) << e.layer << " -> " << to;
+    }
+    EXPECT_EQ(rows, layers);
+    EXPECT_FALSE(kernel_headers().empty());
+}
+
+TEST(Layers, ClassifiesPaths)
+{
+    const std::set<std::string> kernel = {"win_kernel.h", "path_map.h"};
+    struct Case {
+        const char* path;
+        const char* layer;
+    } cases[] = {
+        {"platform/win_kernel.h", "platform-kernel"},
+        {"platform/win_gdi.h", "platform-display"},
+        {"platform/entry/main.cpp", "platform-display"},
+        {"objects/qvl_objekt.h", "objects"},
+        {"objects/editors/bezier_window.cpp", "object-editors"},
+        {"renderer/grid.h", "renderer"},
+        {"renderer/prog/kalto3.cpp", "renderer-program"},
+        {"tovak/tdraw.h", "tovak"},
+        {"objectsx/a.h", ""},
+        {"list.h", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(layer_of(c.path, kernel), c.layer) << c.path;
+    EXPECT_TRUE(allowed("base", "platform-kernel"));
+    EXPECT_FALSE(allowed("base", "platform-display"));
+    EXPECT_FALSE(allowed("objects", "tovak"));
+    EXPECT_TRUE(allowed("object-editors", "tovak"));
+    EXPECT_FALSE(allowed("tools", "shell"));
+    EXPECT_TRUE(allowed("shell", "tools"));
+    EXPECT_FALSE(allowed("renderer", "renderer-program"));
+}
+
+TEST(Layers, IncludesRunDownwardOnly)
+{
+    std::vector<Violation> all = scan_tree();
+    ASSERT_FALSE(source_files().empty()) << "no sources under " << QVL3_SOURCE_DIR;
+    std::string report;
+    int count = 0;
+    for (const Violation& v : all) {
+        if (pending(v, nullptr)) continue;
+        report += describe(v) + "\n";
+        count++;
+    }
+    EXPECT_EQ(count, 0) << report;
+}
+
+TEST(Layers, PendingExceptionsAreStillNeeded)
+{
+    std::vector<int> used(kPendingExceptions.size(), 0);
+    for (const Violation& v : scan_tree()) pending(v, &used);
+    for (size_t i = 0; i < kPendingExceptions.size(); i++) {
+        EXPECT_GT(used[i], 0) << "kPendingExceptions: " << kPendingExceptions[i].file_prefix << " -> "
+                              << kPendingExceptions[i].to_layer << " matches no include any more; remove it";
+    }
+}
+
+}  // namespace

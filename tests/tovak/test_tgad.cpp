@@ -544,8 +544,20 @@ namespace {
 
 void nothing_menu(intptr_t) {}
 
+// FNV-1a over a snapshot's palette indices.
+uint32_t indices_checksum(const std::vector<BYTE>& px)
+{
+    uint32_t h = 2166136261u;
+    for (BYTE b : px) {
+        h ^= b;
+        h *= 16777619u;
+    }
+    return h;
+}
+
 // A window with every gadget kind and a menu bar, saved as a picture file a
-// person can open (QVL3_SNAPSHOT_DIR, else the temporary folder).
+// person can open (QVL3_SNAPSHOT_DIR, else the temporary folder), and checked
+// against the picture it must show.
 TEST_F(TgadLook, EveryKindWithMenuBarSnapshot)
 {
     TwinWindow* m = twin_new_window(screen, 520, 60, 420, 360, "Alle Gadgets", nullptr, nullptr,
@@ -587,6 +599,31 @@ TEST_F(TgadLook, EveryKindWithMenuBarSnapshot)
     const char* dir = getenv("QVL3_SNAPSHOT_DIR");
     std::string path = std::string(dir ? dir : "/tmp") + "/qvl3_gadgets.ppm";
     EXPECT_EQ(plat_test_write_ppm(path.c_str(), nullptr), 1);
+    // The desktop (system palette: 0 grey, 1 black, 2 white, 6 navy): the
+    // fixture's empty window "Fenster" inactive at the left; "Alle Gadgets"
+    // active at (520, 60) with the menu bar "Datei  Hilfe", the button "Los",
+    // the toggle "An" sunk, the cycle "Farbe" at "rot", the slider "Wert"
+    // and the vertical slider at 0, the fields "Haus" (with the caret), "0"
+    // and "2.5", and the list view "Liste" showing eins, zwei, drei with its
+    // buttons OK and Neu. Drawn in DejaVu Sans through FreeType's monochrome
+    // rendering: another FreeType may move a glyph pixel and the checksum
+    // with it, while the single pixels below still hold.
+    std::vector<BYTE> desk;
+    int dw = 0, dh = 0;
+    ASSERT_EQ(plat_test_snapshot(nullptr, desk, &dw, &dh), 1);
+    ASSERT_EQ(dw, 1024);
+    ASSERT_EQ(dh, 768);
+    auto desk_at = [&](int x, int y) { return desk[static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)]; };
+    EXPECT_EQ(indices_checksum(desk), 0x8721FAE5u);
+    EXPECT_EQ(desk_at(528, 85), 1);  // the "D" of "Datei" in the menu bar's text row
+    EXPECT_EQ(desk_at(524, 85), 0);  // on the grey bar
+    EXPECT_EQ(desk_at(541, 130), 2);  // button "Los": light top and left edge,
+    EXPECT_EQ(desk_at(540, 140), 2);
+    EXPECT_EQ(desk_at(560, 151), 1);  // dark bottom and right edge,
+    EXPECT_EQ(desk_at(619, 140), 1);
+    EXPECT_EQ(desk_at(560, 140), 0);  // grey face
+    EXPECT_EQ(desk_at(645, 130), 1);  // toggle "An" on: the dark edge on top,
+    EXPECT_EQ(desk_at(645, 151), 2);  // the light one below
     // And with the pull-downs open down to the sub-items.
     POINT p{};
     ASSERT_TRUE(plat_test_menu_bar_item(m->data->hwnd, 0, &p));
@@ -598,6 +635,14 @@ TEST_F(TgadLook, EveryKindWithMenuBarSnapshot)
     EXPECT_EQ(plat_test_menu_open_levels(), 2);
     path = std::string(dir ? dir : "/tmp") + "/qvl3_menus.ppm";
     EXPECT_EQ(plat_test_write_ppm(path.c_str(), nullptr), 1);
+    // The same desktop with "Datei" open over the gadgets: "Laden", and
+    // "Zuletzt" in navy with its sub-menu "haus.obj" beside it.
+    ASSERT_EQ(plat_test_snapshot(nullptr, desk, &dw, &dh), 1);
+    EXPECT_EQ(indices_checksum(desk), 0x51EE83F1u);
+    EXPECT_EQ(desk_at(521, 100), 2);  // the pull-down's light left edge
+    EXPECT_EQ(desk_at(530, 120), 6);  // "Zuletzt" chosen
+    EXPECT_EQ(desk_at(624, 125), 1);  // the "h" of "haus.obj"
+    EXPECT_EQ(desk_at(541, 130), 6);  // and over the top edge of the button "Los"
     std::vector<BYTE> px;
     int w = 0, h = 0;
     ASSERT_EQ(plat_test_snapshot(m->data->hwnd, px, &w, &h), 1);

@@ -1,8 +1,11 @@
 // Binary file routines over buffered streams.
 #include "base/bfile.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
+#include "platform/path_map.h"
 #include "platform/win_kernel.h"
 
 // Paths are the suite's own (backslashes, drive letters, any case): the
@@ -16,6 +19,12 @@ int file_close(FILE* stream) { return stream ? std::fclose(stream) : EOF; }
 int file_remove(const char* path) { return path && plat_remove(path) == 0 ? 1 : 0; }
 int file_exists(const char* path) { return path && plat_access(path, 0) == 0 ? 1 : 0; }
 int file_rename(const char* from, const char* to) { return from && to && plat_rename(from, to) == 0 ? 1 : 0; }
+
+int file_is_regular(const char* path)
+{
+    struct stat st;
+    return path && stat(plat_map_path(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
 
 // Nothing to move (or no buffer) moves nothing.
 size_t file_read(void* buffer, size_t item_size, size_t item_count, FILE* stream)

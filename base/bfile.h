@@ -21,6 +21,9 @@ int file_close(FILE* stream);              // the close result (0 on success)
 int file_remove(const char* path);
 int file_exists(const char* path);
 int file_rename(const char* from, const char* to);
+// 1 when the name is a plain file (not a folder, device or pipe; a link
+// counts as what it points to), 0 otherwise.
+int file_is_regular(const char* path);
 
 size_t file_read(void* buffer, size_t item_size, size_t item_count, FILE* stream);
 size_t file_write(const void* buffer, size_t item_size, size_t item_count, FILE* stream);

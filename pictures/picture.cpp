@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <sys/stat.h>
-
+#include "base/bfile.h"
 #include "pictures/cmap_pictures.h"
 #include "pictures/iff.h"
 #include "pictures/jpeg.h"
@@ -185,9 +184,8 @@ const char* img_error_text() { return error_text; }
 
 void img_remove_cut_file(const char* name)
 {
-    struct stat st;
-    if (name && stat(name, &st) == 0 && S_ISREG(st.st_mode))
-        std::remove(name);
+    if (file_is_regular(name))
+        file_remove(name);
 }
 
 int img_list_types(int* types, int n)

@@ -10,7 +10,6 @@
 
 #include "platform/path_map.h"
 #include "platform/win_kernel.h"
-#include "platform/win_user.h"
 
 // Values a test may change (testing.h).
 DWORD g_plat_version = 0x05650004u;         // Windows NT 4.0, build 1381

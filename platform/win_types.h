@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/win_handles.h"
+
 using BOOL = int;
 using BYTE = uint8_t;
 using WORD = uint16_t;
@@ -31,30 +33,7 @@ using LPVOID = void*;
 #define FALSE 0
 #endif
 
-// Opaque handle types (never dereferenced outside the layer).
-struct PlatWindowHandle;
-struct PlatInstanceHandle;
-struct PlatMenuHandle;
-struct PlatGdiObject;
-struct PlatDeviceContext;
-struct PlatCursor;
-struct PlatFindHandle;
-using HWND = PlatWindowHandle*;
-using HINSTANCE = PlatInstanceHandle*;
-using HMODULE = HINSTANCE;
-using HMENU = PlatMenuHandle*;
-using HGDIOBJ = PlatGdiObject*;
-using HPEN = HGDIOBJ;
-using HBRUSH = HGDIOBJ;
-using HFONT = HGDIOBJ;
-using HPALETTE = HGDIOBJ;
-using HRGN = HGDIOBJ;
-using HBITMAP = HGDIOBJ;
-using HDC = PlatDeviceContext*;
-using HCURSOR = PlatCursor*;
-using HICON = PlatCursor*;
-using HANDLE = void*;
-
+// The opaque handle types are in win_handles.h.
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(intptr_t{-1}))
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/windows.h"
 #include "renderer/camera.h"
 #include "renderer/config.h"
 #include "renderer/frame_driver.h"

@@ -8,8 +8,10 @@
 #include <cstdint>
 
 #include "base/list.h"
-#include "platform/windows.h"
+#include "platform/win_types.h"
 #include "tovak/twin_window.h"
+
+struct BITMAPINFOHEADER;
 
 // Line styles.
 constexpr int32_t TDRAW_LINE_SOLID = 1;

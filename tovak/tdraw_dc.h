@@ -1,6 +1,7 @@
 // Inside the drawing calls: the device context one call draws with.
 #pragma once
 
+#include "platform/windows.h"
 #include "tovak/tdraw.h"
 
 struct TdrawContext {

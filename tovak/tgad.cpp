@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/windows.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_ext.h"
 #include "tovak/twin_init.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/windows.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_text.h"
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/windows.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_window.h"
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/windows.h"
 #include "tovak/tgad.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/windows.h"
 #include "tovak/tmenu.h"
 #include "tovak/twin_ext.h"
 #include "tovak/twin_text.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/windows.h"
 #include "tovak/tmenu.h"
 #include "tovak/twin_text.h"
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/windows.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/windows.h"
 #include "tovak/twin_entry.h"
 
 ListNode* tsys_port_list = nullptr;

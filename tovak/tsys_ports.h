@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/list.h"
-#include "platform/windows.h"
+#include "platform/win_types.h"
 
 constexpr UINT TSYS_PORT_MSG_ARRIVED = 1224;
 constexpr UINT TSYS_PORT_MSG_ANSWER = 1225;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/windows.h"
 #include "tovak/twin_text.h"
 
 ProgramDescriptor twin_program;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/windows.h"
+#include "platform/win_types.h"
 
 constexpr int TWIN_CLASS_NAME_SIZE = 200;
 constexpr int TWIN_ERROR_TEXT_SIZE = 200;

@@ -3,6 +3,7 @@
 // consumes the event.
 #include <cstdlib>
 
+#include "platform/windows.h"
 #include "tovak/twin_ext.h"
 #include "tovak/twin_window.h"
 

@@ -3,7 +3,7 @@
 // empty slot means the feature is not there and the core does without it.
 #pragma once
 
-#include "platform/windows.h"
+#include "platform/win_types.h"
 #include "tovak/twin_window.h"
 
 struct TwinExtensions {

@@ -1,4 +1,5 @@
 // Border sizes, the inner clip rectangle, moving and resizing.
+#include "platform/windows.h"
 #include "tovak/twin_init.h"
 #include "tovak/twin_window.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/windows.h"
 #include "tovak/tsys_ports.h"
 #include "tovak/twin_ext.h"
 #include "tovak/twin_loop.h"

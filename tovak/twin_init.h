@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/list.h"
-#include "platform/windows.h"
+#include "platform/win_types.h"
 #include "tovak/twin_entry.h"
 
 struct TwinLibraryState {

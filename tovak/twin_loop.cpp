@@ -2,6 +2,7 @@
 // modal loops.
 #include "tovak/twin_loop.h"
 
+#include "platform/windows.h"
 #include "tovak/twin_entry.h"
 #include "tovak/twin_screen.h"
 

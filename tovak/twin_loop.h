@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/windows.h"
+#include "platform/win_types.h"
 #include "tovak/twin_window.h"
 
 using TwinPollHook = int (*)();

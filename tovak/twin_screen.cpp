@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/windows.h"
 #include "tovak/twin_init.h"
 #include "tovak/twin_window.h"
 

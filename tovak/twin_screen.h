@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "base/list.h"
-#include "platform/windows.h"
+#include "platform/win_handles.h"
+
+struct LOGPALETTE;
 
 struct TwinDisplayData {
     int32_t own_width;   // the coordinate range of windows with flag 32

@@ -2,6 +2,7 @@
 // dispatches.
 #include <cstring>
 
+#include "platform/windows.h"
 #include "tovak/twin_loop.h"
 
 TwinTimer twin_timer = {0, nullptr};

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/windows.h"
 #include "tovak/twin_entry.h"
 #include "tovak/twin_ext.h"
 #include "tovak/twin_init.h"

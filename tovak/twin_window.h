@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/list.h"
-#include "platform/windows.h"
+#include "platform/win_types.h"
 #include "tovak/twin_screen.h"
 
 struct TwinWindow;

@@ -1,5 +1,6 @@
 // The window procedure of Tovak windows: Win32 messages become calls of the
 // window's functions and handler lists.
+#include "platform/windows.h"
 #include "tovak/twin_ext.h"
 #include "tovak/twin_window.h"
 

@@ -203,4 +203,36 @@ TEST_F(BFileTest, RemoveExistsAndRenameGoThroughThePathMapping)
     rmdir(dir.c_str());
 }
 
+// Only a plain file counts as one: a folder, a pipe or a missing name does
+// not, whatever case the suite's name has.
+TEST_F(BFileTest, IsRegularOnlyForPlainFilesThroughThePathMapping)
+{
+    std::string dir = ::testing::TempDir() + "qvl3_bfile_kinds_" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    FILE* f = fopen((dir + "/plain.bin").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    setenv("QVL3_DRIVE_Q", dir.c_str(), 1);
+
+    const struct {
+        const char* name;
+        int regular;
+    } cases[] = {
+        {"q:\\plain.bin", 1}, {"Q:\\PLAIN.BIN", 1}, {"q:/plain.bin", 1}, {"q:\\sub", 0},
+        {"q:\\pipe", 0},      {"q:\\none.bin", 0},  {"q:\\", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(file_is_regular(c.name), c.regular) << c.name;
+    EXPECT_EQ(file_is_regular(nullptr), 0);
+    EXPECT_EQ(file_is_regular((dir + "/plain.bin").c_str()), 1);  // a host path as it stands
+
+    unsetenv("QVL3_DRIVE_Q");
+    remove((dir + "/plain.bin").c_str());
+    remove((dir + "/pipe").c_str());
+    rmdir((dir + "/sub").c_str());
+    rmdir(dir.c_str());
+}
+
 }  // namespace

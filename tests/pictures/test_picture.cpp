@@ -1,6 +1,10 @@
 // True-colour front end: type list and names, every true-colour type written
 // and read back, TRGB layout, colour-mapped pictures expanded, failures,
 // and the grey map.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstring>
 
 #include "pictures/cmap_pictures.h"
@@ -143,6 +147,52 @@ TEST(PictureFrontEnd, WriteFailuresReachTheCaller)
     EXPECT_EQ(img_open_write("/nonexistent-dir/x.jpg", 2, 2, 9, 0), 1);
     EXPECT_EQ(img_close_write(), 0);
     EXPECT_STREQ(img_error_text(), "JPEG-Datei konnte nicht erzeugt werden!");
+}
+
+// A picture whose writing fails is removed by the name the suite gave it
+// (drive letter, backslashes), and only when that name is a plain file.
+TEST(PictureFrontEnd, CutPicturesAreRemovedThroughThePathMapping)
+{
+    const std::string dir = scratch_file("drive");
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir + "/pics").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    setenv("QVL3_DRIVE_Q", dir.c_str(), 1);
+    auto exists = [](const std::string& host) { return access(host.c_str(), F_OK) == 0; };
+
+    // The writers that remove what they cut: JPEG and TIFF. A file size limit
+    // makes their one write fail part-way, after the file was made.
+    const RgbPicture p = smooth_picture(40, 50);
+    for (int type : {9, 10}) {
+        rlimit old_limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old_limit;
+        small.rlim_cur = 64;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = write_picture("q:\\pics\\cut.pic", type, p);
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_FALSE(written) << "type " << type;
+        EXPECT_FALSE(exists(dir + "/pics/cut.pic")) << "type " << type;
+    }
+
+    // Told directly: a plain file goes, a folder and a pipe stay.
+    write_file_bytes(dir + "/pics/cut.pic", {1, 2, 3});
+    img_remove_cut_file("Q:\\PICS\\CUT.PIC");
+    EXPECT_FALSE(exists(dir + "/pics/cut.pic"));
+    img_remove_cut_file("q:\\sub");
+    EXPECT_TRUE(exists(dir + "/sub"));
+    img_remove_cut_file("q:\\pipe");
+    EXPECT_TRUE(exists(dir + "/pipe"));
+    img_remove_cut_file(nullptr);
+
+    unsetenv("QVL3_DRIVE_Q");
+    std::remove((dir + "/pipe").c_str());
+    rmdir((dir + "/sub").c_str());
+    rmdir((dir + "/pics").c_str());
+    rmdir(dir.c_str());
 }
 
 TEST(PictureFrontEnd, ColourMappedPicturesAreExpanded)

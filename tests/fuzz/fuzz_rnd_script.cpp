@@ -14,8 +14,8 @@
 
 #include "base/list.h"
 #include "renderer/frame_driver.h"
-#include "renderer/kalto.h"
-#include "renderer/script.h"
+#include "renderer/prog/kalto.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"

@@ -8,14 +8,7 @@
 
 #include "renderer/config.h"
 #include "renderer/settings.h"
-
-std::string test_scratch_dir(const char* name)
-{
-    auto dir = std::filesystem::temp_directory_path() / ("qvl3_rend_" + std::to_string(getpid()) + "_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string() + "/";
-}
+#include "scene_bytes.h"
 
 namespace {
 

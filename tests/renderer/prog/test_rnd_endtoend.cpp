@@ -17,14 +17,14 @@
 #include "objects/pol2d_objekt.h"
 #include "objects/pol_objekt.h"
 #include "pictures/picture.h"
-#include "render_kit.h"
 #include "renderer/config.h"
-#include "renderer/script.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/store.h"
 #include "renderer/texpic.h"
-#include "scene_home.h"
-#include "written_scene.h"
+#include "tests/renderer/render_kit.h"
+#include "tests/renderer/scene_home.h"
+#include "tests/renderer/written_scene.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "base/list.h"
 #include "pictures/picture.h"
 #include "renderer/frame_driver.h"
-#include "renderer/kalto.h"
-#include "renderer/script.h"
+#include "renderer/prog/kalto.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"
-#include "scene_bytes.h"
+#include "tests/renderer/scene_bytes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The kalto3 program shell: start-up, main window and status line, the
 // render job, the loops and the shutdown.
-#include "renderer/kalto.h"
+#include "renderer/prog/kalto.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,11 +10,11 @@
 #include "renderer/config.h"
 #include "renderer/frame_driver.h"
 #include "renderer/grid.h"
-#include "renderer/interactive.h"
 #include "renderer/pool.h"
 #include "renderer/prepass.h"
-#include "renderer/remote.h"
-#include "renderer/script.h"
+#include "renderer/prog/interactive.h"
+#include "renderer/prog/remote.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"

@@ -14,19 +14,18 @@
 #include "platform/testing.h"
 #include "platform/testing_controls.h"
 #include "renderer/frame_driver.h"
-#include "renderer/interactive.h"
-#include "renderer/kalto.h"
-#include "renderer/script.h"
+#include "renderer/prog/interactive.h"
+#include "renderer/prog/kalto.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"
+#include "tests/renderer/scene_bytes.h"
+#include "tests/renderer/written_scene.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
-#include "tovak/twin_window.h"
 #include "tovak/twin_entry.h"
-#include "written_scene.h"
-
-std::string test_scratch_dir(const char* name);
+#include "tovak/twin_window.h"
 
 namespace {
 

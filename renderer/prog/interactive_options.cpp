@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "renderer/config.h"
-#include "renderer/interactive.h"
-#include "renderer/script.h"
+#include "renderer/prog/interactive.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "tovak/tdraw.h"

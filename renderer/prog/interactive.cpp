@@ -1,6 +1,6 @@
 // The interactive side of kalto3: the main window's menus, the showing of
 // the two render windows and the render window "Render" with its controls.
-#include "renderer/interactive.h"
+#include "renderer/prog/interactive.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,9 +10,9 @@
 #include "pictures/picture.h"
 #include "renderer/config.h"
 #include "renderer/frame_driver.h"
-#include "renderer/kalto.h"
-#include "renderer/remote.h"
-#include "renderer/script.h"
+#include "renderer/prog/kalto.h"
+#include "renderer/prog/remote.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/store.h"
 #include "tovak/tdraw.h"

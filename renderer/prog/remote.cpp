@@ -1,6 +1,6 @@
 // The renderer's side of the command-file exchange: polling for a script,
 // running it, answering.
-#include "renderer/remote.h"
+#include "renderer/prog/remote.h"
 
 #include <cstdio>
 #include <string>
@@ -8,8 +8,8 @@
 #include "platform/presenter.h"
 #include "platform/windows.h"
 #include "renderer/frame_driver.h"
-#include "renderer/kalto.h"
-#include "renderer/script.h"
+#include "renderer/prog/kalto.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "tovak/twin_loop.h"
 

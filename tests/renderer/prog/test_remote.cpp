@@ -19,12 +19,12 @@
 #include "pictures/picture.h"
 #include "platform/testing.h"
 #include "renderer/frame_driver.h"
-#include "renderer/remote.h"
-#include "renderer/script.h"
+#include "renderer/prog/remote.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"
-#include "scene_bytes.h"
+#include "tests/renderer/scene_bytes.h"
 
 extern char** environ;
 

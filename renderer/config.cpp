@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "base/bfile.h"
 #include "renderer/settings.h"
@@ -195,8 +194,7 @@ int rnd_cfg_read(const char* home)
 
     FILE* file = file_open_read(name);
     if (!file) {
-        struct stat info;
-        if (stat(name, &info) != 0)
+        if (!file_exists(name))
             rnd_set_error("Konfig-Datei %s nicht da", name);
         else
             rnd_set_error("%s nicht zu oeffnen", name);

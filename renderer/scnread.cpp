@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win_kernel.h"
+#include "base/bfile.h"
 #include "renderer/bytes.h"
 #include "renderer/settings.h"
 #include "renderer/store.h"
@@ -56,11 +56,11 @@ uint32_t rnd_double_to_ffp(double value)
 
 int rnd_scn_is_old_object_file(const char* name)
 {
-    FILE* file = plat_fopen(name, "rb");
+    FILE* file = file_open_read(name);
     if (!file) return 0;
     uint8_t head[6];
     size_t got = fread(head, 1, sizeof head, file);
-    fclose(file);
+    file_close(file);
     if (got != sizeof head || head[0] || head[2] || head[4]) return 0;
     const char tag[3] = {static_cast<char>(head[1]), static_cast<char>(head[3]), static_cast<char>(head[5])};
     return memcmp(tag, "CON", 3) == 0 || memcmp(tag, "POL", 3) == 0 || memcmp(tag, "MAT", 3) == 0;
@@ -69,11 +69,11 @@ int rnd_scn_is_old_object_file(const char* name)
 // "FORM" ... "QRVL" at the start of the file.
 static int is_scene_file(const char* name)
 {
-    FILE* file = plat_fopen(name, "rb");
+    FILE* file = file_open_read(name);
     if (!file) return 0;
     uint8_t head[12];
     size_t got = fread(head, 1, sizeof head, file);
-    fclose(file);
+    file_close(file);
     return got == sizeof head && memcmp(head, "FORM", 4) == 0 && memcmp(head + 8, "QRVL", 4) == 0;
 }
 

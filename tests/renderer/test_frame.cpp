@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "render_kit.h"
@@ -341,6 +343,108 @@ TEST(RndFrame, ResumeContinuesAtStoredLine)
     EXPECT_EQ(std::vector<uint8_t>(depth.begin(), depth.begin() + 8), header);
     remove(depth_name.c_str());
     remove(name.c_str());
+}
+
+namespace {
+
+// A drive "q:" that maps onto a fresh host folder with a subfolder "out".
+class RndFrameMapped : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = kit::temp_name("drive_q");
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root + "/out");
+        setenv("QVL3_DRIVE_Q", root.c_str(), 1);
+        host_pic = root + "/out/pic.tif";
+        host_depth = root + "/out/pic.dpt";
+        host_resume = host_pic + ".abbr";
+    }
+    void TearDown() override
+    {
+        rnd_event_hook = nullptr;
+        rnd_stop_request = 0;
+        rnd_dof_on = 0;
+        unsetenv("QVL3_DRIVE_Q");
+        std::filesystem::remove_all(root);
+    }
+    std::string root, host_pic, host_depth, host_resume;
+};
+
+// What the host folder held when the stop came.
+bool picture_was_there = false, depth_was_there = false;
+std::string watched_picture, watched_depth;
+void stop_and_look()
+{
+    if (stop_after > 0 && --stop_after == 0) {
+        rnd_stop_request = 1;
+        picture_was_there = exists(watched_picture);
+        depth_was_there = exists(watched_depth);
+    }
+}
+
+}  // namespace
+
+// A render to a name with a drive letter and backslashes, stopped half-way,
+// leaves nothing behind in the folder the name maps to: the stale resume
+// file beside it is deleted before the frame begins, the cut picture (with
+// its depth map under depth of field) when the stop comes.
+TEST_F(RndFrameMapped, StoppedRenderLeavesNoCutPictureOrStaleResumeFile)
+{
+    const char* const name = "q:\\out\\pic.tif";
+    for (int dof : {0, 1}) {
+        SCOPED_TRACE(dof ? "with depth map" : "picture only");
+        small_scene();
+        rnd_scn_bounds();
+        rnd_output_type = IMG_TYPE_TIFF24;
+        FILE* f = fopen(host_resume.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("stale", f);
+        fclose(f);
+
+        watched_picture = host_pic, watched_depth = host_depth;
+        picture_was_there = depth_was_there = false;
+        stop_after = 10;
+        rnd_event_hook = stop_and_look;
+        rnd_dof_on = dof;
+        EXPECT_EQ(rnd_render_frame("scene", 20, 20, name), 1) << rnd_main_error;
+        rnd_dof_on = 0;
+        rnd_event_hook = nullptr;
+        EXPECT_EQ(rnd_stop_request, 1);
+        rnd_stop_request = 0;
+
+        if (dof) {
+            // The Kalto picture and the depth map are written line by line
+            // (a TIFF picture only when it is closed).
+            EXPECT_TRUE(picture_was_there);
+            EXPECT_TRUE(depth_was_there);
+        }
+        EXPECT_FALSE(exists(host_pic));
+        EXPECT_FALSE(exists(host_depth));
+        EXPECT_FALSE(exists(host_resume));
+        EXPECT_TRUE(std::filesystem::is_empty(root + "/out"));
+    }
+}
+
+// A half-done picture under a mapped name is continued and, once whole,
+// loses its resume file in the mapped folder.
+TEST_F(RndFrameMapped, ContinuedPictureLosesItsResumeFile)
+{
+    const char* const name = "q:\\out\\pic.tif";
+    small_scene();
+    rnd_scn_bounds();
+    rnd_output_type = IMG_TYPE_KALTO;
+    ASSERT_EQ(rnd_render_frame("scene", 8, 8, name), 1) << rnd_main_error;
+    kit::Picture ref;
+    ASSERT_TRUE(kit::read_picture(host_pic, &ref));
+
+    write_half_done_picture(host_pic, ref);
+    ASSERT_TRUE(exists(host_resume));
+    ASSERT_EQ(rnd_render_frame("scene", 8, 8, name), 1) << rnd_main_error;
+    EXPECT_FALSE(exists(host_resume));
+    kit::Picture pic;
+    ASSERT_TRUE(kit::read_picture(host_pic, &pic));
+    EXPECT_NEAR(pic.at(0, 3, 0), 200, 2);  // a line kept from the half-done picture
 }
 
 // The pre-pass and the line tracer give every pixel the primitive that a

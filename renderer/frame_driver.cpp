@@ -23,32 +23,22 @@
 #include "renderer/store.h"
 #include "renderer/traverse.h"
 
-int rnd_antialias_level = 0;
-int rnd_supersample = 2;
-int rnd_half_frame = 0;
-int rnd_write_grid = 0;
-int rnd_output_type = -1;
-int rnd_remote_mode = 0;
-volatile int rnd_stop_request = 0;
-int rnd_new_scene = 1;
-RndPumpHook rnd_event_hook = nullptr;
-RndNoticeHook rnd_notice_hook = nullptr;
-LineBuffers rnd_lines = {};
+RndFrameState rnd_frame;
 
 static Vec3 saved_origin;
 static int grid_prepared = 0;
 
 void rnd_event_pump()
 {
-    if (rnd_event_hook) rnd_event_hook();
+    if (rnd_hooks.event_hook) rnd_hooks.event_hook();
 }
 
 void rnd_report_error()
 {
     // Under remote control nobody is there to click a notice away: the
     // message goes to the status line and standard error instead.
-    if (rnd_notice_hook && !rnd_remote_mode) {
-        rnd_notice_hook(rnd_main_error);
+    if (rnd_hooks.notice_hook && !rnd_settings.remote_mode) {
+        rnd_hooks.notice_hook(rnd_main_error);
         return;
     }
     rnd_status(rnd_main_error);
@@ -83,7 +73,7 @@ int rnd_grid_file_write(const char*)
 
 void rnd_line_buffers_free()
 {
-    LineBuffers& b = rnd_lines;
+    LineBuffers& b = rnd_frame.lines;
     for (int i = 0; i < 3; i++) {
         free(b.cur[i]);
         free(b.prev[i]);
@@ -104,7 +94,7 @@ int rnd_line_buffers(int width)
 {
     rnd_line_buffers_free();
     if (width < 1) return 0;
-    LineBuffers& b = rnd_lines;
+    LineBuffers& b = rnd_frame.lines;
     size_t n = static_cast<size_t>(width) + 10;
     bool ok = true;
     for (int i = 0; i < 3; i++) {
@@ -118,7 +108,7 @@ int rnd_line_buffers(int width)
     ok &= (b.cur_depth = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
     ok &= (b.prev_depth = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
     ok &= (b.directions = static_cast<Vec3*>(calloc(n, sizeof(Vec3)))) != nullptr;
-    if (rnd_dof_on) ok &= (b.dof_row = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
+    if (rnd_scene.dof_on) ok &= (b.dof_row = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
     ok = ok && rnd_scanline_alloc(static_cast<int>(n));
     if (!ok) {
         rnd_line_buffers_free();
@@ -132,11 +122,11 @@ int rnd_line_buffers(int width)
 
 void rnd_half_frame_shift(const Vec3* vspan, int height)
 {
-    saved_origin = rnd_camera.corner;
-    if (rnd_half_frame && height > 0) {
-        rnd_camera.corner.x += vspan->x / (2.0f * height);
-        rnd_camera.corner.y += vspan->y / (2.0f * height);
-        rnd_camera.corner.z += vspan->z / (2.0f * height);
+    saved_origin = rnd_scene.camera.corner;
+    if (rnd_settings.half_frame && height > 0) {
+        rnd_scene.camera.corner.x += vspan->x / (2.0f * height);
+        rnd_scene.camera.corner.y += vspan->y / (2.0f * height);
+        rnd_scene.camera.corner.z += vspan->z / (2.0f * height);
     }
 }
 
@@ -160,38 +150,38 @@ void rnd_frame_scene_free()
     rnd_trace_tables_free();
     rnd_prep_free();
     rnd_line_buffers_free();
-    rnd_new_scene = 1;
+    rnd_scene.new_scene = 1;
 }
 
 static bool has_renderable()
 {
-    for (int i = 1; i <= rnd_prim_count; i++)
-        if (rnd_prims[i] && rnd_isect_type_known(rnd_prims[i]->type)) return true;
+    for (int i = 1; i <= rnd_scene.prim_count; i++)
+        if (rnd_scene.prims[i] && rnd_isect_type_known(rnd_scene.prims[i]->type)) return true;
     return false;
 }
 
 static bool scene_has_flares()
 {
-    for (int i = 0; i < rnd_light_count; i++)
-        if (rnd_lights[i] && rnd_lights[i]->flare_flags) return true;
+    for (int i = 0; i < rnd_scene.light_count; i++)
+        if (rnd_scene.lights[i] && rnd_scene.lights[i]->flare_flags) return true;
     return false;
 }
 
 int rnd_frame_scene_prepare()
 {
     if (!rnd_scene_free_hook) rnd_scene_free_hook = rnd_frame_scene_free;
-    const Vec3 eye = rnd_camera.eye;
+    const Vec3 eye = rnd_scene.camera.eye;
     // A scene whose tables changed since the last frame is a new scene, even
     // when nobody said so: the grid and the tables must never outlive it.
     static const void* last_prims = nullptr;
     static const void* last_points = nullptr;
     static int last_prim_count = -1, last_point_count = -1;
-    if (last_prims != rnd_prims || last_points != rnd_points || last_prim_count != rnd_prim_count ||
-        last_point_count != rnd_point_count)
-        rnd_new_scene = 1;
-    last_prims = rnd_prims, last_points = rnd_points;
-    last_prim_count = rnd_prim_count, last_point_count = rnd_point_count;
-    if (rnd_new_scene) {
+    if (last_prims != rnd_scene.prims || last_points != rnd_scene.points || last_prim_count != rnd_scene.prim_count ||
+        last_point_count != rnd_scene.point_count)
+        rnd_scene.new_scene = 1;
+    last_prims = rnd_scene.prims, last_points = rnd_scene.points;
+    last_prim_count = rnd_scene.prim_count, last_point_count = rnd_scene.point_count;
+    if (rnd_scene.new_scene) {
         rnd_grid_release();
         grid_prepared = 0;
         rnd_prep_triangles(&eye);
@@ -199,7 +189,7 @@ int rnd_frame_scene_prepare()
             rnd_set_error("kein Speicher");
             return 0;
         }
-        rnd_new_scene = 0;
+        rnd_scene.new_scene = 0;
     } else {
         // The plane constants relative to the eye follow the camera.
         rnd_prep_triangles(&eye);
@@ -214,32 +204,32 @@ int rnd_render_frame(const char* scene_name, int width, int height, const char* 
         return 0;
     }
     if (!rnd_frame_scene_prepare()) return 0;
-    if (rnd_stop_request) return 1;
-    rnd_half_frame_shift(&rnd_camera.up, height);
+    if (rnd_frame.stop_request) return 1;
+    rnd_half_frame_shift(&rnd_scene.camera.up, height);
     // The top grid and the pre-pass planes exist before anything projects
     // points or walks the grid (the lens-flare set-up does both).
     if (has_renderable() && !rnd_grid_top()) {
-        rnd_camera.corner = saved_origin;
+        rnd_scene.camera.corner = saved_origin;
         rnd_set_error("kein Speicher");
         return 0;
     }
-    int k = rnd_antialias_level ? rnd_supersample : 1;
-    if (!rnd_prepass_frame(height, width, k, &rnd_camera.eye, &rnd_camera.corner, &rnd_camera.right, &rnd_camera.up)) {
-        rnd_camera.corner = saved_origin;
+    int k = rnd_settings.antialias_level ? rnd_settings.supersample : 1;
+    if (!rnd_prepass_frame(height, width, k, &rnd_scene.camera.eye, &rnd_scene.camera.corner, &rnd_scene.camera.right, &rnd_scene.camera.up)) {
+        rnd_scene.camera.corner = saved_origin;
         rnd_set_error("kein Speicher");
         return 0;
     }
     if (!rnd_flare_setup()) {
-        rnd_camera.corner = saved_origin;
-        if (rnd_stop_request) return 1;
+        rnd_scene.camera.corner = saved_origin;
+        if (rnd_frame.stop_request) return 1;
         rnd_set_error("kein Speicher fuer Lens-Flares");
         return 0;
     }
     int ok = rnd_frame_lines(width, height, picture_name);
-    rnd_camera.corner = saved_origin;
+    rnd_scene.camera.corner = saved_origin;
     rnd_line_buffers_free();
     if (!ok) return 0;
-    if (rnd_write_grid) rnd_grid_file_write(scene_name);
+    if (rnd_settings.write_grid) rnd_grid_file_write(scene_name);
     return 1;
 }
 
@@ -361,10 +351,10 @@ static int frame_resume(FrameRun* run)
         img_close_read();
         ResumeState rs;
         if (pw >= 1 && ph >= 1 && rnd_line_buffers(pw) &&
-            read_resume(run->resume_name, pw, ph, &rs, rnd_lines.prev_objects) && img_open_read(pic, &ph, &pw, &ptype)) {
+            read_resume(run->resume_name, pw, ph, &rs, rnd_frame.lines.prev_objects) && img_open_read(pic, &ph, &pw, &ptype)) {
             bool read_ok = true;
             for (int y = 1; y < rs.start_line && read_ok; y++)
-                read_ok = img_read_line(rnd_lines.prev[0], rnd_lines.prev[1], rnd_lines.prev[2]);
+                read_ok = img_read_line(rnd_frame.lines.prev[0], rnd_frame.lines.prev[1], rnd_frame.lines.prev[2]);
             img_close_read();
             if (read_ok && img_open_write(pic, ph, pw, ptype, 1)) {
                 img_write_seek(static_cast<long>(rs.position));
@@ -375,14 +365,14 @@ static int frame_resume(FrameRun* run)
                 run->height = ph;
                 run->type = ptype;
                 run->start_line = rs.start_line;
-                rnd_ray_depth = rs.ray_depth;
-                rnd_shadows_on = rs.shadows;
-                rnd_antialias_level = rs.antialias;
+                rnd_settings.ray_depth = rs.ray_depth;
+                rnd_settings.shadows_on = rs.shadows;
+                rnd_settings.antialias_level = rs.antialias;
                 run->eye = rs.eye, run->origin = rs.origin, run->hspan = rs.hspan, run->vspan = rs.vspan;
                 // The primary rays of the rest of the picture come from
                 // the stored camera.
                 rnd_prep_triangles(&run->eye);
-                int k = rnd_antialias_level ? rnd_supersample : 1;
+                int k = rnd_settings.antialias_level ? rnd_settings.supersample : 1;
                 if (!rnd_prepass_frame(run->height, run->width, k, &run->eye, &run->origin, &run->hspan, &run->vspan)) {
                     // The continued picture and its resume file stay for
                     // the next try.
@@ -416,8 +406,8 @@ static int frame_open(FrameRun* run)
         }
         run->picture_open = true;
     }
-    if ((rnd_lines.width != width && !rnd_line_buffers(width)) ||
-        (rnd_antialias_level && !rnd_antialias_alloc(width))) {
+    if ((rnd_frame.lines.width != width && !rnd_line_buffers(width)) ||
+        (rnd_settings.antialias_level && !rnd_antialias_alloc(width))) {
         run->drop = FRAME_DROP_PICTURE;
         rnd_set_error("kein Speicher");
         return 0;
@@ -425,9 +415,9 @@ static int frame_open(FrameRun* run)
 
     // The diagonal of the scene box extended to hold the eye (camera rays
     // never walk the grid, so the eye need not be located in it).
-    Vec3 bmin = rnd_bounds_min, bmax = rnd_bounds_max;
+    Vec3 bmin = rnd_scene.bounds_min, bmax = rnd_scene.bounds_max;
     vec_bbox_extend(&bmin, &bmax, &run->eye, &run->eye);
-    rnd_scene_diagonal = std::sqrt(static_cast<double>(bmax.x - bmin.x) * (bmax.x - bmin.x) +
+    rnd_frame.scene_diagonal = std::sqrt(static_cast<double>(bmax.x - bmin.x) * (bmax.x - bmin.x) +
                                    static_cast<double>(bmax.y - bmin.y) * (bmax.y - bmin.y) +
                                    static_cast<double>(bmax.z - bmin.z) * (bmax.z - bmin.z));
     rnd_trace_camera_media(&run->eye);
@@ -472,11 +462,11 @@ static void frame_trace(FrameRun* run)
     char* status = run->status;
     const size_t status_size = sizeof run->status;
     std::vector<RndSpan>& spans = run->spans;
-    LineBuffers& b = rnd_lines;
+    LineBuffers& b = rnd_frame.lines;
     const int k = rnd_prepass.k;
     for (int y = run->start_line; y <= height; y++) {
         rnd_event_pump();
-        if (run->write_failed || rnd_stop_request) break;
+        if (run->write_failed || rnd_frame.stop_request) break;
         if (y % 10 == 0) snprintf(status, status_size, "Zeile : %4d ", y);
         size_t len = strlen(status);
         if (len + 1 < status_size) {
@@ -512,7 +502,7 @@ static void frame_trace(FrameRun* run)
         memcpy(b.prev_objects, b.cur_objects, sizeof(int32_t) * static_cast<size_t>(width));
         memcpy(b.prev_depth, b.cur_depth, sizeof(float) * static_cast<size_t>(width));
     }
-    if (rnd_antialias_level) rnd_antialias_free();
+    if (rnd_settings.antialias_level) rnd_antialias_free();
 }
 
 // The one clean-up path: closes the picture and the depth map and deletes
@@ -532,7 +522,7 @@ static int frame_finish(FrameRun* run)
         return 0;
     }
     int result = 1;
-    const bool stopped = rnd_stop_request != 0;
+    const bool stopped = rnd_frame.stop_request != 0;
     if (run->picture_open) {
         int closed = img_close_write();
         if (run->write_failed || (!closed && !stopped)) {
@@ -558,16 +548,16 @@ int rnd_frame_lines(int width, int height, const char* picture_name)
     run.width = width;
     run.height = height;
     run.output = picture_name && picture_name[0];
-    run.type = rnd_output_type >= 0 ? rnd_output_type : rnd_picture_type;
-    if (rnd_dof_on || scene_has_flares()) run.type = IMG_TYPE_KALTO;
+    run.type = rnd_settings.output_type >= 0 ? rnd_settings.output_type : rnd_settings.picture_type;
+    if (rnd_scene.dof_on || scene_has_flares()) run.type = IMG_TYPE_KALTO;
     if (run.output) {
         run.pic = picture_name;
         run.depth_name = replace_extension(run.pic, "dpt");
         run.resume_name = run.pic + ".abbr";
     }
-    run.depth_map = run.output && rnd_dof_on;
-    rnd_depth_map_on = run.depth_map;
-    run.eye = rnd_camera.eye, run.origin = rnd_camera.corner, run.hspan = rnd_camera.right, run.vspan = rnd_camera.up;
+    run.depth_map = run.output && rnd_scene.dof_on;
+    rnd_frame.depth_map_on = run.depth_map;
+    run.eye = rnd_scene.camera.eye, run.origin = rnd_scene.camera.corner, run.hspan = rnd_scene.camera.right, run.vspan = rnd_scene.camera.up;
     run.start_line = 1;
 
     if (frame_resume(&run) && frame_open(&run)) frame_trace(&run);

@@ -27,7 +27,7 @@ void rnd_remote_close_request()
     if (rnd_remote_waiting_first && !plat_close_by_signal()) return;
     rnd_remote_abort = 1;
     rnd_job_abort = 1;
-    rnd_stop_request = 1;
+    rnd_frame.stop_request = 1;
 }
 
 void rnd_remote_pump()
@@ -125,7 +125,7 @@ int rnd_remote_loop(const char* prefix)
                 rnd_remote_waiting_first = 0;
                 rnd_remote_abort = 0;
                 rnd_job_abort = 0;
-                rnd_stop_request = 0;
+                rnd_frame.stop_request = 0;
                 none_ran = 0;
                 ran = true;
                 std::string error;

@@ -50,7 +50,7 @@ int add_material(float r, float g, float b, float diffuse, float mirror, float t
                  float ratio, uint16_t highlight)
 {
     int n = rnd_material_new();
-    RndMaterial& m = rnd_materials[n];
+    RndMaterial& m = rnd_scene.materials[n];
     m.colour[0] = r, m.colour[1] = g, m.colour[2] = b;
     m.factors[0] = diffuse, m.factors[1] = mirror, m.factors[2] = transparency, m.factors[3] = luminance;
     m.factors[4] = ratio;
@@ -62,7 +62,7 @@ int add_material(float r, float g, float b, float diffuse, float mirror, float t
 // A triangulated ball of about 2 x rings x segments triangles.
 void add_mesh_ball(double cx, double cy, double cz, double r, int rings, int segments, int material)
 {
-    int base = rnd_point_count;
+    int base = rnd_scene.point_count;
     for (int i = 0; i <= rings; i++) {
         double th = M_PI * i / rings;
         for (int j = 0; j < segments; j++) {
@@ -84,8 +84,8 @@ void build_scene(int triangles, int lights, SceneKind kind)
     rnd_scn_delete();
     rnd_lights_free();
     rnd_materials_set_defaults();
-    rnd_ambient[0] = rnd_ambient[1] = rnd_ambient[2] = 0.2f;
-    rnd_background[0] = 0.1f, rnd_background[1] = 0.15f, rnd_background[2] = 0.3f;
+    rnd_scene.ambient[0] = rnd_scene.ambient[1] = rnd_scene.ambient[2] = 0.2f;
+    rnd_scene.background[0] = 0.1f, rnd_scene.background[1] = 0.15f, rnd_scene.background[2] = 0.3f;
     int red = add_material(0.9f, 0.2f, 0.2f, 0.8f, 0, 0, 0.05f, 1, 200);
     int green = add_material(0.2f, 0.8f, 0.3f, 0.8f, 0, 0, 0.05f, 1, 120);
     int floor_m = kind == MIRROR ? add_material(0.3f, 0.3f, 0.3f, 0.5f, 0.6f, 0, 0.05f, 1, 0)
@@ -134,20 +134,20 @@ void build_scene(int triangles, int lights, SceneKind kind)
     // up = right x direction
     Vec3 up = {static_cast<float>(0 * dz - 0 * dy), static_cast<float>(0 * dx - 1 * dz), static_cast<float>(1 * dy - 0 * dx)};
     double f = 1.866;
-    rnd_camera.eye = eye;
-    rnd_camera.right = Vec3{right.x * 4.0f / 3.0f, 0, 0};
-    rnd_camera.up = up;
-    rnd_camera.centre = Vec3{static_cast<float>(eye.x + dx * f), static_cast<float>(eye.y + dy * f),
+    rnd_scene.camera.eye = eye;
+    rnd_scene.camera.right = Vec3{right.x * 4.0f / 3.0f, 0, 0};
+    rnd_scene.camera.up = up;
+    rnd_scene.camera.centre = Vec3{static_cast<float>(eye.x + dx * f), static_cast<float>(eye.y + dy * f),
                              static_cast<float>(eye.z + dz * f)};
-    rnd_camera.corner = Vec3{rnd_camera.centre.x - (rnd_camera.right.x + up.x) / 2,
-                             rnd_camera.centre.y - (rnd_camera.right.y + up.y) / 2,
-                             rnd_camera.centre.z - (rnd_camera.right.z + up.z) / 2};
-    rnd_scene_has_camera = 1;
-    rnd_ray_depth = 3;
-    rnd_shadows_on = 1;
-    rnd_antialias_level = 0;
-    rnd_output_type = 3;
-    rnd_new_scene = 1;
+    rnd_scene.camera.corner = Vec3{rnd_scene.camera.centre.x - (rnd_scene.camera.right.x + up.x) / 2,
+                             rnd_scene.camera.centre.y - (rnd_scene.camera.right.y + up.y) / 2,
+                             rnd_scene.camera.centre.z - (rnd_scene.camera.right.z + up.z) / 2};
+    rnd_scene.scene_has_camera = 1;
+    rnd_settings.ray_depth = 3;
+    rnd_settings.shadows_on = 1;
+    rnd_settings.antialias_level = 0;
+    rnd_settings.output_type = 3;
+    rnd_scene.new_scene = 1;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point t0)
@@ -211,7 +211,7 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
         t_grid = seconds_since(t0);
         // Pre-pass alone.
         t0 = std::chrono::steady_clock::now();
-        rnd_prepass_frame(height, width, 1, &rnd_camera.eye, &rnd_camera.corner, &rnd_camera.right, &rnd_camera.up);
+        rnd_prepass_frame(height, width, 1, &rnd_scene.camera.eye, &rnd_scene.camera.corner, &rnd_scene.camera.right, &rnd_scene.camera.up);
         t_prepass = seconds_since(t0);
         // The frame, written: pre-pass again, the line loop and the output.
         rnd_stats_clear();
@@ -238,7 +238,7 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
     state.counters["shadow/s"] = stats.shadow_rays / t_lines;
     state.counters["rays/s"] = rays / t_lines;
     state.counters["peak_MB"] = ru.ru_maxrss / 1024.0;
-    state.counters["prims"] = rnd_prim_count;
+    state.counters["prims"] = rnd_scene.prim_count;
     char label[64];
     snprintf(label, sizeof label, "checksum %016llx", static_cast<unsigned long long>(checksum));
     state.SetLabel(label);

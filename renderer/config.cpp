@@ -7,20 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "base/bfile.h"
 #include "renderer/settings.h"
 
-std::vector<RndResolution> rnd_resolutions;
-std::vector<std::string> rnd_texture_paths;
-int rnd_picture_type = 0;
-int rnd_antialias_threshold = 35;
-int rnd_obj_cache = 500;
-int rnd_obj_cache2 = 3500;
-int rnd_max_list = 6;
-char rnd_scene_dir[256] = "";
-char rnd_dof_formula[3][256];
 RndFlareFormulaHook rnd_flare_formula_hook = nullptr;
 
 const char* const rnd_flare_keys[RND_FLARE_KEYS] = {
@@ -32,23 +22,23 @@ const char* const rnd_flare_keys[RND_FLARE_KEYS] = {
 
 void rnd_dof_defaults()
 {
-    rnd_copy_text(rnd_dof_formula[RND_DOF_MAXRAD], 256, "0.01+(BRENNWEITE/45)*0.02");
-    rnd_copy_text(rnd_dof_formula[RND_DOF_RAD], 256, "(ABS(TIEFE-FOCUS)/MAXTIEFE)^2");
-    rnd_copy_text(rnd_dof_formula[RND_DOF_MAXABST], 256, "FOCUS*(1+ (BRENNWEITE/15))");
+    rnd_copy_text(rnd_settings.dof_formula[RND_DOF_MAXRAD], 256, "0.01+(BRENNWEITE/45)*0.02");
+    rnd_copy_text(rnd_settings.dof_formula[RND_DOF_RAD], 256, "(ABS(TIEFE-FOCUS)/MAXTIEFE)^2");
+    rnd_copy_text(rnd_settings.dof_formula[RND_DOF_MAXABST], 256, "FOCUS*(1+ (BRENNWEITE/15))");
 }
 
 void rnd_cfg_reset()
 {
-    rnd_resolutions.clear();
-    rnd_texture_paths.clear();
-    rnd_picture_type = 0;
-    rnd_antialias_threshold = 35;
-    rnd_obj_cache = 500;
-    rnd_obj_cache2 = 3500;
-    rnd_max_list = 6;
-    rnd_scene_dir[0] = 0;
-    rnd_display_ratio = 1.0f;
-    rnd_vertical_scale = 1.0f;
+    rnd_settings.resolutions.clear();
+    rnd_settings.texture_paths.clear();
+    rnd_settings.picture_type = 0;
+    rnd_settings.antialias_threshold = 35;
+    rnd_settings.obj_cache = 500;
+    rnd_settings.obj_cache2 = 3500;
+    rnd_settings.max_list = 6;
+    rnd_settings.scene_dir[0] = 0;
+    rnd_settings.display_ratio = 1.0f;
+    rnd_settings.vertical_scale = 1.0f;
     rnd_dof_defaults();
 }
 
@@ -114,39 +104,39 @@ static std::vector<std::string> split_words(const char* line)
 static void take_two_words(const std::string& key, const std::string& value)
 {
     if (key_matches(key, "RATIO")) {
-        if (rnd_parse_float(value.c_str(), &rnd_display_ratio)) rnd_vertical_scale = 1.0f;
+        if (rnd_parse_float(value.c_str(), &rnd_settings.display_ratio)) rnd_settings.vertical_scale = 1.0f;
     }
-    if (key_matches(key, "MAX_ANTIAL")) rnd_parse_int(value.c_str(), &rnd_antialias_threshold);
+    if (key_matches(key, "MAX_ANTIAL")) rnd_parse_int(value.c_str(), &rnd_settings.antialias_threshold);
 
     if (key_matches(key, "RGB_FILE")) {
         // Each test on its own: a later match wins.
         std::string v = upper(value);
-        if (key_matches(v, "KALTO")) rnd_picture_type = 0;
-        if (key_matches(v, "IFF")) rnd_picture_type = 2;
-        if (key_matches(v, "RGB3")) rnd_picture_type = 3;
+        if (key_matches(v, "KALTO")) rnd_settings.picture_type = 0;
+        if (key_matches(v, "IFF")) rnd_settings.picture_type = 2;
+        if (key_matches(v, "RGB3")) rnd_settings.picture_type = 3;
     } else if (key_matches(key, "OBJ_CACHE")) {
         // A size whose sevenfold does not fit an int is refused like a
         // value that is no number.
         int cache = 0;
         if (rnd_parse_int(value.c_str(), &cache) && cache <= INT32_MAX / 7 && cache >= INT32_MIN / 7) {
-            rnd_obj_cache = cache;
-            rnd_obj_cache2 = cache * 7;
+            rnd_settings.obj_cache = cache;
+            rnd_settings.obj_cache2 = cache * 7;
         }
     } else if (key_matches(key, "TEXTUR_PFAD")) {
-        rnd_texture_paths.push_back(value);
+        rnd_settings.texture_paths.push_back(value);
     } else if (key_matches(key, "MAX_LIST")) {
         // A negative limit would have every nested cell, even one whose grid
         // could not be built, tried again on every ray: it is not taken.
         int n;
-        if (rnd_parse_int(value.c_str(), &n) && n >= 0) rnd_max_list = n;
+        if (rnd_parse_int(value.c_str(), &n) && n >= 0) rnd_settings.max_list = n;
     } else if (key_matches(key, "SZENEN_PFAD")) {
-        rnd_copy_text(rnd_scene_dir, sizeof rnd_scene_dir, value.c_str());
+        rnd_copy_text(rnd_settings.scene_dir, sizeof rnd_settings.scene_dir, value.c_str());
     } else if (key_matches(key, "TIEFSCHAERFE_MAXRAD")) {
-        rnd_copy_text(rnd_dof_formula[RND_DOF_MAXRAD], 256, value.c_str());
+        rnd_copy_text(rnd_settings.dof_formula[RND_DOF_MAXRAD], 256, value.c_str());
     } else if (key_matches(key, "TIEFSCHAERFE_RAD")) {
-        rnd_copy_text(rnd_dof_formula[RND_DOF_RAD], 256, value.c_str());
+        rnd_copy_text(rnd_settings.dof_formula[RND_DOF_RAD], 256, value.c_str());
     } else if (key_matches(key, "TIEFSCHAERFE_MAXABST")) {
-        rnd_copy_text(rnd_dof_formula[RND_DOF_MAXABST], 256, value.c_str());
+        rnd_copy_text(rnd_settings.dof_formula[RND_DOF_MAXABST], 256, value.c_str());
     } else {
         for (int i = 0; i < RND_FLARE_KEYS; i++) {
             if (key_matches(key, rnd_flare_keys[i])) {
@@ -173,7 +163,7 @@ void rnd_cfg_line(const char* line)
         if (key_matches(upper(parts[0]), "AUFLOESUNG")) {
             RndResolution r{0, 0};
             if (rnd_parse_int(parts[1].c_str(), &r.width) && rnd_parse_int(parts[2].c_str(), &r.height))
-                rnd_resolutions.push_back(r);
+                rnd_settings.resolutions.push_back(r);
         }
     } else if (words == 2) {
         if (parts.size() < 2) return;
@@ -183,8 +173,8 @@ void rnd_cfg_line(const char* line)
 
 int rnd_cfg_read(const char* home)
 {
-    rnd_picture_type = 0;
-    rnd_antialias_threshold = 35;
+    rnd_settings.picture_type = 0;
+    rnd_settings.antialias_threshold = 35;
 
     // The file lies in the home directory; a separator is added when the
     // home directory does not end with one.
@@ -195,8 +185,7 @@ int rnd_cfg_read(const char* home)
 
     FILE* file = file_open_read(name);
     if (!file) {
-        struct stat info;
-        if (stat(name, &info) != 0)
+        if (!file_exists(name))
             rnd_set_error("Konfig-Datei %s nicht da", name);
         else
             rnd_set_error("%s nicht zu oeffnen", name);

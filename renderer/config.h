@@ -8,26 +8,15 @@
 #include <string>
 #include <vector>
 
-struct RndResolution {
-    int width;
-    int height;
-};
+#include "renderer/settings.h"
 
-// Values taken from the file.
-extern std::vector<RndResolution> rnd_resolutions;  // AUFLOESUNG, in file order
-extern std::vector<std::string> rnd_texture_paths;  // TEXTUR_PFAD, in file order
-extern int rnd_picture_type;                        // RGB_FILE: 0, 2 or 3
-extern int rnd_antialias_threshold;                 // MAX_ANTIAL
-extern int rnd_obj_cache;                           // OBJ_CACHE
-extern int rnd_obj_cache2;                          // seven times OBJ_CACHE
-extern int rnd_max_list;                            // MAX_LIST
-extern char rnd_scene_dir[256];                     // SZENEN_PFAD
+// The values taken from the file go into rnd_settings.
 
-// Depth-of-field formula texts: radius factor, blur amount, maximum depth.
+// Depth-of-field formula texts (rnd_settings.dof_formula): radius factor,
+// blur amount, maximum depth.
 constexpr int RND_DOF_MAXRAD = 0;
 constexpr int RND_DOF_RAD = 1;
 constexpr int RND_DOF_MAXABST = 2;
-extern char rnd_dof_formula[3][256];
 void rnd_dof_defaults();
 
 // The 20 lens-flare formula keys, LF_SK_RAD (0) to SF_ALPHA2 (19).

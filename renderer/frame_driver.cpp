@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/bfile.h"
 #include "pictures/picture.h"
-#include "platform/win_kernel.h"
+#include "renderer/bytes.h"
 #include "renderer/config.h"
 #include "renderer/grid.h"
 #include "renderer/intersect.h"
@@ -22,32 +23,22 @@
 #include "renderer/store.h"
 #include "renderer/traverse.h"
 
-int rnd_antialias_level = 0;
-int rnd_supersample = 2;
-int rnd_half_frame = 0;
-int rnd_write_grid = 0;
-int rnd_output_type = -1;
-int rnd_remote_mode = 0;
-volatile int rnd_stop_request = 0;
-int rnd_new_scene = 1;
-RndPumpHook rnd_event_hook = nullptr;
-RndNoticeHook rnd_notice_hook = nullptr;
-LineBuffers rnd_lines = {};
+RndFrameState rnd_frame;
 
 static Vec3 saved_origin;
 static int grid_prepared = 0;
 
 void rnd_event_pump()
 {
-    if (rnd_event_hook) rnd_event_hook();
+    if (rnd_hooks.event_hook) rnd_hooks.event_hook();
 }
 
 void rnd_report_error()
 {
     // Under remote control nobody is there to click a notice away: the
     // message goes to the status line and standard error instead.
-    if (rnd_notice_hook && !rnd_remote_mode) {
-        rnd_notice_hook(rnd_main_error);
+    if (rnd_hooks.notice_hook && !rnd_settings.remote_mode) {
+        rnd_hooks.notice_hook(rnd_main_error);
         return;
     }
     rnd_status(rnd_main_error);
@@ -82,7 +73,7 @@ int rnd_grid_file_write(const char*)
 
 void rnd_line_buffers_free()
 {
-    LineBuffers& b = rnd_lines;
+    LineBuffers& b = rnd_frame.lines;
     for (int i = 0; i < 3; i++) {
         free(b.cur[i]);
         free(b.prev[i]);
@@ -103,7 +94,7 @@ int rnd_line_buffers(int width)
 {
     rnd_line_buffers_free();
     if (width < 1) return 0;
-    LineBuffers& b = rnd_lines;
+    LineBuffers& b = rnd_frame.lines;
     size_t n = static_cast<size_t>(width) + 10;
     bool ok = true;
     for (int i = 0; i < 3; i++) {
@@ -117,7 +108,7 @@ int rnd_line_buffers(int width)
     ok &= (b.cur_depth = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
     ok &= (b.prev_depth = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
     ok &= (b.directions = static_cast<Vec3*>(calloc(n, sizeof(Vec3)))) != nullptr;
-    if (rnd_dof_on) ok &= (b.dof_row = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
+    if (rnd_scene.dof_on) ok &= (b.dof_row = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
     ok = ok && rnd_scanline_alloc(static_cast<int>(n));
     if (!ok) {
         rnd_line_buffers_free();
@@ -131,11 +122,11 @@ int rnd_line_buffers(int width)
 
 void rnd_half_frame_shift(const Vec3* vspan, int height)
 {
-    saved_origin = rnd_camera.corner;
-    if (rnd_half_frame && height > 0) {
-        rnd_camera.corner.x += vspan->x / (2.0f * height);
-        rnd_camera.corner.y += vspan->y / (2.0f * height);
-        rnd_camera.corner.z += vspan->z / (2.0f * height);
+    saved_origin = rnd_scene.camera.corner;
+    if (rnd_settings.half_frame && height > 0) {
+        rnd_scene.camera.corner.x += vspan->x / (2.0f * height);
+        rnd_scene.camera.corner.y += vspan->y / (2.0f * height);
+        rnd_scene.camera.corner.z += vspan->z / (2.0f * height);
     }
 }
 
@@ -159,38 +150,38 @@ void rnd_frame_scene_free()
     rnd_trace_tables_free();
     rnd_prep_free();
     rnd_line_buffers_free();
-    rnd_new_scene = 1;
+    rnd_scene.new_scene = 1;
 }
 
 static bool has_renderable()
 {
-    for (int i = 1; i <= rnd_prim_count; i++)
-        if (rnd_prims[i] && rnd_isect_type_known(rnd_prims[i]->type)) return true;
+    for (int i = 1; i <= rnd_scene.prim_count; i++)
+        if (rnd_scene.prims[i] && rnd_isect_type_known(rnd_scene.prims[i]->type)) return true;
     return false;
 }
 
 static bool scene_has_flares()
 {
-    for (int i = 0; i < rnd_light_count; i++)
-        if (rnd_lights[i] && rnd_lights[i]->flare_flags) return true;
+    for (int i = 0; i < rnd_scene.light_count; i++)
+        if (rnd_scene.lights[i] && rnd_scene.lights[i]->flare_flags) return true;
     return false;
 }
 
 int rnd_frame_scene_prepare()
 {
     if (!rnd_scene_free_hook) rnd_scene_free_hook = rnd_frame_scene_free;
-    const Vec3 eye = rnd_camera.eye;
+    const Vec3 eye = rnd_scene.camera.eye;
     // A scene whose tables changed since the last frame is a new scene, even
     // when nobody said so: the grid and the tables must never outlive it.
     static const void* last_prims = nullptr;
     static const void* last_points = nullptr;
     static int last_prim_count = -1, last_point_count = -1;
-    if (last_prims != rnd_prims || last_points != rnd_points || last_prim_count != rnd_prim_count ||
-        last_point_count != rnd_point_count)
-        rnd_new_scene = 1;
-    last_prims = rnd_prims, last_points = rnd_points;
-    last_prim_count = rnd_prim_count, last_point_count = rnd_point_count;
-    if (rnd_new_scene) {
+    if (last_prims != rnd_scene.prims || last_points != rnd_scene.points || last_prim_count != rnd_scene.prim_count ||
+        last_point_count != rnd_scene.point_count)
+        rnd_scene.new_scene = 1;
+    last_prims = rnd_scene.prims, last_points = rnd_scene.points;
+    last_prim_count = rnd_scene.prim_count, last_point_count = rnd_scene.point_count;
+    if (rnd_scene.new_scene) {
         rnd_grid_release();
         grid_prepared = 0;
         rnd_prep_triangles(&eye);
@@ -198,7 +189,7 @@ int rnd_frame_scene_prepare()
             rnd_set_error("kein Speicher");
             return 0;
         }
-        rnd_new_scene = 0;
+        rnd_scene.new_scene = 0;
     } else {
         // The plane constants relative to the eye follow the camera.
         rnd_prep_triangles(&eye);
@@ -213,32 +204,32 @@ int rnd_render_frame(const char* scene_name, int width, int height, const char* 
         return 0;
     }
     if (!rnd_frame_scene_prepare()) return 0;
-    if (rnd_stop_request) return 1;
-    rnd_half_frame_shift(&rnd_camera.up, height);
+    if (rnd_frame.stop_request) return 1;
+    rnd_half_frame_shift(&rnd_scene.camera.up, height);
     // The top grid and the pre-pass planes exist before anything projects
     // points or walks the grid (the lens-flare set-up does both).
     if (has_renderable() && !rnd_grid_top()) {
-        rnd_camera.corner = saved_origin;
+        rnd_scene.camera.corner = saved_origin;
         rnd_set_error("kein Speicher");
         return 0;
     }
-    int k = rnd_antialias_level ? rnd_supersample : 1;
-    if (!rnd_prepass_frame(height, width, k, &rnd_camera.eye, &rnd_camera.corner, &rnd_camera.right, &rnd_camera.up)) {
-        rnd_camera.corner = saved_origin;
+    int k = rnd_settings.antialias_level ? rnd_settings.supersample : 1;
+    if (!rnd_prepass_frame(height, width, k, &rnd_scene.camera.eye, &rnd_scene.camera.corner, &rnd_scene.camera.right, &rnd_scene.camera.up)) {
+        rnd_scene.camera.corner = saved_origin;
         rnd_set_error("kein Speicher");
         return 0;
     }
     if (!rnd_flare_setup()) {
-        rnd_camera.corner = saved_origin;
-        if (rnd_stop_request) return 1;
+        rnd_scene.camera.corner = saved_origin;
+        if (rnd_frame.stop_request) return 1;
         rnd_set_error("kein Speicher fuer Lens-Flares");
         return 0;
     }
     int ok = rnd_frame_lines(width, height, picture_name);
-    rnd_camera.corner = saved_origin;
+    rnd_scene.camera.corner = saved_origin;
     rnd_line_buffers_free();
     if (!ok) return 0;
-    if (rnd_write_grid) rnd_grid_file_write(scene_name);
+    if (rnd_settings.write_grid) rnd_grid_file_write(scene_name);
     return 1;
 }
 
@@ -250,14 +241,6 @@ static std::string replace_extension(const std::string& name, const char* ext)
     size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + "." + ext;
     return name.substr(0, dot + 1) + ext;
-}
-
-static bool file_exists(const std::string& name)
-{
-    FILE* f = plat_fopen(name.c_str(), "rb");
-    if (!f) return false;
-    fclose(f);
-    return true;
 }
 
 static void put_be32(FILE* f, uint32_t v)
@@ -296,7 +279,7 @@ static uint32_t le32(const uint8_t* p)
 // size decides for every type). 1, or 0 for a file that does not fit.
 static int read_resume(const std::string& name, int width, int height, ResumeState* rs, int32_t* objects)
 {
-    FILE* f = plat_fopen(name.c_str(), "rb");
+    FILE* f = file_open_read(name.c_str());
     if (!f) return 0;
     uint8_t head[22];
     bool ok = fread(head, 1, 22, f) == 22;
@@ -327,142 +310,166 @@ static int read_resume(const std::string& name, int width, int height, ResumeSta
 
 // ---- The line loop -------------------------------------------------------------------------
 
-int rnd_frame_lines(int width, int height, const char* picture_name)
+// What a frame that fails before its line loop leaves behind.
+enum FrameDrop {
+    FRAME_KEEP_FILES,    // every file stays as it is
+    FRAME_DROP_PICTURE,  // the picture being written is deleted
+    FRAME_DROP_BEGUN,    // the picture is deleted unless it is a continued one
+};
+
+// One run of the line loop: the picture, the view it is rendered from and
+// what is open, passed from step to step.
+struct FrameRun {
+    int width, height, type;
+    bool output;     // a picture file is written
+    bool depth_map;  // and a depth map beside it
+    std::string pic, depth_name, resume_name;
+    Vec3 eye, origin, hspan, vspan;
+    int start_line;
+    bool continued;     // the picture goes on from its resume file
+    bool picture_open;  // the picture front end is writing the picture
+    FILE* depth_file;
+    bool traced;        // the line loop ran (to the end, a stop or a write error)
+    bool write_failed;
+    FrameDrop drop;     // what the clean-up deletes when a set-up step failed
+    std::vector<RndSpan> spans;
+    char status[RND_STATUS_SIZE];
+};
+
+// Continues the picture from its resume file when both lie there and fit
+// together: the picture is opened for writing at the stored position and
+// the size, type, settings and camera come from the resume file. A resume
+// file without a picture to go with it is deleted. 1, or 0 with the error
+// text set.
+static int frame_resume(FrameRun* run)
 {
-    const bool output = picture_name && picture_name[0];
-    int type = rnd_output_type >= 0 ? rnd_output_type : rnd_picture_type;
-    if (rnd_dof_on || scene_has_flares()) type = IMG_TYPE_KALTO;
-    std::string pic = output ? picture_name : "";
-    std::string depth_name = output ? replace_extension(pic, "dpt") : "";
-    std::string resume_name = output ? pic + ".abbr" : "";
-    const bool depth_map = output && rnd_dof_on;
-    rnd_depth_map_on = depth_map;
-
-    Vec3 eye = rnd_camera.eye, origin = rnd_camera.corner, hspan = rnd_camera.right, vspan = rnd_camera.up;
-    int start_line = 1;
-    bool continued = false;
-    bool picture_open = false;
-
-    if (output && file_exists(resume_name)) {
-        int ph = 0, pw = 0, ptype = 0;
-        bool resumed = false;
-        if (file_exists(pic) && img_open_read(pic.c_str(), &ph, &pw, &ptype)) {
+    if (!run->output || !rnd_file_exists(run->resume_name.c_str())) return 1;
+    const char* pic = run->pic.c_str();
+    int ph = 0, pw = 0, ptype = 0;
+    bool resumed = false;
+    if (rnd_file_exists(pic) && img_open_read(pic, &ph, &pw, &ptype)) {
+        img_close_read();
+        ResumeState rs;
+        if (pw >= 1 && ph >= 1 && rnd_line_buffers(pw) &&
+            read_resume(run->resume_name, pw, ph, &rs, rnd_frame.lines.prev_objects) && img_open_read(pic, &ph, &pw, &ptype)) {
+            bool read_ok = true;
+            for (int y = 1; y < rs.start_line && read_ok; y++)
+                read_ok = img_read_line(rnd_frame.lines.prev[0], rnd_frame.lines.prev[1], rnd_frame.lines.prev[2]);
             img_close_read();
-            ResumeState rs;
-            if (pw >= 1 && ph >= 1 && rnd_line_buffers(pw) && read_resume(resume_name, pw, ph, &rs, rnd_lines.prev_objects) &&
-                img_open_read(pic.c_str(), &ph, &pw, &ptype)) {
-                bool read_ok = true;
-                for (int y = 1; y < rs.start_line && read_ok; y++)
-                    read_ok = img_read_line(rnd_lines.prev[0], rnd_lines.prev[1], rnd_lines.prev[2]);
-                img_close_read();
-                if (read_ok && img_open_write(pic.c_str(), ph, pw, ptype, 1)) {
-                    img_write_seek(static_cast<long>(rs.position));
-                    picture_open = true;
-                    resumed = true;
-                    continued = true;
-                    width = pw;
-                    height = ph;
-                    type = ptype;
-                    start_line = rs.start_line;
-                    rnd_ray_depth = rs.ray_depth;
-                    rnd_shadows_on = rs.shadows;
-                    rnd_antialias_level = rs.antialias;
-                    eye = rs.eye, origin = rs.origin, hspan = rs.hspan, vspan = rs.vspan;
-                    // The primary rays of the rest of the picture come from
-                    // the stored camera.
-                    rnd_prep_triangles(&eye);
-                    int k = rnd_antialias_level ? rnd_supersample : 1;
-                    if (!rnd_prepass_frame(height, width, k, &eye, &origin, &hspan, &vspan)) {
-                        img_close_write();
-                        rnd_set_error("kein Speicher");
-                        return 0;
-                    }
+            if (read_ok && img_open_write(pic, ph, pw, ptype, 1)) {
+                img_write_seek(static_cast<long>(rs.position));
+                run->picture_open = true;
+                resumed = true;
+                run->continued = true;
+                run->width = pw;
+                run->height = ph;
+                run->type = ptype;
+                run->start_line = rs.start_line;
+                rnd_settings.ray_depth = rs.ray_depth;
+                rnd_settings.shadows_on = rs.shadows;
+                rnd_settings.antialias_level = rs.antialias;
+                run->eye = rs.eye, run->origin = rs.origin, run->hspan = rs.hspan, run->vspan = rs.vspan;
+                // The primary rays of the rest of the picture come from
+                // the stored camera.
+                rnd_prep_triangles(&run->eye);
+                int k = rnd_settings.antialias_level ? rnd_settings.supersample : 1;
+                if (!rnd_prepass_frame(run->height, run->width, k, &run->eye, &run->origin, &run->hspan, &run->vspan)) {
+                    // The continued picture and its resume file stay for
+                    // the next try.
+                    run->drop = FRAME_KEEP_FILES;
+                    rnd_set_error("kein Speicher");
+                    return 0;
                 }
             }
         }
-        if (!resumed) {
-            // A resume file without a readable picture to go with it is
-            // stale: the picture is rendered anew.
-            remove(resume_name.c_str());
-        }
     }
-    if (output && !picture_open) {
-        if (!img_open_write(pic.c_str(), height, width, type, 0)) {
-            rnd_set_error("%s %s", pic.c_str(), "nicht zu oeffnen");
+    if (!resumed) {
+        // A resume file without a readable picture to go with it is
+        // stale: the picture is rendered anew.
+        file_remove(run->resume_name.c_str());
+    }
+    return 1;
+}
+
+// Opens what the line loop writes and needs: the picture (unless it is
+// continued), the line buffers, the depth map with its header, the span
+// list; sets the scene diagonal and the media around the eye and shows the
+// first line in the status line. 1, or 0 with the error text set and
+// run->drop saying what the clean-up deletes.
+static int frame_open(FrameRun* run)
+{
+    const int width = run->width, height = run->height;
+    if (run->output && !run->picture_open) {
+        if (!img_open_write(run->pic.c_str(), height, width, run->type, 0)) {
+            rnd_set_error("%s %s", run->pic.c_str(), "nicht zu oeffnen");
             return 0;
         }
-        picture_open = true;
+        run->picture_open = true;
     }
-    if (rnd_lines.width != width && !rnd_line_buffers(width)) {
-        if (picture_open) {
-            img_close_write();
-            remove(pic.c_str());
-        }
+    if ((rnd_frame.lines.width != width && !rnd_line_buffers(width)) ||
+        (rnd_settings.antialias_level && !rnd_antialias_alloc(width))) {
+        run->drop = FRAME_DROP_PICTURE;
         rnd_set_error("kein Speicher");
         return 0;
     }
-    if (rnd_antialias_level && !rnd_antialias_alloc(width)) {
-        if (picture_open) {
-            img_close_write();
-            remove(pic.c_str());
-        }
-        rnd_set_error("kein Speicher");
-        return 0;
-    }
-
-    const double hx = hspan.x / width, hy = hspan.y / width, hz = hspan.z / width;
-    const double vx = vspan.x / height, vy = vspan.y / height, vz = vspan.z / height;
 
     // The diagonal of the scene box extended to hold the eye (camera rays
     // never walk the grid, so the eye need not be located in it).
-    Vec3 bmin = rnd_bounds_min, bmax = rnd_bounds_max;
-    vec_bbox_extend(&bmin, &bmax, &eye, &eye);
-    rnd_scene_diagonal = std::sqrt(static_cast<double>(bmax.x - bmin.x) * (bmax.x - bmin.x) +
+    Vec3 bmin = rnd_scene.bounds_min, bmax = rnd_scene.bounds_max;
+    vec_bbox_extend(&bmin, &bmax, &run->eye, &run->eye);
+    rnd_frame.scene_diagonal = std::sqrt(static_cast<double>(bmax.x - bmin.x) * (bmax.x - bmin.x) +
                                    static_cast<double>(bmax.y - bmin.y) * (bmax.y - bmin.y) +
                                    static_cast<double>(bmax.z - bmin.z) * (bmax.z - bmin.z));
-    rnd_trace_camera_media(&eye);
+    rnd_trace_camera_media(&run->eye);
 
     // The depth map is written anew on every frame; a continued picture
     // gets the rows of the lines it renders after the header.
-    FILE* depth_file = nullptr;
-    if (depth_map) {
-        depth_file = plat_fopen(depth_name.c_str(), "wb");
-        if (!depth_file) {
-            if (picture_open) {
-                img_close_write();
-                // A picture just begun is not left behind without its lines;
-                // a continued one stays for the next try.
-                if (!continued) remove(pic.c_str());
-            }
-            rnd_set_error("%s %s", depth_name.c_str(), "nicht zu oeffnen");
+    if (run->depth_map) {
+        run->depth_file = file_create(run->depth_name.c_str());
+        if (!run->depth_file) {
+            // A picture just begun is not left behind without its lines;
+            // a continued one stays for the next try.
+            run->drop = FRAME_DROP_BEGUN;
+            rnd_set_error("%s %s", run->depth_name.c_str(), "nicht zu oeffnen");
             return 0;
         }
-        put_be32(depth_file, static_cast<uint32_t>(height));
-        put_be32(depth_file, static_cast<uint32_t>(width));
+        put_be32(run->depth_file, static_cast<uint32_t>(height));
+        put_be32(run->depth_file, static_cast<uint32_t>(width));
     }
 
-    char status[RND_STATUS_SIZE];
-    snprintf(status, sizeof status, "Zeile : %4d ", start_line);
-    rnd_status(status);
+    snprintf(run->status, sizeof run->status, "Zeile : %4d ", run->start_line);
+    rnd_status(run->status);
 
-    std::vector<RndSpan> spans;
     try {
-        spans.reserve(rnd_prepass.cand.size() + 1);
+        run->spans.reserve(rnd_prepass.cand.size() + 1);
     } catch (...) {
-        if (picture_open) img_close_write();
-        if (depth_file) fclose(depth_file);
+        run->drop = FRAME_KEEP_FILES;
         rnd_set_error("kein Speicher");
         return 0;
     }
-    bool write_failed = false;
-    LineBuffers& b = rnd_lines;
+    return 1;
+}
+
+// The line loop: from the start line to the last line, or to a stop
+// request or a write error, every line is traced and written.
+static void frame_trace(FrameRun* run)
+{
+    run->traced = true;
+    const int width = run->width, height = run->height;
+    const Vec3 eye = run->eye, origin = run->origin, hspan = run->hspan, vspan = run->vspan;
+    const double hx = hspan.x / width, hy = hspan.y / width, hz = hspan.z / width;
+    const double vx = vspan.x / height, vy = vspan.y / height, vz = vspan.z / height;
+    char* status = run->status;
+    const size_t status_size = sizeof run->status;
+    std::vector<RndSpan>& spans = run->spans;
+    LineBuffers& b = rnd_frame.lines;
     const int k = rnd_prepass.k;
-    for (int y = start_line; y <= height; y++) {
+    for (int y = run->start_line; y <= height; y++) {
         rnd_event_pump();
-        if (write_failed || rnd_stop_request) break;
-        if (y % 10 == 0) snprintf(status, sizeof status, "Zeile : %4d ", y);
+        if (run->write_failed || rnd_frame.stop_request) break;
+        if (y % 10 == 0) snprintf(status, status_size, "Zeile : %4d ", y);
         size_t len = strlen(status);
-        if (len + 1 < sizeof status) {
+        if (len + 1 < status_size) {
             status[len] = '.';
             status[len + 1] = 0;
         }
@@ -480,41 +487,79 @@ int rnd_frame_lines(int width, int height, const char* picture_name)
         if (nl > 0) nx /= nl, ny /= nl, nz /= nl;
         double plane[4] = {nx, ny, nz, nx * eye.x + ny * eye.y + nz * eye.z};
         if (!rnd_prepass_line(y * k, plane, &spans)) {
-            write_failed = true;
+            run->write_failed = true;
             break;
         }
         rnd_trace_line(y, &spans, b.directions, width, 0.0, static_cast<double>(k), b.cur[0], b.cur[1], b.cur[2], 1.0f,
-                       b.materials, b.cur_objects, depth_map ? b.dof_row : nullptr);
+                       b.materials, b.cur_objects, run->depth_map ? b.dof_row : nullptr);
         // Antialiasing comes later: the output line is the traced line.
         for (int c = 0; c < 3; c++) memcpy(b.out[c], b.cur[c], static_cast<size_t>(width));
-        if (output) {
-            if (!img_write_line(b.out[0], b.out[1], b.out[2])) write_failed = true;
-            if (depth_file && !write_depth_row(depth_file, b.dof_row, width)) write_failed = true;
+        if (run->output) {
+            if (!img_write_line(b.out[0], b.out[1], b.out[2])) run->write_failed = true;
+            if (run->depth_file && !write_depth_row(run->depth_file, b.dof_row, width)) run->write_failed = true;
         }
         for (int c = 0; c < 3; c++) memcpy(b.prev[c], b.cur[c], static_cast<size_t>(width));
         memcpy(b.prev_objects, b.cur_objects, sizeof(int32_t) * static_cast<size_t>(width));
         memcpy(b.prev_depth, b.cur_depth, sizeof(float) * static_cast<size_t>(width));
     }
-    if (rnd_antialias_level) rnd_antialias_free();
+    if (rnd_settings.antialias_level) rnd_antialias_free();
+}
 
+// The one clean-up path: closes the picture and the depth map and deletes
+// what must not stay. After a failed set-up step that is what run->drop
+// says (the error text is set already). After the line loop a whole
+// picture loses its resume file, and a stopped or failed picture is deleted
+// with its depth map, so that it is not left behind as if it were whole.
+// The frame's result: 1, or 0 with the error text set.
+static int frame_finish(FrameRun* run)
+{
+    if (!run->traced) {
+        const bool drop = run->picture_open && (run->drop == FRAME_DROP_PICTURE ||
+                                                (run->drop == FRAME_DROP_BEGUN && !run->continued));
+        if (run->picture_open) img_close_write();
+        if (run->depth_file) fclose(run->depth_file);
+        if (drop) file_remove(run->pic.c_str());
+        return 0;
+    }
     int result = 1;
-    const bool stopped = rnd_stop_request != 0;
-    if (picture_open) {
+    const bool stopped = rnd_frame.stop_request != 0;
+    if (run->picture_open) {
         int closed = img_close_write();
-        if (write_failed || (!closed && !stopped)) {
-            rnd_set_error("%s %s", "Fehler beim Schreiben von ", pic.c_str());
+        if (run->write_failed || (!closed && !stopped)) {
+            rnd_set_error("%s %s", "Fehler beim Schreiben von ", run->pic.c_str());
             result = 0;
         }
     }
-    if (depth_file && fclose(depth_file) != 0 && !stopped) {
-        rnd_set_error("%s %s", "Fehler beim Schreiben von ", depth_name.c_str());
+    if (run->depth_file && fclose(run->depth_file) != 0 && !stopped) {
+        rnd_set_error("%s %s", "Fehler beim Schreiben von ", run->depth_name.c_str());
         result = 0;
     }
-    if (continued && !stopped && result) remove(resume_name.c_str());
-    // A stopped or failed picture is not left behind as if it were whole.
-    if (output && (stopped || !result)) {
-        remove(pic.c_str());
-        if (depth_map) remove(depth_name.c_str());
+    if (run->continued && !stopped && result) file_remove(run->resume_name.c_str());
+    if (run->output && (stopped || !result)) {
+        file_remove(run->pic.c_str());
+        if (run->depth_map) file_remove(run->depth_name.c_str());
     }
     return result;
+}
+
+int rnd_frame_lines(int width, int height, const char* picture_name)
+{
+    FrameRun run{};
+    run.width = width;
+    run.height = height;
+    run.output = picture_name && picture_name[0];
+    run.type = rnd_settings.output_type >= 0 ? rnd_settings.output_type : rnd_settings.picture_type;
+    if (rnd_scene.dof_on || scene_has_flares()) run.type = IMG_TYPE_KALTO;
+    if (run.output) {
+        run.pic = picture_name;
+        run.depth_name = replace_extension(run.pic, "dpt");
+        run.resume_name = run.pic + ".abbr";
+    }
+    run.depth_map = run.output && rnd_scene.dof_on;
+    rnd_frame.depth_map_on = run.depth_map;
+    run.eye = rnd_scene.camera.eye, run.origin = rnd_scene.camera.corner, run.hspan = rnd_scene.camera.right, run.vspan = rnd_scene.camera.up;
+    run.start_line = 1;
+
+    if (frame_resume(&run) && frame_open(&run)) frame_trace(&run);
+    return frame_finish(&run);
 }

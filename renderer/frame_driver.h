@@ -11,27 +11,14 @@
 #include <cstdint>
 
 #include "base/vec.h"
+#include "renderer/settings.h"
+#include "renderer/traverse.h"
 
-// Render settings kept by the shell and the render script.
-extern int rnd_antialias_level;   // 0-3
-extern int rnd_supersample;       // k: 2, or 3 for level 4
-extern int rnd_half_frame;
-extern int rnd_write_grid;        // KALTO_SCHREIBE_GITTER
-extern int rnd_output_type;       // picture type; -1: the configured RGB_FILE type
-extern int rnd_remote_mode;       // run under remote control: never wait for a click
-extern volatile int rnd_stop_request;  // a stop was asked for (discards the picture)
-extern int rnd_new_scene;         // a scene was loaded since the last frame
-
-// Window-system message pump (the shell installs it); called between lines,
-// every 65536 rays and while the grid storage grows.
-using RndPumpHook = void (*)();
-extern RndPumpHook rnd_event_hook;
+// Runs the program's message pump (rnd_hooks.event_hook) when it has one.
 void rnd_event_pump();
 
 // Shows the main error text: a notice box through the hook when one is
 // installed and the renderer is not remote-controlled, else standard error.
-using RndNoticeHook = void (*)(const char* text);
-extern RndNoticeHook rnd_notice_hook;
 void rnd_report_error();
 void rnd_report_done();
 
@@ -49,7 +36,17 @@ struct LineBuffers {
     Vec3* directions;
     float* dof_row;         // depth-map row (with depth of field)
 };
-extern LineBuffers rnd_lines;
+
+// What a render computes and the tracer shares while it runs.
+struct RndFrameState {
+    volatile int stop_request = 0;  // a stop was asked for (discards the picture)
+    LineBuffers lines = {};
+    int depth_map_on = 0;           // distances are wanted for the depth map
+    int cur_level = 0;              // level of the ray being shaded
+    InsideList camera_inside = {0, {}};  // media bodies around the eye
+    double scene_diagonal = 0.0;    // of the scene box holding the eye
+};
+extern RndFrameState rnd_frame;
 int rnd_line_buffers(int width);
 void rnd_line_buffers_free();
 

@@ -221,18 +221,18 @@ static void obj_box(const RndPrimitive* prim, int32_t box[6])
 {
     double lo[3], hi[3];
     if (prim->type == RND_PRIM_SPHERE) {
-        const Vec3& m = rnd_points[prim->sphere.centre];
+        const Vec3& m = rnd_scene.points[prim->sphere.centre];
         double r = prim->sphere.radius;
         lo[0] = m.x - r, hi[0] = m.x + r;
         lo[1] = m.y - r, hi[1] = m.y + r;
         lo[2] = m.z - r, hi[2] = m.z + r;
     } else {
-        const Vec3& a = rnd_points[prim->point[0]];
+        const Vec3& a = rnd_scene.points[prim->point[0]];
         lo[0] = hi[0] = a.x;
         lo[1] = hi[1] = a.y;
         lo[2] = hi[2] = a.z;
         for (int k = 1; k < 3; k++) {
-            const Vec3& p = rnd_points[prim->point[k]];
+            const Vec3& p = rnd_scene.points[prim->point[k]];
             double c[3] = {p.x, p.y, p.z};
             for (int i = 0; i < 3; i++) {
                 if (c[i] < lo[i]) lo[i] = c[i];
@@ -256,8 +256,8 @@ static void tri_planes(const RndPrimitive* prim, TriPlanes* tp)
     const Vec3& n = prim->normal;
     tp->plane[0][0] = n.x, tp->plane[0][1] = n.y, tp->plane[0][2] = n.z, tp->plane[0][3] = prim->plane_d;
     for (int i = 0; i < 3; i++) {
-        const Vec3& a = rnd_points[prim->point[i]];
-        const Vec3& b = rnd_points[prim->point[(i + 1) % 3]];
+        const Vec3& a = rnd_scene.points[prim->point[i]];
+        const Vec3& b = rnd_scene.points[prim->point[(i + 1) % 3]];
         double ex = static_cast<double>(b.x) - a.x, ey = static_cast<double>(b.y) - a.y,
                ez = static_cast<double>(b.z) - a.z;
         // N x (b - a): the triangle lies on its positive side.
@@ -299,7 +299,7 @@ static int cell_overlap(const RndPrimitive* prim, const TriPlanes* tp, const dou
     double s = side + 2 * margin;
     double r = s * std::sqrt(3.0) * 0.5;
     if (prim->type == RND_PRIM_SPHERE) {
-        const Vec3& m = rnd_points[prim->sphere.centre];
+        const Vec3& m = rnd_scene.points[prim->sphere.centre];
         double R = prim->sphere.radius;
         double dx = m.x - (low[0] + s * 0.5), dy = m.y - (low[1] + s * 0.5), dz = m.z - (low[2] + s * 0.5);
         double d2 = dx * dx + dy * dy + dz * dz;
@@ -356,8 +356,8 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
     }
     for (int64_t node = 1; node < objects_end; node += 3) {
         int32_t n = sget(node);
-        if (n < 1 || n > rnd_prim_count) continue;
-        const RndPrimitive* prim = rnd_prims[n];
+        if (n < 1 || n > rnd_scene.prim_count) continue;
+        const RndPrimitive* prim = rnd_scene.prims[n];
         if (!prim || !rnd_isect_type_known(prim->type)) continue;
         int32_t box[6];
         obj_box(prim, box);
@@ -437,7 +437,7 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
             } catch (...) {
                 return build_fail("schreibe-stack gescheitert\n");
             }
-            weight += obj_weight(rnd_prims[n]);
+            weight += obj_weight(rnd_scene.prims[n]);
             if (sget(sget(node + 1) + 1) == 1) single++;
         }
         cell_weight[c] = weight;
@@ -530,12 +530,12 @@ int rnd_grid_init()
     grid_pool = rnd_pool_create(100, sizeof(VoxelGrid));
     if (!grid_pool) return 0;
     rnd_grid_threshold[0] = 3;
-    for (int l = 1; l < RND_GRID_LEVELS; l++) rnd_grid_threshold[l] = rnd_max_list;
-    int index = rnd_prim_count / 1024;
+    for (int l = 1; l < RND_GRID_LEVELS; l++) rnd_grid_threshold[l] = rnd_settings.max_list;
+    int index = rnd_scene.prim_count / 1024;
     if (index > 80) index = 80;
     rnd_grid_cell_limit = index >= 80 ? 0 : (index < 24 ? cells_per_object[index] : 20);
     char text[64];
-    snprintf(text, sizeof text, "max_listen_len     : %d", rnd_max_list);
+    snprintf(text, sizeof text, "max_listen_len     : %d", rnd_settings.max_list);
     rnd_status(text);
     grid_inited = 1;
     return 1;
@@ -570,15 +570,15 @@ VoxelGrid* rnd_grid_top()
 {
     if (top_grid || top_tried) return top_grid;
     top_tried = 1;
-    Vec3 lo = rnd_bounds_min, hi = rnd_bounds_max;
+    Vec3 lo = rnd_scene.bounds_min, hi = rnd_scene.bounds_max;
     double side = static_cast<double>(hi.x) - lo.x;
     rnd_grid_min = lo;
     rnd_grid_scale = side > 0 ? RND_GRID_UNITS / side : 0.0;
-    if (!(side > 0) || rnd_prim_count < 1 || rnd_prim_count > RND_GRID_MAX_OBJECTS) {
-        if (rnd_prim_count > 0) rnd_set_error("kein Speicher");
+    if (!(side > 0) || rnd_scene.prim_count < 1 || rnd_scene.prim_count > RND_GRID_MAX_OBJECTS) {
+        if (rnd_scene.prim_count > 0) rnd_set_error("kein Speicher");
         return nullptr;
     }
-    uint32_t count = static_cast<uint32_t>(rnd_prim_count);
+    uint32_t count = static_cast<uint32_t>(rnd_scene.prim_count);
     root_list[0] = (count > RND_LIST_COUNT ? RND_LIST_COUNT : count) | RND_LIST_HEADER;
     root_list[1] = 1u | RND_LIST_RUN;
     root_list[2] = count | RND_LIST_LAST;

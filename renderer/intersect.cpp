@@ -36,7 +36,7 @@ static inline int isect_triangle(const RndRay* ray, const RndPrimitive* prim, Rn
     double px = ray->origin.x + t * ray->dir.x;
     double py = ray->origin.y + t * ray->dir.y;
     double pz = ray->origin.z + t * ray->dir.z;
-    const Vec3& c0 = rnd_points[prim->point[0]];
+    const Vec3& c0 = rnd_scene.points[prim->point[0]];
     double p[3] = {px, py, pz};
     double a = p[prim->axis_u] - comp(c0, prim->axis_u);
     double b = p[prim->axis_v] - comp(c0, prim->axis_v);
@@ -68,7 +68,7 @@ int rnd_isect_smooth_tri(const RndRay* ray, const RndPrimitive* prim, RndHitStat
 int rnd_isect_sphere(const RndRay* ray, const RndPrimitive* prim, RndHitState* hit)
 {
     rnd_stats.sphere_tests++;
-    const Vec3& m = rnd_points[prim->sphere.centre];
+    const Vec3& m = rnd_scene.points[prim->sphere.centre];
     double r = prim->sphere.radius;
     double ox = static_cast<double>(ray->origin.x) - m.x;
     double oy = static_cast<double>(ray->origin.y) - m.y;
@@ -117,7 +117,7 @@ RndIsectFn rnd_isect_table[256] = {
 
 int rnd_isect_object(const RndRay* ray, int32_t number, RndHitState* hit)
 {
-    const RndPrimitive* prim = rnd_prims[number];
+    const RndPrimitive* prim = rnd_scene.prims[number];
     RndIsectFn fn = rnd_isect_table[prim->type];
     return fn ? fn(ray, prim, hit) : 0;
 }
@@ -126,7 +126,7 @@ int rnd_isect_object(const RndRay* ray, int32_t number, RndHitState* hit)
 
 void rnd_smooth_weights(const RndPrimitive* prim, const Vec3* point, double w[3])
 {
-    const Vec3& c0 = rnd_points[prim->point[0]];
+    const Vec3& c0 = rnd_scene.points[prim->point[0]];
     double a = comp(*point, prim->axis_u) - comp(c0, prim->axis_u);
     double b = comp(*point, prim->axis_v) - comp(c0, prim->axis_v);
     double w1 = (prim->e2v * a - prim->e2u * b) * prim->inv_det;
@@ -169,7 +169,7 @@ int rnd_normal_smooth_tri(const RndPrimitive* prim, const Vec3* point, Vec3* nor
 
 int rnd_normal_sphere(const RndPrimitive* prim, const Vec3* point, Vec3* normal, Vec3* shading)
 {
-    const Vec3& m = rnd_points[prim->sphere.centre];
+    const Vec3& m = rnd_scene.points[prim->sphere.centre];
     double r = prim->sphere.radius;
     if (r == 0.0) r = 1.0;
     *normal = Vec3{static_cast<float>((static_cast<double>(point->x) - m.x) / r),
@@ -190,12 +190,12 @@ int rnd_hit_normal(const RndPrimitive* prim, const Vec3* point, Vec3* normal, Ve
 
 void rnd_prep_triangles(const Vec3* eye)
 {
-    for (int i = 1; i <= rnd_prim_count; i++) {
-        RndPrimitive* prim = rnd_prims[i];
+    for (int i = 1; i <= rnd_scene.prim_count; i++) {
+        RndPrimitive* prim = rnd_scene.prims[i];
         if (!prim || prim->type >= RND_PRIM_SPHERE || !isect_entry(prim->type)) continue;
-        const Vec3& p0 = rnd_points[prim->point[0]];
-        const Vec3& p1 = rnd_points[prim->point[1]];
-        const Vec3& p2 = rnd_points[prim->point[2]];
+        const Vec3& p0 = rnd_scene.points[prim->point[0]];
+        const Vec3& p1 = rnd_scene.points[prim->point[1]];
+        const Vec3& p2 = rnd_scene.points[prim->point[2]];
         float plane[4];
         if (!vec_plane_from_points(&p0, &p1, &p2, plane)) {
             prim->type = RND_PRIM_DEGENERATE;
@@ -237,15 +237,15 @@ void rnd_prep_triangles(const Vec3* eye)
 
 int rnd_prep_smooth_normals()
 {
-    if (rnd_point_normal_count < rnd_point_count) {
-        Vec3* fresh = static_cast<Vec3*>(realloc(rnd_point_normals, sizeof(Vec3) * static_cast<size_t>(rnd_point_count)));
+    if (rnd_point_normal_count < rnd_scene.point_count) {
+        Vec3* fresh = static_cast<Vec3*>(realloc(rnd_point_normals, sizeof(Vec3) * static_cast<size_t>(rnd_scene.point_count)));
         if (!fresh) return 0;
         rnd_point_normals = fresh;
-        rnd_point_normal_count = rnd_point_count;
+        rnd_point_normal_count = rnd_scene.point_count;
     }
     for (int i = 0; i < rnd_point_normal_count; i++) rnd_point_normals[i] = Vec3{0, 0, 0};
-    for (int i = 1; i <= rnd_prim_count; i++) {
-        const RndPrimitive* prim = rnd_prims[i];
+    for (int i = 1; i <= rnd_scene.prim_count; i++) {
+        const RndPrimitive* prim = rnd_scene.prims[i];
         if (!prim || prim->type != RND_PRIM_SMOOTH) continue;
         for (int k = 0; k < 3; k++) {
             Vec3& n = rnd_point_normals[prim->point[k]];

@@ -64,7 +64,7 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
     // included (a glass sphere lit from behind does not shadow itself); a
     // sphere's start point moves off its surface as well.
     int32_t excluded = object;
-    const RndPrimitive* prim = object > 0 ? rnd_prims[object] : nullptr;
+    const RndPrimitive* prim = object > 0 ? rnd_scene.prims[object] : nullptr;
     if (prim && prim->type == RND_PRIM_SPHERE) {
         RndRay r;
         rnd_trace_ray_start(&r, point, &L, distance, object);
@@ -82,7 +82,7 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
         rnd_ray_start(&ws, excluded, remaining);
         int32_t hit_object = 0;
         if (!rnd_ray_nearest(&ws, &hit_object) || hit_object == 0) break;
-        const RndPrimitive* hp = rnd_prims[hit_object];
+        const RndPrimitive* hp = rnd_scene.prims[hit_object];
         if (hp->material >= RND_MEDIUM_BASE) {
             int dummy;
             rnd_inside_cross(&inside, hit_object, hp->material, &ws.hit.point, &L, &dummy);
@@ -108,18 +108,18 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
 void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal, const Vec3* shading,
                       const Vec3* highlight, const Vec3* point, float colour[3], const InsideList* inside)
 {
-    int saved_level = rnd_cur_level;
-    rnd_cur_level++;
+    int saved_level = rnd_frame.cur_level;
+    rnd_frame.cur_level++;
     const bool transparent = mat->factors[2] > 0.05f;
     double S[3];
     if (!mat->precomputed) {
-        for (int i = 0; i < 3; i++) S[i] = (mat->factors[0] * rnd_ambient[i] + mat->factors[3]) * mat->colour[i];
+        for (int i = 0; i < 3; i++) S[i] = (mat->factors[0] * rnd_scene.ambient[i] + mat->factors[3]) * mat->colour[i];
     } else {
         for (int i = 0; i < 3; i++) S[i] = mat->precomputed_colour[i];
     }
     const int inside_flag = inside && inside->count > 0;
-    for (int li = 0; li < rnd_light_count; li++) {
-        const RndLight* light = rnd_lights[li];
+    for (int li = 0; li < rnd_scene.light_count; li++) {
+        const RndLight* light = rnd_scene.lights[li];
         if (!light) continue;
         Vec3 L = {static_cast<float>(static_cast<double>(light->position.x) - point->x),
                   static_cast<float>(static_cast<double>(light->position.y) - point->y),
@@ -145,7 +145,7 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
             if (E[0] + E[1] + E[2] < 0.05) continue;
         }
         double s = 1.0;
-        if (rnd_shadows_on) {
+        if (rnd_settings.shadows_on) {
             s = rnd_shadow_segment(object, inside, inside_flag, light, &L, dist, point);
             if (s <= 0.05) continue;
         }
@@ -161,7 +161,7 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
         for (int i = 0; i < 3; i++) S[i] += (mat->factors[0] * E[i] * (mat->colour[i] * d) + E[i] * h) * s;
     }
     for (int i = 0; i < 3; i++) colour[i] = static_cast<float>(S[i]);
-    rnd_cur_level = saved_level;
+    rnd_frame.cur_level = saved_level;
 }
 
 double rnd_light_visibility(const RndLight* light, const Vec3* eye)

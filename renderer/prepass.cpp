@@ -128,7 +128,7 @@ static void clip_triangle(int32_t prim, const D3 corners[3], std::vector<RndCand
 static void add_sphere(int32_t prim, const RndPrimitive* p, std::vector<RndCandidate>& cand)
 {
     RndPrepass& pp = rnd_prepass;
-    D3 M = d3(rnd_points[p->sphere.centre]);
+    D3 M = d3(rnd_scene.points[p->sphere.centre]);
     double R = p->sphere.radius;
     D3 toeye = pp_eye - M;
     double D = len(toeye);
@@ -223,14 +223,14 @@ int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3*
         pp.tris.clear();
         pp.active.clear();
         pp.cursor = 0;
-        pp.cand.reserve(static_cast<size_t>(rnd_prim_count) + 16);
-        for (int i = 1; i <= rnd_prim_count; i++) {
-            const RndPrimitive* p = rnd_prims[i];
+        pp.cand.reserve(static_cast<size_t>(rnd_scene.prim_count) + 16);
+        for (int i = 1; i <= rnd_scene.prim_count; i++) {
+            const RndPrimitive* p = rnd_scene.prims[i];
             if (!p) continue;
             if (p->type == RND_PRIM_SPHERE) {
                 add_sphere(p->number, p, pp.cand);
             } else if (p->type < RND_PRIM_SPHERE) {
-                D3 corners[3] = {d3(rnd_points[p->point[0]]), d3(rnd_points[p->point[1]]), d3(rnd_points[p->point[2]])};
+                D3 corners[3] = {d3(rnd_scene.points[p->point[0]]), d3(rnd_scene.points[p->point[1]]), d3(rnd_scene.points[p->point[2]])};
                 clip_triangle(p->number, corners, pp.cand, pp.tris);
             }
         }
@@ -328,16 +328,16 @@ int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
         if (cd.tri >= 0) {
             if (!tri_span(pp.tris[static_cast<size_t>(cd.tri)], r, &s.xs, &s.xe)) continue;
         } else {
-            const RndPrimitive* p = rnd_prims[cd.prim];
+            const RndPrimitive* p = rnd_scene.prims[cd.prim];
             if (cd.whole_line) {
                 D3 n = {plane[0], plane[1], plane[2]};
-                double dist = dot(n, d3(rnd_points[p->sphere.centre])) - plane[3];
+                double dist = dot(n, d3(rnd_scene.points[p->sphere.centre])) - plane[3];
                 if (std::fabs(dist) > p->sphere.radius) continue;
                 s.xs = -1e30;
                 s.xe = 1e30;
             } else {
                 double left, right;
-                if (!rnd_prepass_sphere_row(&rnd_points[p->sphere.centre], p->sphere.radius, plane, &left, &right))
+                if (!rnd_prepass_sphere_row(&rnd_scene.points[p->sphere.centre], p->sphere.radius, plane, &left, &right))
                     continue;
                 s.xs = left * colscale;
                 s.xe = right * colscale;

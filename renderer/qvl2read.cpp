@@ -179,7 +179,7 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
         if (p.entry < 1 || p.entry > tcount) return bad_file(path.c_str());
 
     // The materials, numbered on from those stored.
-    if (!rnd_materials_reserve(rnd_material_count + m + 3)) {
+    if (!rnd_materials_reserve(rnd_scene.material_count + m + 3)) {
         rnd_set_error("kein Speicher");
         return 0;
     }
@@ -189,7 +189,7 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
             rnd_set_error("kein Speicher");
             return 0;
         }
-        RndMaterial* mat = &rnd_materials[number];
+        RndMaterial* mat = &rnd_scene.materials[number];
         const Description& desc = descriptions[om.description - 1];
         memcpy(mat->colour, om.colour, sizeof mat->colour);
         memcpy(mat->factors, desc.factors, sizeof mat->factors);
@@ -210,17 +210,17 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
         if (om.precompute == 0) {
             mat->precomputed = 1;
             for (int i = 0; i < 3; i++)
-                mat->precomputed_colour[i] = (desc.factors[0] * rnd_ambient[i] + desc.factors[3]) * mat->colour[i];
+                mat->precomputed_colour[i] = (desc.factors[0] * rnd_scene.ambient[i] + desc.factors[3]) * mat->colour[i];
         }
     }
-    int total = rnd_material_count - 1;  // highest material number
-    for (int i = 1; i <= rnd_prim_count; i++)
-        if (rnd_prims[i]->material > total) rnd_prims[i]->material = 1;
+    int total = rnd_scene.material_count - 1;  // highest material number
+    for (int i = 1; i <= rnd_scene.prim_count; i++)
+        if (rnd_scene.prims[i]->material > total) rnd_scene.prims[i]->material = 1;
 
     // Complete the texture records of the object file.
     char text[RND_STATUS_SIZE];
     for (const PendingTexture& p : pending) {
-        RndTexture* tex = &rnd_textures[p.number];
+        RndTexture* tex = &rnd_scene.textures[p.number];
         const TextureEntry& e = entries[static_cast<size_t>(p.entry - 1)];
         if (tex->base_material > total) tex->base_material = 1;
         float ua = p.ua, ub = p.ub, va = p.va, vb = p.vb;
@@ -372,13 +372,13 @@ int rnd_scn_read_object_file(const char* path, int main_file)
     }
 
     // Store the points, primitives and texture records.
-    rnd_scene_flags[0] |= static_cast<int>(flags[0]);
-    rnd_scene_flags[1] |= static_cast<int>(flags[1]);
-    int first_point = rnd_point_count;
-    int mat_stored = rnd_material_count - 1;
-    int tex_stored = rnd_texture_count;
-    if (!rnd_points_reserve(rnd_point_count + RND_MAX_SCENE_POINTS + 4) || !rnd_prims_reserve(rnd_prim_count + objects + 10) ||
-        !rnd_textures_reserve(rnd_texture_count + textures + 1)) {
+    rnd_scene.scene_flags[0] |= static_cast<int>(flags[0]);
+    rnd_scene.scene_flags[1] |= static_cast<int>(flags[1]);
+    int first_point = rnd_scene.point_count;
+    int mat_stored = rnd_scene.material_count - 1;
+    int tex_stored = rnd_scene.texture_count;
+    if (!rnd_points_reserve(rnd_scene.point_count + RND_MAX_SCENE_POINTS + 4) || !rnd_prims_reserve(rnd_scene.prim_count + objects + 10) ||
+        !rnd_textures_reserve(rnd_scene.texture_count + textures + 1)) {
         rnd_set_error("kein Speicher");
         return 0;
     }
@@ -405,8 +405,8 @@ int rnd_scn_read_object_file(const char* path, int main_file)
     }
     std::vector<PendingTexture> pending;
     for (const OldTexture& x : texs) {
-        int number = ++rnd_texture_count;
-        RndTexture* tex = &rnd_textures[number];
+        int number = ++rnd_scene.texture_count;
+        RndTexture* tex = &rnd_scene.textures[number];
         memset(tex, 0, sizeof *tex);
         tex->kind = static_cast<int16_t>(x.kind);
         tex->base_material = static_cast<int16_t>(map_material(x.base));
@@ -417,12 +417,12 @@ int rnd_scn_read_object_file(const char* path, int main_file)
     }
     if (!read_materials(path, pending)) return 0;
 
-    if (has_background) rnd_background_material = background;
+    if (has_background) rnd_scene.background_material = background;
     if (has_medium) {
         // Only a number that names a material or medium of this scene.
-        bool valid = (medium > 0 && medium < rnd_material_count) ||
-                     (medium >= RND_MEDIUM_BASE && medium - RND_MEDIUM_BASE < rnd_medium_count);
-        rnd_global_medium = valid ? medium : 0;
+        bool valid = (medium > 0 && medium < rnd_scene.material_count) ||
+                     (medium >= RND_MEDIUM_BASE && medium - RND_MEDIUM_BASE < rnd_scene.medium_count);
+        rnd_scene.global_medium = valid ? medium : 0;
     }
     return 1;
 }
@@ -470,23 +470,23 @@ int rnd_cam_read_file(const char* name)
         }
         *record = l;
     }
-    for (int i = 0; i < 3; i++) rnd_ambient[i] = ambient[i] / 256.0f;
-    rnd_camera.eye = eye;
-    rnd_camera.right = right;
-    rnd_camera.up = up;
+    for (int i = 0; i < 3; i++) rnd_scene.ambient[i] = ambient[i] / 256.0f;
+    rnd_scene.camera.eye = eye;
+    rnd_scene.camera.right = right;
+    rnd_scene.camera.up = up;
     Vec3 half = right;
     vec_add(&half, &up);
     vec_scale(&half, 0.5);
-    rnd_camera.centre = corner;
-    vec_add(&rnd_camera.centre, &half);
-    vec_scale(&rnd_camera.right, rnd_display_ratio);
-    vec_scale(&rnd_camera.up, rnd_vertical_scale);
-    half = rnd_camera.right;
-    vec_add(&half, &rnd_camera.up);
+    rnd_scene.camera.centre = corner;
+    vec_add(&rnd_scene.camera.centre, &half);
+    vec_scale(&rnd_scene.camera.right, rnd_settings.display_ratio);
+    vec_scale(&rnd_scene.camera.up, rnd_settings.vertical_scale);
+    half = rnd_scene.camera.right;
+    vec_add(&half, &rnd_scene.camera.up);
     vec_scale(&half, 0.5);
-    rnd_camera.corner = rnd_camera.centre;
-    vec_sub(&rnd_camera.corner, &half);
-    rnd_scene_has_camera = 1;
-    rnd_camera_needed = 0;
+    rnd_scene.camera.corner = rnd_scene.camera.centre;
+    vec_sub(&rnd_scene.camera.corner, &half);
+    rnd_scene.scene_has_camera = 1;
+    rnd_scene.camera_needed = 0;
     return 1;
 }

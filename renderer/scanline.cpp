@@ -78,7 +78,7 @@ static void span_planes(const RndPrimitive* prim, int32_t number, const Vec3* di
 
 static void span_sphere(const RndPrimitive* prim, int32_t number, const Vec3* dirs, int first, int last)
 {
-    const Vec3& m = rnd_points[prim->sphere.centre];
+    const Vec3& m = rnd_scene.points[prim->sphere.centre];
     const Vec3& e = rnd_prepass.eye;
     double px = static_cast<double>(e.x) - m.x, py = static_cast<double>(e.y) - m.y, pz = static_cast<double>(e.z) - m.z;
     double r = prim->sphere.radius;
@@ -112,7 +112,7 @@ int rnd_line_first_hits(std::vector<RndSpan>* spans, const Vec3* directions, int
         rnd_count_ray();  // span tests count towards the window message too
         int first, last;
         if (!span_pixels(s, pixels, x0, step, &first, &last)) continue;
-        const RndPrimitive* prim = rnd_prims[s.prim];
+        const RndPrimitive* prim = rnd_scene.prims[s.prim];
         if (prim->type < RND_PRIM_SPHERE) span_planes(prim, s.prim, directions, first, last);
         else if (prim->type == RND_PRIM_SPHERE) span_sphere(prim, s.prim, directions, first, last);
     }
@@ -122,8 +122,8 @@ int rnd_line_first_hits(std::vector<RndSpan>* spans, const Vec3* directions, int
 int rnd_shade_first_hit(const Vec3* direction, double t, int32_t object, int back, float colour[3], float weight,
                         int32_t* material_out, float* distance_out)
 {
-    rnd_cur_level = 0;
-    if (rnd_depth_map_on && distance_out) *distance_out = 100000000.0f;
+    rnd_frame.cur_level = 0;
+    if (rnd_frame.depth_map_on && distance_out) *distance_out = 100000000.0f;
     if (object == 0) return 0;
     const Vec3& e = rnd_prepass.eye;
     RndHitState hit;
@@ -132,11 +132,11 @@ int rnd_shade_first_hit(const Vec3* direction, double t, int32_t object, int bac
     hit.back = back;
     hit.point = Vec3{static_cast<float>(e.x + t * direction->x), static_cast<float>(e.y + t * direction->y),
                      static_cast<float>(e.z + t * direction->z)};
-    if (rnd_depth_map_on && distance_out) {
+    if (rnd_frame.depth_map_on && distance_out) {
         double dx = hit.point.x - e.x, dy = hit.point.y - e.y, dz = hit.point.z - e.z;
         *distance_out = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
     }
-    return rnd_shade_hit(rnd_prims[object], object, 0, material_out, direction, weight, &rnd_camera_inside, &hit, colour,
+    return rnd_shade_hit(rnd_scene.prims[object], object, 0, material_out, direction, weight, &rnd_frame.camera_inside, &hit, colour,
                          nullptr);
 }
 
@@ -175,7 +175,7 @@ int rnd_trace_line(int line, std::vector<RndSpan>* spans, const Vec3* directions
         blue[i] = rnd_channel_byte(colour[2]);
         if (materials) materials[i] = material;
         if (objects) objects[i] = px_object[i];
-        if (distances && rnd_depth_map_on) distances[i] = distance;
+        if (distances && rnd_frame.depth_map_on) distances[i] = distance;
     }
     return 1;
 }

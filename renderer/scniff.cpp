@@ -399,12 +399,12 @@ int rnd_scn_read_iff(const char* path)
         if (n.kind == RND_NODE_MATERIAL || n.kind == RND_NODE_FOG || n.kind == RND_NODE_TEXMAT) materials++;
     // A scene file brings at most RND_MAX_SCENE_POINTS points: room for
     // that many and four more, whatever this one brings.
-    if (!rnd_points_reserve(rnd_point_count + RND_MAX_SCENE_POINTS + 4) ||
-        !rnd_prims_reserve(rnd_prim_count + static_cast<int>(prims) + 10) ||
-        !rnd_materials_reserve(rnd_material_count + materials + 3)) {
-        rnd_set_error(rnd_material_count + materials + 3 > RND_MEDIUM_BASE ? "Datei nicht korrekt" : "kein Speicher");
+    if (!rnd_points_reserve(rnd_scene.point_count + RND_MAX_SCENE_POINTS + 4) ||
+        !rnd_prims_reserve(rnd_scene.prim_count + static_cast<int>(prims) + 10) ||
+        !rnd_materials_reserve(rnd_scene.material_count + materials + 3)) {
+        rnd_set_error(rnd_scene.material_count + materials + 3 > RND_MEDIUM_BASE ? "Datei nicht korrekt" : "kein Speicher");
         return 0;
     }
-    rnd_scene_has_camera = 0;
+    rnd_scene.scene_has_camera = 0;
     return rnd_scn_store_nodes(nodes);
 }

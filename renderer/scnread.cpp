@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win_kernel.h"
+#include "base/bfile.h"
 #include "renderer/bytes.h"
 #include "renderer/settings.h"
 #include "renderer/store.h"
@@ -24,9 +24,9 @@ void rnd_scn_full_path(const char* name, const char* base, char* out, size_t siz
 
 void rnd_scn_default_base(char* out, size_t size)
 {
-    size_t n = strlen(rnd_home_dir);
-    const char* sep = (n > 0 && rnd_home_dir[n - 1] != '/' && rnd_home_dir[n - 1] != '\\') ? "/" : "";
-    snprintf(out, size, "%s%s%s", rnd_home_dir, sep, "szenen/");
+    size_t n = strlen(rnd_settings.home_dir);
+    const char* sep = (n > 0 && rnd_settings.home_dir[n - 1] != '/' && rnd_settings.home_dir[n - 1] != '\\') ? "/" : "";
+    snprintf(out, size, "%s%s%s", rnd_settings.home_dir, sep, "szenen/");
 }
 
 double rnd_ffp_to_double(uint32_t w)
@@ -56,11 +56,11 @@ uint32_t rnd_double_to_ffp(double value)
 
 int rnd_scn_is_old_object_file(const char* name)
 {
-    FILE* file = plat_fopen(name, "rb");
+    FILE* file = file_open_read(name);
     if (!file) return 0;
     uint8_t head[6];
     size_t got = fread(head, 1, sizeof head, file);
-    fclose(file);
+    file_close(file);
     if (got != sizeof head || head[0] || head[2] || head[4]) return 0;
     const char tag[3] = {static_cast<char>(head[1]), static_cast<char>(head[3]), static_cast<char>(head[5])};
     return memcmp(tag, "CON", 3) == 0 || memcmp(tag, "POL", 3) == 0 || memcmp(tag, "MAT", 3) == 0;
@@ -69,11 +69,11 @@ int rnd_scn_is_old_object_file(const char* name)
 // "FORM" ... "QRVL" at the start of the file.
 static int is_scene_file(const char* name)
 {
-    FILE* file = plat_fopen(name, "rb");
+    FILE* file = file_open_read(name);
     if (!file) return 0;
     uint8_t head[12];
     size_t got = fread(head, 1, sizeof head, file);
-    fclose(file);
+    file_close(file);
     return got == sizeof head && memcmp(head, "FORM", 4) == 0 && memcmp(head + 8, "QRVL", 4) == 0;
 }
 
@@ -82,24 +82,24 @@ void rnd_scn_finish_read()
     rnd_materials_set_defaults();
     // Background colour from the background material or texture.
     const float* colour = nullptr;
-    int m = rnd_background_material;
+    int m = rnd_scene.background_material;
     if (m >= 0) {
-        if (m < rnd_material_count && rnd_materials) colour = rnd_materials[m].colour;
-    } else if (-m <= rnd_texture_count) {
-        RndTexture* tex = &rnd_textures[-m];
+        if (m < rnd_scene.material_count && rnd_scene.materials) colour = rnd_scene.materials[m].colour;
+    } else if (-m <= rnd_scene.texture_count) {
+        RndTexture* tex = &rnd_scene.textures[-m];
         if (tex->kind != 2) {
             tex->kind = 4;
             tex->flags &= ~(2 | 8);
             rnd_tex_set_projection(tex, 4);
         }
         int base = tex->base_material;
-        if (base >= 0 && base < rnd_material_count) colour = rnd_materials[base].colour;
+        if (base >= 0 && base < rnd_scene.material_count) colour = rnd_scene.materials[base].colour;
     }
     for (int i = 0; i < 3; i++) {
-        rnd_background[i] = colour ? colour[i] : 0.0f;
+        rnd_scene.background[i] = colour ? colour[i] : 0.0f;
         // Colours far outside 0 to 1 still give an integer.
-        double v = rnd_background[i] * 256.0;
-        rnd_background_int[i] = static_cast<int>(v < -1e9 ? -1e9 : (v > 1e9 ? 1e9 : v));
+        double v = rnd_scene.background[i] * 256.0;
+        rnd_scene.background_int[i] = static_cast<int>(v < -1e9 ? -1e9 : (v > 1e9 ? 1e9 : v));
     }
     rnd_scn_bounds();
 }
@@ -142,7 +142,7 @@ int rnd_scn_read(const char* name)
     char path[600];
     rnd_scn_default_base(base, sizeof base);
     rnd_scn_full_path(name, base, path, sizeof path);
-    rnd_scene_flags[0] = rnd_scene_flags[1] = 0;
+    rnd_scene.scene_flags[0] = rnd_scene.scene_flags[1] = 0;
 
     if (!rnd_file_exists(path)) {
         rnd_set_error("%s %s", name ? name : "", " : Datei nicht da");

@@ -23,14 +23,14 @@ constexpr double RND_MAX_AXIS = 1e12;
 
 bool store_body(RndNode& n)
 {
-    n.first_point = rnd_point_count;
+    n.first_point = rnd_scene.point_count;
     for (uint32_t i = 0; i < n.point_count; i++) {
         const uint8_t* p = n.points + 12 * i;
         Vec3 v = {rnd_bef_at(p), rnd_bef_at(p + 4), rnd_bef_at(p + 8)};
         if (rnd_point_add(&v) < 0) return false;
     }
     n.stored_points = static_cast<int>(n.point_count);
-    n.first_prim = rnd_prim_count + 1;
+    n.first_prim = rnd_scene.prim_count + 1;
     for (uint32_t i = 0; i < n.triangle_count; i++) {
         // Round triangles carry 1 or, as the modeler writes them, 7; any other
         // byte gives a flat triangle (never a sphere or a skipped record).
@@ -58,7 +58,7 @@ bool store_spline(RndNode& n)
         }
     }
     rnd_spline_build_net(s);
-    n.first_point = rnd_point_count;
+    n.first_point = rnd_scene.point_count;
     bool ok = true;
     for (uint32_t j = 0; j < n.ry && ok; j++) {
         for (uint32_t i = 0; i < n.rx && ok; i++) {
@@ -70,7 +70,7 @@ bool store_spline(RndNode& n)
     rnd_spline_free(s);
     if (!ok) return false;
     n.stored_points = static_cast<int>(n.rx * n.ry);
-    n.first_prim = rnd_prim_count + 1;
+    n.first_prim = rnd_scene.prim_count + 1;
     int rx = static_cast<int>(n.rx);
     for (int j = 0; j + 1 < static_cast<int>(n.ry); j++) {
         for (int i = 0; i + 1 < rx; i++) {
@@ -83,7 +83,7 @@ bool store_spline(RndNode& n)
             }
         }
     }
-    n.stored_prims = rnd_prim_count + 1 - n.first_prim;
+    n.stored_prims = rnd_scene.prim_count + 1 - n.first_prim;
     return true;
 }
 
@@ -105,10 +105,10 @@ int new_medium(RndNode& body, const RndNode& fog)
 {
     int index = rnd_medium_new();
     if (index < 0) return -1;
-    RndMedium* m = &rnd_media[index];
+    RndMedium* m = &rnd_scene.media[index];
     double best = -1.0;
     for (int i = 0; i < body.stored_points; i++) {
-        double d = vec_length(&rnd_points[body.first_point + i]);
+        double d = vec_length(&rnd_scene.points[body.first_point + i]);
         if (d > best) {
             best = d;
             m->far_point = body.first_point + i;
@@ -154,23 +154,23 @@ bool assign_materials(std::vector<RndNode>& nodes, const NodeIndex& index)
                     if (number == 0) continue;
                     for (auto [first, last] : b.ranges)
                         for (uint32_t i = first; i <= last && static_cast<int>(i) < n.stored_prims; i++)
-                            rnd_prims[n.first_prim + static_cast<int>(i)]->material = static_cast<int16_t>(number);
+                            rnd_scene.prims[n.first_prim + static_cast<int>(i)]->material = static_cast<int16_t>(number);
                 }
             } else if (!n.material_ids.empty()) {
                 int number = bound_number(nodes, index, n, n.material_ids[0], media);
                 if (number == -100000) return false;
                 if (number != 0)
                     for (int i = 0; i < n.stored_prims; i++)
-                        rnd_prims[n.first_prim + i]->material = static_cast<int16_t>(number);
+                        rnd_scene.prims[n.first_prim + i]->material = static_cast<int16_t>(number);
             }
         } else if (n.kind == RND_NODE_CAMERA) {
             const RndNode* t = find(nodes, index, n.background);
             if (t && t->kind == RND_NODE_TEXOBJ) {
-                rnd_background_material = -t->texture_number;
+                rnd_scene.background_material = -t->texture_number;
             } else if (!n.material_ids.empty()) {
                 t = find(nodes, index, n.material_ids[0]);
                 if (t && (t->kind == RND_NODE_MATERIAL || t->kind == RND_NODE_TEXMAT))
-                    rnd_background_material = t->material_number;
+                    rnd_scene.background_material = t->material_number;
             }
         }
     }
@@ -247,7 +247,7 @@ bool build_texture(std::vector<RndNode>& nodes, const NodeIndex& index, RndNode&
         const RndNode* t = find(nodes, index, m->table[i]);
         mat.table[i] = static_cast<int16_t>(is_material(t) ? t->material_number : 0);
     }
-    return rnd_tex_record_build(&rnd_textures[n.texture_number], &obj, &mat) != 0;
+    return rnd_tex_record_build(&rnd_scene.textures[n.texture_number], &obj, &mat) != 0;
 }
 
 bool vec_sane(const Vec3& v, double limit)
@@ -270,9 +270,9 @@ bool place(std::vector<RndNode>& nodes, const NodeIndex& index, RndNode& n)
     switch (n.kind) {
     case RND_NODE_BODY: {
         std::vector<float> before;
-        for (int m : n.media) before.push_back(rnd_media[m].radius);
+        for (int m : n.media) before.push_back(rnd_scene.media[m].radius);
         for (int i = 0; i < n.stored_points; i++) {
-            Vec3& p = rnd_points[n.first_point + i];
+            Vec3& p = rnd_scene.points[n.first_point + i];
             p = to_parent(n, p);
             // Placed points must stay within what the grid can measure.
             if (!(std::fabs(p.x) <= RND_MAX_COORDINATE && std::fabs(p.y) <= RND_MAX_COORDINATE &&
@@ -282,10 +282,10 @@ bool place(std::vector<RndNode>& nodes, const NodeIndex& index, RndNode& n)
             }
         }
         for (size_t k = 0; k < n.media.size(); k++) {
-            RndMedium* m = &rnd_media[n.media[k]];
-            const RndMaterial& fog = rnd_materials[m->material];
+            RndMedium* m = &rnd_scene.media[n.media[k]];
+            const RndMaterial& fog = rnd_scene.materials[m->material];
             m->centre = n.origin;
-            Vec3 d = rnd_points[m->far_point];
+            Vec3 d = rnd_scene.points[m->far_point];
             vec_sub(&d, &m->centre);
             double r1 = vec_length(&d);
             double f = before[k] > 0 ? r1 / before[k] : 1.0;
@@ -309,7 +309,7 @@ bool place(std::vector<RndNode>& nodes, const NodeIndex& index, RndNode& n)
         break;
     case RND_NODE_TEXOBJ: {
         if (!build_texture(nodes, index, n)) return false;
-        const RndTexture* t = &rnd_textures[n.texture_number];
+        const RndTexture* t = &rnd_scene.textures[n.texture_number];
         if (!vec_sane(t->origin, RND_MAX_COORDINATE) || !std::isfinite(t->plane_c)) {
             rnd_set_error("Datei nicht korrekt");
             return false;
@@ -376,7 +376,7 @@ bool place_hierarchy(std::vector<RndNode>& nodes, const NodeIndex& index)
     // Cylinder textures: height length from the placed, scaled X axis.
     for (RndNode& n : nodes) {
         if (n.kind != RND_NODE_TEXOBJ) continue;
-        RndTexture* tex = &rnd_textures[n.texture_number];
+        RndTexture* tex = &rnd_scene.textures[n.texture_number];
         if (tex->kind == 3) {
             double h = vec_length(&n.x_axis) * n.values[9];
             if (!(std::fabs(h) <= RND_MAX_COORDINATE)) {
@@ -410,9 +410,9 @@ int rnd_scn_store_nodes(std::vector<RndNode>& nodes)
         case RND_NODE_TEXMAT:
             n.material_number = rnd_material_new();
             ok = n.material_number >= 0;
-            if (ok) rnd_materials[n.material_number] = n.material;
+            if (ok) rnd_scene.materials[n.material_number] = n.material;
             if (ok && n.ambient && !ambient_set) {
-                memcpy(rnd_ambient, n.material.colour, sizeof rnd_ambient);
+                memcpy(rnd_scene.ambient, n.material.colour, sizeof rnd_scene.ambient);
                 ambient_set = true;
             }
             break;
@@ -433,12 +433,12 @@ int rnd_scn_store_nodes(std::vector<RndNode>& nodes)
     }
 
     // Texture records: one per texture object, numbered on from those stored.
-    if (!rnd_textures_reserve(rnd_texture_count + texture_objects + 1)) {
+    if (!rnd_textures_reserve(rnd_scene.texture_count + texture_objects + 1)) {
         rnd_set_error("kein Speicher");
         return 0;
     }
     for (RndNode& n : nodes)
-        if (n.kind == RND_NODE_TEXOBJ) n.texture_number = ++rnd_texture_count;
+        if (n.kind == RND_NODE_TEXOBJ) n.texture_number = ++rnd_scene.texture_count;
 
     if (!assign_materials(nodes, index)) {
         rnd_set_error("kein Speicher");

@@ -6,16 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-char rnd_home_dir[256] = "";
+RndSettings rnd_settings;
+RndHooks rnd_hooks;
 char rnd_main_error[RND_ERROR_SIZE] = "";
 char rnd_status_text[RND_STATUS_SIZE] = "";
-RndStatusHook rnd_status_hook = nullptr;
-float rnd_display_ratio = 1.0f;
-float rnd_vertical_scale = 1.0f;
-int rnd_width = RND_DEFAULT_WIDTH;
-int rnd_height = RND_DEFAULT_HEIGHT;
-int rnd_keep_textures = 0;
-int rnd_camera_needed = 1;
 
 void rnd_set_error(const char* format, ...)
 {
@@ -43,11 +37,11 @@ int rnd_settings_home()
 {
     const char* home = getenv("QVL3");
     if (!home || !*home) {
-        rnd_home_dir[0] = 0;
+        rnd_settings.home_dir[0] = 0;
         rnd_set_error("QVL3 nicht gesetzt");
         return 0;
     }
-    rnd_copy_text(rnd_home_dir, sizeof rnd_home_dir, home);
+    rnd_copy_text(rnd_settings.home_dir, sizeof rnd_settings.home_dir, home);
     return 1;
 }
 
@@ -59,6 +53,6 @@ int rnd_status(const char* text)
     size_t n = strlen(rnd_status_text);
     if (n > 0 && rnd_status_text[n - 1] == '\n') rnd_status_text[--n] = 0;
     if (n > 0 && rnd_status_text[n - 1] == '\r') rnd_status_text[--n] = 0;
-    if (rnd_status_hook) rnd_status_hook(rnd_status_text);
+    if (rnd_hooks.status_hook) rnd_hooks.status_hook(rnd_status_text);
     return 1;
 }

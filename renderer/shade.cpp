@@ -9,13 +9,6 @@
 
 void rnd_event_pump();  // frame driver
 
-int rnd_ray_depth = 1;
-int rnd_shadows_on = 1;
-int rnd_depth_map_on = 0;
-int rnd_cur_level = 0;
-InsideList rnd_camera_inside = {0, {}};
-double rnd_scene_diagonal = 0.0;
-
 static uint16_t ray_counter16 = 0;
 // Pass-through surfaces keep the level; this bounds a chain of them.
 static int pass_chain = 0;
@@ -32,9 +25,9 @@ void rnd_count_ray()
 
 void rnd_background_along(const Vec3*, float colour[3])
 {
-    colour[0] = rnd_background[0];
-    colour[1] = rnd_background[1];
-    colour[2] = rnd_background[2];
+    colour[0] = rnd_scene.background[0];
+    colour[1] = rnd_scene.background[1];
+    colour[2] = rnd_scene.background[2];
 }
 
 static inline double dot(const Vec3& a, const Vec3& b)
@@ -58,10 +51,10 @@ const RndMaterial* rnd_material_select(int32_t number, const Vec3*, RndMaterial*
 {
     if (number < 0) {
         int k = -number;
-        if (rnd_textures && k <= rnd_texture_count) {
-            int base = rnd_textures[k].base_material;
-            if (base >= 0 && base < rnd_material_count) {
-                *local = rnd_materials[base];
+        if (rnd_scene.textures && k <= rnd_scene.texture_count) {
+            int base = rnd_scene.textures[k].base_material;
+            if (base >= 0 && base < rnd_scene.material_count) {
+                *local = rnd_scene.materials[base];
                 // The texture's own colour and bump steps come with texture
                 // mapping; until then the base material shows.
                 return local;
@@ -69,15 +62,15 @@ const RndMaterial* rnd_material_select(int32_t number, const Vec3*, RndMaterial*
         }
     } else if (number >= RND_MEDIUM_BASE) {
         int k = number - RND_MEDIUM_BASE;
-        if (rnd_media && k < rnd_medium_count) {
-            int m = rnd_media[k].material;
-            if (m >= 0 && m < rnd_material_count) return &rnd_materials[m];
+        if (rnd_scene.media && k < rnd_scene.medium_count) {
+            int m = rnd_scene.media[k].material;
+            if (m >= 0 && m < rnd_scene.material_count) return &rnd_scene.materials[m];
         }
-    } else if (number < rnd_material_count) {
-        return &rnd_materials[number];
+    } else if (number < rnd_scene.material_count) {
+        return &rnd_scene.materials[number];
     }
     // A number that names nothing shades with the default grey material.
-    if (rnd_material_count > 1) return &rnd_materials[1];
+    if (rnd_scene.material_count > 1) return &rnd_scene.materials[1];
     memset(local, 0, sizeof *local);
     local->colour[0] = local->colour[1] = local->colour[2] = 0.5f;
     local->factors[0] = 0.8f;
@@ -89,7 +82,7 @@ void rnd_trace_ray_start(RndRay* ray, const Vec3* point, const Vec3* direction, 
 {
     ray->origin = *point;
     ray->dir = *direction;
-    const RndPrimitive* prim = object > 0 ? rnd_prims[object] : nullptr;
+    const RndPrimitive* prim = object > 0 ? rnd_scene.prims[object] : nullptr;
     if (prim && prim->type == RND_PRIM_SPHERE && scale != 0.0) {
         double k = prim->sphere.radius / scale * 0.001;
         ray->origin = vf(point->x + direction->x * k, point->y + direction->y * k, point->z + direction->z * k);
@@ -101,21 +94,21 @@ int rnd_trace_ray(const RndRay* ray, int level, int32_t excluded, float colour[3
 {
     rnd_count_ray();
     rnd_stats.secondary_rays++;
-    rnd_cur_level = level;
+    rnd_frame.cur_level = level;
     *material_out = 0;
-    if (rnd_depth_map_on && distance_out) *distance_out = 100000000.0f;
+    if (rnd_frame.depth_map_on && distance_out) *distance_out = 100000000.0f;
     // A secondary ray always has a defined colour, even when it cannot be walked.
     if (level != 0) rnd_background_along(&ray->dir, colour);
     WalkState ws;
     ws.shadow = 0;
     if (!rnd_ray_trace_nearest(&ws, &ray->origin, &ray->dir, excluded, 100000.0)) return 0;
     RndHitState hit = ws.hit;
-    if (rnd_depth_map_on && distance_out) {
+    if (rnd_frame.depth_map_on && distance_out) {
         double dx = hit.point.x - ray->origin.x, dy = hit.point.y - ray->origin.y, dz = hit.point.z - ray->origin.z;
         *distance_out = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
     }
     float dummy = 0;
-    return rnd_shade_hit(rnd_prims[hit.object], hit.object, level, material_out, &ray->dir, weight, inside, &hit, colour,
+    return rnd_shade_hit(rnd_scene.prims[hit.object], hit.object, level, material_out, &ray->dir, weight, inside, &hit, colour,
                          &dummy);
 }
 
@@ -189,7 +182,7 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
     int32_t matno = prim->material;
     const RndMaterial* mat = rnd_material_select(matno, &P, &local);
     *material_out = matno;
-    const int max_level = rnd_ray_depth < LEVEL_LIMIT ? rnd_ray_depth : LEVEL_LIMIT;
+    const int max_level = rnd_settings.ray_depth < LEVEL_LIMIT ? rnd_settings.ray_depth : LEVEL_LIMIT;
 
     const bool pass = mat->factors[2] > 0.95f && mat->factors[4] > 0.99f;
     const int32_t spawn_excluded = prim->type == RND_PRIM_SPHERE ? 0 : object;
@@ -223,7 +216,7 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
             if (through) pass_chain++;
             int r = rnd_trace_ray(&next, next_level, excl, colour, weight, &dummy_mat, &inside, nullptr);
             if (through) pass_chain--;
-            rnd_cur_level = level;
+            rnd_frame.cur_level = level;
             return through ? r : 1;
         }
         // A medium surface at the maximum level: what lies beyond it cannot
@@ -252,7 +245,7 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
             int32_t m = 0;
             rnd_trace_ray(&ray, level + 1, spawn_excluded, Cr, static_cast<float>(total ? weight : mirror_w), &m,
                           &inside, nullptr);
-            rnd_cur_level = level;
+            rnd_frame.cur_level = level;
         } else if (mirror_w > 0.05) {
             rnd_background_along(&R, Cr);
         }
@@ -264,7 +257,7 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
             rnd_trace_ray_start(&ray, &P, &T, 1.0, object);
             int32_t m = 0;
             rnd_trace_ray(&ray, level + 1, spawn_excluded, Ct, static_cast<float>(refract_w), &m, &inside, nullptr);
-            rnd_cur_level = level;
+            rnd_frame.cur_level = level;
         } else {
             rnd_background_along(&T, Ct);
         }
@@ -285,12 +278,12 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
 
 void rnd_trace_camera_media(const Vec3* eye)
 {
-    rnd_camera_inside.count = 0;
-    const Vec3& lo = rnd_bounds_min;
-    const Vec3& hi = rnd_bounds_max;
-    const bool inside_box = rnd_prim_count > 0 && eye->x >= lo.x && eye->x <= hi.x && eye->y >= lo.y &&
+    rnd_frame.camera_inside.count = 0;
+    const Vec3& lo = rnd_scene.bounds_min;
+    const Vec3& hi = rnd_scene.bounds_max;
+    const bool inside_box = rnd_scene.prim_count > 0 && eye->x >= lo.x && eye->x <= hi.x && eye->y >= lo.y &&
                             eye->y <= hi.y && eye->z >= lo.z && eye->z <= hi.z;
-    if (inside_box && rnd_ray_depth >= 1) {
+    if (inside_box && rnd_settings.ray_depth >= 1) {
         // A probe straight up from the eye: a medium body left without having
         // been entered on the way holds the eye.
         const Vec3 up = {0, 0, 1};
@@ -303,7 +296,7 @@ void rnd_trace_camera_media(const Vec3* eye)
             ws.shadow = 0;
             if (!rnd_ray_trace_nearest(&ws, &start, &up, excluded, 100000000.0)) break;
             const int32_t object = ws.hit.object;
-            const RndPrimitive* prim = rnd_prims[object];
+            const RndPrimitive* prim = rnd_scene.prims[object];
             if (prim->material >= RND_MEDIUM_BASE) {
                 Vec3 n;
                 rnd_geom_normal(object, &ws.hit.point, &n);
@@ -313,7 +306,7 @@ void rnd_trace_camera_media(const Vec3* eye)
                     bool found = false;
                     for (int i = 0; i < entered.count; i++) found |= entered.body[i] == prim->material;
                     if (found) rnd_inside_remove(&entered, prim->material);
-                    else if (!rnd_inside_add(&rnd_camera_inside, prim->material)) break;
+                    else if (!rnd_inside_add(&rnd_frame.camera_inside, prim->material)) break;
                 }
             }
             RndRay next;
@@ -323,5 +316,5 @@ void rnd_trace_camera_media(const Vec3* eye)
         }
     }
     // The scene-wide medium of an older object file holds the whole scene.
-    if (rnd_global_medium != 0) rnd_inside_add(&rnd_camera_inside, rnd_global_medium);
+    if (rnd_scene.global_medium != 0) rnd_inside_add(&rnd_frame.camera_inside, rnd_scene.global_medium);
 }

@@ -9,21 +9,17 @@
 
 #include <cstdint>
 
+#include "renderer/frame_driver.h"
 #include "renderer/intersect.h"
+#include "renderer/settings.h"
 #include "renderer/traverse.h"
 
 struct RndMaterial;
 struct RndLight;
 
-// Render settings the tracer reads (set by the shell and the render script).
-extern int rnd_ray_depth;      // maximum secondary level (KALTO_RAYTRACE_TIEFE)
-extern int rnd_shadows_on;     // shadows (KALTO_SCHATTEN)
-extern int rnd_depth_map_on;   // distances are wanted for the depth map
-
-// Tracer globals.
-extern int rnd_cur_level;               // level of the ray being shaded
-extern InsideList rnd_camera_inside;    // media bodies around the eye
-extern double rnd_scene_diagonal;       // set by the frame driver
+// The tracer reads its settings from rnd_settings (ray depth, shadows) and
+// shares the state of the render in rnd_frame (level, media around the eye,
+// scene diagonal, depth map).
 
 // Counts one ray; once every 65536 rays one window message is handled.
 void rnd_count_ray();
@@ -56,7 +52,7 @@ int rnd_trace_refract_dir(const RndMaterial* material, double cosine, const Vec3
 // along the direction.
 void rnd_trace_ray_start(RndRay* ray, const Vec3* point, const Vec3* direction, double scale, int32_t object);
 
-// Media bodies that hold the eye, into rnd_camera_inside.
+// Media bodies that hold the eye, into rnd_frame.camera_inside.
 void rnd_trace_camera_media(const Vec3* eye);
 
 // ---- Lighting (light.cpp) ----------------------------------------------------------

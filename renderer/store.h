@@ -18,11 +18,6 @@ struct RndTexPicture;
 // larger table lives on the heap. Two parallel word tables grow with it.
 constexpr int RND_FIXED_POINTS = 30000;
 constexpr int RND_MAX_SCENE_POINTS = 30000;  // one scene file may bring at most this
-extern Vec3* rnd_points;
-extern int32_t* rnd_point_word1;
-extern int32_t* rnd_point_word2;
-extern int rnd_point_count;
-extern int rnd_point_capacity;
 // Makes room for n points in all; 1 or 0 without memory.
 int rnd_points_reserve(int n);
 // Appends a point, growing the table by 1000 at a time; its number or -1.
@@ -62,11 +57,6 @@ struct RndPrimitive {
 };
 
 constexpr int RND_PRIM_BLOCK = 1000;
-extern RndPrimitive** rnd_prims;  // record pointers, numbered from 1
-extern int32_t* rnd_prim_word1;   // parallel word tables
-extern int32_t* rnd_prim_word2;
-extern int rnd_prim_count;        // highest primitive number in use
-extern int rnd_prim_capacity;     // entries of the tables (index 0 unused)
 int rnd_prims_reserve(int n);     // room for n primitives in all; 1 or 0
 // A new record (material 1, mark 0, words 0) with the next number; null
 // without memory.
@@ -86,9 +76,6 @@ struct RndMaterial {
     int32_t fog_value;      // 32-bit fog value
     float fog_more[3];      // three further values
 };
-extern RndMaterial* rnd_materials;
-extern int rnd_material_count;     // materials in the table, numbers 0 .. count - 1
-extern int rnd_material_capacity;
 int rnd_materials_reserve(int n);  // 1 or 0
 // The next material record, cleared; its number or -1.
 int rnd_material_new();
@@ -131,9 +118,6 @@ struct RndTexture {
     RndTexKeyFn key;
     RndTexBumpFn bump;
 };
-extern RndTexture* rnd_textures;  // numbered from 1
-extern int rnd_texture_count;
-extern int rnd_texture_capacity;
 int rnd_textures_reserve(int n);  // room for records 1..n; 1 or 0
 
 // Operation selectors (texture mapping fills the operations; here they
@@ -152,8 +136,6 @@ struct RndMedium {
     float radius20;     // 20 x radius (before placing: the second fog float)
     int32_t material;   // the fog material's number
 };
-extern RndMedium* rnd_media;  // medium n is rnd_media[n - 5000]
-extern int rnd_medium_count;
 int rnd_medium_new();         // index of a cleared record, or -1
 
 // ---- Lights -----------------------------------------------------------------
@@ -171,22 +153,12 @@ struct RndLight {
     } flare_values[20];        // the 20 floats of the light chunk
     int32_t flare_ints[20];    // the 20 integers of the light chunk
 };
-extern RndLight** rnd_lights;
-extern int rnd_light_count;
 RndLight* rnd_light_new();  // appended, cleared; null without memory
 void rnd_lights_free();
 
 // ---- Scene-wide values ------------------------------------------------------
-extern float rnd_ambient[3];
-extern int rnd_background_material;  // signed material number
-extern float rnd_background[3];      // its colour
-extern int rnd_background_int[3];    // times 256
-extern int rnd_global_medium;        // 0 none
-extern int rnd_scene_flags[2];
 
-// Scene bounds: a cube.
-extern Vec3 rnd_bounds_min;
-extern Vec3 rnd_bounds_max;
+// The scene bounds (a cube) from the points.
 void rnd_scn_bounds();
 
 // Camera and view plane. A primary ray runs from the eye through
@@ -198,15 +170,58 @@ struct RndCamera {
     Vec3 up;
     Vec3 corner;  // lower corner of the view plane
 };
-extern RndCamera rnd_camera;
-extern int rnd_scene_has_camera;
-// Depth of field from the scene's camera.
-extern int rnd_dof_on;
-extern float rnd_dof_values[2];
-extern float rnd_dof_angle;  // the half opening angle in degrees
 
-// Root object list for the voxel grid: three words.
-extern uint32_t rnd_root_list[3];
+// The store of the loaded scene: its tables, the scene-wide values, the
+// camera and the state of the scene towards the next frame.
+struct RndSceneStore {
+    // Points, numbered from 0, with their two parallel word tables.
+    Vec3* points = nullptr;  // the fixed table until a larger one is needed
+    int32_t* point_word1 = nullptr;
+    int32_t* point_word2 = nullptr;
+    int point_count = 0;
+    int point_capacity = 0;
+    // Primitives.
+    RndPrimitive** prims = nullptr;   // record pointers, numbered from 1
+    int32_t* prim_word1 = nullptr;    // parallel word tables
+    int32_t* prim_word2 = nullptr;
+    int prim_count = 0;               // highest primitive number in use
+    int prim_capacity = 0;            // entries of the tables (index 0 unused)
+    // Materials, textures and media.
+    RndMaterial* materials = nullptr;
+    int material_count = 2;           // materials in the table, numbers 0 .. count - 1
+    int material_capacity = 0;
+    RndTexture* textures = nullptr;   // numbered from 1
+    int texture_count = 0;
+    int texture_capacity = 0;
+    RndMedium* media = nullptr;       // medium n is media[n - 5000]
+    int medium_count = 0;
+    // Lights.
+    RndLight** lights = nullptr;
+    int light_count = 0;
+    // Scene-wide values.
+    float ambient[3] = {0, 0, 0};
+    int background_material = 0;      // signed material number
+    float background[3] = {0, 0, 0};  // its colour
+    int background_int[3] = {0, 0, 0};  // times 256
+    int global_medium = 0;            // 0 none
+    int scene_flags[2] = {0, 0};
+    // Scene bounds: a cube.
+    Vec3 bounds_min = {0, 0, 0};
+    Vec3 bounds_max = {0, 0, 0};
+    // Camera and view plane.
+    RndCamera camera = {};
+    int scene_has_camera = 0;
+    int camera_needed = 1;            // rnd_cam_setup must set the camera up (none came with the scene)
+    // Depth of field from the scene's camera.
+    int dof_on = 0;
+    float dof_values[2] = {0, 0};
+    float dof_angle = 0;              // the half opening angle in degrees
+    // Root object list for the voxel grid: three words.
+    uint32_t root_list[3] = {0, 0, 0};
+    int new_scene = 1;                // a scene was loaded since the last frame
+};
+extern RndSceneStore rnd_scene;
+
 void rnd_scn_root_list_build();
 void rnd_scn_root_list_free();
 

@@ -487,7 +487,7 @@ RndTexPicture* rnd_tex_get(const char* name)
         return nullptr;
     }
     char message[200] = "";
-    RndTexPicture* p = rnd_tex_load(name, message, rnd_texture_paths);
+    RndTexPicture* p = rnd_tex_load(name, message, rnd_settings.texture_paths);
     if (!p) {
         rnd_set_error("%s", message);
         return nullptr;

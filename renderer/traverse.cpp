@@ -17,7 +17,7 @@ static const int64_t cell_int[RND_GRID_LEVELS] = {8388608, 1048576, 131072, 1638
 
 int rnd_trace_tables()
 {
-    int need = rnd_prim_count + 1;
+    int need = rnd_scene.prim_count + 1;
     if (need > mailbox_size) {
         auto* fresh = static_cast<uint32_t*>(realloc(mailbox, sizeof(uint32_t) * static_cast<size_t>(need)));
         if (!fresh) return 0;
@@ -175,11 +175,11 @@ static inline int test_list(WalkState* s, const uint32_t* list)
     rnd_list_each(list, [&](int32_t n) {
         if (stop || mailbox[n] == s->ray_number) return;
         mailbox[n] = s->ray_number;
-        const RndPrimitive* prim = rnd_prims[n];
+        const RndPrimitive* prim = rnd_scene.prims[n];
         RndIsectFn fn = rnd_isect_table[prim->type];
         if (!fn || !fn(&s->ray, prim, &s->hit)) return;
         if (s->shadow && prim->material >= 0 && prim->material < RND_MEDIUM_BASE &&
-            prim->material < rnd_material_count && rnd_materials[prim->material].factors[2] < 0.05f)
+            prim->material < rnd_scene.material_count && rnd_scene.materials[prim->material].factors[2] < 0.05f)
             stop = 1;
     });
     if (stop) s->stop = 1;
@@ -312,7 +312,7 @@ int rnd_ray_trace_nearest(WalkState* s, const Vec3* origin, const Vec3* directio
 void rnd_geom_normal(int32_t object, const Vec3* point, Vec3* normal)
 {
     Vec3 shading;
-    rnd_hit_normal(rnd_prims[object], point, normal, &shading);
+    rnd_hit_normal(rnd_scene.prims[object], point, normal, &shading);
 }
 
 int rnd_inside_add(InsideList* list, int32_t body)

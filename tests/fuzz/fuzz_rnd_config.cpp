@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     rnd_cfg_read(home.c_str());
-    for (const auto& path : rnd_texture_paths) (void)path.size();
+    for (const auto& path : rnd_settings.texture_paths) (void)path.size();
     rnd_cfg_reset();
     return 0;
 }

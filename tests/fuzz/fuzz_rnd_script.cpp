@@ -14,8 +14,8 @@
 
 #include "base/list.h"
 #include "renderer/frame_driver.h"
-#include "renderer/kalto.h"
-#include "renderer/script.h"
+#include "renderer/prog/kalto.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"
@@ -37,14 +37,14 @@ bool prepare()
     if (chdir(home.c_str()) != 0) return false;
     list_pool_init();
     if (!rnd_script_table_build()) return false;
-    rnd_copy_text(rnd_home_dir, sizeof rnd_home_dir, home.c_str());
+    rnd_copy_text(rnd_settings.home_dir, sizeof rnd_settings.home_dir, home.c_str());
     return true;
 }
 
 void clamp_picture()
 {
-    if (rnd_width > 32) rnd_width = 32;
-    if (rnd_height > 32) rnd_height = 32;
+    if (rnd_settings.width > 32) rnd_settings.width = 32;
+    if (rnd_settings.height > 32) rnd_settings.height = 32;
 }
 
 }  // namespace
@@ -54,14 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool ready = prepare();
     if (!ready) return 0;
     rnd_scn_delete();
-    rnd_width = 16, rnd_height = 16;
-    rnd_ray_depth = 0;
-    rnd_shadows_on = 0;
+    rnd_settings.width = 16, rnd_settings.height = 16;
+    rnd_settings.ray_depth = 0;
+    rnd_settings.shadows_on = 0;
     rnd_set_antialias_mode(0);
-    rnd_half_frame = 0;
+    rnd_settings.half_frame = 0;
     rnd_delete_scene_file = 0;
     rnd_loop_end = 0;
-    rnd_camera_needed = 1;
+    rnd_scene.camera_needed = 1;
     rnd_picture_name.clear();
 
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -20,17 +20,17 @@ inline void reset()
     rnd_scn_delete();
     rnd_lights_free();
     rnd_materials_set_defaults();
-    rnd_ambient[0] = rnd_ambient[1] = rnd_ambient[2] = 0;
-    rnd_background[0] = rnd_background[1] = rnd_background[2] = 0;
-    rnd_global_medium = 0;
-    rnd_ray_depth = 1;
-    rnd_shadows_on = 1;
-    rnd_antialias_level = 0;
-    rnd_half_frame = 0;
-    rnd_stop_request = 0;
-    rnd_output_type = 3;
-    rnd_dof_on = 0;
-    rnd_new_scene = 1;
+    rnd_scene.ambient[0] = rnd_scene.ambient[1] = rnd_scene.ambient[2] = 0;
+    rnd_scene.background[0] = rnd_scene.background[1] = rnd_scene.background[2] = 0;
+    rnd_scene.global_medium = 0;
+    rnd_settings.ray_depth = 1;
+    rnd_settings.shadows_on = 1;
+    rnd_settings.antialias_level = 0;
+    rnd_settings.half_frame = 0;
+    rnd_frame.stop_request = 0;
+    rnd_settings.output_type = 3;
+    rnd_scene.dof_on = 0;
+    rnd_scene.new_scene = 1;
 }
 
 inline int point(float x, float y, float z)
@@ -63,7 +63,7 @@ inline int material(float r, float g, float b, float diffuse, float mirror, floa
                     float ratio)
 {
     int n = rnd_material_new();
-    RndMaterial& m = rnd_materials[n];
+    RndMaterial& m = rnd_scene.materials[n];
     m.colour[0] = r, m.colour[1] = g, m.colour[2] = b;
     m.factors[0] = diffuse, m.factors[1] = mirror, m.factors[2] = transparency, m.factors[3] = luminance;
     m.factors[4] = ratio;
@@ -83,12 +83,12 @@ inline RndLight* light(Vec3 position, float r = 1, float g = 1, float b = 1, int
 // width w and height h, centred on the view axis.
 inline void camera_y(Vec3 eye, float f, float w, float h)
 {
-    rnd_camera.eye = eye;
-    rnd_camera.right = Vec3{w, 0, 0};
-    rnd_camera.up = Vec3{0, 0, h};
-    rnd_camera.centre = Vec3{eye.x, eye.y + f, eye.z};
-    rnd_camera.corner = Vec3{eye.x - w / 2, eye.y + f, eye.z - h / 2};
-    rnd_scene_has_camera = 1;
+    rnd_scene.camera.eye = eye;
+    rnd_scene.camera.right = Vec3{w, 0, 0};
+    rnd_scene.camera.up = Vec3{0, 0, h};
+    rnd_scene.camera.centre = Vec3{eye.x, eye.y + f, eye.z};
+    rnd_scene.camera.corner = Vec3{eye.x - w / 2, eye.y + f, eye.z - h / 2};
+    rnd_scene.scene_has_camera = 1;
 }
 
 // Tracer set-up for ray-level tests: planes, tables, grid.
@@ -149,7 +149,7 @@ inline bool read_picture(const std::string& name, Picture* pic)
 inline bool render(int width, int height, Picture* pic, int type = 3)
 {
     rnd_scn_bounds();
-    rnd_output_type = type;
+    rnd_settings.output_type = type;
     std::string name = temp_name("frame.pic");
     if (!rnd_render_frame("scene", width, height, name.c_str())) return false;
     bool ok = read_picture(name, pic);

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "base/vec.h"
 
@@ -171,4 +174,10 @@ inline SceneBytes scene_file(const std::vector<SceneBytes>& chunks, int info_cou
 }
 
 // A unique scratch folder for one test.
-std::string test_scratch_dir(const char* name);
+inline std::string test_scratch_dir(const char* name)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("qvl3_rend_" + std::to_string(getpid()) + "_" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string() + "/";
+}

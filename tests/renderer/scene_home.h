@@ -14,9 +14,9 @@
 inline std::string fresh_scene_home()
 {
     rnd_scn_delete();
-    rnd_display_ratio = rnd_vertical_scale = 1.0f;
-    rnd_camera_needed = 1;
+    rnd_settings.display_ratio = rnd_settings.vertical_scale = 1.0f;
+    rnd_scene.camera_needed = 1;
     std::string dir = test_scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    rnd_copy_text(rnd_home_dir, sizeof rnd_home_dir, dir.c_str());
+    rnd_copy_text(rnd_settings.home_dir, sizeof rnd_settings.home_dir, dir.c_str());
     return dir;
 }

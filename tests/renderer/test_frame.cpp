@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "render_kit.h"
@@ -33,7 +35,7 @@ void small_scene()
 int stop_after = 0;
 void count_down_pump()
 {
-    if (stop_after > 0 && --stop_after == 0) rnd_stop_request = 1;
+    if (stop_after > 0 && --stop_after == 0) rnd_frame.stop_request = 1;
 }
 
 int pumps = 0;
@@ -47,7 +49,7 @@ int32_t nearest_of_all(const Vec3& eye, const Vec3& dir)
 {
     RndRay ray{eye, dir};
     RndHitState hit{1e30, 0, {}, 0};
-    for (int i = 1; i <= rnd_prim_count; i++) rnd_isect_object(&ray, i, &hit);
+    for (int i = 1; i <= rnd_scene.prim_count; i++) rnd_isect_object(&ray, i, &hit);
     return hit.object;
 }
 
@@ -110,21 +112,21 @@ TEST(RndFrame, StopRequests)
 {
     small_scene();
     rnd_scn_bounds();
-    rnd_output_type = 3;
+    rnd_settings.output_type = 3;
     std::string name = kit::temp_name("stopped.rgb");
     remove(name.c_str());
-    rnd_stop_request = 1;
+    rnd_frame.stop_request = 1;
     EXPECT_EQ(rnd_render_frame("scene", 20, 20, name.c_str()), 1);
     EXPECT_FALSE(exists(name));
 
-    rnd_stop_request = 0;
+    rnd_frame.stop_request = 0;
     stop_after = 5;
-    rnd_event_hook = count_down_pump;
+    rnd_hooks.event_hook = count_down_pump;
     EXPECT_EQ(rnd_render_frame("scene", 20, 20, name.c_str()), 1);
-    rnd_event_hook = nullptr;
-    EXPECT_EQ(rnd_stop_request, 1);
+    rnd_hooks.event_hook = nullptr;
+    EXPECT_EQ(rnd_frame.stop_request, 1);
     EXPECT_FALSE(exists(name));
-    rnd_stop_request = 0;
+    rnd_frame.stop_request = 0;
 }
 
 // A picture or depth map that cannot be created fails the frame with its
@@ -138,9 +140,9 @@ TEST(RndFrame, OutputFailuresAndNoOutput)
     // A depth map that cannot be created: the picture just begun goes too.
     std::string name = kit::temp_name("nodepth.klt"), depth = kit::temp_name("nodepth.dpt");
     ASSERT_EQ(mkdir(depth.c_str(), 0700), 0);
-    rnd_dof_on = 1;
+    rnd_scene.dof_on = 1;
     EXPECT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 0);
-    rnd_dof_on = 0;
+    rnd_scene.dof_on = 0;
     EXPECT_EQ(std::string(rnd_main_error), depth + " nicht zu oeffnen");
     EXPECT_FALSE(exists(name));
     remove(name.c_str());
@@ -157,7 +159,7 @@ TEST(RndFrame, EmptySceneShowsBackground)
     kit::tri({0, 0, 0}, {1, 1, 1}, {2, 2, 2});  // degenerate: type 255
     kit::camera_y({0, -5, 0}, 2, 1, 1);
     kit::light({0, -5, 0});
-    rnd_background[0] = 0.5f, rnd_background[1] = 0.25f, rnd_background[2] = 0;
+    rnd_scene.background[0] = 0.5f, rnd_scene.background[1] = 0.25f, rnd_scene.background[2] = 0;
     kit::Picture pic;
     ASSERT_TRUE(kit::render(6, 4, &pic)) << rnd_main_error;
     for (int y = 0; y < 4; y++)
@@ -201,7 +203,7 @@ TEST(RndFrame, StaleResumeFileIsDeleted)
 {
     small_scene();
     rnd_scn_bounds();
-    rnd_output_type = 3;
+    rnd_settings.output_type = 3;
     std::string name = kit::temp_name("resumed.rgb");
     std::string resume = name + ".abbr";
     remove(name.c_str());
@@ -222,16 +224,16 @@ TEST(RndFrame, StaleResumeFileIsDeleted)
 TEST(RndFrame, RemoteModeNeverOpensANotice)
 {
     static int notices = 0;
-    rnd_notice_hook = [](const char*) { notices++; };
+    rnd_hooks.notice_hook = [](const char*) { notices++; };
     rnd_set_error("%s", "kein Speicher");
-    rnd_remote_mode = 1;
+    rnd_settings.remote_mode = 1;
     rnd_report_error();
     EXPECT_EQ(notices, 0);
     EXPECT_STREQ(rnd_status_text, "kein Speicher");
-    rnd_remote_mode = 0;
+    rnd_settings.remote_mode = 0;
     rnd_report_error();
     EXPECT_EQ(notices, 1);
-    rnd_notice_hook = nullptr;
+    rnd_hooks.notice_hook = nullptr;
 }
 
 // A camera inside a medium sphere starts with that body in its inside list;
@@ -240,19 +242,19 @@ TEST(RndFrame, CameraMediaProbe)
 {
     kit::reset();
     int fog = kit::material(1, 1, 1, 0, 0, 0, 0, 1);
-    rnd_materials[fog].medium = 1;
+    rnd_scene.materials[fog].medium = 1;
     int k = rnd_medium_new();
-    rnd_media[k].material = fog;
+    rnd_scene.media[k].material = fog;
     kit::sphere({0, 0, 0}, 3, RND_MEDIUM_BASE + k);
     for (int i = 0; i < 250; i++) kit::sphere({8, 8, 8.0f - i * 0.01f}, 0.01f);
     ASSERT_TRUE(kit::prepare());
     Vec3 eye = {0.5f, 0, 0};
     rnd_trace_camera_media(&eye);
-    ASSERT_EQ(rnd_camera_inside.count, 1);
-    EXPECT_EQ(rnd_camera_inside.body[0], RND_MEDIUM_BASE + k);
+    ASSERT_EQ(rnd_frame.camera_inside.count, 1);
+    EXPECT_EQ(rnd_frame.camera_inside.body[0], RND_MEDIUM_BASE + k);
     eye = Vec3{0, 0, -5};
     rnd_trace_camera_media(&eye);
-    EXPECT_EQ(rnd_camera_inside.count, 0);
+    EXPECT_EQ(rnd_frame.camera_inside.count, 0);
 }
 
 #include "renderer/scnread.h"
@@ -288,7 +290,7 @@ void write_half_done_picture(const std::string& name, const kit::Picture& ref)
     put16(resume, 8), put16(resume, 8), put16(resume, 5), put16(resume, 1), put16(resume, 1), put16(resume, 0);
     put16(resume, 0);
     for (int i = 0; i < 16; i++) resume.push_back(0);
-    const Vec3 vecs[4] = {rnd_camera.eye, rnd_camera.corner, rnd_camera.right, rnd_camera.up};
+    const Vec3 vecs[4] = {rnd_scene.camera.eye, rnd_scene.camera.corner, rnd_scene.camera.right, rnd_scene.camera.up};
     for (const Vec3& v : vecs) put_ffp_le(resume, v.x), put_ffp_le(resume, v.y), put_ffp_le(resume, v.z);
     FILE* f = fopen((name + ".abbr").c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -307,7 +309,7 @@ TEST(RndFrame, ResumeContinuesAtStoredLine)
 {
     small_scene();
     rnd_scn_bounds();
-    rnd_output_type = 0;
+    rnd_settings.output_type = 0;
     std::string name = kit::temp_name("resume.klt");
     ASSERT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 1) << rnd_main_error;
     kit::Picture ref;
@@ -327,9 +329,9 @@ TEST(RndFrame, ResumeContinuesAtStoredLine)
     std::string depth_name = kit::temp_name("resume.dpt");
     remove(depth_name.c_str());
     write_half_done_picture(name, ref);
-    rnd_dof_on = 1;
+    rnd_scene.dof_on = 1;
     EXPECT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 1) << rnd_main_error;
-    rnd_dof_on = 0;
+    rnd_scene.dof_on = 0;
     EXPECT_FALSE(exists(resume_name));
     FILE* f = fopen(depth_name.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -341,6 +343,108 @@ TEST(RndFrame, ResumeContinuesAtStoredLine)
     EXPECT_EQ(std::vector<uint8_t>(depth.begin(), depth.begin() + 8), header);
     remove(depth_name.c_str());
     remove(name.c_str());
+}
+
+namespace {
+
+// A drive "q:" that maps onto a fresh host folder with a subfolder "out".
+class RndFrameMapped : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = kit::temp_name("drive_q");
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root + "/out");
+        setenv("QVL3_DRIVE_Q", root.c_str(), 1);
+        host_pic = root + "/out/pic.tif";
+        host_depth = root + "/out/pic.dpt";
+        host_resume = host_pic + ".abbr";
+    }
+    void TearDown() override
+    {
+        rnd_hooks.event_hook = nullptr;
+        rnd_frame.stop_request = 0;
+        rnd_scene.dof_on = 0;
+        unsetenv("QVL3_DRIVE_Q");
+        std::filesystem::remove_all(root);
+    }
+    std::string root, host_pic, host_depth, host_resume;
+};
+
+// What the host folder held when the stop came.
+bool picture_was_there = false, depth_was_there = false;
+std::string watched_picture, watched_depth;
+void stop_and_look()
+{
+    if (stop_after > 0 && --stop_after == 0) {
+        rnd_frame.stop_request = 1;
+        picture_was_there = exists(watched_picture);
+        depth_was_there = exists(watched_depth);
+    }
+}
+
+}  // namespace
+
+// A render to a name with a drive letter and backslashes, stopped half-way,
+// leaves nothing behind in the folder the name maps to: the stale resume
+// file beside it is deleted before the frame begins, the cut picture (with
+// its depth map under depth of field) when the stop comes.
+TEST_F(RndFrameMapped, StoppedRenderLeavesNoCutPictureOrStaleResumeFile)
+{
+    const char* const name = "q:\\out\\pic.tif";
+    for (int dof : {0, 1}) {
+        SCOPED_TRACE(dof ? "with depth map" : "picture only");
+        small_scene();
+        rnd_scn_bounds();
+        rnd_settings.output_type = IMG_TYPE_TIFF24;
+        FILE* f = fopen(host_resume.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("stale", f);
+        fclose(f);
+
+        watched_picture = host_pic, watched_depth = host_depth;
+        picture_was_there = depth_was_there = false;
+        stop_after = 10;
+        rnd_hooks.event_hook = stop_and_look;
+        rnd_scene.dof_on = dof;
+        EXPECT_EQ(rnd_render_frame("scene", 20, 20, name), 1) << rnd_main_error;
+        rnd_scene.dof_on = 0;
+        rnd_hooks.event_hook = nullptr;
+        EXPECT_EQ(rnd_frame.stop_request, 1);
+        rnd_frame.stop_request = 0;
+
+        if (dof) {
+            // The Kalto picture and the depth map are written line by line
+            // (a TIFF picture only when it is closed).
+            EXPECT_TRUE(picture_was_there);
+            EXPECT_TRUE(depth_was_there);
+        }
+        EXPECT_FALSE(exists(host_pic));
+        EXPECT_FALSE(exists(host_depth));
+        EXPECT_FALSE(exists(host_resume));
+        EXPECT_TRUE(std::filesystem::is_empty(root + "/out"));
+    }
+}
+
+// A half-done picture under a mapped name is continued and, once whole,
+// loses its resume file in the mapped folder.
+TEST_F(RndFrameMapped, ContinuedPictureLosesItsResumeFile)
+{
+    const char* const name = "q:\\out\\pic.tif";
+    small_scene();
+    rnd_scn_bounds();
+    rnd_settings.output_type = IMG_TYPE_KALTO;
+    ASSERT_EQ(rnd_render_frame("scene", 8, 8, name), 1) << rnd_main_error;
+    kit::Picture ref;
+    ASSERT_TRUE(kit::read_picture(host_pic, &ref));
+
+    write_half_done_picture(host_pic, ref);
+    ASSERT_TRUE(exists(host_resume));
+    ASSERT_EQ(rnd_render_frame("scene", 8, 8, name), 1) << rnd_main_error;
+    EXPECT_FALSE(exists(host_resume));
+    kit::Picture pic;
+    ASSERT_TRUE(kit::read_picture(host_pic, &pic));
+    EXPECT_NEAR(pic.at(0, 3, 0), 200, 2);  // a line kept from the half-done picture
 }
 
 // The pre-pass and the line tracer give every pixel the primitive that a
@@ -377,7 +481,7 @@ TEST(RndFrame, PrimaryHitsMatchTestingEveryPrimitive)
         kit::camera_y(c.eye, 1.0f, 1.2f, 0.9f);
         ASSERT_TRUE(kit::prepare(c.eye));
         ASSERT_TRUE(rnd_scanline_alloc(W));
-        const Vec3 eye = rnd_camera.eye, origin = rnd_camera.corner, hspan = rnd_camera.right, vspan = rnd_camera.up;
+        const Vec3 eye = rnd_scene.camera.eye, origin = rnd_scene.camera.corner, hspan = rnd_scene.camera.right, vspan = rnd_scene.camera.up;
         ASSERT_TRUE(rnd_prepass_frame(H, W, c.k, &eye, &origin, &hspan, &vspan));
         std::vector<Vec3> dirs(W);
         std::vector<uint8_t> r(W), g(W), b(W);
@@ -420,8 +524,8 @@ TEST(RndFrame, SpanTestsCountTowardsTheWindowMessage)
     std::vector<RndSpan> spans(65536, empty);
     const Vec3 dirs[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
     pumps = 0;
-    rnd_event_hook = count_pump;
+    rnd_hooks.event_hook = count_pump;
     rnd_line_first_hits(&spans, dirs, 4, 0.0, 1.0);
-    rnd_event_hook = nullptr;
+    rnd_hooks.event_hook = nullptr;
     EXPECT_EQ(pumps, 1);
 }

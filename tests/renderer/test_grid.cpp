@@ -18,7 +18,7 @@ Nearest brute_force(const RndRay& ray, int32_t excluded, double limit)
     RndHitState hit;
     hit.nearest = limit;
     hit.object = 0;
-    for (int i = 1; i <= rnd_prim_count; i++)
+    for (int i = 1; i <= rnd_scene.prim_count; i++)
         if (i != excluded) rnd_isect_object(&ray, i, &hit);
     return Nearest{hit.object, hit.object ? hit.nearest : 0.0};
 }
@@ -87,11 +87,11 @@ TEST(RndGridWalk, NearestHitMatchesBruteForce)
             if (HasFatalFailure()) return;
         }
         // Rays that start at a sphere's centre meet its inside.
-        for (int n = 1; n <= rnd_prim_count; n++) {
-            const RndPrimitive* p = rnd_prims[n];
+        for (int n = 1; n <= rnd_scene.prim_count; n++) {
+            const RndPrimitive* p = rnd_scene.prims[n];
             if (p->type != RND_PRIM_SPHERE) continue;
             RndRay ray;
-            ray.origin = rnd_points[p->sphere.centre];
+            ray.origin = rnd_scene.points[p->sphere.centre];
             ray.dir = random_dir(rng);
             Nearest g = walk(ray, 0, 100000.0), b = brute_force(ray, 0, 100000.0);
             expect_same(g, b, "sphere inside", n);
@@ -118,11 +118,11 @@ TEST(RndGridWalk, AxisRaysAndExcludedStart)
         ray.dir = axes[i % 6];
         expect_same(walk(ray, 0, 100000.0), brute_force(ray, 0, 100000.0), "axis", i);
     }
-    for (int n = 1; n <= rnd_prim_count; n++) {
-        const RndPrimitive* p = rnd_prims[n];
+    for (int n = 1; n <= rnd_scene.prim_count; n++) {
+        const RndPrimitive* p = rnd_scene.prims[n];
         if (p->type >= RND_PRIM_SPHERE) continue;
         RndRay ray;
-        const Vec3 &a = rnd_points[p->point[0]], &b = rnd_points[p->point[1]], &c = rnd_points[p->point[2]];
+        const Vec3 &a = rnd_scene.points[p->point[0]], &b = rnd_scene.points[p->point[1]], &c = rnd_scene.points[p->point[2]];
         ray.origin = Vec3{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
         ray.dir = random_dir(rng);
         Nearest g = walk(ray, n, 100000.0), b2 = brute_force(ray, n, 100000.0);

@@ -25,7 +25,7 @@ void build()
     kit::tri({0, 0, 5}, {2, 0, 5}, {0, 2, 5}, 1, RND_PRIM_SMOOTH);
     kit::prepare();
     // Point normals of the smooth triangle, chosen by hand.
-    const RndPrimitive* s = rnd_prims[3];
+    const RndPrimitive* s = rnd_scene.prims[3];
     rnd_point_normals[s->point[0]] = Vec3{0, 0, 1};
     rnd_point_normals[s->point[1]] = Vec3{1, 0, 0};
     rnd_point_normals[s->point[2]] = Vec3{0, 1, 0};
@@ -61,7 +61,7 @@ TEST(RndIntersect, HandComputedCases)
         EXPECT_NEAR(hit.nearest, c.t, 1e-6);
         EXPECT_EQ(hit.back, c.back);
         Vec3 n, ns;
-        rnd_hit_normal(rnd_prims[hit.object], &hit.point, &n, &ns);
+        rnd_hit_normal(rnd_scene.prims[hit.object], &hit.point, &n, &ns);
         EXPECT_NEAR(ns.x, c.normal.x, 1e-6);
         EXPECT_NEAR(ns.y, c.normal.y, 1e-6);
         EXPECT_NEAR(ns.z, c.normal.z, 1e-6);
@@ -89,7 +89,7 @@ TEST(RndIntersect, SmoothTriangleNormalsAndCorner)
     RndHitState hit{100000.0, 0, {}, 0};
     ASSERT_EQ(rnd_isect_object(&ray, 3, &hit), 1);
     Vec3 n, ns;
-    EXPECT_EQ(rnd_hit_normal(rnd_prims[3], &hit.point, &n, &ns), 1);
+    EXPECT_EQ(rnd_hit_normal(rnd_scene.prims[3], &hit.point, &n, &ns), 1);
     // Weights: corner 0 0.5, corner 1 0.25, corner 2 0.25.
     double len = std::sqrt(0.25 * 0.25 * 2 + 0.5 * 0.5);
     EXPECT_NEAR(ns.x, 0.25 / len, 1e-6);
@@ -111,7 +111,7 @@ TEST(RndIntersect, DegenerateTriangleIsSkipped)
     kit::tri({0, 0, 0}, {1, 1, 1}, {2, 2, 2});
     kit::sphere({5, 5, 5}, 1);
     ASSERT_TRUE(kit::prepare());
-    EXPECT_EQ(rnd_prims[1]->type, RND_PRIM_DEGENERATE);
+    EXPECT_EQ(rnd_scene.prims[1]->type, RND_PRIM_DEGENERATE);
     RndRay ray{{1, 1, -3}, {0, 0, 1}};
     RndHitState hit{100000.0, 0, {}, 0};
     EXPECT_EQ(rnd_isect_object(&ray, 1, &hit), 0);

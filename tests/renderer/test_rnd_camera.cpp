@@ -19,7 +19,7 @@ void expect_vec(const Vec3& v, float x, float y, float z, float eps = 1e-4f)
 
 void add_triangle(Vec3 a, Vec3 b, Vec3 c)
 {
-    int first = rnd_point_count;
+    int first = rnd_scene.point_count;
     rnd_point_add(&a);
     rnd_point_add(&b);
     rnd_point_add(&c);
@@ -36,37 +36,37 @@ protected:
     {
         list_pool_init();
         rnd_scn_delete();
-        rnd_display_ratio = 1.0f;
-        rnd_vertical_scale = 1.0f;
-        rnd_camera_needed = 1;
+        rnd_settings.display_ratio = 1.0f;
+        rnd_settings.vertical_scale = 1.0f;
+        rnd_scene.camera_needed = 1;
     }
     void TearDown() override
     {
         rnd_scn_delete();
-        rnd_display_ratio = 1.0f;
+        rnd_settings.display_ratio = 1.0f;
     }
 };
 
 TEST_F(RndCamera, BoundsAreACubeScaledByTheSceneSize)
 {
     rnd_scn_bounds();  // empty store: side 0 at the origin
-    expect_vec(rnd_bounds_min, 0, 0, 0);
-    expect_vec(rnd_bounds_max, 0, 0, 0);
+    expect_vec(rnd_scene.bounds_min, 0, 0, 0);
+    expect_vec(rnd_scene.bounds_max, 0, 0, 0);
 
     // A flat triangle: x from 0 to 2, y from 0 to 1, z = 0; h = 1.
     add_triangle({0, 0, 0}, {2, 0, 0}, {0, 1, 0});
     rnd_scn_bounds();
-    expect_vec(rnd_bounds_min, 1 - 3, 0.5f - 3, -3);
-    expect_vec(rnd_bounds_max, 1 + 3, 0.5f + 3, 3);
+    expect_vec(rnd_scene.bounds_min, 1 - 3, 0.5f - 3, -3);
+    expect_vec(rnd_scene.bounds_max, 1 + 3, 0.5f + 3, 3);
 
     for (int i = 1; i < 199; i++) add_triangle({0, 0, 0}, {2, 0, 0}, {0, 1, 0});
-    ASSERT_EQ(rnd_prim_count, 199);
+    ASSERT_EQ(rnd_scene.prim_count, 199);
     rnd_scn_bounds();
-    EXPECT_NEAR(rnd_bounds_max.x, 4.0f, 1e-4);
+    EXPECT_NEAR(rnd_scene.bounds_max.x, 4.0f, 1e-4);
     add_triangle({0, 0, 0}, {2, 0, 0}, {0, 1, 0});
     rnd_scn_bounds();
-    EXPECT_NEAR(rnd_bounds_max.x, 1 + 1.01f, 1e-4);
-    EXPECT_NEAR(rnd_bounds_max.z, 1.01f, 1e-4);
+    EXPECT_NEAR(rnd_scene.bounds_max.x, 1 + 1.01f, 1e-4);
+    EXPECT_NEAR(rnd_scene.bounds_max.z, 1.01f, 1e-4);
 
     // A sphere widens the box by its radius.
     rnd_scn_delete();
@@ -76,7 +76,7 @@ TEST_F(RndCamera, BoundsAreACubeScaledByTheSceneSize)
     s->sphere.centre = 0;
     s->sphere.radius = 2;
     rnd_scn_bounds();
-    expect_vec(rnd_bounds_min, 5 - 6, 5 - 6, 5 - 6);
+    expect_vec(rnd_scene.bounds_min, 5 - 6, 5 - 6, 5 - 6);
 }
 
 TEST_F(RndCamera, ViewVectorsAndPlane)
@@ -110,37 +110,37 @@ TEST_F(RndCamera, DefaultCameraAndLight)
     rnd_scn_bounds();
     // Cube centre (1, 1, 0), half side 3.
     ASSERT_EQ(rnd_cam_setup(1), 1);
-    expect_vec(rnd_camera.eye, 1 - 6, 1 - 6, 0 + 6);
-    ASSERT_EQ(rnd_light_count, 1);
-    expect_vec(rnd_lights[0]->position, -5, -5, 6);
-    EXPECT_EQ(rnd_lights[0]->colour[0], 1.0f);
-    EXPECT_EQ(rnd_lights[0]->flags, 0);
+    expect_vec(rnd_scene.camera.eye, 1 - 6, 1 - 6, 0 + 6);
+    ASSERT_EQ(rnd_scene.light_count, 1);
+    expect_vec(rnd_scene.lights[0]->position, -5, -5, 6);
+    EXPECT_EQ(rnd_scene.lights[0]->colour[0], 1.0f);
+    EXPECT_EQ(rnd_scene.lights[0]->flags, 0);
     // The view-plane centre lies on the line to the cube centre.
-    Vec3 to_centre = rnd_camera.centre;
-    vec_sub(&to_centre, &rnd_camera.eye);
+    Vec3 to_centre = rnd_scene.camera.centre;
+    vec_sub(&to_centre, &rnd_scene.camera.eye);
     EXPECT_NEAR(vec_length(&to_centre), 1.8660254, 1e-3);
     vec_normalize(&to_centre);
     expect_vec(to_centre, 1 / std::sqrt(3.0f), 1 / std::sqrt(3.0f), -1 / std::sqrt(3.0f), 1e-3f);
-    EXPECT_NEAR(vec_length(&rnd_camera.right), 1.0, 1e-4);
+    EXPECT_NEAR(vec_length(&rnd_scene.camera.right), 1.0, 1e-4);
 
     // With a light already there only the camera is set, with the ratio.
-    rnd_display_ratio = 2.0f;
+    rnd_settings.display_ratio = 2.0f;
     ASSERT_EQ(rnd_cam_setup(1), 1);
-    EXPECT_EQ(rnd_light_count, 1);
-    EXPECT_NEAR(vec_length(&rnd_camera.right), 2.0, 1e-4);
-    Vec3 mid = rnd_camera.corner;
-    Vec3 half = rnd_camera.right;
-    vec_add(&half, &rnd_camera.up);
+    EXPECT_EQ(rnd_scene.light_count, 1);
+    EXPECT_NEAR(vec_length(&rnd_scene.camera.right), 2.0, 1e-4);
+    Vec3 mid = rnd_scene.camera.corner;
+    Vec3 half = rnd_scene.camera.right;
+    vec_add(&half, &rnd_scene.camera.up);
     vec_scale(&half, 0.5);
     vec_add(&mid, &half);
-    expect_vec(mid, rnd_camera.centre.x, rnd_camera.centre.y, rnd_camera.centre.z);
+    expect_vec(mid, rnd_scene.camera.centre.x, rnd_scene.camera.centre.y, rnd_scene.camera.centre.z);
 
     // A camera from the scene is kept: only the light is added.
     rnd_lights_free();
-    Vec3 eye_before = rnd_camera.eye;
+    Vec3 eye_before = rnd_scene.camera.eye;
     ASSERT_EQ(rnd_cam_setup(0), 1);
-    expect_vec(rnd_camera.eye, eye_before.x, eye_before.y, eye_before.z);
-    EXPECT_EQ(rnd_light_count, 1);
+    expect_vec(rnd_scene.camera.eye, eye_before.x, eye_before.y, eye_before.z);
+    EXPECT_EQ(rnd_scene.light_count, 1);
 }
 
 TEST_F(RndCamera, CameraFromScene)
@@ -154,23 +154,23 @@ TEST_F(RndCamera, CameraFromScene)
     cam.flags = 1;
     cam.dof[0] = 3;
     cam.dof[1] = 4;
-    rnd_display_ratio = 2.0f;
+    rnd_settings.display_ratio = 2.0f;
     rnd_cam_from_scene(&cam);
     // f = cos 45 / (2 sin 45) = 0.5 along -Y.
-    expect_vec(rnd_camera.eye, 0, -5, 0);
-    expect_vec(rnd_camera.centre, 0, -5.5f, 0);
-    expect_vec(rnd_camera.right, 2, 0, 0);
-    expect_vec(rnd_camera.corner, -1, -5.5f, -0.5f);
-    EXPECT_EQ(rnd_scene_has_camera, 1);
-    EXPECT_EQ(rnd_camera_needed, 0);
-    EXPECT_EQ(rnd_dof_on, 1);
-    EXPECT_EQ(rnd_dof_values[1], 4.0f);
-    EXPECT_NEAR(rnd_dof_angle, 45.0f, 1e-3);
+    expect_vec(rnd_scene.camera.eye, 0, -5, 0);
+    expect_vec(rnd_scene.camera.centre, 0, -5.5f, 0);
+    expect_vec(rnd_scene.camera.right, 2, 0, 0);
+    expect_vec(rnd_scene.camera.corner, -1, -5.5f, -0.5f);
+    EXPECT_EQ(rnd_scene.scene_has_camera, 1);
+    EXPECT_EQ(rnd_scene.camera_needed, 0);
+    EXPECT_EQ(rnd_scene.dof_on, 1);
+    EXPECT_EQ(rnd_scene.dof_values[1], 4.0f);
+    EXPECT_NEAR(rnd_scene.dof_angle, 45.0f, 1e-3);
 
     // An angle of 0 would divide by zero; it is kept away from it.
     cam.angle = 0;
     rnd_cam_from_scene(&cam);
-    EXPECT_TRUE(std::isfinite(rnd_camera.corner.y));
+    EXPECT_TRUE(std::isfinite(rnd_scene.camera.corner.y));
 }
 
 TEST_F(RndCamera, RootListCoversAllPrimitives)
@@ -178,11 +178,11 @@ TEST_F(RndCamera, RootListCoversAllPrimitives)
     add_triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
     add_triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
     rnd_scn_root_list_build();
-    EXPECT_EQ(rnd_root_list[0], 2u | (1u << 29));
-    EXPECT_EQ(rnd_root_list[1], 1u | (1u << 30));
-    EXPECT_EQ(rnd_root_list[2], 2u | (1u << 31));
+    EXPECT_EQ(rnd_scene.root_list[0], 2u | (1u << 29));
+    EXPECT_EQ(rnd_scene.root_list[1], 1u | (1u << 30));
+    EXPECT_EQ(rnd_scene.root_list[2], 2u | (1u << 31));
     rnd_scn_root_list_free();
-    EXPECT_EQ(rnd_root_list[0], 0u);
+    EXPECT_EQ(rnd_scene.root_list[0], 0u);
 }
 
 TEST(RndSpline, BezierRowsAndEvaluation)

@@ -8,14 +8,7 @@
 
 #include "renderer/config.h"
 #include "renderer/settings.h"
-
-std::string test_scratch_dir(const char* name)
-{
-    auto dir = std::filesystem::temp_directory_path() / ("qvl3_rend_" + std::to_string(getpid()) + "_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string() + "/";
-}
+#include "scene_bytes.h"
 
 namespace {
 
@@ -78,16 +71,16 @@ TEST_F(RndConfig, KeysMatchAsPrefixes)
         SCOPED_TRACE(c.line);
         rnd_cfg_reset();
         rnd_cfg_line(c.line);
-        EXPECT_FLOAT_EQ(rnd_display_ratio, c.ratio);
-        EXPECT_EQ(rnd_picture_type, c.type);
-        EXPECT_EQ(rnd_antialias_threshold, c.antial);
-        EXPECT_EQ(rnd_obj_cache, c.cache);
-        EXPECT_EQ(rnd_max_list, c.max_list);
-        EXPECT_EQ(static_cast<long long>(rnd_obj_cache2), 7LL * c.cache);
+        EXPECT_FLOAT_EQ(rnd_settings.display_ratio, c.ratio);
+        EXPECT_EQ(rnd_settings.picture_type, c.type);
+        EXPECT_EQ(rnd_settings.antialias_threshold, c.antial);
+        EXPECT_EQ(rnd_settings.obj_cache, c.cache);
+        EXPECT_EQ(rnd_settings.max_list, c.max_list);
+        EXPECT_EQ(static_cast<long long>(rnd_settings.obj_cache2), 7LL * c.cache);
     }
     rnd_cfg_reset();
     rnd_cfg_line("OBJ_CACHE 100");
-    EXPECT_EQ(rnd_obj_cache2, 700);
+    EXPECT_EQ(rnd_settings.obj_cache2, 700);
 }
 
 TEST_F(RndConfig, ResolutionsPathsAndFormulas)
@@ -97,28 +90,28 @@ TEST_F(RndConfig, ResolutionsPathsAndFormulas)
     rnd_cfg_line("AUFLOESUNGEN 1 1");  // longer than the keyword: no match
     rnd_cfg_line("AUF 800");           // two words: no resolution
     rnd_cfg_line("AUF 1024 768\t;XGA"); // two blanks: the first three words
-    ASSERT_EQ(rnd_resolutions.size(), 3u);
-    EXPECT_EQ(rnd_resolutions[2].width, 1024);
-    EXPECT_EQ(rnd_resolutions[2].height, 768);
-    EXPECT_EQ(rnd_resolutions[0].width, 640);
-    EXPECT_EQ(rnd_resolutions[0].height, 480);
-    EXPECT_EQ(rnd_resolutions[1].width, 320);
+    ASSERT_EQ(rnd_settings.resolutions.size(), 3u);
+    EXPECT_EQ(rnd_settings.resolutions[2].width, 1024);
+    EXPECT_EQ(rnd_settings.resolutions[2].height, 768);
+    EXPECT_EQ(rnd_settings.resolutions[0].width, 640);
+    EXPECT_EQ(rnd_settings.resolutions[0].height, 480);
+    EXPECT_EQ(rnd_settings.resolutions[1].width, 320);
 
     rnd_cfg_line("TEXTUR_PFAD /tex/a/");
     rnd_cfg_line("TEXTUR_PFAD /tex/b/ ");  // blank before the line end: three words
     rnd_cfg_line("TEX /tex/c/");
-    ASSERT_EQ(rnd_texture_paths.size(), 2u);
-    EXPECT_EQ(rnd_texture_paths[0], "/tex/a/");
-    EXPECT_EQ(rnd_texture_paths[1], "/tex/c/");
+    ASSERT_EQ(rnd_settings.texture_paths.size(), 2u);
+    EXPECT_EQ(rnd_settings.texture_paths[0], "/tex/a/");
+    EXPECT_EQ(rnd_settings.texture_paths[1], "/tex/c/");
 
     rnd_cfg_line("SZ /szenen/");
-    EXPECT_STREQ(rnd_scene_dir, "/szenen/");
-    EXPECT_STREQ(rnd_dof_formula[RND_DOF_RAD], "(ABS(TIEFE-FOCUS)/MAXTIEFE)^2");
+    EXPECT_STREQ(rnd_settings.scene_dir, "/szenen/");
+    EXPECT_STREQ(rnd_settings.dof_formula[RND_DOF_RAD], "(ABS(TIEFE-FOCUS)/MAXTIEFE)^2");
     rnd_cfg_line("TIEFSCHAERFE_R FOCUS*2");
     rnd_cfg_line("TIEFSCHAERFE_MAXA 3");
-    EXPECT_STREQ(rnd_dof_formula[RND_DOF_RAD], "FOCUS*2");
-    EXPECT_STREQ(rnd_dof_formula[RND_DOF_MAXABST], "3");
-    EXPECT_STREQ(rnd_dof_formula[RND_DOF_MAXRAD], "0.01+(BRENNWEITE/45)*0.02");
+    EXPECT_STREQ(rnd_settings.dof_formula[RND_DOF_RAD], "FOCUS*2");
+    EXPECT_STREQ(rnd_settings.dof_formula[RND_DOF_MAXABST], "3");
+    EXPECT_STREQ(rnd_settings.dof_formula[RND_DOF_MAXRAD], "0.01+(BRENNWEITE/45)*0.02");
 
     rnd_cfg_line("LF_SK 0.01");
     rnd_cfg_line("sf_alpha2 0.3");
@@ -156,17 +149,17 @@ TEST_F(RndConfig, FileReadingAndStartFailures)
         out << "; Quarvel\r\nAUFLOESUNG 640 480\r\nAUF 800 600\r\nAUF 1024 768\r\nRGB_FILE IFF\r\nRATIO 1.2";
     }
     EXPECT_EQ(rnd_cfg_read(dir.c_str()), 1);
-    ASSERT_EQ(rnd_resolutions.size(), 3u);
-    EXPECT_EQ(rnd_resolutions[2].height, 768);
-    EXPECT_EQ(rnd_picture_type, 2);
-    EXPECT_FLOAT_EQ(rnd_display_ratio, 1.2f);
+    ASSERT_EQ(rnd_settings.resolutions.size(), 3u);
+    EXPECT_EQ(rnd_settings.resolutions[2].height, 768);
+    EXPECT_EQ(rnd_settings.picture_type, 2);
+    EXPECT_FLOAT_EQ(rnd_settings.display_ratio, 1.2f);
     EXPECT_STREQ(rnd_status_text, "Config-Datei Lesen..");
 
     // The home directory without a trailing separator works too.
     std::string bare = dir.substr(0, dir.size() - 1);
     rnd_cfg_reset();
     EXPECT_EQ(rnd_cfg_read(bare.c_str()), 1);
-    EXPECT_EQ(rnd_resolutions.size(), 3u);
+    EXPECT_EQ(rnd_settings.resolutions.size(), 3u);
     std::filesystem::remove_all(dir);
 
     // A qvl3.cfg that opens but cannot be read (a folder) stops the start
@@ -186,7 +179,7 @@ TEST(RndSettings, HomeFromQvl3)
     EXPECT_STREQ(rnd_main_error, "QVL3 nicht gesetzt");
     setenv("QVL3", "/opt/qvl3/", 1);
     EXPECT_EQ(rnd_settings_home(), 1);
-    EXPECT_STREQ(rnd_home_dir, "/opt/qvl3/");
+    EXPECT_STREQ(rnd_settings.home_dir, "/opt/qvl3/");
     if (old)
         setenv("QVL3", keep.c_str(), 1);
     else
@@ -201,7 +194,7 @@ void status_hook(const char* text)
 
 TEST(RndSettings, StatusLineKeepsTheCallersTextAndFitsTheLabel)
 {
-    rnd_status_hook = status_hook;
+    rnd_hooks.status_hook = status_hook;
     char text[] = "Rechenzeit\n";
     EXPECT_EQ(rnd_status(text), 1);
     EXPECT_STREQ(text, "Rechenzeit\n");
@@ -214,7 +207,7 @@ TEST(RndSettings, StatusLineKeepsTheCallersTextAndFitsTheLabel)
     for (int i = 0; i < 80; i++) umlauts += "\xC3\xA4";
     rnd_status(umlauts.c_str());
     EXPECT_EQ(hooked.size() % 2, 0u);
-    rnd_status_hook = nullptr;
+    rnd_hooks.status_hook = nullptr;
 }
 
 }  // namespace

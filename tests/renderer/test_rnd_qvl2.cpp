@@ -109,7 +109,7 @@ protected:
     void TearDown() override
     {
         rnd_scn_delete();
-        rnd_display_ratio = 1.0f;
+        rnd_settings.display_ratio = 1.0f;
         std::filesystem::remove_all(dir);
     }
 };
@@ -120,31 +120,31 @@ TEST_F(RndQvl2, ObjectFileWithMaterialsTexturesAndTrailer)
     ASSERT_TRUE(material_file().write(dir + "k.con.mat"));
     EXPECT_EQ(rnd_scn_is_old_object_file((dir + "k.con").c_str()), 1);
     ASSERT_EQ(rnd_scn_read((dir + "k.con").c_str()), 1) << rnd_main_error;
-    EXPECT_EQ(rnd_scene_flags[0], 1);
-    EXPECT_EQ(rnd_point_count, 4);
-    ASSERT_EQ(rnd_prim_count, 2);
-    EXPECT_EQ(rnd_prims[1]->type, 0);
-    EXPECT_EQ(rnd_prims[1]->point[2], 2);
-    EXPECT_EQ(rnd_prims[1]->material, 3);  // file material 2
-    EXPECT_EQ(rnd_prims[2]->type, RND_PRIM_SPHERE);
-    EXPECT_EQ(rnd_prims[2]->sphere.centre, 3);
-    EXPECT_FLOAT_EQ(rnd_prims[2]->sphere.radius, 0.5f);
-    EXPECT_EQ(rnd_prims[2]->material, 1);
+    EXPECT_EQ(rnd_scene.scene_flags[0], 1);
+    EXPECT_EQ(rnd_scene.point_count, 4);
+    ASSERT_EQ(rnd_scene.prim_count, 2);
+    EXPECT_EQ(rnd_scene.prims[1]->type, 0);
+    EXPECT_EQ(rnd_scene.prims[1]->point[2], 2);
+    EXPECT_EQ(rnd_scene.prims[1]->material, 3);  // file material 2
+    EXPECT_EQ(rnd_scene.prims[2]->type, RND_PRIM_SPHERE);
+    EXPECT_EQ(rnd_scene.prims[2]->sphere.centre, 3);
+    EXPECT_FLOAT_EQ(rnd_scene.prims[2]->sphere.radius, 0.5f);
+    EXPECT_EQ(rnd_scene.prims[2]->material, 1);
 
-    ASSERT_EQ(rnd_material_count, 4);
-    const RndMaterial& red = rnd_materials[2];
+    ASSERT_EQ(rnd_scene.material_count, 4);
+    const RndMaterial& red = rnd_scene.materials[2];
     EXPECT_FLOAT_EQ(red.colour[0], 1.0f);
     EXPECT_EQ(red.specular[5], 255);
     EXPECT_EQ(red.precomputed, 1);
     EXPECT_NEAR(red.precomputed_colour[0], 0.3f, 1e-6);
-    const RndMaterial& fog = rnd_materials[3];
+    const RndMaterial& fog = rnd_scene.materials[3];
     EXPECT_EQ(fog.medium, 1);
     EXPECT_NEAR(fog.fog_density, -std::log(0.5) / (0.5 * 31.4159), 1e-5);
     EXPECT_NEAR(fog.fog_more[2], 0.4f, 1e-6);
     EXPECT_EQ(fog.precomputed, 0);
 
-    ASSERT_EQ(rnd_texture_count, 1);
-    const RndTexture& t = rnd_textures[1];
+    ASSERT_EQ(rnd_scene.texture_count, 1);
+    const RndTexture& t = rnd_scene.textures[1];
     EXPECT_EQ(t.kind, 2);
     EXPECT_EQ(t.base_material, 3);
     EXPECT_FLOAT_EQ(t.origin.x, 1.0f);
@@ -158,9 +158,9 @@ TEST_F(RndQvl2, ObjectFileWithMaterialsTexturesAndTrailer)
     EXPECT_FLOAT_EQ(t.vmax, 2.0f);
     EXPECT_EQ(t.flags, 1);
 
-    EXPECT_EQ(rnd_background_material, 2);
-    EXPECT_FLOAT_EQ(rnd_background[0], 1.0f);
-    EXPECT_EQ(rnd_global_medium, 2);
+    EXPECT_EQ(rnd_scene.background_material, 2);
+    EXPECT_FLOAT_EQ(rnd_scene.background[0], 1.0f);
+    EXPECT_EQ(rnd_scene.global_medium, 2);
 }
 
 // Numbers of the older files that are divided by: texture windows of size
@@ -182,7 +182,7 @@ TEST_F(RndQvl2, WindowsAndFogValuesOfZero)
         ASSERT_TRUE(object_file(3, true, c.window).write(dir + "k.con"));
         ASSERT_TRUE(material_file().write(dir + "k.con.mat"));
         ASSERT_EQ(rnd_scn_read((dir + "k.con").c_str()), 1) << rnd_main_error;
-        const RndTexture& t = rnd_textures[1];
+        const RndTexture& t = rnd_scene.textures[1];
         EXPECT_FLOAT_EQ(t.umin, c.umin);
         EXPECT_FLOAT_EQ(t.umax, c.umax);
         EXPECT_FLOAT_EQ(t.su, c.su);
@@ -195,8 +195,8 @@ TEST_F(RndQvl2, WindowsAndFogValuesOfZero)
         ASSERT_TRUE(object_file().write(dir + "k.con"));
         ASSERT_TRUE(material_file(fog).write(dir + "k.con.mat"));
         ASSERT_EQ(rnd_scn_read((dir + "k.con").c_str()), 1) << rnd_main_error;
-        EXPECT_EQ(rnd_materials[3].medium, 1);
-        EXPECT_EQ(rnd_materials[3].fog_density, 0.0f) << fog;
+        EXPECT_EQ(rnd_scene.materials[3].medium, 1);
+        EXPECT_EQ(rnd_scene.materials[3].fog_density, 0.0f) << fog;
     }
 }
 
@@ -207,11 +207,11 @@ TEST_F(RndQvl2, TrailerIsOptionalAndOtherMarkersSetNoMedium)
     ASSERT_TRUE(q.write(dir + "k.con"));
     ASSERT_TRUE(material_file().write(dir + "k.con.mat"));
     ASSERT_EQ(rnd_scn_read((dir + "k.con").c_str()), 1) << rnd_main_error;
-    EXPECT_EQ(rnd_global_medium, 0);
+    EXPECT_EQ(rnd_scene.global_medium, 0);
     rnd_scn_delete();
     ASSERT_TRUE(object_file(3, false).write(dir + "k.con"));
     ASSERT_EQ(rnd_scn_read((dir + "k.con").c_str()), 1) << rnd_main_error;
-    EXPECT_EQ(rnd_global_medium, 0);
+    EXPECT_EQ(rnd_scene.global_medium, 0);
 }
 
 TEST_F(RndQvl2, ExtensionListReadsMoreObjectFiles)
@@ -222,12 +222,12 @@ TEST_F(RndQvl2, ExtensionListReadsMoreObjectFiles)
     ASSERT_TRUE(material_file().write(dir + "more.con.mat"));
     std::ofstream(dir + "k.con.ext") << "1\r\n" << dir << "more.con\r\n";
     ASSERT_EQ(rnd_scn_read((dir + "k.con").c_str()), 1) << rnd_main_error;
-    EXPECT_EQ(rnd_point_count, 8);
-    EXPECT_EQ(rnd_point_capacity, 4 + 30004);  // each file: the points stored plus 30004
-    EXPECT_EQ(rnd_prims[3]->point[0], 4);   // offset by the points already stored
-    EXPECT_EQ(rnd_prims[3]->material, 5);   // file material 2 after the first file's two
-    EXPECT_EQ(rnd_texture_count, 2);
-    EXPECT_EQ(rnd_background_material, 2);  // only the main file's trailer
+    EXPECT_EQ(rnd_scene.point_count, 8);
+    EXPECT_EQ(rnd_scene.point_capacity, 4 + 30004);  // each file: the points stored plus 30004
+    EXPECT_EQ(rnd_scene.prims[3]->point[0], 4);   // offset by the points already stored
+    EXPECT_EQ(rnd_scene.prims[3]->material, 5);   // file material 2 after the first file's two
+    EXPECT_EQ(rnd_scene.texture_count, 2);
+    EXPECT_EQ(rnd_scene.background_material, 2);  // only the main file's trailer
 }
 
 TEST_F(RndQvl2, DamagedOrIncompleteFiles)
@@ -236,7 +236,7 @@ TEST_F(RndQvl2, DamagedOrIncompleteFiles)
     ASSERT_TRUE(material_file().write(dir + "k.con.mat"));
     EXPECT_EQ(rnd_scn_read((dir + "k.con").c_str()), 0);
     EXPECT_EQ(std::string(rnd_main_error), dir + "k.con ist nicht korrekt");
-    EXPECT_EQ(rnd_point_count, 0);
+    EXPECT_EQ(rnd_scene.point_count, 0);
 
     ASSERT_TRUE(object_file().write(dir + "k.con"));
     std::filesystem::remove(dir + "k.con.mat");
@@ -282,10 +282,10 @@ TEST_F(RndQvl2, AtMost30000PointsAFile)
         if (points > 30000) {
             EXPECT_EQ(ok, 0);
             EXPECT_STREQ(rnd_main_error, "Zuviele Punkte");
-            EXPECT_EQ(rnd_point_count, 0);
+            EXPECT_EQ(rnd_scene.point_count, 0);
         } else {
             EXPECT_EQ(ok, 1) << rnd_main_error;
-            EXPECT_EQ(rnd_point_count, 30000);
+            EXPECT_EQ(rnd_scene.point_count, 30000);
         }
     }
 }
@@ -304,22 +304,22 @@ TEST_F(RndQvl2, CameraFileReplacesCameraAndLights)
     k.f(1).f(2).f(3).f(1).f(0.5).f(0.25).w32(3).f(0).f(1).f(0).f(0.5);
     k.w16(256).w16(128).w16(0);
     ASSERT_TRUE(k.write(dir + "k.kam"));
-    rnd_display_ratio = 2.0f;
+    rnd_settings.display_ratio = 2.0f;
     ASSERT_EQ(rnd_cam_read_file((dir + "k.kam").c_str()), 1) << rnd_main_error;
-    EXPECT_FLOAT_EQ(rnd_camera.eye.y, -10.0f);
-    EXPECT_FLOAT_EQ(rnd_camera.centre.y, -8.0f);
-    EXPECT_FLOAT_EQ(rnd_camera.centre.x, 0.0f);
-    EXPECT_FLOAT_EQ(rnd_camera.right.x, 2.0f);
-    EXPECT_FLOAT_EQ(rnd_camera.corner.x, -1.0f);
-    EXPECT_EQ(rnd_camera_needed, 0);
-    ASSERT_EQ(rnd_light_count, 1);
-    EXPECT_FLOAT_EQ(rnd_lights[0]->position.z, 3.0f);
-    EXPECT_EQ(rnd_lights[0]->flags, 3);
-    EXPECT_FLOAT_EQ(rnd_lights[0]->spot_axis.y, -1.0f);
-    EXPECT_FLOAT_EQ(rnd_lights[0]->cone_limit, 0.5f);
-    EXPECT_EQ(rnd_lights[0]->flare_flags, 0);
-    EXPECT_FLOAT_EQ(rnd_ambient[0], 1.0f);
-    EXPECT_FLOAT_EQ(rnd_ambient[1], 0.5f);
+    EXPECT_FLOAT_EQ(rnd_scene.camera.eye.y, -10.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.camera.centre.y, -8.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.camera.centre.x, 0.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.camera.right.x, 2.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.camera.corner.x, -1.0f);
+    EXPECT_EQ(rnd_scene.camera_needed, 0);
+    ASSERT_EQ(rnd_scene.light_count, 1);
+    EXPECT_FLOAT_EQ(rnd_scene.lights[0]->position.z, 3.0f);
+    EXPECT_EQ(rnd_scene.lights[0]->flags, 3);
+    EXPECT_FLOAT_EQ(rnd_scene.lights[0]->spot_axis.y, -1.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.lights[0]->cone_limit, 0.5f);
+    EXPECT_EQ(rnd_scene.lights[0]->flare_flags, 0);
+    EXPECT_FLOAT_EQ(rnd_scene.ambient[0], 1.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.ambient[1], 0.5f);
 
     // No lights: the render adds the default light at the eye.
     Qvl2 plain;
@@ -328,9 +328,9 @@ TEST_F(RndQvl2, CameraFileReplacesCameraAndLights)
     plain.w16(0).w16(0).w16(0).w16(0);
     ASSERT_TRUE(plain.write(dir + "p.kam"));
     ASSERT_EQ(rnd_cam_read_file((dir + "p.kam").c_str()), 1);
-    EXPECT_EQ(rnd_light_count, 0);
+    EXPECT_EQ(rnd_scene.light_count, 0);
     ASSERT_EQ(rnd_cam_setup(0), 1);
-    EXPECT_FLOAT_EQ(rnd_lights[0]->position.y, -4.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.lights[0]->position.y, -4.0f);
 
     Qvl2 wrong;
     wrong.tag("KAX");
@@ -343,7 +343,7 @@ TEST_F(RndQvl2, CameraFileReplacesCameraAndLights)
     k.b.resize(k.b.size() - 4);
     ASSERT_TRUE(k.write(dir + "k.kam"));
     EXPECT_EQ(rnd_cam_read_file((dir + "k.kam").c_str()), 0);
-    EXPECT_EQ(rnd_light_count, 1);
+    EXPECT_EQ(rnd_scene.light_count, 1);
 }
 
 }  // namespace

@@ -60,33 +60,33 @@ TEST_F(RndScene, BodyCameraLightAndMaterials)
                                        {1, 2}, {{{1, 1}, 0, 1}}),
                                   rka2(cam, 30.0f, 1), lgh3(lamp, 2, {1, 0.5f, 0.25f}, 60.0f, 0)});
     ASSERT_EQ(read(file), 1) << rnd_main_error;
-    EXPECT_EQ(rnd_point_count, 4);
-    EXPECT_EQ(rnd_point_capacity, 30004);  // room for a whole scene file and four more
-    ASSERT_EQ(rnd_prim_count, 2);
-    EXPECT_EQ(rnd_prims[1]->type, RND_PRIM_SMOOTH);  // type byte 1
-    EXPECT_EQ(rnd_prims[2]->type, RND_PRIM_FLAT);    // type byte 2 taken as 0
-    EXPECT_EQ(rnd_prims[1]->material, 1);            // not bound
-    EXPECT_EQ(rnd_prims[2]->material, 3);            // GMAT 2, SURF 3
-    EXPECT_EQ(rnd_prims[2]->point[1], 3);
-    ASSERT_EQ(rnd_material_count, 4);
-    EXPECT_FLOAT_EQ(rnd_materials[3].colour[0], 1.0f);
-    EXPECT_FLOAT_EQ(rnd_materials[3].factors[0], 0.7f);
-    EXPECT_EQ(rnd_materials[3].specular[0], 255);
-    EXPECT_EQ(rnd_materials[3].specular[12], 0);
-    EXPECT_FLOAT_EQ(rnd_ambient[2], 0.75f);
+    EXPECT_EQ(rnd_scene.point_count, 4);
+    EXPECT_EQ(rnd_scene.point_capacity, 30004);  // room for a whole scene file and four more
+    ASSERT_EQ(rnd_scene.prim_count, 2);
+    EXPECT_EQ(rnd_scene.prims[1]->type, RND_PRIM_SMOOTH);  // type byte 1
+    EXPECT_EQ(rnd_scene.prims[2]->type, RND_PRIM_FLAT);    // type byte 2 taken as 0
+    EXPECT_EQ(rnd_scene.prims[1]->material, 1);            // not bound
+    EXPECT_EQ(rnd_scene.prims[2]->material, 3);            // GMAT 2, SURF 3
+    EXPECT_EQ(rnd_scene.prims[2]->point[1], 3);
+    ASSERT_EQ(rnd_scene.material_count, 4);
+    EXPECT_FLOAT_EQ(rnd_scene.materials[3].colour[0], 1.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.materials[3].factors[0], 0.7f);
+    EXPECT_EQ(rnd_scene.materials[3].specular[0], 255);
+    EXPECT_EQ(rnd_scene.materials[3].specular[12], 0);
+    EXPECT_FLOAT_EQ(rnd_scene.ambient[2], 0.75f);
     // Defaults 0 and 1 after the read.
-    EXPECT_FLOAT_EQ(rnd_materials[1].colour[0], 0.5f);
-    EXPECT_FLOAT_EQ(rnd_materials[1].factors[0], 0.8f);
-    EXPECT_FLOAT_EQ(rnd_materials[0].factors[3], 1.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.materials[1].colour[0], 0.5f);
+    EXPECT_FLOAT_EQ(rnd_scene.materials[1].factors[0], 0.8f);
+    EXPECT_FLOAT_EQ(rnd_scene.materials[0].factors[3], 1.0f);
 
-    EXPECT_EQ(rnd_scene_has_camera, 1);
-    EXPECT_EQ(rnd_camera_needed, 0);
-    EXPECT_FLOAT_EQ(rnd_camera.eye.y, -10.0f);
-    EXPECT_EQ(rnd_dof_on, 1);
-    EXPECT_FLOAT_EQ(rnd_dof_values[0], 1.0f);
+    EXPECT_EQ(rnd_scene.scene_has_camera, 1);
+    EXPECT_EQ(rnd_scene.camera_needed, 0);
+    EXPECT_FLOAT_EQ(rnd_scene.camera.eye.y, -10.0f);
+    EXPECT_EQ(rnd_scene.dof_on, 1);
+    EXPECT_FLOAT_EQ(rnd_scene.dof_values[0], 1.0f);
 
-    ASSERT_EQ(rnd_light_count, 1);
-    RndLight* l = rnd_lights[0];
+    ASSERT_EQ(rnd_scene.light_count, 1);
+    RndLight* l = rnd_scene.lights[0];
     EXPECT_FLOAT_EQ(l->position.x, 5.0f);
     EXPECT_EQ(l->flags, 1);                         // kind 2: fall-off
     EXPECT_FLOAT_EQ(l->colour[0], 1.0f * (4 + 1));  // times |X|^2 + 1
@@ -94,7 +94,7 @@ TEST_F(RndScene, BodyCameraLightAndMaterials)
     EXPECT_EQ(l->flare_flags, 0);
 
     // Bounds: x and y from 0 to 1, fewer than 200 primitives.
-    EXPECT_NEAR(rnd_bounds_max.x, 0.5f + 1.5f, 1e-5);
+    EXPECT_NEAR(rnd_scene.bounds_max.x, 0.5f + 1.5f, 1e-5);
     EXPECT_STREQ(rnd_status_text, "Punkte : 4   Objekte  : 5");
 }
 
@@ -103,14 +103,14 @@ TEST_F(RndScene, LightFlaresAndKinds)
     TestFrame f;
     SceneBytes file = scene_file({lgh3(f, 1, {1, 1, 1}, 90.0f, 3), lgh3(f, 7, {1, 1, 1}, 0.0f, 0)});
     ASSERT_EQ(read(file), 1) << rnd_main_error;
-    ASSERT_EQ(rnd_light_count, 2);
-    EXPECT_EQ(rnd_lights[0]->flags, 2);
-    EXPECT_EQ(rnd_lights[0]->flare_flags, 3);
-    EXPECT_FLOAT_EQ(rnd_lights[0]->flare_values[0].f, 0.5f);
-    EXPECT_EQ(rnd_lights[0]->flare_ints[14], 114);
-    EXPECT_EQ(rnd_lights[1]->flags, 0);  // unknown kind
-    EXPECT_FLOAT_EQ(rnd_lights[1]->cone_limit, 1.0f);
-    EXPECT_FALSE(rnd_scene_has_camera);
+    ASSERT_EQ(rnd_scene.light_count, 2);
+    EXPECT_EQ(rnd_scene.lights[0]->flags, 2);
+    EXPECT_EQ(rnd_scene.lights[0]->flare_flags, 3);
+    EXPECT_FLOAT_EQ(rnd_scene.lights[0]->flare_values[0].f, 0.5f);
+    EXPECT_EQ(rnd_scene.lights[0]->flare_ints[14], 114);
+    EXPECT_EQ(rnd_scene.lights[1]->flags, 0);  // unknown kind
+    EXPECT_FLOAT_EQ(rnd_scene.lights[1]->cone_limit, 1.0f);
+    EXPECT_FALSE(rnd_scene.scene_has_camera);
 }
 
 TEST_F(RndScene, HierarchyPlacesChildrenInTheirParentsFrame)
@@ -127,12 +127,12 @@ TEST_F(RndScene, HierarchyPlacesChildrenInTheirParentsFrame)
                                   dre2("Vater", parent, tri_points, {0, 1, 2}, {0})});
     ASSERT_EQ(read(file), 1) << rnd_main_error;
     // Parent points: origin + 2 p.
-    EXPECT_FLOAT_EQ(rnd_points[4].x, 12.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.points[4].x, 12.0f);
     // Child point (1, 0, 0): child frame gives (1, 1, 0), the parent's (12, 2, 0).
-    EXPECT_FLOAT_EQ(rnd_points[1].x, 12.0f);
-    EXPECT_FLOAT_EQ(rnd_points[1].y, 2.0f);
-    EXPECT_FLOAT_EQ(rnd_points[0].x, 12.0f);
-    EXPECT_FLOAT_EQ(rnd_points[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.points[1].x, 12.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.points[1].y, 2.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.points[0].x, 12.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.points[0].y, 0.0f);
 
     // Fathers that form a cycle do not hang the reader.
     rnd_scn_delete();
@@ -150,11 +150,11 @@ TEST_F(RndScene, FirstCameraWinsAndCameraBackground)
     mat.chunk("SURF", surf_payload("Himmel", {0, 0, 1}, plain_factors, 13));
     SceneBytes file = scene_file({mat, rka2(a, 20.0f, 0, 0xFFFFFFFFu, {0}), rka2(b, 20.0f)});
     ASSERT_EQ(read(file), 1) << rnd_main_error;
-    EXPECT_FLOAT_EQ(rnd_camera.eye.x, 1.0f);
-    EXPECT_EQ(rnd_dof_on, 0);
-    EXPECT_EQ(rnd_background_material, 2);
-    EXPECT_FLOAT_EQ(rnd_background[2], 1.0f);
-    EXPECT_EQ(rnd_background_int[2], 256);
+    EXPECT_FLOAT_EQ(rnd_scene.camera.eye.x, 1.0f);
+    EXPECT_EQ(rnd_scene.dof_on, 0);
+    EXPECT_EQ(rnd_scene.background_material, 2);
+    EXPECT_FLOAT_EQ(rnd_scene.background[2], 1.0f);
+    EXPECT_EQ(rnd_scene.background_int[2], 256);
 }
 
 TEST_F(RndScene, SplineSurfaceBecomesTriangles)
@@ -168,12 +168,12 @@ TEST_F(RndScene, SplineSurfaceBecomesTriangles)
     SceneBytes chunk;
     chunk.chunk("RBEZ", p);
     ASSERT_EQ(read(scene_file({chunk})), 1) << rnd_main_error;
-    EXPECT_EQ(rnd_point_count, 9);
-    EXPECT_EQ(rnd_prim_count, 8);
-    EXPECT_FLOAT_EQ(rnd_points[4].x, 2.0f);  // the middle sample
-    EXPECT_FLOAT_EQ(rnd_points[4].y, 2.0f);
-    for (int i = 1; i <= rnd_prim_count; i++)
-        for (int k = 0; k < 3; k++) EXPECT_LT(rnd_prims[i]->point[k], 9);
+    EXPECT_EQ(rnd_scene.point_count, 9);
+    EXPECT_EQ(rnd_scene.prim_count, 8);
+    EXPECT_FLOAT_EQ(rnd_scene.points[4].x, 2.0f);  // the middle sample
+    EXPECT_FLOAT_EQ(rnd_scene.points[4].y, 2.0f);
+    for (int i = 1; i <= rnd_scene.prim_count; i++)
+        for (int k = 0; k < 3; k++) EXPECT_LT(rnd_scene.prims[i]->point[k], 9);
 
     // A Bezier object saved before it got a net (grid 0 x 0, sampling 0 x 0)
     // gives no triangles, and the scene is read: its son is placed in its
@@ -185,9 +185,9 @@ TEST_F(RndScene, SplineSurfaceBecomesTriangles)
     bare.bytes(rge1("Leer", moved, {})).be32(0).be32(0).be32(0).be32(0).be32(0).be32(1);
     empty.chunk("RBEZ", bare);
     ASSERT_EQ(read(scene_file({empty, dre2("Sohn", f, tri_points, {0, 1, 2}, {0}, {}, 0)})), 1) << rnd_main_error;
-    EXPECT_EQ(rnd_point_count, 3);
-    EXPECT_EQ(rnd_prim_count, 1);
-    EXPECT_FLOAT_EQ(rnd_points[1].x, 6.0f);
+    EXPECT_EQ(rnd_scene.point_count, 3);
+    EXPECT_EQ(rnd_scene.prim_count, 1);
+    EXPECT_FLOAT_EQ(rnd_scene.points[1].x, 6.0f);
 }
 
 SceneBytes txm1(const std::string& colour, const std::string& bump, uint32_t options, uint32_t slot0)
@@ -222,10 +222,10 @@ TEST_F(RndScene, TextureObjectsAndTheirRecords)
                                   dre2("K", TestFrame{}, tri_points, {0, 1, 2, 0, 1, 2}, {0, 0},
                                        {{{0, 0}, 1, 2}, {{1, 1}, 1, 3}})});
     ASSERT_EQ(read(file), 1) << rnd_main_error;
-    ASSERT_EQ(rnd_texture_count, 2);
-    EXPECT_EQ(rnd_prims[1]->material, -1);
-    EXPECT_EQ(rnd_prims[2]->material, -2);
-    RndTexture* t = &rnd_textures[1];
+    ASSERT_EQ(rnd_scene.texture_count, 2);
+    EXPECT_EQ(rnd_scene.prims[1]->material, -1);
+    EXPECT_EQ(rnd_scene.prims[2]->material, -2);
+    RndTexture* t = &rnd_scene.textures[1];
     EXPECT_EQ(t->kind, 2);
     EXPECT_EQ(t->base_material, 3);
     EXPECT_EQ(t->material_table[0], 2);
@@ -241,7 +241,7 @@ TEST_F(RndScene, TextureObjectsAndTheirRecords)
     EXPECT_FLOAT_EQ(t->umin, 0.5f);
     EXPECT_FLOAT_EQ(t->umax, 2.5f);
     EXPECT_FLOAT_EQ(t->sv, 1.0f);
-    RndTexture* c = &rnd_textures[2];
+    RndTexture* c = &rnd_scene.textures[2];
     EXPECT_EQ(c->kind, 3);
     // O = P + Z (scaled by 2) x h / 2; the axis points down -Z.
     EXPECT_FLOAT_EQ(c->origin.z, 3.0f);
@@ -272,11 +272,11 @@ TEST_F(RndScene, FogBindingMakesAMedium)
     SceneBytes file = scene_file({fog, dre2("Wolke", f, {{0, 0, 0}, {3, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {0},
                                             {{{0, 0}, 0, 0}})});
     ASSERT_EQ(read(file), 1) << rnd_main_error;
-    EXPECT_EQ(rnd_prims[1]->material, RND_MEDIUM_BASE);
-    ASSERT_EQ(rnd_medium_count, 1);
-    const RndMedium& m = rnd_media[0];
-    EXPECT_EQ(rnd_materials[m.material].medium, 1);
-    EXPECT_FLOAT_EQ(rnd_materials[m.material].fog_density, 2.0f);
+    EXPECT_EQ(rnd_scene.prims[1]->material, RND_MEDIUM_BASE);
+    ASSERT_EQ(rnd_scene.medium_count, 1);
+    const RndMedium& m = rnd_scene.media[0];
+    EXPECT_EQ(rnd_scene.materials[m.material].medium, 1);
+    EXPECT_FLOAT_EQ(rnd_scene.materials[m.material].fog_density, 2.0f);
     EXPECT_FLOAT_EQ(m.centre.x, 1.0f);
     EXPECT_FLOAT_EQ(m.radius, 6.0f);  // 3 scaled by 2
     EXPECT_FLOAT_EQ(m.radius20, 120.0f);
@@ -302,9 +302,9 @@ TEST_F(RndScene, NumbersThatSelectOrDivideAreChecked)
         bytes.push_back(c.byte);
     }
     ASSERT_EQ(read(scene_file({dre2("K", TestFrame{}, tri_points, triangles, bytes)})), 1) << rnd_main_error;
-    ASSERT_EQ(rnd_prim_count, static_cast<int>(std::size(types)));
-    for (int i = 0; i < rnd_prim_count; i++)
-        EXPECT_EQ(rnd_prims[i + 1]->type, types[i].type) << "type byte " << int(types[i].byte);
+    ASSERT_EQ(rnd_scene.prim_count, static_cast<int>(std::size(types)));
+    for (int i = 0; i < rnd_scene.prim_count; i++)
+        EXPECT_EQ(rnd_scene.prims[i + 1]->type, types[i].type) << "type byte " << int(types[i].byte);
 
     // Texture windows: a size of 0 becomes 1, other sizes are kept.
     struct WindowCase {
@@ -318,7 +318,7 @@ TEST_F(RndScene, NumbersThatSelectOrDivideAreChecked)
         p.be32(10).be32(10).be32(0);
         obj.chunk("TXO1", p);
         ASSERT_EQ(read(scene_file({txm1("", "", 0, 0xFFFFFFFFu), obj})), 1) << rnd_main_error;
-        const RndTexture& t = rnd_textures[1];
+        const RndTexture& t = rnd_scene.textures[1];
         EXPECT_FLOAT_EQ(t.su, w.su);
         EXPECT_FLOAT_EQ(t.sv, w.sv);
         EXPECT_FLOAT_EQ(t.umax - t.umin, w.su);
@@ -344,9 +344,9 @@ TEST_F(RndScene, NumbersThatSelectOrDivideAreChecked)
         fog.chunk("NEBL", p);
         ASSERT_EQ(read(scene_file({fog, dre2("Wolke", TestFrame{}, c.points, {0, 1, 2}, {0}, {{{0, 0}, 0, 0}})})), 1)
             << rnd_main_error;
-        ASSERT_EQ(rnd_medium_count, 1);
-        EXPECT_TRUE(std::isfinite(rnd_media[0].base_value));
-        EXPECT_FLOAT_EQ(rnd_media[0].base_value, c.base);
+        ASSERT_EQ(rnd_scene.medium_count, 1);
+        EXPECT_TRUE(std::isfinite(rnd_scene.media[0].base_value));
+        EXPECT_FLOAT_EQ(rnd_scene.media[0].base_value, c.base);
     }
 }
 
@@ -363,10 +363,10 @@ TEST_F(RndScene, MessagesForMissingUnknownAndTooLargeFiles)
     std::vector<Vec3> many(30001, Vec3{1, 2, 3});
     EXPECT_EQ(read(scene_file({dre2("Gross", TestFrame{}, many, {}, {})})), 0);
     EXPECT_STREQ(rnd_main_error, "Zuviele Punkte");
-    EXPECT_EQ(rnd_point_count, 0);
+    EXPECT_EQ(rnd_scene.point_count, 0);
     many.resize(30000);
     EXPECT_EQ(read(scene_file({dre2("Gerade", TestFrame{}, many, {}, {})})), 1) << rnd_main_error;
-    EXPECT_EQ(rnd_point_count, 30000);
+    EXPECT_EQ(rnd_scene.point_count, 30000);
 }
 
 TEST_F(RndScene, PathRule)
@@ -382,7 +382,7 @@ TEST_F(RndScene, PathRule)
         {"\\a.q3", "\\a.q3"},
         {"sub/a.q3", "/home/q/szenen/sub/a.q3"},
     };
-    rnd_copy_text(rnd_home_dir, sizeof rnd_home_dir, "/home/q");
+    rnd_copy_text(rnd_settings.home_dir, sizeof rnd_settings.home_dir, "/home/q");
     char base[300];
     rnd_scn_default_base(base, sizeof base);
     EXPECT_STREQ(base, "/home/q/szenen/");
@@ -391,7 +391,7 @@ TEST_F(RndScene, PathRule)
         EXPECT_STREQ(out, c.expected);
     }
     // A bare name is read from the scene folder of the home directory.
-    rnd_copy_text(rnd_home_dir, sizeof rnd_home_dir, dir.c_str());
+    rnd_copy_text(rnd_settings.home_dir, sizeof rnd_settings.home_dir, dir.c_str());
     std::filesystem::create_directories(dir + "szenen");
     ASSERT_TRUE(scene_file({dre2("K", TestFrame{}, tri_points, {0, 1, 2}, {0})}).write(dir + "szenen/k.q3"));
     EXPECT_EQ(rnd_scn_read("k.q3"), 1) << rnd_main_error;
@@ -480,9 +480,9 @@ TEST_F(RndScene, DamagedFilesGiveAMessage)
         for (int k = 0; k < 4; k++)
             changed.b[12 + random() % (changed.b.size() - 12)] = static_cast<uint8_t>(random());
         if (read(changed)) {
-            for (int i = 0; i < rnd_point_count; i++) ASSERT_TRUE(std::isfinite(rnd_points[i].x));
-            for (int i = 1; i <= rnd_prim_count; i++)
-                for (int k = 0; k < 3; k++) ASSERT_LT(rnd_prims[i]->point[k], rnd_point_count);
+            for (int i = 0; i < rnd_scene.point_count; i++) ASSERT_TRUE(std::isfinite(rnd_scene.points[i].x));
+            for (int i = 1; i <= rnd_scene.prim_count; i++)
+                for (int k = 0; k < 3; k++) ASSERT_LT(rnd_scene.prims[i]->point[k], rnd_scene.point_count);
         }
     }
 }
@@ -492,14 +492,14 @@ TEST_F(RndScene, InfoCountEndsTheChunkLoop)
     TestFrame f;
     SceneBytes file = scene_file({dre2("A", f, tri_points, {0, 1, 2}, {0}), dre2("B", f, tri_points, {0, 1, 2}, {0})}, 1);
     ASSERT_EQ(read(file), 1);
-    EXPECT_EQ(rnd_prim_count, 1);
+    EXPECT_EQ(rnd_scene.prim_count, 1);
     // Only lines: nothing to render, still a good scene.
     rnd_scn_delete();
     SceneBytes poly, p;
     p.bytes(rge1("Linie", f, tri_points)).be32(1);
     poly.chunk("POLY", p);
     ASSERT_EQ(read(scene_file({poly})), 1);
-    EXPECT_EQ(rnd_prim_count, 0);
+    EXPECT_EQ(rnd_scene.prim_count, 0);
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ protected:
         dir = test_scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir + "a");
         std::filesystem::create_directories(dir + "b");
-        rnd_texture_paths = {dir + "a/", dir + "b"};
-        rnd_copy_text(rnd_home_dir, sizeof rnd_home_dir, dir.c_str());
+        rnd_settings.texture_paths = {dir + "a/", dir + "b"};
+        rnd_copy_text(rnd_settings.home_dir, sizeof rnd_settings.home_dir, dir.c_str());
     }
     void TearDown() override
     {
@@ -151,7 +151,7 @@ TEST_F(RndTexPic, HostPathsAreTakenAsTheyStand)
 {
     std::filesystem::create_directories(dir + "elsewhere");
     ASSERT_TRUE(ilbm(255).write(dir + "elsewhere/holz.iff"));
-    rnd_texture_paths.clear();
+    rnd_settings.texture_paths.clear();
     const std::string full = dir + "elsewhere/holz.iff";
     RndTexPicture* p = rnd_tex_get(full.c_str());
     ASSERT_NE(p, nullptr) << rnd_main_error;
@@ -319,18 +319,18 @@ TEST_F(RndTexPic, SceneTexturesLoadTheirPicturesOnce)
     ASSERT_TRUE(file.write(dir + "s.q3"));
     ASSERT_EQ(rnd_scn_read((dir + "s.q3").c_str()), 1) << rnd_main_error;
     EXPECT_EQ(rnd_texpic_count(), 1);
-    EXPECT_EQ(rnd_textures[1].flags, 256);
-    EXPECT_NE(rnd_textures[1].colour_picture, nullptr);
-    EXPECT_EQ(rnd_textures[2].flags, 256 | 512);  // option bit 64: no flag 32
-    EXPECT_EQ(rnd_textures[2].bump_picture, rnd_textures[1].colour_picture);
-    EXPECT_GT(rnd_textures[2].bump_strength, 0.0f);
+    EXPECT_EQ(rnd_scene.textures[1].flags, 256);
+    EXPECT_NE(rnd_scene.textures[1].colour_picture, nullptr);
+    EXPECT_EQ(rnd_scene.textures[2].flags, 256 | 512);  // option bit 64: no flag 32
+    EXPECT_EQ(rnd_scene.textures[2].bump_picture, rnd_scene.textures[1].colour_picture);
+    EXPECT_GT(rnd_scene.textures[2].bump_strength, 0.0f);
     EXPECT_STREQ(rnd_status_text, "Ich lese holz.iff");
 
     // Deleting the scene keeps the pictures only when asked to.
-    rnd_keep_textures = 1;
+    rnd_settings.keep_textures = 1;
     rnd_scn_delete();
     EXPECT_EQ(rnd_texpic_count(), 1);
-    rnd_keep_textures = 0;
+    rnd_settings.keep_textures = 0;
     rnd_scn_delete();
     EXPECT_EQ(rnd_texpic_count(), 0);
 }

@@ -41,7 +41,7 @@ protected:
     {
         rnd_scn_delete();
         rnd_texpic_free_all();
-        rnd_texture_paths.clear();
+        rnd_settings.texture_paths.clear();
         list_free_with_data(txm_texture_paths);
         txm_texture_paths = nullptr;
         stop_object_model();
@@ -57,10 +57,10 @@ protected:
     // The material record that the primitive uses.
     static const RndMaterial& material_of(int prim)
     {
-        int m = rnd_prims[prim]->material;
+        int m = rnd_scene.prims[prim]->material;
         EXPECT_GE(m, 0);
-        EXPECT_LT(m, rnd_material_count);
-        return rnd_materials[m];
+        EXPECT_LT(m, rnd_scene.material_count);
+        return rnd_scene.materials[m];
     }
 };
 
@@ -119,75 +119,75 @@ TEST_F(RndWritten, BodiesMaterialsCameraAndLights)
     ASSERT_EQ(write_and_read(), 1) << rnd_main_error;
 
     // Counts: 8 box points and 6 x 3 + 2 sphere points; 12 + 36 triangles.
-    EXPECT_EQ(rnd_point_count, 8 + 20);
-    ASSERT_EQ(rnd_prim_count, 12 + 36);
+    EXPECT_EQ(rnd_scene.point_count, 8 + 20);
+    ASSERT_EQ(rnd_scene.prim_count, 12 + 36);
     // The box's triangles are angular, the sphere's round (flag byte 7).
-    for (int i = 1; i <= 12; i++) EXPECT_EQ(rnd_prims[i]->type, RND_PRIM_FLAT) << i;
-    for (int i = 13; i <= 48; i++) EXPECT_EQ(rnd_prims[i]->type, RND_PRIM_SMOOTH) << i;
+    for (int i = 1; i <= 12; i++) EXPECT_EQ(rnd_scene.prims[i]->type, RND_PRIM_FLAT) << i;
+    for (int i = 13; i <= 48; i++) EXPECT_EQ(rnd_scene.prims[i]->type, RND_PRIM_SMOOTH) << i;
     // Points in world coordinates: the box corners lie on its faces.
     for (int i = 0; i < 8; i++) {
-        EXPECT_NEAR(std::fabs(rnd_points[i].x - 1), 1.0f, 1e-5) << i;
-        EXPECT_NEAR(std::fabs(rnd_points[i].y - 2), 2.0f, 1e-5) << i;
-        EXPECT_NEAR(std::fabs(rnd_points[i].z - 3), 3.0f, 1e-5) << i;
+        EXPECT_NEAR(std::fabs(rnd_scene.points[i].x - 1), 1.0f, 1e-5) << i;
+        EXPECT_NEAR(std::fabs(rnd_scene.points[i].y - 2), 2.0f, 1e-5) << i;
+        EXPECT_NEAR(std::fabs(rnd_scene.points[i].z - 3), 3.0f, 1e-5) << i;
     }
     for (int i = 8; i < 28; i++) {
-        Vec3 d = rnd_points[i];
+        Vec3 d = rnd_scene.points[i];
         vec_sub(&d, &ball_centre);
         EXPECT_NEAR(vec_length(&d), 1.5, 1e-4) << i;
     }
 
     // Materials: colour, the five weights (reflection, refraction) and the
     // highlight curve as the object model holds them.
-    for (int i = 1; i <= 12; i++) ASSERT_EQ(rnd_prims[i]->material, rnd_prims[1]->material);
-    for (int i = 13; i <= 48; i++) ASSERT_EQ(rnd_prims[i]->material, rnd_prims[13]->material);
+    for (int i = 1; i <= 12; i++) ASSERT_EQ(rnd_scene.prims[i]->material, rnd_scene.prims[1]->material);
+    for (int i = 13; i <= 48; i++) ASSERT_EQ(rnd_scene.prims[i]->material, rnd_scene.prims[13]->material);
     expect_same_material(material_of(1), red);
     expect_same_material(material_of(13), glass);
     EXPECT_NEAR(material_of(13).factors[4], 1.33f, 1e-6);
-    EXPECT_FLOAT_EQ(rnd_ambient[0], 0.25f);
-    EXPECT_FLOAT_EQ(rnd_ambient[2], 0.75f);
+    EXPECT_FLOAT_EQ(rnd_scene.ambient[0], 0.25f);
+    EXPECT_FLOAT_EQ(rnd_scene.ambient[2], 0.75f);
 
     // Bounds: a cube around the middle of all points with three times the
     // largest half extent (fewer than 200 primitives).
-    Vec3 lo = rnd_points[0], hi = rnd_points[0];
-    for (int i = 1; i < rnd_point_count; i++) {
-        const Vec3& p = rnd_points[i];
+    Vec3 lo = rnd_scene.points[0], hi = rnd_scene.points[0];
+    for (int i = 1; i < rnd_scene.point_count; i++) {
+        const Vec3& p = rnd_scene.points[i];
         lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
         hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
     }
     Vec3 mid = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
     float half = std::max({hi.x - mid.x, hi.y - mid.y, hi.z - mid.z});
-    expect_vec(rnd_bounds_min, {mid.x - 3 * half, mid.y - 3 * half, mid.z - 3 * half});
-    expect_vec(rnd_bounds_max, {mid.x + 3 * half, mid.y + 3 * half, mid.z + 3 * half});
+    expect_vec(rnd_scene.bounds_min, {mid.x - 3 * half, mid.y - 3 * half, mid.z - 3 * half});
+    expect_vec(rnd_scene.bounds_max, {mid.x + 3 * half, mid.y + 3 * half, mid.z + 3 * half});
 
     // The camera: at its place, looking along its -Y axis at the target,
     // the view plane half a width times cot(angle) away.
-    EXPECT_EQ(rnd_scene_has_camera, 1);
-    EXPECT_EQ(rnd_camera_needed, 0);
-    EXPECT_EQ(rnd_dof_on, 0);
-    expect_vec(rnd_camera.eye, eye);
-    Vec3 view = rnd_camera.centre, to_target = target;
+    EXPECT_EQ(rnd_scene.scene_has_camera, 1);
+    EXPECT_EQ(rnd_scene.camera_needed, 0);
+    EXPECT_EQ(rnd_scene.dof_on, 0);
+    expect_vec(rnd_scene.camera.eye, eye);
+    Vec3 view = rnd_scene.camera.centre, to_target = target;
     vec_sub(&view, &eye);
     vec_sub(&to_target, &eye);
     double distance = vec_length(&view);
     vec_normalize(&view);
     vec_normalize(&to_target);
     expect_vec(view, to_target);
-    EXPECT_NEAR(distance, 0.5 * vec_length(&rnd_camera.right) / std::tan(30.0 * M_PI / 180.0), 1e-3);
-    EXPECT_GT(rnd_camera.up.z, 0.9f);
+    EXPECT_NEAR(distance, 0.5 * vec_length(&rnd_scene.camera.right) / std::tan(30.0 * M_PI / 180.0), 1e-3);
+    EXPECT_GT(rnd_scene.camera.up.z, 0.9f);
 
     // Lights in file order: the point light as it is, the local spot with
     // fall-off (colour times |X|^2 + 1) and its cone.
-    ASSERT_EQ(rnd_light_count, 2);
-    expect_vec(rnd_lights[0]->position, {5, 5, 5});
-    EXPECT_EQ(rnd_lights[0]->flags, 0);
-    EXPECT_FLOAT_EQ(rnd_lights[0]->colour[1], 0.5f);
-    expect_vec(rnd_lights[1]->position, {-4, -4, 8});
-    EXPECT_EQ(rnd_lights[1]->flags, 3);
-    EXPECT_NEAR(rnd_lights[1]->colour[0], 0.5f * 2, 1e-5);
-    EXPECT_NEAR(rnd_lights[1]->cone_limit, std::cos(20.0 * M_PI / 180.0), 1e-5);
+    ASSERT_EQ(rnd_scene.light_count, 2);
+    expect_vec(rnd_scene.lights[0]->position, {5, 5, 5});
+    EXPECT_EQ(rnd_scene.lights[0]->flags, 0);
+    EXPECT_FLOAT_EQ(rnd_scene.lights[0]->colour[1], 0.5f);
+    expect_vec(rnd_scene.lights[1]->position, {-4, -4, 8});
+    EXPECT_EQ(rnd_scene.lights[1]->flags, 3);
+    EXPECT_NEAR(rnd_scene.lights[1]->colour[0], 0.5f * 2, 1e-5);
+    EXPECT_NEAR(rnd_scene.lights[1]->cone_limit, std::cos(20.0 * M_PI / 180.0), 1e-5);
     Vec3 away = {-4, -4, 8};  // the spot's +Y axis points away from the origin
     vec_normalize(&away);
-    Vec3 axis = rnd_lights[1]->spot_axis;
+    Vec3 axis = rnd_scene.lights[1]->spot_axis;
     vec_normalize(&axis);
     expect_vec(axis, away);
 }
@@ -201,19 +201,19 @@ TEST_F(RndWritten, DefaultEyeAndLightForABareScene)
     Vec3 centre = {10, 0, 0};
     ASSERT_TRUE(prim_build_box(box, &centre, 4.0f, 2.0f, 2.0f));
     ASSERT_EQ(write_and_read(), 1) << rnd_main_error;
-    EXPECT_EQ(rnd_prim_count, 12);
-    EXPECT_EQ(rnd_prims[1]->material, 1);  // not bound: the default grey
-    EXPECT_EQ(rnd_scene_has_camera, 0);
-    EXPECT_EQ(rnd_camera_needed, 1);
-    EXPECT_EQ(rnd_light_count, 0);
+    EXPECT_EQ(rnd_scene.prim_count, 12);
+    EXPECT_EQ(rnd_scene.prims[1]->material, 1);  // not bound: the default grey
+    EXPECT_EQ(rnd_scene.scene_has_camera, 0);
+    EXPECT_EQ(rnd_scene.camera_needed, 1);
+    EXPECT_EQ(rnd_scene.light_count, 0);
     // Cube: centre (10, 0, 0), half side 3 x 2.
-    expect_vec(rnd_bounds_min, {4, -6, -6});
-    expect_vec(rnd_bounds_max, {16, 6, 6});
-    ASSERT_EQ(rnd_cam_setup(rnd_camera_needed), 1);
-    expect_vec(rnd_camera.eye, {10 - 12, -12, 12});
-    ASSERT_EQ(rnd_light_count, 1);
-    expect_vec(rnd_lights[0]->position, rnd_camera.eye);
-    EXPECT_EQ(rnd_lights[0]->colour[2], 1.0f);
+    expect_vec(rnd_scene.bounds_min, {4, -6, -6});
+    expect_vec(rnd_scene.bounds_max, {16, 6, 6});
+    ASSERT_EQ(rnd_cam_setup(rnd_scene.camera_needed), 1);
+    expect_vec(rnd_scene.camera.eye, {10 - 12, -12, 12});
+    ASSERT_EQ(rnd_scene.light_count, 1);
+    expect_vec(rnd_scene.lights[0]->position, rnd_scene.camera.eye);
+    EXPECT_EQ(rnd_scene.lights[0]->colour[2], 1.0f);
 }
 
 // A texture material with a picture on part of a body (with the texture
@@ -228,7 +228,7 @@ TEST_F(RndWritten, TextureRecordsFocusAndFog)
     }
     ASSERT_EQ(img_close_write(), 1);
     list_append(&txm_texture_paths, reinterpret_cast<intptr_t>(strdup(dir.c_str())));
-    rnd_texture_paths.push_back(dir);
+    rnd_settings.texture_paths.push_back(dir);
 
     ambient(0.1f, 0.1f, 0.1f);
     QVL_OBJEKT* red = surface("Rot", {0.9f, 0.1f, 0.1f}, 1.0f, 0.0f, 0.0f, 1.0f);
@@ -268,20 +268,20 @@ TEST_F(RndWritten, TextureRecordsFocusAndFog)
     ASSERT_TRUE(txo_get_projection(projector, &u, &v, &du, &dv));
 
     ASSERT_EQ(write_and_read(), 1) << rnd_main_error;
-    ASSERT_EQ(rnd_prim_count, 12 + 36);
+    ASSERT_EQ(rnd_scene.prim_count, 12 + 36);
 
     // Texture: triangles 0..5 use texture record 1; its base material is
     // the texture material, its table slot 0 the surface material.
-    ASSERT_EQ(rnd_texture_count, 1);
-    for (int i = 1; i <= 6; i++) EXPECT_EQ(rnd_prims[i]->material, -1) << i;
-    const RndTexture& t = rnd_textures[1];
+    ASSERT_EQ(rnd_scene.texture_count, 1);
+    for (int i = 1; i <= 6; i++) EXPECT_EQ(rnd_scene.prims[i]->material, -1) << i;
+    const RndTexture& t = rnd_scene.textures[1];
     EXPECT_EQ(t.kind, txo_get_kind(projector) == TXO_FLAT ? 2 : (txo_get_kind(projector) == TXO_SPHERE ? 0 : 3));
     ASSERT_GE(t.base_material, 0);
-    ASSERT_LT(t.base_material, rnd_material_count);
-    EXPECT_FLOAT_EQ(rnd_materials[t.base_material].colour[1], 0.4f);
-    int red_number = rnd_prims[7]->material;
+    ASSERT_LT(t.base_material, rnd_scene.material_count);
+    EXPECT_FLOAT_EQ(rnd_scene.materials[t.base_material].colour[1], 0.4f);
+    int red_number = rnd_scene.prims[7]->material;
     ASSERT_GE(red_number, 2);
-    expect_same_material(rnd_materials[red_number], red);
+    expect_same_material(rnd_scene.materials[red_number], red);
     EXPECT_EQ(t.material_table[0], red_number);
     EXPECT_EQ(t.material_table[1], 0);
     EXPECT_FLOAT_EQ(t.umin, u);
@@ -300,10 +300,10 @@ TEST_F(RndWritten, TextureRecordsFocusAndFog)
 
     // Fog: every triangle of the cloud uses the one medium, centred on the
     // body's origin with the sphere's radius.
-    ASSERT_EQ(rnd_medium_count, 1);
-    for (int i = 13; i <= 48; i++) EXPECT_EQ(rnd_prims[i]->material, RND_MEDIUM_BASE) << i;
-    const RndMedium& m = rnd_media[0];
-    const RndMaterial& f = rnd_materials[m.material];
+    ASSERT_EQ(rnd_scene.medium_count, 1);
+    for (int i = 13; i <= 48; i++) EXPECT_EQ(rnd_scene.prims[i]->material, RND_MEDIUM_BASE) << i;
+    const RndMedium& m = rnd_scene.media[0];
+    const RndMaterial& f = rnd_scene.materials[m.material];
     EXPECT_EQ(f.medium, 1);
     EXPECT_FLOAT_EQ(f.fog_more[0], 0.2f);
     EXPECT_FLOAT_EQ(f.fog_more[1], 0.7f);
@@ -315,11 +315,11 @@ TEST_F(RndWritten, TextureRecordsFocusAndFog)
     EXPECT_NEAR(m.base_value, -std::log(0.5) / (4.0 * 31.4159), 1e-6);
 
     // The focus camera turns depth of field on with its two values.
-    EXPECT_EQ(rnd_scene_has_camera, 1);
-    EXPECT_EQ(rnd_dof_on, 1);
-    EXPECT_FLOAT_EQ(rnd_dof_values[0], 12.0f);
-    EXPECT_FLOAT_EQ(rnd_dof_values[1], 0.5f);
-    expect_vec(rnd_camera.eye, {0, -15, 3});
+    EXPECT_EQ(rnd_scene.scene_has_camera, 1);
+    EXPECT_EQ(rnd_scene.dof_on, 1);
+    EXPECT_FLOAT_EQ(rnd_scene.dof_values[0], 12.0f);
+    EXPECT_FLOAT_EQ(rnd_scene.dof_values[1], 0.5f);
+    expect_vec(rnd_scene.camera.eye, {0, -15, 3});
 }
 
 }  // namespace

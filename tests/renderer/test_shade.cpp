@@ -49,8 +49,8 @@ TEST(RndShade, HighlightAtMirrorDirection)
 {
     sphere_scene();
     int m = kit::material(0.5f, 0.5f, 0.5f, 0.8f, 0, 0, 0.2f, 1.0f);
-    rnd_materials[m].specular[0] = 128;
-    rnd_prims[1]->material = static_cast<int16_t>(m);
+    rnd_scene.materials[m].specular[0] = 128;
+    rnd_scene.prims[1]->material = static_cast<int16_t>(m);
     kit::Picture pic;
     ASSERT_TRUE(kit::render(10, 10, &pic));
     // 0.5 + 128 x 0.0039063 = 1.0000064: full.
@@ -123,7 +123,7 @@ TEST(RndShade, ShadowSegmentLeavesOutTheShadedSphere)
 TEST(RndShade, SpotConeAndFallOff)
 {
     sphere_scene();
-    RndLight* l = rnd_lights[0];
+    RndLight* l = rnd_scene.lights[0];
     l->flags = 2;
     l->cone_limit = std::cos(10 * 0.0174533);
     // The axis is the light's Y axis; a spot shines along -Y.
@@ -146,7 +146,7 @@ TEST(RndShade, MirrorAndPassThrough)
 {
     kit::reset();
     int mirror = kit::material(0, 0, 0, 0, 1.0f, 0, 0, 1.0f);
-    rnd_background[0] = 0.25f;
+    rnd_scene.background[0] = 0.25f;
     // Mirror plane y = 0 facing the eye, tilted by 45 degrees about z so it
     // sends the view ray along +x onto a white self-luminous sphere.
     int white = kit::material(1, 1, 1, 0, 0, 0, 1.0f, 1.0f);
@@ -155,11 +155,11 @@ TEST(RndShade, MirrorAndPassThrough)
     kit::sphere({6, 0, 0}, 1, white);
     kit::camera_y({0, -5, 0}, 2, 0.2f, 0.2f);
     kit::light({0, -5, 0});
-    rnd_ray_depth = 0;
+    rnd_settings.ray_depth = 0;
     kit::Picture pic;
     ASSERT_TRUE(kit::render(10, 10, &pic));
     EXPECT_EQ(pic.at(5, 4, 0), 64);  // background 0.25 through the mirror factor 1
-    rnd_ray_depth = 1;
+    rnd_settings.ray_depth = 1;
     ASSERT_TRUE(kit::render(10, 10, &pic));
     EXPECT_EQ(pic.at(5, 4, 0), 255);
 
@@ -170,7 +170,7 @@ TEST(RndShade, MirrorAndPassThrough)
     kit::sphere({0, 0, 0}, 1);
     kit::camera_y({0, -5, 0}, 2, 1, 1);
     kit::light({0, -5, 0});
-    rnd_shadows_on = 0;
+    rnd_settings.shadows_on = 0;
     ASSERT_TRUE(kit::render(10, 10, &pic));
     EXPECT_EQ(pic.at(5, 4, 0), 128);
     EXPECT_EQ(pic.at(5, 4, 1), 128);
@@ -187,7 +187,7 @@ TEST(RndShade, PassThroughMediumSheetCostsALevel)
     int mirror = kit::material(0, 0, 0, 0, 1.0f, 0, 0, 1.0f);
     int white = kit::material(1, 1, 1, 0, 0, 0, 1.0f, 1.0f);
     int sheet = kit::material(1, 1, 1, 0, 0, 1.0f, 0, 1.0f);
-    rnd_materials[sheet].medium = 1;
+    rnd_scene.materials[sheet].medium = 1;
     kit::tri({-2, -2, -2}, {2, 2, -2}, {2, 2, 2}, mirror);  // A: sends +y along +x
     kit::tri({-2, -2, -2}, {2, 2, 2}, {-2, -2, 2}, mirror);
     kit::tri({3, -2, -2}, {3, 2, -2}, {3, 2, 2}, sheet);    // the sheet x = 3
@@ -197,17 +197,17 @@ TEST(RndShade, PassThroughMediumSheetCostsALevel)
     kit::sphere({6, 6, 0}, 1, white);
     kit::camera_y({0, -5, 0}, 2, 0.2f, 0.2f);
     kit::light({0, -5, 0});
-    rnd_shadows_on = 0;
-    rnd_background[0] = 0.25f;
-    rnd_ray_depth = 2;
+    rnd_settings.shadows_on = 0;
+    rnd_scene.background[0] = 0.25f;
+    rnd_settings.ray_depth = 2;
     kit::Picture pic;
     ASSERT_TRUE(kit::render(10, 10, &pic)) << rnd_main_error;
     EXPECT_EQ(pic.at(5, 4, 0), 64);
     // One level more and mirror B shows the sphere.
-    rnd_ray_depth = 3;
+    rnd_settings.ray_depth = 3;
     ASSERT_TRUE(kit::render(10, 10, &pic)) << rnd_main_error;
     EXPECT_EQ(pic.at(5, 4, 0), 255);
-    rnd_ray_depth = 1;
+    rnd_settings.ray_depth = 1;
 }
 
 // A sphere casts its shadow on a floor: the shadowed pixel keeps only the
@@ -224,7 +224,7 @@ TEST(RndShade, SphereShadowOnFloorInPicture)
     // Pixel 7 of line 7: direction (0.4, 2, -0.4), floor point (1, 0, -1).
     ASSERT_TRUE(kit::render(10, 10, &pic));
     EXPECT_EQ(pic.at(7, 6, 0), 25);
-    rnd_shadows_on = 0;
+    rnd_settings.shadows_on = 0;
     ASSERT_TRUE(kit::render(10, 10, &pic));
     EXPECT_EQ(pic.at(7, 6, 0), static_cast<int>((0.1 + 0.8 * 0.5 * 6 / std::sqrt(85.0)) * 256.0));
 }
@@ -242,11 +242,11 @@ TEST(RndShade, GlassSheetAtDepthZeroAndOne)
     kit::sphere({0, 0, 0}, 1, white);
     kit::camera_y({0, -5, 0}, 2, 1, 1);
     kit::light({0, -5, 0});
-    rnd_ray_depth = 0;
+    rnd_settings.ray_depth = 0;
     kit::Picture pic;
     ASSERT_TRUE(kit::render(10, 10, &pic));
     EXPECT_EQ(pic.at(5, 4, 0), 0);
-    rnd_ray_depth = 1;
+    rnd_settings.ray_depth = 1;
     ASSERT_TRUE(kit::render(10, 10, &pic));
     EXPECT_EQ(pic.at(5, 4, 0), 128);
 }
@@ -265,11 +265,11 @@ TEST(RndShade, DeepRayDepthBetweenFacingMirrors)
     kit::tri({-50, -1, -50}, {50, -1, 50}, {-50, -1, 50}, mirror);
     kit::camera_y({0, 0, 0}, 0.5f, 0.01f, 0.01f);
     kit::light({0, 0, 0});
-    rnd_background[1] = 0.5f;
-    rnd_ray_depth = 32767;
+    rnd_scene.background[1] = 0.5f;
+    rnd_settings.ray_depth = 32767;
     kit::Picture pic;
     ASSERT_TRUE(kit::render(2, 2, &pic)) << rnd_main_error;
     EXPECT_EQ(pic.at(0, 0, 1), 128);
     EXPECT_EQ(pic.at(1, 1, 1), 128);
-    rnd_ray_depth = 1;
+    rnd_settings.ray_depth = 1;
 }

@@ -1,6 +1,6 @@
 // The kalto3 program shell: start-up, main window and status line, the
 // render job, the loops and the shutdown.
-#include "renderer/kalto.h"
+#include "renderer/prog/kalto.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,11 +11,11 @@
 #include "renderer/config.h"
 #include "renderer/frame_driver.h"
 #include "renderer/grid.h"
-#include "renderer/interactive.h"
 #include "renderer/pool.h"
 #include "renderer/prepass.h"
-#include "renderer/remote.h"
-#include "renderer/script.h"
+#include "renderer/prog/interactive.h"
+#include "renderer/prog/remote.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"
@@ -50,18 +50,18 @@ int rnd_startup_settings()
         return 0;
     }
     rnd_scn_delete();
-    rnd_camera_needed = 1;
-    rnd_new_scene = 1;
+    rnd_scene.camera_needed = 1;
+    rnd_scene.new_scene = 1;
     rnd_grid_release();
     rnd_set_antialias_mode(0);
-    rnd_write_grid = 1;
-    rnd_shadows_on = 0;  // shadows start off, as the "Schatten" toggle does
+    rnd_settings.write_grid = 1;
+    rnd_settings.shadows_on = 0;  // shadows start off, as the "Schatten" toggle does
     return 1;
 }
 
 void rnd_shutdown_release()
 {
-    rnd_keep_textures = 0;
+    rnd_settings.keep_textures = 0;
     rnd_scn_delete_all();
     rnd_frame_scene_free();
 }
@@ -70,22 +70,22 @@ int rnd_render_job(char* message, size_t size)
 {
     long long start = plat_time_seconds();
     rnd_job_abort = 0;
-    rnd_stop_request = 0;
+    rnd_frame.stop_request = 0;
     rnd_scn_root_list_build();
     rnd_prepass_free();
-    if (rnd_camera_needed || rnd_light_count == 0) {
-        if (!rnd_cam_setup(rnd_camera_needed)) {
+    if (rnd_scene.camera_needed || rnd_scene.light_count == 0) {
+        if (!rnd_cam_setup(rnd_scene.camera_needed)) {
             snprintf(message, size, "%s", rnd_main_error[0] ? rnd_main_error : "kein Speicher");
             rnd_scn_root_list_free();
             return 0;
         }
     }
     snprintf(message, size, "%s", "ok");
-    int ok = rnd_render_frame(rnd_scene_name.c_str(), rnd_width, rnd_height, rnd_picture_name.c_str());
+    int ok = rnd_render_frame(rnd_scene_name.c_str(), rnd_settings.width, rnd_settings.height, rnd_picture_name.c_str());
     if (!ok) snprintf(message, size, "%s", rnd_main_error);
     rnd_scn_root_list_free();
-    for (int i = 1; i <= rnd_prim_count; i++)
-        if (rnd_prims[i]) rnd_prims[i]->mark = 0;
+    for (int i = 1; i <= rnd_scene.prim_count; i++)
+        if (rnd_scene.prims[i]) rnd_scene.prims[i]->mark = 0;
     // The post pass (lens flares, depth-of-field blur) comes with its own
     // part of the renderer; until then the traced picture is the result.
     char status[RND_STATUS_SIZE];
@@ -147,13 +147,13 @@ void take_prefix(const char* first_argument)
 
 int rnd_main(int argc, char** argv)
 {
-    rnd_remote_mode = 0;
+    rnd_settings.remote_mode = 0;
     rnd_remote_flag = 0;
     rnd_main_error[0] = 0;
     rnd_temp_prefix[0] = 0;
     if (argc > 1) {
         take_prefix(argv[1]);
-        rnd_remote_mode = 1;
+        rnd_settings.remote_mode = 1;
     }
     ProgramDescriptor* descriptor = twin_descriptor ? twin_descriptor : &twin_program;
     int started = twin_init(descriptor);
@@ -174,27 +174,27 @@ int rnd_main(int argc, char** argv)
     TwinScreen* screen = twin_open_screen(100, 100);
     if (screen)
         rnd_main_window = twin_new_window(screen, 0, 0, screen->width, screen->height, "KALTO 3.0", close_main,
-                                          refresh_main, rnd_remote_mode ? TWIN_MOVABLE : TWIN_MOVABLE | TWIN_MENU_BAR);
+                                          refresh_main, rnd_settings.remote_mode ? TWIN_MOVABLE : TWIN_MOVABLE | TWIN_MENU_BAR);
     if (rnd_main_window) {
-        if (rnd_remote_mode)
+        if (rnd_settings.remote_mode)
             twin_resize_window(rnd_main_window, 400, 50);
         else
             twin_resize_window(rnd_main_window, 300, 200);
         make_status_line(rnd_main_window);
-        rnd_status_hook = status_to_window;
-        rnd_event_hook = rnd_remote_pump;
-        ok = rnd_remote_mode || rnd_ui_menus(rnd_main_window);
+        rnd_hooks.status_hook = status_to_window;
+        rnd_hooks.event_hook = rnd_remote_pump;
+        ok = rnd_settings.remote_mode || rnd_ui_menus(rnd_main_window);
         if (!ok) rnd_set_error("%s", "kein Speicher");
         ok = ok && twin_open_window(rnd_main_window) != 0;
-        ok = ok && rnd_startup_settings() && rnd_cfg_read(rnd_home_dir);
+        ok = ok && rnd_startup_settings() && rnd_cfg_read(rnd_settings.home_dir);
         // Interactively the render and options windows, opened from the menu.
-        if (ok && !rnd_remote_mode && !rnd_ui_create(screen)) {
+        if (ok && !rnd_settings.remote_mode && !rnd_ui_create(screen)) {
             rnd_set_error("%s", "Fenster nicht zu oeffnen");
             ok = 0;
         }
-        rnd_ray_depth = 0;
+        rnd_settings.ray_depth = 0;
         if (ok) {
-            if (rnd_remote_mode) {
+            if (rnd_settings.remote_mode) {
                 rnd_remote_flag = 1;
                 rnd_remote_loop(rnd_temp_prefix);
             } else {
@@ -206,8 +206,8 @@ int rnd_main(int argc, char** argv)
     }
     rnd_script_table_free();
     rnd_shutdown_release();
-    rnd_status_hook = nullptr;
-    rnd_event_hook = nullptr;
+    rnd_hooks.status_hook = nullptr;
+    rnd_hooks.event_hook = nullptr;
     if (rnd_status_label >= 0) tdraw_label_free(rnd_status_label);
     rnd_status_label = -1;
     rnd_ui_free();

@@ -14,19 +14,18 @@
 #include "platform/testing.h"
 #include "platform/testing_controls.h"
 #include "renderer/frame_driver.h"
-#include "renderer/interactive.h"
-#include "renderer/kalto.h"
-#include "renderer/script.h"
+#include "renderer/prog/interactive.h"
+#include "renderer/prog/kalto.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"
+#include "tests/renderer/scene_bytes.h"
+#include "tests/renderer/written_scene.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
-#include "tovak/twin_window.h"
 #include "tovak/twin_entry.h"
-#include "written_scene.h"
-
-std::string test_scratch_dir(const char* name);
+#include "tovak/twin_window.h"
 
 namespace {
 
@@ -139,11 +138,11 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
         EXPECT_TRUE(rnd_main_window->open);
         EXPECT_FALSE(rnd_ui.render->open);
         EXPECT_FALSE(rnd_ui.options->open);
-        EXPECT_EQ(rnd_output_type, 0);  // the first true-colour type
-        EXPECT_EQ(rnd_width, 8);        // the first configured resolution
-        EXPECT_EQ(rnd_height, 6);
-        EXPECT_EQ(rnd_ray_depth, 0);
-        EXPECT_EQ(rnd_shadows_on, 0);  // off, as the "Schatten" toggle shows
+        EXPECT_EQ(rnd_settings.output_type, 0);  // the first true-colour type
+        EXPECT_EQ(rnd_settings.width, 8);        // the first configured resolution
+        EXPECT_EQ(rnd_settings.height, 6);
+        EXPECT_EQ(rnd_settings.ray_depth, 0);
+        EXPECT_EQ(rnd_settings.shadows_on, 0);  // off, as the "Schatten" toggle shows
         // The status line is a label near the main window's lower left corner.
         ASSERT_GE(rnd_status_label, 0);
         const TwinLabel* label = tdraw_labels[rnd_status_label];
@@ -167,26 +166,26 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
         click_gadget(rnd_ui.type_choice);  // RGB
     });
     step([] {
-        EXPECT_EQ(rnd_width, 16);
-        EXPECT_EQ(rnd_height, 12);
-        EXPECT_EQ(rnd_shadows_on, 1);
-        EXPECT_EQ(rnd_output_type, IMG_TYPE_RGB);
+        EXPECT_EQ(rnd_settings.width, 16);
+        EXPECT_EQ(rnd_settings.height, 12);
+        EXPECT_EQ(rnd_settings.shadows_on, 1);
+        EXPECT_EQ(rnd_settings.output_type, IMG_TYPE_RGB);
         tgad_set_slider(rnd_ui.depth_slider, 7.4f, 1);
-        EXPECT_EQ(rnd_ray_depth, 7);
+        EXPECT_EQ(rnd_settings.ray_depth, 7);
         EXPECT_EQ(reinterpret_cast<TgadField*>(tgad_find(rnd_ui.depth_field))->int_value, 7);
         tgad_set_cycle(rnd_ui.antialias_choice, 4);
-        EXPECT_EQ(rnd_antialias_level, 3);
-        EXPECT_EQ(rnd_sampling_mode, 3);
-        EXPECT_FLOAT_EQ(rnd_sample_weight, 0.333333f);
+        EXPECT_EQ(rnd_settings.antialias_level, 3);
+        EXPECT_EQ(rnd_settings.sampling_mode, 3);
+        EXPECT_FLOAT_EQ(rnd_settings.sample_weight, 0.333333f);
         tgad_set_cycle(rnd_ui.antialias_choice, 0);  // steps round to "aus"
-        EXPECT_EQ(rnd_antialias_level, 0);
-        EXPECT_EQ(rnd_sampling_mode, 2);
+        EXPECT_EQ(rnd_settings.antialias_level, 0);
+        EXPECT_EQ(rnd_settings.sampling_mode, 2);
         // A depth typed into the field moves the slider.
         click_gadget(rnd_ui.depth_field);
     });
     step([] { plat_test_type("\b3\r"); });
     step([] {
-        EXPECT_EQ(rnd_ray_depth, 3);
+        EXPECT_EQ(rnd_settings.ray_depth, 3);
         EXPECT_FLOAT_EQ(reinterpret_cast<TgadSlider*>(tgad_find(rnd_ui.depth_slider))->value_x, 3.0f);
         // Closing the options window only hides it.
         TwinWindow* w = rnd_ui.options;
@@ -203,7 +202,7 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
         ASSERT_FALSE(plat_test_filedlg_transcript().empty());
         EXPECT_EQ(plat_test_filedlg_transcript().back().title, "Welche Szene Rendern");
         EXPECT_EQ(plat_test_filedlg_transcript().back().initial_dir, dir);
-        EXPECT_EQ(rnd_prim_count, 12);
+        EXPECT_EQ(rnd_scene.prim_count, 12);
         EXPECT_EQ(rnd_scene_name, scene);
         EXPECT_FALSE(tgad_find(rnd_ui.scene_button)->enabled);
         // "Bild-Datei" puts the chosen path into the field and the settings.
@@ -239,14 +238,14 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
     });
     step([&] {
         EXPECT_EQ(rnd_job_abort, 1);
-        EXPECT_EQ(rnd_stop_request, 1);
+        EXPECT_EQ(rnd_frame.stop_request, 1);
         EXPECT_FALSE(fs::exists(stopped));
         EXPECT_EQ(notices_with("Rechenzeit: "), 2);
         // "Neu" deletes the scene and lets another be loaded.
     });
     choose_menu(0, 0);
     step([] {
-        EXPECT_EQ(rnd_prim_count, 0);
+        EXPECT_EQ(rnd_scene.prim_count, 0);
         EXPECT_TRUE(tgad_find(rnd_ui.scene_button)->enabled);
         // The render window reopens from the menu.
         twin_close_window(rnd_ui.render);
@@ -258,7 +257,7 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
 
     char name[] = "main";
     char* argv[] = {name, nullptr};
-    rnd_shadows_on = 1;  // whatever was set before, the program starts without shadows
+    rnd_settings.shadows_on = 1;  // whatever was set before, the program starts without shadows
     testing::internal::CaptureStderr();
     EXPECT_EQ(rnd_main(1, argv), 1) << rnd_main_error;
     std::string err = testing::internal::GetCapturedStderr();

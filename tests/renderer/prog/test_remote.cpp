@@ -19,12 +19,12 @@
 #include "pictures/picture.h"
 #include "platform/testing.h"
 #include "renderer/frame_driver.h"
-#include "renderer/remote.h"
-#include "renderer/script.h"
+#include "renderer/prog/remote.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"
-#include "scene_bytes.h"
+#include "tests/renderer/scene_bytes.h"
 
 extern char** environ;
 
@@ -145,15 +145,15 @@ TEST_F(RndRemote, CloseDuringARenderAnswersAbbruchAndDropsThePicture)
     send("KALTO_LESE_SZENE " + dir + "s.q3\nKALTO_BILD_NAME " + dir + "bild.rgb\nKALTO_BILD_TYP RGB\n" +
          "KALTO_AUFLOESUNG 16 12\nKALTO_BERECHNE_BILD\nKALTO_SCHATTEN 1\n");
     pump_calls = 0;
-    rnd_event_hook = close_on_third_line;
-    rnd_shadows_on = 0;
+    rnd_hooks.event_hook = close_on_third_line;
+    rnd_settings.shadows_on = 0;
     EXPECT_EQ(rnd_remote_loop(dir.c_str()), 0);
-    rnd_event_hook = nullptr;
+    rnd_hooks.event_hook = nullptr;
     EXPECT_EQ(slurp(dir + "bergeb.txt"), "ABBRUCH\n\n");
     EXPECT_FALSE(fs::exists(dir + "bild.rgb"));
     // The rest of the script still ran.
-    EXPECT_EQ(rnd_shadows_on, 1);
-    rnd_stop_request = 0;
+    EXPECT_EQ(rnd_settings.shadows_on, 1);
+    rnd_frame.stop_request = 0;
     rnd_remote_abort = 0;
     rnd_frame_scene_free();
     rnd_scn_delete();
@@ -165,11 +165,11 @@ TEST_F(RndRemote, CloseRequestsBeforeAndAfterTheFirstScript)
     rnd_remote_close_request();
     EXPECT_EQ(rnd_remote_abort, 0);
     rnd_remote_waiting_first = 0;
-    rnd_stop_request = 0;
+    rnd_frame.stop_request = 0;
     rnd_remote_close_request();
     EXPECT_EQ(rnd_remote_abort, 1);
-    EXPECT_EQ(rnd_stop_request, 1);
-    rnd_stop_request = 0;
+    EXPECT_EQ(rnd_frame.stop_request, 1);
+    rnd_frame.stop_request = 0;
     rnd_remote_abort = 0;
 }
 

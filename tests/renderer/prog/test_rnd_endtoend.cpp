@@ -17,14 +17,14 @@
 #include "objects/pol2d_objekt.h"
 #include "objects/pol_objekt.h"
 #include "pictures/picture.h"
-#include "render_kit.h"
 #include "renderer/config.h"
-#include "renderer/script.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/store.h"
 #include "renderer/texpic.h"
-#include "scene_home.h"
-#include "written_scene.h"
+#include "tests/renderer/render_kit.h"
+#include "tests/renderer/scene_home.h"
+#include "tests/renderer/written_scene.h"
 
 namespace {
 
@@ -116,14 +116,14 @@ public:
         dir = fresh_scene_home();
         ASSERT_EQ(rnd_script_table_build(), 1);
         list_append(&txm_texture_paths, reinterpret_cast<intptr_t>(strdup(dir.c_str())));
-        rnd_texture_paths.push_back(dir);
+        rnd_settings.texture_paths.push_back(dir);
     }
     void TearDown() override
     {
         rnd_script_table_free();
         rnd_scn_delete();
         rnd_texpic_free_all();
-        rnd_texture_paths.clear();
+        rnd_settings.texture_paths.clear();
         list_free_with_data(txm_texture_paths);
         txm_texture_paths = nullptr;
         seq_free_all();
@@ -312,25 +312,25 @@ TEST_F(RndEndToEnd, EveryKindSavedReadBackAndRendered)
     // The renderer reads every object of the file as the scene has it.
     kit::Picture pic;
     ASSERT_EQ(render(a, &pic), "");
-    EXPECT_EQ(rnd_point_count, points);
-    EXPECT_EQ(rnd_prim_count, triangles);
-    EXPECT_EQ(rnd_texture_count, 4);  // three boxes and the camera's background
-    EXPECT_EQ(rnd_medium_count, 1);
-    EXPECT_EQ(rnd_material_count, 2 + 7);  // the two defaults, every material
-    EXPECT_FLOAT_EQ(rnd_ambient[2], 0.12f);
-    ASSERT_EQ(rnd_light_count, 3);
+    EXPECT_EQ(rnd_scene.point_count, points);
+    EXPECT_EQ(rnd_scene.prim_count, triangles);
+    EXPECT_EQ(rnd_scene.texture_count, 4);  // three boxes and the camera's background
+    EXPECT_EQ(rnd_scene.medium_count, 1);
+    EXPECT_EQ(rnd_scene.material_count, 2 + 7);  // the two defaults, every material
+    EXPECT_FLOAT_EQ(rnd_scene.ambient[2], 0.12f);
+    ASSERT_EQ(rnd_scene.light_count, 3);
     const Vec3 at[3] = {{5, -5, 8}, {-5, -5, 8}, {0, 5, 5}};
     const int flags[3] = {0, 2, 1};  // point, spot, local (fall-off)
     for (int i = 0; i < 3; i++) {
-        EXPECT_NEAR(rnd_lights[i]->position.x, at[i].x, 1e-5) << i;
-        EXPECT_NEAR(rnd_lights[i]->position.z, at[i].z, 1e-5) << i;
-        EXPECT_EQ(rnd_lights[i]->flags, flags[i]) << i;
+        EXPECT_NEAR(rnd_scene.lights[i]->position.x, at[i].x, 1e-5) << i;
+        EXPECT_NEAR(rnd_scene.lights[i]->position.z, at[i].z, 1e-5) << i;
+        EXPECT_EQ(rnd_scene.lights[i]->flags, flags[i]) << i;
     }
-    EXPECT_NEAR(rnd_lights[1]->cone_limit, std::cos(25.0 * M_PI / 180.0), 1e-5);
-    EXPECT_NE(rnd_lights[1]->flare_flags, 0);
-    EXPECT_EQ(rnd_scene_has_camera, 1);
-    EXPECT_NEAR(rnd_camera.eye.y, -8.0f, 1e-5);
-    EXPECT_GT(rnd_camera.right.x, 1.3f);  // X to the right, widened by the display ratio
+    EXPECT_NEAR(rnd_scene.lights[1]->cone_limit, std::cos(25.0 * M_PI / 180.0), 1e-5);
+    EXPECT_NE(rnd_scene.lights[1]->flare_flags, 0);
+    EXPECT_EQ(rnd_scene.scene_has_camera, 1);
+    EXPECT_NEAR(rnd_scene.camera.eye.y, -8.0f, 1e-5);
+    EXPECT_GT(rnd_scene.camera.right.x, 1.3f);  // X to the right, widened by the display ratio
 
     // The picture: the sky's colour where nothing is, the red ring right of
     // the middle, the boxes in their texture material's colour.
@@ -354,7 +354,7 @@ TEST_F(RndEndToEnd, EveryKindSavedReadBackAndRendered)
     // What the object model read back renders the same picture.
     kit::Picture again;
     ASSERT_EQ(render(b, &again), "");
-    EXPECT_EQ(rnd_prim_count, triangles);
+    EXPECT_EQ(rnd_scene.prim_count, triangles);
     EXPECT_EQ(again.r, pic.r);
     EXPECT_EQ(again.g, pic.g);
     EXPECT_EQ(again.b, pic.b);
@@ -467,9 +467,9 @@ TEST_F(RndEndToEnd, AwkwardScenes)
             continue;
         }
         ASSERT_EQ(message, "");
-        EXPECT_EQ(rnd_point_count, c.points);
-        EXPECT_EQ(rnd_prim_count, c.prims);
-        EXPECT_EQ(rnd_light_count, c.lights);
+        EXPECT_EQ(rnd_scene.point_count, c.points);
+        EXPECT_EQ(rnd_scene.prim_count, c.prims);
+        EXPECT_EQ(rnd_scene.light_count, c.lights);
         c.check(pic);
     }
 }

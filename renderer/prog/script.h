@@ -72,13 +72,10 @@ int rnd_script_check_args(const char* letters, const std::vector<std::string>& w
 // The results as "%d ", "%f " or the text and a blank, in letter order.
 void rnd_script_format_results(const char* letters, int count, const RndScriptResults* results, std::string* out);
 
-// Settings the script commands keep (the others live with the parts that
-// read them).
+// Settings the script commands keep (the others are in rnd_settings).
 extern std::string rnd_scene_name;    // KALTO_LESE_SZENE
 extern std::string rnd_picture_name;  // KALTO_BILD_NAME
 extern std::string rnd_camera_name;   // KALTO_LESE_KAMERA
-extern int rnd_sampling_mode;         // antialiasing: 2 or 3 samples per pixel side
-extern float rnd_sample_weight;       // antialiasing: 0.5 or 0.333333
 extern int rnd_picture_number;        // KALTO_BILD_NR (stored only)
 extern int rnd_delete_scene_file;     // KALTO_LOESCHE_SZENEN_FILE
 extern int rnd_loop_end;              // KALTO_FERTIG: the remote loop ends after its answer

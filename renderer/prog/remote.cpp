@@ -1,6 +1,6 @@
 // The renderer's side of the command-file exchange: polling for a script,
 // running it, answering.
-#include "renderer/remote.h"
+#include "renderer/prog/remote.h"
 
 #include <cstdio>
 #include <string>
@@ -8,8 +8,8 @@
 #include "platform/presenter.h"
 #include "platform/windows.h"
 #include "renderer/frame_driver.h"
-#include "renderer/kalto.h"
-#include "renderer/script.h"
+#include "renderer/prog/kalto.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "tovak/twin_loop.h"
 
@@ -27,7 +27,7 @@ void rnd_remote_close_request()
     if (rnd_remote_waiting_first && !plat_close_by_signal()) return;
     rnd_remote_abort = 1;
     rnd_job_abort = 1;
-    rnd_stop_request = 1;
+    rnd_frame.stop_request = 1;
 }
 
 void rnd_remote_pump()
@@ -125,7 +125,7 @@ int rnd_remote_loop(const char* prefix)
                 rnd_remote_waiting_first = 0;
                 rnd_remote_abort = 0;
                 rnd_job_abort = 0;
-                rnd_stop_request = 0;
+                rnd_frame.stop_request = 0;
                 none_ran = 0;
                 ran = true;
                 std::string error;

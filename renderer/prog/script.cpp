@@ -1,6 +1,6 @@
 // The render-script interpreter: reading script files, splitting lines into
 // words, checking arguments against the command table, dispatching.
-#include "renderer/script.h"
+#include "renderer/prog/script.h"
 
 #include <cerrno>
 #include <climits>

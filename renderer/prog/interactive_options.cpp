@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "renderer/config.h"
-#include "renderer/interactive.h"
-#include "renderer/script.h"
+#include "renderer/prog/interactive.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "tovak/tdraw.h"
@@ -34,19 +34,19 @@ int text_width(const char* text)
 void on_resolution(intptr_t, int choice)
 {
     if (choice < 0 || choice >= static_cast<int>(offered.size())) return;
-    rnd_width = offered[static_cast<size_t>(choice)].width;
-    rnd_height = offered[static_cast<size_t>(choice)].height;
+    rnd_settings.width = offered[static_cast<size_t>(choice)].width;
+    rnd_settings.height = offered[static_cast<size_t>(choice)].height;
 }
 
-void on_shadows_on(intptr_t) { rnd_shadows_on = 1; }
-void on_shadows_off(intptr_t) { rnd_shadows_on = 0; }
+void on_shadows_on(intptr_t) { rnd_settings.shadows_on = 1; }
+void on_shadows_off(intptr_t) { rnd_settings.shadows_on = 0; }
 
 // The slider's value, rounded, is the depth; the field shows it.
 void on_depth_slider(intptr_t, float value)
 {
     int depth = static_cast<int>(value + 0.5f);
     depth = std::clamp(depth, 0, RND_UI_MAX_DEPTH);
-    rnd_ray_depth = static_cast<int16_t>(depth);
+    rnd_settings.ray_depth = static_cast<int16_t>(depth);
     tgad_set_int(rnd_ui.depth_field, depth, 0);
 }
 
@@ -55,7 +55,7 @@ void on_depth_slider(intptr_t, float value)
 void on_depth_field(intptr_t, int32_t value)
 {
     int depth = std::clamp(static_cast<int>(value), 0, RND_UI_MAX_DEPTH);
-    rnd_ray_depth = static_cast<int16_t>(depth);
+    rnd_settings.ray_depth = static_cast<int16_t>(depth);
     if (depth != value) tgad_set_int(rnd_ui.depth_field, depth, 0);
     tgad_set_slider(rnd_ui.depth_slider, static_cast<float>(depth), 0);
 }
@@ -73,8 +73,8 @@ void keep_on_close(TwinWindow*) {}
 TwinWindow* rnd_ui_make_options(TwinScreen* screen, int x, int y)
 {
     // The configured resolutions; without any, the current picture size.
-    offered = rnd_resolutions;
-    if (offered.empty()) offered.push_back(RndResolution{rnd_width, rnd_height});
+    offered = rnd_settings.resolutions;
+    if (offered.empty()) offered.push_back(RndResolution{rnd_settings.width, rnd_settings.height});
     std::vector<std::string> texts;
     int widest = text_width("Modus4");
     for (const RndResolution& r : offered) {
@@ -121,8 +121,8 @@ TwinWindow* rnd_ui_make_options(TwinScreen* screen, int x, int y)
                    rnd_ui.antialias_choice})
         tgad_realize(id);
     // The first resolution is the picture size; the depth starts at 0.
-    rnd_width = offered[0].width;
-    rnd_height = offered[0].height;
+    rnd_settings.width = offered[0].width;
+    rnd_settings.height = offered[0].height;
     tgad_set_int(rnd_ui.depth_field, 0, 0);
     return w;
 }

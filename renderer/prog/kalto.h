@@ -26,7 +26,7 @@ int rnd_startup_settings();
 // Releases the scene, textures, lists and pools (also after a failed start).
 void rnd_shutdown_release();
 
-// The job's own abort flag (the line loop watches rnd_stop_request).
+// The job's own abort flag (the line loop watches rnd_frame.stop_request).
 extern int rnd_job_abort;
 // The main window "KALTO 3.0"; null before start-up made it.
 extern TwinWindow* rnd_main_window;

@@ -1,6 +1,6 @@
 // The interactive side of kalto3: the main window's menus, the showing of
 // the two render windows and the render window "Render" with its controls.
-#include "renderer/interactive.h"
+#include "renderer/prog/interactive.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,9 +10,9 @@
 #include "pictures/picture.h"
 #include "renderer/config.h"
 #include "renderer/frame_driver.h"
-#include "renderer/kalto.h"
-#include "renderer/remote.h"
-#include "renderer/script.h"
+#include "renderer/prog/kalto.h"
+#include "renderer/prog/remote.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/store.h"
 #include "tovak/tdraw.h"
@@ -64,7 +64,7 @@ void on_scene(intptr_t)
 
 void on_picture_type(intptr_t, int choice)
 {
-    if (choice >= 0 && choice < picture_type_count) rnd_output_type = picture_types[choice];
+    if (choice >= 0 && choice < picture_type_count) rnd_settings.output_type = picture_types[choice];
 }
 
 // The picture-file field: the name to write, and the requester's defaults.
@@ -98,7 +98,7 @@ void on_start(intptr_t)
 void on_stop(intptr_t)
 {
     rnd_job_abort = 1;
-    rnd_stop_request = 1;
+    rnd_frame.stop_request = 1;
 }
 
 void refresh_controls(TwinWindow* window, int, int, int, int) { tgad_redraw_all(window); }
@@ -152,7 +152,7 @@ TwinWindow* make_render(TwinScreen* screen, int x, int y)
     for (int id : {rnd_ui.scene_button, rnd_ui.type_choice, rnd_ui.picture_button, rnd_ui.picture_field,
                    rnd_ui.start_button, rnd_ui.stop_button})
         tgad_realize(id);
-    rnd_output_type = picture_types[0];
+    rnd_settings.output_type = picture_types[0];
     return w;
 }
 
@@ -188,7 +188,7 @@ void rnd_ui_show(TwinWindow* window)
 void rnd_ui_menu_new(intptr_t)
 {
     rnd_scn_delete();
-    rnd_new_scene = 1;
+    rnd_scene.new_scene = 1;
     tgad_enable(rnd_ui.scene_button);
 }
 
@@ -215,7 +215,7 @@ int rnd_ui_menus(TwinWindow* main_window)
 int rnd_ui_create(TwinScreen* screen)
 {
     rnd_ui = RndUi{};
-    rnd_copy_text(scene_dir, sizeof scene_dir, rnd_scene_dir);
+    rnd_copy_text(scene_dir, sizeof scene_dir, rnd_settings.scene_dir);
     picture_dir[0] = picture_file[0] = 0;
     int x = rnd_main_window ? rnd_main_window->x : 0;
     int y = rnd_main_window ? rnd_main_window->y + rnd_main_window->h + RND_UI_GAP : 0;

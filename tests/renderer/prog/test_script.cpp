@@ -9,12 +9,12 @@
 #include "base/list.h"
 #include "pictures/picture.h"
 #include "renderer/frame_driver.h"
-#include "renderer/kalto.h"
-#include "renderer/script.h"
+#include "renderer/prog/kalto.h"
+#include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"
-#include "scene_bytes.h"
+#include "tests/renderer/scene_bytes.h"
 
 namespace {
 
@@ -26,19 +26,19 @@ protected:
         list_pool_init();
         ASSERT_EQ(rnd_script_table_build(), 1);
         rnd_scn_delete();
-        rnd_width = RND_DEFAULT_WIDTH, rnd_height = RND_DEFAULT_HEIGHT;
-        rnd_ray_depth = 0;
-        rnd_shadows_on = 0;
+        rnd_settings.width = RND_DEFAULT_WIDTH, rnd_settings.height = RND_DEFAULT_HEIGHT;
+        rnd_settings.ray_depth = 0;
+        rnd_settings.shadows_on = 0;
         rnd_set_antialias_mode(0);
-        rnd_output_type = -1;
-        rnd_display_ratio = 1.0f;
-        rnd_half_frame = 0;
+        rnd_settings.output_type = -1;
+        rnd_settings.display_ratio = 1.0f;
+        rnd_settings.half_frame = 0;
         rnd_delete_scene_file = 0;
         rnd_loop_end = 0;
-        rnd_camera_needed = 1;
+        rnd_scene.camera_needed = 1;
         rnd_picture_name.clear();
         dir = test_scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        rnd_copy_text(rnd_home_dir, sizeof rnd_home_dir, dir.c_str());
+        rnd_copy_text(rnd_settings.home_dir, sizeof rnd_settings.home_dir, dir.c_str());
     }
     void TearDown() override
     {
@@ -83,30 +83,30 @@ TEST_F(RndScript, CommandLinesTable)
         {"KALTO_HUHU 1", 2, nullptr},
         {"kalto_huhu", 1, nullptr},
         {"   ", 1, nullptr},
-        {"KALTO_AUFLOESUNG 640 480", 3, [] { return rnd_width == 640 && rnd_height == 480; }},
-        {"KALTO_AUFLOESUNG 64", 2, [] { return rnd_width == 640; }},
+        {"KALTO_AUFLOESUNG 640 480", 3, [] { return rnd_settings.width == 640 && rnd_settings.height == 480; }},
+        {"KALTO_AUFLOESUNG 64", 2, [] { return rnd_settings.width == 640; }},
         {"KALTO_AUFLOESUNG 640 480 2", 2, nullptr},
         {"KALTO_AUFLOESUNG 64x 48", 2, nullptr},
-        {"KALTO_RAYTRACE_TIEFE 3.7", 3, [] { return rnd_ray_depth == 3; }},
-        {"KALTO_RAYTRACE_TIEFE 1e3", 2, [] { return rnd_ray_depth == 3; }},
+        {"KALTO_RAYTRACE_TIEFE 3.7", 3, [] { return rnd_settings.ray_depth == 3; }},
+        {"KALTO_RAYTRACE_TIEFE 1e3", 2, [] { return rnd_settings.ray_depth == 3; }},
         {"KALTO_RAYTRACE_TIEFE 4-", 2, nullptr},
-        {"KALTO_SCHATTEN  7", 3, [] { return rnd_shadows_on == 1; }},
+        {"KALTO_SCHATTEN  7", 3, [] { return rnd_settings.shadows_on == 1; }},
         {"KALTO_SCHATTEN\t1", 1, nullptr},
         {"KALTO_SCHATTEN 1\t", 2, nullptr},
-        {"KALTO_BILD_TYP tiff24", 3, [] { return rnd_output_type == IMG_TYPE_TIFF24; }},
-        {"KALTO_BILD_TYP Kalto", 3, [] { return rnd_output_type == IMG_TYPE_KALTO; }},
-        {"KALTO_BILD_TYP GIF", -1, [] { return rnd_output_type == IMG_TYPE_KALTO; }},
+        {"KALTO_BILD_TYP tiff24", 3, [] { return rnd_settings.output_type == IMG_TYPE_TIFF24; }},
+        {"KALTO_BILD_TYP Kalto", 3, [] { return rnd_settings.output_type == IMG_TYPE_KALTO; }},
+        {"KALTO_BILD_TYP GIF", -1, [] { return rnd_settings.output_type == IMG_TYPE_KALTO; }},
         {"KALTO_ANTIALIAS 4", 3,
-         [] { return rnd_antialias_level == 3 && rnd_sampling_mode == 3 && rnd_sample_weight < 0.34f; }},
-        {"KALTO_ANTIALIAS 7", 3, [] { return rnd_antialias_level == 3 && rnd_sampling_mode == 3; }},
+         [] { return rnd_settings.antialias_level == 3 && rnd_settings.sampling_mode == 3 && rnd_settings.sample_weight < 0.34f; }},
+        {"KALTO_ANTIALIAS 7", 3, [] { return rnd_settings.antialias_level == 3 && rnd_settings.sampling_mode == 3; }},
         {"KALTO_ANTIALIAS 2", 3,
-         [] { return rnd_antialias_level == 2 && rnd_sampling_mode == 2 && rnd_sample_weight == 0.5f; }},
-        {"KALTO_DISPLAY_RATIO 1.25", 3, [] { return rnd_display_ratio == 1.25f; }},
-        {"KALTO_DISPLAY_RATIO -.5", 3, [] { return rnd_display_ratio == -0.5f; }},
-        {"KALTO_DISPLAY_RATIO abc", 2, [] { return rnd_display_ratio == -0.5f; }},
-        {"KALTO_HALB_BILD 1", 3, [] { return rnd_half_frame == 1; }},
+         [] { return rnd_settings.antialias_level == 2 && rnd_settings.sampling_mode == 2 && rnd_settings.sample_weight == 0.5f; }},
+        {"KALTO_DISPLAY_RATIO 1.25", 3, [] { return rnd_settings.display_ratio == 1.25f; }},
+        {"KALTO_DISPLAY_RATIO -.5", 3, [] { return rnd_settings.display_ratio == -0.5f; }},
+        {"KALTO_DISPLAY_RATIO abc", 2, [] { return rnd_settings.display_ratio == -0.5f; }},
+        {"KALTO_HALB_BILD 1", 3, [] { return rnd_settings.half_frame == 1; }},
         {"KALTO_BILD_NR 12", 3, [] { return rnd_picture_number == 12; }},
-        {"KALTO_TIEFEN_UNSCHAERFE 2", 3, [] { bool on = rnd_dof_on == 1; rnd_dof_on = 0; return on; }},
+        {"KALTO_TIEFEN_UNSCHAERFE 2", 3, [] { bool on = rnd_scene.dof_on == 1; rnd_scene.dof_on = 0; return on; }},
         {"KALTO_LOESCHE_SZENEN_FILE", 3, [] { return rnd_delete_scene_file == 1; }},
         {"KALTO_FERTIG", 3, [] { return rnd_loop_end == 1; }},
         // A word longer than any fixed word buffer is taken whole.
@@ -162,16 +162,16 @@ TEST_F(RndScript, ScriptFiles)
     std::string path = write_script("; Kommentar\r\n# noch einer\n\nKALTO_AUFLOESUNG 40 30\r\nKALTO_BILD_NAME " +
                                     long_name + "\r\nKALTO_SCHATTEN 1");
     EXPECT_EQ(rnd_script_run_file(path.c_str(), &error), 1) << error;
-    EXPECT_EQ(rnd_width, 40);
+    EXPECT_EQ(rnd_settings.width, 40);
     EXPECT_EQ(rnd_picture_name, long_name);
-    EXPECT_EQ(rnd_shadows_on, 1);
+    EXPECT_EQ(rnd_settings.shadows_on, 1);
 
     // The first failing line stops the script; the lines before it count.
     path = write_script("KALTO_RAYTRACE_TIEFE 5\nKALTO_GIBTS_NICHT 1\r\nKALTO_SCHATTEN 0\n");
     EXPECT_EQ(rnd_script_run_file(path.c_str(), &error), 0);
     EXPECT_EQ(error, "unbekannter Befehl : KALTO_GIBTS_NICHT 1");
-    EXPECT_EQ(rnd_ray_depth, 5);
-    EXPECT_EQ(rnd_shadows_on, 1);
+    EXPECT_EQ(rnd_settings.ray_depth, 5);
+    EXPECT_EQ(rnd_settings.shadows_on, 1);
 
     path = write_script("KALTO_AUFLOESUNG 1\n");
     EXPECT_EQ(rnd_script_run_file(path.c_str(), &error), 0);
@@ -186,17 +186,17 @@ TEST_F(RndScript, LoadSceneAndDeleteSceneFile)
     std::string scene = dir + "s.q3";
     ASSERT_TRUE(file.write(scene));
 
-    rnd_half_frame = 1;
+    rnd_settings.half_frame = 1;
     std::string error;
     EXPECT_EQ(exec("KALTO_LESE_SZENE " + scene, &error), 3) << error;
-    EXPECT_EQ(rnd_half_frame, 0);
-    EXPECT_EQ(rnd_camera_needed, 0);
-    EXPECT_GT(rnd_prim_count, 0);
+    EXPECT_EQ(rnd_settings.half_frame, 0);
+    EXPECT_EQ(rnd_scene.camera_needed, 0);
+    EXPECT_GT(rnd_scene.prim_count, 0);
     EXPECT_EQ(rnd_scene_name, scene);
     EXPECT_TRUE(std::filesystem::exists(scene));
 
     EXPECT_EQ(exec("KALTO_LOESCHE_SZENE"), 3);
-    EXPECT_EQ(rnd_prim_count, 0);
+    EXPECT_EQ(rnd_scene.prim_count, 0);
 
     EXPECT_EQ(exec("KALTO_LOESCHE_SZENEN_FILE"), 3);
     EXPECT_EQ(exec("KALTO_LESE_SZENE " + scene, &error), 3) << error;
@@ -212,9 +212,9 @@ TEST_F(RndScript, LoadSceneAndDeleteSceneFile)
     ASSERT_TRUE(scene_file({dre2("K", f, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {0})}).write(bare));
     ASSERT_TRUE(file.write(scene));
     EXPECT_EQ(exec("KALTO_LESE_SZENE " + scene, &error), 3) << error;
-    EXPECT_EQ(rnd_camera_needed, 0);
+    EXPECT_EQ(rnd_scene.camera_needed, 0);
     EXPECT_EQ(exec("KALTO_LESE_SZENE " + bare, &error), 3) << error;
-    EXPECT_EQ(rnd_camera_needed, 1);
+    EXPECT_EQ(rnd_scene.camera_needed, 1);
 }
 
 TEST_F(RndScript, RenderCommandAnswersWithTheJobsMessage)

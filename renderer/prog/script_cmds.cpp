@@ -12,9 +12,9 @@
 #include "renderer/camera.h"
 #include "renderer/frame_driver.h"
 #include "renderer/grid.h"
-#include "renderer/kalto.h"
+#include "renderer/prog/kalto.h"
+#include "renderer/prog/script.h"
 #include "renderer/scnread.h"
-#include "renderer/script.h"
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"
@@ -23,8 +23,6 @@ CommandTable* rnd_script_table = nullptr;
 std::string rnd_scene_name;
 std::string rnd_picture_name;
 std::string rnd_camera_name;
-int rnd_sampling_mode = 2;
-float rnd_sample_weight = 0.5f;
 int rnd_picture_number = 0;
 int rnd_delete_scene_file = 0;
 int rnd_loop_end = 0;
@@ -55,7 +53,7 @@ int cmd_lese_kamera(void** args, intptr_t results, int, int*, char* msg)
         snprintf(msg, RND_SCRIPT_MSG_SIZE, "%s", rnd_main_error);
         return 0;
     }
-    rnd_camera_needed = 0;
+    rnd_scene.camera_needed = 0;
     rnd_camera_name = text_arg(args, 0);
     result_ok(results);
     return 1;
@@ -79,20 +77,20 @@ int cmd_bild_typ(void** args, intptr_t results, int, int*, char* msg)
 
 int cmd_aufloesung(void** args, intptr_t, int, int*, char*)
 {
-    rnd_width = int_arg(args, 0);
-    rnd_height = int_arg(args, 1);
+    rnd_settings.width = int_arg(args, 0);
+    rnd_settings.height = int_arg(args, 1);
     return 1;
 }
 
 int cmd_raytrace_tiefe(void** args, intptr_t, int, int*, char*)
 {
-    rnd_ray_depth = static_cast<int16_t>(int_arg(args, 0));
+    rnd_settings.ray_depth = static_cast<int16_t>(int_arg(args, 0));
     return 1;
 }
 
 int cmd_schatten(void** args, intptr_t, int, int*, char*)
 {
-    rnd_shadows_on = int_arg(args, 0) != 0;
+    rnd_settings.shadows_on = int_arg(args, 0) != 0;
     return 1;
 }
 
@@ -119,7 +117,7 @@ int cmd_huhu(void**, intptr_t, int, int*, char*) { return 1; }
 
 int cmd_schreibe_gitter(void** args, intptr_t, int, int*, char*)
 {
-    rnd_write_grid = int_arg(args, 0);
+    rnd_settings.write_grid = int_arg(args, 0);
     return 1;
 }
 
@@ -131,13 +129,13 @@ int cmd_bild_nr(void** args, intptr_t, int, int*, char*)
 
 int cmd_halb_bild(void** args, intptr_t, int, int*, char*)
 {
-    rnd_half_frame = int_arg(args, 0);
+    rnd_settings.half_frame = int_arg(args, 0);
     return 1;
 }
 
 int cmd_behalte_texturen(void** args, intptr_t, int, int*, char*)
 {
-    rnd_keep_textures = int_arg(args, 0);
+    rnd_settings.keep_textures = int_arg(args, 0);
     return 1;
 }
 
@@ -150,19 +148,19 @@ int cmd_loesche_texturen(void**, intptr_t, int, int*, char*)
 int cmd_loesche_szene(void**, intptr_t, int, int*, char*)
 {
     rnd_scn_delete();
-    rnd_new_scene = 1;
+    rnd_scene.new_scene = 1;
     return 1;
 }
 
 int cmd_tiefen_unschaerfe(void** args, intptr_t, int, int*, char*)
 {
-    rnd_dof_on = int_arg(args, 0) != 0;
+    rnd_scene.dof_on = int_arg(args, 0) != 0;
     return 1;
 }
 
 int cmd_display_ratio(void** args, intptr_t, int, int*, char*)
 {
-    rnd_display_ratio = real_arg(args, 0);
+    rnd_settings.display_ratio = real_arg(args, 0);
     return 1;
 }
 
@@ -210,10 +208,10 @@ const RndCommandEntry command_entries[RND_SCRIPT_COMMANDS] = {
 void rnd_set_antialias_mode(int mode)
 {
     if (mode < 0 || mode > 4) return;
-    rnd_antialias_level = mode < 4 ? mode : 3;
-    rnd_sampling_mode = mode < 4 ? 2 : 3;
-    rnd_sample_weight = mode < 4 ? 0.5f : 0.333333f;
-    rnd_supersample = rnd_sampling_mode;
+    rnd_settings.antialias_level = mode < 4 ? mode : 3;
+    rnd_settings.sampling_mode = mode < 4 ? 2 : 3;
+    rnd_settings.sample_weight = mode < 4 ? 0.5f : 0.333333f;
+    rnd_settings.supersample = rnd_settings.sampling_mode;
 }
 
 int rnd_set_picture_type(const char* name)
@@ -224,7 +222,7 @@ int rnd_set_picture_type(const char* name)
     int n = img_list_types(types, 5);
     for (int i = 0; i < n; i++) {
         if (upper == img_type_name(types[i])) {
-            rnd_output_type = types[i];
+            rnd_settings.output_type = types[i];
             return 1;
         }
     }
@@ -234,17 +232,17 @@ int rnd_set_picture_type(const char* name)
 int rnd_load_scene(const char* name, char* msg, int size)
 {
     rnd_scn_delete();
-    rnd_ambient[0] = rnd_ambient[1] = rnd_ambient[2] = 0.0f;
+    rnd_scene.ambient[0] = rnd_scene.ambient[1] = rnd_scene.ambient[2] = 0.0f;
     if (!rnd_scn_read(name)) {
         snprintf(msg, static_cast<size_t>(size), "%s", rnd_main_error);
         return 0;
     }
     // A scene that brought its camera keeps it; any other gets the default
     // camera, never the camera of the scene before. The grid is built anew.
-    rnd_camera_needed = rnd_scene_has_camera ? 0 : 1;
-    rnd_new_scene = 1;
+    rnd_scene.camera_needed = rnd_scene.scene_has_camera ? 0 : 1;
+    rnd_scene.new_scene = 1;
     rnd_grid_release();
-    rnd_half_frame = 0;
+    rnd_settings.half_frame = 0;
     rnd_scene_name = name;
     if (rnd_delete_scene_file) {
         char base[300];

@@ -557,7 +557,8 @@ int rnd_frame_lines(int width, int height, const char* picture_name)
     }
     run.depth_map = run.output && rnd_scene.dof_on;
     rnd_frame.depth_map_on = run.depth_map;
-    run.eye = rnd_scene.camera.eye, run.origin = rnd_scene.camera.corner, run.hspan = rnd_scene.camera.right, run.vspan = rnd_scene.camera.up;
+    const RndCamera& camera = rnd_scene.camera;
+    run.eye = camera.eye, run.origin = camera.corner, run.hspan = camera.right, run.vspan = camera.up;
     run.start_line = 1;
 
     if (frame_resume(&run) && frame_open(&run)) frame_trace(&run);

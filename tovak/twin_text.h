@@ -1,10 +1,5 @@
-// Copying texts into the library's fixed buffers: at most size - 1 bytes, and
-// a UTF-8 character is never cut in two.
+// Copying texts into the library's fixed buffers: the UTF-8-safe bounded
+// copies live in base (the object model uses them too).
 #pragma once
 
-#include <cstddef>
-
-void twin_copy_text(char* dst, size_t size, const char* src);
-
-// The number of characters of a UTF-8 text (continuation bytes not counted).
-size_t twin_text_chars(const char* text);
+#include "base/utf8.h"

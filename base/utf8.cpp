@@ -1,5 +1,5 @@
-// UTF-8-safe bounded copies.
-#include "tovak/twin_text.h"
+// UTF-8-safe bounded copies into fixed buffers.
+#include "base/utf8.h"
 
 #include <cstring>
 

@@ -110,7 +110,7 @@ int qvl_set_name(QVL_OBJEKT *o, const char *text)
   // field, so no two objects can end up with the same stored name.
   // Cut between whole UTF-8 characters, never inside one.
   char cut[OBJ_NAME_LEN];
-  twin_copy_text(cut, sizeof cut, text);
+  utf8_copy_text(cut, sizeof cut, text);
   std::string work(cut);
   bool was_empty = o->name[0] == 0;
   bool fallback = false;

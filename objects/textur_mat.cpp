@@ -65,7 +65,7 @@ int set_file(QVL_OBJEKT *o, int i, const char *name, int *status)
       *status = 1;
   }
   std::memset(field, 0, TXM_NAME_SIZE);
-  twin_copy_text(field, TXM_NAME_SIZE, name);
+  utf8_copy_text(field, TXM_NAME_SIZE, name);
   return 1;
 }
 

@@ -107,6 +107,26 @@ TEST_F(TexturTest, PictureProbeGivesKindSizeAndTheFrontEndsError)
   EXPECT_STREQ(name, "fehlt.jpg");
 }
 
+// Without the picture front end a file found on the paths is taken as it
+// is; a missing one still fails.
+TEST_F(TexturTest, WithoutThePictureFrontEndAFoundFileIsTakenUnchecked)
+{
+  touch(dir_b, "stein.tga");
+  char full[TXM_FULL_NAME], msg[TXM_MSG_SIZE] = "";
+  int w = -1, h = -1, kind = -1, extra = -1;
+  ASSERT_EQ(txm_check_picture("stein.tga", paths, full, &w, &h, &kind, &extra, msg), 1);
+  EXPECT_EQ(std::string(full), dir_b + "stein.tga");
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(extra, 0);
+  int status = 0;
+  EXPECT_EQ(txm_set_file(tm, 0, "stein.tga", &status), 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(txm_set_file(tm, 1, "fehlt.tga", &status), 1);
+  EXPECT_EQ(status, 1);
+}
+
 TEST_F(TexturTest, FileNamesAreCutAndStarClears)
 {
   int status = 0;

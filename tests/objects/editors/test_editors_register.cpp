@@ -89,7 +89,8 @@ TEST_F(EditorsRegister, EveryClassGetsTheRequesterOfItsOwnOrOfTheClassItWasCopie
     if (ClassTable[id]) std::memcpy(before[id], ClassTable[id], sizeof before[id]);
   ASSERT_EQ(obj_editors_register(), 1);
   for (int id = 1; id < CLS_COUNT; id++) {
-    if (ClassTable[id]) EXPECT_EQ(std::memcmp(before[id], ClassTable[id], sizeof before[id]), 0) << id;
+    if (!ClassTable[id]) continue;
+    EXPECT_EQ(std::memcmp(before[id], ClassTable[id], sizeof before[id]), 0) << id;
   }
 }
 

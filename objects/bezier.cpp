@@ -12,14 +12,11 @@
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
 #include "objects/svc_tovak.h"
-#include "tovak/tdraw.h"
-#include "tovak/treq.h"
 
 ObjectClass bez_class_desc[BEZ_WORDS];
 
-void bez_show_notice(const char *text) { treq_message(shell_settings.main_window, text); }
-
-void (*bez_notice)(const char *text) = bez_show_notice;
+// No notice is shown until the editors library installs bez_show_notice.
+void (*bez_notice)(const char *text) = [](const char *) {};
 
 namespace {
 
@@ -469,9 +466,9 @@ int bez_draw(GEO_OBJEKT *g, int view)
   if (!pts_find_view_proj(shown, view)) return 0;
   ViewRecord *vr = shell_svc.view_find(view);
   TwinWindow *win = vr ? vr->window : nullptr;
-  int style = tdraw_get_line_style(win);
+  int style = tovak_svc.tdraw_get_line_style(win);
   if (g->edit) {
-    tdraw_line_solid(win);
+    tovak_svc.tdraw_line_solid(win);
     plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
   } else if (b->plot_flags == BEZ_PLOT_NET) {
     plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
@@ -479,12 +476,12 @@ int bez_draw(GEO_OBJEKT *g, int view)
     plot_grid(&b->surface, b->surf_lines, b->surf_lengths, b->surf_indices, view);
   } else if (b->plot_flags == (BEZ_PLOT_NET | BEZ_PLOT_SURFACE)) {
     // The mesh dashed under the solid control net.
-    tdraw_line_dashed(win);
+    tovak_svc.tdraw_line_dashed(win);
     plot_grid(&b->surface, b->surf_lines, b->surf_lengths, b->surf_indices, view);
-    tdraw_line_solid(win);
+    tovak_svc.tdraw_line_solid(win);
     plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
   }
-  if (style) tdraw_set_line_style(win, style);
+  if (style) tovak_svc.tdraw_set_line_style(win, style);
   geo_draw_selection(g, view);
   geo_draw_bounds_named(g, view);
   parent();
@@ -815,7 +812,6 @@ int bez_class_init(void)
   OBJ_SET_SLOT(d, obj_release, bez_release);
   OBJ_SET_SLOT(d, obj_copy_to, bez_copy);
   OBJ_SET_SLOT(d, obj_info_text, bez_info_text);
-  OBJ_SET_SLOT(d, obj_build_requester, bez_build_requester);
   OBJ_SET_SLOT(d, geo_draw, bez_draw);
   OBJ_SET_SLOT(d, geo_draw_solid, bez_draw_solid);
   OBJ_SET_SLOT(d, geo_update_view_projection, bez_update_view);

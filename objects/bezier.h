@@ -91,10 +91,14 @@ int bez_compute_surface(GEO_OBJEKT *b);
 const char *bez_plot_mode_label(uint32_t flags);
 
 // Notices of the class (material refusals, "Nicht geklappt", "nicht
-// kleiner als 2"); by default shown to the user with treq_message.
+// kleiner als 2"); by default nothing is shown. obj_editors_register
+// installs bez_show_notice (objects/editors/), which shows the notice to the
+// user with treq_message.
 extern void (*bez_notice)(const char *text);
 void bez_show_notice(const char *text);
 
+// ---- The creation panels and the sampling form (objects/editors/) ----
+// obj_editors_register installs the panels' delete hook and resets them.
 // Creation panel "Bezier-Flach": the flat net the preview is built from.
 // 1, or 0 with "nicht kleiner als 2" in msg when u or v is below 2.
 int bez_build_flat(GEO_OBJEKT *b, float dx, float dy, int u, int v, char *msg);
@@ -143,7 +147,7 @@ int bez_sampling_form_gadget(GEO_OBJEKT *b, int i);
 // main window has none).
 TwinWindow *bez_panel_window(int index);
 
-// Tool "Bezier->Drei" (class 11) and the panels' delete hook.
+// Tool "Bezier->Drei" (class 11).
 int bez_register_to_drei_tool(void);
 // The conversion itself: a new triangle-mesh body "DREI_<name>" with the
 // surface's sampling; none on failure ("Kein Speicher" in msg).

@@ -1,12 +1,13 @@
-// Bezier surfaces as triangle bodies: the tool "Bezier->Drei".
+// Bezier surfaces as triangle bodies (the tool "Bezier->Drei") and the flat
+// net of the creation panel "Bezier-Flach" and the sampling form's OK.
 #include <cstdio>
 #include <cstring>
 
 #include "objects/bezier.h"
 #include "objects/drei_objekt.h"
 #include "objects/pkl.h"
+#include "objects/scene_file.h"
 #include "objects/tool_regs.h"
-#include "tovak/twin_init.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ GEO_OBJEKT *bez_to_drei(GEO_OBJEKT *b, char *msg)
     obj_delete(o);
     return nullptr;
   }
-  twin_busy_on();
+  scn_ui.wait_cursor(1);
   float step_u = 1.0f / static_cast<float>(rx - 1), step_v = 1.0f / static_cast<float>(ry - 1);
   float v = 0.0f;
   for (int j = 0; j < ry; j++, v += step_v) {
@@ -76,14 +77,38 @@ GEO_OBJEKT *bez_to_drei(GEO_OBJEKT *b, char *msg)
     pkl_add_object(pkl_main_id, d);
     shell_svc.dm_redraw();
   }
-  twin_busy_off();
+  scn_ui.wait_cursor(0);
   if (msg) msg[0] = 0;
   return d;
 }
 
 int bez_register_to_drei_tool(void)
 {
-  delhook_add(bez_panel_delete_hook);
-  bez_panels_reset();
   return toolreg_register("Bezier->Drei", CLS_BEZIER, help, begin, check, run);
+}
+
+int bez_build_flat(GEO_OBJEKT *b, float dx, float dy, int u, int v, char *msg)
+{
+  if (u < 2 || v < 2) {
+    if (msg) std::snprintf(msg, 200, "nicht kleiner als 2");
+    return 0;
+  }
+  if (!bez_set_net_size(b, u, v)) return 0;
+  for (int j = 0; j < v; j++)
+    for (int i = 0; i < u; i++) {
+      Vec3 p = {-dx / 2 + i * dx / (u - 1), -dy / 2 + j * dy / (v - 1), 0.0f};
+      geo_set_point(b, j * u + i, &p);
+    }
+  bez_set_plot_flags(b, 3);
+  bez_compute_surface(b);
+  return 1;
+}
+
+int bez_sampling_form_ok(GEO_OBJEKT *b, int rx, int ry)
+{
+  int nx = 0, ny = 0;
+  bez_get_net_size(b, &nx, &ny, nullptr, nullptr);
+  if (rx >= nx && ry >= ny && bez_resize_net(b, rx, ry)) return 1;
+  bez_notice("Nicht geklappt");
+  return 0;
 }

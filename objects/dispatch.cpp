@@ -9,6 +9,7 @@
 #include "objects/geo_objekt.h"
 #include "objects/qvl_objekt.h"
 #include "objects/svc_anim.h"
+#include "objects/svc_tovak.h"
 
 #define QVL_DISPATCH_B(word, name, R, miss, P, A)              \
   R name P                                                     \
@@ -40,7 +41,7 @@ int obj_copy_to(QVL_OBJEKT *o, QVL_OBJEKT *target)
   if (!d || !d[SLOT_obj_copy_to].fn) return 0;
   target->secret = o->secret;
   int r = reinterpret_cast<SlotFn_obj_copy_to>(d[SLOT_obj_copy_to].fn)(o, target);
-  if (target->window) obj_window_refresh(target->window);
+  if (target->window) tovak_svc.obj_window_refresh(target->window);
   return r;
 }
 

@@ -41,11 +41,13 @@ int rebuild_bindings(DREI_OBJEKT *d);
 int bind_texture_copy(DREI_OBJEKT *d, PointGroup *g, const MaterialBinding *mb, char *msg);
 void free_bindings(DREI_OBJEKT *d);
 
-// Drawing (geometric draw and draw-solid words) and the object window.
+// Drawing (geometric draw and draw-solid words).
 int draw_body(GEO_OBJEKT *g, int view);
 int draw_body_solid(GEO_OBJEKT *g, int view);
+// The object window (objects/editors/drei_window.cpp): word 19, installed
+// by obj_editors_register, and the refresh of the group list of the "DREI"
+// gadget group when it is shown (tovak_svc.drei_window_groups_changed).
 int build_requester(QVL_OBJEKT *o, TwinWindow *win, int *w, int *h);
-// Refreshes the group list of the "DREI" gadget group when it is shown.
 void window_groups_changed(DREI_OBJEKT *d);
 
 // Registration of the parts in the other files.

@@ -265,7 +265,6 @@ int drei_class_init(void)
   OBJ_SET_SLOT(drei_class_desc, obj_copy_to, drei_copy);
   OBJ_SET_SLOT(drei_class_desc, obj_info_text, drei_info_text);
   OBJ_SET_SLOT(drei_class_desc, obj_get_dependents, drei_dependents);
-  OBJ_SET_SLOT(drei_class_desc, obj_build_requester, build_requester);
   OBJ_SET_SLOT(drei_class_desc, geo_draw, draw_body);
   OBJ_SET_SLOT(drei_class_desc, geo_draw_solid, draw_body_solid);
   set_triangle_slots(drei_class_desc);

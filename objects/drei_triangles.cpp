@@ -6,6 +6,7 @@
 
 #include "base/list.h"
 #include "objects/drei_internal.h"
+#include "objects/svc_tovak.h"
 
 namespace drei {
 
@@ -189,7 +190,7 @@ void free_groups(DREI_OBJEKT *d)
 void groups_changed(DREI_OBJEKT *d)
 {
   // The "DREI" group's list and the body-functions window show the groups.
-  window_groups_changed(d);
+  tovak_svc.drei_window_groups_changed(d);
   drei_tool_hooks.body_window_refresh();
 }
 

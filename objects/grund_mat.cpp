@@ -9,7 +9,7 @@
 
 #include "base/list.h"
 #include "objects/geo_objekt.h"
-#include "objects/mat_window.h"
+#include "objects/svc_tovak.h"
 
 ObjectClass mat_class_desc[MAT_WORDS];
 ListNode *MaterialList;
@@ -181,7 +181,7 @@ int mat_prop_end(QVL_OBJEKT *o)
   obj_call_parent(CLS_QVL_OBJEKT);
   obj_prop_end(o);
   // A shown "MAT" group follows the components that changed.
-  mat_window_show_changed(o, saved_colour);
+  tovak_svc.mat_window_show_changed(o, saved_colour);
   return 1;
 }
 
@@ -246,7 +246,6 @@ int mat_class_init(void)
   OBJ_SET_SLOT(mat_class_desc, obj_copy_to, mat_copy);
   OBJ_SET_SLOT(mat_class_desc, obj_equals, mat_equals);
   OBJ_SET_SLOT(mat_class_desc, obj_info_text, mat_info_text);
-  OBJ_SET_SLOT(mat_class_desc, obj_build_requester, mat_build_requester);
   OBJ_SET_SLOT(mat_class_desc, obj_prop_count, mat_prop_count);
   OBJ_SET_SLOT(mat_class_desc, obj_prop_read, mat_prop_read);
   OBJ_SET_SLOT(mat_class_desc, obj_prop_write, mat_prop_write);

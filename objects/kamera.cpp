@@ -12,8 +12,6 @@
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
 #include "objects/svc_tovak.h"
-#include "tovak/tdraw.h"
-#include "tovak/twin_window.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
 #include "objects/wire_sym.h"
@@ -239,19 +237,6 @@ char *kam_info_text(QVL_OBJEKT *o)
     text += line;
   }
   return strdup(text.c_str());
-}
-
-int kam_build_requester(QVL_OBJEKT *o, TwinWindow *win, int *w, int *h)
-{
-  parent();
-  if (!obj_build_requester(o, win, w, h)) return 0;
-  int width = kam_group_width(*w);
-  // Room for the "Focus" toggle and the "Tiefen-Unschaerfe" field; focus is
-  // set through the class words, the properties and the scene file.
-  if (!obj_add_gadget_group(o, "KAM", nullptr, 0, width, *h + 5, nullptr, nullptr)) return 0;
-  *w = width;
-  *h += 5;
-  return 1;
 }
 
 int kam_prop_count(QVL_OBJEKT *o) { return obj_prop_count_parent(o, CLS_GEO_OBJEKT) + 2; }
@@ -570,7 +555,6 @@ int kam_class_init(void)
   OBJ_SET_SLOT(d, obj_release, kam_release);
   OBJ_SET_SLOT(d, obj_copy_to, kam_copy);
   OBJ_SET_SLOT(d, obj_info_text, kam_info_text);
-  OBJ_SET_SLOT(d, obj_build_requester, kam_build_requester);
   OBJ_SET_SLOT(d, obj_prop_count, kam_prop_count);
   OBJ_SET_SLOT(d, obj_prop_read, kam_prop_read);
   OBJ_SET_SLOT(d, obj_prop_write, kam_prop_write);
@@ -727,15 +711,4 @@ int kam_add_listener(KamHierarchyListener fn)
 int kam_register_show_texture_tool(void)
 {
   return toolreg_register("Zeige-Textur", CLS_KAMERA, show_help, tool_begin, show_check, show_run);
-}
-
-int kam_group_width(int parent_width)
-{
-  TwinWindow *main = shell_settings.main_window;
-  int fw = 0, fh = 0, tw = 0, th = 0;
-  tdraw_text_size(main, "Focus", &fw, &fh);
-  tdraw_text_size(main, "Tiefen-Unschaerfe", &tw, &th);
-  int top = twin_border(main, 0);
-  int width = fw * 4 / 3 + top + 5 + tw * 6 / 5 + 5;
-  return width > parent_width ? width : parent_width;
 }

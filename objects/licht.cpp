@@ -10,7 +10,6 @@
 #include "objects/pkl.h"
 #include "objects/svc_tovak.h"
 #include "objects/wire_sym.h"
-#include "tovak/tdraw.h"
 
 ObjectClass licht_class_desc[LICHT_WORDS];
 
@@ -309,12 +308,12 @@ int licht_draw(GEO_OBJEKT *o, int view)
   geo_draw_bounds_named(o, view);
   if (is_spot(l)) shell_svc.wire_draw_in_view(&l->cone, view);
   if (is_local(l) && !o->edit) {
-    int colour = tovak_svc.tdraw_get_color(win), style = tdraw_get_line_style(win);
-    tdraw_line_dashed(win);
+    int colour = tovak_svc.tdraw_get_color(win), style = tovak_svc.tdraw_get_line_style(win);
+    tovak_svc.tdraw_line_dashed(win);
     shell_svc.wire_draw_in_view(&l->ring1, view);
     shell_svc.wire_draw_in_view(&l->ring2, view);
     tovak_svc.tdraw_set_color(win, colour);
-    if (style) tdraw_set_line_style(win, style);
+    if (style) tovak_svc.tdraw_set_line_style(win, style);
   }
   if (shown && vr->type >= VIEW_TYPE_CAMERA && (l->effects & 0x1F)) {
     double vw = vr->width;
@@ -467,9 +466,6 @@ int licht_class_init(void)
   OBJ_SET_SLOT(d, obj_prop_read, licht_prop_read);
   OBJ_SET_SLOT(d, obj_prop_write, licht_prop_write);
   OBJ_SET_SLOT(d, obj_prop_name, licht_prop_name);
-  OBJ_SET_SLOT(d, obj_prop_begin, licht_prop_begin);
-  OBJ_SET_SLOT(d, obj_prop_end, licht_prop_end);
-  OBJ_SET_SLOT(d, obj_build_requester, licht_build_requester);
   OBJ_SET_SLOT(d, geo_draw, licht_draw);
   OBJ_SET_SLOT(d, geo_draw_solid, licht_draw);
   OBJ_SET_SLOT(d, geo_draw_points, licht_draw);

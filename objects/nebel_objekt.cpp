@@ -202,7 +202,6 @@ int nebel_class_init(void)
   OBJ_SET_SLOT(nebel_class_desc, obj_copy_to, nebel_copy);
   OBJ_SET_SLOT(nebel_class_desc, obj_equals, nebel_equals);
   OBJ_SET_SLOT(nebel_class_desc, obj_info_text, nebel_info_text);
-  OBJ_SET_SLOT(nebel_class_desc, obj_build_requester, nebel_build_requester);
   OBJ_SET_SLOT(nebel_class_desc, obj_prop_count, nebel_prop_count);
   OBJ_SET_SLOT(nebel_class_desc, obj_prop_read, nebel_prop_read);
   OBJ_SET_SLOT(nebel_class_desc, obj_prop_write, nebel_prop_write);

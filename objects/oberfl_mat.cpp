@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/list.h"
-#include "objects/mat_window.h"
+#include "objects/svc_tovak.h"
 
 ObjectClass surf_class_desc[SURF_WORDS];
 
@@ -51,7 +51,7 @@ int changing_param = -1;
 
 // Editor update: a shown "SURF" group's fields and sliders follow the values
 // (the slider being dragged stays under the mouse).
-void update_editor(OBERFL_MAT *m) { surf_window_update(&m->mat.obj, changing_param); }
+void update_editor(OBERFL_MAT *m) { tovak_svc.surf_window_update(&m->mat.obj, changing_param); }
 
 QVL_OBJEKT *surf_allocate(void)
 {
@@ -265,7 +265,7 @@ int surf_prop_begin(QVL_OBJEKT *o)
 {
   obj_call_parent(CLS_GRUND_MAT);
   obj_prop_begin(o);
-  surf_window_draw_curve(o, 0);
+  tovak_svc.surf_window_draw_curve(o, 0);
   return 1;
 }
 
@@ -273,7 +273,7 @@ int surf_prop_end(QVL_OBJEKT *o)
 {
   obj_call_parent(CLS_GRUND_MAT);
   obj_prop_end(o);
-  surf_window_draw_curve(o, 1);
+  tovak_svc.surf_window_draw_curve(o, 1);
   return 1;
 }
 
@@ -297,7 +297,6 @@ int surf_class_init(void)
   OBJ_SET_SLOT(surf_class_desc, obj_get_record_size, surf_record_size);
   OBJ_SET_SLOT(surf_class_desc, obj_copy_to, surf_copy);
   OBJ_SET_SLOT(surf_class_desc, obj_equals, surf_equals);
-  OBJ_SET_SLOT(surf_class_desc, obj_build_requester, surf_build_requester);
   OBJ_SET_SLOT(surf_class_desc, obj_prop_count, surf_prop_count);
   OBJ_SET_SLOT(surf_class_desc, obj_prop_read, surf_prop_read);
   OBJ_SET_SLOT(surf_class_desc, obj_prop_write, surf_prop_write);

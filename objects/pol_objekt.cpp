@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "base/list.h"
+#include "objects/scene_file.h"
 #include "objects/svc_shell.h"
 #include "objects/svc_tovak.h"
-#include "tovak/twin_init.h"
 
 ObjectClass pol_class_desc[POL_WORDS];
 
@@ -485,7 +485,7 @@ int pol_sweep_points(GEO_OBJEKT *path, GEO_OBJEKT *profile, GEO_OBJEKT *target)
     obj_delete(tmp_obj);
     return 0;
   }
-  twin_busy_on();
+  scn_ui.wait_cursor(1);
   int next = 0;
   for (int i = 0; i < n_path; i++) {
     Vec3 p;
@@ -520,6 +520,6 @@ int pol_sweep_points(GEO_OBJEKT *path, GEO_OBJEKT *profile, GEO_OBJEKT *target)
     }
   }
   obj_delete(tmp_obj);
-  twin_busy_off();
+  scn_ui.wait_cursor(0);
   return 1;
 }

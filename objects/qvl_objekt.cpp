@@ -6,8 +6,9 @@
 #include <string>
 
 #include "base/list.h"
+#include "base/utf8.h"
 #include "objects/svc_shell.h"
-#include "tovak/twin_text.h"
+#include "objects/svc_tovak.h"
 
 ObjectClass qvl_class_desc[OBJ_BASE_WORDS] = {
     {.parent = nullptr},
@@ -29,7 +30,7 @@ ObjectClass qvl_class_desc[OBJ_BASE_WORDS] = {
     {.fn = OBJ_SLOT_FN(obj_unlink, qvl_unlink)},
     {.fn = OBJ_SLOT_FN(obj_unlink_all, qvl_unlink_all)},
     {.fn = OBJ_SLOT_FN(obj_is_linked, qvl_is_linked)},
-    {.fn = OBJ_SLOT_FN(obj_build_requester, qvl_build_requester)},
+    {.fn = nullptr},  // 19: the object window, filled by the editors library
     {.fn = nullptr},  // 20..25: no animatable properties (missing value 0)
     {.fn = nullptr},
     {.fn = nullptr},
@@ -65,7 +66,7 @@ int qvl_init(QVL_OBJEKT *o)
 
 int qvl_release(QVL_OBJEKT *o)
 {
-  if (o->window) obj_window_close(o);
+  if (o->window) tovak_svc.obj_window_close(o);
   obj_unlink_all(o);
   // Only the base part is cleared: derived releases that run after this one
   // still need their own fields.
@@ -109,7 +110,7 @@ int qvl_set_name(QVL_OBJEKT *o, const char *text)
   // field, so no two objects can end up with the same stored name.
   // Cut between whole UTF-8 characters, never inside one.
   char cut[OBJ_NAME_LEN];
-  twin_copy_text(cut, sizeof cut, text);
+  utf8_copy_text(cut, sizeof cut, text);
   std::string work(cut);
   bool was_empty = o->name[0] == 0;
   bool fallback = false;

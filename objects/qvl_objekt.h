@@ -34,7 +34,8 @@ struct GadgetGroup {
   int32_t bottom;
 };
 
-// Default bodies of the base words (stored in the base descriptor).
+// Default bodies of the base words (stored in the base descriptor; the
+// requester qvl_build_requester by the editors library).
 QVL_OBJEKT *qvl_allocate(void);
 int qvl_destroy(QVL_OBJEKT *o);
 int qvl_init(QVL_OBJEKT *o);
@@ -74,7 +75,7 @@ void obj_free_listeners(void);
 int obj_set_secret(QVL_OBJEKT *o);
 int obj_is_secret(const QVL_OBJEKT *o);
 
-// Object window and gadget groups.
+// Object window and gadget groups (the editors library, objects/editors/).
 int obj_window_open(QVL_OBJEKT *o);
 TwinWindow *obj_window_create(QVL_OBJEKT *o);
 int obj_window_layout(QVL_OBJEKT *o, int x, int y, int w, int h);

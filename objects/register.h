@@ -5,5 +5,7 @@
 // Registers QVL_OBJEKT, GEO_OBJEKT, DREI_OBJEKT, the Bezier objects,
 // POL_OBJEKT, POL2D_OBJEKT, GRUND_MAT, OBERFL_MAT, NEBEL_OBJEKT, KAMERA, the
 // lights, the texture material and the texture objects; 1, or 0 as soon as
-// one class cannot register.
+// one class cannot register. The classes have no object windows and draw
+// nothing until the editors library registers (obj_editors_register in
+// objects/editors/editors.h).
 int obj_register_classes(void);

@@ -9,11 +9,10 @@
 
 #include "base/bfile.h"
 #include "base/list.h"
+#include "base/utf8.h"
+#include "objects/svc_tovak.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
-#include "pictures/cmap_pictures.h"
-#include "pictures/picture.h"
-#include "tovak/twin_text.h"
 
 ObjectClass txm_class_desc[TXM_WORDS];
 ListNode *TexturMaterialList;
@@ -21,9 +20,17 @@ ListNode *txm_texture_paths;
 
 namespace {
 
-// By default pictures are probed with the picture front end's readers.
-const TxmPictureProbe no_probe = {img_cmap_open_read, img_cmap_close_read, img_open_read,
-                                  img_close_read, img_error_text};
+// Without the picture front end a file found on the paths is taken as it is:
+// a true-colour picture of unknown size (0 x 0, type 0), unchecked.
+// obj_editors_register installs the front end's readers.
+int take_unchecked(const char *, int *height, int *width, int *type)
+{
+  *height = *width = *type = 0;
+  return 1;
+}
+void nothing_to_close(void) {}
+
+const TxmPictureProbe no_probe = {nullptr, nullptr, take_unchecked, nothing_to_close, nullptr};
 
 template <typename Fn>
 Fn class_word(QVL_OBJEKT *o, int word)
@@ -58,7 +65,7 @@ int set_file(QVL_OBJEKT *o, int i, const char *name, int *status)
       *status = 1;
   }
   std::memset(field, 0, TXM_NAME_SIZE);
-  twin_copy_text(field, TXM_NAME_SIZE, name);
+  utf8_copy_text(field, TXM_NAME_SIZE, name);
   return 1;
 }
 
@@ -196,7 +203,7 @@ int txm_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
   int k = pc - first;
   if (k >= 0 && k < count) {
     txm_set_bump_angle(o, v[k]);
-    txm_editor_angle_changed(o);
+    tovak_svc.txm_editor_angle_changed(o);
   }
   return 1;
 }
@@ -265,7 +272,6 @@ int txm_class_init(void)
   OBJ_SET_SLOT(d, obj_prop_write, txm_prop_write);
   OBJ_SET_SLOT(d, obj_prop_name, txm_prop_name);
   OBJ_SET_SLOT(d, obj_get_dependents, txm_dependents);
-  OBJ_SET_SLOT(d, obj_build_requester, txm_build_requester);
   txm_cls_set_slot(d, 0, OBJ_SLOT_FN(txm_set_file, set_file));
   txm_cls_set_slot(d, 1, OBJ_SLOT_FN(txm_get_file, get_file));
   txm_cls_set_slot(d, 2, OBJ_SLOT_FN(txm_word40, word40));
@@ -394,7 +400,7 @@ void txm_delete_hook(QVL_OBJEKT *o)
     for (QVL_OBJEKT *&s : t->slots)
       if (s == o) s = nullptr, held = true;
     // An open table window shows the emptied slots.
-    if (held) txm_table_refresh(&t->surf.mat.obj);
+    if (held) tovak_svc.txm_table_refresh(&t->surf.mat.obj);
   }
 }
 

@@ -72,8 +72,13 @@ int txm_find_on_paths(const char *name, char *full, const ListNode *paths);
 int txm_check_picture(const char *name, const ListNode *paths, char *full, int *width,
                       int *height, int *kind, int *type_or_colours, char *msg);
 
-// The picture probe: the picture front end's readers (tests may put their
-// own in place; txm_picture_probe_reset puts the front end back).
+// The picture probe: the picture front end's readers, which the editors
+// library installs (obj_editors_register). The neutral default checks
+// nothing: a file found on the paths is taken as a true-colour picture of
+// unknown size (kind 1, 0 x 0, type 0), so a program without the picture
+// front end (the renderer's scene writing) sets texture names as before
+// with status 0; a missing file still fails. Tests may put their own readers
+// in place; txm_picture_probe_reset puts the neutral default back.
 struct TxmPictureProbe {
   int (*cmap_open_read)(const char *name, int *height, int *width, int *colours, int *type);
   void (*cmap_close_read)(void);

@@ -509,7 +509,6 @@ int txo_class_init(void)
   OBJ_SET_SLOT(d, obj_prop_read, txo_prop_read);
   OBJ_SET_SLOT(d, obj_prop_write, txo_prop_write);
   OBJ_SET_SLOT(d, obj_prop_name, txo_prop_name);
-  OBJ_SET_SLOT(d, obj_build_requester, txo_build_requester);
   OBJ_SET_SLOT(d, geo_draw, txo_draw);
   OBJ_SET_SLOT(d, geo_update_view_projection, txo_update_view);
   OBJ_SET_SLOT(d, geo_get_point_count, txo_point_count);

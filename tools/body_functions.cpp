@@ -12,12 +12,12 @@
 #include "objects/drei_objekt.h"
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
+#include "objects/scene_file.h"
 #include "objects/svc_shell.h"
 #include "objects/svc_tools.h"
+#include "objects/svc_tovak.h"
 #include "objects/textur_obj.h"
 #include "tools/primitives.h"
-#include "tovak/tdraw.h"
-#include "tovak/twin_init.h"
 
 namespace {
 
@@ -81,10 +81,10 @@ void draw_white(DREI_OBJEKT *d, const std::vector<int> &tris)
     if (!v || !v->window) continue;
     geo_update_view_projection(&d->geo, view);
     shell_svc.view_clip_to_view(view);
-    int keep = tdraw_get_color(v->window);
-    tdraw_set_color(v->window, tdraw_white_color(v->window));
+    int keep = tovak_svc.tdraw_get_color(v->window);
+    tovak_svc.tdraw_set_color(v->window, tovak_svc.tdraw_white_color(v->window));
     shell_svc.plot_triangles_mode0(&d->geo.points, static_cast<int>(tris.size()), corners.data(), view);
-    tdraw_set_color(v->window, keep);
+    tovak_svc.tdraw_set_color(v->window, keep);
   }
   list_free(views);
 }
@@ -254,7 +254,7 @@ int body_orient(GEO_OBJEKT *body, int count, const RangeList *ranges, int draw)
     return 0;
   }
   edge_hash_init(lo.data(), hi.data(), static_cast<int32_t>(lo.size()));
-  twin_busy_on();
+  scn_ui.wait_cursor(1);
   auto edges = [&](int t, int32_t out[3][2]) {
     const Triangle &tr = d->triangles[t];
     int32_t v[3] = {static_cast<int32_t>(tr.a), static_cast<int32_t>(tr.b), static_cast<int32_t>(tr.c)};
@@ -318,7 +318,7 @@ int body_orient(GEO_OBJEKT *body, int count, const RangeList *ranges, int draw)
       }
     }
   }
-  twin_busy_off();
+  scn_ui.wait_cursor(0);
   return 1;
 }
 

@@ -13,49 +13,11 @@
 #include "objects/pol2d_objekt.h"
 #include "objects/svc_shell.h"
 #include "objects/svc_tovak.h"
-#include "tovak/twin_init.h"
+#include "pol_fixture.h"
 
 namespace {
 
-class PolTest : public ::testing::Test {
- protected:
-  void SetUp() override
-  {
-    list_pool_init();
-    tree_pool_init();
-    obj_classes_reset();
-    shell_services_reset();
-    obj_class_init();
-    geo_class_init();
-    pol_class_init();
-    pol2d_class_init();
-  }
-  void TearDown() override
-  {
-    while (ObjectWorld) obj_delete(reinterpret_cast<QVL_OBJEKT *>(ObjectWorld->data));
-  }
-  static GEO_OBJEKT *line(std::initializer_list<Vec3> pts, int cls = CLS_POL_OBJEKT)
-  {
-    GEO_OBJEKT *l = GEO(obj_create(cls));
-    for (const Vec3 &p : pts) {
-      int i = geo_add_point(l);
-      geo_set_point(l, i, &p);
-    }
-    return l;
-  }
-  static Vec3 pt(GEO_OBJEKT *l, int i)
-  {
-    Vec3 p{};
-    geo_get_point(l, i, &p);
-    return p;
-  }
-  static void expect_vec(const Vec3 &a, float x, float y, float z, const char *what)
-  {
-    EXPECT_NEAR(a.x, x, 1e-5) << what;
-    EXPECT_NEAR(a.y, y, 1e-5) << what;
-    EXPECT_NEAR(a.z, z, 1e-5) << what;
-  }
-};
+class PolTest : public PolFixture {};
 
 TEST_F(PolTest, NewLineIsOpenEmptyAndHasNoLength)
 {
@@ -197,33 +159,6 @@ TEST_F(PolTest, SweepWritesOneProfileRowPerPathPoint)
   expect_vec(pt(target, 0), 1, 0, 0, "row 0");
   expect_vec(pt(target, 3), 0, 1, 1, "row 1");
   expect_vec(pt(target, 4), 1, 0, 2, "row 2");
-}
-
-// The sweep writes the target's points with the wait cursor up and takes
-// it down again at the end.
-int busy_writes, quiet_writes;
-SlotFn_geo_set_point plain_set_point;
-int note_set_point(GEO_OBJEKT *o, int i, const Vec3 *p)
-{
-  (twin_lib.cursor_stack ? busy_writes : quiet_writes)++;
-  return plain_set_point(o, i, p);
-}
-
-TEST_F(PolTest, SweepShowsTheWaitCursor)
-{
-  GEO_OBJEKT *path = line({{0, 0, 0}, {0, 0, 1}});
-  GEO_OBJEKT *profile = line({{1, 0, 0}, {0, 1, 0}, {0, 2, 0}});
-  GEO_OBJEKT *target = GEO(obj_create(CLS_GEO_OBJEKT));
-  ASSERT_EQ(twin_lib.cursor_stack, nullptr);
-  plain_set_point = reinterpret_cast<SlotFn_geo_set_point>(geo_class_desc[SLOT_geo_set_point].fn);
-  OBJ_SET_SLOT(geo_class_desc, geo_set_point, note_set_point);
-  busy_writes = quiet_writes = 0;
-  int r = pol_sweep_points(path, profile, target);
-  geo_class_desc[SLOT_geo_set_point].fn = reinterpret_cast<ObjSlot>(plain_set_point);
-  ASSERT_EQ(r, 1);
-  EXPECT_EQ(busy_writes, 6);
-  EXPECT_EQ(quiet_writes, 0);
-  EXPECT_EQ(twin_lib.cursor_stack, nullptr);
 }
 
 TEST_F(PolTest, PolygonPointsStayInThePlane)

@@ -1,5 +1,5 @@
 // QVL_OBJEKT: unique names, partner links, copies, info text, locks and
-// listeners, the base release, gadget groups.
+// listeners, the base release.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -206,33 +206,6 @@ TEST_F(BaseObject, BaseReleaseClearsOnlyTheBasePart)
   EXPECT_EQ(seen_tag, 77);
   EXPECT_STREQ(o->name, "");
   EXPECT_EQ(o->class_id, static_cast<uint32_t>(CLS_GRUND_MAT));
-}
-
-int freed_data;
-void free_data(intptr_t d) { freed_data = static_cast<int>(d); }
-
-TEST_F(BaseObject, GadgetGroupsWithoutAWindowLibrary)
-{
-  QVL_OBJEKT *o = base("o");
-  EXPECT_EQ(obj_window_open(o), 0);  // no window can be made
-  EXPECT_EQ(o->window, nullptr);
-  ListNode *gadgets = nullptr;
-  list_append(&gadgets, 11);
-  list_append(&gadgets, 22);
-  EXPECT_EQ(obj_add_gadget_group(o, "OBJEKT", nullptr, 0, 10, 20, nullptr, nullptr), 1);
-  EXPECT_EQ(obj_add_gadget_group(o, "FARBE", gadgets, 5, 10, 40, nullptr, free_data), 1);
-  EXPECT_EQ(obj_group_gadget(o, "FAR", 1), reinterpret_cast<TwinGadget *>(22));
-  EXPECT_EQ(obj_group_gadget(o, "FARBE", 2), nullptr);
-  EXPECT_EQ(obj_group_gadget(o, "FARBE", -1), nullptr);
-  EXPECT_EQ(obj_group_gadget(o, "NICHT", 0), nullptr);
-  EXPECT_EQ(obj_group_data(o, "FARBE"), 5);
-  EXPECT_EQ(obj_find_gadget_group(o, "OBJ"), reinterpret_cast<GadgetGroup *>(o->groups->data));
-  freed_data = 0;
-  ListNode *groups = o->groups;
-  o->groups = nullptr;
-  for (ListNode *n = groups; n; n = n->next) obj_free_gadget_group(reinterpret_cast<GadgetGroup *>(n->data));
-  list_free(groups);
-  EXPECT_EQ(freed_data, 5);
 }
 
 }  // namespace

@@ -20,62 +20,14 @@
 #include "objects/pkl.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
-#include "pictures/cmap_pictures.h"
-#include "pictures/picture.h"
 #include "test_folders.h"
+#include "textur_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TexturTest : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    list_pool_init();
-    tree_pool_init();
-    obj_classes_reset();
-    shell_services_reset();
-    pkl_reset();
-    delhook_reset();
-    txm_picture_probe_reset();
-    obj_class_init();
-    geo_class_init();
-    mat_class_init();
-    surf_class_init();
-    txm_class_init();
-    txo_class_init();
-    kam_class_init();
-    root = make_two_test_folders("qvl3_txm_", "a", "b", &dir_a, &dir_b);
-    list_append(&paths, reinterpret_cast<intptr_t>(dir_a.c_str()));
-    list_append(&paths, reinterpret_cast<intptr_t>(dir_b.c_str()));
-    txm_texture_paths = paths;
-    tm = obj_create(CLS_TEXTUR_MAT);
-    ASSERT_NE(tm, nullptr);
-  }
-  void TearDown() override
-  {
-    while (ObjectWorld) {
-      QVL_OBJEKT *o = reinterpret_cast<QVL_OBJEKT *>(ObjectWorld->data);
-      if (!obj_delete(o)) list_remove(&ObjectWorld, reinterpret_cast<intptr_t>(o));
-    }
-    txm_texture_paths = nullptr;
-    list_free(paths);
-    fs::remove_all(root);
-    pkl_reset();
-  }
-  void touch(const std::string &dir, const char *name)
-  {
-    FILE *f = std::fopen((dir + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("x", f);
-    std::fclose(f);
-  }
-  fs::path root;
-  std::string dir_a, dir_b;
-  ListNode *paths = nullptr;
-  QVL_OBJEKT *tm = nullptr;
-};
+class TexturTest : public TexturFixture {};
 
 TEST_F(TexturTest, IsASurfaceMaterialAndStandsInItsList)
 {
@@ -155,44 +107,23 @@ TEST_F(TexturTest, PictureProbeGivesKindSizeAndTheFrontEndsError)
   EXPECT_STREQ(name, "fehlt.jpg");
 }
 
-// The probe as it stands by default: the picture front end's own readers.
-TEST_F(TexturTest, PicturesAreProbedThroughThePictureFrontEnd)
+// Without the picture front end a file found on the paths is taken as it
+// is; a missing one still fails.
+TEST_F(TexturTest, WithoutThePictureFrontEndAFoundFileIsTakenUnchecked)
 {
-  // A 4 x 3 IFF picture with 16 colours and a 5 x 2 true-colour RGB picture.
-  ASSERT_EQ(img_cmap_open_write((dir_b + "karo.iff").c_str(), 3, 4, 16, CMAP_TYPE_IFF), 1);
-  uint32_t pal[16] = {};
-  ASSERT_EQ(img_cmap_write_palette(pal, pal, pal), 1);
-  const uint8_t index[4] = {0, 1, 2, 3};
-  for (int y = 0; y < 3; y++) ASSERT_EQ(img_cmap_write_line(index), 1);
-  ASSERT_EQ(img_cmap_close_write(), 1);
-  ASSERT_EQ(img_open_write((dir_a + "himmel.rgb").c_str(), 2, 5, IMG_TYPE_RGB, 0), 1);
-  const uint8_t row[5] = {10, 20, 30, 40, 50};
-  for (int y = 0; y < 2; y++) ASSERT_EQ(img_write_line(row, row, row), 1);
-  ASSERT_EQ(img_close_write(), 1);
-  touch(dir_a, "notiz.txt");
-
-  char full[TXM_FULL_NAME], msg[TXM_MSG_SIZE];
-  int w = 0, h = 0, kind = -1, extra = 0;
-  ASSERT_EQ(txm_check_picture("karo.iff", paths, full, &w, &h, &kind, &extra, msg), 1) << msg;
-  EXPECT_EQ(std::string(full), dir_b + "karo.iff");
-  EXPECT_EQ(kind, 0);
-  EXPECT_EQ(w, 4);
-  EXPECT_EQ(h, 3);
-  EXPECT_EQ(extra, 16);
-  ASSERT_EQ(txm_check_picture("himmel.rgb", paths, full, &w, &h, &kind, &extra, msg), 1) << msg;
+  touch(dir_b, "stein.tga");
+  char full[TXM_FULL_NAME], msg[TXM_MSG_SIZE] = "";
+  int w = -1, h = -1, kind = -1, extra = -1;
+  ASSERT_EQ(txm_check_picture("stein.tga", paths, full, &w, &h, &kind, &extra, msg), 1);
+  EXPECT_EQ(std::string(full), dir_b + "stein.tga");
   EXPECT_EQ(kind, 1);
-  EXPECT_EQ(w, 5);
-  EXPECT_EQ(h, 2);
-  EXPECT_EQ(extra, IMG_TYPE_RGB);
-  EXPECT_EQ(txm_check_picture("notiz.txt", paths, full, &w, &h, &kind, &extra, msg), 0);
-  EXPECT_STREQ(msg, img_error_text());
-  EXPECT_STRNE(msg, "");
-  // Both pictures are closed again: a third probe opens anew.
-  EXPECT_EQ(txm_check_picture("karo.iff", paths, full, &w, &h, &kind, &extra, msg), 1) << msg;
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(extra, 0);
   int status = 0;
-  txm_set_file(tm, 0, "himmel.rgb", &status);
+  EXPECT_EQ(txm_set_file(tm, 0, "stein.tga", &status), 1);
   EXPECT_EQ(status, 0);
-  txm_set_file(tm, 0, "notiz.txt", &status);
+  EXPECT_EQ(txm_set_file(tm, 1, "fehlt.tga", &status), 1);
   EXPECT_EQ(status, 1);
 }
 

@@ -12,11 +12,14 @@
 #include "base/list.h"
 #include "base/tree.h"
 #include "objects/drei_objekt.h"
+#include "objects/editors/editors.h"
 #include "objects/grund_mat.h"
 #include "objects/oberfl_mat.h"
 #include "objects/pkl.h"
+#include "objects/scene_file.h"
 #include "objects/svc_shell.h"
 #include "objects/svc_tools.h"
+#include "objects/svc_tovak.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "tools/body_functions.h"
@@ -396,6 +399,8 @@ class OrientDrawing : public BindingTest {
   void SetUp() override
   {
     BindingTest::SetUp();
+    // The window library's drawing calls and wait cursor.
+    obj_editors_register();
     plat_test_reset();
     twin_program = ProgramDescriptor{};
     twin_program.instance = GetModuleHandleA(nullptr);
@@ -429,6 +434,8 @@ class OrientDrawing : public BindingTest {
     pkl_free_all();
     BindingTest::TearDown();
     twin_exit();
+    tovak_services_reset();
+    scn_ui_reset();
   }
   struct Call {
     int view;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "base/list.h"
-#include "objects/mat_window.h"
+#include "objects/editors/mat_window.h"
 #include "objects/oberfl_mat.h"
 #include "objects/svc_shell.h"
 #include "tovak/tdraw.h"

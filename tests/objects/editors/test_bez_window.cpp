@@ -29,7 +29,8 @@ class BezWindowWorld : public ObjWindowWorld {
     txm_class_init();
     drei_class_init();
     bez_class_init();
-    ASSERT_EQ(bez_register_to_drei_tool(), 1);  // installs the panels' delete hook
+    obj_editors_register();
+    ASSERT_EQ(bez_register_to_drei_tool(), 1);
     bez_notice = bez_show_notice;
     pkl_main_id = pkl_new();
   }

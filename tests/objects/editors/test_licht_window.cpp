@@ -33,6 +33,7 @@ class LightWindow : public ObjWindowWorld {
   {
     ObjWindowWorld::SetUp();
     licht_class_init();
+    obj_editors_register();
     redraws = 0;
     tool_windows.clear();
     shell_svc.dm_redraw = redraw;

@@ -5,7 +5,7 @@
 
 #include "base/list.h"
 #include "objects/grund_mat.h"
-#include "objects/mat_window.h"
+#include "objects/editors/mat_window.h"
 #include "objects/svc_shell.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"

@@ -149,23 +149,6 @@ int build_preview(int index)
 
 }  // namespace
 
-int bez_build_flat(GEO_OBJEKT *b, float dx, float dy, int u, int v, char *msg)
-{
-  if (u < 2 || v < 2) {
-    if (msg) std::snprintf(msg, 200, "nicht kleiner als 2");
-    return 0;
-  }
-  if (!bez_set_net_size(b, u, v)) return 0;
-  for (int j = 0; j < v; j++)
-    for (int i = 0; i < u; i++) {
-      Vec3 p = {-dx / 2 + i * dx / (u - 1), -dy / 2 + j * dy / (v - 1), 0.0f};
-      geo_set_point(b, j * u + i, &p);
-    }
-  bez_set_plot_flags(b, 3);
-  bez_compute_surface(b);
-  return 1;
-}
-
 void bez_panels_reset(void)
 {
   // Called at start-up: no panel window stands yet.
@@ -239,13 +222,4 @@ void bez_panel_delete_hook(QVL_OBJEKT *o)
       panels[i].open = 0;
       free_window(i);
     }
-}
-
-int bez_sampling_form_ok(GEO_OBJEKT *b, int rx, int ry)
-{
-  int nx = 0, ny = 0;
-  bez_get_net_size(b, &nx, &ny, nullptr, nullptr);
-  if (rx >= nx && ry >= ny && bez_resize_net(b, rx, ry)) return 1;
-  bez_notice("Nicht geklappt");
-  return 0;
 }

@@ -8,6 +8,7 @@
 #include "objects/svc_shell.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
+#include "tovak/treq.h"
 #include "tovak/twin_window.h"
 
 namespace {
@@ -92,6 +93,8 @@ void free_editor(intptr_t data)
 }
 
 }  // namespace
+
+void bez_show_notice(const char *text) { treq_message(shell_settings.main_window, text); }
 
 int bez_editor_refresh(TwinWindow *win)
 {

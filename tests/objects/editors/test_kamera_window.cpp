@@ -17,6 +17,7 @@ class CameraWindow : public ObjWindowWorld {
     kam_class_init();
     txm_class_init();
     txo_class_init();
+    obj_editors_register();
   }
 };
 

@@ -1,9 +1,9 @@
-// UTF-8-safe bounded copies.
-#include "tovak/twin_text.h"
+// UTF-8-safe bounded copies into fixed buffers.
+#include "base/utf8.h"
 
 #include <cstring>
 
-void twin_copy_text(char* dst, size_t size, const char* src)
+void utf8_copy_text(char* dst, size_t size, const char* src)
 {
     if (!dst || size == 0)
         return;
@@ -24,7 +24,7 @@ void twin_copy_text(char* dst, size_t size, const char* src)
     dst[n] = 0;
 }
 
-size_t twin_text_chars(const char* text)
+size_t utf8_text_chars(const char* text)
 {
     size_t n = 0;
     for (const char* p = text ? text : ""; *p; ++p)

@@ -36,6 +36,7 @@ class TexWindowWorld : public ObjWindowWorld {
     txm_class_init();
     txo_class_init();
     kam_class_init();
+    obj_editors_register();
     root = make_two_test_folders("qvl3_texwin_", "tex", "anders", &tex_dir, &other_dir);
     list_append(&txm_texture_paths, reinterpret_cast<intptr_t>(tex_dir.c_str()));
   }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "objects/grund_mat.h"
-#include "objects/mat_window.h"
+#include "objects/editors/mat_window.h"
 #include "objects/nebel_objekt.h"
 #include "objects/oberfl_mat.h"
 #include "objects_window_fixture.h"
@@ -21,6 +21,7 @@ class MatWindowWorld : public ObjWindowWorld {
     mat_class_init();
     surf_class_init();
     nebel_class_init();
+    obj_editors_register();
   }
   static QVL_OBJEKT *open(int class_id, const char *name)
   {

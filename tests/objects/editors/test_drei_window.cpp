@@ -41,6 +41,7 @@ class DreiWindow : public ObjWindowWorld {
     drei_tool_hooks_reset();
     mat_class_init();
     drei_class_init();
+    obj_editors_register();
     plots.clear();
     labels.clear();
     redraws = 0;

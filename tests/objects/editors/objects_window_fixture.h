@@ -1,9 +1,11 @@
 // The object-model fixture on a started window library: a fresh headless
 // desktop, one screen and the shell's main window, so object windows and
-// their gadget groups are real windows and gadgets.
+// their gadget groups are real windows and gadgets, with the editors
+// registered.
 #pragma once
 #include <cstring>
 
+#include "objects/editors/editors.h"
 #include "objects_fixture.h"
 #include "platform/testing.h"
 #include "tovak/tgad.h"
@@ -18,6 +20,9 @@ class ObjWindowWorld : public ObjWorld {
   void SetUp() override
   {
     ObjWorld::SetUp();
+    // The base and geometric classes' editors; fixtures that register
+    // further classes register the editors again after them.
+    obj_editors_register();
     plat_test_reset();
     twin_program = ProgramDescriptor{};
     twin_program.instance = GetModuleHandleA(nullptr);

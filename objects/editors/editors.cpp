@@ -1,0 +1,154 @@
+// Registration of the editors: the classes' editor words and the window
+// library's calls for the object model.
+#include "objects/editors/editors.h"
+
+#include "objects/bezier.h"
+#include "objects/classes.h"
+#include "objects/drei_internal.h"
+#include "objects/editors/mat_window.h"
+#include "objects/grund_mat.h"
+#include "objects/kamera.h"
+#include "objects/licht.h"
+#include "objects/nebel_objekt.h"
+#include "objects/oberfl_mat.h"
+#include "objects/qvl_objekt.h"
+#include "objects/scene_file.h"
+#include "objects/svc_tovak.h"
+#include "objects/textur_mat.h"
+#include "objects/textur_obj.h"
+#include "objects/tool_regs.h"
+#include "pictures/cmap_pictures.h"
+#include "pictures/picture.h"
+#include "tovak/tdraw.h"
+#include "tovak/twin_init.h"
+#include "tovak/twin_loop.h"
+
+namespace {
+
+// The words the editors fill.
+const int editor_words[] = {SLOT_obj_build_requester, SLOT_obj_prop_begin, SLOT_obj_prop_end};
+constexpr int EDITOR_WORDS = sizeof editor_words / sizeof editor_words[0];
+
+struct EditorWord {
+  int class_id;
+  int word;
+  ObjSlot fn;
+};
+
+const EditorWord class_editors[] = {
+    {CLS_QVL_OBJEKT, SLOT_obj_build_requester, OBJ_SLOT_FN(obj_build_requester, qvl_build_requester)},
+    {CLS_DREI_OBJEKT, SLOT_obj_build_requester, OBJ_SLOT_FN(obj_build_requester, drei::build_requester)},
+    {CLS_BEZIER, SLOT_obj_build_requester, OBJ_SLOT_FN(obj_build_requester, bez_build_requester)},
+    {CLS_GRUND_MAT, SLOT_obj_build_requester, OBJ_SLOT_FN(obj_build_requester, mat_build_requester)},
+    {CLS_OBERFL_MAT, SLOT_obj_build_requester, OBJ_SLOT_FN(obj_build_requester, surf_build_requester)},
+    {CLS_NEBEL, SLOT_obj_build_requester, OBJ_SLOT_FN(obj_build_requester, nebel_build_requester)},
+    {CLS_KAMERA, SLOT_obj_build_requester, OBJ_SLOT_FN(obj_build_requester, kam_build_requester)},
+    {CLS_LICHT, SLOT_obj_prop_begin, OBJ_SLOT_FN(obj_prop_begin, licht_prop_begin)},
+    {CLS_LICHT, SLOT_obj_prop_end, OBJ_SLOT_FN(obj_prop_end, licht_prop_end)},
+    {CLS_LICHT, SLOT_obj_build_requester, OBJ_SLOT_FN(obj_build_requester, licht_build_requester)},
+    {CLS_TEXTUR_MAT, SLOT_obj_build_requester, OBJ_SLOT_FN(obj_build_requester, txm_build_requester)},
+    {CLS_TEXTUR_OBJ, SLOT_obj_build_requester, OBJ_SLOT_FN(obj_build_requester, txo_build_requester)},
+};
+
+ObjSlot own_editor(int class_id, int word)
+{
+  for (const EditorWord &e : class_editors)
+    if (e.class_id == class_id && e.word == word) return e.fn;
+  return nullptr;
+}
+
+// The class whose descriptor a class was copied from, or 0.
+int parent_class(int id)
+{
+  const ObjectClass *from = ClassTable[id][0].parent;
+  if (!from) return 0;
+  for (int p = 1; p < CLS_COUNT; p++)
+    if (p != id && ClassTable[p] == from) return p;
+  return 0;
+}
+
+struct Installer {
+  ObjSlot before[CLS_COUNT][EDITOR_WORDS] = {};
+  bool done[CLS_COUNT] = {};
+
+  // Parents first: a class that held its parent's word takes the parent's
+  // new one, as if it had been copied after the editors were there.
+  void install(int id, int depth = 0)
+  {
+    if (done[id] || !ClassTable[id] || depth >= CLS_COUNT) return;
+    done[id] = true;
+    int p = parent_class(id);
+    if (p) install(p, depth + 1);
+    ObjectClass *d = ClassTable[id];
+    for (int k = 0; k < EDITOR_WORDS; k++) {
+      int w = editor_words[k];
+      if (ObjSlot own = own_editor(id, w))
+        d[w].fn = own;
+      else if (p && before[id][k] == before[p][k])
+        d[w].fn = ClassTable[p][w].fn;
+    }
+  }
+};
+
+void install_class_editors(void)
+{
+  Installer in;
+  for (int id = 1; id < CLS_COUNT; id++)
+    if (ClassTable[id])
+      for (int k = 0; k < EDITOR_WORDS; k++) in.before[id][k] = ClassTable[id][editor_words[k]].fn;
+  for (int id = 1; id < CLS_COUNT; id++) in.install(id);
+}
+
+void pixels_in_colour(TwinWindow *win, int n, const int32_t *x, const int32_t *y)
+{
+  tdraw_pixels(win, n, x, y, nullptr, 0);
+}
+
+const TovakServices window_calls = {
+    .twin_poll_interrupt = twin_poll_interrupt,
+    .tdraw_get_color = tdraw_get_color,
+    .tdraw_set_color = tdraw_set_color,
+    .tdraw_white_color = tdraw_white_color,
+    .tdraw_line = tdraw_line,
+    .tdraw_polyline = tdraw_polyline,
+    .tdraw_fill_rect = tdraw_fill_rect,
+    .tdraw_text = tdraw_text,
+    .tdraw_pixels = pixels_in_colour,
+    .tdraw_mark_point = tdraw_mark_point,
+    .tdraw_mark_listed_points = tdraw_mark_listed_points,
+    .tdraw_get_line_style = tdraw_get_line_style,
+    .tdraw_set_line_style = tdraw_set_line_style,
+    .tdraw_line_dashed = tdraw_line_dashed,
+    .tdraw_line_solid = tdraw_line_solid,
+    .obj_window_close = obj_window_close,
+    .obj_window_refresh = obj_window_refresh,
+    .drei_window_groups_changed = drei::window_groups_changed,
+    .mat_window_show_changed = mat_window_show_changed,
+    .surf_window_update = surf_window_update,
+    .surf_window_draw_curve = surf_window_draw_curve,
+    .txm_editor_angle_changed = txm_editor_angle_changed,
+    .txm_table_refresh = txm_table_refresh,
+};
+
+void wait_cursor(int on)
+{
+  if (on)
+    twin_busy_on();
+  else
+    twin_busy_off();
+}
+
+}  // namespace
+
+int obj_editors_register(void)
+{
+  install_class_editors();
+  tovak_svc = window_calls;
+  scn_ui.wait_cursor = wait_cursor;
+  bez_notice = bez_show_notice;
+  txm_picture_probe = {img_cmap_open_read, img_cmap_close_read, img_open_read, img_close_read,
+                       img_error_text};
+  bez_panels_reset();
+  delhook_add(bez_panel_delete_hook);
+  return 1;
+}

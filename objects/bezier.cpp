@@ -11,7 +11,7 @@
 #include "objects/geo_slots.h"
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/treq.h"
 
@@ -431,30 +431,30 @@ int plot_grid(const PointSet *set, int lines, const int32_t *lengths, const int3
 {
   int32_t *sx = nullptr, *sy = nullptr;
   if (!pts_get_view_arrays(set, view, &sx, &sy)) return 0;
-  ViewRecord *vr = shell_svc.view_find(view);
+  ViewRecord *vr = svc_view_find(view);
   TwinWindow *win = vr ? vr->window : nullptr;
   int32_t xs[4 * BEZ_NET_MAX * 16], ys[4 * BEZ_NET_MAX * 16];
   const int room = static_cast<int>(sizeof xs / sizeof xs[0]);
   int k = 0;
   for (int l = 0; l < lines; l++) {
-    if (tovak_svc.twin_poll_interrupt()) return 1;
+    if (svc_twin_poll_interrupt()) return 1;
     int n = 0;
     for (int e = 0; e < lengths[l]; e++) {
       int i = indices[k + e];
       if (i < 0 || i >= set->count || sx[i] == PTS_NOT_PROJECTED) {
-        if (n > 1) tovak_svc.tdraw_polyline(win, n, xs, ys);
+        if (n > 1) svc_tdraw_polyline(win, n, xs, ys);
         n = 0;
         continue;
       }
       if (n == room) {
         // A full buffer: draw it and go on from its last point.
-        tovak_svc.tdraw_polyline(win, n, xs, ys);
+        svc_tdraw_polyline(win, n, xs, ys);
         xs[0] = xs[n - 1], ys[0] = ys[n - 1];
         n = 1;
       }
       xs[n] = sx[i], ys[n] = sy[i], n++;
     }
-    if (n > 1) tovak_svc.tdraw_polyline(win, n, xs, ys);
+    if (n > 1) svc_tdraw_polyline(win, n, xs, ys);
     k += lengths[l];
   }
   return 1;
@@ -467,7 +467,7 @@ int bez_draw(GEO_OBJEKT *g, int view)
   bool net_only = (b->plot_flags & BEZ_PLOT_NET) || g->edit;
   PointSet *shown = net_only ? &g->points : &b->surface;
   if (!pts_find_view_proj(shown, view)) return 0;
-  ViewRecord *vr = shell_svc.view_find(view);
+  ViewRecord *vr = svc_view_find(view);
   TwinWindow *win = vr ? vr->window : nullptr;
   int style = tdraw_get_line_style(win);
   if (g->edit) {
@@ -509,7 +509,7 @@ int bez_draw_solid(GEO_OBJEKT *g, int view)
     }
   float rgb[3] = {0.9f, 0.9f, 0.9f};
   if (g->material) mat_get_colour(g->material, rgb);
-  int r = shell_svc.plot_solid(&b->surface, 2 * cells, tri, rgb, view);
+  int r = svc_plot_solid(&b->surface, 2 * cells, tri, rgb, view);
   std::free(tri);
   return r;
 }
@@ -519,7 +519,7 @@ int bez_update_view(GEO_OBJEKT *g, int view)
   parent();
   int r = geo_update_view_projection(g, view);
   if (!g->edit && (BEZ(g)->plot_flags & BEZ_PLOT_SURFACE))
-    shell_svc.view_refresh_object_cache(&BEZ(g)->surface, view);
+    svc_view_refresh_object_cache(&BEZ(g)->surface, view);
   return r;
 }
 
@@ -545,8 +545,8 @@ void bez_end_edit(GEO_OBJEKT *g)
     }
   }
   if (frame_changed || surface_changed) {
-    shell_svc.view_invalidate_object_caches(&g->points);
-    shell_svc.view_invalidate_object_caches(&b->surface);
+    svc_view_invalidate_object_caches(&g->points);
+    svc_view_invalidate_object_caches(&b->surface);
     pts_transform_by_matrix(&g->points, &g->world);
     transform_surface(b);
   }
@@ -688,7 +688,7 @@ int bez_topology(GEO_OBJEKT *g, uint32_t *r)
 
 int bez_points_changed(GEO_OBJEKT *g)
 {
-  shell_svc.view_invalidate_object_caches(&BEZ(g)->surface);
+  svc_view_invalidate_object_caches(&BEZ(g)->surface);
   parent();
   return geo_points_changed(g);
 }

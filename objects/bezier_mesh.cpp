@@ -74,7 +74,7 @@ GEO_OBJEKT *bez_to_drei(GEO_OBJEKT *b, char *msg)
   if (pkl_contains(pkl_main_id, b)) {
     pkl_remove_object(pkl_main_id, b);
     pkl_add_object(pkl_main_id, d);
-    shell_svc.dm_redraw();
+    svc_dm_redraw();
   }
   twin_busy_off();
   if (msg) msg[0] = 0;

@@ -8,7 +8,7 @@
 #include "objects/classes.h"
 #include "objects/geo_objekt.h"
 #include "objects/qvl_objekt.h"
-#include "objects/svc_anim.h"
+#include "objects/services.h"
 
 #define QVL_DISPATCH_B(word, name, R, miss, P, A)              \
   R name P                                                     \
@@ -47,7 +47,7 @@ int obj_copy_to(QVL_OBJEKT *o, QVL_OBJEKT *target)
 // An object with a sequence may not be bound to a deformer.
 int geo_bind_begin(GEO_OBJEKT *o, GEO_OBJEKT *deformer, char *msg)
 {
-  if (anim_svc.seq_find_for_object(&o->obj)) {
+  if (svc_seq_find_for_object(&o->obj)) {
     obj_parent_override = nullptr;
     if (msg) std::snprintf(msg, 200, "Nicht erlaubt! %s besitzt Sequenz", o->obj.name);
     return 0;

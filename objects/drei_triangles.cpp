@@ -6,6 +6,7 @@
 
 #include "base/list.h"
 #include "objects/drei_internal.h"
+#include "objects/services.h"
 
 namespace drei {
 
@@ -190,7 +191,7 @@ void groups_changed(DREI_OBJEKT *d)
 {
   // The "DREI" group's list and the body-functions window show the groups.
   window_groups_changed(d);
-  drei_tool_hooks.body_window_refresh();
+  svc_body_window_refresh();
 }
 
 std::vector<int> ranges_indices(const RangeList *r)

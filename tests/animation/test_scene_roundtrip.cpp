@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "objects/services.h"
 #include "scene_fixture.h"
 
 using scenetest::Bytes;
@@ -473,7 +474,7 @@ TEST_F(SceneWorld, FailedMaterialAssignmentIsReported)
   uint32_t code = 0;
   ASSERT_TRUE(write(path, objects_oldest_first(), &code));
   clear_world(true);
-  drei_tool_hooks_reset();  // no binding tool: binding fails
+  tool_services_reset();  // no binding tool: binding fails
   EXPECT_FALSE(scn_read_scene(path.c_str(), &code, 0));
   EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_LINK));
   EXPECT_STREQ(scn_current_name, "");

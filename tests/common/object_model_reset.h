@@ -8,10 +8,7 @@
 #include "objects/drei_objekt.h"
 #include "objects/pkl.h"
 #include "objects/scene_file.h"
-#include "objects/svc_anim.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tools.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "objects/tool_regs.h"
 
 // Fresh list and tree pools, no classes, neutral service hooks, no sequence
@@ -26,9 +23,6 @@ inline void reset_object_model()
     tovak_services_reset();
     tool_services_reset();
     anim_services_reset();
-    drei_tool_hooks_reset();
-    scn_seq_reset();
-    scn_ui_reset();
     pkl_reset();
     toolreg_reset();
     delhook_reset();

@@ -11,10 +11,7 @@
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
 #include "objects/qvl_objekt.h"
-#include "objects/svc_anim.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tools.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 
 namespace objtest {
 // Views 1 to 4 exist; a world point (x, y, z) shows at (10x, 10y) unless x

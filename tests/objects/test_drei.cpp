@@ -13,7 +13,7 @@
 #include "objects/drei_objekt.h"
 #include "objects/grund_mat.h"
 #include "objects/pol_objekt.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ class DreiTest : public ::testing::Test {
     tree_pool_init();
     obj_classes_reset();
     shell_services_reset();
-    drei_tool_hooks_reset();
+    tool_services_reset();
     obj_class_init();
     geo_class_init();
     mat_class_init();

@@ -7,7 +7,7 @@
 #include "objects/grund_mat.h"
 #include "objects/imp_mat.h"
 #include "objects/oberfl_mat.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 #include "objects/tool_regs.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "objects/grund_mat.h"
 #include "objects/oberfl_mat.h"
 #include "objects/pkl.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"

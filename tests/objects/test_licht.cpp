@@ -9,7 +9,7 @@
 #include "base/list.h"
 #include "base/tree.h"
 #include "objects/pkl.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "objects/geo_objekt.h"
 #include "objects/nebel_objekt.h"
 #include "objects/oberfl_mat.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 
 namespace {
 

@@ -15,8 +15,7 @@
 #include "objects/grund_mat.h"
 #include "objects/oberfl_mat.h"
 #include "objects/pkl.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tools.h"
+#include "objects/services.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "tools/body_functions.h"
@@ -39,7 +38,6 @@ class BindingTest : public ::testing::Test {
     obj_classes_reset();
     shell_services_reset();
     tool_services_reset();
-    drei_tool_hooks_reset();
     obj_class_init();
     geo_class_init();
     mat_class_init();

@@ -12,12 +12,10 @@
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
 #include "objects/services.h"
-#include "tovak/tdraw.h"
-#include "tovak/treq.h"
 
 ObjectClass bez_class_desc[BEZ_WORDS];
 
-void bez_show_notice(const char *text) { treq_message(shell_settings.main_window, text); }
+void bez_show_notice(const char *text) { svc_treq_message(shell_settings.main_window, text); }
 
 void (*bez_notice)(const char *text) = bez_show_notice;
 
@@ -469,9 +467,9 @@ int bez_draw(GEO_OBJEKT *g, int view)
   if (!pts_find_view_proj(shown, view)) return 0;
   ViewRecord *vr = svc_view_find(view);
   TwinWindow *win = vr ? vr->window : nullptr;
-  int style = tdraw_get_line_style(win);
+  int style = svc_tdraw_get_line_style(win);
   if (g->edit) {
-    tdraw_line_solid(win);
+    svc_tdraw_line_solid(win);
     plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
   } else if (b->plot_flags == BEZ_PLOT_NET) {
     plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
@@ -479,12 +477,12 @@ int bez_draw(GEO_OBJEKT *g, int view)
     plot_grid(&b->surface, b->surf_lines, b->surf_lengths, b->surf_indices, view);
   } else if (b->plot_flags == (BEZ_PLOT_NET | BEZ_PLOT_SURFACE)) {
     // The mesh dashed under the solid control net.
-    tdraw_line_dashed(win);
+    svc_tdraw_line_dashed(win);
     plot_grid(&b->surface, b->surf_lines, b->surf_lengths, b->surf_indices, view);
-    tdraw_line_solid(win);
+    svc_tdraw_line_solid(win);
     plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
   }
-  if (style) tdraw_set_line_style(win, style);
+  if (style) svc_tdraw_set_line_style(win, style);
   geo_draw_selection(g, view);
   geo_draw_bounds_named(g, view);
   parent();

@@ -5,8 +5,8 @@
 #include "objects/bezier.h"
 #include "objects/drei_objekt.h"
 #include "objects/pkl.h"
+#include "objects/services.h"
 #include "objects/tool_regs.h"
-#include "tovak/twin_init.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ GEO_OBJEKT *bez_to_drei(GEO_OBJEKT *b, char *msg)
     obj_delete(o);
     return nullptr;
   }
-  twin_busy_on();
+  svc_wait_cursor(1);
   float step_u = 1.0f / static_cast<float>(rx - 1), step_v = 1.0f / static_cast<float>(ry - 1);
   float v = 0.0f;
   for (int j = 0; j < ry; j++, v += step_v) {
@@ -76,7 +76,7 @@ GEO_OBJEKT *bez_to_drei(GEO_OBJEKT *b, char *msg)
     pkl_add_object(pkl_main_id, d);
     svc_dm_redraw();
   }
-  twin_busy_off();
+  svc_wait_cursor(0);
   if (msg) msg[0] = 0;
   return d;
 }

@@ -10,7 +10,6 @@
 #include "objects/pkl.h"
 #include "objects/services.h"
 #include "objects/wire_sym.h"
-#include "tovak/tdraw.h"
 
 ObjectClass licht_class_desc[LICHT_WORDS];
 
@@ -309,12 +308,12 @@ int licht_draw(GEO_OBJEKT *o, int view)
   geo_draw_bounds_named(o, view);
   if (is_spot(l)) svc_wire_draw_in_view(&l->cone, view);
   if (is_local(l) && !o->edit) {
-    int colour = svc_tdraw_get_color(win), style = tdraw_get_line_style(win);
-    tdraw_line_dashed(win);
+    int colour = svc_tdraw_get_color(win), style = svc_tdraw_get_line_style(win);
+    svc_tdraw_line_dashed(win);
     svc_wire_draw_in_view(&l->ring1, view);
     svc_wire_draw_in_view(&l->ring2, view);
     svc_tdraw_set_color(win, colour);
-    if (style) tdraw_set_line_style(win, style);
+    if (style) svc_tdraw_set_line_style(win, style);
   }
   if (shown && vr->type >= VIEW_TYPE_CAMERA && (l->effects & 0x1F)) {
     double vw = vr->width;

@@ -9,7 +9,6 @@
 
 #include "base/list.h"
 #include "objects/services.h"
-#include "tovak/twin_init.h"
 
 ObjectClass pol_class_desc[POL_WORDS];
 
@@ -484,7 +483,7 @@ int pol_sweep_points(GEO_OBJEKT *path, GEO_OBJEKT *profile, GEO_OBJEKT *target)
     obj_delete(tmp_obj);
     return 0;
   }
-  twin_busy_on();
+  svc_wait_cursor(1);
   int next = 0;
   for (int i = 0; i < n_path; i++) {
     Vec3 p;
@@ -519,6 +518,6 @@ int pol_sweep_points(GEO_OBJEKT *path, GEO_OBJEKT *profile, GEO_OBJEKT *target)
     }
   }
   obj_delete(tmp_obj);
-  twin_busy_off();
+  svc_wait_cursor(0);
   return 1;
 }

@@ -199,7 +199,15 @@ TEST_F(PolTest, SweepWritesOneProfileRowPerPathPoint)
 }
 
 // The sweep writes the target's points with the wait cursor up and takes
-// it down again at the end.
+// it down again at the end. The shell's wait cursor is the window
+// library's.
+void library_wait_cursor(int on)
+{
+  if (on)
+    twin_busy_on();
+  else
+    twin_busy_off();
+}
 int busy_writes, quiet_writes;
 SlotFn_geo_set_point plain_set_point;
 int note_set_point(GEO_OBJEKT *o, int i, const Vec3 *p)
@@ -213,6 +221,7 @@ TEST_F(PolTest, SweepShowsTheWaitCursor)
   GEO_OBJEKT *path = line({{0, 0, 0}, {0, 0, 1}});
   GEO_OBJEKT *profile = line({{1, 0, 0}, {0, 1, 0}, {0, 2, 0}});
   GEO_OBJEKT *target = GEO(obj_create(CLS_GEO_OBJEKT));
+  shell_svc.wait_cursor = library_wait_cursor;
   ASSERT_EQ(twin_lib.cursor_stack, nullptr);
   plain_set_point = reinterpret_cast<SlotFn_geo_set_point>(geo_class_desc[SLOT_geo_set_point].fn);
   OBJ_SET_SLOT(geo_class_desc, geo_set_point, note_set_point);

@@ -33,7 +33,6 @@
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
 #include "tests/objects/scene_test_util.h"
-#include "tests/common/object_model_reset.h"
 #include "tools/body_functions.h"
 
 class SceneWorld : public ::testing::Test {
@@ -43,7 +42,7 @@ class SceneWorld : public ::testing::Test {
 
   void SetUp() override
   {
-    reset_object_model();
+    objects_reset();
     obj_register_classes();
     body_tools_install();
     anim_install_scene_hooks();

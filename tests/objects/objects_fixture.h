@@ -1,6 +1,6 @@
-// Test fixture of the object model: fresh list and tree pools, the class
-// table with QVL_OBJEKT and GEO_OBJEKT registered, neutral service hooks, a
-// small fake view registry, and an empty world afterwards.
+// Test fixture of the object model: its global state reset (objects_reset),
+// the class table with QVL_OBJEKT and GEO_OBJEKT registered, a small fake
+// view registry, and an empty world afterwards.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
 #include "objects/qvl_objekt.h"
+#include "objects/register.h"
 #include "objects/services.h"
 
 namespace objtest {
@@ -38,19 +39,11 @@ class ObjWorld : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    list_pool_init();
-    tree_pool_init();
-    shell_services_reset();
-    tovak_services_reset();
-    tool_services_reset();
-    anim_services_reset();
+    objects_reset();
     shell_svc.view_find = objtest::FakeViews::find;
     shell_svc.view_project_object = objtest::FakeViews::project;
-    obj_classes_reset();
-    ObjectWorld = nullptr;
     obj_class_init();
     geo_class_init();
-    pkl_reset();
   }
 
   void TearDown() override

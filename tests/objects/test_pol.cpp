@@ -11,6 +11,7 @@
 #include "base/list.h"
 #include "base/tree.h"
 #include "objects/pol2d_objekt.h"
+#include "objects/register.h"
 #include "objects/services.h"
 #include "tovak/twin_init.h"
 
@@ -20,10 +21,7 @@ class PolTest : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    list_pool_init();
-    tree_pool_init();
-    obj_classes_reset();
-    shell_services_reset();
+    objects_reset();
     obj_class_init();
     geo_class_init();
     pol_class_init();

@@ -18,6 +18,7 @@
 #include "objects/grund_mat.h"
 #include "objects/kamera.h"
 #include "objects/pkl.h"
+#include "objects/register.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
 #include "pictures/cmap_pictures.h"
@@ -32,12 +33,7 @@ class TexturTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    list_pool_init();
-    tree_pool_init();
-    obj_classes_reset();
-    shell_services_reset();
-    pkl_reset();
-    delhook_reset();
+    objects_reset();
     txm_picture_probe_reset();
     obj_class_init();
     geo_class_init();

@@ -28,7 +28,6 @@
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
-#include "tests/common/object_model_reset.h"
 #include "tools/body_functions.h"
 #include "tools/primitives.h"
 
@@ -38,7 +37,7 @@ namespace written {
 // tools, neutral services.
 inline void start_object_model()
 {
-    reset_object_model();
+    objects_reset();
     mat_ambient_light = nullptr;
     ASSERT_EQ(obj_register_classes(), 1);
     body_tools_install();

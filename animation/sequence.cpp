@@ -1,5 +1,6 @@
-// Sequence records: creation, binding, lookup and freeing, and the hooks
-// through which the object model's scene file reaches them.
+// Sequence records: creation, binding, lookup and freeing, and their entries
+// in the object model's animation table (anim_svc), through which the scene
+// file reaches them.
 #include "animation/sequence.h"
 
 #include <cstdlib>
@@ -8,13 +9,10 @@
 #include "base/list.h"
 #include "objects/classes.h"
 #include "objects/qvl_objekt.h"
-#include "objects/scene_file.h"
-#include "objects/svc_anim.h"
+#include "objects/services.h"
 
 namespace {
 ListNode *sequences = nullptr;
-
-SequenceRecord *as_seq(void *p) { return static_cast<SequenceRecord *>(p); }
 }  // namespace
 
 ListNode *seq_list(void) { return sequences; }
@@ -137,18 +135,10 @@ SequenceRecord *seq_create_for_object(QVL_OBJEKT *o, char *error_text)
 
 // ---- Hooks of the object model -----------------------------------------------------
 namespace {
-void *hook_new_record(const char *name, int count) { return seq_new_record(name, count); }
-int hook_add_track(void *s, void *t) { return seq_add_track(as_seq(s), static_cast<Track *>(t)); }
-int hook_bind(void *s, QVL_OBJEKT *o, QVL_OBJEKT *second, uint32_t value)
+int sequences_exist(void) { return 1; }
+int describe(SequenceRecord *s, char *name, QVL_OBJEKT **bound, QVL_OBJEKT **second, uint32_t *value,
+             int *track_count)
 {
-  return seq_bind_object(as_seq(s), o, second, value);
-}
-void hook_free(void *s) { seq_free(as_seq(s)); }
-void *hook_find(QVL_OBJEKT *o) { return seq_find_for_object(o); }
-int hook_describe(void *p, char *name, QVL_OBJEKT **bound, QVL_OBJEKT **second, uint32_t *value,
-                  int *track_count)
-{
-  SequenceRecord *s = as_seq(p);
   if (!s) return 0;
   memcpy(name, s->name, SEQ_NAME_LEN);
   name[SEQ_NAME_LEN - 1] = '\0';
@@ -158,31 +148,27 @@ int hook_describe(void *p, char *name, QVL_OBJEKT **bound, QVL_OBJEKT **second, 
   *track_count = s->tracks ? s->tracks->count : 0;
   return 1;
 }
-void hook_set_bound(void *s, QVL_OBJEKT *o)
+void set_bound(SequenceRecord *s, QVL_OBJEKT *o)
 {
-  if (s) as_seq(s)->object = o;
+  if (s) s->object = o;
 }
-void hook_replace_target(QVL_OBJEKT *from, QVL_OBJEKT *to) { seq_replace_target(from, to); }
-void *hook_get_track(void *s, int i) { return s ? trkset_get_track(as_seq(s)->tracks, i) : nullptr; }
-int hook_write_track(void *t, FILE *f) { return trk_write_chunk(static_cast<Track *>(t), f); }
-void *hook_read_track(FILE *f, int *status) { return trk_read_chunk(f, status); }
-void hook_free_track(void *t) { trk_free(static_cast<Track *>(t)); }
+Track *track_of(SequenceRecord *s, int i) { return s ? trkset_get_track(s->tracks, i) : nullptr; }
 }  // namespace
 
 void anim_install_scene_hooks(void)
 {
-  scn_seq.seq_list = seq_list;
-  scn_seq.seq_new_record = hook_new_record;
-  scn_seq.seq_add_track = hook_add_track;
-  scn_seq.seq_bind_object = hook_bind;
-  scn_seq.seq_free = hook_free;
-  scn_seq.seq_find_for_object = hook_find;
-  scn_seq.seq_describe = hook_describe;
-  scn_seq.seq_set_bound_object = hook_set_bound;
-  scn_seq.seq_replace_target = hook_replace_target;
-  scn_seq.seq_get_track = hook_get_track;
-  scn_seq.trk_write_chunk = hook_write_track;
-  scn_seq.trk_read_chunk = hook_read_track;
-  scn_seq.trk_free = hook_free_track;
-  anim_svc.seq_find_for_object = hook_find;
+  anim_svc.seq_available = sequences_exist;
+  anim_svc.seq_list = seq_list;
+  anim_svc.seq_new_record = seq_new_record;
+  anim_svc.seq_add_track = seq_add_track;
+  anim_svc.seq_bind_object = seq_bind_object;
+  anim_svc.seq_free = seq_free;
+  anim_svc.seq_find_for_object = seq_find_for_object;
+  anim_svc.seq_describe = describe;
+  anim_svc.seq_set_bound_object = set_bound;
+  anim_svc.seq_replace_target = seq_replace_target;
+  anim_svc.seq_get_track = track_of;
+  anim_svc.trk_write_chunk = trk_write_chunk;
+  anim_svc.trk_read_chunk = trk_read_chunk;
+  anim_svc.trk_free = trk_free;
 }

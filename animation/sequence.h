@@ -48,5 +48,6 @@ void seq_replace_target(const QVL_OBJEKT *from, QVL_OBJEKT *to);
 SequenceRecord *seq_create_for_object(QVL_OBJEKT *o, char *error_text);
 // Frees every sequence.
 void seq_free_all(void);
-// Fills the object model's hooks with the sequence and track operations.
+// Fills the object model's animation table (anim_svc) with the sequence and
+// track operations.
 void anim_install_scene_hooks(void);

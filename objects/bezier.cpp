@@ -11,7 +11,7 @@
 #include "objects/geo_slots.h"
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 
 ObjectClass bez_class_desc[BEZ_WORDS];
 
@@ -428,30 +428,30 @@ int plot_grid(const PointSet *set, int lines, const int32_t *lengths, const int3
 {
   int32_t *sx = nullptr, *sy = nullptr;
   if (!pts_get_view_arrays(set, view, &sx, &sy)) return 0;
-  ViewRecord *vr = shell_svc.view_find(view);
+  ViewRecord *vr = svc_view_find(view);
   TwinWindow *win = vr ? vr->window : nullptr;
   int32_t xs[4 * BEZ_NET_MAX * 16], ys[4 * BEZ_NET_MAX * 16];
   const int room = static_cast<int>(sizeof xs / sizeof xs[0]);
   int k = 0;
   for (int l = 0; l < lines; l++) {
-    if (tovak_svc.twin_poll_interrupt()) return 1;
+    if (svc_twin_poll_interrupt()) return 1;
     int n = 0;
     for (int e = 0; e < lengths[l]; e++) {
       int i = indices[k + e];
       if (i < 0 || i >= set->count || sx[i] == PTS_NOT_PROJECTED) {
-        if (n > 1) tovak_svc.tdraw_polyline(win, n, xs, ys);
+        if (n > 1) svc_tdraw_polyline(win, n, xs, ys);
         n = 0;
         continue;
       }
       if (n == room) {
         // A full buffer: draw it and go on from its last point.
-        tovak_svc.tdraw_polyline(win, n, xs, ys);
+        svc_tdraw_polyline(win, n, xs, ys);
         xs[0] = xs[n - 1], ys[0] = ys[n - 1];
         n = 1;
       }
       xs[n] = sx[i], ys[n] = sy[i], n++;
     }
-    if (n > 1) tovak_svc.tdraw_polyline(win, n, xs, ys);
+    if (n > 1) svc_tdraw_polyline(win, n, xs, ys);
     k += lengths[l];
   }
   return 1;
@@ -464,11 +464,11 @@ int bez_draw(GEO_OBJEKT *g, int view)
   bool net_only = (b->plot_flags & BEZ_PLOT_NET) || g->edit;
   PointSet *shown = net_only ? &g->points : &b->surface;
   if (!pts_find_view_proj(shown, view)) return 0;
-  ViewRecord *vr = shell_svc.view_find(view);
+  ViewRecord *vr = svc_view_find(view);
   TwinWindow *win = vr ? vr->window : nullptr;
-  int style = tovak_svc.tdraw_get_line_style(win);
+  int style = svc_tdraw_get_line_style(win);
   if (g->edit) {
-    tovak_svc.tdraw_line_solid(win);
+    svc_tdraw_line_solid(win);
     plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
   } else if (b->plot_flags == BEZ_PLOT_NET) {
     plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
@@ -476,12 +476,12 @@ int bez_draw(GEO_OBJEKT *g, int view)
     plot_grid(&b->surface, b->surf_lines, b->surf_lengths, b->surf_indices, view);
   } else if (b->plot_flags == (BEZ_PLOT_NET | BEZ_PLOT_SURFACE)) {
     // The mesh dashed under the solid control net.
-    tovak_svc.tdraw_line_dashed(win);
+    svc_tdraw_line_dashed(win);
     plot_grid(&b->surface, b->surf_lines, b->surf_lengths, b->surf_indices, view);
-    tovak_svc.tdraw_line_solid(win);
+    svc_tdraw_line_solid(win);
     plot_grid(&g->points, b->net_lines, b->net_lengths, b->net_indices, view);
   }
-  if (style) tovak_svc.tdraw_set_line_style(win, style);
+  if (style) svc_tdraw_set_line_style(win, style);
   geo_draw_selection(g, view);
   geo_draw_bounds_named(g, view);
   parent();
@@ -506,7 +506,7 @@ int bez_draw_solid(GEO_OBJEKT *g, int view)
     }
   float rgb[3] = {0.9f, 0.9f, 0.9f};
   if (g->material) mat_get_colour(g->material, rgb);
-  int r = shell_svc.plot_solid(&b->surface, 2 * cells, tri, rgb, view);
+  int r = svc_plot_solid(&b->surface, 2 * cells, tri, rgb, view);
   std::free(tri);
   return r;
 }
@@ -516,7 +516,7 @@ int bez_update_view(GEO_OBJEKT *g, int view)
   parent();
   int r = geo_update_view_projection(g, view);
   if (!g->edit && (BEZ(g)->plot_flags & BEZ_PLOT_SURFACE))
-    shell_svc.view_refresh_object_cache(&BEZ(g)->surface, view);
+    svc_view_refresh_object_cache(&BEZ(g)->surface, view);
   return r;
 }
 
@@ -542,8 +542,8 @@ void bez_end_edit(GEO_OBJEKT *g)
     }
   }
   if (frame_changed || surface_changed) {
-    shell_svc.view_invalidate_object_caches(&g->points);
-    shell_svc.view_invalidate_object_caches(&b->surface);
+    svc_view_invalidate_object_caches(&g->points);
+    svc_view_invalidate_object_caches(&b->surface);
     pts_transform_by_matrix(&g->points, &g->world);
     transform_surface(b);
   }
@@ -685,7 +685,7 @@ int bez_topology(GEO_OBJEKT *g, uint32_t *r)
 
 int bez_points_changed(GEO_OBJEKT *g)
 {
-  shell_svc.view_invalidate_object_caches(&BEZ(g)->surface);
+  svc_view_invalidate_object_caches(&BEZ(g)->surface);
   parent();
   return geo_points_changed(g);
 }

@@ -7,6 +7,7 @@
 #include "objects/drei_objekt.h"
 #include "objects/pkl.h"
 #include "objects/scene_file.h"
+#include "objects/services.h"
 #include "objects/tool_regs.h"
 
 namespace {
@@ -53,7 +54,7 @@ GEO_OBJEKT *bez_to_drei(GEO_OBJEKT *b, char *msg)
     obj_delete(o);
     return nullptr;
   }
-  scn_ui.wait_cursor(1);
+  svc_wait_cursor(1);
   float step_u = 1.0f / static_cast<float>(rx - 1), step_v = 1.0f / static_cast<float>(ry - 1);
   float v = 0.0f;
   for (int j = 0; j < ry; j++, v += step_v) {
@@ -75,9 +76,9 @@ GEO_OBJEKT *bez_to_drei(GEO_OBJEKT *b, char *msg)
   if (pkl_contains(pkl_main_id, b)) {
     pkl_remove_object(pkl_main_id, b);
     pkl_add_object(pkl_main_id, d);
-    shell_svc.dm_redraw();
+    svc_dm_redraw();
   }
-  scn_ui.wait_cursor(0);
+  svc_wait_cursor(0);
   if (msg) msg[0] = 0;
   return d;
 }

@@ -8,8 +8,7 @@
 #include "objects/classes.h"
 #include "objects/geo_objekt.h"
 #include "objects/qvl_objekt.h"
-#include "objects/svc_anim.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 
 #define QVL_DISPATCH_B(word, name, R, miss, P, A)              \
   R name P                                                     \
@@ -41,14 +40,14 @@ int obj_copy_to(QVL_OBJEKT *o, QVL_OBJEKT *target)
   if (!d || !d[SLOT_obj_copy_to].fn) return 0;
   target->secret = o->secret;
   int r = reinterpret_cast<SlotFn_obj_copy_to>(d[SLOT_obj_copy_to].fn)(o, target);
-  if (target->window) tovak_svc.obj_window_refresh(target->window);
+  if (target->window) svc_obj_window_refresh(target->window);
   return r;
 }
 
 // An object with a sequence may not be bound to a deformer.
 int geo_bind_begin(GEO_OBJEKT *o, GEO_OBJEKT *deformer, char *msg)
 {
-  if (anim_svc.seq_find_for_object(&o->obj)) {
+  if (svc_seq_find_for_object(&o->obj)) {
     obj_parent_override = nullptr;
     if (msg) std::snprintf(msg, 200, "Nicht erlaubt! %s besitzt Sequenz", o->obj.name);
     return 0;

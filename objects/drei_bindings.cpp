@@ -8,16 +8,7 @@
 #include "objects/drei_internal.h"
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
-
-namespace {
-int no_bind(GEO_OBJEKT *, PointGroup *, QVL_OBJEKT *, char *, int) { return 0; }
-int no_bind_ex(GEO_OBJEKT *, PointGroup *, QVL_OBJEKT *, char *, int, QVL_OBJEKT *) { return 0; }
-void no_refresh(void) {}
-const DreiToolHooks hook_defaults = {no_bind, no_bind_ex, no_refresh};
-}  // namespace
-
-DreiToolHooks drei_tool_hooks = hook_defaults;
-void drei_tool_hooks_reset(void) { drei_tool_hooks = hook_defaults; }
+#include "objects/services.h"
 
 DREI_OBJEKT *drei_body(GEO_OBJEKT *g)
 {
@@ -169,7 +160,7 @@ int assign_material_impl(GEO_OBJEKT *b, QVL_OBJEKT *m)
   PointGroup *all = find_group(d, DREI_ALL_GROUP);
   if (!all) return 0;
   char msg[200] = "";
-  return drei_tool_hooks.bind_material(b, all, m, msg, 1);
+  return svc_bind_material(b, all, m, msg, 1);
 }
 
 ListNode *get_materials_impl(GEO_OBJEKT *b)
@@ -273,7 +264,7 @@ int join_impl(GEO_OBJEKT *b, GEO_OBJEKT *other_geo)
     char msg[200] = "";
     if (mb->kind == BINDING_PLAIN) {
       mine = drei_find_plain_binding(d, mb->material);
-      if (!mine && drei_tool_hooks.bind_material(b, &none, mb->material, msg, 0))
+      if (!mine && svc_bind_material(b, &none, mb->material, msg, 0))
         mine = drei_find_plain_binding(d, mb->material);
     } else {
       QVL_OBJEKT *before = d->bindings ? reinterpret_cast<QVL_OBJEKT *>(list_last_data(d->bindings)) : nullptr;

@@ -11,7 +11,7 @@
 #include "objects/drei_internal.h"
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 #include "objects/tool_regs.h"
 
 ObjectClass drei_class_desc[DREI_WORDS];
@@ -29,7 +29,7 @@ int bind_texture_copy(DREI_OBJEKT *d, PointGroup *g, const MaterialBinding *mb, 
     }
     if (txo) geo_add_son(&d->geo, GEO(txo));
   }
-  if (!drei_tool_hooks.bind_material_ex(&d->geo, g, mb->material, msg, 0, txo)) {
+  if (!svc_bind_material_ex(&d->geo, g, mb->material, msg, 0, txo)) {
     if (txo) obj_delete(txo);
     return 0;
   }
@@ -52,8 +52,8 @@ int drei_init(QVL_OBJEKT *o)
   d->flags = nullptr;
   d->attrs = nullptr;
   d->block_word1 = d->block_word2 = 0;
-  if (!shell_svc.wire_init(&d->box)) return 0;
-  shell_svc.wire_make_box(&d->box);
+  if (!svc_wire_init(&d->box)) return 0;
+  svc_wire_make_box(&d->box);
   d->box.points.matrix = &d->geo.world;
   d->plot_mode = 1;
   d->edit_group_flag = d->show_bindings = d->show_flags = 0;
@@ -92,7 +92,7 @@ int drei_release(QVL_OBJEKT *o)
   int r = obj_release(o);
   free_groups(d);
   free_triangle_block(d);
-  shell_svc.wire_release(&d->box);
+  svc_wire_release(&d->box);
   std::memset(&d->box, 0, sizeof d->box);
   d->binding_count = 0;
   d->next_attr = 1;
@@ -129,7 +129,7 @@ int drei_copy(QVL_OBJEKT *so, QVL_OBJEKT *dobj)
     g.owner = &d->geo;
     if (mb->kind == BINDING_TEXTURE) {
       if (!bind_texture_copy(d, &g, mb, msg)) ok = 0;
-    } else if (!drei_tool_hooks.bind_material(&d->geo, &g, mb->material, msg, 0)) {
+    } else if (!svc_bind_material(&d->geo, &g, mb->material, msg, 0)) {
       ok = 0;
     }
   }

@@ -72,19 +72,6 @@ constexpr int DREI_GROW_STEP = 100;
 constexpr uint8_t DREI_FLAG_ADDED = 7;  // flag byte of drei_add_triangle_flagged
 enum { DREI_WORDS = 146, DREI_FIRST_WORD = 110 };
 
-// What the body calls in the geometry tools: the material binding and the
-// refresh of the body-functions window. The tools install them at start-up;
-// until then binding fails with 0 and the refresh does nothing.
-struct DreiToolHooks {
-  int (*bind_material)(GEO_OBJEKT *body, PointGroup *group, QVL_OBJEKT *material, char *msg,
-                       int rebuild);
-  int (*bind_material_ex)(GEO_OBJEKT *body, PointGroup *group, QVL_OBJEKT *material, char *msg,
-                          int rebuild, QVL_OBJEKT *texture_object);
-  void (*body_window_refresh)(void);
-};
-extern DreiToolHooks drei_tool_hooks;
-void drei_tool_hooks_reset(void);
-
 extern ObjectClass drei_class_desc[DREI_WORDS];
 int drei_class_init(void);
 // Stores class slot index 0..35 in its word (the table of the class).

@@ -8,8 +8,7 @@
 #include "base/list.h"
 #include "objects/drei_internal.h"
 #include "objects/pkl.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 
 static_assert(sizeof(Triangle) == 3 * sizeof(uint32_t), "the plotters read three indices per triangle");
 
@@ -26,16 +25,16 @@ int plot_all(DREI_OBJEKT *d, int view)
 {
   if (d->count <= 0) return 1;
   switch (d->plot_mode) {
-    case 0: return shell_svc.plot_triangles_mode0(&d->geo.points, d->count, tri_words(d), view);
-    case 1: return shell_svc.plot_triangles_mode1(&d->geo.points, d->count, tri_words(d), view);
-    case 2: return shell_svc.plot_triangles_mode2(&d->geo.points, d->count, tri_words(d), view);
+    case 0: return svc_plot_triangles_mode0(&d->geo.points, d->count, tri_words(d), view);
+    case 1: return svc_plot_triangles_mode1(&d->geo.points, d->count, tri_words(d), view);
+    case 2: return svc_plot_triangles_mode2(&d->geo.points, d->count, tri_words(d), view);
     default: return 1;
   }
 }
 
 void set_pen(TwinWindow *win, int pen)
 {
-  if (win) tovak_svc.tdraw_set_color(win, pen);
+  if (win) svc_tdraw_set_color(win, pen);
 }
 
 // A temporary group of the triangles whose flag byte is (or is not) zero.
@@ -63,16 +62,16 @@ int plot_flag_group(DREI_OBJEKT *d, const char *name, bool round, int view)
 int draw_body(GEO_OBJEKT *g, int view)
 {
   DREI_OBJEKT *d = D(g);
-  if (box_proxy(d)) return shell_svc.wire_draw_in_view(&d->box, view);
-  ViewRecord *vr = shell_svc.view_find(view);
+  if (box_proxy(d)) return svc_wire_draw_in_view(&d->box, view);
+  ViewRecord *vr = svc_view_find(view);
   TwinWindow *win = vr ? vr->window : nullptr;
-  int keep = win ? tovak_svc.tdraw_get_color(win) : 0;
+  int keep = win ? svc_tdraw_get_color(win) : 0;
   if (d->edit_group_flag) {
     for (ListNode *n = d->edit_groups; n; n = n->next)
       drei_project_view_points(reinterpret_cast<PointGroup *>(n->data), view, d->plot_mode);
   } else if (d->show_bindings) {
     int pens[100];
-    int np = shell_svc.dm_get_pen_cycle(pens, 100);
+    int np = svc_dm_get_pen_cycle(pens, 100);
     if (np > 100) np = 100;
     int k = 0;
     auto next_pen = [&]() {
@@ -91,7 +90,7 @@ int draw_body(GEO_OBJEKT *g, int view)
     }
   } else if (d->show_flags) {
     int pens[2];
-    int np = shell_svc.dm_get_pen_cycle(pens, 2);
+    int np = svc_dm_get_pen_cycle(pens, 2);
     if (np > 0) set_pen(win, pens[0]);
     plot_flag_group(d, "Eckig", false, view);
     if (np > 1) set_pen(win, pens[1]);
@@ -99,7 +98,7 @@ int draw_body(GEO_OBJEKT *g, int view)
   } else {
     plot_all(d, view);
   }
-  if (win) tovak_svc.tdraw_set_color(win, keep);
+  if (win) svc_tdraw_set_color(win, keep);
   geo_draw_points(g, view);
   geo_draw_selection(g, view);
   for (ListNode *n = d->bindings; n; n = n->next) {
@@ -115,9 +114,9 @@ int draw_body(GEO_OBJEKT *g, int view)
 int draw_body_solid(GEO_OBJEKT *g, int view)
 {
   DREI_OBJEKT *d = D(g);
-  if (box_proxy(d)) return shell_svc.wire_draw_in_view(&d->box, view);
+  if (box_proxy(d)) return svc_wire_draw_in_view(&d->box, view);
   const float grey[3] = {0.9f, 0.9f, 0.9f};
-  int r = shell_svc.plot_solid(&d->geo.points, d->count, tri_words(d), grey, view);
+  int r = svc_plot_solid(&d->geo.points, d->count, tri_words(d), grey, view);
   obj_call_parent(CLS_GEO_OBJEKT);
   geo_draw_solid(g, view);
   return r;
@@ -134,9 +133,9 @@ int drei_project_view_points(PointGroup *group, int view, int plot_mode)
   PointSet *set = &d->geo.points;
   int r = 1;
   switch (plot_mode) {
-    case 0: r = shell_svc.plot_group_mode0(set, group->count, tris, group->ranges, view); break;
-    case 1: r = shell_svc.plot_group_mode1(set, group->count, tris, group->ranges, view); break;
-    case 2: r = shell_svc.plot_group_mode2(set, group->count, tris, group->ranges, view); break;
+    case 0: r = svc_plot_group_mode0(set, group->count, tris, group->ranges, view); break;
+    case 1: r = svc_plot_group_mode1(set, group->count, tris, group->ranges, view); break;
+    case 2: r = svc_plot_group_mode2(set, group->count, tris, group->ranges, view); break;
     default: break;
   }
   // The label: the group's name at the first point of its first triangle.
@@ -145,8 +144,8 @@ int drei_project_view_points(PointGroup *group, int view, int plot_mode)
     Vec3 p;
     int x = 0, y = 0;
     if (pts_get_point(set, static_cast<int>(d->triangles[first].a), &p) && geo_point_to_world(&d->geo, &p) &&
-        shell_svc.view_project_object(&p, view, &x, &y))
-      tovak_svc.tdraw_text(shell_settings.main_window, group->name, x, y);
+        svc_view_project_object(&p, view, &x, &y))
+      svc_tdraw_text(shell_settings.main_window, group->name, x, y);
   }
   return r;
 }

@@ -5,7 +5,7 @@
 
 #include "base/list.h"
 #include "objects/drei_internal.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 
 namespace drei {
 namespace {
@@ -154,7 +154,7 @@ int bounds_impl(GEO_OBJEKT *b, Vec3 *mn, Vec3 *mx)
 {
   obj_call_parent(CLS_GEO_OBJEKT);
   int r = geo_get_bounds(b, mn, mx);
-  if (r) shell_svc.wire_set_box_corners(&D(b)->box, mn, mx);
+  if (r) svc_wire_set_box_corners(&D(b)->box, mn, mx);
   return r;
 }
 

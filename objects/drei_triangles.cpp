@@ -6,7 +6,7 @@
 
 #include "base/list.h"
 #include "objects/drei_internal.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 
 namespace drei {
 
@@ -190,8 +190,8 @@ void free_groups(DREI_OBJEKT *d)
 void groups_changed(DREI_OBJEKT *d)
 {
   // The "DREI" group's list and the body-functions window show the groups.
-  tovak_svc.drei_window_groups_changed(d);
-  drei_tool_hooks.body_window_refresh();
+  svc_drei_window_groups_changed(d);
+  svc_body_window_refresh();
 }
 
 std::vector<int> ranges_indices(const RangeList *r)

@@ -103,7 +103,7 @@ int gb_geo_bind_apply(GEO_OBJEKT *o, GEO_OBJEKT *deformer, int read, int first, 
   list_free(sons);
   if (moved_points) {
     o->box_valid = 0;
-    shell_svc.view_invalidate_object_caches(s);
+    svc_view_invalidate_object_caches(s);
   }
   return 1;
 }

@@ -3,13 +3,13 @@
 
 #include "objects/geo_objekt.h"
 #include "objects/geo_slots.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 
 namespace {
 
 TwinWindow *view_window(int view)
 {
-  ViewRecord *v = shell_svc.view_find(view);
+  ViewRecord *v = svc_view_find(view);
   return v ? v->window : nullptr;
 }
 
@@ -22,14 +22,14 @@ void draw_link_marker(GEO_OBJEKT *, const GeoLink *link, int view)
   if (link->owner) m4_transform_point(&link->owner->world, &p, &p);
   int x, y;
   TwinWindow *win = view_window(view);
-  if (!win || !shell_svc.view_project_object(&p, view, &x, &y)) return;
+  if (!win || !svc_view_project_object(&p, view, &x, &y)) return;
   const int32_t dx[5] = {x - 5, x, x + 5, x, x - 5};
   const int32_t dy[5] = {y, y - 5, y, y + 5, y};
-  int keep = tovak_svc.tdraw_get_color(win);
-  tovak_svc.tdraw_set_color(win, shell_settings.link_colour);
-  tovak_svc.tdraw_polyline(win, 5, dx, dy);
-  tovak_svc.tdraw_text(win, link->name, x + 6, y);
-  tovak_svc.tdraw_set_color(win, keep);
+  int keep = svc_tdraw_get_color(win);
+  svc_tdraw_set_color(win, shell_settings.link_colour);
+  svc_tdraw_polyline(win, 5, dx, dy);
+  svc_tdraw_text(win, link->name, x + 6, y);
+  svc_tdraw_set_color(win, keep);
 }
 
 int draw_common(GEO_OBJEKT *o, int view)
@@ -39,7 +39,7 @@ int draw_common(GEO_OBJEKT *o, int view)
       draw_link_marker(o, reinterpret_cast<GeoLink *>(n->data), view);
   Vec3 origin;
   geo_get_world_origin(o, &origin);
-  shell_svc.plot_point_in_view(&origin, view, geo_draw_marker);
+  svc_plot_point_in_view(&origin, view, geo_draw_marker);
   return 1;
 }
 
@@ -49,7 +49,7 @@ void project_into(GEO_OBJEKT *o, int i, ViewProjection *vp)
   if (i < 0 || i >= vp->count || i >= o->points.count || !vp->view) return;
   Vec3 p = {o->points.tx[i], o->points.ty[i], o->points.tz[i]};
   int x = 0, y = 0;
-  if (shell_svc.view_project_object(&p, vp->view->id, &x, &y)) {
+  if (svc_view_project_object(&p, vp->view->id, &x, &y)) {
     vp->sx[i] = x;
     vp->sy[i] = y;
   } else {
@@ -61,7 +61,7 @@ void project_into(GEO_OBJEKT *o, int i, ViewProjection *vp)
 
 int geo_draw_marker(TwinWindow *win, int x, int y)
 {
-  tovak_svc.tdraw_fill_rect(win, x - 3, y - 3, x + 3, y + 3);
+  svc_tdraw_fill_rect(win, x - 3, y - 3, x + 3, y + 3);
   return 1;
 }
 
@@ -70,7 +70,7 @@ int gb_geo_draw_solid(GEO_OBJEKT *o, int view) { return draw_common(o, view); }
 
 int gb_geo_draw_points(GEO_OBJEKT *o, int view)
 {
-  shell_svc.view_refresh_object_cache(&o->points, view);
+  svc_view_refresh_object_cache(&o->points, view);
   return pts_draw_in_view(&o->points, view);
 }
 
@@ -80,7 +80,7 @@ int gb_geo_draw_selection(GEO_OBJEKT *o, int view)
 {
   if (proxy_edit(o)) {
     geo_last_proxy_view = view;
-    return shell_svc.wire_draw_in_view(&o->proxy, view);
+    return svc_wire_draw_in_view(&o->proxy, view);
   }
   ListNode *list = pts_get_selected_list(&o->points);
   int r = pts_mark_listed_in_view(&o->points, list, view);
@@ -91,7 +91,7 @@ int gb_geo_draw_selection(GEO_OBJEKT *o, int view)
 int gb_geo_update_view_projection(GEO_OBJEKT *o, int view)
 {
   geo_sync_points(o);
-  return shell_svc.view_project_points(o, view);
+  return svc_view_project_points(o, view);
 }
 
 int gb_geo_project_to_view(GEO_OBJEKT *o, int i, int view)
@@ -112,7 +112,7 @@ int gb_geo_refresh_in_view(GEO_OBJEKT *o, int view)
 {
   if (proxy_edit(o)) {
     geo_last_proxy_view = view;
-    return shell_svc.wire_refresh_projection(&o->proxy, view);
+    return svc_wire_refresh_projection(&o->proxy, view);
   }
   for (int i = 0; i < o->points.count; i++)
     if (bits_test(o->points.selection, i)) geo_project_to_view(o, i, view);
@@ -136,7 +136,7 @@ int gb_geo_screen_rect(GEO_OBJEKT *o, int view, int32_t *mn, int32_t *mx)
   bool any = false;
   for (const Vec3 &p : pts) {
     int x, y;
-    if (!shell_svc.view_project_object(&p, view, &x, &y)) continue;
+    if (!svc_view_project_object(&p, view, &x, &y)) continue;
     if (!any) {
       mn[0] = mx[0] = x, mn[1] = mx[1] = y;
       any = true;
@@ -169,12 +169,12 @@ int geo_draw_bounds_named(GEO_OBJEKT *o, int view)
   for (int k = 0; k < 8; k++) {
     Vec3 c = {(k & 1) ? mx.x : mn.x, (k & 2) ? mx.y : mn.y, (k & 4) ? mx.z : mn.z};
     m4_transform_point(&o->world, &c, &c);
-    if (!shell_svc.view_project_object(&c, view, &sx[k], &sy[k])) return 0;
+    if (!svc_view_project_object(&c, view, &sx[k], &sy[k])) return 0;
   }
   // The twelve edges join corners that differ in one coordinate.
   for (int a = 0; a < 8; a++)
     for (int bit = 1; bit < 8; bit <<= 1)
-      if (!(a & bit)) tovak_svc.tdraw_line(win, sx[a], sy[a], sx[a | bit], sy[a | bit]);
-  tovak_svc.tdraw_text(win, o->obj.name, sx[0], sy[0]);
+      if (!(a & bit)) svc_tdraw_line(win, sx[a], sy[a], sx[a | bit], sy[a | bit]);
+  svc_tdraw_text(win, o->obj.name, sx[0], sy[0]);
   return 1;
 }

@@ -162,7 +162,7 @@ int geo_box_corners_inverse(GEO_OBJEKT *o, Vec3 *mn, Vec3 *mx)
 
 int geo_frame_changed(GEO_OBJEKT *o)
 {
-  shell_svc.view_invalidate_object_caches(&o->points);
+  svc_view_invalidate_object_caches(&o->points);
   geo_update_world_matrix(o);
   if (o->edit) {
     o->edit_changed = 1;

@@ -9,7 +9,7 @@
 #include "base/tree.h"
 #include "objects/pointset.h"
 #include "objects/qvl_objekt.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 
 // During an edit of an object with more points than this the proxy box is
 // moved and drawn instead of the points.

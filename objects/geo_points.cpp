@@ -48,7 +48,7 @@ void after_transform(GEO_OBJEKT *o, ListNode *list, bool owned)
   pts_transform_listed(&o->points, list, &o->world);
   o->box_valid = 0;
   if (proxy_edit(o) && geo_last_proxy_view)
-    shell_svc.wire_refresh_projection(&o->proxy, geo_last_proxy_view);
+    svc_wire_refresh_projection(&o->proxy, geo_last_proxy_view);
   if (owned) list_free(list);
 }
 
@@ -167,7 +167,7 @@ int gb_geo_sync_points(GEO_OBJEKT *o)
 
 int gb_geo_points_changed(GEO_OBJEKT *o)
 {
-  shell_svc.view_invalidate_object_caches(&o->points);
+  svc_view_invalidate_object_caches(&o->points);
   geo_sync_points(o);
   return 1;
 }
@@ -203,7 +203,7 @@ int gb_geo_transform_points(GEO_OBJEKT *o, const Vec3 *v)
   ListNode *list = working_points(o, &owned);
   pts_translate_listed(&o->points, list, v);
   if (proxy_edit(o)) {
-    shell_svc.wire_translate(&o->proxy, v);
+    svc_wire_translate(&o->proxy, v);
     vec_add(&o->proxy_min, v);
     vec_add(&o->proxy_max, v);
   }
@@ -234,7 +234,7 @@ int gb_geo_transform_points_box(GEO_OBJEKT *o, const Vec3 *f)
       c->y = static_cast<float>((c->y - m.y) * f->y + m.y);
       c->z = static_cast<float>((c->z - m.z) * f->z + m.z);
     }
-    shell_svc.wire_set_box_corners(&o->proxy, &o->proxy_min, &o->proxy_max);
+    svc_wire_set_box_corners(&o->proxy, &o->proxy_min, &o->proxy_max);
   }
   after_transform(o, list, owned);
   return 1;
@@ -245,7 +245,7 @@ int gb_geo_transform_points_ex(GEO_OBJEKT *o, float angle, const Vec3 *centre, i
   bool owned;
   ListNode *list = working_points(o, &owned);
   pts_rotate_listed_in_plane(&o->points, list, angle, centre, i, j);
-  if (proxy_edit(o)) shell_svc.wire_rotate_in_plane(&o->proxy, angle, centre, i, j);
+  if (proxy_edit(o)) svc_wire_rotate_in_plane(&o->proxy, angle, centre, i, j);
   after_transform(o, list, owned);
   return 1;
 }
@@ -259,7 +259,7 @@ void gb_geo_begin_edit(GEO_OBJEKT *o)
     list_free(o->edit_selection);
     o->edit_selection = pts_get_selected_list(&o->points);
     pts_get_bounds(&o->points, o->edit_selection, &o->proxy_min, &o->proxy_max);
-    shell_svc.wire_set_box_corners(&o->proxy, &o->proxy_min, &o->proxy_max);
+    svc_wire_set_box_corners(&o->proxy, &o->proxy_min, &o->proxy_max);
   }
   o->edit_changed = 0;
 }
@@ -274,7 +274,7 @@ void gb_geo_end_edit(GEO_OBJEKT *o)
   o->edit = 0;
   if (o->edit_changed) {
     geo_update_subtree_matrices(o);
-    shell_svc.view_invalidate_object_caches(&o->points);
+    svc_view_invalidate_object_caches(&o->points);
     geo_sync_points(o);
     if (ListNode *sons = geo_get_sons(o)) {
       for (ListNode *n = sons; n; n = n->next)

@@ -9,7 +9,7 @@
 
 #include "base/list.h"
 #include "objects/geo_objekt.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 
 ObjectClass mat_class_desc[MAT_WORDS];
 ListNode *MaterialList;
@@ -181,7 +181,7 @@ int mat_prop_end(QVL_OBJEKT *o)
   obj_call_parent(CLS_QVL_OBJEKT);
   obj_prop_end(o);
   // A shown "MAT" group follows the components that changed.
-  tovak_svc.mat_window_show_changed(o, saved_colour);
+  svc_mat_window_show_changed(o, saved_colour);
   return 1;
 }
 

@@ -11,7 +11,7 @@
 #include "objects/geo_slots.h"
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
 #include "objects/wire_sym.h"
@@ -59,7 +59,7 @@ void build_symbol_edges(KAMERA *k)
 void symbol_refresh(KAMERA *k)
 {
   kam_place_texture_object(&k->geo);
-  shell_svc.view_invalidate_object_caches(&k->symbol.points);
+  svc_view_invalidate_object_caches(&k->symbol.points);
   wsym_transform(&k->symbol);
 }
 
@@ -75,7 +75,7 @@ int set_opening_angle(GEO_OBJEKT *o, float degrees)
   // symbol keeps its last depth then.
   if (std::isfinite(d)) k->symbol_depth = static_cast<float>(d);
   build_symbol_points(k);
-  shell_svc.view_invalidate_object_caches(&k->symbol.points);
+  svc_view_invalidate_object_caches(&k->symbol.points);
   wsym_transform(&k->symbol);
   kam_place_texture_object(o);
   return 1;
@@ -140,7 +140,7 @@ int kam_init(QVL_OBJEKT *o)
   k->texture_object = nullptr;
   k->flags = 0;
   std::memset(k->focus, 0, sizeof k->focus);
-  if (!shell_svc.wire_init(&k->symbol)) return 0;
+  if (!svc_wire_init(&k->symbol)) return 0;
   if (!wsym_size(&k->symbol, 9, 12, 0)) return 0;
   k->symbol.points.matrix = &k->geo.world;
   k->symbol_depth = 0.0f;
@@ -313,29 +313,29 @@ int focus_point(KAMERA *k, Vec3 *eye, Vec3 *focus)
 int kam_draw(GEO_OBJEKT *o, int view)
 {
   KAMERA *k = KAM(o);
-  shell_svc.wire_refresh_projection(&k->symbol, view);
+  svc_wire_refresh_projection(&k->symbol, view);
   if (k->texture_object && !o->edit && pkl_contains(pkl_main_id, k->texture_object))
     geo_draw(k->texture_object, view);
-  if (shell_svc.view_get_type(view) == VIEW_TYPE_CAMERA && shell_svc.dm_get_camera() == &o->obj)
+  if (svc_view_get_type(view) == VIEW_TYPE_CAMERA && svc_dm_get_camera() == &o->obj)
     return 1;
   if (k->symbol_model) return 1;
-  shell_svc.wire_draw_in_view(&k->symbol, view);
+  svc_wire_draw_in_view(&k->symbol, view);
   if (!(k->flags & KAM_FOCUS_ON)) return 1;
   Vec3 eye, focus;
   int ex, ey, fx, fy;
   if (!focus_point(k, &eye, &focus)) return 1;
-  if (!shell_svc.view_project_object(&eye, view, &ex, &ey) ||
-      !shell_svc.view_project_object(&focus, view, &fx, &fy))
+  if (!svc_view_project_object(&eye, view, &ex, &ey) ||
+      !svc_view_project_object(&focus, view, &fx, &fy))
     return 1;
-  ViewRecord *vr = shell_svc.view_find(view);
+  ViewRecord *vr = svc_view_find(view);
   if (!vr) return 1;
   TwinWindow *win = vr->window;
-  tovak_svc.tdraw_line(win, ex, ey, fx, fy);
-  tovak_svc.tdraw_fill_rect(win, fx - 2, fy - 2, fx + 2, fy + 2);
-  int pen = tovak_svc.tdraw_get_color(win);
-  tovak_svc.tdraw_set_color(win, shell_settings.marker_colour);
-  tovak_svc.tdraw_fill_rect(win, fx - 1, fy - 1, fx + 1, fy + 1);
-  tovak_svc.tdraw_set_color(win, pen);
+  svc_tdraw_line(win, ex, ey, fx, fy);
+  svc_tdraw_fill_rect(win, fx - 2, fy - 2, fx + 2, fy + 2);
+  int pen = svc_tdraw_get_color(win);
+  svc_tdraw_set_color(win, shell_settings.marker_colour);
+  svc_tdraw_fill_rect(win, fx - 1, fy - 1, fx + 1, fy + 1);
+  svc_tdraw_set_color(win, pen);
   return 1;
 }
 
@@ -343,7 +343,7 @@ int kam_draw_point(GEO_OBJEKT *o, int, int view) { return kam_draw(o, view); }
 
 int kam_refresh_view(GEO_OBJEKT *o, int view)
 {
-  return shell_svc.wire_refresh_projection(&KAM(o)->symbol, view);
+  return svc_wire_refresh_projection(&KAM(o)->symbol, view);
 }
 int kam_project_to_view(GEO_OBJEKT *o, int, int view) { return kam_refresh_view(o, view); }
 
@@ -451,7 +451,7 @@ int kam_sync_points(GEO_OBJEKT *o)
 
 int kam_points_changed(GEO_OBJEKT *o)
 {
-  shell_svc.view_invalidate_object_caches(&KAM(o)->symbol.points);
+  svc_view_invalidate_object_caches(&KAM(o)->symbol.points);
   parent();
   return geo_points_changed(o);
 }

@@ -8,7 +8,7 @@
 
 #include "objects/geo_slots.h"
 #include "objects/pkl.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "objects/wire_sym.h"
 
 ObjectClass licht_class_desc[LICHT_WORDS];
@@ -139,8 +139,8 @@ int licht_init(QVL_OBJEKT *o)
   set_defaults(l);
   Vec3 zero = {0, 0, 0};
   geo_move_by(&l->geo, &zero);
-  if (!shell_svc.wire_init(&l->cone) || !shell_svc.wire_init(&l->ring1) ||
-      !shell_svc.wire_init(&l->ring2))
+  if (!svc_wire_init(&l->cone) || !svc_wire_init(&l->ring1) ||
+      !svc_wire_init(&l->ring2))
     return 0;
   link_matrices(l);
   if (!licht_build_cone(&l->geo, 1.0, l->rim_count) || !build_rings(l)) return 0;
@@ -242,7 +242,7 @@ int refuse_i(GEO_OBJEKT *, int) { return 0; }
 
 double cone_length(int view)
 {
-  ViewRecord *v = shell_svc.view_find(view);
+  ViewRecord *v = svc_view_find(view);
   if (!v) return 1.0;
   if (v->type < VIEW_TYPE_CAMERA) return v->scale;
   Vec3 mn, mx;
@@ -257,15 +257,15 @@ int licht_update_view(GEO_OBJEKT *o, int view)
   if (is_spot(l)) {
     licht_build_cone(o, cone_length(view), l->rim_count);
     wsym_transform(&l->cone);
-    shell_svc.view_invalidate_object_view(&l->cone.points, view);
-    shell_svc.wire_refresh_projection(&l->cone, view);
+    svc_view_invalidate_object_view(&l->cone.points, view);
+    svc_wire_refresh_projection(&l->cone, view);
   }
   if (is_local(l)) {
     WireModel *rings[2] = {&l->ring1, &l->ring2};
     for (WireModel *w : rings) {
       wsym_transform(w);
-      shell_svc.view_invalidate_object_view(&w->points, view);
-      shell_svc.wire_refresh_projection(w, view);
+      svc_view_invalidate_object_view(&w->points, view);
+      svc_wire_refresh_projection(w, view);
     }
   }
   return 1;
@@ -281,18 +281,18 @@ void draw_circle(TwinWindow *win, int cx, int cy, double r, int n)
     xs[k] = cx + static_cast<int32_t>(r * std::cos(a));
     ys[k] = cy + static_cast<int32_t>(r * std::sin(a));
   }
-  tovak_svc.tdraw_polyline(win, n + 1, xs, ys);
+  svc_tdraw_polyline(win, n + 1, xs, ys);
 }
 
 int licht_draw(GEO_OBJEKT *o, int view)
 {
   LICHT *l = LIGHT(o);
-  ViewRecord *vr = shell_svc.view_find(view);
+  ViewRecord *vr = svc_view_find(view);
   if (!vr) return 0;
   Vec3 at = {0, 0, 0};
   geo_point_to_world(o, &at);
   int x = 0, y = 0;
-  int shown = shell_svc.view_project_object(&at, view, &x, &y);
+  int shown = svc_view_project_object(&at, view, &x, &y);
   licht_update_view(o, view);
   TwinWindow *win = vr->window;
   if (shown) {
@@ -303,17 +303,17 @@ int licht_draw(GEO_OBJEKT *o, int view)
                             x + w / 2, x + w / 2, x + w / 4, x + w / 4, x - w / 4};
     const int32_t by[10] = {y + h / 4, y,         y - h / 4, y - h / 2, y - h / 2,
                             y - h / 4, y,         y + h / 4, y + h / 2, y + h / 2};
-    tovak_svc.tdraw_polyline(win, 10, bx, by);
+    svc_tdraw_polyline(win, 10, bx, by);
   }
   geo_draw_bounds_named(o, view);
-  if (is_spot(l)) shell_svc.wire_draw_in_view(&l->cone, view);
+  if (is_spot(l)) svc_wire_draw_in_view(&l->cone, view);
   if (is_local(l) && !o->edit) {
-    int colour = tovak_svc.tdraw_get_color(win), style = tovak_svc.tdraw_get_line_style(win);
-    tovak_svc.tdraw_line_dashed(win);
-    shell_svc.wire_draw_in_view(&l->ring1, view);
-    shell_svc.wire_draw_in_view(&l->ring2, view);
-    tovak_svc.tdraw_set_color(win, colour);
-    if (style) tovak_svc.tdraw_set_line_style(win, style);
+    int colour = svc_tdraw_get_color(win), style = svc_tdraw_get_line_style(win);
+    svc_tdraw_line_dashed(win);
+    svc_wire_draw_in_view(&l->ring1, view);
+    svc_wire_draw_in_view(&l->ring2, view);
+    svc_tdraw_set_color(win, colour);
+    if (style) svc_tdraw_set_line_style(win, style);
   }
   if (shown && vr->type >= VIEW_TYPE_CAMERA && (l->effects & 0x1F)) {
     double vw = vr->width;
@@ -374,12 +374,12 @@ int licht_remove_view(GEO_OBJEKT *o, int view)
 
 int licht_screen_rect(GEO_OBJEKT *o, int view, int32_t *mn, int32_t *mx)
 {
-  ViewRecord *vr = shell_svc.view_find(view);
+  ViewRecord *vr = svc_view_find(view);
   if (!vr) return 0;
   Vec3 at = {0, 0, 0};
   geo_point_to_world(o, &at);
   int x = 0, y = 0;
-  shell_svc.view_project_object(&at, view, &x, &y);
+  svc_view_project_object(&at, view, &x, &y);
   int w = vr->width / 20 / 2, h = vr->height / 20 / 2;
   mn[0] = x - w, mn[1] = y - h;
   mx[0] = x + w, mx[1] = y + h;

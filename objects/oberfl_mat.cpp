@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/list.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 
 ObjectClass surf_class_desc[SURF_WORDS];
 
@@ -51,7 +51,7 @@ int changing_param = -1;
 
 // Editor update: a shown "SURF" group's fields and sliders follow the values
 // (the slider being dragged stays under the mouse).
-void update_editor(OBERFL_MAT *m) { tovak_svc.surf_window_update(&m->mat.obj, changing_param); }
+void update_editor(OBERFL_MAT *m) { svc_surf_window_update(&m->mat.obj, changing_param); }
 
 QVL_OBJEKT *surf_allocate(void)
 {
@@ -265,7 +265,7 @@ int surf_prop_begin(QVL_OBJEKT *o)
 {
   obj_call_parent(CLS_GRUND_MAT);
   obj_prop_begin(o);
-  tovak_svc.surf_window_draw_curve(o, 0);
+  svc_surf_window_draw_curve(o, 0);
   return 1;
 }
 
@@ -273,7 +273,7 @@ int surf_prop_end(QVL_OBJEKT *o)
 {
   obj_call_parent(CLS_GRUND_MAT);
   obj_prop_end(o);
-  tovak_svc.surf_window_draw_curve(o, 1);
+  svc_surf_window_draw_curve(o, 1);
   return 1;
 }
 

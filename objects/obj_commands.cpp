@@ -8,7 +8,7 @@
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
 #include "objects/pol_objekt.h"
-#include "objects/svc_tools.h"
+#include "objects/services.h"
 
 CommandTable *cmd_object_table;
 
@@ -178,7 +178,7 @@ int cmd_drei_kugel(void **args, intptr_t, int argc, int *, char *msg)
   QVL_OBJEKT *o = new_named(CLS_DREI_OBJEKT, text_arg(args, 0), msg);
   if (!o) return 0;
   Vec3 centre = {0, 0, 0};
-  int r = tool_svc.prim_build_sphere(GEO(o), &centre, real_arg(args, 1), int_arg(args, 2), int_arg(args, 3), 1);
+  int r = svc_prim_build_sphere(GEO(o), &centre, real_arg(args, 1), int_arg(args, 2), int_arg(args, 3), 1);
   return filled(o, r, msg);
 }
 
@@ -188,7 +188,7 @@ int cmd_drei_quader(void **args, intptr_t, int argc, int *, char *msg)
   QVL_OBJEKT *o = new_named(CLS_DREI_OBJEKT, text_arg(args, 0), msg);
   if (!o) return 0;
   Vec3 centre = {0, 0, 0};
-  int r = tool_svc.prim_build_box(GEO(o), &centre, real_arg(args, 1), real_arg(args, 2), real_arg(args, 3));
+  int r = svc_prim_build_box(GEO(o), &centre, real_arg(args, 1), real_arg(args, 2), real_arg(args, 3));
   return filled(o, r, msg);
 }
 
@@ -198,7 +198,7 @@ int cmd_drei_torus(void **args, intptr_t, int argc, int *, char *msg)
   QVL_OBJEKT *o = new_named(CLS_DREI_OBJEKT, text_arg(args, 0), msg);
   if (!o) return 0;
   Vec3 centre = {0, 0, 0};
-  int r = tool_svc.prim_build_torus(GEO(o), &centre, real_arg(args, 1), real_arg(args, 2), int_arg(args, 3),
+  int r = svc_prim_build_torus(GEO(o), &centre, real_arg(args, 1), real_arg(args, 2), int_arg(args, 3),
                                     int_arg(args, 4));
   return filled(o, r, msg);
 }
@@ -231,7 +231,7 @@ int cmd_pkl_sub(void **args, intptr_t, int argc, int *err, char *msg)
 
 int cmd_pkl_plot(void **, intptr_t, int, int *, char *)
 {
-  shell_svc.dm_redraw();
+  svc_dm_redraw();
   return 1;
 }
 

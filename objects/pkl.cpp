@@ -15,7 +15,7 @@ namespace {
 
 void relayout_manager(bool flag)
 {
-  if (flag && shell_settings.pkl_manager) shell_svc.icw_relayout(shell_settings.pkl_manager, 1, 0, 0, 0, 0);
+  if (flag && shell_settings.pkl_manager) svc_icw_relayout(shell_settings.pkl_manager, 1, 0, 0, 0, 0);
 }
 
 void tell(ListNode *listeners, GEO_OBJEKT *o)
@@ -81,7 +81,7 @@ void pkl_free(int id)
 void pkl_free_all(void)
 {
   if (shell_settings.pkl_manager) {
-    shell_svc.icw_destroy(shell_settings.pkl_manager);
+    svc_icw_destroy(shell_settings.pkl_manager);
     shell_settings.pkl_manager = nullptr;
   }
   ListNode *copy = list_copy(pkl_state.lists);
@@ -235,7 +235,7 @@ int pkl_clear_dirty(int id)
 int pkl_add_view(int id, int view)
 {
   PKL *p = pkl_find(id);
-  if (!p || !shell_svc.view_find(view)) return 0;
+  if (!p || !svc_view_find(view)) return 0;
   if (list_find(view, p->views)) return 2;
   if (!list_push_front(&p->views, view)) return 0;
   p->view_count++;
@@ -251,7 +251,7 @@ int pkl_add_view(int id, int view)
 int pkl_remove_view(int id, int view)
 {
   PKL *p = pkl_find(id);
-  if (!p || !shell_svc.view_find(view) || !list_find(view, p->views)) return 0;
+  if (!p || !svc_view_find(view) || !list_find(view, p->views)) return 0;
   for (ListNode *n = p->objects; n; n = n->next) geo_remove_view(reinterpret_cast<GEO_OBJEKT *>(n->data), view);
   int r = list_remove(&p->views, view);
   if (r) p->view_count--;

@@ -5,12 +5,12 @@
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
 #include "objects/pkl_internal.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 
 GEO_OBJEKT *pkl_bounds_reference;
 
 namespace {
-int poll() { return tovak_svc.twin_poll_interrupt(); }
+int poll() { return svc_twin_poll_interrupt(); }
 }  // namespace
 
 int pkl_show_objects_in_view(int id, int view)
@@ -66,8 +66,8 @@ int pkl_draw_object_in_views(int id, GEO_OBJEKT *o)
   int r = 0;
   for (ListNode *v = p->views; v; v = v->next) {
     int view = static_cast<int>(v->data);
-    shell_svc.view_clip_to_view(view);
-    r = shell_svc.view_draw_object(view, o);
+    svc_view_clip_to_view(view);
+    r = svc_view_draw_object(view, o);
   }
   return r;
 }
@@ -76,10 +76,10 @@ int pkl_plot_in_view(int id, int view, PklObjectFn fn, PklBeforeFn before, int l
 {
   PKL *p = pkl_find(id);
   if (!p) return -1;
-  bool camera = shell_svc.view_get_type(view) == VIEW_TYPE_CAMERA;
-  if (camera) shell_svc.dm_get_camera();
-  shell_svc.view_clip_to_view(view);
-  if (!p->changed && shell_svc.view_has_zbuffer(view)) shell_svc.view_clear_zbuffer(view);
+  bool camera = svc_view_get_type(view) == VIEW_TYPE_CAMERA;
+  if (camera) svc_dm_get_camera();
+  svc_view_clip_to_view(view);
+  if (!p->changed && svc_view_has_zbuffer(view)) svc_view_clear_zbuffer(view);
   if (before) before();
   int drawn = 0;
   if (limit != 0) {
@@ -87,7 +87,7 @@ int pkl_plot_in_view(int id, int view, PklObjectFn fn, PklBeforeFn before, int l
       GEO_OBJEKT *o = reinterpret_cast<GEO_OBJEKT *>(n->data);
       if (o->obj.secret) continue;
       if (fn) fn(o);
-      shell_svc.view_draw_object(view, o);
+      svc_view_draw_object(view, o);
       drawn++;
     }
   } else {
@@ -96,7 +96,7 @@ int pkl_plot_in_view(int id, int view, PklObjectFn fn, PklBeforeFn before, int l
       GEO_OBJEKT *o = reinterpret_cast<GEO_OBJEKT *>(n->data);
       if (!o->obj.secret) {
         if (fn) fn(o);
-        shell_svc.view_draw_object(view, o);
+        svc_view_draw_object(view, o);
         drawn++;
       }
       int before_decrease = countdown--;
@@ -104,7 +104,7 @@ int pkl_plot_in_view(int id, int view, PklObjectFn fn, PklBeforeFn before, int l
     }
   }
   if (camera) {
-    shell_svc.dm_draw_camera_compass();
+    svc_dm_draw_camera_compass();
     if (!p->changed) pkl_draw_camera_view_frame(view);
   }
   return drawn;
@@ -195,7 +195,7 @@ void pkl_reset_plot_limit(void) { pkl_state.plot_limit = 1000000; }
 
 int pkl_camera_view_scale(int view, int *offset)
 {
-  ViewRecord *v = shell_svc.view_find(view);
+  ViewRecord *v = svc_view_find(view);
   if (!v || v->type != VIEW_TYPE_CAMERA || v->height <= 0 || shell_settings.display_ratio == 0.0f)
     return 0;
   double aspect = static_cast<double>(v->width) / v->height;
@@ -210,24 +210,24 @@ int pkl_draw_camera_view_frame(int view)
 {
   int off = 0;
   if (!pkl_camera_view_scale(view, &off)) return 0;
-  ViewRecord *v = shell_svc.view_find(view);
+  ViewRecord *v = svc_view_find(view);
   TwinWindow *win = v->window;
   int x0 = v->origin_x, y0 = v->origin_y, w = v->width, h = v->height;
   int left = x0 + off, right = x0 + w - off;
-  int keep = tovak_svc.tdraw_get_color(win);
+  int keep = svc_tdraw_get_color(win);
   // Etched picture edges.
   for (int edge : {left, right}) {
-    tovak_svc.tdraw_set_color(win, shell_settings.separator_colour1);
-    tovak_svc.tdraw_line(win, edge, y0, edge, y0 + h - 1);
-    tovak_svc.tdraw_set_color(win, shell_settings.separator_colour2);
-    tovak_svc.tdraw_line(win, edge + 1, y0, edge + 1, y0 + h - 1);
+    svc_tdraw_set_color(win, shell_settings.separator_colour1);
+    svc_tdraw_line(win, edge, y0, edge, y0 + h - 1);
+    svc_tdraw_set_color(win, shell_settings.separator_colour2);
+    svc_tdraw_line(win, edge + 1, y0, edge + 1, y0 + h - 1);
   }
   // Hatch the strips outside the picture.
-  tovak_svc.tdraw_set_color(win, shell_settings.hatch_colour);
+  svc_tdraw_set_color(win, shell_settings.hatch_colour);
   for (int y = y0; y < y0 + h; y += 2) {
-    tovak_svc.tdraw_line(win, x0, y, left - 1, y);
-    tovak_svc.tdraw_line(win, right + 2, y, x0 + w - 1, y);
+    svc_tdraw_line(win, x0, y, left - 1, y);
+    svc_tdraw_line(win, right + 2, y, x0 + w - 1, y);
   }
-  tovak_svc.tdraw_set_color(win, keep);
+  svc_tdraw_set_color(win, keep);
   return 1;
 }

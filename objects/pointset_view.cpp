@@ -7,8 +7,7 @@
 
 #include "objects/pointset.h"
 #include "objects/pointset_internal.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 
 // ---- Selection -----------------------------------------------------------------
 
@@ -80,7 +79,7 @@ ViewProjection *pts_find_view_proj(const PointSet *set, int view)
 
 int pts_add_view_proj(PointSet *set, int view)
 {
-  ViewRecord *rec = shell_svc.view_find(view);
+  ViewRecord *rec = svc_view_find(view);
   if (!rec) return 0;
   if (pts_find_view_proj(set, view)) return 2;
   ViewProjection *vp = static_cast<ViewProjection *>(std::calloc(1, sizeof(ViewProjection)));
@@ -101,7 +100,7 @@ int pts_add_view_proj(PointSet *set, int view)
 
 int pts_remove_view_proj(PointSet *set, int view)
 {
-  if (!shell_svc.view_find(view)) return 0;
+  if (!svc_view_find(view)) return 0;
   ViewProjection *vp = pts_find_view_proj(set, view);
   if (!vp) return 0;
   list_remove(&set->views, reinterpret_cast<intptr_t>(vp));
@@ -209,19 +208,19 @@ int pts_draw_in_view(const PointSet *set, int view)
   ViewProjection *vp = pts_find_view_proj(set, view);
   if (!vp) return 0;
   TwinWindow *win = vp->view->window;
-  int keep = tovak_svc.tdraw_get_color(win);
-  tovak_svc.tdraw_set_color(win, shell_settings.point_colour);
+  int keep = svc_tdraw_get_color(win);
+  svc_tdraw_set_color(win, shell_settings.point_colour);
   int n = set->count < vp->count ? set->count : vp->count;
   for (int first = 0; first < n; first += 1000) {
-    if (tovak_svc.twin_poll_interrupt()) break;
+    if (svc_twin_poll_interrupt()) break;
     // Points that are not shown are left out of the chunk.
     int32_t xs[1000], ys[1000];
     int m = 0;
     for (int i = first; i < n && i < first + 1000; i++)
       if (vp->sx[i] != PTS_NOT_PROJECTED) xs[m] = vp->sx[i], ys[m] = vp->sy[i], m++;
-    if (m) tovak_svc.tdraw_pixels(win, m, xs, ys);
+    if (m) svc_tdraw_pixels(win, m, xs, ys);
   }
-  tovak_svc.tdraw_set_color(win, keep);
+  svc_tdraw_set_color(win, keep);
   return 1;
 }
 
@@ -253,7 +252,7 @@ int pts_mark_listed_in_view(const PointSet *set, const ListNode *list, int view)
       }
     }
   }
-  tovak_svc.tdraw_mark_listed_points(win, all_shown ? list : marks, tovak_svc.tdraw_white_color(win),
+  svc_tdraw_mark_listed_points(win, all_shown ? list : marks, svc_tdraw_white_color(win),
                                      vp->sx, vp->sy);
   list_free(marks);
   return 1;
@@ -264,7 +263,7 @@ int pts_mark_point_in_view(const PointSet *set, int i, int view)
   ViewProjection *vp = pts_find_view_proj(set, view);
   if (!vp || i < 0 || i >= set->count || i >= vp->count) return 0;
   if (vp->sx[i] == PTS_NOT_PROJECTED) return 1;
-  tovak_svc.tdraw_mark_point(vp->view->window, vp->sx[i], vp->sy[i], shell_settings.marker_colour);
+  svc_tdraw_mark_point(vp->view->window, vp->sx[i], vp->sy[i], shell_settings.marker_colour);
   return 1;
 }
 

@@ -9,8 +9,7 @@
 
 #include "base/list.h"
 #include "objects/scene_file.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 
 ObjectClass pol_class_desc[POL_WORDS];
 
@@ -112,7 +111,7 @@ int pol_draw(GEO_OBJEKT *g, int view)
   geo_update_view_projection(g, view);
   int32_t *sx = nullptr, *sy = nullptr;
   pts_get_view_arrays(&g->points, view, &sx, &sy);
-  ViewRecord *vr = shell_svc.view_find(view);
+  ViewRecord *vr = svc_view_find(view);
   TwinWindow *win = vr ? vr->window : nullptr;
   int r = 1;
   int n = g->points.count;
@@ -122,10 +121,10 @@ int pol_draw(GEO_OBJEKT *g, int view)
     for (int k = 0; k < segs; k++) {
       int a = k, b = (k + 1) % n;
       if (sx[a] == PTS_NOT_PROJECTED || sx[b] == PTS_NOT_PROJECTED) continue;
-      tovak_svc.tdraw_line(win, sx[a], sy[a], sx[b], sy[b]);
+      svc_tdraw_line(win, sx[a], sy[a], sx[b], sy[b]);
     }
     int x, y;
-    if (n > 0 && geo_get_screen_point(g, 0, view, &x, &y)) tovak_svc.tdraw_fill_rect(win, x - 1, y - 1, x + 1, y + 1);
+    if (n > 0 && geo_get_screen_point(g, 0, view, &x, &y)) svc_tdraw_fill_rect(win, x - 1, y - 1, x + 1, y + 1);
   }
   geo_draw_selection(g, view);
   geo_draw_bounds_named(g, view);
@@ -485,7 +484,7 @@ int pol_sweep_points(GEO_OBJEKT *path, GEO_OBJEKT *profile, GEO_OBJEKT *target)
     obj_delete(tmp_obj);
     return 0;
   }
-  scn_ui.wait_cursor(1);
+  svc_wait_cursor(1);
   int next = 0;
   for (int i = 0; i < n_path; i++) {
     Vec3 p;
@@ -520,6 +519,6 @@ int pol_sweep_points(GEO_OBJEKT *path, GEO_OBJEKT *profile, GEO_OBJEKT *target)
     }
   }
   obj_delete(tmp_obj);
-  scn_ui.wait_cursor(0);
+  svc_wait_cursor(0);
   return 1;
 }

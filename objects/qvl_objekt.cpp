@@ -7,8 +7,7 @@
 
 #include "base/list.h"
 #include "base/utf8.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 
 ObjectClass qvl_class_desc[OBJ_BASE_WORDS] = {
     {.parent = nullptr},
@@ -66,14 +65,14 @@ int qvl_init(QVL_OBJEKT *o)
 
 int qvl_release(QVL_OBJEKT *o)
 {
-  if (o->window) tovak_svc.obj_window_close(o);
+  if (o->window) svc_obj_window_close(o);
   obj_unlink_all(o);
   // Only the base part is cleared: derived releases that run after this one
   // still need their own fields.
   uint32_t id = o->class_id;
   std::memset(o, 0, sizeof(QVL_OBJEKT));
   o->class_id = id;
-  shell_svc.mgr_object_deleted(o);
+  svc_mgr_object_deleted(o);
   return 1;
 }
 
@@ -138,7 +137,7 @@ int qvl_set_name(QVL_OBJEKT *o, const char *text)
   }
   std::memcpy(o->name, work.c_str(), work.size() + 1);
   if (o->secret) return 1;
-  int r = was_empty ? shell_svc.mgr_add_object_icons(o) : shell_svc.mgr_object_renamed(o);
+  int r = was_empty ? svc_mgr_add_object_icons(o) : svc_mgr_object_renamed(o);
   return r ? 1 : 0;
 }
 
@@ -185,7 +184,7 @@ char *qvl_info_text(QVL_OBJEKT *o)
 
 int qvl_end_program(QVL_OBJEKT *, intptr_t)
 {
-  shell_svc.app_shutdown();
+  svc_app_shutdown();
   return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "objects/register.h"
 
+#include "base/list.h"
+#include "base/tree.h"
 #include "objects/bezier.h"
 #include "objects/classes.h"
 #include "objects/drei_objekt.h"
@@ -9,10 +11,14 @@
 #include "objects/licht.h"
 #include "objects/nebel_objekt.h"
 #include "objects/oberfl_mat.h"
+#include "objects/pkl.h"
 #include "objects/pol2d_objekt.h"
 #include "objects/pol_objekt.h"
+#include "objects/qvl_objekt.h"
+#include "objects/services.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
+#include "objects/tool_regs.h"
 
 int obj_register_classes(void)
 {
@@ -25,4 +31,19 @@ int obj_register_classes(void)
   for (auto step : steps)
     if (!step()) return 0;
   return 1;
+}
+
+void objects_reset(void)
+{
+  list_pool_init();
+  tree_pool_init();
+  obj_classes_reset();
+  shell_services_reset();
+  tovak_services_reset();
+  tool_services_reset();
+  anim_services_reset();
+  pkl_reset();
+  toolreg_reset();
+  delhook_reset();
+  ObjectWorld = nullptr;
 }

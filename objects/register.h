@@ -9,3 +9,9 @@
 // nothing until the editors library registers (obj_editors_register in
 // objects/editors/editors.h).
 int obj_register_classes(void);
+
+// Puts the object model's global state back to empty: fresh list and tree
+// pools, no classes (none registered), every service table and shell setting
+// at its neutral default, no plot-body lists, no tool registrations or delete
+// hooks, and no world. What was in the world is not freed.
+void objects_reset(void);

@@ -77,6 +77,6 @@ int scn_write_rka2(FILE *f, uint32_t *code, QVL_OBJEKT *o);
 int scn_write_lgh3(FILE *f, uint32_t *code, QVL_OBJEKT *o);
 
 // Sequences (through the animation hooks).
-int scn_write_seq1(FILE *f, uint32_t *code, void *sequence);
+int scn_write_seq1(FILE *f, uint32_t *code, SequenceRecord *sequence);
 int scn_read_sequ(FILE *f, uint32_t *code);
 int scn_read_seq1(FILE *f, uint32_t *code);

@@ -11,33 +11,6 @@
 SceneReaderState scn_reader;
 char scn_current_name[SCN_NAME_MAX];
 
-// ---- Hooks -------------------------------------------------------------------
-namespace {
-void no_progress_open(const char *) {}
-void no_progress_set(float) {}
-void no_progress_close() {}
-void no_wait_cursor(int) {}
-}  // namespace
-
-SceneUiHooks scn_ui = {no_progress_open, no_progress_set, no_progress_close, no_wait_cursor};
-
-void scn_ui_reset(void)
-{
-  scn_ui = {no_progress_open, no_progress_set, no_progress_close, no_wait_cursor};
-}
-
-SceneSequenceHooks scn_seq = {};
-
-void scn_seq_reset(void) { scn_seq = {}; }
-
-int scn_seq_available(void)
-{
-  return scn_seq.seq_list && scn_seq.seq_new_record && scn_seq.seq_add_track &&
-         scn_seq.seq_bind_object && scn_seq.seq_free && scn_seq.seq_describe &&
-         scn_seq.seq_get_track && scn_seq.trk_write_chunk && scn_seq.trk_read_chunk &&
-         scn_seq.trk_free;
-}
-
 // ---- Opening -----------------------------------------------------------------
 FILE *scn_open_read(const char *name, uint32_t *code, uint32_t *form_length)
 {

@@ -2,8 +2,8 @@
 // identifier and a big-endian u32 payload length each). This header holds
 // the container: opening, chunk headers, patched lengths, strings, range
 // lists, the INFO chunk, result codes, object identifiers and the records
-// the reader keeps per object read, plus the hooks through which the scene
-// code reaches the progress window and the animation subsystem.
+// the reader keeps per object read. The scene code reaches the progress
+// window and the animation subsystem through objects/services.h.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,7 @@
 struct ListNode;
 struct QVL_OBJEKT;
 struct GEO_OBJEKT;
+struct SequenceRecord;
 
 // Result codes of every scene-file operation.
 enum {
@@ -48,7 +49,7 @@ struct ScenePendingBinding {
 // One per object (or sequence) read, newest first in the reader's list.
 struct SceneReadRecord {
   QVL_OBJEKT *object;  // the object, or null for a sequence
-  void *sequence;      // the sequence record of a sequence chunk
+  SequenceRecord *sequence;  // the sequence record of a sequence chunk
   uint32_t id;         // SCN_NO_ID for a sequence
   uint32_t father;     // SCN_NO_ID: none
   int32_t material_count;
@@ -74,42 +75,6 @@ struct SceneReaderState {
   uint64_t file_size;        // size of the file being read
 };
 extern SceneReaderState scn_reader;
-
-// Hooks to the window library: progress window and wait cursor. Neutral
-// defaults until the shell installs them.
-struct SceneUiHooks {
-  void (*progress_open)(const char *title);
-  void (*progress_set)(float fraction);
-  void (*progress_close)(void);
-  void (*wait_cursor)(int on);
-};
-extern SceneUiHooks scn_ui;
-void scn_ui_reset(void);
-
-// Hooks to the animation subsystem's sequences and tracks. Until the
-// animation code installs them there are no sequences: none is written and
-// sequence chunks are skipped.
-struct SceneSequenceHooks {
-  ListNode *(*seq_list)(void);  // data: sequence records
-  void *(*seq_new_record)(const char *name, int track_count);
-  int (*seq_add_track)(void *seq, void *track);
-  int (*seq_bind_object)(void *seq, QVL_OBJEKT *o, QVL_OBJEKT *second, uint32_t value);
-  void (*seq_free)(void *seq);
-  void *(*seq_find_for_object)(QVL_OBJEKT *o);
-  // Name (32 bytes), bound object, second object, binding value, track count.
-  int (*seq_describe)(void *seq, char *name, QVL_OBJEKT **bound, QVL_OBJEKT **second,
-                      uint32_t *value, int *track_count);
-  void (*seq_set_bound_object)(void *seq, QVL_OBJEKT *o);
-  // Every sequence whose second object is from takes to (or none) instead.
-  void (*seq_replace_target)(QVL_OBJEKT *from, QVL_OBJEKT *to);
-  void *(*seq_get_track)(void *seq, int i);
-  int (*trk_write_chunk)(void *track, FILE *f);
-  void *(*trk_read_chunk)(FILE *f, int *status);
-  void (*trk_free)(void *track);
-};
-extern SceneSequenceHooks scn_seq;
-void scn_seq_reset(void);
-int scn_seq_available(void);
 
 // The current scene file name (empty at start).
 extern char scn_current_name[SCN_NAME_MAX];

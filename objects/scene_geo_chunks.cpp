@@ -13,6 +13,7 @@
 #include "objects/geo_objekt.h"
 #include "objects/pol_objekt.h"
 #include "objects/scene_chunks.h"
+#include "objects/services.h"
 #include "objects/textur_obj.h"
 
 SceneWriterState scn_writer;
@@ -48,7 +49,7 @@ void scn_progress_points(int i, int n, int second_half)
   int step = n / 20 > 1 ? n / 20 : 1;
   if (i % step != 0) return;
   float f = static_cast<float>(i) / static_cast<float>(n) * 0.5f + (second_half ? 0.5f : 0.0f);
-  scn_ui.progress_set(slice_low + f * (slice_high - slice_low));
+  svc_progress_set(slice_low + f * (slice_high - slice_low));
 }
 
 uint64_t scn_remaining(FILE *f)

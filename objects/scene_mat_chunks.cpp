@@ -14,6 +14,7 @@
 #include "objects/nebel_objekt.h"
 #include "objects/oberfl_mat.h"
 #include "objects/scene_chunks.h"
+#include "objects/services.h"
 #include "objects/textur_mat.h"
 
 namespace {
@@ -333,14 +334,13 @@ int scn_write_lgh3(FILE *f, uint32_t *code, QVL_OBJEKT *o)
 }
 
 // ---- Sequences ------------------------------------------------------------------------
-int scn_write_seq1(FILE *f, uint32_t *code, void *sequence)
+int scn_write_seq1(FILE *f, uint32_t *code, SequenceRecord *sequence)
 {
-  if (!scn_seq_available()) return fail(code, SCN_ERR_IO);
   char name[33] = "";
   QVL_OBJEKT *bound = nullptr, *second = nullptr;
   uint32_t value = 0;
   int tracks = 0;
-  if (!scn_seq.seq_describe(sequence, name, &bound, &second, &value, &tracks) || tracks < 0 ||
+  if (!svc_seq_describe(sequence, name, &bound, &second, &value, &tracks) || tracks < 0 ||
       tracks > 0xFFFF)
     return fail(code, SCN_ERR_IO);
   name[32] = '\0';
@@ -351,8 +351,8 @@ int scn_write_seq1(FILE *f, uint32_t *code, void *sequence)
       !file_write_be16(f, static_cast<uint16_t>(tracks)))
     return fail(code, SCN_ERR_IO);
   for (int i = 0; i < tracks; i++) {
-    void *t = scn_seq.seq_get_track(sequence, i);
-    if (!t || !scn_seq.trk_write_chunk(t, f)) return fail(code, SCN_ERR_IO);
+    Track *t = svc_seq_get_track(sequence, i);
+    if (!t || !svc_trk_write_chunk(t, f)) return fail(code, SCN_ERR_IO);
   }
   if (!scn_patch_length(f, lp)) return fail(code, SCN_ERR_IO);
   return 1;
@@ -367,11 +367,11 @@ static int read_sequence(FILE *f, uint32_t *code, int old)
       (!old && (!scn_read_u32(f, &value) || !scn_read_u32(f, &second))) ||
       !file_read_be16(f, &n))
     return fail(code, SCN_ERR_IO);
-  void *seq = scn_seq.seq_new_record(name, n);
+  SequenceRecord *seq = svc_seq_new_record(name, n);
   if (!seq) return fail(code, SCN_ERR_MEMORY);
   SceneReadRecord *r = scn_new_read_record(nullptr, SCN_NO_ID);
   if (!r) {
-    scn_seq.seq_free(seq);
+    svc_seq_free(seq);
     return fail(code, SCN_ERR_MEMORY);
   }
   r->is_sequence = 1;
@@ -381,19 +381,19 @@ static int read_sequence(FILE *f, uint32_t *code, int old)
   r->words[2] = value;
   for (int i = 0; i < n; i++) {
     int status = 0;
-    void *t = scn_seq.trk_read_chunk(f, &status);
+    Track *t = svc_trk_read_chunk(f, &status);
     uint32_t failure = 0;
     if (!t)
       failure = status == 1 ? SCN_ERR_MEMORY : SCN_ERR_IO;
-    else if (!scn_seq.seq_add_track(seq, t)) {
-      scn_seq.trk_free(t);
+    else if (!svc_seq_add_track(seq, t)) {
+      svc_trk_free(t);
       failure = SCN_ERR_MEMORY;
     }
     if (failure) {
       list_remove(&scn_reader.records, reinterpret_cast<intptr_t>(r));
       scn_reader.current = nullptr;
       scn_free_read_record(r);
-      scn_seq.seq_free(seq);
+      svc_seq_free(seq);
       return fail(code, failure);
     }
   }

@@ -16,6 +16,7 @@
 #include "objects/kamera.h"
 #include "objects/pkl.h"
 #include "objects/scene_chunks.h"
+#include "objects/services.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 
@@ -151,8 +152,8 @@ int bind_pending(GEO_OBJEKT *body, ScenePendingBinding *pb, QVL_OBJEKT *material
   group.ranges = pb->ranges;
   char msg[200] = "";
   if (texture_object)
-    return drei_tool_hooks.bind_material_ex(body, &group, material, msg, 0, texture_object);
-  return drei_tool_hooks.bind_material(body, &group, material, msg, 0);
+    return svc_bind_material_ex(body, &group, material, msg, 0, texture_object);
+  return svc_bind_material(body, &group, material, msg, 0);
 }
 
 int assign_body(SceneReadRecord *r)
@@ -193,7 +194,7 @@ int assign_camera(SceneReadRecord *r)
 
 int assign_materials()
 {
-  scn_ui.progress_open("Materialien zuweisen");
+  svc_progress_open("Materialien zuweisen");
   claimed_texture_objects.clear();
   fill_texture_tables();
   int records = list_count(scn_reader.records);
@@ -201,7 +202,7 @@ int assign_materials()
   int ok = 1;
   for (ListNode *n = scn_reader.records; ok && n; n = n->next) {
     SceneReadRecord *r = rec(n);
-    scn_ui.progress_set(at += step);
+    svc_progress_set(at += step);
     if (r->is_sequence || !r->object || !obj_is_a(r->object, CLS_GEO_OBJEKT)) continue;
     int type = obj_get_type(r->object);
     if (type == CLS_TEXTUR_OBJ) continue;
@@ -218,7 +219,7 @@ int assign_materials()
     }
   }
   claimed_texture_objects.clear();
-  scn_ui.progress_close();
+  svc_progress_close();
   return ok;
 }
 
@@ -230,16 +231,15 @@ int assign_materials()
 // nothing) instead.
 void rehome_sequence(QVL_OBJEKT *from, QVL_OBJEKT *to, bool replace = false)
 {
-  if (scn_seq.seq_replace_target) scn_seq.seq_replace_target(from, to != from ? to : nullptr);
-  if (!scn_seq.seq_find_for_object || !scn_seq.seq_free) return;
-  void *seq = scn_seq.seq_find_for_object(from);
+  svc_seq_replace_target(from, to != from ? to : nullptr);
+  SequenceRecord *seq = svc_seq_find_for_object(from);
   if (!seq) return;
-  if (replace && to && to != from && scn_seq.seq_set_bound_object)
-    while (void *old = scn_seq.seq_find_for_object(to)) scn_seq.seq_free(old);
-  if (to && to != from && scn_seq.seq_set_bound_object && !scn_seq.seq_find_for_object(to))
-    scn_seq.seq_set_bound_object(seq, to);
+  if (replace && to && to != from)
+    while (SequenceRecord *old = svc_seq_find_for_object(to)) svc_seq_free(old);
+  if (to && to != from && !svc_seq_find_for_object(to))
+    svc_seq_set_bound_object(seq, to);
   else
-    scn_seq.seq_free(seq);
+    svc_seq_free(seq);
 }
 
 void bind_sequences()
@@ -247,16 +247,16 @@ void bind_sequences()
   for (ListNode *n = scn_reader.records; n; n = n->next) {
     SceneReadRecord *r = rec(n);
     if (!r->is_sequence || !r->sequence) continue;
-    void *seq = r->sequence;
+    SequenceRecord *seq = r->sequence;
     r->sequence = nullptr;
     QVL_OBJEKT *o = scn_find_object_by_id(r->words[0]);
     // An object has one sequence: a further one naming the same object is
     // dropped, as nothing would take it along when the object goes.
-    if (!o || (scn_seq.seq_find_for_object && scn_seq.seq_find_for_object(o))) {
-      scn_seq.seq_free(seq);
+    if (!o || svc_seq_find_for_object(o)) {
+      svc_seq_free(seq);
       continue;
     }
-    scn_seq.seq_bind_object(seq, o, scn_find_object_by_id(r->words[1]), r->words[2]);
+    svc_seq_bind_object(seq, o, scn_find_object_by_id(r->words[1]), r->words[2]);
   }
 }
 
@@ -267,7 +267,7 @@ void discard_all_read()
   for (ListNode *n = scn_reader.records; n; n = n->next) {
     SceneReadRecord *r = rec(n);
     if (r->is_sequence) {
-      if (r->sequence && scn_seq.seq_free) scn_seq.seq_free(r->sequence);
+      if (r->sequence) svc_seq_free(r->sequence);
     } else if (r->object) {
       obj_delete(r->object);
     }
@@ -336,18 +336,18 @@ int scn_read_scene_file(const char *name, uint32_t *code, SceneKindSet kinds, in
   uint32_t form_length = 0;
   FILE *f = scn_open_read(name, code, &form_length);
   if (!f) return 0;
-  scn_ui.wait_cursor(1);
+  svc_wait_cursor(1);
   scn_reader_reset();
   imp_mat_forget();
   long size = file_size(f);
   scn_reader.file_size = size > 0 ? static_cast<uint64_t>(size) : 0;
   if (!scn_read_info(f, &scn_reader.info, code)) {
     file_close(f);
-    scn_ui.wait_cursor(0);
+    svc_wait_cursor(0);
     return 0;
   }
-  int sequences = read_sequences && scn_seq_available();
-  scn_ui.progress_open(name);
+  int sequences = read_sequences && svc_seq_available();
+  svc_progress_open(name);
   uint32_t count = scn_reader.info.count;
   float step = count ? 1.0f / static_cast<float>(count) : 1.0f;
   float low = 0.0f;
@@ -362,7 +362,7 @@ int scn_read_scene_file(const char *name, uint32_t *code, SceneKindSet kinds, in
       break;
     }
     scn_set_slice(low, low + step);
-    scn_ui.progress_set(low);
+    svc_progress_set(low);
     int r = read_chunk(f, code, id, kinds, sequences);
     if (r < 0) {
       if (*code == SCN_OK) *code = SCN_ERR_IO;
@@ -380,11 +380,11 @@ int scn_read_scene_file(const char *name, uint32_t *code, SceneKindSet kinds, in
     long pos = file_tell(f);
     if (pos < 0 || static_cast<uint64_t>(pos) >= end || chunks >= count) break;
   }
-  scn_ui.progress_close();
+  svc_progress_close();
   file_close(f);
   if (*code != SCN_OK) {
     discard_all_read();
-    scn_ui.wait_cursor(0);
+    svc_wait_cursor(0);
     return 0;
   }
 
@@ -426,7 +426,7 @@ int scn_read_scene_file(const char *name, uint32_t *code, SceneKindSet kinds, in
     }
   }
   scn_reader_reset();
-  scn_ui.wait_cursor(0);
+  svc_wait_cursor(0);
   if (!materials_ok) {
     *code = SCN_ERR_LINK;
     return 0;

@@ -13,6 +13,7 @@
 #include "objects/classes.h"
 #include "objects/geo_objekt.h"
 #include "objects/scene_chunks.h"
+#include "objects/services.h"
 #include "platform/path_map.h"
 
 namespace {
@@ -109,8 +110,8 @@ int scn_write_scene_file(const char *name, uint32_t *code, ListNode *objects, Li
     return 0;
   }
   scn_writer.written = written;
-  scn_ui.wait_cursor(1);
-  scn_ui.progress_open(name);
+  svc_wait_cursor(1);
+  svc_progress_open(name);
   int total = list_count(objects) + list_count(sequences);
   float step = total > 0 ? 1.0f / static_cast<float>(total) : 1.0f;
   float low = 0.0f;
@@ -120,7 +121,7 @@ int scn_write_scene_file(const char *name, uint32_t *code, ListNode *objects, Li
   for (ListNode *n = written; ok && n; n = n->next) {
     auto *o = reinterpret_cast<QVL_OBJEKT *>(n->data);
     scn_set_slice(low, low + step);
-    scn_ui.progress_set(low);
+    svc_progress_set(low);
     if (obj_is_a(o, CLS_GEO_OBJEKT)) {
       uint32_t points = 0, topology = 0;
       geo_points_checksum(GEO(o), &points);
@@ -134,12 +135,12 @@ int scn_write_scene_file(const char *name, uint32_t *code, ListNode *objects, Li
   }
   for (ListNode *n = sequences; ok && n; n = n->next) {
     scn_set_slice(low, low + step);
-    scn_ui.progress_set(low);
-    ok = scn_write_seq1(f, code, reinterpret_cast<void *>(n->data));
+    svc_progress_set(low);
+    ok = scn_write_seq1(f, code, reinterpret_cast<SequenceRecord *>(n->data));
     if (ok) info.count++;
     low += step;
   }
-  scn_ui.progress_close();
+  svc_progress_close();
   if (ok) {
     long end = file_tell(f);
     ok = scn_patch_length(f, 4) && file_seek(f, info_pos) == 0 &&
@@ -152,7 +153,7 @@ int scn_write_scene_file(const char *name, uint32_t *code, ListNode *objects, Li
   }
   scn_writer.written = nullptr;
   list_free(written);
-  scn_ui.wait_cursor(0);
+  svc_wait_cursor(0);
   if (ok && target.replaces) {
     chmod(target.write_name.c_str(), target.mode);
     if (rename(target.write_name.c_str(), target.final_name.c_str()) != 0) {
@@ -176,8 +177,7 @@ int scn_write_scene(const char *name, uint32_t *code, ListNode *objects)
 
 int scn_save_scene(const char *name, uint32_t *code, ListNode *objects)
 {
-  ListNode *sequences = scn_seq_available() ? scn_seq.seq_list() : nullptr;
-  if (!scn_write_scene_file(name, code, objects, sequences)) return 0;
+  if (!scn_write_scene_file(name, code, objects, svc_seq_list())) return 0;
   if (name != scn_current_name) {
     strncpy(scn_current_name, name, SCN_NAME_MAX - 1);
     scn_current_name[SCN_NAME_MAX - 1] = '\0';

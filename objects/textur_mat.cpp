@@ -10,7 +10,7 @@
 #include "base/bfile.h"
 #include "base/list.h"
 #include "base/utf8.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
 
@@ -203,7 +203,7 @@ int txm_prop_read(QVL_OBJEKT *o, int count, int first, const float *v)
   int k = pc - first;
   if (k >= 0 && k < count) {
     txm_set_bump_angle(o, v[k]);
-    tovak_svc.txm_editor_angle_changed(o);
+    svc_txm_editor_angle_changed(o);
   }
   return 1;
 }
@@ -400,7 +400,7 @@ void txm_delete_hook(QVL_OBJEKT *o)
     for (QVL_OBJEKT *&s : t->slots)
       if (s == o) s = nullptr, held = true;
     // An open table window shows the emptied slots.
-    if (held) tovak_svc.txm_table_refresh(&t->surf.mat.obj);
+    if (held) svc_txm_table_refresh(&t->surf.mat.obj);
   }
 }
 

@@ -138,16 +138,3 @@ void txm_table_refresh(QVL_OBJEKT *m);
 // the whole run; set to the first texture path on first use).
 const char *txm_remembered_dir(void);
 void txm_editor_reset(void);
-
-// Showing a picture: what the picture viewer and the render link offer.
-// Neutral defaults: no target is chosen, nothing is shown, the render link
-// answers 1.
-struct TxmShowServices {
-  int (*choose_target)(void);                                  // target, or -1 for none
-  int (*show_picture)(const char *full, int target, char *msg);  // 1, or 0 with msg (TXM_MSG_SIZE)
-  int (*rlink_picture)(const char *full);                      // target 4: the render link
-  // Appends a directory to the configured texture paths (1, or 0).
-  int (*add_texture_path)(const char *dir);
-};
-extern TxmShowServices txm_show_svc;
-void txm_show_services_reset(void);

@@ -32,8 +32,8 @@ void parent() { obj_call_parent(CLS_GEO_OBJEKT); }
 
 void invalidate(TEXTUR_OBJ *t)
 {
-  shell_svc.view_invalidate_object_caches(&t->symbol.points);
-  shell_svc.view_invalidate_object_caches(&t->grid.points);
+  svc_view_invalidate_object_caches(&t->symbol.points);
+  svc_view_invalidate_object_caches(&t->grid.points);
 }
 
 // The wire models follow the frame; the grid only outside an edit.
@@ -150,7 +150,7 @@ void shown_again(TEXTUR_OBJ *t)
 {
   if (!pkl_contains(pkl_current_id, &t->geo)) return;
   invalidate(t);
-  if (!redraw_suppressed) shell_svc.dm_redraw();
+  if (!redraw_suppressed) svc_dm_redraw();
 }
 
 // ---- Class words ---------------------------------------------------------------------
@@ -236,8 +236,8 @@ int txo_init(QVL_OBJEKT *o)
   t->record[TXO_HEIGHT] = 1.0f;
   t->grid_cols = t->grid_rows = TXO_GRID_N;
   t->material = nullptr;
-  if (!shell_svc.wire_init(&t->symbol)) return 0;
-  if (!shell_svc.wire_init(&t->grid)) {
+  if (!svc_wire_init(&t->symbol)) return 0;
+  if (!svc_wire_init(&t->grid)) {
     wsym_release(&t->symbol);
     return 0;
   }
@@ -338,20 +338,20 @@ const char *txo_prop_name(QVL_OBJEKT *o, int i)
 int txo_draw(GEO_OBJEKT *o, int view)
 {
   TEXTUR_OBJ *t = TXO(o);
-  shell_svc.wire_refresh_projection(&t->symbol, view);
+  svc_wire_refresh_projection(&t->symbol, view);
   if (!o->edit) {
-    shell_svc.wire_refresh_projection(&t->grid, view);
-    shell_svc.wire_draw_in_view(&t->grid, view);
+    svc_wire_refresh_projection(&t->grid, view);
+    svc_wire_draw_in_view(&t->grid, view);
   }
-  shell_svc.wire_draw_in_view(&t->symbol, view);
+  svc_wire_draw_in_view(&t->symbol, view);
   return 1;
 }
 
 int txo_update_view(GEO_OBJEKT *o, int view)
 {
   TEXTUR_OBJ *t = TXO(o);
-  shell_svc.wire_refresh_projection(&t->symbol, view);
-  shell_svc.wire_refresh_projection(&t->grid, view);
+  svc_wire_refresh_projection(&t->symbol, view);
+  svc_wire_refresh_projection(&t->grid, view);
   return 1;
 }
 
@@ -592,7 +592,7 @@ void txo_forget_material(QVL_OBJEKT *m)
 
 int txo_mode_changed(GEO_OBJEKT *o, int kind)
 {
-  QVL_OBJEKT *cam = shell_svc.dm_get_camera();
+  QVL_OBJEKT *cam = svc_dm_get_camera();
   bool shown = cam && obj_is_a(cam, CLS_KAMERA) && kam_get_material(GEO(cam)) == o;
   if (shown && kind == TXO_CYLINDER) kind = TXO_FLAT;
   redraw_suppressed++;
@@ -600,7 +600,7 @@ int txo_mode_changed(GEO_OBJEKT *o, int kind)
   redraw_suppressed--;
   if (shown) {
     kam_place_texture_object(GEO(cam));
-    shell_svc.dm_redraw();
+    svc_dm_redraw();
   }
   return ok ? kind : txo_get_kind(o);
 }

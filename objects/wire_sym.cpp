@@ -96,11 +96,11 @@ void wsym_transform(WireModel *w)
 void wsym_clear(WireModel *w)
 {
   free_extras(w);
-  shell_svc.wire_clear(w);
+  svc_wire_clear(w);
 }
 
 void wsym_release(WireModel *w)
 {
   free_extras(w);
-  shell_svc.wire_release(w);
+  svc_wire_release(w);
 }

@@ -2,7 +2,7 @@
 // shell wire model, setting its points, edges and tags, and freeing what
 // was built here before the shell clears or releases the model.
 #pragma once
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 
 // Gives the model n points, e edges and t tags (old edges and tags are
 // freed; points keep their set): 1, or 0 when memory runs out.

@@ -13,9 +13,7 @@
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
 #include "objects/scene_file.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tools.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "objects/textur_obj.h"
 #include "tools/primitives.h"
 
@@ -74,17 +72,17 @@ void draw_white(DREI_OBJEKT *d, const std::vector<int> &tris)
     const Triangle &tr = d->triangles[t];
     corners.insert(corners.end(), {tr.a, tr.b, tr.c});
   }
-  ListNode *views = shell_svc.dm_shown_views();
+  ListNode *views = svc_dm_shown_views();
   for (ListNode *n = views; n; n = n->next) {
     int view = static_cast<int>(n->data);
-    ViewRecord *v = shell_svc.view_find(view);
+    ViewRecord *v = svc_view_find(view);
     if (!v || !v->window) continue;
     geo_update_view_projection(&d->geo, view);
-    shell_svc.view_clip_to_view(view);
-    int keep = tovak_svc.tdraw_get_color(v->window);
-    tovak_svc.tdraw_set_color(v->window, tovak_svc.tdraw_white_color(v->window));
-    shell_svc.plot_triangles_mode0(&d->geo.points, static_cast<int>(tris.size()), corners.data(), view);
-    tovak_svc.tdraw_set_color(v->window, keep);
+    svc_view_clip_to_view(view);
+    int keep = svc_tdraw_get_color(v->window);
+    svc_tdraw_set_color(v->window, svc_tdraw_white_color(v->window));
+    svc_plot_triangles_mode0(&d->geo.points, static_cast<int>(tris.size()), corners.data(), view);
+    svc_tdraw_set_color(v->window, keep);
   }
   list_free(views);
 }
@@ -254,7 +252,7 @@ int body_orient(GEO_OBJEKT *body, int count, const RangeList *ranges, int draw)
     return 0;
   }
   edge_hash_init(lo.data(), hi.data(), static_cast<int32_t>(lo.size()));
-  scn_ui.wait_cursor(1);
+  svc_wait_cursor(1);
   auto edges = [&](int t, int32_t out[3][2]) {
     const Triangle &tr = d->triangles[t];
     int32_t v[3] = {static_cast<int32_t>(tr.a), static_cast<int32_t>(tr.b), static_cast<int32_t>(tr.c)};
@@ -318,7 +316,7 @@ int body_orient(GEO_OBJEKT *body, int count, const RangeList *ranges, int draw)
       }
     }
   }
-  scn_ui.wait_cursor(0);
+  svc_wait_cursor(0);
   return 1;
 }
 
@@ -347,9 +345,9 @@ void body_window_set_close_callback(BodyWindowClosed fn) { window_closed = fn; }
 
 void body_tools_install(void)
 {
-  drei_tool_hooks.bind_material = body_bind_material;
-  drei_tool_hooks.bind_material_ex = body_bind_material_ex;
-  drei_tool_hooks.body_window_refresh = body_window_refresh;
+  tool_svc.bind_material = body_bind_material;
+  tool_svc.bind_material_ex = body_bind_material_ex;
+  tool_svc.body_window_refresh = body_window_refresh;
   tool_svc.prim_build_box = prim_build_box;
   tool_svc.prim_build_sphere = prim_build_sphere;
   tool_svc.prim_build_torus = prim_build_torus;

@@ -39,5 +39,6 @@ void body_window_close(void);
 GEO_OBJEKT *body_window_object(void);
 void body_window_set_close_callback(BodyWindowClosed fn);
 
-// Installs the builders and the binding into the object model's hooks.
+// Installs the builders, the binding and the window refresh into the object
+// model's tool table (tool_svc).
 void body_tools_install(void);

@@ -6,7 +6,7 @@
 
 #include "objects/bezier.h"
 #include "objects/pkl.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 #include "tovak/treq_panels.h"
 #include "tovak/twin_text.h"
 #include "tovak/twin_window.h"
@@ -73,7 +73,7 @@ void fields_changed()
 // "Erzeuge": the preview becomes a real object.
 void create_pressed(intptr_t index)
 {
-  if (bez_panel_ok(static_cast<int>(index))) shell_svc.dm_redraw();
+  if (bez_panel_ok(static_cast<int>(index))) svc_dm_redraw();
 }
 
 // The close box: the panel closes and its preview goes.
@@ -88,7 +88,7 @@ int panel_key(TwinWindow *w, int ch)
 {
   if (ch != 27 || panel_of(w) < 0) return 1;
   bez_close_creation_panels();
-  shell_svc.dm_redraw();
+  svc_dm_redraw();
   return 0;
 }
 
@@ -143,7 +143,7 @@ int build_preview(int index)
   }
   p.preview = GEO(o);
   pkl_add_object(pkl_main_id, p.preview);
-  shell_svc.dm_redraw();
+  svc_dm_redraw();
   return 1;
 }
 

@@ -5,7 +5,7 @@
 
 #include "base/list.h"
 #include "objects/bezier.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
@@ -37,7 +37,7 @@ void plot_mode(intptr_t user, int choice)
   BezEditor *e = reinterpret_cast<BezEditor *>(user);
   if (choice < 0 || choice > 2) return;
   bez_set_plot_flags(e->owner, static_cast<uint32_t>(choice + 1));
-  shell_svc.dm_redraw();
+  svc_dm_redraw();
 }
 
 void close_form(BezEditor *e)
@@ -78,7 +78,7 @@ void form_ok(intptr_t user)
   BezEditor *e = reinterpret_cast<BezEditor *>(user);
   // The fields' texts as they stand, typed with or without Enter.
   int rx = field_value(e->form_ids[FORM_RX]), ry = field_value(e->form_ids[FORM_RY]);
-  if (bez_sampling_form_ok(e->owner, rx, ry)) shell_svc.dm_redraw();
+  if (bez_sampling_form_ok(e->owner, rx, ry)) svc_dm_redraw();
   close_form(e);
 }
 

@@ -7,7 +7,7 @@
 
 #include "base/list.h"
 #include "objects/drei_internal.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
@@ -65,7 +65,7 @@ void plot_changed(intptr_t user, int choice)
 {
   GEO_OBJEKT *b = reinterpret_cast<GEO_OBJEKT *>(user);
   drei_set_plot_mode(b, choice);
-  shell_svc.dm_redraw();
+  svc_dm_redraw();
 }
 
 // The groups chosen in the list become the edit groups; 0 when none is
@@ -104,7 +104,7 @@ void show_changed(intptr_t user, int choice)
     case SHOW_ROUND: drei_set_material_display(b, 2); break;
     default: break;
   }
-  shell_svc.dm_redraw();
+  svc_dm_redraw();
 }
 
 // The group's refresh: the plot-mode cycle shows the body's plot mode.

@@ -13,7 +13,7 @@
 #include "objects/oberfl_mat.h"
 #include "objects/qvl_objekt.h"
 #include "objects/scene_file.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
@@ -144,7 +144,7 @@ int obj_editors_register(void)
 {
   install_class_editors();
   tovak_svc = window_calls;
-  scn_ui.wait_cursor = wait_cursor;
+  shell_svc.wait_cursor = wait_cursor;
   bez_notice = bez_show_notice;
   txm_picture_probe = {img_cmap_open_read, img_cmap_close_read, img_open_read, img_close_read,
                        img_error_text};

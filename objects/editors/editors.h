@@ -12,7 +12,7 @@
 //   parent's new word, so the tables are those of classes registered with
 //   their editors;
 // - the window library's drawing calls and the object-window calls in
-//   tovak_svc, the wait cursor in scn_ui, the Bezier notices, the panels'
+//   tovak_svc, the wait cursor in shell_svc, the Bezier notices, the panels'
 //   delete hook, and the picture front end's readers as the texture
 //   material's picture probe.
 // May be called again (after further classes are registered). 1.

@@ -6,7 +6,7 @@
 #include "base/list.h"
 #include "objects/grund_mat.h"
 #include "objects/editors/mat_window.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_screen.h"
@@ -83,7 +83,7 @@ void field_changed(intptr_t user, int32_t value)
   if (n < 0) return;
   tgad_set_slider(gadget_id(o, 2 * C + 1), static_cast<float>(n * 0.003921569), 0);
   int field = gadget_id(o, 2 * C);
-  if (clamped && field) shell_svc.gui_defer_call(write_back_field, (static_cast<intptr_t>(field) << 8) | n);
+  if (clamped && field) svc_gui_defer_call(write_back_field, (static_cast<intptr_t>(field) << 8) | n);
   paint_preview(o, group_data(o));
 }
 

@@ -2,7 +2,7 @@
 // groups.
 #include "objects/kamera.h"
 #include "objects/qvl_objekt.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/twin_window.h"
 

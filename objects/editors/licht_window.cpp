@@ -6,7 +6,7 @@
 #include "base/list.h"
 #include "objects/licht.h"
 #include "objects/pkl.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq_panels.h"
@@ -59,7 +59,7 @@ void close_effects(LichtReq *r)
   if (!r->form) return;
   TwinWindow *form = r->form;
   r->form = nullptr;
-  if (r->form_listed) shell_svc.app_window_list_remove(form);
+  if (r->form_listed) svc_app_window_list_remove(form);
   r->form_listed = 0;
   treq_form_free(form);
 }
@@ -76,7 +76,7 @@ void effects_closed(intptr_t data)
   LichtReq *r = req_of(o);
   if (!r) return;
   tgad_toggle_off(r->effects_id, 0);
-  if (r->form && r->form_listed) shell_svc.app_window_list_remove(r->form);
+  if (r->form && r->form_listed) svc_app_window_list_remove(r->form);
   r->form_listed = 0;
 }
 
@@ -92,7 +92,7 @@ void open_effects(QVL_OBJEKT *o, LichtReq *r)
     return;
   }
   r->form = form;
-  r->form_listed = shell_svc.app_window_list_add(form) ? 1 : 0;
+  r->form_listed = svc_app_window_list_add(form) ? 1 : 0;
   uint32_t bits = 0;
   licht_get_effects(GEO(o), &bits);
   TreqForm *fd = treq_form_data(form);
@@ -135,7 +135,7 @@ void field_changed(intptr_t user, int32_t value)
   if (!r) return;
   if (clamped) {
     int shown = value < 0 ? 0 : 255;
-    shell_svc.gui_defer_call(set_field_later, (static_cast<intptr_t>(r->field[C]) << 8) | shown);
+    svc_gui_defer_call(set_field_later, (static_cast<intptr_t>(r->field[C]) << 8) | shown);
   }
   tgad_set_slider(r->slider[C], v, 0);
   paint_preview(&l->obj, r);
@@ -165,7 +165,7 @@ void angle_typed(intptr_t user, float value)
   GEO_OBJEKT *l = light_of(user);
   licht_set_angle(l, value);
   if (LichtReq *r = req_of(&l->obj)) show_angle(l, r, true);
-  shell_svc.dm_redraw();
+  svc_dm_redraw();
 }
 
 void angle_set_by_slider(GEO_OBJEKT *l, float value)
@@ -190,7 +190,7 @@ void angle_dragged(intptr_t user, float value)
 void angle_released(intptr_t user, float value)
 {
   angle_set_by_slider(light_of(user), value);
-  shell_svc.dm_redraw();
+  svc_dm_redraw();
 }
 
 // Writes the light's values into the gadgets; `only_changed`: only those

@@ -6,7 +6,7 @@
 #include "base/list.h"
 #include "objects/editors/mat_window.h"
 #include "objects/oberfl_mat.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_window.h"

@@ -7,7 +7,7 @@
 #include "base/list.h"
 #include "objects/classes.h"
 #include "objects/qvl_objekt.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_window.h"
@@ -68,7 +68,7 @@ TwinWindow *obj_window_create(QVL_OBJEKT *o)
   if (shell_settings.main_window) twin_add_key_forward(win, shell_settings.main_window);
   twin_add_mouse_handler(win, TWIN_LEFT_DOWN, mouse_callback);
   o->window = win;
-  shell_svc.app_window_list_add(win);
+  svc_app_window_list_add(win);
   return win;
 }
 
@@ -109,7 +109,7 @@ void obj_window_close(QVL_OBJEKT *o)
   if (!o->window) return;
   TwinWindow *win = o->window;
   o->window = nullptr;
-  shell_svc.app_window_list_remove(win);
+  svc_app_window_list_remove(win);
   twin_dispose_window(win);
   for (ListNode *g = o->groups; g; g = g->next)
     obj_free_gadget_group(reinterpret_cast<GadgetGroup *>(g->data));

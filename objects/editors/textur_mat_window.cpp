@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/list.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 #include "objects/textur_mat.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
@@ -116,8 +116,7 @@ void choose_file(TexmEditor *e, int i)
   if (!txm_is_texture_path(dir)) {
     std::string text = std::string("Achtung: ") + dir + " ist kein gültiger Textur-Pfad";
     notice(text.c_str());
-    if (treq_ask(shell_settings.main_window, "Soll ich den Pfad anfügen ?") && txm_show_svc.add_texture_path &&
-        txm_show_svc.add_texture_path(dir))
+    if (treq_ask(shell_settings.main_window, "Soll ich den Pfad anfügen ?") && svc_add_texture_path(dir))
       notice("Damit Kalto den Pfad auch erkennt, muß die qvl3.cfg gesichert werden");
   }
   int status = 0;
@@ -148,15 +147,15 @@ void show(TexmEditor *e, int i)
     notice(msg);
     return;
   }
-  int target = txm_show_svc.choose_target ? txm_show_svc.choose_target() : -1;
+  int target = svc_choose_show_target();
   if (target < 0) return;
   if (target == 4) {
-    if (!txm_show_svc.rlink_picture || !txm_show_svc.rlink_picture(full)) notice("Nicht geklappt");
+    if (!svc_rlink_picture(full)) notice("Nicht geklappt");
     return;
   }
   msg[0] = 0;
   twin_busy_on();
-  int ok = txm_show_svc.show_picture && txm_show_svc.show_picture(full, target, msg);
+  int ok = svc_show_picture(full, target, msg);
   twin_busy_off();
   if (!ok) notice(msg[0] ? msg : "Nicht geklappt");
 }
@@ -294,24 +293,7 @@ void free_editor(intptr_t data)
   std::free(e);
 }
 
-std::deque<std::string> added_paths;  // the texts of paths appended without a configuration
-
-int default_choose(void) { return -1; }
-int default_show(const char *, int, char *) { return 0; }
-// The render link takes the picture as it stands (its hook does nothing yet).
-int default_rlink(const char *) { return 1; }
-int default_add_path(const char *dir)
-{
-  added_paths.emplace_back(dir);
-  return list_append(&txm_texture_paths, reinterpret_cast<intptr_t>(added_paths.back().c_str()));
-}
-
-const TxmShowServices no_show = {default_choose, default_show, default_rlink, default_add_path};
-
 }  // namespace
-
-TxmShowServices txm_show_svc = no_show;
-void txm_show_services_reset(void) { txm_show_svc = no_show; }
 
 const char *txm_remembered_dir(void) { return remembered; }
 void txm_editor_reset(void)

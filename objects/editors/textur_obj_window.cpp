@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "base/list.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 #include "objects/textur_obj.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"

@@ -13,7 +13,7 @@
 #include "objects/nebel_objekt.h"
 #include "objects/oberfl_mat.h"
 #include "objects/pkl.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "objects/textur_mat.h"
 #include "objects/tool_regs.h"
 

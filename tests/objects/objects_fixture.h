@@ -1,6 +1,6 @@
-// Test fixture of the object model: fresh list and tree pools, the class
-// table with QVL_OBJEKT and GEO_OBJEKT registered, neutral service hooks, a
-// small fake view registry, and an empty world afterwards.
+// Test fixture of the object model: its global state reset (objects_reset),
+// the class table with QVL_OBJEKT and GEO_OBJEKT registered, a small fake
+// view registry, and an empty world afterwards.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,10 +11,8 @@
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
 #include "objects/qvl_objekt.h"
-#include "objects/svc_anim.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tools.h"
-#include "objects/svc_tovak.h"
+#include "objects/register.h"
+#include "objects/services.h"
 
 namespace objtest {
 // Views 1 to 4 exist; a world point (x, y, z) shows at (10x, 10y) unless x
@@ -41,19 +39,11 @@ class ObjWorld : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    list_pool_init();
-    tree_pool_init();
-    shell_services_reset();
-    tovak_services_reset();
-    tool_services_reset();
-    anim_services_reset();
+    objects_reset();
     shell_svc.view_find = objtest::FakeViews::find;
     shell_svc.view_project_object = objtest::FakeViews::project;
-    obj_classes_reset();
-    ObjectWorld = nullptr;
     obj_class_init();
     geo_class_init();
-    pkl_reset();
   }
 
   void TearDown() override

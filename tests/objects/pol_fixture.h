@@ -8,7 +8,7 @@
 #include "base/list.h"
 #include "base/tree.h"
 #include "objects/pol2d_objekt.h"
-#include "objects/svc_shell.h"
+#include "objects/services.h"
 
 class PolFixture : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 
 #include "base/list.h"
 #include "base/tree.h"
+#include "objects/register.h"
 
 namespace {
 
@@ -14,8 +15,7 @@ class BsplinePatchTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    list_pool_init();
-    tree_pool_init();
+    objects_reset();
   }
   void TearDown() override { bsp_free_patch(p); }
 

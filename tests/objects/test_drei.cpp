@@ -13,7 +13,8 @@
 #include "objects/drei_objekt.h"
 #include "objects/grund_mat.h"
 #include "objects/pol_objekt.h"
-#include "objects/svc_shell.h"
+#include "objects/register.h"
+#include "objects/services.h"
 
 namespace {
 
@@ -21,11 +22,7 @@ class DreiTest : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    list_pool_init();
-    tree_pool_init();
-    obj_classes_reset();
-    shell_services_reset();
-    drei_tool_hooks_reset();
+    objects_reset();
     obj_class_init();
     geo_class_init();
     mat_class_init();

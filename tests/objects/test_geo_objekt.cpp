@@ -211,7 +211,9 @@ TEST_F(GeoObject, BindingLocksTheSubtree)
 TEST_F(GeoObject, BindRefusedForObjectsWithASequence)
 {
   GEO_OBJEKT *o = geo("Flieger");
-  anim_svc.seq_find_for_object = [](QVL_OBJEKT *) -> void * { return reinterpret_cast<void *>(1); };
+  anim_svc.seq_find_for_object = [](const QVL_OBJEKT *) {
+    return reinterpret_cast<SequenceRecord *>(1);
+  };
   char msg[200];
   EXPECT_EQ(geo_bind_begin(o, o, msg), 0);
   EXPECT_STREQ(msg, "Nicht erlaubt! Flieger besitzt Sequenz");

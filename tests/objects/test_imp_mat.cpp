@@ -7,7 +7,8 @@
 #include "objects/grund_mat.h"
 #include "objects/imp_mat.h"
 #include "objects/oberfl_mat.h"
-#include "objects/svc_shell.h"
+#include "objects/register.h"
+#include "objects/services.h"
 #include "objects/tool_regs.h"
 
 namespace {
@@ -16,12 +17,7 @@ class ImpMat : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    list_pool_init();
-    tree_pool_init();
-    obj_classes_reset();
-    shell_services_reset();
-    delhook_reset();
-    ObjectWorld = nullptr;
+    objects_reset();
     obj_class_init();
     mat_class_init();
     surf_class_init();

@@ -14,7 +14,8 @@
 #include "objects/grund_mat.h"
 #include "objects/oberfl_mat.h"
 #include "objects/pkl.h"
-#include "objects/svc_tovak.h"
+#include "objects/register.h"
+#include "objects/services.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
@@ -25,13 +26,7 @@ class KameraTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    list_pool_init();
-    tree_pool_init();
-    obj_classes_reset();
-    shell_services_reset();
-    pkl_reset();
-    toolreg_reset();
-    delhook_reset();
+    objects_reset();
     obj_class_init();
     geo_class_init();
     mat_class_init();

@@ -9,7 +9,8 @@
 #include "base/list.h"
 #include "base/tree.h"
 #include "objects/pkl.h"
-#include "objects/svc_tovak.h"
+#include "objects/register.h"
+#include "objects/services.h"
 
 namespace {
 
@@ -17,11 +18,7 @@ class LichtTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    list_pool_init();
-    tree_pool_init();
-    obj_classes_reset();
-    shell_services_reset();
-    pkl_reset();
+    objects_reset();
     obj_class_init();
     geo_class_init();
     licht_class_init();

@@ -12,7 +12,8 @@
 #include "objects/geo_objekt.h"
 #include "objects/nebel_objekt.h"
 #include "objects/oberfl_mat.h"
-#include "objects/svc_shell.h"
+#include "objects/register.h"
+#include "objects/services.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ class MaterialTest : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    list_pool_init();
-    tree_pool_init();
-    obj_classes_reset();
-    shell_services_reset();
+    objects_reset();
     obj_class_init();
     geo_class_init();
     mat_class_init();

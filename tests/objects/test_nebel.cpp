@@ -10,7 +10,8 @@
 #include "objects/geo_objekt.h"
 #include "objects/nebel_objekt.h"
 #include "objects/oberfl_mat.h"
-#include "objects/svc_shell.h"
+#include "objects/register.h"
+#include "objects/services.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ class NebelTest : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    list_pool_init();
-    tree_pool_init();
-    obj_classes_reset();
-    shell_services_reset();
+    objects_reset();
     obj_class_init();
     geo_class_init();
     mat_class_init();

@@ -167,7 +167,7 @@ int get_pen(TwinWindow *) { return pen; }
 void set_pen(TwinWindow *, int p) { pen = p; }
 int count_projection(GEO_OBJEKT *, int) { return ++projections, 1; }
 void count_compass(void) { compasses++; }
-void count_destroy(void *) { destroyed++; }
+void count_destroy(IconWindow *) { destroyed++; }
 
 TEST_F(PlotBodyList, ViewsOrderProjectionsAndInterruptions)
 {
@@ -266,7 +266,7 @@ TEST_F(PlotBodyList, FreeingAllEndsTheManagerListsAndListeners)
   added.clear();
   shell_svc.icw_destroy = count_destroy;
   int manager_stand_in = 0;
-  shell_settings.pkl_manager = &manager_stand_in;
+  shell_settings.pkl_manager = reinterpret_cast<IconWindow *>(&manager_stand_in);
   pkl_add_listener(on_add);
   int a = pkl_new(), b = pkl_new();
   GEO_OBJEKT *o = geo("o");

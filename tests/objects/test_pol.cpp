@@ -11,8 +11,7 @@
 #include "base/list.h"
 #include "base/tree.h"
 #include "objects/pol2d_objekt.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "pol_fixture.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "base/bfile.h"
 #include "base/list.h"
+#include "objects/register.h"
 #include "objects/scene_file.h"
 #include "scene_test_util.h"
 
@@ -20,7 +21,7 @@ class SceneContainer : public ::testing::Test {
   std::string path = scenetest::temp_path("container");
   void SetUp() override
   {
-    list_pool_init();
+    objects_reset();
     scn_reader_reset();
   }
   void TearDown() override

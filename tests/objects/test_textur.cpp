@@ -18,6 +18,7 @@
 #include "objects/grund_mat.h"
 #include "objects/kamera.h"
 #include "objects/pkl.h"
+#include "objects/register.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
 #include "test_folders.h"

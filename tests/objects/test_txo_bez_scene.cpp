@@ -8,15 +8,17 @@
 #include <vector>
 
 #include "base/list.h"
+#include "base/tree.h"
 #include "objects/bezier.h"
+#include "objects/classes.h"
 #include "objects/grund_mat.h"
 #include "objects/kamera.h"
+#include "objects/pkl.h"
 #include "objects/register.h"
 #include "objects/scene_file.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "scene_test_util.h"
-#include "tests/common/object_model_reset.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ protected:
 
   void SetUp() override
   {
-    reset_object_model();
+    objects_reset();
     ASSERT_EQ(obj_register_classes(), 1);
     pkl_main_id = pkl_new();
   }

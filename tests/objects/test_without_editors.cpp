@@ -43,11 +43,11 @@ TEST_F(WithoutEditors, EveryClassRegistersAndNoneBuildsARequester)
 
 TEST_F(WithoutEditors, TheWindowTableDrawsNothingAndIsNeverInterrupted)
 {
-  EXPECT_EQ(tovak_svc.twin_poll_interrupt(), 0);
-  EXPECT_EQ(tovak_svc.tdraw_get_color(nullptr), 0);
-  EXPECT_EQ(tovak_svc.tdraw_white_color(nullptr), 0);
-  EXPECT_EQ(tovak_svc.tdraw_get_line_style(nullptr), 0);
-  EXPECT_EQ(tovak_svc.obj_window_refresh(nullptr), 0);
+  EXPECT_EQ(svc_twin_poll_interrupt(), 0);
+  EXPECT_EQ(svc_tdraw_get_color(nullptr), 0);
+  EXPECT_EQ(svc_tdraw_white_color(nullptr), 0);
+  EXPECT_EQ(svc_tdraw_get_line_style(nullptr), 0);
+  EXPECT_EQ(svc_obj_window_refresh(nullptr), 0);
   // Drawing a light and a Bezier net in a view goes through the table.
   ASSERT_EQ(obj_register_classes(), 1);
   GEO_OBJEKT *l = GEO(obj_create(CLS_LICHT));

@@ -24,14 +24,10 @@
 #include "objects/qvl_objekt.h"
 #include "objects/register.h"
 #include "objects/scene_file.h"
-#include "objects/svc_anim.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tools.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
-#include "tests/common/object_model_reset.h"
 #include "tools/body_functions.h"
 #include "tools/primitives.h"
 
@@ -41,7 +37,7 @@ namespace written {
 // tools, neutral services.
 inline void start_object_model()
 {
-    reset_object_model();
+    objects_reset();
     mat_ambient_light = nullptr;
     ASSERT_EQ(obj_register_classes(), 1);
     body_tools_install();

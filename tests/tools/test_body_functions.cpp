@@ -17,9 +17,7 @@
 #include "objects/oberfl_mat.h"
 #include "objects/pkl.h"
 #include "objects/scene_file.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tools.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "tools/body_functions.h"
@@ -42,7 +40,6 @@ class BindingTest : public ::testing::Test {
     obj_classes_reset();
     shell_services_reset();
     tool_services_reset();
-    drei_tool_hooks_reset();
     obj_class_init();
     geo_class_init();
     mat_class_init();
@@ -435,7 +432,7 @@ class OrientDrawing : public BindingTest {
     BindingTest::TearDown();
     twin_exit();
     tovak_services_reset();
-    scn_ui_reset();
+    shell_services_reset();
   }
   struct Call {
     int view;

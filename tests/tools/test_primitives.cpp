@@ -9,8 +9,7 @@
 #include "base/tree.h"
 #include "objects/drei_objekt.h"
 #include "objects/grund_mat.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tools.h"
+#include "objects/services.h"
 #include "tools/body_functions.h"
 #include "tools/primitives.h"
 
@@ -25,7 +24,6 @@ class PrimitiveTest : public ::testing::Test {
     obj_classes_reset();
     shell_services_reset();
     tool_services_reset();
-    drei_tool_hooks_reset();
     obj_class_init();
     geo_class_init();
     mat_class_init();
@@ -55,7 +53,7 @@ class PrimitiveTest : public ::testing::Test {
 TEST_F(PrimitiveTest, BoxCornersAndTriangles)
 {
   Vec3 c = {1, 2, 3};
-  ASSERT_EQ(tool_svc.prim_build_box(b, &c, 2, 4, 6), 1);
+  ASSERT_EQ(svc_prim_build_box(b, &c, 2, 4, 6), 1);
   ASSERT_EQ(geo_get_point_count(b), 8);
   ASSERT_EQ(drei_get_triangle_count(b), 12);
   const float want[8][3] = {{0, 0, 0}, {2, 0, 0}, {2, 4, 0}, {0, 4, 0},
@@ -102,7 +100,7 @@ TEST_F(PrimitiveTest, SphereCountsRaisesRingsAndAppends)
   // Appended after an existing box: indices start behind its points.
   ASSERT_EQ(prim_build_box(b, &c, 1, 1, 1), 1);
   Vec3 centre = {5, 0, 0};
-  ASSERT_EQ(tool_svc.prim_build_sphere(b, &centre, 2.0f, 4, 6, 0), 1);
+  ASSERT_EQ(svc_prim_build_sphere(b, &centre, 2.0f, 4, 6, 0), 1);
   EXPECT_EQ(geo_get_point_count(b), 8 + 6 * 3 + 2);
   EXPECT_EQ(drei_get_triangle_count(b), 12 + 2 * 6 * 3);
   EXPECT_FLOAT_EQ(point(8).x, 7.0f);
@@ -127,7 +125,7 @@ TEST_F(PrimitiveTest, SphereCountsRaisesRingsAndAppends)
 TEST_F(PrimitiveTest, TorusCountsAndPoints)
 {
   Vec3 c = {0, 0, 0};
-  ASSERT_EQ(tool_svc.prim_build_torus(b, &c, 0.3f, 1.0f, 10, 20), 1);
+  ASSERT_EQ(svc_prim_build_torus(b, &c, 0.3f, 1.0f, 10, 20), 1);
   EXPECT_EQ(geo_get_point_count(b), 200);
   EXPECT_EQ(drei_get_triangle_count(b), 400);
   Vec3 p = point(0);  // phi 0, theta 0

@@ -35,14 +35,10 @@ QVL_OBJEKT *base_camera = nullptr;
 
 void setup_world()
 {
-  list_pool_init();
-  tree_pool_init();
-  obj_classes_reset();
-  ObjectWorld = nullptr;
+  objects_reset();
   obj_register_classes();
   body_tools_install();
   anim_install_scene_hooks();
-  pkl_reset();
   pkl_main_id = pkl_new();
   mat_ambient_light = obj_create(CLS_GRUND_MAT);
   obj_set_name(mat_ambient_light, "Ambientes Licht");

@@ -10,7 +10,7 @@
 #include "objects/oberfl_mat.h"
 #include "objects/textur_mat.h"
 #include "objects/tool_regs.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "objects_window_fixture.h"
 #include "tovak/tdraw.h"
 #include "tovak/treq_panels.h"

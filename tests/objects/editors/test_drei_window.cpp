@@ -7,6 +7,7 @@
 
 #include "objects/drei_objekt.h"
 #include "objects/grund_mat.h"
+#include "objects/services.h"
 #include "objects_window_fixture.h"
 
 namespace {
@@ -38,7 +39,7 @@ class DreiWindow : public ObjWindowWorld {
   void SetUp() override
   {
     ObjWindowWorld::SetUp();
-    drei_tool_hooks_reset();
+    tool_services_reset();
     mat_class_init();
     drei_class_init();
     obj_editors_register();

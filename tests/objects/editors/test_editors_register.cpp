@@ -21,8 +21,7 @@
 #include "objects/qvl_objekt.h"
 #include "objects/register.h"
 #include "objects/scene_file.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
@@ -38,7 +37,6 @@ class EditorsRegister : public ::testing::Test {
     obj_classes_reset();
     shell_services_reset();
     tovak_services_reset();
-    scn_ui_reset();
     txm_picture_probe_reset();
     delhook_reset();
     pkl_reset();
@@ -50,7 +48,7 @@ class EditorsRegister : public ::testing::Test {
   {
     obj_classes_reset();
     tovak_services_reset();
-    scn_ui_reset();
+    shell_services_reset();
     txm_picture_probe_reset();
     pkl_reset();
     tree_pool_free();

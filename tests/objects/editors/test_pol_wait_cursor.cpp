@@ -4,7 +4,7 @@
 
 #include "objects/editors/editors.h"
 #include "objects/scene_file.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "pol_fixture.h"
 #include "tovak/twin_init.h"
 
@@ -20,7 +20,7 @@ class PolTest : public PolFixture {
   void TearDown() override
   {
     PolFixture::TearDown();
-    scn_ui_reset();
+    shell_services_reset();
     tovak_services_reset();
   }
 };

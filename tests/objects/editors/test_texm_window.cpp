@@ -11,6 +11,7 @@
 #include "objects/grund_mat.h"
 #include "objects/kamera.h"
 #include "objects/oberfl_mat.h"
+#include "objects/services.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
@@ -30,7 +31,6 @@ class TexWindowWorld : public ObjWindowWorld {
     delhook_reset();
     txm_picture_probe_reset();
     txm_editor_reset();
-    txm_show_services_reset();
     mat_class_init();
     surf_class_init();
     txm_class_init();
@@ -221,8 +221,8 @@ TEST_F(TexmWindow, ShowLooksThePictureUpAndHandsItToTheChosenTarget)
   txm_picture_probe.cmap_open_read = probe_none;
   txm_picture_probe.open_read = probe_any;
   txm_picture_probe.close_read = close_none;
-  txm_show_svc.choose_target = choose_it;
-  txm_show_svc.show_picture = show_fails;
+  shell_svc.choose_show_target = choose_it;
+  shell_svc.show_picture = show_fails;
   QVL_OBJEKT *m = obj_create(CLS_TEXTUR_MAT);
   int status = 0;
   txm_set_file(m, 1, "fehlt.iff", &status);

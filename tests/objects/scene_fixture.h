@@ -28,15 +28,11 @@
 #include "objects/pol2d_objekt.h"
 #include "objects/pol_objekt.h"
 #include "objects/scene_file.h"
-#include "objects/svc_anim.h"
-#include "objects/svc_shell.h"
-#include "objects/svc_tools.h"
-#include "objects/svc_tovak.h"
+#include "objects/services.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
 #include "tests/objects/scene_test_util.h"
-#include "tests/common/object_model_reset.h"
 #include "tools/body_functions.h"
 
 class SceneWorld : public ::testing::Test {
@@ -46,7 +42,7 @@ class SceneWorld : public ::testing::Test {
 
   void SetUp() override
   {
-    reset_object_model();
+    objects_reset();
     obj_register_classes();
     body_tools_install();
     anim_install_scene_hooks();
@@ -62,9 +58,8 @@ class SceneWorld : public ::testing::Test {
     clear_world(false);
     mat_ambient_light = nullptr;
     pkl_reset();
-    scn_seq_reset();
     anim_services_reset();
-    drei_tool_hooks_reset();
+    tool_services_reset();
     obj_classes_reset();
     remove(path.c_str());
     remove(path2.c_str());

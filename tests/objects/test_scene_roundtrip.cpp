@@ -4,6 +4,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
+#include "objects/services.h"
 #include "scene_fixture.h"
 
 using scenetest::Bytes;
@@ -235,6 +238,36 @@ TEST_F(SceneWorld, SecondSequenceOfOneObjectIsDropped)
   EXPECT_EQ(on_lack, 1);
   EXPECT_EQ(all, 2);
   clear_world(true);
+  EXPECT_EQ(seq_list(), nullptr);
+}
+
+// Without the animation subsystem a saved scene has no sequence chunk, and
+// the sequence chunks of a file are read past: the objects come back alone.
+TEST_F(SceneWorld, WithoutAnimationNoSequenceIsWrittenOrRead)
+{
+  std::vector<QVL_OBJEKT *> scene = build_scene();
+  ASSERT_EQ(list_count(seq_list()), 1);
+  ListNode *l = list_of(scene);
+  uint32_t code = 99;
+  ASSERT_TRUE(scn_save_scene(path.c_str(), &code, l)) << code;
+  anim_services_reset();
+  ASSERT_TRUE(scn_save_scene(path2.c_str(), &code, l)) << code;
+  list_free(l);
+  auto has_seq1 = [](const std::vector<uint8_t> &b) {
+    const uint8_t tag[4] = {'S', 'E', 'Q', '1'};
+    return std::search(b.begin(), b.end(), tag, tag + 4) != b.end();
+  };
+  auto info_count = [](const std::vector<uint8_t> &b) {
+    return uint32_t(b[24]) << 24 | uint32_t(b[25]) << 16 | uint32_t(b[26]) << 8 | b[27];
+  };
+  std::vector<uint8_t> with = read_bytes(path), without = read_bytes(path2);
+  ASSERT_TRUE(has_seq1(with));
+  EXPECT_FALSE(has_seq1(without));
+  EXPECT_EQ(info_count(without), info_count(with) - 1);
+
+  clear_world(true);
+  ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 1)) << code;
+  EXPECT_EQ(objects_oldest_first().size(), scene.size());
   EXPECT_EQ(seq_list(), nullptr);
 }
 
@@ -473,7 +506,7 @@ TEST_F(SceneWorld, FailedMaterialAssignmentIsReported)
   uint32_t code = 0;
   ASSERT_TRUE(write(path, objects_oldest_first(), &code));
   clear_world(true);
-  drei_tool_hooks_reset();  // no binding tool: binding fails
+  tool_services_reset();  // no binding tool: binding fails
   EXPECT_FALSE(scn_read_scene(path.c_str(), &code, 0));
   EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_LINK));
   EXPECT_STREQ(scn_current_name, "");

@@ -90,50 +90,6 @@ const LayerEdges kAllowedEdges[] = {
     {"bench", {"renderer", "pictures", "base", "platform-kernel"}},
 };
 
-// ---- Pending: wrong-way includes of today's tree ------------------------------------
-// Includes that still run the wrong way until the object editors, the tracer
-// and the platform are split off. A violation is let through when the
-// including file starts with `file_prefix` and the included header lies in
-// `to_layer`. Remove each entry as its files are fixed or moved; the test
-// PendingExceptionsAreStillNeeded fails for an entry that matches nothing.
-struct PendingException {
-    const char* file_prefix;
-    const char* to_layer;
-};
-const std::vector<PendingException> kPendingExceptions = {
-    // Class editors, to objects/editors/.
-    {"objects/bezier_panel.cpp", "tovak"},
-    {"objects/bezier_window.cpp", "tovak"},
-    {"objects/drei_window.cpp", "tovak"},
-    {"objects/grund_mat_window.cpp", "tovak"},
-    {"objects/licht_window.cpp", "tovak"},
-    {"objects/mat_window.h", "tovak"},
-    {"objects/nebel_window.cpp", "tovak"},
-    {"objects/oberfl_mat_window.cpp", "tovak"},
-    {"objects/obj_window.cpp", "tovak"},
-    {"objects/textur_mat_window.cpp", "tovak"},
-    {"objects/textur_obj_window.cpp", "tovak"},
-    // Object model core that still draws or asks through the window library,
-    // to go through the service tables.
-    {"objects/bezier.cpp", "tovak"},
-    {"objects/bezier_mesh.cpp", "tovak"},
-    {"objects/kamera.cpp", "tovak"},
-    {"objects/licht.cpp", "tovak"},
-    {"objects/pol_objekt.cpp", "tovak"},
-    {"objects/qvl_objekt.cpp", "tovak"},
-    {"objects/svc_tovak.cpp", "tovak"},
-    {"objects/textur_mat.cpp", "pictures"},
-    {"objects/textur_mat.cpp", "tovak"},
-    // kalto3's program part, to renderer/prog/.
-    {"renderer/interactive.cpp", "tovak"},
-    {"renderer/interactive_options.cpp", "tovak"},
-    {"renderer/kalto_main.cpp", "tovak"},
-    {"renderer/remote.cpp", "platform-display"},
-    {"renderer/remote.cpp", "tovak"},
-    {"renderer/script.cpp", "platform-display"},
-    {"renderer/script_cmds.cpp", "platform-display"},
-};
-
 struct Violation {
     std::string file;
     int line;
@@ -180,19 +136,6 @@ bool allowed(const std::string& from, const std::string& to)
         if (from == e.layer)
             return std::any_of(e.may_include.begin(), e.may_include.end(),
                                [&](const char* l) { return to == l; });
-    return false;
-}
-
-bool pending(const Violation& v, std::vector<int>* used)
-{
-    for (size_t i = 0; i < kPendingExceptions.size(); i++) {
-        const PendingException& e = kPendingExceptions[i];
-        std::string prefix = e.file_prefix;
-        if (v.file.compare(0, prefix.size(), prefix) == 0 && v.to == e.to_layer) {
-            if (used) (*used)[i]++;
-            return true;
-        }
-    }
     return false;
 }
 
@@ -300,21 +243,10 @@ TEST(Layers, IncludesRunDownwardOnly)
     std::string report;
     int count = 0;
     for (const Violation& v : all) {
-        if (pending(v, nullptr)) continue;
         report += describe(v) + "\n";
         count++;
     }
     EXPECT_EQ(count, 0) << report;
-}
-
-TEST(Layers, PendingExceptionsAreStillNeeded)
-{
-    std::vector<int> used(kPendingExceptions.size(), 0);
-    for (const Violation& v : scan_tree()) pending(v, &used);
-    for (size_t i = 0; i < kPendingExceptions.size(); i++) {
-        EXPECT_GT(used[i], 0) << "kPendingExceptions: " << kPendingExceptions[i].file_prefix << " -> "
-                              << kPendingExceptions[i].to_layer << " matches no include any more; remove it";
-    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,22 +180,25 @@ TEST_F(PlatKernel, WinExecStartsSiblingPrograms)
     chmod((root + "/kalto3").c_str(), 0755);
     EXPECT_EQ(plat_map_program("KALTO3.EXE"), root + "/kalto3");
     EXPECT_EQ(WinExec("c:\\qvl3\\KALTO3.EXE q:\\tmp", SW_SHOW), 33u);
-    // The program runs without being waited for; give it a moment.
-    for (int i = 0; i < 200 && access(marker.c_str(), F_OK) != 0; ++i)
-        usleep(10000);
-    std::ifstream in(marker);
-    std::string arg;
-    in >> arg;
-    EXPECT_EQ(arg, "q:\\tmp");
+    // The program runs without being waited for; give it a moment. The file
+    // appears before the line is written into it: wait for the whole line.
+    auto line_written = [&marker]() {
+        std::string text;
+        for (int i = 0; i < 500; ++i) {
+            std::ifstream in(marker);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!text.empty() && text.back() == '\n')
+                break;
+            usleep(10000);
+        }
+        return text.substr(0, text.find('\n'));
+    };
+    EXPECT_EQ(line_written(), "q:\\tmp");
     // A quoted program name may hold blanks; the arguments reach the program
     // as they are, never through a shell.
     remove(marker.c_str());
     EXPECT_EQ(WinExec("\"c:\\qvl3 neu\\KALTO3.EXE\" $(touch${IFS}x);x", SW_SHOW), 33u);
-    for (int i = 0; i < 200 && access(marker.c_str(), F_OK) != 0; ++i)
-        usleep(10000);
-    std::ifstream again(marker);
-    std::getline(again, arg);
-    EXPECT_EQ(arg, "$(touch${IFS}x);x");
+    EXPECT_EQ(line_written(), "$(touch${IFS}x);x");
     EXPECT_EQ(WinExec("\"c:\\qvl3\\KALTO3.EXE", SW_SHOW), 2u);  // the quote never ends
     // There but unable to run: a failure, not a start.
     write(root + "/kalto3", "#!/no/such/interpreter\n");

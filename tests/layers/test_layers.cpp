@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -162,19 +161,31 @@ std::vector<std::string> source_files()
     return files;
 }
 
+// The header of a line `#include "header"` (spaces allowed around the '#'),
+// or "" for any other line, system includes among them.
+std::string quoted_include(const std::string& text)
+{
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos || text[i] != '#') return "";
+    i = text.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || text.compare(i, 7, "include") != 0) return "";
+    i = text.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || text[i] != '"') return "";
+    size_t end = text.find('"', i + 1);
+    return end == std::string::npos ? "" : text.substr(i + 1, end - i - 1);
+}
+
 std::vector<Violation> scan_tree()
 {
     const std::set<std::string> kernel = kernel_headers();
-    const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<Violation> found;
     for (const std::string& file : source_files()) {
         const std::string from = layer_of(file, kernel);
         std::ifstream in(fs::path(QVL3_SOURCE_DIR) / file);
         std::string text;
         for (int line = 1; std::getline(in, text); line++) {
-            std::smatch m;
-            if (!std::regex_search(text, m, include_line)) continue;
-            const std::string header = m[1];
+            const std::string header = quoted_include(text);
+            if (header.empty()) continue;
             std::string to = layer_of(header, kernel);
             // A header that is not there is a typo: the layer test cannot place it.
             const bool missing = !to.empty() && !fs::exists(fs::path(QVL3_SOURCE_DIR) / header);
@@ -234,6 +245,22 @@ TEST(Layers, ClassifiesPaths)
     EXPECT_FALSE(allowed("tools", "shell"));
     EXPECT_TRUE(allowed("shell", "tools"));
     EXPECT_FALSE(allowed("renderer", "renderer-program"));
+}
+
+TEST(Layers, ReadsQuotedIncludesOnly)
+{
+    struct Case {
+        const char* line;
+        const char* header;
+    } cases[] = {
+        {"#include \"base/list.h\"", "base/list.h"},
+        {"  #  include \"tovak/tdraw.h\"  // why", "tovak/tdraw.h"},
+        {"#include <vector>", ""},
+        {"// #include \"tovak/tdraw.h\"", ""},
+        {"#define INCLUDE \"x.h\"", ""},
+        {"#include \"unterminated.h", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(quoted_include(c.line), c.header) << c.line;
 }
 
 TEST(Layers, IncludesRunDownwardOnly)

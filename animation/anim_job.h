@@ -8,45 +8,45 @@
 enum { AJOB_NAME_LEN = 256 };
 
 struct RenderParams {
-  char name[AJOB_NAME_LEN];
-  char save_name[AJOB_NAME_LEN];
-  int32_t shadows;
-  int32_t ray_depth;
-  int32_t height;
-  int32_t width;
-  int32_t antialias;
-  int32_t picture_type;
-  uint32_t flags;  // 8 save under the save name, 16 single-picture render
+    char name[AJOB_NAME_LEN];
+    char save_name[AJOB_NAME_LEN];
+    int32_t shadows;
+    int32_t ray_depth;
+    int32_t height;
+    int32_t width;
+    int32_t antialias;
+    int32_t picture_type;
+    uint32_t flags;  // 8 save under the save name, 16 single-picture render
 };
 
 struct AnimJob {
-  char job_name[AJOB_NAME_LEN];
-  char scene_name[AJOB_NAME_LEN];
-  RenderParams render;
-  float start_time;
-  float end_time;
-  int32_t frame_count;
-  int32_t current_frame;
-  int32_t colour_count;
-  int32_t dither;
-  int32_t anim_type;
-  char anim_name[AJOB_NAME_LEN];
-  int32_t cmap_type;
-  int32_t keep_cmap;
-  char cmap_pattern[AJOB_NAME_LEN];
-  int32_t keep_rgb;
-  char rgb_pattern[AJOB_NAME_LEN];
-  int32_t state[5];     // animator state, progress marks, half-frame switch, a further word
-  int32_t settings[10]; // reserved, in-progress mark, first and last frame, unlocked, options, 4 reserved
-  float display_ratio;
+    char job_name[AJOB_NAME_LEN];
+    char scene_name[AJOB_NAME_LEN];
+    RenderParams render;
+    float start_time;
+    float end_time;
+    int32_t frame_count;
+    int32_t current_frame;
+    int32_t colour_count;
+    int32_t dither;
+    int32_t anim_type;
+    char anim_name[AJOB_NAME_LEN];
+    int32_t cmap_type;
+    int32_t keep_cmap;
+    char cmap_pattern[AJOB_NAME_LEN];
+    int32_t keep_rgb;
+    char rgb_pattern[AJOB_NAME_LEN];
+    int32_t state[5];      // animator state, progress marks, half-frame switch, a further word
+    int32_t settings[10];  // reserved, in-progress mark, first and last frame, unlocked, options, 4 reserved
+    float display_ratio;
 };
 
 // A job with the defaults of a new one (resolution 160 x 128); the names
 // start from the current scene file name. None without memory.
-AnimJob *ajob_create(void);
-void ajob_free(AnimJob *job);
+AnimJob* ajob_create(void);
+void ajob_free(AnimJob* job);
 
 // The job file (the caller opens and closes it). Codes of the scene file:
 // 3 read/write error or short file, 4 not a job file, 10 no memory.
-AnimJob *scn_read_job(FILE *f, uint32_t *code);
-int scn_write_job(FILE *f, const AnimJob *job, uint32_t *code);
+AnimJob* scn_read_job(FILE* f, uint32_t* code);
+int scn_write_job(FILE* f, const AnimJob* job, uint32_t* code);

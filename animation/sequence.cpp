@@ -12,163 +12,181 @@
 #include "objects/services.h"
 
 namespace {
-ListNode *sequences = nullptr;
+ListNode* sequences = nullptr;
 }  // namespace
 
-ListNode *seq_list(void) { return sequences; }
+ListNode* seq_list(void) { return sequences; }
 
-SequenceRecord *seq_new_record(const char *name, int track_count)
+SequenceRecord* seq_new_record(const char* name, int track_count)
 {
-  if (track_count < 0) return nullptr;
-  auto *s = static_cast<SequenceRecord *>(calloc(1, sizeof(SequenceRecord)));
-  if (!s) return nullptr;
-  if (name) strncpy(s->name, name, SEQ_NAME_LEN - 1);
-  s->track_count = track_count;
-  s->tracks = trkset_new(s->name, 0, nullptr);
-  s->prop_names =
-      static_cast<const char **>(calloc(static_cast<size_t>(track_count) + 1, sizeof(char *)));
-  if (!s->tracks || !s->prop_names) {
+    if (track_count < 0)
+        return nullptr;
+    auto* s = static_cast<SequenceRecord*>(calloc(1, sizeof(SequenceRecord)));
+    if (!s)
+        return nullptr;
+    if (name)
+        strncpy(s->name, name, SEQ_NAME_LEN - 1);
+    s->track_count = track_count;
+    s->tracks = trkset_new(s->name, 0, nullptr);
+    s->prop_names = static_cast<const char**>(calloc(static_cast<size_t>(track_count) + 1, sizeof(char*)));
+    if (!s->tracks || !s->prop_names) {
+        trkset_free(s->tracks);
+        free(s->prop_names);
+        free(s);
+        return nullptr;
+    }
+    return s;
+}
+
+int seq_add_track(SequenceRecord* s, Track* t)
+{
+    if (!s || !t)
+        return 0;
+    return trkset_add_track(s->tracks, t);
+}
+
+int seq_bind_object(SequenceRecord* s, QVL_OBJEKT* o, QVL_OBJEKT* target, uint32_t flags)
+{
+    if (!s || !o)
+        return 0;
+    if (!list_push_front(&sequences, reinterpret_cast<intptr_t>(s))) {
+        seq_free(s);
+        return 0;
+    }
+    for (int i = 0; i < s->track_count; i++) {
+        Track* t = trkset_get_track(s->tracks, i);
+        s->prop_names[i] = t ? t->name : "";
+    }
+    s->select_mark = 0;
+    s->object = o;
+    s->flags = flags;
+    s->target = target;
+    if (obj_prop_count(o) > s->track_count || s->tracks->count < s->track_count) {
+        seq_free(s);
+        return 0;
+    }
+    return 1;
+}
+
+void seq_free(SequenceRecord* s)
+{
+    if (!s)
+        return;
+    list_free(s->key_marks);
     trkset_free(s->tracks);
+    list_remove(&sequences, reinterpret_cast<intptr_t>(s));
     free(s->prop_names);
+    if (s->object && obj_is_a(s->object, CLS_GEO_OBJEKT))
+        obj_unlock(s->object, reinterpret_cast<intptr_t>(s));
+    if (s->path)
+        obj_delete(s->path);
     free(s);
-    return nullptr;
-  }
-  return s;
-}
-
-int seq_add_track(SequenceRecord *s, Track *t)
-{
-  if (!s || !t) return 0;
-  return trkset_add_track(s->tracks, t);
-}
-
-int seq_bind_object(SequenceRecord *s, QVL_OBJEKT *o, QVL_OBJEKT *target, uint32_t flags)
-{
-  if (!s || !o) return 0;
-  if (!list_push_front(&sequences, reinterpret_cast<intptr_t>(s))) {
-    seq_free(s);
-    return 0;
-  }
-  for (int i = 0; i < s->track_count; i++) {
-    Track *t = trkset_get_track(s->tracks, i);
-    s->prop_names[i] = t ? t->name : "";
-  }
-  s->select_mark = 0;
-  s->object = o;
-  s->flags = flags;
-  s->target = target;
-  if (obj_prop_count(o) > s->track_count || s->tracks->count < s->track_count) {
-    seq_free(s);
-    return 0;
-  }
-  return 1;
-}
-
-void seq_free(SequenceRecord *s)
-{
-  if (!s) return;
-  list_free(s->key_marks);
-  trkset_free(s->tracks);
-  list_remove(&sequences, reinterpret_cast<intptr_t>(s));
-  free(s->prop_names);
-  if (s->object && obj_is_a(s->object, CLS_GEO_OBJEKT))
-    obj_unlock(s->object, reinterpret_cast<intptr_t>(s));
-  if (s->path) obj_delete(s->path);
-  free(s);
 }
 
 void seq_free_all(void)
 {
-  while (sequences) seq_free(reinterpret_cast<SequenceRecord *>(sequences->data));
+    while (sequences)
+        seq_free(reinterpret_cast<SequenceRecord*>(sequences->data));
 }
 
-SequenceRecord *seq_find_for_object(const QVL_OBJEKT *o)
+SequenceRecord* seq_find_for_object(const QVL_OBJEKT* o)
 {
-  if (!o) return nullptr;
-  for (ListNode *n = sequences; n; n = n->next)
-    if (reinterpret_cast<SequenceRecord *>(n->data)->object == o)
-      return reinterpret_cast<SequenceRecord *>(n->data);
-  return nullptr;
-}
-
-void seq_replace_target(const QVL_OBJEKT *from, QVL_OBJEKT *to)
-{
-  if (!from) return;
-  for (ListNode *n = sequences; n; n = n->next) {
-    auto *s = reinterpret_cast<SequenceRecord *>(n->data);
-    if (s->target == from) s->target = to;
-  }
-}
-
-SequenceRecord *seq_create_for_object(QVL_OBJEKT *o, char *error_text)
-{
-  if (error_text) strcpy(error_text, "Nicht geklappt");
-  if (!o) return nullptr;
-  int count = obj_prop_count(o);
-  if (count < 0) count = 0;
-  char name[OBJ_NAME_LEN] = "";
-  obj_get_name(o, name);
-  SequenceRecord *s = seq_new_record(name, count);
-  if (!s) {
-    if (error_text) strcpy(error_text, "Kein Speicher");
+    if (!o)
+        return nullptr;
+    for (ListNode* n = sequences; n; n = n->next)
+        if (reinterpret_cast<SequenceRecord*>(n->data)->object == o)
+            return reinterpret_cast<SequenceRecord*>(n->data);
     return nullptr;
-  }
-  for (int i = 0; i < count; i++) {
-    const char *p = obj_prop_name(o, i);
-    if (!trkset_add_track_named(s->tracks, p ? p : "")) {
-      seq_free(s);
-      if (error_text) strcpy(error_text, "Kein Speicher");
-      return nullptr;
+}
+
+void seq_replace_target(const QVL_OBJEKT* from, QVL_OBJEKT* to)
+{
+    if (!from)
+        return;
+    for (ListNode* n = sequences; n; n = n->next) {
+        auto* s = reinterpret_cast<SequenceRecord*>(n->data);
+        if (s->target == from)
+            s->target = to;
     }
-    s->prop_names[i] = trkset_get_track(s->tracks, i)->name;
-  }
-  s->object = o;
-  if (!list_append(&sequences, reinterpret_cast<intptr_t>(s))) {
-    s->object = nullptr;
-    seq_free(s);
-    if (error_text) strcpy(error_text, "Kein Speicher");
-    return nullptr;
-  }
-  if (obj_is_a(o, CLS_GEO_OBJEKT)) obj_lock(o, reinterpret_cast<intptr_t>(s), SEQ_LOCK_MODE);
-  return s;
+}
+
+SequenceRecord* seq_create_for_object(QVL_OBJEKT* o, char* error_text)
+{
+    if (error_text)
+        strcpy(error_text, "Nicht geklappt");
+    if (!o)
+        return nullptr;
+    int count = obj_prop_count(o);
+    if (count < 0)
+        count = 0;
+    char name[OBJ_NAME_LEN] = "";
+    obj_get_name(o, name);
+    SequenceRecord* s = seq_new_record(name, count);
+    if (!s) {
+        if (error_text)
+            strcpy(error_text, "Kein Speicher");
+        return nullptr;
+    }
+    for (int i = 0; i < count; i++) {
+        const char* p = obj_prop_name(o, i);
+        if (!trkset_add_track_named(s->tracks, p ? p : "")) {
+            seq_free(s);
+            if (error_text)
+                strcpy(error_text, "Kein Speicher");
+            return nullptr;
+        }
+        s->prop_names[i] = trkset_get_track(s->tracks, i)->name;
+    }
+    s->object = o;
+    if (!list_append(&sequences, reinterpret_cast<intptr_t>(s))) {
+        s->object = nullptr;
+        seq_free(s);
+        if (error_text)
+            strcpy(error_text, "Kein Speicher");
+        return nullptr;
+    }
+    if (obj_is_a(o, CLS_GEO_OBJEKT))
+        obj_lock(o, reinterpret_cast<intptr_t>(s), SEQ_LOCK_MODE);
+    return s;
 }
 
 // ---- Hooks of the object model -----------------------------------------------------
 namespace {
 int sequences_exist(void) { return 1; }
-int describe(SequenceRecord *s, char *name, QVL_OBJEKT **bound, QVL_OBJEKT **second, uint32_t *value,
-             int *track_count)
+int describe(SequenceRecord* s, char* name, QVL_OBJEKT** bound, QVL_OBJEKT** second, uint32_t* value, int* track_count)
 {
-  if (!s) return 0;
-  memcpy(name, s->name, SEQ_NAME_LEN);
-  name[SEQ_NAME_LEN - 1] = '\0';
-  *bound = s->object;
-  *second = s->target;
-  *value = s->flags;
-  *track_count = s->tracks ? s->tracks->count : 0;
-  return 1;
+    if (!s)
+        return 0;
+    memcpy(name, s->name, SEQ_NAME_LEN);
+    name[SEQ_NAME_LEN - 1] = '\0';
+    *bound = s->object;
+    *second = s->target;
+    *value = s->flags;
+    *track_count = s->tracks ? s->tracks->count : 0;
+    return 1;
 }
-void set_bound(SequenceRecord *s, QVL_OBJEKT *o)
+void set_bound(SequenceRecord* s, QVL_OBJEKT* o)
 {
-  if (s) s->object = o;
+    if (s)
+        s->object = o;
 }
-Track *track_of(SequenceRecord *s, int i) { return s ? trkset_get_track(s->tracks, i) : nullptr; }
+Track* track_of(SequenceRecord* s, int i) { return s ? trkset_get_track(s->tracks, i) : nullptr; }
 }  // namespace
 
 void anim_install_scene_hooks(void)
 {
-  anim_svc.seq_available = sequences_exist;
-  anim_svc.seq_list = seq_list;
-  anim_svc.seq_new_record = seq_new_record;
-  anim_svc.seq_add_track = seq_add_track;
-  anim_svc.seq_bind_object = seq_bind_object;
-  anim_svc.seq_free = seq_free;
-  anim_svc.seq_find_for_object = seq_find_for_object;
-  anim_svc.seq_describe = describe;
-  anim_svc.seq_set_bound_object = set_bound;
-  anim_svc.seq_replace_target = seq_replace_target;
-  anim_svc.seq_get_track = track_of;
-  anim_svc.trk_write_chunk = trk_write_chunk;
-  anim_svc.trk_read_chunk = trk_read_chunk;
-  anim_svc.trk_free = trk_free;
+    anim_svc.seq_available = sequences_exist;
+    anim_svc.seq_list = seq_list;
+    anim_svc.seq_new_record = seq_new_record;
+    anim_svc.seq_add_track = seq_add_track;
+    anim_svc.seq_bind_object = seq_bind_object;
+    anim_svc.seq_free = seq_free;
+    anim_svc.seq_find_for_object = seq_find_for_object;
+    anim_svc.seq_describe = describe;
+    anim_svc.seq_set_bound_object = set_bound;
+    anim_svc.seq_replace_target = seq_replace_target;
+    anim_svc.seq_get_track = track_of;
+    anim_svc.trk_write_chunk = trk_write_chunk;
+    anim_svc.trk_read_chunk = trk_read_chunk;
+    anim_svc.trk_free = trk_free;
 }

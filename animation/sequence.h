@@ -9,43 +9,43 @@ struct ListNode;
 struct QVL_OBJEKT;
 
 enum {
-  SEQ_NAME_LEN = 32,
-  SEQ_FOLLOW_PATH = 1,  // heading and pitch follow the path
-  SEQ_AIM = 2,          // the object aims at the target object
-  SEQ_LOCK_MODE = 512,  // lock of a geometric object held by its sequence
+    SEQ_NAME_LEN = 32,
+    SEQ_FOLLOW_PATH = 1,  // heading and pitch follow the path
+    SEQ_AIM = 2,          // the object aims at the target object
+    SEQ_LOCK_MODE = 512,  // lock of a geometric object held by its sequence
 };
 
 struct SequenceRecord {
-  char name[SEQ_NAME_LEN];
-  uint32_t flags;           // binding value: SEQ_FOLLOW_PATH, SEQ_AIM
-  QVL_OBJEKT *target;       // second object: aimed at with SEQ_AIM
-  int32_t track_count;
-  TrackSet *tracks;
-  const char **prop_names;  // track_count names
-  int32_t key_mark_count;
-  ListNode *key_marks;
-  void *manager;            // the sequence manager showing it, or none
-  int32_t row;
-  QVL_OBJEKT *object;       // bound object
-  intptr_t further;
-  QVL_OBJEKT *path;         // motion path object, or none
-  int32_t select_mark;
+    char name[SEQ_NAME_LEN];
+    uint32_t flags;      // binding value: SEQ_FOLLOW_PATH, SEQ_AIM
+    QVL_OBJEKT* target;  // second object: aimed at with SEQ_AIM
+    int32_t track_count;
+    TrackSet* tracks;
+    const char** prop_names;  // track_count names
+    int32_t key_mark_count;
+    ListNode* key_marks;
+    void* manager;  // the sequence manager showing it, or none
+    int32_t row;
+    QVL_OBJEKT* object;  // bound object
+    intptr_t further;
+    QVL_OBJEKT* path;  // motion path object, or none
+    int32_t select_mark;
 };
 
-ListNode *seq_list(void);
+ListNode* seq_list(void);
 // A record with the name (cut to 31 characters), an empty track set of that
 // name and a property-name array of track_count entries; none without memory.
-SequenceRecord *seq_new_record(const char *name, int track_count);
-int seq_add_track(SequenceRecord *s, Track *t);
+SequenceRecord* seq_new_record(const char* name, int track_count);
+int seq_add_track(SequenceRecord* s, Track* t);
 // Binds a read sequence: it goes to the head of the list; it is dropped (and
 // 0 answered) when the object has more properties than it has tracks.
-int seq_bind_object(SequenceRecord *s, QVL_OBJEKT *o, QVL_OBJEKT *target, uint32_t flags);
-void seq_free(SequenceRecord *s);
-SequenceRecord *seq_find_for_object(const QVL_OBJEKT *o);
+int seq_bind_object(SequenceRecord* s, QVL_OBJEKT* o, QVL_OBJEKT* target, uint32_t flags);
+void seq_free(SequenceRecord* s);
+SequenceRecord* seq_find_for_object(const QVL_OBJEKT* o);
 // Every sequence that aims at from aims at to (or at nothing) instead.
-void seq_replace_target(const QVL_OBJEKT *from, QVL_OBJEKT *to);
+void seq_replace_target(const QVL_OBJEKT* from, QVL_OBJEKT* to);
 // Creates and binds a sequence for an object: one track per property.
-SequenceRecord *seq_create_for_object(QVL_OBJEKT *o, char *error_text);
+SequenceRecord* seq_create_for_object(QVL_OBJEKT* o, char* error_text);
 // Frees every sequence.
 void seq_free_all(void);
 // Fills the object model's animation table (anim_svc) with the sequence and

@@ -109,22 +109,20 @@ int file_read_u32(FILE* stream, uint32_t* value)
     unsigned char b[4];
     if (!read_bytes(stream, b, 4))
         return 0;
-    *value = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-             (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    *value = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+             (static_cast<uint32_t>(b[3]) << 24);
     return 1;
 }
 
 int file_write_be16(FILE* stream, uint16_t value)
 {
-    const unsigned char b[2] = {static_cast<unsigned char>(value >> 8),
-                                static_cast<unsigned char>(value)};
+    const unsigned char b[2] = {static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
     return write_bytes(stream, b, 2);
 }
 
 int file_write_u16(FILE* stream, uint32_t value)
 {
-    const unsigned char b[2] = {static_cast<unsigned char>(value),
-                                static_cast<unsigned char>(value >> 8)};
+    const unsigned char b[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
     return write_bytes(stream, b, 2);
 }
 
@@ -138,8 +136,7 @@ int file_write_be32(FILE* stream, uint32_t value)
 int file_write_u32(FILE* stream, uint32_t value)
 {
     const unsigned char b[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                                static_cast<unsigned char>(value >> 16),
-                                static_cast<unsigned char>(value >> 24)};
+                                static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
     return write_bytes(stream, b, 4);
 }
 

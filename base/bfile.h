@@ -33,13 +33,13 @@ long file_size(FILE* stream);                // size in bytes (0 when empty); th
 int file_seek(FILE* stream, long position);  // absolute; 0 on success
 
 int file_read_be16(FILE* stream, uint16_t* value);
-int file_read_u16(FILE* stream, uint16_t* value);   // little-endian
+int file_read_u16(FILE* stream, uint16_t* value);  // little-endian
 int file_read_be32(FILE* stream, uint32_t* value);
-int file_read_u32(FILE* stream, uint32_t* value);   // little-endian
+int file_read_u32(FILE* stream, uint32_t* value);  // little-endian
 int file_write_be16(FILE* stream, uint16_t value);
-int file_write_u16(FILE* stream, uint32_t value);   // low 16 bits, little-endian
+int file_write_u16(FILE* stream, uint32_t value);  // low 16 bits, little-endian
 int file_write_be32(FILE* stream, uint32_t value);
-int file_write_u32(FILE* stream, uint32_t value);   // little-endian
+int file_write_u32(FILE* stream, uint32_t value);  // little-endian
 int file_read_be_float(FILE* stream, float* value);
 int file_write_be_float(FILE* stream, float value);
 

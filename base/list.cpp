@@ -149,10 +149,7 @@ ListNode* list_node_free(ListNode* node)
     return node;
 }
 
-int list_node_valid(const ListNode* node)
-{
-    return node != nullptr && node->marker == LIST_NODE_IN_USE ? 1 : 0;
-}
+int list_node_valid(const ListNode* node) { return node != nullptr && node->marker == LIST_NODE_IN_USE ? 1 : 0; }
 
 // ---- building ----
 
@@ -378,10 +375,7 @@ intptr_t list_nth_data(const ListNode* list, int n)
     return node ? node->data : 0;
 }
 
-intptr_t list_last_data(const ListNode* list)
-{
-    return list_nth_data(list, INT_MAX);
-}
+intptr_t list_last_data(const ListNode* list) { return list_nth_data(list, INT_MAX); }
 
 int list_node_index(const ListNode* node)
 {

@@ -30,11 +30,11 @@ using ListDataArgFn = int (*)(intptr_t data, intptr_t arg);
 
 // Node pool (one per program, blocks of LIST_POOL_BLOCK nodes).
 constexpr int LIST_POOL_BLOCK = 1000;
-int list_pool_init();            // 1, or 2 when already initialised
-void list_pool_free();           // frees every block; every node is gone
-ListNode* list_node_alloc();     // zeroed node, or null (heap exhausted, pool not initialised)
-ListNode* list_node_free(ListNode* node);  // the node, or null when it is not a node in use
-int list_node_valid(const ListNode* node); // 1 when the node is a pool node in use
+int list_pool_init();                       // 1, or 2 when already initialised
+void list_pool_free();                      // frees every block; every node is gone
+ListNode* list_node_alloc();                // zeroed node, or null (heap exhausted, pool not initialised)
+ListNode* list_node_free(ListNode* node);   // the node, or null when it is not a node in use
+int list_node_valid(const ListNode* node);  // 1 when the node is a pool node in use
 
 // Building.
 int list_push_front(ListNode** list, intptr_t data);

@@ -66,8 +66,7 @@ void insert_edge(EdgeRecord* table, int& used, const EdgeRecord& edge)
 }
 
 // Enters the edges of one polygon; horizontal edges are reported at once.
-void build_edges(EdgeRecord* table, int& used, int base, int n, const int* xs, const int* ys,
-                 ScanSpanFn span)
+void build_edges(EdgeRecord* table, int& used, int base, int n, const int* xs, const int* ys, ScanSpanFn span)
 {
     for (int i = 0; i < n; i++) {
         int prev = i == 0 ? n - 1 : i - 1;
@@ -139,8 +138,7 @@ void scan_edges(EdgeRecord* table, int used, int lowest, ScanSpanFn span)
 
 }  // namespace
 
-int scan_fill_polygons(int polygons, const int* start, const int* count, const int* xs, const int* ys,
-                       ScanSpanFn span)
+int scan_fill_polygons(int polygons, const int* start, const int* count, const int* xs, const int* ys, ScanSpanFn span)
 {
     if (polygons < 0 || !span || (polygons > 0 && (!start || !count)))
         return 0;
@@ -186,8 +184,7 @@ int scan_fill_polygons(int polygons, const int* start, const int* count, const i
     return 1;
 }
 
-int scan_set_context(int x_min, int y_min, int x_max, int y_max, ScanSpanFn span, ScanAcceptFn accept,
-                     ScanStopFn stop)
+int scan_set_context(int x_min, int y_min, int x_max, int y_max, ScanSpanFn span, ScanAcceptFn accept, ScanStopFn stop)
 {
     context = {x_min, y_min, x_max, y_max, span, accept, stop};
     return 1;

@@ -14,13 +14,11 @@ constexpr int SCAN_SMALL_VERTICES = 14;
 // Fills all polygons together (even-odd rule). Polygon p is vertices
 // start[p] .. start[p] + count[p] - 1 of xs/ys. 1, or 0 for bad counts or
 // coordinates or when the edge table cannot be allocated.
-int scan_fill_polygons(int polygons, const int* start, const int* count, const int* xs, const int* ys,
-                       ScanSpanFn span);
+int scan_fill_polygons(int polygons, const int* start, const int* count, const int* xs, const int* ys, ScanSpanFn span);
 
 // Context of scan_fill_triangles: clip rectangle, span callback, accept
 // test and stop test (either test may be null). 1.
-int scan_set_context(int x_min, int y_min, int x_max, int y_max, ScanSpanFn span, ScanAcceptFn accept,
-                     ScanStopFn stop);
+int scan_set_context(int x_min, int y_min, int x_max, int y_max, ScanSpanFn span, ScanAcceptFn accept, ScanStopFn stop);
 
 // Fills the accepted triangles (index triples into xs/ys) in order through
 // scan_clip_span; 1, or 0 for bad arguments or when a triangle could not be

@@ -12,11 +12,11 @@ constexpr uint16_t TREE_MAGIC = 12345;  // a node handed out by the pool
 constexpr int TREE_POOL_BLOCK = 1000;
 
 struct TreeNode {
-    uint16_t magic;        // TREE_MAGIC while the node is in use
+    uint16_t magic;  // TREE_MAGIC while the node is in use
     int16_t child_count;
-    intptr_t data;         // one pointer-sized word; the tree never looks into it
-    TreeNode* parent;      // null for a root
-    ListNode* children;    // data words are the child nodes, in the order added
+    intptr_t data;       // one pointer-sized word; the tree never looks into it
+    TreeNode* parent;    // null for a root
+    ListNode* children;  // data words are the child nodes, in the order added
 };
 
 // fn(node, level) of the walks: 0 stops the walk. A walk without fn fails.
@@ -36,7 +36,7 @@ intptr_t tree_data(const TreeNode* node);
 ListNode* tree_children(const TreeNode* node);
 int tree_child_count(const TreeNode* node);
 
-int tree_free_subtree(TreeNode* node, TreeDataFn fn);         // 1 when all was freed
+int tree_free_subtree(TreeNode* node, TreeDataFn fn);                 // 1 when all was freed
 int tree_walk(TreeNode* node, intptr_t level, TreeWalkFn fn);         // depth-first, pre-order
 int tree_walk_levels(TreeNode* node, intptr_t level, TreeWalkFn fn);  // breadth-first
-TreeNode* tree_find(TreeNode* node, intptr_t data);           // first match in pre-order, or null
+TreeNode* tree_find(TreeNode* node, intptr_t data);                   // first match in pre-order, or null

@@ -55,7 +55,8 @@ int add_material(float r, float g, float b, float diffuse, float mirror, float t
     m.factors[0] = diffuse, m.factors[1] = mirror, m.factors[2] = transparency, m.factors[3] = luminance;
     m.factors[4] = ratio;
     static const uint16_t curve[13] = {255, 200, 120, 60, 30, 15, 5, 0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 13; i++) m.specular[i] = static_cast<uint16_t>(curve[i] * highlight / 255);
+    for (int i = 0; i < 13; i++)
+        m.specular[i] = static_cast<uint16_t>(curve[i] * highlight / 255);
     return n;
 }
 
@@ -67,15 +68,18 @@ void add_mesh_ball(double cx, double cy, double cz, double r, int rings, int seg
         double th = M_PI * i / rings;
         for (int j = 0; j < segments; j++) {
             double ph = 2 * M_PI * j / segments;
-            add_point(cx + r * std::sin(th) * std::cos(ph), cy + r * std::sin(th) * std::sin(ph), cz + r * std::cos(th));
+            add_point(cx + r * std::sin(th) * std::cos(ph), cy + r * std::sin(th) * std::sin(ph),
+                      cz + r * std::cos(th));
         }
     }
     for (int i = 0; i < rings; i++)
         for (int j = 0; j < segments; j++) {
             int a = base + i * segments + j, b = base + i * segments + (j + 1) % segments;
             int c = a + segments, d = b + segments;
-            if (i > 0) add_tri(a, c, b, material);
-            if (i < rings - 1) add_tri(b, c, d, material);
+            if (i > 0)
+                add_tri(a, c, b, material);
+            if (i < rings - 1)
+                add_tri(b, c, d, material);
         }
 }
 
@@ -132,16 +136,17 @@ void build_scene(int triangles, int lights, SceneKind kind)
     dx /= dl, dy /= dl, dz /= dl;
     Vec3 right = {1, 0, 0};
     // up = right x direction
-    Vec3 up = {static_cast<float>(0 * dz - 0 * dy), static_cast<float>(0 * dx - 1 * dz), static_cast<float>(1 * dy - 0 * dx)};
+    Vec3 up = {static_cast<float>(0 * dz - 0 * dy), static_cast<float>(0 * dx - 1 * dz),
+               static_cast<float>(1 * dy - 0 * dx)};
     double f = 1.866;
     rnd_scene.camera.eye = eye;
     rnd_scene.camera.right = Vec3{right.x * 4.0f / 3.0f, 0, 0};
     rnd_scene.camera.up = up;
     rnd_scene.camera.centre = Vec3{static_cast<float>(eye.x + dx * f), static_cast<float>(eye.y + dy * f),
-                             static_cast<float>(eye.z + dz * f)};
+                                   static_cast<float>(eye.z + dz * f)};
     rnd_scene.camera.corner = Vec3{rnd_scene.camera.centre.x - (rnd_scene.camera.right.x + up.x) / 2,
-                             rnd_scene.camera.centre.y - (rnd_scene.camera.right.y + up.y) / 2,
-                             rnd_scene.camera.centre.z - (rnd_scene.camera.right.z + up.z) / 2};
+                                   rnd_scene.camera.centre.y - (rnd_scene.camera.right.y + up.y) / 2,
+                                   rnd_scene.camera.centre.z - (rnd_scene.camera.right.z + up.z) / 2};
     rnd_scene.scene_has_camera = 1;
     rnd_settings.ray_depth = 3;
     rnd_settings.shadows_on = 1;
@@ -158,10 +163,12 @@ double seconds_since(std::chrono::steady_clock::time_point t0)
 uint64_t file_checksum(const std::string& name)
 {
     FILE* f = fopen(name.c_str(), "rb");
-    if (!f) return 0;
+    if (!f)
+        return 0;
     uint64_t h = 1469598103934665603ull;
     int c;
-    while ((c = fgetc(f)) != EOF) h = (h ^ static_cast<uint64_t>(c)) * 1099511628211ull;
+    while ((c = fgetc(f)) != EOF)
+        h = (h ^ static_cast<uint64_t>(c)) * 1099511628211ull;
     fclose(f);
     return h;
 }
@@ -170,7 +177,8 @@ uint64_t file_checksum(const std::string& name)
 double time_picture_write(const std::string& name, int width, int height)
 {
     int h, w, t;
-    if (!img_open_read(name.c_str(), &h, &w, &t)) return 0;
+    if (!img_open_read(name.c_str(), &h, &w, &t))
+        return 0;
     std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; y++) {
         uint8_t* row = &rows[static_cast<size_t>(y) * width * 3];
@@ -195,8 +203,7 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
 {
     // One name per process, so two benchmark runs at once do not write each
     // other's picture and checksum.
-    const std::string picture =
-        "/tmp/bench_render_" + std::to_string(getpid()) + "_" + std::to_string(width) + ".rgb";
+    const std::string picture = "/tmp/bench_render_" + std::to_string(getpid()) + "_" + std::to_string(width) + ".rgb";
     double t_grid = 0, t_prepass = 0, t_lines = 0, t_write = 0;
     uint64_t checksum = 0;
     RndStats stats{};
@@ -211,7 +218,8 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
         t_grid = seconds_since(t0);
         // Pre-pass alone.
         t0 = std::chrono::steady_clock::now();
-        rnd_prepass_frame(height, width, 1, &rnd_scene.camera.eye, &rnd_scene.camera.corner, &rnd_scene.camera.right, &rnd_scene.camera.up);
+        rnd_prepass_frame(height, width, 1, &rnd_scene.camera.eye, &rnd_scene.camera.corner, &rnd_scene.camera.right,
+                          &rnd_scene.camera.up);
         t_prepass = seconds_since(t0);
         // The frame, written: pre-pass again, the line loop and the output.
         rnd_stats_clear();
@@ -252,8 +260,8 @@ void register_all()
         int triangles, lights;
         SceneKind kind;
     } scenes[] = {
-        {"tri1k_1light", 1000, 1, PLAIN},   {"tri10k_1light", 10000, 1, PLAIN}, {"tri60k_1light", 60000, 1, PLAIN},
-        {"tri10k_4lights", 10000, 4, PLAIN}, {"mirror10k", 10000, 1, MIRROR},   {"glass10k", 10000, 1, GLASS},
+        {"tri1k_1light", 1000, 1, PLAIN},    {"tri10k_1light", 10000, 1, PLAIN}, {"tri60k_1light", 60000, 1, PLAIN},
+        {"tri10k_4lights", 10000, 4, PLAIN}, {"mirror10k", 10000, 1, MIRROR},    {"glass10k", 10000, 1, GLASS},
     };
     const int sizes[2][2] = {{320, 240}, {1024, 768}};
     for (const Scene& s : scenes)

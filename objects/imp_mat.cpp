@@ -11,78 +11,87 @@
 
 namespace {
 struct RemapPair {
-  QVL_OBJEKT *read;
-  QVL_OBJEKT *existing;
+    QVL_OBJEKT* read;
+    QVL_OBJEKT* existing;
 };
-ListNode *remap_list = nullptr;
+ListNode* remap_list = nullptr;
 
-RemapPair *pair_of(const ListNode *n) { return reinterpret_cast<RemapPair *>(n->data); }
+RemapPair* pair_of(const ListNode* n) { return reinterpret_cast<RemapPair*>(n->data); }
 }  // namespace
 
-QVL_OBJEKT *imp_mat_note_duplicate(QVL_OBJEKT *m)
+QVL_OBJEKT* imp_mat_note_duplicate(QVL_OBJEKT* m)
 {
-  if (!m) return nullptr;
-  for (ListNode *n = MaterialList; n; n = n->next) {
-    auto *other = reinterpret_cast<QVL_OBJEKT *>(n->data);
-    if (other == m || imp_mat_is_duplicate(other)) continue;
-    if (obj_get_type(other) != obj_get_type(m) || !obj_equals(m, other)) continue;
-    auto *p = static_cast<RemapPair *>(malloc(sizeof(RemapPair)));
-    if (!p) return nullptr;
-    p->read = m;
-    p->existing = other;
-    if (!list_append(&remap_list, reinterpret_cast<intptr_t>(p))) {
-      free(p);
-      return nullptr;
+    if (!m)
+        return nullptr;
+    for (ListNode* n = MaterialList; n; n = n->next) {
+        auto* other = reinterpret_cast<QVL_OBJEKT*>(n->data);
+        if (other == m || imp_mat_is_duplicate(other))
+            continue;
+        if (obj_get_type(other) != obj_get_type(m) || !obj_equals(m, other))
+            continue;
+        auto* p = static_cast<RemapPair*>(malloc(sizeof(RemapPair)));
+        if (!p)
+            return nullptr;
+        p->read = m;
+        p->existing = other;
+        if (!list_append(&remap_list, reinterpret_cast<intptr_t>(p))) {
+            free(p);
+            return nullptr;
+        }
+        return other;
     }
-    return other;
-  }
-  return nullptr;
+    return nullptr;
 }
 
-QVL_OBJEKT *imp_mat_map(QVL_OBJEKT *m)
+QVL_OBJEKT* imp_mat_map(QVL_OBJEKT* m)
 {
-  for (ListNode *n = remap_list; n; n = n->next)
-    if (pair_of(n)->read == m) return pair_of(n)->existing;
-  return m;
+    for (ListNode* n = remap_list; n; n = n->next)
+        if (pair_of(n)->read == m)
+            return pair_of(n)->existing;
+    return m;
 }
 
-int imp_mat_is_duplicate(const QVL_OBJEKT *m)
+int imp_mat_is_duplicate(const QVL_OBJEKT* m)
 {
-  for (ListNode *n = remap_list; n; n = n->next)
-    if (pair_of(n)->read == m) return 1;
-  return 0;
+    for (ListNode* n = remap_list; n; n = n->next)
+        if (pair_of(n)->read == m)
+            return 1;
+    return 0;
 }
 
 void imp_mat_delete_duplicates(void)
 {
-  ListNode *list = remap_list;
-  remap_list = nullptr;
-  for (ListNode *n = list; n; n = n->next) {
-    obj_delete(pair_of(n)->read);
-    free(pair_of(n));
-  }
-  list_free(list);
+    ListNode* list = remap_list;
+    remap_list = nullptr;
+    for (ListNode* n = list; n; n = n->next) {
+        obj_delete(pair_of(n)->read);
+        free(pair_of(n));
+    }
+    list_free(list);
 }
 
 void imp_mat_forget(void)
 {
-  for (ListNode *n = remap_list; n; n = n->next) free(pair_of(n));
-  list_free(remap_list);
-  remap_list = nullptr;
+    for (ListNode* n = remap_list; n; n = n->next)
+        free(pair_of(n));
+    list_free(remap_list);
+    remap_list = nullptr;
 }
 
-int app_change_extension(const char *name, const char *extension, char *out, unsigned out_size)
+int app_change_extension(const char* name, const char* extension, char* out, unsigned out_size)
 {
-  if (!out || out_size == 0) return 0;
-  std::string s = name ? name : "";
-  size_t dot = s.rfind('.');
-  if (dot != std::string::npos) s.erase(dot);
-  s += '.';
-  s += extension ? extension : "";
-  if (s.size() + 1 > out_size) {
-    out[0] = '\0';
-    return 0;
-  }
-  memcpy(out, s.c_str(), s.size() + 1);
-  return 1;
+    if (!out || out_size == 0)
+        return 0;
+    std::string s = name ? name : "";
+    size_t dot = s.rfind('.');
+    if (dot != std::string::npos)
+        s.erase(dot);
+    s += '.';
+    s += extension ? extension : "";
+    if (s.size() + 1 > out_size) {
+        out[0] = '\0';
+        return 0;
+    }
+    memcpy(out, s.c_str(), s.size() + 1);
+    return 1;
 }

@@ -5,14 +5,14 @@
 struct ListNode;
 
 struct PklState {
-  ListNode *lists;            // PKL*, newest first
-  int count;
-  int next_id;
-  ListNode *add_listeners;    // PklListener, newest first
-  ListNode *remove_listeners;
-  int manager_refresh;        // lay the manager out again after reordering
-  int refresh;                // ... after additions and removals
-  int plot_limit;             // start value of the plotting countdown
+    ListNode* lists;  // PKL*, newest first
+    int count;
+    int next_id;
+    ListNode* add_listeners;  // PklListener, newest first
+    ListNode* remove_listeners;
+    int manager_refresh;  // lay the manager out again after reordering
+    int refresh;          // ... after additions and removals
+    int plot_limit;       // start value of the plotting countdown
 };
 
 extern PklState pkl_state;

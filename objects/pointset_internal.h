@@ -2,8 +2,8 @@
 #pragma once
 #include "objects/pointset.h"
 
-int vp_reserve(ViewProjection *vp, int cap);
-int vp_set_count(ViewProjection *vp, int n, int cap);
-int vp_insert_gap(ViewProjection *vp, int k);
-void vp_remove_entry(ViewProjection *vp, int k);
-void vp_free(ViewProjection *vp);
+int vp_reserve(ViewProjection* vp, int cap);
+int vp_set_count(ViewProjection* vp, int n, int cap);
+int vp_insert_gap(ViewProjection* vp, int k);
+void vp_remove_entry(ViewProjection* vp, int k);
+void vp_free(ViewProjection* vp);

@@ -22,28 +22,29 @@
 
 int obj_register_classes(void)
 {
-  // Parents register before the classes derived from them.
-  int (*const steps[])(void) = {
-      obj_class_init,  geo_class_init,   drei_class_init, bez_class_init,  pol_class_init,
-      pol2d_class_init, mat_class_init,  surf_class_init, nebel_class_init, kam_class_init,
-      licht_class_init, txm_class_init,  txo_class_init,
-  };
-  for (auto step : steps)
-    if (!step()) return 0;
-  return 1;
+    // Parents register before the classes derived from them.
+    int (*const steps[])(void) = {
+        obj_class_init,   geo_class_init, drei_class_init, bez_class_init,   pol_class_init,
+        pol2d_class_init, mat_class_init, surf_class_init, nebel_class_init, kam_class_init,
+        licht_class_init, txm_class_init, txo_class_init,
+    };
+    for (auto step : steps)
+        if (!step())
+            return 0;
+    return 1;
 }
 
 void objects_reset(void)
 {
-  list_pool_init();
-  tree_pool_init();
-  obj_classes_reset();
-  shell_services_reset();
-  tovak_services_reset();
-  tool_services_reset();
-  anim_services_reset();
-  pkl_reset();
-  toolreg_reset();
-  delhook_reset();
-  ObjectWorld = nullptr;
+    list_pool_init();
+    tree_pool_init();
+    obj_classes_reset();
+    shell_services_reset();
+    tovak_services_reset();
+    tool_services_reset();
+    anim_services_reset();
+    pkl_reset();
+    toolreg_reset();
+    delhook_reset();
+    ObjectWorld = nullptr;
 }

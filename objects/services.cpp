@@ -12,77 +12,78 @@
 namespace {
 
 void no_shutdown() {}
-int win_ok(TwinWindow *) { return 1; }
-int obj_ok(QVL_OBJEKT *) { return 1; }
-void no_icw_destroy(IconWindow *) {}
-int no_icw_relayout(IconWindow *, int, int, int, int, int) { return 0; }
+int win_ok(TwinWindow*) { return 1; }
+int obj_ok(QVL_OBJEKT*) { return 1; }
+void no_icw_destroy(IconWindow*) {}
+int no_icw_relayout(IconWindow*, int, int, int, int, int) { return 0; }
 void nothing() {}
-QVL_OBJEKT *no_camera() { return nullptr; }
-ViewRecord *no_view(int) { return nullptr; }
+QVL_OBJEKT* no_camera() { return nullptr; }
+ViewRecord* no_view(int) { return nullptr; }
 int no_view_type(int) { return -1; }
 void view_nothing(int) {}
 int view_zero(int) { return 0; }
-int draw_object(int, GEO_OBJEKT *) { return 1; }
-void set_nothing(PointSet *) {}
-void set_view_nothing(PointSet *, int) {}
-int no_project(const Vec3 *, int, int *, int *) { return 0; }
-int project_points(GEO_OBJEKT *, int) { return 1; }
-int no_plot_point(const Vec3 *, int, PlotPointFn) { return 0; }
+int draw_object(int, GEO_OBJEKT*) { return 1; }
+void set_nothing(PointSet*) {}
+void set_view_nothing(PointSet*, int) {}
+int no_project(const Vec3*, int, int*, int*) { return 0; }
+int project_points(GEO_OBJEKT*, int) { return 1; }
+int no_plot_point(const Vec3*, int, PlotPointFn) { return 0; }
 
 // A wire model without the shell: only its point set is looked after, so
 // that it can be cleared and released without leaks.
-int wire_init_points(WireModel *w)
+int wire_init_points(WireModel* w)
 {
-  std::memset(w, 0, sizeof *w);
-  return pts_init(&w->points);
+    std::memset(w, 0, sizeof *w);
+    return pts_init(&w->points);
 }
-void wire_clear_points(WireModel *w)
+void wire_clear_points(WireModel* w)
 {
-  pts_destroy(&w->points, 0);
-  wire_init_points(w);
+    pts_destroy(&w->points, 0);
+    wire_init_points(w);
 }
-void wire_release_points(WireModel *w) { pts_destroy(&w->points, 0); }
-int wire_box(WireModel *) { return 1; }
-void wire_corners(WireModel *, const Vec3 *, const Vec3 *) {}
-void wire_move(WireModel *, const Vec3 *) {}
-void wire_turn(WireModel *, double, const Vec3 *, int, int) {}
-int wire_view(WireModel *, int) { return 0; }
+void wire_release_points(WireModel* w) { pts_destroy(&w->points, 0); }
+int wire_box(WireModel*) { return 1; }
+void wire_corners(WireModel*, const Vec3*, const Vec3*) {}
+void wire_move(WireModel*, const Vec3*) {}
+void wire_turn(WireModel*, double, const Vec3*, int, int) {}
+int wire_view(WireModel*, int) { return 0; }
 int call_at_once(DeferredFn fn, intptr_t arg)
 {
-  if (fn) fn(arg);
-  return 1;
+    if (fn)
+        fn(arg);
+    return 1;
 }
 
 // Nothing is plotted without the shell's views.
-int no_triangles(PointSet *, int, const uint32_t *, int) { return 1; }
-int no_group(PointSet *, int, const uint32_t *, const RangeList *, int) { return 1; }
-int no_solid(PointSet *, int, const uint32_t *, const float *, int) { return 1; }
-int no_pens(int *, int) { return 0; }
-ListNode *no_views_shown(void) { return nullptr; }
+int no_triangles(PointSet*, int, const uint32_t*, int) { return 1; }
+int no_group(PointSet*, int, const uint32_t*, const RangeList*, int) { return 1; }
+int no_solid(PointSet*, int, const uint32_t*, const float*, int) { return 1; }
+int no_pens(int*, int) { return 0; }
+ListNode* no_views_shown(void) { return nullptr; }
 
 // Until the shell's managers exist, a released object goes through the
 // delete hooks collected here, so no material table, texture object or panel
 // keeps pointing at it.
-int run_delete_hooks(QVL_OBJEKT *o)
+int run_delete_hooks(QVL_OBJEKT* o)
 {
-  delhook_run(o);
-  return 1;
+    delhook_run(o);
+    return 1;
 }
 
-void no_progress_open(const char *) {}
+void no_progress_open(const char*) {}
 void no_progress_set(float) {}
 void no_progress_close() {}
 void no_wait_cursor(int) {}
 
 int no_show_target(void) { return -1; }
-int no_show(const char *, int, char *) { return 0; }
+int no_show(const char*, int, char*) { return 0; }
 // The render link takes the picture as it stands.
-int rlink_as_is(const char *) { return 1; }
+int rlink_as_is(const char*) { return 1; }
 std::deque<std::string> added_paths;  // the texts of paths appended without a configuration
-int add_to_texture_paths(const char *dir)
+int add_to_texture_paths(const char* dir)
 {
-  added_paths.emplace_back(dir);
-  return list_append(&txm_texture_paths, reinterpret_cast<intptr_t>(added_paths.back().c_str()));
+    added_paths.emplace_back(dir);
+    return list_append(&txm_texture_paths, reinterpret_cast<intptr_t>(added_paths.back().c_str()));
 }
 
 const ShellServices shell_defaults = {
@@ -160,29 +161,29 @@ ShellSettings shell_settings = default_settings;
 
 void shell_services_reset(void)
 {
-  shell_svc = shell_defaults;
-  shell_settings = default_settings;
+    shell_svc = shell_defaults;
+    shell_settings = default_settings;
 }
 
 // ---- The window library's drawing calls ----------------------------------------
 namespace {
 
 int no_interrupt(void) { return 0; }
-int no_color(TwinWindow *) { return 0; }
-void set_no_color(TwinWindow *, int) {}
-void no_line(TwinWindow *, int, int, int, int) {}
-void no_points(TwinWindow *, int, const int32_t *, const int32_t *) {}
-void no_text(TwinWindow *, const char *, int, int) {}
-void no_mark(TwinWindow *, int, int, int) {}
-void no_listed_marks(TwinWindow *, const ListNode *, int, const int32_t *, const int32_t *) {}
-int no_line_style(TwinWindow *) { return 0; }
-void set_no_line_style(TwinWindow *, int) {}
-void no_pen(TwinWindow *) {}
-void no_window(QVL_OBJEKT *) {}
-int no_refresh(TwinWindow *) { return 0; }
-void no_drei_window(DREI_OBJEKT *) {}
-void no_colour_shown(QVL_OBJEKT *, const float *) {}
-void no_group(QVL_OBJEKT *, int) {}
+int no_color(TwinWindow*) { return 0; }
+void set_no_color(TwinWindow*, int) {}
+void no_line(TwinWindow*, int, int, int, int) {}
+void no_points(TwinWindow*, int, const int32_t*, const int32_t*) {}
+void no_text(TwinWindow*, const char*, int, int) {}
+void no_mark(TwinWindow*, int, int, int) {}
+void no_listed_marks(TwinWindow*, const ListNode*, int, const int32_t*, const int32_t*) {}
+int no_line_style(TwinWindow*) { return 0; }
+void set_no_line_style(TwinWindow*, int) {}
+void no_pen(TwinWindow*) {}
+void no_window(QVL_OBJEKT*) {}
+int no_refresh(TwinWindow*) { return 0; }
+void no_drei_window(DREI_OBJEKT*) {}
+void no_colour_shown(QVL_OBJEKT*, const float*) {}
+void no_group(QVL_OBJEKT*, int) {}
 
 const TovakServices tovak_defaults = {
     .twin_poll_interrupt = no_interrupt,
@@ -219,11 +220,11 @@ void tovak_services_reset(void) { tovak_svc = tovak_defaults; }
 // ---- The geometry tools -----------------------------------------------------------
 namespace {
 
-int no_box(GEO_OBJEKT *, const Vec3 *, float, float, float) { return 0; }
-int no_sphere(GEO_OBJEKT *, const Vec3 *, float, int, int, int) { return 0; }
-int no_torus(GEO_OBJEKT *, const Vec3 *, float, float, int, int) { return 0; }
-int no_bind(GEO_OBJEKT *, PointGroup *, QVL_OBJEKT *, char *, int) { return 0; }
-int no_bind_ex(GEO_OBJEKT *, PointGroup *, QVL_OBJEKT *, char *, int, QVL_OBJEKT *) { return 0; }
+int no_box(GEO_OBJEKT*, const Vec3*, float, float, float) { return 0; }
+int no_sphere(GEO_OBJEKT*, const Vec3*, float, int, int, int) { return 0; }
+int no_torus(GEO_OBJEKT*, const Vec3*, float, float, int, int) { return 0; }
+int no_bind(GEO_OBJEKT*, PointGroup*, QVL_OBJEKT*, char*, int) { return 0; }
+int no_bind_ex(GEO_OBJEKT*, PointGroup*, QVL_OBJEKT*, char*, int, QVL_OBJEKT*) { return 0; }
 void no_refresh(void) {}
 
 const ToolServices tool_defaults = {
@@ -245,23 +246,24 @@ void tool_services_reset(void) { tool_svc = tool_defaults; }
 namespace {
 
 int no_sequences(void) { return 0; }
-ListNode *empty_list(void) { return nullptr; }
-SequenceRecord *no_record(const char *, int) { return nullptr; }
-int no_add_track(SequenceRecord *, Track *) { return 0; }
-int no_bind_object(SequenceRecord *, QVL_OBJEKT *, QVL_OBJEKT *, uint32_t) { return 0; }
-void no_free(SequenceRecord *) {}
-SequenceRecord *no_sequence(const QVL_OBJEKT *) { return nullptr; }
-int no_describe(SequenceRecord *, char *, QVL_OBJEKT **, QVL_OBJEKT **, uint32_t *, int *) { return 0; }
-void no_set_bound(SequenceRecord *, QVL_OBJEKT *) {}
-void no_replace_target(const QVL_OBJEKT *, QVL_OBJEKT *) {}
-Track *no_track(SequenceRecord *, int) { return nullptr; }
-int no_write_track(const Track *, FILE *) { return 0; }
-Track *no_read_track(FILE *, int *status)
+ListNode* empty_list(void) { return nullptr; }
+SequenceRecord* no_record(const char*, int) { return nullptr; }
+int no_add_track(SequenceRecord*, Track*) { return 0; }
+int no_bind_object(SequenceRecord*, QVL_OBJEKT*, QVL_OBJEKT*, uint32_t) { return 0; }
+void no_free(SequenceRecord*) {}
+SequenceRecord* no_sequence(const QVL_OBJEKT*) { return nullptr; }
+int no_describe(SequenceRecord*, char*, QVL_OBJEKT**, QVL_OBJEKT**, uint32_t*, int*) { return 0; }
+void no_set_bound(SequenceRecord*, QVL_OBJEKT*) {}
+void no_replace_target(const QVL_OBJEKT*, QVL_OBJEKT*) {}
+Track* no_track(SequenceRecord*, int) { return nullptr; }
+int no_write_track(const Track*, FILE*) { return 0; }
+Track* no_read_track(FILE*, int* status)
 {
-  if (status) *status = 0;
-  return nullptr;
+    if (status)
+        *status = 0;
+    return nullptr;
 }
-void no_free_track(Track *) {}
+void no_free_track(Track*) {}
 
 const AnimServices anim_defaults = {
     .seq_available = no_sequences,

@@ -37,13 +37,13 @@ struct Track;
 // A view record of the shell's view registry, as the object model reads it.
 // The shell's own record begins with these fields.
 struct ViewRecord {
-  int32_t id;               // first word: the view id
-  TwinWindow *window;       // second word: the window drawn into
-  int32_t type;             // 0 to 5 parallel views, 6 camera view
-  int32_t width, height;
-  int32_t origin_x, origin_y;
-  float scale;              // parallel scale
-  uint32_t change_counter;  // projections made for another value are stale
+    int32_t id;          // first word: the view id
+    TwinWindow* window;  // second word: the window drawn into
+    int32_t type;        // 0 to 5 parallel views, 6 camera view
+    int32_t width, height;
+    int32_t origin_x, origin_y;
+    float scale;              // parallel scale
+    uint32_t change_counter;  // projections made for another value are stale
 };
 
 enum { VIEW_TYPE_CAMERA = 6 };
@@ -51,109 +51,109 @@ enum { VIEW_TYPE_CAMERA = 6 };
 // The shell's wire model (display symbol of an object; the box proxy of a
 // geometric object).
 struct WireModel {
-  char name[32];
-  PointSet points;
-  int32_t edge_count, edge_capacity;
-  int32_t *edge_from, *edge_to;
-  int32_t tag_count;
-  int32_t *tag_points;
-  char **tag_texts;
-  intptr_t style[4];
-  int32_t flag;
+    char name[32];
+    PointSet points;
+    int32_t edge_count, edge_capacity;
+    int32_t *edge_from, *edge_to;
+    int32_t tag_count;
+    int32_t* tag_points;
+    char** tag_texts;
+    intptr_t style[4];
+    int32_t flag;
 };
 
 // Marker callback of plot_point_in_view: a screen position in a window.
-typedef int (*PlotPointFn)(TwinWindow *win, int x, int y);
+typedef int (*PlotPointFn)(TwinWindow* win, int x, int y);
 // A call queued with gui_defer_call, run after the current event.
 typedef void (*DeferredFn)(intptr_t arg);
 
 // ---- The shell ---------------------------------------------------------------
 struct ShellServices {
-  // Program and managers.
-  void (*app_shutdown)(void);
-  int (*app_window_list_add)(TwinWindow *win);
-  int (*app_window_list_remove)(TwinWindow *win);
-  int (*mgr_add_object_icons)(QVL_OBJEKT *o);
-  int (*mgr_object_renamed)(QVL_OBJEKT *o);
-  // Default: the delete hooks run (objects/tool_regs.h).
-  int (*mgr_object_deleted)(QVL_OBJEKT *o);
-  void (*icw_destroy)(IconWindow *icon_window);
-  int (*icw_relayout)(IconWindow *icon_window, int flag, int x, int y, int w, int h);
-  // Display manager.
-  void (*dm_redraw)(void);
-  QVL_OBJEKT *(*dm_get_camera)(void);
-  void (*dm_draw_camera_compass)(void);
-  // Up to n pens of the display manager's pen cycle; their number.
-  int (*dm_get_pen_cycle)(int *pens, int n);
-  // A new list of the ids of the views shown now (the caller frees it).
-  ListNode *(*dm_shown_views)(void);
-  // Views.
-  ViewRecord *(*view_find)(int view);
-  int (*view_get_type)(int view);
-  void (*view_clip_to_view)(int view);
-  int (*view_has_zbuffer)(int view);
-  void (*view_clear_zbuffer)(int view);
-  int (*view_draw_object)(int view, GEO_OBJEKT *o);
-  void (*view_invalidate_object_caches)(PointSet *set);
-  void (*view_invalidate_object_view)(PointSet *set, int view);
-  void (*view_refresh_object_cache)(PointSet *set, int view);
-  int (*view_project_object)(const Vec3 *world, int view, int *x, int *y);
-  int (*view_project_points)(GEO_OBJEKT *o, int view);
-  // Plotting.
-  int (*plot_point_in_view)(const Vec3 *world, int view, PlotPointFn fn);
-  // Triangle plotters of the views: the edges of triangles (three point
-  // indices each) in plot mode 0, 1 ("Hidd-1") or 2 ("Hidd-2"), all of them
-  // or the members a range list names; the solid plot fills them in shades
-  // of a colour. Each returns a status (1 done).
-  int (*plot_triangles_mode0)(PointSet *set, int count, const uint32_t *tris, int view);
-  int (*plot_triangles_mode1)(PointSet *set, int count, const uint32_t *tris, int view);
-  int (*plot_triangles_mode2)(PointSet *set, int count, const uint32_t *tris, int view);
-  int (*plot_group_mode0)(PointSet *set, int members, const uint32_t *tris, const RangeList *ranges, int view);
-  int (*plot_group_mode1)(PointSet *set, int members, const uint32_t *tris, const RangeList *ranges, int view);
-  int (*plot_group_mode2)(PointSet *set, int members, const uint32_t *tris, const RangeList *ranges, int view);
-  int (*plot_solid)(PointSet *set, int count, const uint32_t *tris, const float *rgb, int view);
-  // Wire models. Default: only the embedded point set is looked after.
-  int (*wire_init)(WireModel *w);
-  void (*wire_clear)(WireModel *w);
-  void (*wire_release)(WireModel *w);
-  int (*wire_make_box)(WireModel *w);
-  void (*wire_set_box_corners)(WireModel *w, const Vec3 *mn, const Vec3 *mx);
-  void (*wire_translate)(WireModel *w, const Vec3 *v);
-  void (*wire_rotate_in_plane)(WireModel *w, double angle, const Vec3 *centre, int i, int j);
-  int (*wire_draw_in_view)(WireModel *w, int view);
-  int (*wire_refresh_projection)(WireModel *w, int view);
-  // Deferred calls: queues fn(arg) to run after the current event; 1, or 0
-  // when it cannot be queued. Default: the call runs at once.
-  int (*gui_defer_call)(DeferredFn fn, intptr_t arg);
-  // Progress window of long work (fraction 0 to 1) and the wait cursor.
-  void (*progress_open)(const char *title);
-  void (*progress_set)(float fraction);
-  void (*progress_close)(void);
-  void (*wait_cursor)(int on);
-  // Showing a picture of the texture editor: the picture viewer and the
-  // render link. Defaults: no target is chosen, nothing is shown, the render
-  // link takes the picture as it stands (1).
-  int (*choose_show_target)(void);                                // target, or -1 for none
-  int (*show_picture)(const char *full, int target, char *msg);  // 1, or 0 with msg (TXM_MSG_SIZE)
-  int (*rlink_picture)(const char *full);                        // target 4: the render link
-  // Appends a directory to the configured texture paths (1, or 0). Default:
-  // the path goes to txm_texture_paths.
-  int (*add_texture_path)(const char *dir);
+    // Program and managers.
+    void (*app_shutdown)(void);
+    int (*app_window_list_add)(TwinWindow* win);
+    int (*app_window_list_remove)(TwinWindow* win);
+    int (*mgr_add_object_icons)(QVL_OBJEKT* o);
+    int (*mgr_object_renamed)(QVL_OBJEKT* o);
+    // Default: the delete hooks run (objects/tool_regs.h).
+    int (*mgr_object_deleted)(QVL_OBJEKT* o);
+    void (*icw_destroy)(IconWindow* icon_window);
+    int (*icw_relayout)(IconWindow* icon_window, int flag, int x, int y, int w, int h);
+    // Display manager.
+    void (*dm_redraw)(void);
+    QVL_OBJEKT* (*dm_get_camera)(void);
+    void (*dm_draw_camera_compass)(void);
+    // Up to n pens of the display manager's pen cycle; their number.
+    int (*dm_get_pen_cycle)(int* pens, int n);
+    // A new list of the ids of the views shown now (the caller frees it).
+    ListNode* (*dm_shown_views)(void);
+    // Views.
+    ViewRecord* (*view_find)(int view);
+    int (*view_get_type)(int view);
+    void (*view_clip_to_view)(int view);
+    int (*view_has_zbuffer)(int view);
+    void (*view_clear_zbuffer)(int view);
+    int (*view_draw_object)(int view, GEO_OBJEKT* o);
+    void (*view_invalidate_object_caches)(PointSet* set);
+    void (*view_invalidate_object_view)(PointSet* set, int view);
+    void (*view_refresh_object_cache)(PointSet* set, int view);
+    int (*view_project_object)(const Vec3* world, int view, int* x, int* y);
+    int (*view_project_points)(GEO_OBJEKT* o, int view);
+    // Plotting.
+    int (*plot_point_in_view)(const Vec3* world, int view, PlotPointFn fn);
+    // Triangle plotters of the views: the edges of triangles (three point
+    // indices each) in plot mode 0, 1 ("Hidd-1") or 2 ("Hidd-2"), all of them
+    // or the members a range list names; the solid plot fills them in shades
+    // of a colour. Each returns a status (1 done).
+    int (*plot_triangles_mode0)(PointSet* set, int count, const uint32_t* tris, int view);
+    int (*plot_triangles_mode1)(PointSet* set, int count, const uint32_t* tris, int view);
+    int (*plot_triangles_mode2)(PointSet* set, int count, const uint32_t* tris, int view);
+    int (*plot_group_mode0)(PointSet* set, int members, const uint32_t* tris, const RangeList* ranges, int view);
+    int (*plot_group_mode1)(PointSet* set, int members, const uint32_t* tris, const RangeList* ranges, int view);
+    int (*plot_group_mode2)(PointSet* set, int members, const uint32_t* tris, const RangeList* ranges, int view);
+    int (*plot_solid)(PointSet* set, int count, const uint32_t* tris, const float* rgb, int view);
+    // Wire models. Default: only the embedded point set is looked after.
+    int (*wire_init)(WireModel* w);
+    void (*wire_clear)(WireModel* w);
+    void (*wire_release)(WireModel* w);
+    int (*wire_make_box)(WireModel* w);
+    void (*wire_set_box_corners)(WireModel* w, const Vec3* mn, const Vec3* mx);
+    void (*wire_translate)(WireModel* w, const Vec3* v);
+    void (*wire_rotate_in_plane)(WireModel* w, double angle, const Vec3* centre, int i, int j);
+    int (*wire_draw_in_view)(WireModel* w, int view);
+    int (*wire_refresh_projection)(WireModel* w, int view);
+    // Deferred calls: queues fn(arg) to run after the current event; 1, or 0
+    // when it cannot be queued. Default: the call runs at once.
+    int (*gui_defer_call)(DeferredFn fn, intptr_t arg);
+    // Progress window of long work (fraction 0 to 1) and the wait cursor.
+    void (*progress_open)(const char* title);
+    void (*progress_set)(float fraction);
+    void (*progress_close)(void);
+    void (*wait_cursor)(int on);
+    // Showing a picture of the texture editor: the picture viewer and the
+    // render link. Defaults: no target is chosen, nothing is shown, the render
+    // link takes the picture as it stands (1).
+    int (*choose_show_target)(void);                               // target, or -1 for none
+    int (*show_picture)(const char* full, int target, char* msg);  // 1, or 0 with msg (TXM_MSG_SIZE)
+    int (*rlink_picture)(const char* full);                        // target 4: the render link
+    // Appends a directory to the configured texture paths (1, or 0). Default:
+    // the path goes to txm_texture_paths.
+    int (*add_texture_path)(const char* dir);
 };
 
 // Settings of the shell that the object model reads.
 struct ShellSettings {
-  TwinWindow *main_window;  // the modeler's main window
-  TwinScreen *screen;       // the screen windows open on
-  int left_margin;          // standard left margin of requesters
-  int link_colour;
-  int separator_colour1, separator_colour2;
-  int hatch_colour;
-  int point_colour;         // points drawn as pixels
-  int marker_colour;        // 3 x 3 point markers
-  IconWindow *pkl_manager;  // icon window of the plot-body list manager, or none
-  float picture_ratio;      // configured picture ratio of camera views
-  float display_ratio;
+    TwinWindow* main_window;  // the modeler's main window
+    TwinScreen* screen;       // the screen windows open on
+    int left_margin;          // standard left margin of requesters
+    int link_colour;
+    int separator_colour1, separator_colour2;
+    int hatch_colour;
+    int point_colour;         // points drawn as pixels
+    int marker_colour;        // 3 x 3 point markers
+    IconWindow* pkl_manager;  // icon window of the plot-body list manager, or none
+    float picture_ratio;      // configured picture ratio of camera views
+    float display_ratio;
 };
 
 extern ShellServices shell_svc;
@@ -171,45 +171,45 @@ void shell_services_reset(void);
 // obj_editors_register. A test may put its own slots in place to watch what
 // is drawn.
 struct TovakServices {
-  // Pending input: non-zero when the current work should stop (default 0).
-  int (*twin_poll_interrupt)(void);
-  int (*tdraw_get_color)(TwinWindow *win);  // default 0
-  void (*tdraw_set_color)(TwinWindow *win, int index);
-  int (*tdraw_white_color)(TwinWindow *win);  // default 0
-  void (*tdraw_line)(TwinWindow *win, int x0, int y0, int x1, int y1);
-  void (*tdraw_polyline)(TwinWindow *win, int n, const int32_t *x, const int32_t *y);
-  void (*tdraw_fill_rect)(TwinWindow *win, int x0, int y0, int x1, int y1);
-  void (*tdraw_text)(TwinWindow *win, const char *text, int x, int y);
-  // Pixels in the current colour.
-  void (*tdraw_pixels)(TwinWindow *win, int n, const int32_t *x, const int32_t *y);
-  void (*tdraw_mark_point)(TwinWindow *win, int x, int y, int index);
-  void (*tdraw_mark_listed_points)(TwinWindow *win, const ListNode *list, int index,
-                                   const int32_t *x, const int32_t *y);
-  // The window's line style (0 by default: none set), setting it back, and
-  // the dashed and solid pens.
-  int (*tdraw_get_line_style)(TwinWindow *win);
-  void (*tdraw_set_line_style)(TwinWindow *win, int style);
-  void (*tdraw_line_dashed)(TwinWindow *win);
-  void (*tdraw_line_solid)(TwinWindow *win);
+    // Pending input: non-zero when the current work should stop (default 0).
+    int (*twin_poll_interrupt)(void);
+    int (*tdraw_get_color)(TwinWindow* win);  // default 0
+    void (*tdraw_set_color)(TwinWindow* win, int index);
+    int (*tdraw_white_color)(TwinWindow* win);  // default 0
+    void (*tdraw_line)(TwinWindow* win, int x0, int y0, int x1, int y1);
+    void (*tdraw_polyline)(TwinWindow* win, int n, const int32_t* x, const int32_t* y);
+    void (*tdraw_fill_rect)(TwinWindow* win, int x0, int y0, int x1, int y1);
+    void (*tdraw_text)(TwinWindow* win, const char* text, int x, int y);
+    // Pixels in the current colour.
+    void (*tdraw_pixels)(TwinWindow* win, int n, const int32_t* x, const int32_t* y);
+    void (*tdraw_mark_point)(TwinWindow* win, int x, int y, int index);
+    void (*tdraw_mark_listed_points)(TwinWindow* win, const ListNode* list, int index, const int32_t* x,
+                                     const int32_t* y);
+    // The window's line style (0 by default: none set), setting it back, and
+    // the dashed and solid pens.
+    int (*tdraw_get_line_style)(TwinWindow* win);
+    void (*tdraw_set_line_style)(TwinWindow* win, int style);
+    void (*tdraw_line_dashed)(TwinWindow* win);
+    void (*tdraw_line_solid)(TwinWindow* win);
 
-  // The object windows. Without the editors library no object has a window,
-  // so each of these does nothing (and answers 0).
-  // Closes the object's window (called when the object is deleted).
-  void (*obj_window_close)(QVL_OBJEKT *o);
-  // Shows the object's values again in its window.
-  int (*obj_window_refresh)(TwinWindow *win);
-  // The group choices of a body's "DREI" group follow its groups.
-  void (*drei_window_groups_changed)(DREI_OBJEKT *d);
-  // A shown "MAT" group shows the colour components that differ from saved.
-  void (*mat_window_show_changed)(QVL_OBJEKT *o, const float *saved);
-  // A shown "SURF" group follows the material (all sliders but `changing`),
-  // and its angle curve is drawn (1) or erased (0).
-  void (*surf_window_update)(QVL_OBJEKT *o, int changing);
-  void (*surf_window_draw_curve)(QVL_OBJEKT *o, int draw);
-  // A shown "TEXM" group follows the bump angle; an open material table
-  // shows the slots again.
-  void (*txm_editor_angle_changed)(QVL_OBJEKT *m);
-  void (*txm_table_refresh)(QVL_OBJEKT *m);
+    // The object windows. Without the editors library no object has a window,
+    // so each of these does nothing (and answers 0).
+    // Closes the object's window (called when the object is deleted).
+    void (*obj_window_close)(QVL_OBJEKT* o);
+    // Shows the object's values again in its window.
+    int (*obj_window_refresh)(TwinWindow* win);
+    // The group choices of a body's "DREI" group follow its groups.
+    void (*drei_window_groups_changed)(DREI_OBJEKT* d);
+    // A shown "MAT" group shows the colour components that differ from saved.
+    void (*mat_window_show_changed)(QVL_OBJEKT* o, const float* saved);
+    // A shown "SURF" group follows the material (all sliders but `changing`),
+    // and its angle curve is drawn (1) or erased (0).
+    void (*surf_window_update)(QVL_OBJEKT* o, int changing);
+    void (*surf_window_draw_curve)(QVL_OBJEKT* o, int draw);
+    // A shown "TEXM" group follows the bump angle; an open material table
+    // shows the slots again.
+    void (*txm_editor_angle_changed)(QVL_OBJEKT* m);
+    void (*txm_table_refresh)(QVL_OBJEKT* m);
 };
 
 extern TovakServices tovak_svc;
@@ -219,19 +219,16 @@ void tovak_services_reset(void);
 // ---- The geometry tools -----------------------------------------------------------
 // Defaults: every builder and binding fails with 0, the refresh does nothing.
 struct ToolServices {
-  // Primitive builders of triangle-mesh bodies.
-  int (*prim_build_box)(GEO_OBJEKT *body, const Vec3 *centre, float a, float b, float c);
-  int (*prim_build_sphere)(GEO_OBJEKT *body, const Vec3 *centre, float radius, int rings,
-                           int segments, int replace);
-  int (*prim_build_torus)(GEO_OBJEKT *body, const Vec3 *centre, float r1, float r2, int n1,
-                          int n2);
-  // Material binding of a body's point group (with a texture object).
-  int (*bind_material)(GEO_OBJEKT *body, PointGroup *group, QVL_OBJEKT *material, char *msg,
-                       int rebuild);
-  int (*bind_material_ex)(GEO_OBJEKT *body, PointGroup *group, QVL_OBJEKT *material, char *msg,
-                          int rebuild, QVL_OBJEKT *texture_object);
-  // Refresh of the body-functions window.
-  void (*body_window_refresh)(void);
+    // Primitive builders of triangle-mesh bodies.
+    int (*prim_build_box)(GEO_OBJEKT* body, const Vec3* centre, float a, float b, float c);
+    int (*prim_build_sphere)(GEO_OBJEKT* body, const Vec3* centre, float radius, int rings, int segments, int replace);
+    int (*prim_build_torus)(GEO_OBJEKT* body, const Vec3* centre, float r1, float r2, int n1, int n2);
+    // Material binding of a body's point group (with a texture object).
+    int (*bind_material)(GEO_OBJEKT* body, PointGroup* group, QVL_OBJEKT* material, char* msg, int rebuild);
+    int (*bind_material_ex)(GEO_OBJEKT* body, PointGroup* group, QVL_OBJEKT* material, char* msg, int rebuild,
+                            QVL_OBJEKT* texture_object);
+    // Refresh of the body-functions window.
+    void (*body_window_refresh)(void);
 };
 
 extern ToolServices tool_svc;
@@ -241,25 +238,25 @@ void tool_services_reset(void);
 // Defaults: there are no sequences. seq_available answers 0, so no sequence
 // is written and the sequence chunks of a scene file are skipped.
 struct AnimServices {
-  int (*seq_available)(void);
-  ListNode *(*seq_list)(void);  // data: SequenceRecord*
-  SequenceRecord *(*seq_new_record)(const char *name, int track_count);
-  int (*seq_add_track)(SequenceRecord *seq, Track *track);
-  int (*seq_bind_object)(SequenceRecord *seq, QVL_OBJEKT *o, QVL_OBJEKT *second, uint32_t value);
-  void (*seq_free)(SequenceRecord *seq);
-  // The sequence bound to the object, or none.
-  SequenceRecord *(*seq_find_for_object)(const QVL_OBJEKT *o);
-  // Name (32 bytes), bound object, second object, binding value, track count.
-  int (*seq_describe)(SequenceRecord *seq, char *name, QVL_OBJEKT **bound, QVL_OBJEKT **second,
-                      uint32_t *value, int *track_count);
-  void (*seq_set_bound_object)(SequenceRecord *seq, QVL_OBJEKT *o);
-  // Every sequence whose second object is from takes to (or none) instead.
-  void (*seq_replace_target)(const QVL_OBJEKT *from, QVL_OBJEKT *to);
-  Track *(*seq_get_track)(SequenceRecord *seq, int i);
-  int (*trk_write_chunk)(const Track *track, FILE *f);
-  // A track read from its chunk, or none with status 1 (memory) or 2.
-  Track *(*trk_read_chunk)(FILE *f, int *status);
-  void (*trk_free)(Track *track);
+    int (*seq_available)(void);
+    ListNode* (*seq_list)(void);  // data: SequenceRecord*
+    SequenceRecord* (*seq_new_record)(const char* name, int track_count);
+    int (*seq_add_track)(SequenceRecord* seq, Track* track);
+    int (*seq_bind_object)(SequenceRecord* seq, QVL_OBJEKT* o, QVL_OBJEKT* second, uint32_t value);
+    void (*seq_free)(SequenceRecord* seq);
+    // The sequence bound to the object, or none.
+    SequenceRecord* (*seq_find_for_object)(const QVL_OBJEKT* o);
+    // Name (32 bytes), bound object, second object, binding value, track count.
+    int (*seq_describe)(SequenceRecord* seq, char* name, QVL_OBJEKT** bound, QVL_OBJEKT** second, uint32_t* value,
+                        int* track_count);
+    void (*seq_set_bound_object)(SequenceRecord* seq, QVL_OBJEKT* o);
+    // Every sequence whose second object is from takes to (or none) instead.
+    void (*seq_replace_target)(const QVL_OBJEKT* from, QVL_OBJEKT* to);
+    Track* (*seq_get_track)(SequenceRecord* seq, int i);
+    int (*trk_write_chunk)(const Track* track, FILE* f);
+    // A track read from its chunk, or none with status 1 (memory) or 2.
+    Track* (*trk_read_chunk)(FILE* f, int* status);
+    void (*trk_free)(Track* track);
 };
 
 extern AnimServices anim_svc;
@@ -267,180 +264,189 @@ void anim_services_reset(void);
 
 // ---- Wrappers: one per slot ---------------------------------------------------------
 inline void svc_app_shutdown(void) { shell_svc.app_shutdown(); }
-inline int svc_app_window_list_add(TwinWindow *win) { return shell_svc.app_window_list_add(win); }
-inline int svc_app_window_list_remove(TwinWindow *win) { return shell_svc.app_window_list_remove(win); }
-inline int svc_mgr_add_object_icons(QVL_OBJEKT *o) { return shell_svc.mgr_add_object_icons(o); }
-inline int svc_mgr_object_renamed(QVL_OBJEKT *o) { return shell_svc.mgr_object_renamed(o); }
-inline int svc_mgr_object_deleted(QVL_OBJEKT *o) { return shell_svc.mgr_object_deleted(o); }
-inline void svc_icw_destroy(IconWindow *icon_window) { shell_svc.icw_destroy(icon_window); }
-inline int svc_icw_relayout(IconWindow *icon_window, int flag, int x, int y, int w, int h)
+inline int svc_app_window_list_add(TwinWindow* win) { return shell_svc.app_window_list_add(win); }
+inline int svc_app_window_list_remove(TwinWindow* win) { return shell_svc.app_window_list_remove(win); }
+inline int svc_mgr_add_object_icons(QVL_OBJEKT* o) { return shell_svc.mgr_add_object_icons(o); }
+inline int svc_mgr_object_renamed(QVL_OBJEKT* o) { return shell_svc.mgr_object_renamed(o); }
+inline int svc_mgr_object_deleted(QVL_OBJEKT* o) { return shell_svc.mgr_object_deleted(o); }
+inline void svc_icw_destroy(IconWindow* icon_window) { shell_svc.icw_destroy(icon_window); }
+inline int svc_icw_relayout(IconWindow* icon_window, int flag, int x, int y, int w, int h)
 {
-  return shell_svc.icw_relayout(icon_window, flag, x, y, w, h);
+    return shell_svc.icw_relayout(icon_window, flag, x, y, w, h);
 }
 inline void svc_dm_redraw(void) { shell_svc.dm_redraw(); }
-inline QVL_OBJEKT *svc_dm_get_camera(void) { return shell_svc.dm_get_camera(); }
+inline QVL_OBJEKT* svc_dm_get_camera(void) { return shell_svc.dm_get_camera(); }
 inline void svc_dm_draw_camera_compass(void) { shell_svc.dm_draw_camera_compass(); }
-inline int svc_dm_get_pen_cycle(int *pens, int n) { return shell_svc.dm_get_pen_cycle(pens, n); }
-inline ListNode *svc_dm_shown_views(void) { return shell_svc.dm_shown_views(); }
-inline ViewRecord *svc_view_find(int view) { return shell_svc.view_find(view); }
+inline int svc_dm_get_pen_cycle(int* pens, int n) { return shell_svc.dm_get_pen_cycle(pens, n); }
+inline ListNode* svc_dm_shown_views(void) { return shell_svc.dm_shown_views(); }
+inline ViewRecord* svc_view_find(int view) { return shell_svc.view_find(view); }
 inline int svc_view_get_type(int view) { return shell_svc.view_get_type(view); }
 inline void svc_view_clip_to_view(int view) { shell_svc.view_clip_to_view(view); }
 inline int svc_view_has_zbuffer(int view) { return shell_svc.view_has_zbuffer(view); }
 inline void svc_view_clear_zbuffer(int view) { shell_svc.view_clear_zbuffer(view); }
-inline int svc_view_draw_object(int view, GEO_OBJEKT *o) { return shell_svc.view_draw_object(view, o); }
-inline void svc_view_invalidate_object_caches(PointSet *set) { shell_svc.view_invalidate_object_caches(set); }
-inline void svc_view_invalidate_object_view(PointSet *set, int view)
+inline int svc_view_draw_object(int view, GEO_OBJEKT* o) { return shell_svc.view_draw_object(view, o); }
+inline void svc_view_invalidate_object_caches(PointSet* set) { shell_svc.view_invalidate_object_caches(set); }
+inline void svc_view_invalidate_object_view(PointSet* set, int view)
 {
-  shell_svc.view_invalidate_object_view(set, view);
+    shell_svc.view_invalidate_object_view(set, view);
 }
-inline void svc_view_refresh_object_cache(PointSet *set, int view) { shell_svc.view_refresh_object_cache(set, view); }
-inline int svc_view_project_object(const Vec3 *world, int view, int *x, int *y)
+inline void svc_view_refresh_object_cache(PointSet* set, int view) { shell_svc.view_refresh_object_cache(set, view); }
+inline int svc_view_project_object(const Vec3* world, int view, int* x, int* y)
 {
-  return shell_svc.view_project_object(world, view, x, y);
+    return shell_svc.view_project_object(world, view, x, y);
 }
-inline int svc_view_project_points(GEO_OBJEKT *o, int view) { return shell_svc.view_project_points(o, view); }
-inline int svc_plot_point_in_view(const Vec3 *world, int view, PlotPointFn fn)
+inline int svc_view_project_points(GEO_OBJEKT* o, int view) { return shell_svc.view_project_points(o, view); }
+inline int svc_plot_point_in_view(const Vec3* world, int view, PlotPointFn fn)
 {
-  return shell_svc.plot_point_in_view(world, view, fn);
+    return shell_svc.plot_point_in_view(world, view, fn);
 }
-inline int svc_plot_triangles_mode0(PointSet *set, int count, const uint32_t *tris, int view)
+inline int svc_plot_triangles_mode0(PointSet* set, int count, const uint32_t* tris, int view)
 {
-  return shell_svc.plot_triangles_mode0(set, count, tris, view);
+    return shell_svc.plot_triangles_mode0(set, count, tris, view);
 }
-inline int svc_plot_triangles_mode1(PointSet *set, int count, const uint32_t *tris, int view)
+inline int svc_plot_triangles_mode1(PointSet* set, int count, const uint32_t* tris, int view)
 {
-  return shell_svc.plot_triangles_mode1(set, count, tris, view);
+    return shell_svc.plot_triangles_mode1(set, count, tris, view);
 }
-inline int svc_plot_triangles_mode2(PointSet *set, int count, const uint32_t *tris, int view)
+inline int svc_plot_triangles_mode2(PointSet* set, int count, const uint32_t* tris, int view)
 {
-  return shell_svc.plot_triangles_mode2(set, count, tris, view);
+    return shell_svc.plot_triangles_mode2(set, count, tris, view);
 }
-inline int svc_plot_group_mode0(PointSet *set, int members, const uint32_t *tris, const RangeList *ranges, int view)
+inline int svc_plot_group_mode0(PointSet* set, int members, const uint32_t* tris, const RangeList* ranges, int view)
 {
-  return shell_svc.plot_group_mode0(set, members, tris, ranges, view);
+    return shell_svc.plot_group_mode0(set, members, tris, ranges, view);
 }
-inline int svc_plot_group_mode1(PointSet *set, int members, const uint32_t *tris, const RangeList *ranges, int view)
+inline int svc_plot_group_mode1(PointSet* set, int members, const uint32_t* tris, const RangeList* ranges, int view)
 {
-  return shell_svc.plot_group_mode1(set, members, tris, ranges, view);
+    return shell_svc.plot_group_mode1(set, members, tris, ranges, view);
 }
-inline int svc_plot_group_mode2(PointSet *set, int members, const uint32_t *tris, const RangeList *ranges, int view)
+inline int svc_plot_group_mode2(PointSet* set, int members, const uint32_t* tris, const RangeList* ranges, int view)
 {
-  return shell_svc.plot_group_mode2(set, members, tris, ranges, view);
+    return shell_svc.plot_group_mode2(set, members, tris, ranges, view);
 }
-inline int svc_plot_solid(PointSet *set, int count, const uint32_t *tris, const float *rgb, int view)
+inline int svc_plot_solid(PointSet* set, int count, const uint32_t* tris, const float* rgb, int view)
 {
-  return shell_svc.plot_solid(set, count, tris, rgb, view);
+    return shell_svc.plot_solid(set, count, tris, rgb, view);
 }
-inline int svc_wire_init(WireModel *w) { return shell_svc.wire_init(w); }
-inline void svc_wire_clear(WireModel *w) { shell_svc.wire_clear(w); }
-inline void svc_wire_release(WireModel *w) { shell_svc.wire_release(w); }
-inline int svc_wire_make_box(WireModel *w) { return shell_svc.wire_make_box(w); }
-inline void svc_wire_set_box_corners(WireModel *w, const Vec3 *mn, const Vec3 *mx)
+inline int svc_wire_init(WireModel* w) { return shell_svc.wire_init(w); }
+inline void svc_wire_clear(WireModel* w) { shell_svc.wire_clear(w); }
+inline void svc_wire_release(WireModel* w) { shell_svc.wire_release(w); }
+inline int svc_wire_make_box(WireModel* w) { return shell_svc.wire_make_box(w); }
+inline void svc_wire_set_box_corners(WireModel* w, const Vec3* mn, const Vec3* mx)
 {
-  shell_svc.wire_set_box_corners(w, mn, mx);
+    shell_svc.wire_set_box_corners(w, mn, mx);
 }
-inline void svc_wire_translate(WireModel *w, const Vec3 *v) { shell_svc.wire_translate(w, v); }
-inline void svc_wire_rotate_in_plane(WireModel *w, double angle, const Vec3 *centre, int i, int j)
+inline void svc_wire_translate(WireModel* w, const Vec3* v) { shell_svc.wire_translate(w, v); }
+inline void svc_wire_rotate_in_plane(WireModel* w, double angle, const Vec3* centre, int i, int j)
 {
-  shell_svc.wire_rotate_in_plane(w, angle, centre, i, j);
+    shell_svc.wire_rotate_in_plane(w, angle, centre, i, j);
 }
-inline int svc_wire_draw_in_view(WireModel *w, int view) { return shell_svc.wire_draw_in_view(w, view); }
-inline int svc_wire_refresh_projection(WireModel *w, int view) { return shell_svc.wire_refresh_projection(w, view); }
+inline int svc_wire_draw_in_view(WireModel* w, int view) { return shell_svc.wire_draw_in_view(w, view); }
+inline int svc_wire_refresh_projection(WireModel* w, int view) { return shell_svc.wire_refresh_projection(w, view); }
 inline int svc_gui_defer_call(DeferredFn fn, intptr_t arg) { return shell_svc.gui_defer_call(fn, arg); }
-inline void svc_progress_open(const char *title) { shell_svc.progress_open(title); }
+inline void svc_progress_open(const char* title) { shell_svc.progress_open(title); }
 inline void svc_progress_set(float fraction) { shell_svc.progress_set(fraction); }
 inline void svc_progress_close(void) { shell_svc.progress_close(); }
 inline void svc_wait_cursor(int on) { shell_svc.wait_cursor(on); }
 inline int svc_choose_show_target(void) { return shell_svc.choose_show_target(); }
-inline int svc_show_picture(const char *full, int target, char *msg) { return shell_svc.show_picture(full, target, msg); }
-inline int svc_rlink_picture(const char *full) { return shell_svc.rlink_picture(full); }
-inline int svc_add_texture_path(const char *dir) { return shell_svc.add_texture_path(dir); }
+inline int svc_show_picture(const char* full, int target, char* msg)
+{
+    return shell_svc.show_picture(full, target, msg);
+}
+inline int svc_rlink_picture(const char* full) { return shell_svc.rlink_picture(full); }
+inline int svc_add_texture_path(const char* dir) { return shell_svc.add_texture_path(dir); }
 
 inline int svc_twin_poll_interrupt(void) { return tovak_svc.twin_poll_interrupt(); }
-inline int svc_tdraw_get_color(TwinWindow *win) { return tovak_svc.tdraw_get_color(win); }
-inline void svc_tdraw_set_color(TwinWindow *win, int index) { tovak_svc.tdraw_set_color(win, index); }
-inline int svc_tdraw_white_color(TwinWindow *win) { return tovak_svc.tdraw_white_color(win); }
-inline int svc_tdraw_get_line_style(TwinWindow *win) { return tovak_svc.tdraw_get_line_style(win); }
-inline void svc_tdraw_set_line_style(TwinWindow *win, int style) { tovak_svc.tdraw_set_line_style(win, style); }
-inline void svc_tdraw_line_solid(TwinWindow *win) { tovak_svc.tdraw_line_solid(win); }
-inline void svc_tdraw_line_dashed(TwinWindow *win) { tovak_svc.tdraw_line_dashed(win); }
-inline void svc_tdraw_line(TwinWindow *win, int x0, int y0, int x1, int y1)
+inline int svc_tdraw_get_color(TwinWindow* win) { return tovak_svc.tdraw_get_color(win); }
+inline void svc_tdraw_set_color(TwinWindow* win, int index) { tovak_svc.tdraw_set_color(win, index); }
+inline int svc_tdraw_white_color(TwinWindow* win) { return tovak_svc.tdraw_white_color(win); }
+inline int svc_tdraw_get_line_style(TwinWindow* win) { return tovak_svc.tdraw_get_line_style(win); }
+inline void svc_tdraw_set_line_style(TwinWindow* win, int style) { tovak_svc.tdraw_set_line_style(win, style); }
+inline void svc_tdraw_line_solid(TwinWindow* win) { tovak_svc.tdraw_line_solid(win); }
+inline void svc_tdraw_line_dashed(TwinWindow* win) { tovak_svc.tdraw_line_dashed(win); }
+inline void svc_tdraw_line(TwinWindow* win, int x0, int y0, int x1, int y1)
 {
-  tovak_svc.tdraw_line(win, x0, y0, x1, y1);
+    tovak_svc.tdraw_line(win, x0, y0, x1, y1);
 }
-inline void svc_tdraw_polyline(TwinWindow *win, int n, const int32_t *x, const int32_t *y)
+inline void svc_tdraw_polyline(TwinWindow* win, int n, const int32_t* x, const int32_t* y)
 {
-  tovak_svc.tdraw_polyline(win, n, x, y);
+    tovak_svc.tdraw_polyline(win, n, x, y);
 }
-inline void svc_tdraw_fill_rect(TwinWindow *win, int x0, int y0, int x1, int y1)
+inline void svc_tdraw_fill_rect(TwinWindow* win, int x0, int y0, int x1, int y1)
 {
-  tovak_svc.tdraw_fill_rect(win, x0, y0, x1, y1);
+    tovak_svc.tdraw_fill_rect(win, x0, y0, x1, y1);
 }
-inline void svc_tdraw_text(TwinWindow *win, const char *text, int x, int y) { tovak_svc.tdraw_text(win, text, x, y); }
-inline void svc_tdraw_pixels(TwinWindow *win, int n, const int32_t *x, const int32_t *y)
+inline void svc_tdraw_text(TwinWindow* win, const char* text, int x, int y) { tovak_svc.tdraw_text(win, text, x, y); }
+inline void svc_tdraw_pixels(TwinWindow* win, int n, const int32_t* x, const int32_t* y)
 {
-  tovak_svc.tdraw_pixels(win, n, x, y);
+    tovak_svc.tdraw_pixels(win, n, x, y);
 }
-inline void svc_tdraw_mark_point(TwinWindow *win, int x, int y, int index) { tovak_svc.tdraw_mark_point(win, x, y, index); }
-inline void svc_tdraw_mark_listed_points(TwinWindow *win, const ListNode *list, int index, const int32_t *x,
-                                         const int32_t *y)
+inline void svc_tdraw_mark_point(TwinWindow* win, int x, int y, int index)
 {
-  tovak_svc.tdraw_mark_listed_points(win, list, index, x, y);
+    tovak_svc.tdraw_mark_point(win, x, y, index);
 }
-inline void svc_obj_window_close(QVL_OBJEKT *o) { tovak_svc.obj_window_close(o); }
-inline int svc_obj_window_refresh(TwinWindow *win) { return tovak_svc.obj_window_refresh(win); }
-inline void svc_drei_window_groups_changed(DREI_OBJEKT *d) { tovak_svc.drei_window_groups_changed(d); }
-inline void svc_mat_window_show_changed(QVL_OBJEKT *o, const float *saved) { tovak_svc.mat_window_show_changed(o, saved); }
-inline void svc_surf_window_update(QVL_OBJEKT *o, int changing) { tovak_svc.surf_window_update(o, changing); }
-inline void svc_surf_window_draw_curve(QVL_OBJEKT *o, int draw) { tovak_svc.surf_window_draw_curve(o, draw); }
-inline void svc_txm_editor_angle_changed(QVL_OBJEKT *m) { tovak_svc.txm_editor_angle_changed(m); }
-inline void svc_txm_table_refresh(QVL_OBJEKT *m) { tovak_svc.txm_table_refresh(m); }
+inline void svc_tdraw_mark_listed_points(TwinWindow* win, const ListNode* list, int index, const int32_t* x,
+                                         const int32_t* y)
+{
+    tovak_svc.tdraw_mark_listed_points(win, list, index, x, y);
+}
+inline void svc_obj_window_close(QVL_OBJEKT* o) { tovak_svc.obj_window_close(o); }
+inline int svc_obj_window_refresh(TwinWindow* win) { return tovak_svc.obj_window_refresh(win); }
+inline void svc_drei_window_groups_changed(DREI_OBJEKT* d) { tovak_svc.drei_window_groups_changed(d); }
+inline void svc_mat_window_show_changed(QVL_OBJEKT* o, const float* saved)
+{
+    tovak_svc.mat_window_show_changed(o, saved);
+}
+inline void svc_surf_window_update(QVL_OBJEKT* o, int changing) { tovak_svc.surf_window_update(o, changing); }
+inline void svc_surf_window_draw_curve(QVL_OBJEKT* o, int draw) { tovak_svc.surf_window_draw_curve(o, draw); }
+inline void svc_txm_editor_angle_changed(QVL_OBJEKT* m) { tovak_svc.txm_editor_angle_changed(m); }
+inline void svc_txm_table_refresh(QVL_OBJEKT* m) { tovak_svc.txm_table_refresh(m); }
 
-inline int svc_prim_build_box(GEO_OBJEKT *body, const Vec3 *centre, float a, float b, float c)
+inline int svc_prim_build_box(GEO_OBJEKT* body, const Vec3* centre, float a, float b, float c)
 {
-  return tool_svc.prim_build_box(body, centre, a, b, c);
+    return tool_svc.prim_build_box(body, centre, a, b, c);
 }
-inline int svc_prim_build_sphere(GEO_OBJEKT *body, const Vec3 *centre, float radius, int rings, int segments,
+inline int svc_prim_build_sphere(GEO_OBJEKT* body, const Vec3* centre, float radius, int rings, int segments,
                                  int replace)
 {
-  return tool_svc.prim_build_sphere(body, centre, radius, rings, segments, replace);
+    return tool_svc.prim_build_sphere(body, centre, radius, rings, segments, replace);
 }
-inline int svc_prim_build_torus(GEO_OBJEKT *body, const Vec3 *centre, float r1, float r2, int n1, int n2)
+inline int svc_prim_build_torus(GEO_OBJEKT* body, const Vec3* centre, float r1, float r2, int n1, int n2)
 {
-  return tool_svc.prim_build_torus(body, centre, r1, r2, n1, n2);
+    return tool_svc.prim_build_torus(body, centre, r1, r2, n1, n2);
 }
-inline int svc_bind_material(GEO_OBJEKT *body, PointGroup *group, QVL_OBJEKT *material, char *msg, int rebuild)
+inline int svc_bind_material(GEO_OBJEKT* body, PointGroup* group, QVL_OBJEKT* material, char* msg, int rebuild)
 {
-  return tool_svc.bind_material(body, group, material, msg, rebuild);
+    return tool_svc.bind_material(body, group, material, msg, rebuild);
 }
-inline int svc_bind_material_ex(GEO_OBJEKT *body, PointGroup *group, QVL_OBJEKT *material, char *msg, int rebuild,
-                                QVL_OBJEKT *texture_object)
+inline int svc_bind_material_ex(GEO_OBJEKT* body, PointGroup* group, QVL_OBJEKT* material, char* msg, int rebuild,
+                                QVL_OBJEKT* texture_object)
 {
-  return tool_svc.bind_material_ex(body, group, material, msg, rebuild, texture_object);
+    return tool_svc.bind_material_ex(body, group, material, msg, rebuild, texture_object);
 }
 inline void svc_body_window_refresh(void) { tool_svc.body_window_refresh(); }
 
 inline int svc_seq_available(void) { return anim_svc.seq_available(); }
-inline ListNode *svc_seq_list(void) { return anim_svc.seq_list(); }
-inline SequenceRecord *svc_seq_new_record(const char *name, int track_count)
+inline ListNode* svc_seq_list(void) { return anim_svc.seq_list(); }
+inline SequenceRecord* svc_seq_new_record(const char* name, int track_count)
 {
-  return anim_svc.seq_new_record(name, track_count);
+    return anim_svc.seq_new_record(name, track_count);
 }
-inline int svc_seq_add_track(SequenceRecord *seq, Track *track) { return anim_svc.seq_add_track(seq, track); }
-inline int svc_seq_bind_object(SequenceRecord *seq, QVL_OBJEKT *o, QVL_OBJEKT *second, uint32_t value)
+inline int svc_seq_add_track(SequenceRecord* seq, Track* track) { return anim_svc.seq_add_track(seq, track); }
+inline int svc_seq_bind_object(SequenceRecord* seq, QVL_OBJEKT* o, QVL_OBJEKT* second, uint32_t value)
 {
-  return anim_svc.seq_bind_object(seq, o, second, value);
+    return anim_svc.seq_bind_object(seq, o, second, value);
 }
-inline void svc_seq_free(SequenceRecord *seq) { anim_svc.seq_free(seq); }
-inline SequenceRecord *svc_seq_find_for_object(const QVL_OBJEKT *o) { return anim_svc.seq_find_for_object(o); }
-inline int svc_seq_describe(SequenceRecord *seq, char *name, QVL_OBJEKT **bound, QVL_OBJEKT **second,
-                            uint32_t *value, int *track_count)
+inline void svc_seq_free(SequenceRecord* seq) { anim_svc.seq_free(seq); }
+inline SequenceRecord* svc_seq_find_for_object(const QVL_OBJEKT* o) { return anim_svc.seq_find_for_object(o); }
+inline int svc_seq_describe(SequenceRecord* seq, char* name, QVL_OBJEKT** bound, QVL_OBJEKT** second, uint32_t* value,
+                            int* track_count)
 {
-  return anim_svc.seq_describe(seq, name, bound, second, value, track_count);
+    return anim_svc.seq_describe(seq, name, bound, second, value, track_count);
 }
-inline void svc_seq_set_bound_object(SequenceRecord *seq, QVL_OBJEKT *o) { anim_svc.seq_set_bound_object(seq, o); }
-inline void svc_seq_replace_target(const QVL_OBJEKT *from, QVL_OBJEKT *to) { anim_svc.seq_replace_target(from, to); }
-inline Track *svc_seq_get_track(SequenceRecord *seq, int i) { return anim_svc.seq_get_track(seq, i); }
-inline int svc_trk_write_chunk(const Track *track, FILE *f) { return anim_svc.trk_write_chunk(track, f); }
-inline Track *svc_trk_read_chunk(FILE *f, int *status) { return anim_svc.trk_read_chunk(f, status); }
-inline void svc_trk_free(Track *track) { anim_svc.trk_free(track); }
+inline void svc_seq_set_bound_object(SequenceRecord* seq, QVL_OBJEKT* o) { anim_svc.seq_set_bound_object(seq, o); }
+inline void svc_seq_replace_target(const QVL_OBJEKT* from, QVL_OBJEKT* to) { anim_svc.seq_replace_target(from, to); }
+inline Track* svc_seq_get_track(SequenceRecord* seq, int i) { return anim_svc.seq_get_track(seq, i); }
+inline int svc_trk_write_chunk(const Track* track, FILE* f) { return anim_svc.trk_write_chunk(track, f); }
+inline Track* svc_trk_read_chunk(FILE* f, int* status) { return anim_svc.trk_read_chunk(f, status); }
+inline void svc_trk_free(Track* track) { anim_svc.trk_free(track); }

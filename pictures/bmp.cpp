@@ -91,8 +91,7 @@ int img_bmp_open_read(const char* name, int* height, int* width, int* colours)
     const uint32_t n = used ? used : 1u << bits;
     if (n > 256)
         return fail_read("Datei nicht korrekt");
-    if (file_seek(f, 14 + static_cast<long>(header_size)) != 0 ||
-        file_read(rd.pal, 4, n, f) != n)
+    if (file_seek(f, 14 + static_cast<long>(header_size)) != 0 || file_read(rd.pal, 4, n, f) != n)
         return fail_read(READ_ERROR);
 
     // Negative heights are stored top-down; every row must lie in the file,
@@ -188,20 +187,20 @@ int img_bmp_open_write(const char* name, int height, int width, int colours)
     // File size and pixel-data offset are set at close.
     FILE* f = wr.file;
     int ok = file_write("BM", 1, 2, f) == 2;
-    ok &= file_write_u32(f, 0);          // file size
-    ok &= file_write_u16(f, 0);          // reserved
+    ok &= file_write_u32(f, 0);  // file size
+    ok &= file_write_u16(f, 0);  // reserved
     ok &= file_write_u16(f, 0);
-    ok &= file_write_u32(f, 0);          // pixel-data offset
+    ok &= file_write_u32(f, 0);  // pixel-data offset
     ok &= file_write_u32(f, INFO_HEADER_SIZE);
     ok &= file_write_u32(f, static_cast<uint32_t>(width));
     ok &= file_write_u32(f, static_cast<uint32_t>(height));
-    ok &= file_write_u16(f, 1);          // planes
-    ok &= file_write_u16(f, 8);          // bits per pixel
-    ok &= file_write_u32(f, 0);          // compression
-    ok &= file_write_u32(f, 0);          // image size
-    ok &= file_write_u32(f, 10000);      // resolutions
+    ok &= file_write_u16(f, 1);      // planes
+    ok &= file_write_u16(f, 8);      // bits per pixel
+    ok &= file_write_u32(f, 0);      // compression
+    ok &= file_write_u32(f, 0);      // image size
+    ok &= file_write_u32(f, 10000);  // resolutions
     ok &= file_write_u32(f, 10000);
-    ok &= file_write_u32(f, 0);          // colours used
+    ok &= file_write_u32(f, 0);                               // colours used
     ok &= file_write_u32(f, static_cast<uint32_t>(colours));  // important colours
     if (!ok) {
         file_close(wr.file);
@@ -234,8 +233,7 @@ int img_bmp_write_line(const uint8_t* index)
     std::memcpy(wr.pixels.data() + static_cast<size_t>(wr.height - 1 - wr.lines) * wr.stride, index,
                 static_cast<size_t>(wr.width));
     wr.lines++;
-    if (wr.lines == wr.height &&
-        file_write(wr.pixels.data(), 1, wr.pixels.size(), wr.file) != wr.pixels.size()) {
+    if (wr.lines == wr.height && file_write(wr.pixels.data(), 1, wr.pixels.size(), wr.file) != wr.pixels.size()) {
         img_cmap_set_error("BMP-Bild: schreibe-fehler");
         return 0;
     }

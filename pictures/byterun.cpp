@@ -38,9 +38,9 @@ int img_byterun1_pack(const uint8_t* src, uint8_t* dst, int len, int* packed_len
         return 0;
     }
     uint8_t buf[128];
-    int nbuf = 1;          // pending literal bytes
-    int run_start = 0;     // buffer position where the current equal run began
-    int run = 0;           // length of the replicate run (replicate mode only)
+    int nbuf = 1;       // pending literal bytes
+    int run_start = 0;  // buffer position where the current equal run began
+    int run = 0;        // length of the replicate run (replicate mode only)
     bool replicate = false;
     buf[0] = src[0];
 

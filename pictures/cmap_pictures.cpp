@@ -58,15 +58,9 @@ struct CmapTypeInfo {
     const CmapFormat* format;
 };
 constexpr CmapTypeInfo TYPES[] = {
-    {"Dummy", 0, 0, 0, nullptr},
-    {"Dummy", 0, 0, 0, nullptr},
-    {"Dummy", 0, 0, 0, nullptr},
-    {"Dummy", 0, 0, 0, nullptr},
-    {"UCMAP", 2, 256, 0, &TCMP_FORMAT},
-    {"IFF", 2, 256, 0, &IFF_FORMAT},
-    {"IFF-HAM", 2, 16, 1, &IFF_FORMAT},
-    {"IFF-HAM8", 2, 64, 2, &IFF_FORMAT},
-    {"BMP", 256, 256, 0, &BMP_FORMAT},
+    {"Dummy", 0, 0, 0, nullptr},        {"Dummy", 0, 0, 0, nullptr},         {"Dummy", 0, 0, 0, nullptr},
+    {"Dummy", 0, 0, 0, nullptr},        {"UCMAP", 2, 256, 0, &TCMP_FORMAT},  {"IFF", 2, 256, 0, &IFF_FORMAT},
+    {"IFF-HAM", 2, 16, 1, &IFF_FORMAT}, {"IFF-HAM8", 2, 64, 2, &IFF_FORMAT}, {"BMP", 256, 256, 0, &BMP_FORMAT},
 };
 constexpr int TYPE_COUNT = sizeof TYPES / sizeof TYPES[0];
 static_assert(TYPE_COUNT == 9);
@@ -82,10 +76,7 @@ struct Picture {
 Picture rd, wr;
 std::string error_text;
 
-const CmapFormat* format_of(int type)
-{
-    return type >= 0 && type < TYPE_COUNT ? TYPES[type].format : nullptr;
-}
+const CmapFormat* format_of(int type) { return type >= 0 && type < TYPE_COUNT ? TYPES[type].format : nullptr; }
 
 }  // namespace
 
@@ -207,10 +198,7 @@ int img_cmap_list_types(int* types, int n)
     return count;
 }
 
-const char* img_cmap_type_name(int type)
-{
-    return type >= 0 && type < TYPE_COUNT ? TYPES[type].name : "Dummy";
-}
+const char* img_cmap_type_name(int type) { return type >= 0 && type < TYPE_COUNT ? TYPES[type].name : "Dummy"; }
 
 int img_cmap_type_limits(int type, int* min_colours, int* max_colours, int* ham_kind)
 {

@@ -30,8 +30,7 @@ inline int img_iff_rowbytes(int width) { return 2 * ((width + 15) / 16); }
 
 // Clears nplanes plane rows of rowbytes and sets bit p of each pixel into
 // plane p, leftmost pixel in the most significant bit.
-void img_planes_from_chunky(uint8_t* const* planes, int nplanes, int width, const uint8_t* pixels,
-                            int rowbytes);
+void img_planes_from_chunky(uint8_t* const* planes, int nplanes, int width, const uint8_t* pixels, int rowbytes);
 // Three channels: red into planes 0-7, green 8-15, blue 16-23.
 void img_planes_from_chunky(uint8_t* const* planes, int width, const uint8_t* red, const uint8_t* green,
                             const uint8_t* blue, int rowbytes);

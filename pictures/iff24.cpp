@@ -52,16 +52,15 @@ long find_line_end(int* lines, long limit = -1)
     long end = BODY_SIZE_POS + 4;
     *lines = 0;
     if (file_seek(f, 0) != 0 || iff_read_form_ilbm(f) != 1 || !iff_read_chunk(f, id, &size) ||
-        std::memcmp(id, "BMHD", 4) != 0 || !iff_read_bmhd(f, size, &bmhd) || bmhd.nplanes != 24 ||
-        bmhd.w != wr.width || bmhd.masking == 1 || bmhd.compression == 0 || file_seek(f, end) != 0)
+        std::memcmp(id, "BMHD", 4) != 0 || !iff_read_bmhd(f, size, &bmhd) || bmhd.nplanes != 24 || bmhd.w != wr.width ||
+        bmhd.masking == 1 || bmhd.compression == 0 || file_seek(f, end) != 0)
         return end;
     while (*lines < bmhd.h && (limit < 0 || end < limit)) {
         for (int p = 0; p < 24; p++) {
             uint8_t* row = wr.planes.data();
-            const int ok = bmhd.compression != 0
-                               ? img_byterun1_unpack(f, row, wr.rowbytes)
-                               : file_read(row, 1, static_cast<size_t>(wr.rowbytes), f) ==
-                                     static_cast<size_t>(wr.rowbytes);
+            const int ok = bmhd.compression != 0 ? img_byterun1_unpack(f, row, wr.rowbytes)
+                                                 : file_read(row, 1, static_cast<size_t>(wr.rowbytes), f) ==
+                                                       static_cast<size_t>(wr.rowbytes);
             if (!ok)
                 return end;
         }
@@ -143,10 +142,9 @@ int img_iff24_read_line(uint8_t* red, uint8_t* green, uint8_t* blue)
     uint8_t* rows[25];
     for (int p = 0; p < nrows; p++) {
         rows[p] = rd.planes.data() + static_cast<size_t>(p) * rd.rowbytes;
-        const int ok = rd.compression != 0
-                           ? img_byterun1_unpack(rd.file, rows[p], rd.rowbytes)
-                           : file_read(rows[p], 1, static_cast<size_t>(rd.rowbytes), rd.file) ==
-                                 static_cast<size_t>(rd.rowbytes);
+        const int ok = rd.compression != 0 ? img_byterun1_unpack(rd.file, rows[p], rd.rowbytes)
+                                           : file_read(rows[p], 1, static_cast<size_t>(rd.rowbytes), rd.file) ==
+                                                 static_cast<size_t>(rd.rowbytes);
         if (!ok) {
             error_text = BROKEN;
             return 0;

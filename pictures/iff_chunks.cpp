@@ -88,8 +88,7 @@ int iff_finish(FILE* f, long body_size_pos, int lines)
     }
     ok &= file_seek(f, IFF_FORM_SIZE_POS) == 0 && file_write_be32(f, static_cast<uint32_t>(length - 8));
     if (body_size_pos > 0)
-        ok &= file_seek(f, body_size_pos) == 0 &&
-              file_write_be32(f, static_cast<uint32_t>(length - body_size_pos - 4));
+        ok &= file_seek(f, body_size_pos) == 0 && file_write_be32(f, static_cast<uint32_t>(length - body_size_pos - 4));
     ok &= file_seek(f, IFF_BMHD_H_POS) == 0 && file_write_be16(f, static_cast<uint16_t>(lines));
     ok &= file_seek(f, IFF_BMHD_PAGE_HEIGHT_POS) == 0 && file_write_be16(f, static_cast<uint16_t>(lines));
     ok &= std::fflush(f) == 0;

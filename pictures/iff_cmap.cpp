@@ -139,10 +139,9 @@ int img_iff_cmap_read_line(uint8_t* index)
     uint8_t* rows[9];
     for (int p = 0; p < nrows; p++) {
         rows[p] = rd.planes.data() + static_cast<size_t>(p) * rd.rowbytes;
-        const int ok = rd.compression != 0
-                           ? img_byterun1_unpack(rd.file, rows[p], rd.rowbytes)
-                           : file_read(rows[p], 1, static_cast<size_t>(rd.rowbytes), rd.file) ==
-                                 static_cast<size_t>(rd.rowbytes);
+        const int ok = rd.compression != 0 ? img_byterun1_unpack(rd.file, rows[p], rd.rowbytes)
+                                           : file_read(rows[p], 1, static_cast<size_t>(rd.rowbytes), rd.file) ==
+                                                 static_cast<size_t>(rd.rowbytes);
         if (!ok) {
             img_cmap_set_error(BROKEN);
             return 0;

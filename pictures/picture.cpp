@@ -153,7 +153,7 @@ const PictureLineIO* const type_io[11] = {
     &kalto_io,  // 1 Kalto picture without a name
     &iff24_io,  // 2 IFF24
     &trgb_io,   // 3 RGB
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,   nullptr, nullptr, nullptr, nullptr,
     &jpeg_io,  // 9 JPEG
     &tiff_io,  // 10 TIFF24
 };
@@ -165,10 +165,7 @@ const PictureLineIO* const probe_order[] = {&kalto_io, &iff24_io, &trgb_io, &tif
 const int offered_types[5] = {IMG_TYPE_KALTO, IMG_TYPE_IFF24, IMG_TYPE_RGB, IMG_TYPE_TIFF24, IMG_TYPE_JPEG};
 const char* const offered_names[5] = {"KALTO", "IFF24", "RGB", "TIFF24", "JPEG"};
 
-const PictureLineIO* io_of(int type)
-{
-    return type >= 0 && type <= 10 ? type_io[type] : nullptr;
-}
+const PictureLineIO* io_of(int type) { return type >= 0 && type <= 10 ? type_io[type] : nullptr; }
 
 }  // namespace
 

@@ -58,9 +58,13 @@ struct TiffEntry {
 size_t type_size(uint32_t type)
 {
     switch (type) {
-    case 1: case 6: case 7: return 1;   // BYTE, SBYTE, UNDEFINED
-    case 3: case 8: return 2;           // SHORT, SSHORT
-    case 4: case 9: return 4;           // LONG, SLONG
+    case 1:
+    case 6:
+    case 7: return 1;  // BYTE, SBYTE, UNDEFINED
+    case 3:
+    case 8: return 2;  // SHORT, SSHORT
+    case 4:
+    case 9: return 4;  // LONG, SLONG
     default: return 0;
     }
 }
@@ -100,8 +104,22 @@ bool tag_scalar(const TiffFile& t, const TiffEntry& e, uint32_t dflt, uint32_t* 
 }
 
 enum Tag {
-    T_WIDTH, T_HEIGHT, T_BITS, T_COMPRESSION, T_PHOTOMETRIC, T_FILLORDER, T_OFFSETS, T_SAMPLES, T_ROWS,
-    T_COUNTS, T_PLANAR, T_PREDICTOR, T_TILEW, T_TILEL, T_EXTRA, T_NUM
+    T_WIDTH,
+    T_HEIGHT,
+    T_BITS,
+    T_COMPRESSION,
+    T_PHOTOMETRIC,
+    T_FILLORDER,
+    T_OFFSETS,
+    T_SAMPLES,
+    T_ROWS,
+    T_COUNTS,
+    T_PLANAR,
+    T_PREDICTOR,
+    T_TILEW,
+    T_TILEL,
+    T_EXTRA,
+    T_NUM
 };
 
 int tag_index(uint32_t tag)
@@ -146,8 +164,8 @@ bool read_strips(const TiffFile& t, const TiffEntry* e, uint32_t compression, ui
     std::vector<uint8_t> scratch;
     for (uint32_t s = 0; s < strips; s++) {
         uint32_t offset, count;
-        if (!entry_value(t, e[T_OFFSETS], s, &offset) || !entry_value(t, e[T_COUNTS], s, &count) ||
-            offset > t.size || count > t.size - offset)
+        if (!entry_value(t, e[T_OFFSETS], s, &offset) || !entry_value(t, e[T_COUNTS], s, &count) || offset > t.size ||
+            count > t.size - offset)
             return false;
         uint32_t first = s * rows;
         uint32_t n = height - first < rows ? height - first : rows;
@@ -328,8 +346,7 @@ int img_tiff_open_read(const char* name, int* height, int* width)
     case 8: return refuse("CIE L*a*b*-Farbformat wird nicht unterstützt!");
     default: break;
     }
-    if (photometric != 2 || samples != 3 || bits != 8 || w == 0 || h == 0 || w > 0x7FFFFFFF / 3 ||
-        h > 0x7FFFFFFF)
+    if (photometric != 2 || samples != 3 || bits != 8 || w == 0 || h == 0 || w > 0x7FFFFFFF / 3 || h > 0x7FFFFFFF)
         return refuse(file_error);
     if (rows == 0)
         return refuse(file_error);

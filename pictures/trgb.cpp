@@ -114,7 +114,4 @@ int img_trgb_close_write()
 
 long img_trgb_write_tell() { return write_file ? file_tell(write_file) : -1; }
 
-int img_trgb_write_seek(long position)
-{
-    return write_file && file_seek(write_file, position) == 0 ? 1 : 0;
-}
+int img_trgb_write_seek(long position) { return write_file && file_seek(write_file, position) == 0 ? 1 : 0; }

@@ -124,9 +124,7 @@ LRESULT ctl_edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return DefWindowProcA(hwnd, msg, wp, lp);
     EditState& e = it->second;
     switch (msg) {
-    case WM_NCDESTROY:
-        edits().erase(it);
-        return 0;
+    case WM_NCDESTROY: edits().erase(it); return 0;
     case WM_SETTEXT: {
         const char* s = lp ? reinterpret_cast<const char*>(lp) : "";
         e.text = limited(s);
@@ -145,15 +143,13 @@ LRESULT ctl_edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         buf[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(e.text.size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(e.text.size());
     case WM_SETFONT:
         e.font = reinterpret_cast<HFONT>(wp);
         if (lp)
             changed(hwnd);
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(e.font);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(e.font);
     case WM_CHAR: {
         unsigned ch = static_cast<unsigned>(wp);
         if (ch == VK_BACK) {
@@ -190,13 +186,8 @@ LRESULT ctl_edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-    case WM_ENABLE:
-        changed(hwnd);
-        return 0;
-    case WM_PAINT:
-        paint(hwnd, e);
-        return 0;
-    default:
-        return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_ENABLE: changed(hwnd); return 0;
+    case WM_PAINT: paint(hwnd, e); return 0;
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
     }
 }

@@ -31,11 +31,11 @@ std::unordered_map<HWND, ScrollState>& bars()
 
 struct Layout {
     bool vertical;
-    int length;     // along the bar
-    int thickness;  // across it
-    int arrow;      // arrow box and thumb length
+    int length;          // along the bar
+    int thickness;       // across it
+    int arrow;           // arrow box and thumb length
     int track0, track1;  // the track, between the arrows
-    int thumb0;     // start of the thumb
+    int thumb0;          // start of the thumb
 };
 
 Layout layout(const WindowRecord* w, const ScrollState& s)
@@ -108,9 +108,7 @@ LRESULT ctl_scroll_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return DefWindowProcA(hwnd, msg, wp, lp);
     ScrollState& s = it->second;
     switch (msg) {
-    case WM_NCDESTROY:
-        bars().erase(it);
-        return 0;
+    case WM_NCDESTROY: bars().erase(it); return 0;
     case WM_LBUTTONDOWN: {
         Layout l = layout(w, s);
         int at = l.vertical ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp);
@@ -157,17 +155,10 @@ LRESULT ctl_scroll_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         if (it != bars().end())
             notify(hwnd, SB_ENDSCROLL, it->second.pos);
         return 0;
-    case WM_CAPTURECHANGED:
-        s.pressed = s.dragging = false;
-        return 0;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_PAINT:
-        paint(hwnd, s);
-        return 0;
-    default:
-        return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_CAPTURECHANGED: s.pressed = s.dragging = false; return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_PAINT: paint(hwnd, s); return 0;
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
     }
 }
 

@@ -204,16 +204,16 @@ int run_dialog(OPENFILENAMEA* ofn, const std::string& folder, const std::string&
     dl.pattern = pattern;
     g_dialog = &dl;
     const Desktop& d = wm_desktop();
-    dl.hwnd = CreateWindowExA(0, "#filedlg", ofn->lpstrTitle ? ofn->lpstrTitle : "Öffnen",
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU, (d.width - k_w) / 2, (d.height - k_h) / 2, k_w, k_h,
-                              nullptr, nullptr, nullptr, nullptr);
+    dl.hwnd =
+        CreateWindowExA(0, "#filedlg", ofn->lpstrTitle ? ofn->lpstrTitle : "Öffnen", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                        (d.width - k_w) / 2, (d.height - k_h) / 2, k_w, k_h, nullptr, nullptr, nullptr, nullptr);
     if (!dl.hwnd) {
         g_dialog = nullptr;
         g_error = CDERR_INITIALIZATION;
         return 0;
     }
-    dl.name_field = CreateWindowExA(0, "edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 8, 208, 336,
-                                    22, dl.hwnd, nullptr, nullptr, nullptr);
+    dl.name_field = CreateWindowExA(0, "edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 8, 208, 336, 22,
+                                    dl.hwnd, nullptr, nullptr, nullptr);
     if (dl.name_field)
         SetWindowLongA(dl.name_field, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(name_field_proc));
     read_folder(dl);
@@ -257,7 +257,8 @@ int answer(OPENFILENAMEA* ofn, const std::string& path)
     size_t name = cut == std::string::npos ? 0 : cut + 1;
     ofn->nFileOffset = static_cast<WORD>(std::min<size_t>(name, 0xFFFF));
     size_t dot = path.find_last_of('.');
-    ofn->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot > name ? std::min<size_t>(dot + 1, 0xFFFF) : 0);
+    ofn->nFileExtension =
+        static_cast<WORD>(dot != std::string::npos && dot > name ? std::min<size_t>(dot + 1, 0xFFFF) : 0);
     if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
         std::string title = path.substr(name);
         size_t n = ctl_utf8_prefix(title, static_cast<size_t>(ofn->nMaxFileTitle) - 1);
@@ -275,12 +276,8 @@ LRESULT ctl_filedlg_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     if (!dl || (dl->hwnd && dl->hwnd != hwnd))
         return DefWindowProcA(hwnd, msg, wp, lp);
     switch (msg) {
-    case WM_PAINT:
-        paint(hwnd);
-        return 0;
-    case WM_CLOSE:
-        dl->done = true;
-        return 0;
+    case WM_PAINT: paint(hwnd); return 0;
+    case WM_CLOSE: dl->done = true; return 0;
     case WM_LBUTTONUP: {
         POINT q{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};  // client coordinates
         if (inside(k_ok, q)) {
@@ -302,8 +299,7 @@ LRESULT ctl_filedlg_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         }
         return 0;
     }
-    default:
-        return DefWindowProcA(hwnd, msg, wp, lp);
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
     }
 }
 
@@ -319,8 +315,12 @@ BOOL GetOpenFileNameA(OPENFILENAMEA* ofn)
         return FALSE;
     }
     std::string start(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
-    PlatFileDialogRecord rec{ofn->lpstrTitle ? ofn->lpstrTitle : "", ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "",
-                             start, ofn->Flags, 0, ""};
+    PlatFileDialogRecord rec{ofn->lpstrTitle ? ofn->lpstrTitle : "",
+                             ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "",
+                             start,
+                             ofn->Flags,
+                             0,
+                             ""};
     // The folder: the initial one, else the folder part of the file buffer;
     // the pattern: the name part of the file buffer when it holds a wildcard.
     std::string folder = rec.initial_dir, pattern = "*.*";

@@ -124,8 +124,14 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, i
             BYTE* p = at(d, static_cast<int>(x0 + static_cast<int64_t>(i)), dy);
             int v = needs_source ? block[j * cw + i] : 0;
             switch (rop) {
-            case SRCCOPY: if (v < 256) *p = static_cast<BYTE>(v); break;
-            case SRCINVERT: if (v < 256) *p = static_cast<BYTE>(*p ^ v); break;
+            case SRCCOPY:
+                if (v < 256)
+                    *p = static_cast<BYTE>(v);
+                break;
+            case SRCINVERT:
+                if (v < 256)
+                    *p = static_cast<BYTE>(*p ^ v);
+                break;
             case DSTINVERT: *p = static_cast<BYTE>(~*p); break;
             case BLACKNESS: *p = 1; break;
             default: *p = 2; break;  // WHITENESS
@@ -148,8 +154,8 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int src_
         return 0;
     const BITMAPINFOHEADER& h = info->bmiHeader;
     int bpp = h.biBitCount;
-    if ((bpp != 8 && bpp != 24) || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 ||
-        width > 65536 || height > 65536)
+    if ((bpp != 8 && bpp != 24) || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 || width > 65536 ||
+        height > 65536)
         return 0;
     if (bpp == 24 && colour_use == DIB_PAL_INDICES)
         return 0;
@@ -190,7 +196,8 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int src_
     int64_t i1 = std::min<int64_t>(width, int64_t{s.clip.right} - x - s.ox);
     for (int64_t j = j0; j < j1; ++j) {
         int64_t scan = top_down ? int64_t{src_y} + j : int64_t{src_y} + height - 1 - j;
-        if (scan < static_cast<int64_t>(start_scan) || scan >= static_cast<int64_t>(start_scan) + lines || scan >= dib_h)
+        if (scan < static_cast<int64_t>(start_scan) || scan >= static_cast<int64_t>(start_scan) + lines ||
+            scan >= dib_h)
             continue;
         int dy = static_cast<int>(y + j + s.oy);
         const BYTE* row = data + static_cast<size_t>(scan - start_scan) * stride;
@@ -206,7 +213,8 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int src_
             } else {
                 // Neighbouring pixels often share their colour: match each new colour once.
                 const BYTE* p = row + sx * 3;
-                uint32_t rgb = static_cast<uint32_t>(p[2]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[0]) << 16;
+                uint32_t rgb =
+                    static_cast<uint32_t>(p[2]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[0]) << 16;
                 if (rgb != last_rgb) {
                     last_rgb = rgb;
                     last_index = static_cast<BYTE>(gdi_nearest_index(p[2], p[1], p[0], 0, PLAT_PALETTE_SIZE));

@@ -27,10 +27,9 @@ int g_depth = 8;
 
 // The 20 reserved entries: 0 grey, 1 black, 2 white, then 17 fixed colours.
 const BYTE k_reserved[PLAT_RESERVED_COLOURS][3] = {
-    {192, 192, 192}, {0, 0, 0},       {255, 255, 255}, {128, 0, 0},     {0, 128, 0},
-    {128, 128, 0},   {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {128, 128, 128},
-    {255, 0, 0},     {0, 255, 0},     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},
-    {0, 255, 255},   {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
+    {192, 192, 192}, {0, 0, 0},     {255, 255, 255}, {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+    {128, 0, 128},   {0, 128, 128}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},   {0, 0, 255},
+    {255, 0, 255},   {0, 255, 255}, {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
 };
 
 PALETTEENTRY g_system_palette[PLAT_PALETTE_SIZE];
@@ -77,18 +76,18 @@ PlatGdiObject* stock(int index)
     PlatGdiObject* objects = g_stock_objects;
     static bool ready = false;
     if (!ready) {
-        const COLORREF brush_colours[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
-                                          RGB(64, 64, 64), RGB(0, 0, 0)};
+        const COLORREF brush_colours[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128), RGB(64, 64, 64),
+                                          RGB(0, 0, 0)};
         for (int i = WHITE_BRUSH; i <= BLACK_BRUSH; ++i)
             objects[i] = make_stock(OBJ_BRUSH, brush_colours[i], 0, 0);
-        objects[NULL_BRUSH] = make_stock(OBJ_BRUSH, 0, 1, 0);             // BS_NULL
+        objects[NULL_BRUSH] = make_stock(OBJ_BRUSH, 0, 1, 0);  // BS_NULL
         objects[WHITE_PEN] = make_stock(OBJ_PEN, RGB(255, 255, 255), 0, 0);
         objects[BLACK_PEN] = make_stock(OBJ_PEN, 0, 0, 0);
-        objects[NULL_PEN] = make_stock(OBJ_PEN, 0, 5, 0);                 // PS_NULL
+        objects[NULL_PEN] = make_stock(OBJ_PEN, 0, 5, 0);  // PS_NULL
         for (int i = OEM_FIXED_FONT; i <= DEVICE_DEFAULT_FONT; ++i)
             objects[i] = make_stock(OBJ_FONT, 0, 0, 16);
         objects[DEFAULT_PALETTE] = make_stock(OBJ_PAL, 0, 0, 0);
-        objects[DEFAULT_PALETTE + 1] = make_stock(OBJ_FONT, 0, 0, 16);    // SYSTEM_FIXED_FONT
+        objects[DEFAULT_PALETTE + 1] = make_stock(OBJ_FONT, 0, 0, 16);  // SYSTEM_FIXED_FONT
         // The fixed-pitch stock fonts draw with the monospaced face.
         objects[OEM_FIXED_FONT].face = "Terminal";
         objects[ANSI_FIXED_FONT].face = "Courier";
@@ -271,9 +270,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
                     return nullptr;
         slot = &hdc->bitmap;
         break;
-    case OBJ_REGION:
-        SelectClipRgn(hdc, obj);
-        return reinterpret_cast<HGDIOBJ>(intptr_t{2});  // SIMPLEREGION
+    case OBJ_REGION: SelectClipRgn(hdc, obj); return reinterpret_cast<HGDIOBJ>(intptr_t{2});  // SIMPLEREGION
     default: return nullptr;
     }
     HGDIOBJ old = *slot;

@@ -71,8 +71,9 @@ struct PenPlot {
         for (int yy = y0; yy < y0 + w; ++yy)
             for (int xx = x0; xx < x0 + w; ++xx)
                 if (gdi_in_clip(s, xx, yy))
-                    gdi_apply_rop(&s.pixels[static_cast<size_t>(yy) * static_cast<size_t>(s.stride) + static_cast<size_t>(xx)],
-                                  i, hdc->rop2);
+                    gdi_apply_rop(
+                        &s.pixels[static_cast<size_t>(yy) * static_cast<size_t>(s.stride) + static_cast<size_t>(xx)], i,
+                        hdc->rop2);
     }
 
     void operator()(int x, int y) const
@@ -131,7 +132,8 @@ void line(const GdiSurface& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, c
     double p0[2] = {static_cast<double>(x0), static_cast<double>(y0)};
     double d[2] = {static_cast<double>(x1 - x0), static_cast<double>(y1 - y0)};
     double t0 = 0.0, t1 = 1.0;
-    const double pq[4][2] = {{-d[0], p0[0] - lo[0]}, {d[0], hi[0] - p0[0]}, {-d[1], p0[1] - lo[1]}, {d[1], hi[1] - p0[1]}};
+    const double pq[4][2] = {
+        {-d[0], p0[0] - lo[0]}, {d[0], hi[0] - p0[0]}, {-d[1], p0[1] - lo[1]}, {d[1], hi[1] - p0[1]}};
     for (const auto& [pk, q] : pq) {
         if (pk == 0.0) {
             if (q < 0.0)
@@ -305,7 +307,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
     PlatGdiObject* pen = usable_pen(hdc);
     PlatGdiObject* brush = gdi_object(hdc->brush);
     int inset = pen ? 1 : 0;
-    for (int y = std::max(t + inset, static_cast<int>(s.clip.top)); y < std::min(b - inset, static_cast<int>(s.clip.bottom)); ++y)
+    for (int y = std::max(t + inset, static_cast<int>(s.clip.top));
+         y < std::min(b - inset, static_cast<int>(s.clip.bottom)); ++y)
         gdi_brush_span(hdc, s, brush, hdc->rop2, y, std::max(l + inset, static_cast<int>(s.clip.left)),
                        std::min(r - inset, static_cast<int>(s.clip.right)));
     if (pen) {

@@ -9,16 +9,16 @@
 #include "platform/windows.h"
 
 struct PlatGdiObject {
-    DWORD type = 0;          // OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_PAL, OBJ_REGION, OBJ_BITMAP
-    bool stock = false;      // stock objects are never deleted
-    int style = 0;           // pen or brush style
-    int width = 0;           // pen width
-    int hatch = 0;           // brush hatch
+    DWORD type = 0;      // OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_PAL, OBJ_REGION, OBJ_BITMAP
+    bool stock = false;  // stock objects are never deleted
+    int style = 0;       // pen or brush style
+    int width = 0;       // pen width
+    int hatch = 0;       // brush hatch
     COLORREF colour = 0;
     std::vector<PALETTEENTRY> entries;  // palette
-    RECT rect{};             // region
+    RECT rect{};                        // region
     LONG font_height = 0;
-    std::string face;        // font
+    std::string face;  // font
     LONG font_weight = 400;
     int bitmap_w = 0;
     int bitmap_h = 0;
@@ -39,11 +39,11 @@ struct PlatDeviceContext {
     bool has_clip = false;
     int rop2 = R2_COPYPEN;
     int bk_mode = OPAQUE;
-    POINT pos{};                              // current position (MoveToEx, LineTo)
+    POINT pos{};  // current position (MoveToEx, LineTo)
     COLORREF text_colour = 0;
     COLORREF bk_colour = 0x00FFFFFF;
     UINT text_align = 0;
-    int dot_phase = 0;                        // where a dotted pen stands in its pattern
+    int dot_phase = 0;  // where a dotted pen stands in its pattern
 };
 
 bool gdi_valid_dc(HDC hdc);
@@ -53,6 +53,6 @@ PALETTEENTRY* gdi_system_palette();  // PLAT_PALETTE_SIZE entries
 int gdi_display_depth();
 void gdi_set_display_depth(int bits);
 void gdi_reset();
-PlatGdiObject* gdi_object(HGDIOBJ obj);        // null for a dead or foreign handle
+PlatGdiObject* gdi_object(HGDIOBJ obj);  // null for a dead or foreign handle
 HGDIOBJ gdi_new_object(PlatGdiObject o);
 PlatGdiObject* gdi_stock(int index);

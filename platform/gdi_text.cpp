@@ -23,8 +23,8 @@ const char* const k_font_dir = "/usr/share/fonts/truetype/dejavu/";
 
 struct Glyph {
     int advance = 0;
-    int left = 0;   // from the pen position to the bitmap's left edge
-    int top = 0;    // from the baseline up to the bitmap's top row
+    int left = 0;  // from the pen position to the bitmap's left edge
+    int top = 0;   // from the baseline up to the bitmap's top row
     int width = 0;
     int rows = 0;
     std::vector<BYTE> on;  // width x rows, 1 where the glyph is drawn
@@ -269,7 +269,7 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count)
         baseline = int64_t{y} - fi->descent;
     if (align & TA_UPDATECP)
         hdc->pos.x = static_cast<LONG>(((align & TA_CENTER) == TA_CENTER) ? x
-                                       : (align & TA_RIGHT)              ? left
+                                       : (align & TA_RIGHT)               ? left
                                                                           : left + width);
     GdiSurface s;
     if (!gdi_surface(hdc, &s))

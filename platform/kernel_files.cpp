@@ -24,9 +24,9 @@ DWORD error_from_errno()
     case ENOENT: return 2;   // ERROR_FILE_NOT_FOUND
     case ENOTDIR: return 3;  // ERROR_PATH_NOT_FOUND
     case EACCES:
-    case EPERM: return 5;    // ERROR_ACCESS_DENIED
-    case EEXIST: return 183; // ERROR_ALREADY_EXISTS
-    default: return 31;      // ERROR_GEN_FAILURE
+    case EPERM: return 5;     // ERROR_ACCESS_DENIED
+    case EEXIST: return 183;  // ERROR_ALREADY_EXISTS
+    default: return 31;       // ERROR_GEN_FAILURE
     }
 }
 

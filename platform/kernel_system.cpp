@@ -12,7 +12,7 @@
 #include "platform/win_kernel.h"
 
 // Values a test may change (testing.h).
-DWORD g_plat_version = 0x05650004u;         // Windows NT 4.0, build 1381
+DWORD g_plat_version = 0x05650004u;  // Windows NT 4.0, build 1381
 DWORD g_plat_processor_type = PROCESSOR_INTEL_PENTIUM;
 
 struct PlatInstanceHandle {
@@ -82,7 +82,7 @@ UINT WinExec(LPCSTR command_line, UINT)
         words.emplace_back(c + 1, end);
         c = end + 1;
     }
-    for (; ; ++c) {
+    for (;; ++c) {
         if (*c == ' ' || *c == '\t' || *c == 0) {
             if (!cur.empty())
                 words.push_back(cur);

@@ -326,11 +326,8 @@ LRESULT ctl_menu_popup_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     MenuMode& m = mode();
     switch (msg) {
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
-    case WM_PAINT:
-        paint_popup(hwnd);
-        return 0;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_PAINT: paint_popup(hwnd); return 0;
     case WM_CAPTURECHANGED:
         // The mouse went elsewhere without the menus asking for it.
         if (!m.moving_capture && !m.open.empty() && m.open.front().hwnd == hwnd)
@@ -386,8 +383,7 @@ LRESULT ctl_menu_popup_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         choose(m.owner, it.id);
         return 0;
     }
-    default:
-        return DefWindowProcA(hwnd, msg, wp, lp);
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
     }
 }
 

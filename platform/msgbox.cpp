@@ -61,12 +61,12 @@ int default_answer(UINT style)
 }
 
 // Layout of the client area, in pixels.
-constexpr int k_margin = 12;       // around the text and the button row
-constexpr int k_button_w = 76;     // at least; wider when the word needs it
-constexpr int k_button_pad = 16;   // room beside the word in a button
+constexpr int k_margin = 12;      // around the text and the button row
+constexpr int k_button_w = 76;    // at least; wider when the word needs it
+constexpr int k_button_pad = 16;  // room beside the word in a button
 constexpr int k_button_h = 24;
 constexpr int k_button_gap = 8;
-constexpr int k_caption_room = 40; // beside the title: close box and some air
+constexpr int k_caption_room = 40;  // beside the title: close box and some air
 
 struct Button {
     int answer;
@@ -313,8 +313,7 @@ void paint(HWND hwnd, const Box& b)
         const char* label = label_of(bt.answer);
         int lw = width_of(hwnd, label);
         int shift = sunk ? 1 : 0;
-        ctl_text(hwnd, (x0 + x1 - lw) / 2 + shift, (y0 + y1 - b.line_height) / 2 + shift, label, RGB(0, 0, 0),
-                 nullptr);
+        ctl_text(hwnd, (x0 + x1 - lw) / 2 + shift, (y0 + y1 - b.line_height) / 2 + shift, label, RGB(0, 0, 0), nullptr);
     }
 }
 
@@ -343,8 +342,8 @@ int run_box(HWND owner, const char* title, const char* text, UINT style, bool* s
 {
     *shown = false;
     Box b;
-    b.hwnd = CreateWindowExA(0, "#msgbox", title, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 100, nullptr,
-                             nullptr, nullptr, nullptr);
+    b.hwnd = CreateWindowExA(0, "#msgbox", title, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 100, nullptr, nullptr,
+                             nullptr, nullptr);
     if (!b.hwnd)
         return 0;
     g_open.push_back(&b);
@@ -395,9 +394,7 @@ LRESULT ctl_msgbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return DefWindowProcA(hwnd, msg, wp, lp);
     int n = static_cast<int>(b->buttons.size());
     switch (msg) {
-    case WM_PAINT:
-        paint(hwnd, *b);
-        return 0;
+    case WM_PAINT: paint(hwnd, *b); return 0;
     case WM_CLOSE:
         if (b->escape)
             finish(*b, b->escape);
@@ -447,10 +444,8 @@ LRESULT ctl_msgbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         default: break;
         }
         return 0;
-    case WM_CHAR:
-        return 0;
-    default:
-        return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_CHAR: return 0;
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
     }
 }
 

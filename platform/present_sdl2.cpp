@@ -25,7 +25,7 @@ struct Sdl2State {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    int width = 0;   // desktop size
+    int width = 0;  // desktop size
     int height = 0;
     int scale = 1;
     bool has_picture = false;

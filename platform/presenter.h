@@ -20,7 +20,7 @@ struct PlatPresenter {
     // Show a composed desktop: palette indices row by row, coloured through
     // the system palette (gdi_state.h). Only called while open.
     void (*present)(const BYTE* indices, int width, int height);
-    int (*pump_input)(int timeout_ms);   // feed host input, waiting up to timeout_ms (-1: no limit); 1 when input came
+    int (*pump_input)(int timeout_ms);  // feed host input, waiting up to timeout_ms (-1: no limit); 1 when input came
     void (*close)();
 };
 

@@ -164,8 +164,14 @@ int plat_test_write_bmp(const char* path, HWND hwnd)
     uint32_t offset = 14 + 40 + 256 * 4;
     uint32_t size = offset + static_cast<uint32_t>(stride * static_cast<size_t>(h));
     std::vector<BYTE> out;
-    auto u16 = [&](uint32_t v) { out.push_back(static_cast<BYTE>(v)); out.push_back(static_cast<BYTE>(v >> 8)); };
-    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&](uint32_t v) {
+        out.push_back(static_cast<BYTE>(v));
+        out.push_back(static_cast<BYTE>(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
     out.push_back('B');
     out.push_back('M');
     u32(size);

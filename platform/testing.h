@@ -34,10 +34,10 @@ void plat_test_set_idle_hook(int (*hook)());
 void plat_test_mouse_move(int x, int y);
 void plat_test_mouse_down(int x, int y, int button);
 void plat_test_mouse_up(int x, int y, int button);
-void plat_test_click(int x, int y, int button);    // move, press, release
-void plat_test_key(int vk, int ch);                // press (typing ch, 0 for none) and release
-void plat_test_type(const char* text);             // one key per character
-void plat_test_request_close();                    // as SIGINT or SIGTERM would
+void plat_test_click(int x, int y, int button);  // move, press, release
+void plat_test_key(int vk, int ch);              // press (typing ch, 0 for none) and release
+void plat_test_type(const char* text);           // one key per character
+void plat_test_request_close();                  // as SIGINT or SIGTERM would
 
 // Message boxes.
 struct PlatMessageBoxRecord {

@@ -21,7 +21,7 @@ void plat_test_filedlg_cancel();
 struct PlatFileDialogRecord {
     std::string title;
     std::string initial_dir;
-    std::string file;   // the file buffer as the program passed it
+    std::string file;  // the file buffer as the program passed it
     DWORD flags;
     int ok;
     std::string answer;

@@ -24,9 +24,9 @@ struct OPENFILENAMEA {
     LPSTR lpstrCustomFilter;
     DWORD nMaxCustFilter;
     DWORD nFilterIndex;
-    LPSTR lpstrFile;        // in: the starting file or pattern; out: the chosen path
+    LPSTR lpstrFile;  // in: the starting file or pattern; out: the chosen path
     DWORD nMaxFile;
-    LPSTR lpstrFileTitle;   // out: the chosen file's name
+    LPSTR lpstrFileTitle;  // out: the chosen file's name
     DWORD nMaxFileTitle;
     LPCSTR lpstrInitialDir;
     LPCSTR lpstrTitle;
@@ -40,4 +40,4 @@ struct OPENFILENAMEA {
 };
 
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn);  // TRUE with a chosen file
-DWORD CommDlgExtendedError();                // 0 after a cancel
+DWORD CommDlgExtendedError();               // 0 after a cancel

@@ -258,13 +258,13 @@ constexpr int SM_CYFRAME = 33;
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 
 // Classes.
-ATOM RegisterClassA(const WNDCLASSA* wc);            // 0 when the name is taken
+ATOM RegisterClassA(const WNDCLASSA* wc);  // 0 when the name is taken
 BOOL UnregisterClassA(LPCSTR name, HINSTANCE instance);
 int GetClassNameA(HWND hwnd, LPSTR buffer, int size);
 
 // Windows.
-HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y,
-                     int w, int h, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int w, int h,
+                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
@@ -379,7 +379,7 @@ constexpr int SB_RIGHT = 7;
 constexpr int SB_ENDSCROLL = 8;
 
 // Scroll bar controls (only SB_CTL: the control itself).
-int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);      // the old position
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);  // the old position
 int GetScrollPos(HWND hwnd, int bar);
 BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
 BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max);
@@ -400,8 +400,8 @@ constexpr UINT MF_SEPARATOR = 0x0800;
 // in the low word of wParam to the window that carries the bar.
 HMENU CreatePopupMenu();
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text);
-DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);    // the old check state, -1 when no such item
-BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);    // the old state, -1 when no such item
-int GetMenuItemCount(HMENU menu);                          // -1 for an unknown menu
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);  // the old check state, -1 when no such item
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);  // the old state, -1 when no such item
+int GetMenuItemCount(HMENU menu);                        // -1 for an unknown menu
 HMENU GetSubMenu(HMENU menu, int pos);
-UINT GetMenuState(HMENU menu, UINT item, UINT flags);      // 0xFFFFFFFF when no such item
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);  // 0xFFFFFFFF when no such item

@@ -118,10 +118,22 @@ LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value)
         if (value)
             w->proc = reinterpret_cast<WNDPROC>(value);
         return old;
-    case GWL_ID: old = w->id; w->id = value; return old;
-    case GWL_STYLE: old = static_cast<LONG_PTR>(w->style); w->style = static_cast<DWORD>(value); return old;
-    case GWL_EXSTYLE: old = static_cast<LONG_PTR>(w->ex_style); w->ex_style = static_cast<DWORD>(value); return old;
-    case GWL_USERDATA: old = w->user_data; w->user_data = value; return old;
+    case GWL_ID:
+        old = w->id;
+        w->id = value;
+        return old;
+    case GWL_STYLE:
+        old = static_cast<LONG_PTR>(w->style);
+        w->style = static_cast<DWORD>(value);
+        return old;
+    case GWL_EXSTYLE:
+        old = static_cast<LONG_PTR>(w->ex_style);
+        w->ex_style = static_cast<DWORD>(value);
+        return old;
+    case GWL_USERDATA:
+        old = w->user_data;
+        w->user_data = value;
+        return old;
     default: break;
     }
     LONG_PTR* slot = word_slot(w, index);

@@ -206,10 +206,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     if (!w)
         return 0;
     switch (msg) {
-    case WM_NCCREATE:
-        return TRUE;
-    case WM_NCHITTEST:
-        return wm_hit_test(w, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    case WM_NCCREATE: return TRUE;
+    case WM_NCHITTEST: return wm_hit_test(w, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     case WM_MOUSEACTIVATE:
         // A child passes the question to its parent first, which decides.
         if (w->parent && wm_find(w->parent)) {
@@ -232,9 +230,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         if ((wp & 0xFFF0) == SC_CLOSE && !(w->class_style & CS_NOCLOSE))
             SendMessageA(hwnd, WM_CLOSE, 0, 0);
         return 0;
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
@@ -288,10 +284,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         buf[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(w->title.size());
-    default:
-        return 0;
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->title.size());
+    default: return 0;
     }
 }
 

@@ -155,8 +155,9 @@ bool wm_peek(MSG* out, HWND filter, UINT first, UINT last, UINT remove, bool* de
             if (t.due <= now && window_matches(filter, t.hwnd) && (!best || t.due < best->due))
                 best = &t;
         if (best) {
-            *out = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc),
-                       static_cast<DWORD>(now), wm_desktop().cursor, 0};
+            *out = MSG{
+                best->hwnd,          WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), static_cast<DWORD>(now),
+                wm_desktop().cursor, 0};
             if (remove & PM_REMOVE) {
                 best->due += best->period;
                 if (best->due <= now)

@@ -43,21 +43,21 @@ struct WindowRecord {
     std::string title;
     DWORD style = 0;
     DWORD ex_style = 0;
-    HWND parent = nullptr;         // null for top-level windows
-    std::vector<HWND> children;    // front first
-    HMENU menu = nullptr;          // menu bar of a top-level window
-    LONG_PTR id = 0;               // control id of a child window
-    RECT rect{};                   // outer rectangle; relative to the parent's client area for children
-    int extra_bytes = 0;           // the class's window extra bytes
-    std::vector<LONG_PTR> words;   // window words, one per pointer-sized slot
+    HWND parent = nullptr;        // null for top-level windows
+    std::vector<HWND> children;   // front first
+    HMENU menu = nullptr;         // menu bar of a top-level window
+    LONG_PTR id = 0;              // control id of a child window
+    RECT rect{};                  // outer rectangle; relative to the parent's client area for children
+    int extra_bytes = 0;          // the class's window extra bytes
+    std::vector<LONG_PTR> words;  // window words, one per pointer-sized slot
     LONG_PTR user_data = 0;
     bool visible = false;
     bool enabled = true;
     bool destroying = false;
-    bool update_pending = false;   // the update region is not empty
-    RECT update{};                 // bounding box of the update region, client coordinates
+    bool update_pending = false;  // the update region is not empty
+    RECT update{};                // bounding box of the update region, client coordinates
     bool update_erase = false;
-    std::vector<BYTE> pixels;      // 8-bit palette indices of the outer rectangle
+    std::vector<BYTE> pixels;  // 8-bit palette indices of the outer rectangle
 };
 
 // A move, size or close-box drag the layer tracks for a top-level window.
@@ -112,10 +112,10 @@ MessageQueue& wm_queue();
 const WindowClass* wm_find_class(LPCSTR name);
 WindowRecord* wm_find(HWND hwnd);
 RECT wm_window_on_desktop(const WindowRecord* w);
-void wm_activate(HWND hwnd);                      // makes a top-level window active and frontmost
+void wm_activate(HWND hwnd);  // makes a top-level window active and frontmost
 HWND wm_top_level_of(HWND hwnd);
 bool wm_is_descendant(HWND ancestor, HWND hwnd);  // also true for the window itself
-void wm_reset_windows();                         // destroys every window, forgets every class
+void wm_reset_windows();                          // destroys every window, forgets every class
 void wm_set_desktop_size(int w, int h);
 
 // Non-client layout and hit testing (window coordinates: 0,0 = outer corner).
@@ -123,8 +123,8 @@ RECT wm_client_in_window(const WindowRecord* w);
 RECT wm_client_on_desktop(const WindowRecord* w);
 LRESULT wm_hit_test(const WindowRecord* w, POINT desktop_pt);
 RECT wm_close_box(const WindowRecord* w);
-void wm_track_move(POINT pt);                     // the mouse moved while a track runs
-void wm_track_end(POINT pt);                      // the button went up while a track runs
+void wm_track_move(POINT pt);  // the mouse moved while a track runs
+void wm_track_end(POINT pt);   // the button went up while a track runs
 
 // Queue.
 void wm_post(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, POINT pt, DWORD ch);
@@ -133,10 +133,10 @@ bool wm_peek(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool* dead
 // false when no timer runs that a call with this window filter and message range takes
 bool wm_next_timer_due(uint64_t* due, HWND filter = nullptr, UINT first = 0, UINT last = 0);
 void wm_reset_queue();
-void wm_check_close_request();           // a SIGINT or SIGTERM arrived: close the top window
+void wm_check_close_request();  // a SIGINT or SIGTERM arrived: close the top window
 // blocks until input, a due timer that the filter and range take, or a close request
 void wm_wait_for_input(HWND filter = nullptr, UINT first = 0, UINT last = 0);
-extern int (*wm_idle_hook)();             // virtual time: asked when nothing could ever arrive
+extern int (*wm_idle_hook)();  // virtual time: asked when nothing could ever arrive
 
 // Presenting: forgets what was opened and shown (the presenter in use changed).
 void wm_screen_forget();

@@ -147,8 +147,8 @@ void wm_reset_windows()
 }
 
 // Creation: WM_NCCREATE, WM_CREATE, then WM_SIZE and WM_MOVE; WS_VISIBLE shows the window.
-HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int w,
-                     int h, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int w, int h,
+                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     const WindowClass* cls = wm_find_class(class_name);
     if (!cls)
@@ -367,7 +367,8 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size)
 {
     if (!wm_find(hwnd) || !buffer || size <= 0)
         return 0;
-    return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 // Top-level windows by class and title; names ignore case, a null one matches all.

@@ -6,7 +6,8 @@
 int rnd_load_file(const char* path, std::vector<uint8_t>* bytes, size_t max_size)
 {
     FILE* file = file_open_read(path);
-    if (!file) return 0;
+    if (!file)
+        return 0;
     long size = file_size(file);
     if (size < 0) {
         file_close(file);
@@ -20,7 +21,8 @@ int rnd_load_file(const char* path, std::vector<uint8_t>* bytes, size_t max_size
     size_t got = size > 0 ? file_read(bytes->data(), 1, static_cast<size_t>(size), file) : 0;
     bool failed = ferror(file) != 0;
     file_close(file);
-    if (failed) return 0;
+    if (failed)
+        return 0;
     // The size routine answers 1 for an empty file: keep what was there.
     bytes->resize(got);
     return 1;
@@ -29,7 +31,8 @@ int rnd_load_file(const char* path, std::vector<uint8_t>* bytes, size_t max_size
 int rnd_file_exists(const char* name)
 {
     FILE* file = file_open_read(name);
-    if (!file) return 0;
+    if (!file)
+        return 0;
     file_close(file);
     return 1;
 }

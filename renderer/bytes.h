@@ -27,7 +27,8 @@ struct RndBytes {
     }
     bool skip(uint64_t n)
     {
-        if (n > left()) return fail();
+        if (n > left())
+            return fail();
         pos += static_cast<size_t>(n);
         return true;
     }
@@ -45,40 +46,46 @@ struct RndBytes {
     bool u8(uint8_t* v)
     {
         const uint8_t* p = take(1);
-        if (!p) return false;
+        if (!p)
+            return false;
         *v = p[0];
         return true;
     }
     bool be16(uint16_t* v)
     {
         const uint8_t* p = take(2);
-        if (!p) return false;
+        if (!p)
+            return false;
         *v = static_cast<uint16_t>(p[0] << 8 | p[1]);
         return true;
     }
     bool be16s(int16_t* v)
     {
         uint16_t u;
-        if (!be16(&u)) return false;
+        if (!be16(&u))
+            return false;
         *v = static_cast<int16_t>(u);
         return true;
     }
     bool be32(uint32_t* v)
     {
         const uint8_t* p = take(4);
-        if (!p) return false;
-        *v = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-             static_cast<uint32_t>(p[2]) << 8 | p[3];
+        if (!p)
+            return false;
+        *v = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+             p[3];
         return true;
     }
     // An IEEE single; values that are not finite count as a damaged file.
     bool f32(float* v)
     {
         uint32_t bits;
-        if (!be32(&bits)) return false;
+        if (!be32(&bits))
+            return false;
         float f;
         memcpy(&f, &bits, 4);
-        if (!std::isfinite(f)) return fail();
+        if (!std::isfinite(f))
+            return fail();
         *v = f;
         return true;
     }
@@ -100,8 +107,8 @@ struct RndBytes {
 // Big-endian word at p (the caller has checked that 4 bytes are there).
 inline uint32_t rnd_be32_at(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 inline float rnd_bef_at(const uint8_t* p)
 {

@@ -6,10 +6,7 @@
 #include "renderer/settings.h"
 #include "renderer/store.h"
 
-static float& axis(Vec3& v, int i)
-{
-    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
-}
+static float& axis(Vec3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
 
 void rnd_scn_bounds()
 {
@@ -17,7 +14,8 @@ void rnd_scn_bounds()
     Vec3 hi = {-1000000.0f, -1000000.0f, -1000000.0f};
     for (int n = 1; n <= rnd_scene.prim_count; n++) {
         const RndPrimitive* prim = rnd_scene.prims[n];
-        if (!prim) continue;
+        if (!prim)
+            continue;
         if (prim->type >= RND_PRIM_SPHERE && prim->type != RND_PRIM_DEGENERATE) {
             Vec3 c = rnd_scene.points[prim->sphere.centre];
             float r = prim->sphere.radius;
@@ -33,7 +31,8 @@ void rnd_scn_bounds()
     }
     // A cube about the centre of the box; roomier for small scenes.
     double h = 0.0;
-    for (int i = 0; i < 3; i++) h = std::max(h, (static_cast<double>(axis(hi, i)) - axis(lo, i)) / 2.0);
+    for (int i = 0; i < 3; i++)
+        h = std::max(h, (static_cast<double>(axis(hi, i)) - axis(lo, i)) / 2.0);
     double e = rnd_scene.prim_count < 200 ? h * 3.0 : h * 1.01;
     for (int i = 0; i < 3; i++) {
         double c = (static_cast<double>(axis(hi, i)) + axis(lo, i)) / 2.0;
@@ -50,10 +49,7 @@ void rnd_scn_root_list_build()
     rnd_scene.root_list[2] = n | (1u << 31);
 }
 
-void rnd_scn_root_list_free()
-{
-    rnd_scene.root_list[0] = rnd_scene.root_list[1] = rnd_scene.root_list[2] = 0;
-}
+void rnd_scn_root_list_free() { rnd_scene.root_list[0] = rnd_scene.root_list[1] = rnd_scene.root_list[2] = 0; }
 
 void rnd_cam_view_vectors(const Vec3* eye, Vec3* d, Vec3* right, Vec3* up, const Vec3* target)
 {
@@ -61,7 +57,8 @@ void rnd_cam_view_vectors(const Vec3* eye, Vec3* d, Vec3* right, Vec3* up, const
     vec_sub(d, eye);
     vec_normalize(d);
     for (int i = 0; i < 3; i++)
-        if (std::fabs(axis(*d, i)) < 0.00001f) axis(*d, i) = 0.00001f;
+        if (std::fabs(axis(*d, i)) < 0.00001f)
+            axis(*d, i) = 0.00001f;
     *right = {-d->y / d->x, 1.0f, 0.0f};
     *up = {-d->z / d->x, 0.0f, 1.0f};
     double ru = vec_dot(right, up);
@@ -71,22 +68,25 @@ void rnd_cam_view_vectors(const Vec3* eye, Vec3* d, Vec3* right, Vec3* up, const
     }
     vec_normalize(right);
     vec_normalize(up);
-    if (up->z < 0) vec_negate(up);
-    if (d->x < 0) vec_negate(right);
+    if (up->z < 0)
+        vec_negate(up);
+    if (d->x < 0)
+        vec_negate(right);
 }
 
 // Screen distance of a half opening angle in degrees; the angle is kept
 // away from 0 and 180 degrees, where the distance has no finite value.
 static double screen_distance(double degrees)
 {
-    if (!(degrees >= 0.1)) degrees = 0.1;
-    if (degrees > 179.9) degrees = 179.9;
+    if (!(degrees >= 0.1))
+        degrees = 0.1;
+    if (degrees > 179.9)
+        degrees = 179.9;
     double a = degrees * 0.0174533;
     return std::cos(a) / (2.0 * std::sin(a));
 }
 
-void rnd_cam_view_plane(const Vec3* eye, const Vec3* d, Vec3* corner, const Vec3* right, const Vec3* up,
-                        double angle)
+void rnd_cam_view_plane(const Vec3* eye, const Vec3* d, Vec3* corner, const Vec3* right, const Vec3* up, double angle)
 {
     double f = screen_distance(angle);
     Vec3 half = *right;
@@ -124,7 +124,8 @@ void rnd_cam_from_scene(const RndSceneCamera* cam)
     rnd_scene.camera.up = cam->z_axis;
     Vec3 d = cam->y_axis;
     vec_negate(&d);
-    rnd_cam_view_plane(&rnd_scene.camera.eye, &d, &rnd_scene.camera.corner, &rnd_scene.camera.right, &rnd_scene.camera.up, cam->angle);
+    rnd_cam_view_plane(&rnd_scene.camera.eye, &d, &rnd_scene.camera.corner, &rnd_scene.camera.right,
+                       &rnd_scene.camera.up, cam->angle);
     apply_display_ratio();
     rnd_scene.scene_has_camera = 1;
     rnd_scene.camera_needed = 0;
@@ -149,12 +150,14 @@ int rnd_cam_setup(int setup_camera)
         rnd_scene.camera.eye = {c.x - 2 * h.x, c.y - 2 * h.y, c.z + 2 * h.z};
         Vec3 d;
         rnd_cam_view_vectors(&rnd_scene.camera.eye, &d, &rnd_scene.camera.right, &rnd_scene.camera.up, &c);
-        rnd_cam_view_plane(&rnd_scene.camera.eye, &d, &rnd_scene.camera.corner, &rnd_scene.camera.right, &rnd_scene.camera.up, 15.0);
+        rnd_cam_view_plane(&rnd_scene.camera.eye, &d, &rnd_scene.camera.corner, &rnd_scene.camera.right,
+                           &rnd_scene.camera.up, 15.0);
         apply_display_ratio();
     }
     if (rnd_scene.light_count == 0) {
         RndLight* light = rnd_light_new();
-        if (!light) return 0;
+        if (!light)
+            return 0;
         light->position = rnd_scene.camera.eye;
         light->colour[0] = light->colour[1] = light->colour[2] = 1.0f;
         light->flags = 0;

@@ -21,8 +21,8 @@ struct RndSceneCamera {
 // View direction, right and up vectors from the eye towards the target.
 void rnd_cam_view_vectors(const Vec3* eye, Vec3* direction, Vec3* right, Vec3* up, const Vec3* target);
 // Lower corner of the view plane for a half opening angle in degrees.
-void rnd_cam_view_plane(const Vec3* eye, const Vec3* direction, Vec3* corner, const Vec3* right,
-                        const Vec3* up, double angle);
+void rnd_cam_view_plane(const Vec3* eye, const Vec3* direction, Vec3* corner, const Vec3* right, const Vec3* up,
+                        double angle);
 // Camera and view plane from a scene's camera.
 void rnd_cam_from_scene(const RndSceneCamera* camera);
 // Default camera (when setup_camera is set) and default light (when the

@@ -14,10 +14,9 @@
 RndFlareFormulaHook rnd_flare_formula_hook = nullptr;
 
 const char* const rnd_flare_keys[RND_FLARE_KEYS] = {
-    "LF_SK_RAD", "LF_SK_ALPHA", "LF_VK_RAD",  "LF_VK_ALPHA", "LF_VR_RAD1",
-    "LF_VR_RAD2", "LF_VR_ALPHA1", "LF_VR_ALPHA2", "FL_NK",   "FL_RAD",
-    "FL_ALPHA1", "FL_ALPHA2",   "FL_ROT",     "FL_GRUEN",    "FL_BLAU",
-    "SF_NSTRAHL", "SF_RAD1",    "SF_RAD2",    "SF_ALPHA1",   "SF_ALPHA2",
+    "LF_SK_RAD",    "LF_SK_ALPHA", "LF_VK_RAD", "LF_VK_ALPHA", "LF_VR_RAD1", "LF_VR_RAD2", "LF_VR_ALPHA1",
+    "LF_VR_ALPHA2", "FL_NK",       "FL_RAD",    "FL_ALPHA1",   "FL_ALPHA2",  "FL_ROT",     "FL_GRUEN",
+    "FL_BLAU",      "SF_NSTRAHL",  "SF_RAD1",   "SF_RAD2",     "SF_ALPHA1",  "SF_ALPHA2",
 };
 
 void rnd_dof_defaults()
@@ -44,7 +43,8 @@ void rnd_cfg_reset()
 
 static const char* skip_blanks(const char* s)
 {
-    while (*s == ' ' || *s == '\t') s++;
+    while (*s == ' ' || *s == '\t')
+        s++;
     return s;
 }
 
@@ -52,12 +52,16 @@ int rnd_parse_int(const char* text, int* value)
 {
     const char* s = skip_blanks(text);
     bool negative = false;
-    if (*s == '+' || *s == '-') negative = (*s++ == '-');
+    if (*s == '+' || *s == '-')
+        negative = (*s++ == '-');
     long long v = 0;
     auto [end, ec] = std::from_chars(s, s + strlen(s), v);
-    if (ec != std::errc() || end == s) return 0;
-    if (negative) v = -v;
-    if (v < INT32_MIN || v > INT32_MAX) return 0;
+    if (ec != std::errc() || end == s)
+        return 0;
+    if (negative)
+        v = -v;
+    if (v < INT32_MIN || v > INT32_MAX)
+        return 0;
     *value = static_cast<int>(v);
     return 1;
 }
@@ -66,10 +70,12 @@ int rnd_parse_float(const char* text, float* value)
 {
     const char* s = skip_blanks(text);
     bool negative = false;
-    if (*s == '+' || *s == '-') negative = (*s++ == '-');
+    if (*s == '+' || *s == '-')
+        negative = (*s++ == '-');
     double v = 0;
     auto [end, ec] = std::from_chars(s, s + strlen(s), v, std::chars_format::general);
-    if (ec != std::errc() || end == s || !std::isfinite(v)) return 0;
+    if (ec != std::errc() || end == s || !std::isfinite(v))
+        return 0;
     *value = static_cast<float>(negative ? -v : v);
     return 1;
 }
@@ -77,13 +83,13 @@ int rnd_parse_float(const char* text, float* value)
 // The key matches the keyword when it is a prefix of it.
 static bool key_matches(const std::string& key, const char* keyword)
 {
-    return !key.empty() && key.size() <= strlen(keyword) &&
-           strncmp(key.c_str(), keyword, key.size()) == 0;
+    return !key.empty() && key.size() <= strlen(keyword) && strncmp(key.c_str(), keyword, key.size()) == 0;
 }
 
 static std::string upper(std::string s)
 {
-    for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -93,10 +99,13 @@ static std::vector<std::string> split_words(const char* line)
     std::vector<std::string> words;
     const char* s = line;
     while (*s) {
-        while (*s && isspace(static_cast<unsigned char>(*s))) s++;
+        while (*s && isspace(static_cast<unsigned char>(*s)))
+            s++;
         const char* start = s;
-        while (*s && !isspace(static_cast<unsigned char>(*s))) s++;
-        if (s > start) words.emplace_back(start, s);
+        while (*s && !isspace(static_cast<unsigned char>(*s)))
+            s++;
+        if (s > start)
+            words.emplace_back(start, s);
     }
     return words;
 }
@@ -104,16 +113,21 @@ static std::vector<std::string> split_words(const char* line)
 static void take_two_words(const std::string& key, const std::string& value)
 {
     if (key_matches(key, "RATIO")) {
-        if (rnd_parse_float(value.c_str(), &rnd_settings.display_ratio)) rnd_settings.vertical_scale = 1.0f;
+        if (rnd_parse_float(value.c_str(), &rnd_settings.display_ratio))
+            rnd_settings.vertical_scale = 1.0f;
     }
-    if (key_matches(key, "MAX_ANTIAL")) rnd_parse_int(value.c_str(), &rnd_settings.antialias_threshold);
+    if (key_matches(key, "MAX_ANTIAL"))
+        rnd_parse_int(value.c_str(), &rnd_settings.antialias_threshold);
 
     if (key_matches(key, "RGB_FILE")) {
         // Each test on its own: a later match wins.
         std::string v = upper(value);
-        if (key_matches(v, "KALTO")) rnd_settings.picture_type = 0;
-        if (key_matches(v, "IFF")) rnd_settings.picture_type = 2;
-        if (key_matches(v, "RGB3")) rnd_settings.picture_type = 3;
+        if (key_matches(v, "KALTO"))
+            rnd_settings.picture_type = 0;
+        if (key_matches(v, "IFF"))
+            rnd_settings.picture_type = 2;
+        if (key_matches(v, "RGB3"))
+            rnd_settings.picture_type = 3;
     } else if (key_matches(key, "OBJ_CACHE")) {
         // A size whose sevenfold does not fit an int is refused like a
         // value that is no number.
@@ -128,7 +142,8 @@ static void take_two_words(const std::string& key, const std::string& value)
         // A negative limit would have every nested cell, even one whose grid
         // could not be built, tried again on every ray: it is not taken.
         int n;
-        if (rnd_parse_int(value.c_str(), &n) && n >= 0) rnd_settings.max_list = n;
+        if (rnd_parse_int(value.c_str(), &n) && n >= 0)
+            rnd_settings.max_list = n;
     } else if (key_matches(key, "SZENEN_PFAD")) {
         rnd_copy_text(rnd_settings.scene_dir, sizeof rnd_settings.scene_dir, value.c_str());
     } else if (key_matches(key, "TIEFSCHAERFE_MAXRAD")) {
@@ -140,7 +155,8 @@ static void take_two_words(const std::string& key, const std::string& value)
     } else {
         for (int i = 0; i < RND_FLARE_KEYS; i++) {
             if (key_matches(key, rnd_flare_keys[i])) {
-                if (rnd_flare_formula_hook) rnd_flare_formula_hook(i, value.c_str());
+                if (rnd_flare_formula_hook)
+                    rnd_flare_formula_hook(i, value.c_str());
                 break;
             }
         }
@@ -149,24 +165,28 @@ static void take_two_words(const std::string& key, const std::string& value)
 
 void rnd_cfg_line(const char* line)
 {
-    if (!line || line[0] == ';') return;
+    if (!line || line[0] == ';')
+        return;
     // Words are one more than the blanks, a blank in the first column not
     // counted: two blanks in a row or a trailing blank make extra words.
     int words = 1;
     for (const char* s = line + (line[0] ? 1 : 0); *s; s++)
-        if (*s == ' ') words++;
+        if (*s == ' ')
+            words++;
     std::vector<std::string> parts = split_words(line);
     // The split takes the first two or three words, whatever follows them
     // (tabs are white space to the split but not blanks to the count).
     if (words == 3) {
-        if (parts.size() < 3) return;
+        if (parts.size() < 3)
+            return;
         if (key_matches(upper(parts[0]), "AUFLOESUNG")) {
             RndResolution r{0, 0};
             if (rnd_parse_int(parts[1].c_str(), &r.width) && rnd_parse_int(parts[2].c_str(), &r.height))
                 rnd_settings.resolutions.push_back(r);
         }
     } else if (words == 2) {
-        if (parts.size() < 2) return;
+        if (parts.size() < 2)
+            return;
         take_two_words(upper(parts[0]), parts[1]);
     }
 }
@@ -197,7 +217,8 @@ int rnd_cfg_read(const char* home)
     std::string line;
     int c;
     auto finish = [&line]() {
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
         rnd_cfg_line(line.c_str());
         line.clear();
     };
@@ -215,7 +236,8 @@ int rnd_cfg_read(const char* home)
         rnd_set_error("%s nicht zu oeffnen", name);
         return 0;
     }
-    if (!line.empty()) finish();
+    if (!line.empty())
+        finish();
     file_close(file);
     return 1;
 }

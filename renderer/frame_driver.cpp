@@ -30,7 +30,8 @@ static int grid_prepared = 0;
 
 void rnd_event_pump()
 {
-    if (rnd_hooks.event_hook) rnd_hooks.event_hook();
+    if (rnd_hooks.event_hook)
+        rnd_hooks.event_hook();
 }
 
 void rnd_report_error()
@@ -45,29 +46,15 @@ void rnd_report_error()
     fprintf(stderr, "kalto3: %s\n", rnd_main_error);
 }
 
-void rnd_report_done()
-{
-    rnd_status("fertig");
-}
+void rnd_report_done() { rnd_status("fertig"); }
 
-int rnd_flare_setup()
-{
-    return 1;
-}
+int rnd_flare_setup() { return 1; }
 
-int rnd_antialias_alloc(int)
-{
-    return 1;
-}
+int rnd_antialias_alloc(int) { return 1; }
 
-void rnd_antialias_free()
-{
-}
+void rnd_antialias_free() {}
 
-int rnd_grid_file_write(const char*)
-{
-    return 1;
-}
+int rnd_grid_file_write(const char*) { return 1; }
 
 // ---- Line buffers ------------------------------------------------------------------
 
@@ -93,7 +80,8 @@ void rnd_line_buffers_free()
 int rnd_line_buffers(int width)
 {
     rnd_line_buffers_free();
-    if (width < 1) return 0;
+    if (width < 1)
+        return 0;
     LineBuffers& b = rnd_frame.lines;
     size_t n = static_cast<size_t>(width) + 10;
     bool ok = true;
@@ -108,7 +96,8 @@ int rnd_line_buffers(int width)
     ok &= (b.cur_depth = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
     ok &= (b.prev_depth = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
     ok &= (b.directions = static_cast<Vec3*>(calloc(n, sizeof(Vec3)))) != nullptr;
-    if (rnd_scene.dof_on) ok &= (b.dof_row = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
+    if (rnd_scene.dof_on)
+        ok &= (b.dof_row = static_cast<float*>(calloc(n, sizeof(float)))) != nullptr;
     ok = ok && rnd_scanline_alloc(static_cast<int>(n));
     if (!ok) {
         rnd_line_buffers_free();
@@ -132,7 +121,8 @@ void rnd_half_frame_shift(const Vec3* vspan, int height)
 
 int rnd_grid_prepare(int force)
 {
-    if (grid_prepared && !force) return 1;
+    if (grid_prepared && !force)
+        return 1;
     if (!rnd_grid_init()) {
         rnd_set_error("kein Speicher");
         rnd_report_error();
@@ -156,20 +146,23 @@ void rnd_frame_scene_free()
 static bool has_renderable()
 {
     for (int i = 1; i <= rnd_scene.prim_count; i++)
-        if (rnd_scene.prims[i] && rnd_isect_type_known(rnd_scene.prims[i]->type)) return true;
+        if (rnd_scene.prims[i] && rnd_isect_type_known(rnd_scene.prims[i]->type))
+            return true;
     return false;
 }
 
 static bool scene_has_flares()
 {
     for (int i = 0; i < rnd_scene.light_count; i++)
-        if (rnd_scene.lights[i] && rnd_scene.lights[i]->flare_flags) return true;
+        if (rnd_scene.lights[i] && rnd_scene.lights[i]->flare_flags)
+            return true;
     return false;
 }
 
 int rnd_frame_scene_prepare()
 {
-    if (!rnd_scene_free_hook) rnd_scene_free_hook = rnd_frame_scene_free;
+    if (!rnd_scene_free_hook)
+        rnd_scene_free_hook = rnd_frame_scene_free;
     const Vec3 eye = rnd_scene.camera.eye;
     // A scene whose tables changed since the last frame is a new scene, even
     // when nobody said so: the grid and the tables must never outlive it.
@@ -203,8 +196,10 @@ int rnd_render_frame(const char* scene_name, int width, int height, const char* 
         rnd_set_error("kein Speicher");
         return 0;
     }
-    if (!rnd_frame_scene_prepare()) return 0;
-    if (rnd_frame.stop_request) return 1;
+    if (!rnd_frame_scene_prepare())
+        return 0;
+    if (rnd_frame.stop_request)
+        return 1;
     rnd_half_frame_shift(&rnd_scene.camera.up, height);
     // The top grid and the pre-pass planes exist before anything projects
     // points or walks the grid (the lens-flare set-up does both).
@@ -214,22 +209,26 @@ int rnd_render_frame(const char* scene_name, int width, int height, const char* 
         return 0;
     }
     int k = rnd_settings.antialias_level ? rnd_settings.supersample : 1;
-    if (!rnd_prepass_frame(height, width, k, &rnd_scene.camera.eye, &rnd_scene.camera.corner, &rnd_scene.camera.right, &rnd_scene.camera.up)) {
+    if (!rnd_prepass_frame(height, width, k, &rnd_scene.camera.eye, &rnd_scene.camera.corner, &rnd_scene.camera.right,
+                           &rnd_scene.camera.up)) {
         rnd_scene.camera.corner = saved_origin;
         rnd_set_error("kein Speicher");
         return 0;
     }
     if (!rnd_flare_setup()) {
         rnd_scene.camera.corner = saved_origin;
-        if (rnd_frame.stop_request) return 1;
+        if (rnd_frame.stop_request)
+            return 1;
         rnd_set_error("kein Speicher fuer Lens-Flares");
         return 0;
     }
     int ok = rnd_frame_lines(width, height, picture_name);
     rnd_scene.camera.corner = saved_origin;
     rnd_line_buffers_free();
-    if (!ok) return 0;
-    if (rnd_settings.write_grid) rnd_grid_file_write(scene_name);
+    if (!ok)
+        return 0;
+    if (rnd_settings.write_grid)
+        rnd_grid_file_write(scene_name);
     return 1;
 }
 
@@ -239,7 +238,8 @@ static std::string replace_extension(const std::string& name, const char* ext)
 {
     size_t slash = name.find_last_of("/\\");
     size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + "." + ext;
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name + "." + ext;
     return name.substr(0, dot + 1) + ext;
 }
 
@@ -256,7 +256,8 @@ static bool write_depth_row(FILE* f, const float* row, int width)
     for (int i = 0; i < width; i++) {
         uint32_t v;
         memcpy(&v, &row[i], 4);
-        for (int b = 0; b < 4; b++) bytes[static_cast<size_t>(i) * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
+        for (int b = 0; b < 4; b++)
+            bytes[static_cast<size_t>(i) * 4 + b] = static_cast<uint8_t>(v >> (8 * b));
     }
     return fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
 }
@@ -280,14 +281,16 @@ static uint32_t le32(const uint8_t* p)
 static int read_resume(const std::string& name, int width, int height, ResumeState* rs, int32_t* objects)
 {
     FILE* f = file_open_read(name.c_str());
-    if (!f) return 0;
+    if (!f)
+        return 0;
     uint8_t head[22];
     bool ok = fread(head, 1, 22, f) == 22;
     std::vector<uint8_t> row(static_cast<size_t>(width) * 2);
     uint8_t tail[48];
     ok = ok && fread(row.data(), 1, row.size(), f) == row.size() && fread(tail, 1, 48, f) == 48;
     fclose(f);
-    if (!ok) return 0;
+    if (!ok)
+        return 0;
     rs->position = static_cast<uint32_t>(head[4]) << 24 | static_cast<uint32_t>(head[5]) << 16 |
                    static_cast<uint32_t>(head[6]) << 8 | head[7];
     rs->width = width;
@@ -296,13 +299,16 @@ static int read_resume(const std::string& name, int width, int height, ResumeSta
     rs->ray_depth = head[14] << 8 | head[15];
     rs->shadows = head[16] << 8 | head[17];
     rs->antialias = head[18] << 8 | head[19];
-    if (rs->start_line < 1 || rs->start_line > height || rs->antialias > 3) return 0;
-    for (int i = 0; i < width; i++) objects[i] = row[static_cast<size_t>(i) * 2] | row[static_cast<size_t>(i) * 2 + 1] << 8;
+    if (rs->start_line < 1 || rs->start_line > height || rs->antialias > 3)
+        return 0;
+    for (int i = 0; i < width; i++)
+        objects[i] = row[static_cast<size_t>(i) * 2] | row[static_cast<size_t>(i) * 2 + 1] << 8;
     Vec3* vecs[4] = {&rs->eye, &rs->origin, &rs->hspan, &rs->vspan};
     for (int v = 0; v < 4; v++) {
         const uint8_t* p = tail + 12 * v;
         double x = rnd_ffp_to_double(le32(p)), y = rnd_ffp_to_double(le32(p + 4)), z = rnd_ffp_to_double(le32(p + 8));
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0;
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+            return 0;
         *vecs[v] = Vec3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
     }
     return 1;
@@ -329,9 +335,9 @@ struct FrameRun {
     bool continued;     // the picture goes on from its resume file
     bool picture_open;  // the picture front end is writing the picture
     FILE* depth_file;
-    bool traced;        // the line loop ran (to the end, a stop or a write error)
+    bool traced;  // the line loop ran (to the end, a stop or a write error)
     bool write_failed;
-    FrameDrop drop;     // what the clean-up deletes when a set-up step failed
+    FrameDrop drop;  // what the clean-up deletes when a set-up step failed
     std::vector<RndSpan> spans;
     char status[RND_STATUS_SIZE];
 };
@@ -343,7 +349,8 @@ struct FrameRun {
 // text set.
 static int frame_resume(FrameRun* run)
 {
-    if (!run->output || !rnd_file_exists(run->resume_name.c_str())) return 1;
+    if (!run->output || !rnd_file_exists(run->resume_name.c_str()))
+        return 1;
     const char* pic = run->pic.c_str();
     int ph = 0, pw = 0, ptype = 0;
     bool resumed = false;
@@ -351,7 +358,8 @@ static int frame_resume(FrameRun* run)
         img_close_read();
         ResumeState rs;
         if (pw >= 1 && ph >= 1 && rnd_line_buffers(pw) &&
-            read_resume(run->resume_name, pw, ph, &rs, rnd_frame.lines.prev_objects) && img_open_read(pic, &ph, &pw, &ptype)) {
+            read_resume(run->resume_name, pw, ph, &rs, rnd_frame.lines.prev_objects) &&
+            img_open_read(pic, &ph, &pw, &ptype)) {
             bool read_ok = true;
             for (int y = 1; y < rs.start_line && read_ok; y++)
                 read_ok = img_read_line(rnd_frame.lines.prev[0], rnd_frame.lines.prev[1], rnd_frame.lines.prev[2]);
@@ -418,8 +426,8 @@ static int frame_open(FrameRun* run)
     Vec3 bmin = rnd_scene.bounds_min, bmax = rnd_scene.bounds_max;
     vec_bbox_extend(&bmin, &bmax, &run->eye, &run->eye);
     rnd_frame.scene_diagonal = std::sqrt(static_cast<double>(bmax.x - bmin.x) * (bmax.x - bmin.x) +
-                                   static_cast<double>(bmax.y - bmin.y) * (bmax.y - bmin.y) +
-                                   static_cast<double>(bmax.z - bmin.z) * (bmax.z - bmin.z));
+                                         static_cast<double>(bmax.y - bmin.y) * (bmax.y - bmin.y) +
+                                         static_cast<double>(bmax.z - bmin.z) * (bmax.z - bmin.z));
     rnd_trace_camera_media(&run->eye);
 
     // The depth map is written anew on every frame; a continued picture
@@ -466,8 +474,10 @@ static void frame_trace(FrameRun* run)
     const int k = rnd_prepass.k;
     for (int y = run->start_line; y <= height; y++) {
         rnd_event_pump();
-        if (run->write_failed || rnd_frame.stop_request) break;
-        if (y % 10 == 0) snprintf(status, status_size, "Zeile : %4d ", y);
+        if (run->write_failed || rnd_frame.stop_request)
+            break;
+        if (y % 10 == 0)
+            snprintf(status, status_size, "Zeile : %4d ", y);
         size_t len = strlen(status);
         if (len + 1 < status_size) {
             status[len] = '.';
@@ -479,12 +489,13 @@ static void frame_trace(FrameRun* run)
         double ly = origin.y + vspan.y - y * vy - eye.y;
         double lz = origin.z + vspan.z - y * vz - eye.z;
         for (int x = 0; x < width; x++)
-            b.directions[x] = Vec3{static_cast<float>(lx + x * hx), static_cast<float>(ly + x * hy),
-                                   static_cast<float>(lz + x * hz)};
+            b.directions[x] =
+                Vec3{static_cast<float>(lx + x * hx), static_cast<float>(ly + x * hy), static_cast<float>(lz + x * hz)};
         // The line's plane through the eye and the line of view points.
         double nx = ly * hspan.z - lz * hspan.y, ny = lz * hspan.x - lx * hspan.z, nz = lx * hspan.y - ly * hspan.x;
         double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
-        if (nl > 0) nx /= nl, ny /= nl, nz /= nl;
+        if (nl > 0)
+            nx /= nl, ny /= nl, nz /= nl;
         double plane[4] = {nx, ny, nz, nx * eye.x + ny * eye.y + nz * eye.z};
         if (!rnd_prepass_line(y * k, plane, &spans)) {
             run->write_failed = true;
@@ -493,16 +504,21 @@ static void frame_trace(FrameRun* run)
         rnd_trace_line(y, &spans, b.directions, width, 0.0, static_cast<double>(k), b.cur[0], b.cur[1], b.cur[2], 1.0f,
                        b.materials, b.cur_objects, run->depth_map ? b.dof_row : nullptr);
         // Antialiasing comes later: the output line is the traced line.
-        for (int c = 0; c < 3; c++) memcpy(b.out[c], b.cur[c], static_cast<size_t>(width));
+        for (int c = 0; c < 3; c++)
+            memcpy(b.out[c], b.cur[c], static_cast<size_t>(width));
         if (run->output) {
-            if (!img_write_line(b.out[0], b.out[1], b.out[2])) run->write_failed = true;
-            if (run->depth_file && !write_depth_row(run->depth_file, b.dof_row, width)) run->write_failed = true;
+            if (!img_write_line(b.out[0], b.out[1], b.out[2]))
+                run->write_failed = true;
+            if (run->depth_file && !write_depth_row(run->depth_file, b.dof_row, width))
+                run->write_failed = true;
         }
-        for (int c = 0; c < 3; c++) memcpy(b.prev[c], b.cur[c], static_cast<size_t>(width));
+        for (int c = 0; c < 3; c++)
+            memcpy(b.prev[c], b.cur[c], static_cast<size_t>(width));
         memcpy(b.prev_objects, b.cur_objects, sizeof(int32_t) * static_cast<size_t>(width));
         memcpy(b.prev_depth, b.cur_depth, sizeof(float) * static_cast<size_t>(width));
     }
-    if (rnd_settings.antialias_level) rnd_antialias_free();
+    if (rnd_settings.antialias_level)
+        rnd_antialias_free();
 }
 
 // The one clean-up path: closes the picture and the depth map and deletes
@@ -514,11 +530,14 @@ static void frame_trace(FrameRun* run)
 static int frame_finish(FrameRun* run)
 {
     if (!run->traced) {
-        const bool drop = run->picture_open && (run->drop == FRAME_DROP_PICTURE ||
-                                                (run->drop == FRAME_DROP_BEGUN && !run->continued));
-        if (run->picture_open) img_close_write();
-        if (run->depth_file) fclose(run->depth_file);
-        if (drop) file_remove(run->pic.c_str());
+        const bool drop = run->picture_open &&
+                          (run->drop == FRAME_DROP_PICTURE || (run->drop == FRAME_DROP_BEGUN && !run->continued));
+        if (run->picture_open)
+            img_close_write();
+        if (run->depth_file)
+            fclose(run->depth_file);
+        if (drop)
+            file_remove(run->pic.c_str());
         return 0;
     }
     int result = 1;
@@ -534,10 +553,12 @@ static int frame_finish(FrameRun* run)
         rnd_set_error("%s %s", "Fehler beim Schreiben von ", run->depth_name.c_str());
         result = 0;
     }
-    if (run->continued && !stopped && result) file_remove(run->resume_name.c_str());
+    if (run->continued && !stopped && result)
+        file_remove(run->resume_name.c_str());
     if (run->output && (stopped || !result)) {
         file_remove(run->pic.c_str());
-        if (run->depth_map) file_remove(run->depth_name.c_str());
+        if (run->depth_map)
+            file_remove(run->depth_name.c_str());
     }
     return result;
 }
@@ -549,7 +570,8 @@ int rnd_frame_lines(int width, int height, const char* picture_name)
     run.height = height;
     run.output = picture_name && picture_name[0];
     run.type = rnd_settings.output_type >= 0 ? rnd_settings.output_type : rnd_settings.picture_type;
-    if (rnd_scene.dof_on || scene_has_flares()) run.type = IMG_TYPE_KALTO;
+    if (rnd_scene.dof_on || scene_has_flares())
+        run.type = IMG_TYPE_KALTO;
     if (run.output) {
         run.pic = picture_name;
         run.depth_name = replace_extension(run.pic, "dpt");
@@ -561,6 +583,7 @@ int rnd_frame_lines(int width, int height, const char* picture_name)
     run.eye = camera.eye, run.origin = camera.corner, run.hspan = camera.right, run.vspan = camera.up;
     run.start_line = 1;
 
-    if (frame_resume(&run) && frame_open(&run)) frame_trace(&run);
+    if (frame_resume(&run) && frame_open(&run))
+        frame_trace(&run);
     return frame_finish(&run);
 }

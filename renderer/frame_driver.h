@@ -28,23 +28,23 @@ struct LineBuffers {
     uint8_t* cur[3];
     uint8_t* prev[3];
     uint8_t* out[3];
-    int32_t* cur_objects;   // object first hit per pixel (32-bit: any count)
+    int32_t* cur_objects;  // object first hit per pixel (32-bit: any count)
     int32_t* prev_objects;
     int32_t* materials;
     float* cur_depth;
     float* prev_depth;
     Vec3* directions;
-    float* dof_row;         // depth-map row (with depth of field)
+    float* dof_row;  // depth-map row (with depth of field)
 };
 
 // What a render computes and the tracer shares while it runs.
 struct RndFrameState {
     volatile int stop_request = 0;  // a stop was asked for (discards the picture)
     LineBuffers lines = {};
-    int depth_map_on = 0;           // distances are wanted for the depth map
-    int cur_level = 0;              // level of the ray being shaded
+    int depth_map_on = 0;                // distances are wanted for the depth map
+    int cur_level = 0;                   // level of the ray being shaded
     InsideList camera_inside = {0, {}};  // media bodies around the eye
-    double scene_diagonal = 0.0;    // of the scene box holding the eye
+    double scene_diagonal = 0.0;         // of the scene box holding the eye
 };
 extern RndFrameState rnd_frame;
 int rnd_line_buffers(int width);

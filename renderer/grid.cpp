@@ -23,7 +23,8 @@ double rnd_grid_scale = 1.0;
 static constexpr std::array<uint8_t, 256> make_bit_counts()
 {
     std::array<uint8_t, 256> table{};
-    for (int v = 0; v < 256; v++) table[v] = static_cast<uint8_t>((v & 1) + table[v >> 1]);
+    for (int v = 0; v < 256; v++)
+        table[v] = static_cast<uint8_t>((v & 1) + table[v >> 1]);
     return table;
 }
 constexpr std::array<uint8_t, 256> rnd_bit_count = make_bit_counts();
@@ -47,57 +48,68 @@ static int64_t store_writes = 0;
 
 int rnd_grid_store_put(int64_t index, int32_t value)
 {
-    if (index <= 0) return 0;
+    if (index <= 0)
+        return 0;
     size_t block = static_cast<size_t>(index / STORE_BLOCK);
     while (store_count <= block) {
         if (store_count == store_cap) {
             size_t cap = store_cap ? store_cap * 2 : 16;
             auto* table = static_cast<int32_t**>(realloc(store_blocks, cap * sizeof(int32_t*)));
-            if (!table) return 0;
+            if (!table)
+                return 0;
             store_blocks = table;
             store_cap = cap;
         }
         auto* fresh = static_cast<int32_t*>(malloc(STORE_BLOCK * sizeof(int32_t)));
-        if (!fresh) return 0;
+        if (!fresh)
+            return 0;
         store_blocks[store_count++] = fresh;
         if (store_count > 1) {
             // One dot per block beyond the first: the grid is growing.
             char text[RND_STATUS_SIZE] = "GRID: ";
             size_t n = store_count - 1;
             size_t len = strlen(text);
-            for (size_t i = 0; i < n && len + 1 < sizeof text; i++) text[len++] = '.';
+            for (size_t i = 0; i < n && len + 1 < sizeof text; i++)
+                text[len++] = '.';
             text[len] = 0;
             rnd_status(text);
         }
     }
     store_blocks[block][index % STORE_BLOCK] = value;
-    if (index > rnd_stats.store_high) rnd_stats.store_high = index;
-    if ((++store_writes & 0xFFFF) == 0) rnd_event_pump();
+    if (index > rnd_stats.store_high)
+        rnd_stats.store_high = index;
+    if ((++store_writes & 0xFFFF) == 0)
+        rnd_event_pump();
     return 1;
 }
 
 int64_t rnd_grid_store_get(int64_t index)
 {
     size_t block = static_cast<size_t>(index / STORE_BLOCK);
-    if (index < 0 || block >= store_count) return -1;
+    if (index < 0 || block >= store_count)
+        return -1;
     return store_blocks[block][index % STORE_BLOCK];
 }
 
 void rnd_grid_store_trim(int64_t count)
 {
     size_t keep = static_cast<size_t>((count + STORE_BLOCK - 1) / STORE_BLOCK);
-    if (keep < 1) keep = 1;
-    while (store_count > keep) free(store_blocks[--store_count]);
+    if (keep < 1)
+        keep = 1;
+    while (store_count > keep)
+        free(store_blocks[--store_count]);
 }
 
 // Fast path of rnd_grid_store_put for an entry whose block exists.
 static inline int sput(int64_t index, int32_t value)
 {
     size_t block = static_cast<size_t>(index / STORE_BLOCK);
-    if (index <= 0 || block >= store_count || (store_writes & 0xFFFF) == 0xFFFF) return rnd_grid_store_put(index, value);
+    if (index <= 0 || block >= store_count || (store_writes & 0xFFFF) == 0xFFFF)
+        return rnd_grid_store_put(index, value);
     store_blocks[block][index % STORE_BLOCK] = value;
     store_writes++;
-    if (index > rnd_stats.store_high) rnd_stats.store_high = index;
+    if (index > rnd_stats.store_high)
+        rnd_stats.store_high = index;
     return 1;
 }
 
@@ -113,10 +125,12 @@ static int64_t packed_n = 0, packed_cap = 0;
 
 static int packed_reserve(int64_t extra)
 {
-    if (packed_n + extra <= packed_cap) return 1;
+    if (packed_n + extra <= packed_cap)
+        return 1;
     int64_t grow = extra > 10000 ? extra : 10000;
     auto* fresh = static_cast<uint32_t*>(realloc(packed, sizeof(uint32_t) * static_cast<size_t>(packed_cap + grow)));
-    if (!fresh) return 0;
+    if (!fresh)
+        return 0;
     packed = fresh;
     packed_cap += grow;
     return 1;
@@ -133,14 +147,16 @@ static int share_count = 0;
 
 static void share_reset()
 {
-    for (auto& slot : share_table) slot.position = -1;
+    for (auto& slot : share_table)
+        slot.position = -1;
     share_count = 0;
 }
 
 // Writes the numbers (ascending) as a packed list into the packed area.
 static int64_t store_list(const int32_t* numbers, int n, int marked, int weighted, int level, int nesting)
 {
-    if (!packed_reserve(2 * static_cast<int64_t>(n) + 1)) return -1;
+    if (!packed_reserve(2 * static_cast<int64_t>(n) + 1))
+        return -1;
     int64_t start = packed_n;
     if (nesting && (level == 0 || weighted > rnd_grid_threshold[level])) {
         uint32_t count = weighted > static_cast<int>(RND_LIST_COUNT) ? RND_LIST_COUNT : static_cast<uint32_t>(weighted);
@@ -148,7 +164,8 @@ static int64_t store_list(const int32_t* numbers, int n, int marked, int weighte
     }
     for (int i = 0; i < n;) {
         int j = i;
-        while (j + 1 < n && numbers[j + 1] == numbers[j] + 1) j++;
+        while (j + 1 < n && numbers[j + 1] == numbers[j] + 1)
+            j++;
         if (j == i) {
             packed[packed_n++] = static_cast<uint32_t>(numbers[i]);
         } else {
@@ -168,12 +185,14 @@ static int64_t store_list(const int32_t* numbers, int n, int marked, int weighte
 static int64_t liste_in_ram(const int32_t* numbers, int n, int marked, int weighted, int level, int nesting)
 {
     if (weighted > 10 || n > 10) {
-        if (weighted < 50) rnd_stats.list_histogram[weighted]++;
+        if (weighted < 50)
+            rnd_stats.list_histogram[weighted]++;
         return store_list(numbers, n, marked, weighted, level, nesting);
     }
     rnd_stats.list_histogram[weighted]++;
     uint32_t hash = static_cast<uint32_t>(weighted);
-    for (int i = 0; i < n; i++) hash = (static_cast<uint32_t>(numbers[i]) * 7 + hash) & 0x1ff;
+    for (int i = 0; i < n; i++)
+        hash = (static_cast<uint32_t>(numbers[i]) * 7 + hash) & 0x1ff;
     for (int probe = 0; probe < 1000; probe++) {
         ShareSlot& slot = share_table[hash];
         if (slot.position < 0) {
@@ -182,7 +201,8 @@ static int64_t liste_in_ram(const int32_t* numbers, int n, int marked, int weigh
                 share_count = 1;
             }
             int64_t pos = store_list(numbers, n, marked, weighted, level, nesting);
-            if (pos < 0) return -1;
+            if (pos < 0)
+                return -1;
             ShareSlot& fresh = share_table[hash];
             fresh.position = pos;
             fresh.weighted = weighted;
@@ -202,17 +222,16 @@ static int64_t liste_in_ram(const int32_t* numbers, int n, int marked, int weigh
 
 // ---- Object boxes and cell overlap -------------------------------------------------
 
-static inline int obj_weight(const RndPrimitive* prim)
-{
-    return prim->type == RND_PRIM_SPHERE ? 2 : 1;
-}
+static inline int obj_weight(const RndPrimitive* prim) { return prim->type == RND_PRIM_SPHERE ? 2 : 1; }
 
 static int32_t to_units(double value, int axis)
 {
     double base = axis == 0 ? rnd_grid_min.x : (axis == 1 ? rnd_grid_min.y : rnd_grid_min.z);
     double u = (value - base) * rnd_grid_scale;
-    if (u < -1.0) u = -1.0;
-    if (u > RND_GRID_UNITS + 1.0) u = RND_GRID_UNITS + 1.0;
+    if (u < -1.0)
+        u = -1.0;
+    if (u > RND_GRID_UNITS + 1.0)
+        u = RND_GRID_UNITS + 1.0;
     return static_cast<int32_t>(u);
 }
 
@@ -235,8 +254,10 @@ static void obj_box(const RndPrimitive* prim, int32_t box[6])
             const Vec3& p = rnd_scene.points[prim->point[k]];
             double c[3] = {p.x, p.y, p.z};
             for (int i = 0; i < 3; i++) {
-                if (c[i] < lo[i]) lo[i] = c[i];
-                if (c[i] > hi[i]) hi[i] = c[i];
+                if (c[i] < lo[i])
+                    lo[i] = c[i];
+                if (c[i] > hi[i])
+                    hi[i] = c[i];
             }
         }
     }
@@ -263,7 +284,8 @@ static void tri_planes(const RndPrimitive* prim, TriPlanes* tp)
         // N x (b - a): the triangle lies on its positive side.
         double px = n.y * ez - n.z * ey, py = n.z * ex - n.x * ez, pz = n.x * ey - n.y * ex;
         double len = std::sqrt(px * px + py * py + pz * pz);
-        if (len == 0.0) len = 1.0;
+        if (len == 0.0)
+            len = 1.0;
         px /= len, py /= len, pz /= len;
         tp->plane[i + 1][0] = px, tp->plane[i + 1][1] = py, tp->plane[i + 1][2] = pz;
         tp->plane[i + 1][3] = px * a.x + py * a.y + pz * a.z;
@@ -274,12 +296,15 @@ static void tri_planes(const RndPrimitive* prim, TriPlanes* tp)
 static int box_plane(const double* plane, const double low[3], double side, double r2)
 {
     double s = plane[0] * low[0] + plane[1] * low[1] + plane[2] * low[2] - plane[3];
-    if (!(s > -r2 && s < r2)) return 0;
+    if (!(s > -r2 && s < r2))
+        return 0;
     double pos = 0, neg = 0;
     for (int i = 0; i < 3; i++) {
         double a = plane[i] * side;
-        if (a > 0) pos += a;
-        else neg += a;
+        if (a > 0)
+            pos += a;
+        else
+            neg += a;
     }
     return s <= 0 ? s + pos > 0 : s + neg < 0;
 }
@@ -303,12 +328,15 @@ static int cell_overlap(const RndPrimitive* prim, const TriPlanes* tp, const dou
         double R = prim->sphere.radius;
         double dx = m.x - (low[0] + s * 0.5), dy = m.y - (low[1] + s * 0.5), dz = m.z - (low[2] + s * 0.5);
         double d2 = dx * dx + dy * dy + dz * dz;
-        if (R <= r) return d2 <= r * r + 2 * r * R + R * R;
+        if (R <= r)
+            return d2 <= r * r + 2 * r * R + R * R;
         return d2 <= (r + R) * (r + R) && d2 > (R - r) * (R - r);
     }
-    if (!box_plane(tp->plane[0], low, s, 2 * r)) return 0;
+    if (!box_plane(tp->plane[0], low, s, 2 * r))
+        return 0;
     for (int i = 1; i < 4; i++)
-        if (!edge_passes(tp->plane[i], low, s, 2 * r)) return 0;
+        if (!edge_passes(tp->plane[i], low, s, 2 * r))
+            return 0;
     return 1;
 }
 
@@ -325,29 +353,35 @@ static int build_fail(const char* text)
     return 0;
 }
 
-int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level,
-                   VoxelGrid** result, const int32_t iorigin[3], int32_t iside, int nesting)
+int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
+                   const int32_t iorigin[3], int32_t iside, int nesting)
 {
     *result = nullptr;
-    if (level < 0 || level >= RND_GRID_LEVELS) return 0;
+    if (level < 0 || level >= RND_GRID_LEVELS)
+        return 0;
     share_reset();
     packed_n = 0;
     double side = (static_cast<double>(cube_max->x) - cube_min->x) / 8.0;
     int32_t icell = iside / 8;
-    for (int i = 0; i < 512; i++) cell_head[i] = cell_tail[i] = cell_weight[i] = 0, cell_mark[i] = 0;
+    for (int i = 0; i < 512; i++)
+        cell_head[i] = cell_tail[i] = cell_weight[i] = 0, cell_mark[i] = 0;
 
     // Chain the objects: nodes of (number, cells entered, next).
     int64_t idx = 1;
     int32_t lowest = 0x7fffffff;
     bool ok = true;
     rnd_list_each(list, [&](int32_t n) {
-        if (!ok) return;
-        if (n < lowest) lowest = n;
+        if (!ok)
+            return;
+        if (n < lowest)
+            lowest = n;
         ok = sput(idx, n) && sput(idx + 1, 0) && sput(idx + 2, 0);
-        if (ok && idx > 1) ok = sput(idx - 1, static_cast<int32_t>(idx));
+        if (ok && idx > 1)
+            ok = sput(idx - 1, static_cast<int32_t>(idx));
         idx += 3;
     });
-    if (!ok) return build_fail("schreibe-stack gescheitert\n");
+    if (!ok)
+        return build_fail("schreibe-stack gescheitert\n");
     int64_t objects_end = idx;
     int64_t next_free = objects_end;
     try {
@@ -356,35 +390,45 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
     }
     for (int64_t node = 1; node < objects_end; node += 3) {
         int32_t n = sget(node);
-        if (n < 1 || n > rnd_scene.prim_count) continue;
+        if (n < 1 || n > rnd_scene.prim_count)
+            continue;
         const RndPrimitive* prim = rnd_scene.prims[n];
-        if (!prim || !rnd_isect_type_known(prim->type)) continue;
+        if (!prim || !rnd_isect_type_known(prim->type))
+            continue;
         int32_t box[6];
         obj_box(prim, box);
         int range[6];
         for (int a = 0; a < 3; a++) {
             int64_t lo = (static_cast<int64_t>(box[2 * a]) - iorigin[a]) / icell;
             int64_t hi = (static_cast<int64_t>(box[2 * a + 1]) - iorigin[a]) / icell;
-            if (box[2 * a] < iorigin[a]) lo = 0;
-            if (box[2 * a + 1] < iorigin[a]) hi = -1;
-            if (lo < 0) lo = 0;
-            if (hi > 7) hi = 7;
-            if (lo > 7) lo = 8;
+            if (box[2 * a] < iorigin[a])
+                lo = 0;
+            if (box[2 * a + 1] < iorigin[a])
+                hi = -1;
+            if (lo < 0)
+                lo = 0;
+            if (hi > 7)
+                hi = 7;
+            if (lo > 7)
+                lo = 8;
             range[2 * a] = static_cast<int>(lo);
             range[2 * a + 1] = static_cast<int>(hi);
         }
-        if (range[0] > range[1] || range[2] > range[3] || range[4] > range[5]) continue;
+        if (range[0] > range[1] || range[2] > range[3] || range[4] > range[5])
+            continue;
         int wide = (range[1] > range[0]) + (range[3] > range[2]) + (range[5] > range[4]);
         bool exact = wide >= 2;
         TriPlanes tp;
-        if (exact && prim->type != RND_PRIM_SPHERE) tri_planes(prim, &tp);
+        if (exact && prim->type != RND_PRIM_SPHERE)
+            tri_planes(prim, &tp);
         int32_t entered = 0;
         for (int z = range[4]; z <= range[5]; z++)
             for (int y = range[2]; y <= range[3]; y++)
                 for (int x = range[0]; x <= range[1]; x++) {
                     if (exact) {
                         double low[3] = {cube_min->x + x * side, cube_min->y + y * side, cube_min->z + z * side};
-                        if (!cell_overlap(prim, &tp, low, side)) continue;
+                        if (!cell_overlap(prim, &tp, low, side))
+                            continue;
                     }
                     int c = x + 8 * y + 64 * z;
                     entered++;
@@ -401,7 +445,8 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
                     cell_weight[c] += obj_weight(prim);
                     next_free += 3;
                 }
-        if (!sput(node + 1, entered)) return build_fail("schreibe-stack gescheitert\n");
+        if (!sput(node + 1, entered))
+            return build_fail("schreibe-stack gescheitert\n");
         if (level >= 1 && entered > rnd_grid_cell_limit) {
             try {
                 large_objs.push_back(n);
@@ -412,7 +457,8 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
     }
 
     int any = 0;
-    for (int c = 0; c < 512; c++) any |= cell_head[c] != 0;
+    for (int c = 0; c < 512; c++)
+        any |= cell_head[c] != 0;
     if (!any) {
         rnd_grid_store_trim(STORE_BLOCK);
         return 0;
@@ -424,21 +470,25 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
     int32_t positions[512];
     for (int c = 0; c < 512; c++) {
         positions[c] = -1;
-        if (!cell_head[c]) continue;
+        if (!cell_head[c])
+            continue;
         gather.clear();
         size_t li = 0;
         int weight = 0, single = 0;
         for (int64_t node = cell_head[c]; node; node = sget(node + 2)) {
             int32_t n = sget(node);
-            while (li < large_objs.size() && large_objs[li] < n) li++;
-            if (li < large_objs.size() && large_objs[li] == n) continue;
+            while (li < large_objs.size() && large_objs[li] < n)
+                li++;
+            if (li < large_objs.size() && large_objs[li] == n)
+                continue;
             try {
                 gather.push_back(n);
             } catch (...) {
                 return build_fail("schreibe-stack gescheitert\n");
             }
             weight += obj_weight(rnd_scene.prims[n]);
-            if (sget(sget(node + 1) + 1) == 1) single++;
+            if (sget(sget(node + 1) + 1) == 1)
+                single++;
         }
         cell_weight[c] = weight;
         if (gather.empty()) {
@@ -446,8 +496,10 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
             continue;
         }
         cell_mark[c] = weight > 6 && single > 6;
-        int64_t pos = liste_in_ram(gather.data(), static_cast<int>(gather.size()), cell_mark[c], weight, level, nesting);
-        if (pos < 0) return build_fail("liste_in_ram gescheitert\n");
+        int64_t pos =
+            liste_in_ram(gather.data(), static_cast<int>(gather.size()), cell_mark[c], weight, level, nesting);
+        if (pos < 0)
+            return build_fail("liste_in_ram gescheitert\n");
         positions[c] = static_cast<int32_t>(pos);
         nonempty++;
     }
@@ -460,14 +512,17 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
     if (!large_objs.empty()) {
         large_pos = liste_in_ram(large_objs.data(), static_cast<int>(large_objs.size()), 0,
                                  static_cast<int>(large_objs.size()), level, 0);
-        if (large_pos < 0) return build_fail("liste_in_ram gescheitert\n");
+        if (large_pos < 0)
+            return build_fail("liste_in_ram gescheitert\n");
     }
 
     auto* grid = static_cast<VoxelGrid*>(rnd_pool_take(&grid_pool));
-    if (!grid) return build_fail("kein speicher fuer neues gitter\n");
+    if (!grid)
+        return build_fail("kein speicher fuer neues gitter\n");
     memset(grid, 0, sizeof *grid);
     grid->cells = static_cast<void**>(malloc(sizeof(void*) * static_cast<size_t>(nonempty)));
-    if (!grid->cells) return build_fail("kein speicher fuer neue listen\n");
+    if (!grid->cells)
+        return build_fail("kein speicher fuer neue listen\n");
     grid->block = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * static_cast<size_t>(packed_n)));
     if (!grid->block) {
         free(grid->cells);
@@ -481,7 +536,8 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
     grid->level = level;
     grid->origin[0] = cube_min->x, grid->origin[1] = cube_min->y, grid->origin[2] = cube_min->z;
     grid->side = static_cast<float>(side * 8.0);
-    for (int a = 0; a < 3; a++) grid->iorigin[a] = iorigin[a];
+    for (int a = 0; a < 3; a++)
+        grid->iorigin[a] = iorigin[a];
     grid->iside = iside;
     grid->lowest = lowest;
     grid->list16 = 0;
@@ -492,7 +548,8 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
             grid->row_start[y + 8 * z] = static_cast<uint16_t>(k);
             for (int x = 0; x < 8; x++) {
                 int c = x + 8 * y + 64 * z;
-                if (positions[c] < 0) continue;
+                if (positions[c] < 0)
+                    continue;
                 grid->occ[y + 8 * z] |= static_cast<uint8_t>(1u << x);
                 grid->cells[k++] = grid->block + positions[c];
             }
@@ -528,11 +585,14 @@ int rnd_grid_init()
     rnd_stats.store_high = 0;
     rnd_stats.grid_bytes = 0;
     grid_pool = rnd_pool_create(100, sizeof(VoxelGrid));
-    if (!grid_pool) return 0;
+    if (!grid_pool)
+        return 0;
     rnd_grid_threshold[0] = 3;
-    for (int l = 1; l < RND_GRID_LEVELS; l++) rnd_grid_threshold[l] = rnd_settings.max_list;
+    for (int l = 1; l < RND_GRID_LEVELS; l++)
+        rnd_grid_threshold[l] = rnd_settings.max_list;
     int index = rnd_scene.prim_count / 1024;
-    if (index > 80) index = 80;
+    if (index > 80)
+        index = 80;
     rnd_grid_cell_limit = index >= 80 ? 0 : (index < 24 ? cells_per_object[index] : 20);
     char text[64];
     snprintf(text, sizeof text, "max_listen_len     : %d", rnd_settings.max_list);
@@ -541,21 +601,20 @@ int rnd_grid_init()
     return 1;
 }
 
-int rnd_grid_ready()
-{
-    return grid_inited;
-}
+int rnd_grid_ready() { return grid_inited; }
 
 void rnd_grid_release()
 {
-    if (grid_pool) rnd_pool_free_all(grid_pool, free_grid_record);
+    if (grid_pool)
+        rnd_pool_free_all(grid_pool, free_grid_record);
     grid_pool = nullptr;
     top_grid = nullptr;
     top_tried = 0;
     free(packed);
     packed = nullptr;
     packed_n = packed_cap = 0;
-    while (store_count > 0) free(store_blocks[--store_count]);
+    while (store_count > 0)
+        free(store_blocks[--store_count]);
     free(store_blocks);
     store_blocks = nullptr;
     store_cap = 0;
@@ -568,14 +627,16 @@ void rnd_grid_release()
 
 VoxelGrid* rnd_grid_top()
 {
-    if (top_grid || top_tried) return top_grid;
+    if (top_grid || top_tried)
+        return top_grid;
     top_tried = 1;
     Vec3 lo = rnd_scene.bounds_min, hi = rnd_scene.bounds_max;
     double side = static_cast<double>(hi.x) - lo.x;
     rnd_grid_min = lo;
     rnd_grid_scale = side > 0 ? RND_GRID_UNITS / side : 0.0;
     if (!(side > 0) || rnd_scene.prim_count < 1 || rnd_scene.prim_count > RND_GRID_MAX_OBJECTS) {
-        if (rnd_scene.prim_count > 0) rnd_set_error("kein Speicher");
+        if (rnd_scene.prim_count > 0)
+            rnd_set_error("kein Speicher");
         return nullptr;
     }
     uint32_t count = static_cast<uint32_t>(rnd_scene.prim_count);

@@ -12,35 +12,35 @@
 
 #include "base/vec.h"
 
-constexpr int RND_GRID_LEVELS = 5;       // levels 0 (top) to 4
+constexpr int RND_GRID_LEVELS = 5;  // levels 0 (top) to 4
 constexpr int32_t RND_GRID_UNITS = 1 << 26;
 constexpr int RND_GRID_SHIFT[RND_GRID_LEVELS] = {23, 20, 17, 14, 11};
 
 // Packed object list words.
-constexpr uint32_t RND_LIST_LAST = 0x80000000u;    // last word of a list
-constexpr uint32_t RND_LIST_RUN = 0x40000000u;     // first word of a run; the next word is its end
-constexpr uint32_t RND_LIST_HEADER = 0x20000000u;  // header word: weighted count
-constexpr uint32_t RND_LIST_NO_NEST = 0x10000000u; // header: a nested grid may not nest further
-constexpr uint32_t RND_LIST_COUNT = 0x00FFFFFFu;   // count bits of a header
-constexpr uint32_t RND_LIST_NUMBER = 0x0FFFFFFFu;  // object number bits
+constexpr uint32_t RND_LIST_LAST = 0x80000000u;     // last word of a list
+constexpr uint32_t RND_LIST_RUN = 0x40000000u;      // first word of a run; the next word is its end
+constexpr uint32_t RND_LIST_HEADER = 0x20000000u;   // header word: weighted count
+constexpr uint32_t RND_LIST_NO_NEST = 0x10000000u;  // header: a nested grid may not nest further
+constexpr uint32_t RND_LIST_COUNT = 0x00FFFFFFu;    // count bits of a header
+constexpr uint32_t RND_LIST_NUMBER = 0x0FFFFFFFu;   // object number bits
 constexpr int32_t RND_GRID_MAX_OBJECTS = 0x0FFFFFFF;
 
 struct VoxelGrid {
-    int32_t zero;          // always 0: tells a grid from a packed list
-    int32_t level;         // 0 = top
-    float origin[3];       // cube origin
-    float side;            // cube side
-    int32_t iorigin[3];    // integer origin
-    int32_t iside;         // integer side (2^26 at the top)
-    uint32_t* large;       // packed list of large objects, or null
-    uint16_t layer[8];     // non-empty cells in layers 0..z
-    uint8_t occ[64];       // byte y + 8 z, bit x: cell (x, y, z) not empty
-    void** cells;          // one pointer per non-empty cell, in cell order
-    int32_t lowest;        // lowest object number
-    int32_t list16;        // always 0: lists hold 32-bit words
-    uint32_t* block;       // the packed lists owned by the grid
+    int32_t zero;        // always 0: tells a grid from a packed list
+    int32_t level;       // 0 = top
+    float origin[3];     // cube origin
+    float side;          // cube side
+    int32_t iorigin[3];  // integer origin
+    int32_t iside;       // integer side (2^26 at the top)
+    uint32_t* large;     // packed list of large objects, or null
+    uint16_t layer[8];   // non-empty cells in layers 0..z
+    uint8_t occ[64];     // byte y + 8 z, bit x: cell (x, y, z) not empty
+    void** cells;        // one pointer per non-empty cell, in cell order
+    int32_t lowest;      // lowest object number
+    int32_t list16;      // always 0: lists hold 32-bit words
+    uint32_t* block;     // the packed lists owned by the grid
     int32_t block_bytes;
-    uint16_t row_start[64]; // non-empty cells before row y + 8 z (from the layer counts and bit counts)
+    uint16_t row_start[64];  // non-empty cells before row y + 8 z (from the layer counts and bit counts)
 };
 
 // Thresholds and limits set by rnd_grid_init.
@@ -56,8 +56,8 @@ int rnd_grid_ready();
 VoxelGrid* rnd_grid_top();
 // Builds one grid over the cube for the objects of the packed list. 1 with
 // the grid in *result, or 0.
-int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level,
-                   VoxelGrid** result, const int32_t iorigin[3], int32_t iside, int nesting);
+int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
+                   const int32_t iorigin[3], int32_t iside, int nesting);
 
 // Number of set bits of every byte value.
 extern const std::array<uint8_t, 256> rnd_bit_count;
@@ -68,7 +68,8 @@ inline void** rnd_grid_cell_entry(const VoxelGrid* grid, int x, int y, int z)
 {
     const int row = y + 8 * z;
     const unsigned bits = grid->occ[row];
-    if (!(bits & (1u << x))) return nullptr;
+    if (!(bits & (1u << x)))
+        return nullptr;
     return &grid->cells[grid->row_start[row] + rnd_bit_count[bits & ((1u << x) - 1)]];
 }
 
@@ -78,7 +79,7 @@ int64_t rnd_grid_store_get(int64_t index);
 void rnd_grid_store_trim(int64_t count);
 
 // Integer-unit conversion of the scene cube.
-extern Vec3 rnd_grid_min;   // scene cube minimum
+extern Vec3 rnd_grid_min;      // scene cube minimum
 extern double rnd_grid_scale;  // units per scene unit (2^26 / side)
 
 // The object numbers of a packed list, in order, through fn.
@@ -87,7 +88,8 @@ inline void rnd_list_each(const uint32_t* list, Fn fn)
 {
     const uint32_t* w = list;
     if (*w & RND_LIST_HEADER) {
-        if (*w & RND_LIST_LAST) return;
+        if (*w & RND_LIST_LAST)
+            return;
         w++;
     }
     for (;;) {
@@ -96,12 +98,15 @@ inline void rnd_list_each(const uint32_t* list, Fn fn)
             uint32_t last_word = w[1];
             uint32_t first = word & RND_LIST_NUMBER;
             uint32_t last = last_word & RND_LIST_NUMBER;
-            for (uint32_t n = first; n <= last; n++) fn(static_cast<int32_t>(n));
-            if (last_word & RND_LIST_LAST) return;
+            for (uint32_t n = first; n <= last; n++)
+                fn(static_cast<int32_t>(n));
+            if (last_word & RND_LIST_LAST)
+                return;
             w += 2;
         } else {
             fn(static_cast<int32_t>(word & RND_LIST_NUMBER));
-            if (word & RND_LIST_LAST) return;
+            if (word & RND_LIST_LAST)
+                return;
             w++;
         }
     }

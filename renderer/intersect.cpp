@@ -10,10 +10,7 @@
 Vec3* rnd_point_normals = nullptr;
 int rnd_point_normal_count = 0;
 
-static inline double comp(const Vec3& v, int axis)
-{
-    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
-}
+static inline double comp(const Vec3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
 static inline double dot3(const Vec3& a, const Vec3& b)
 {
@@ -27,12 +24,14 @@ static inline int isect_triangle(const RndRay* ray, const RndPrimitive* prim, Rn
 {
     rnd_stats.triangle_tests++;
     double denom = dot3(prim->normal, ray->dir);
-    if (denom == 0.0) return 0;
+    if (denom == 0.0)
+        return 0;
     // The plane constant is always taken relative to this ray's own origin,
     // so rays that restart at a hit point are never measured from the eye.
     double num = prim->plane_d - dot3(prim->normal, ray->origin);
     double t = num / denom;
-    if (!(t < hit->nearest) || !(t > RND_HIT_EPSILON)) return 0;
+    if (!(t < hit->nearest) || !(t > RND_HIT_EPSILON))
+        return 0;
     double px = ray->origin.x + t * ray->dir.x;
     double py = ray->origin.y + t * ray->dir.y;
     double pz = ray->origin.z + t * ray->dir.z;
@@ -42,12 +41,15 @@ static inline int isect_triangle(const RndRay* ray, const RndPrimitive* prim, Rn
     double b = p[prim->axis_v] - comp(c0, prim->axis_v);
     double w1 = (a * prim->e2v - b * prim->e2u) * prim->inv_det;
     if (Smooth) {
-        if (!(w1 >= 0.0 && w1 < 1.0)) return 0;
+        if (!(w1 >= 0.0 && w1 < 1.0))
+            return 0;
     } else {
-        if (!(w1 >= 0.0 && w1 <= 1.0)) return 0;
+        if (!(w1 >= 0.0 && w1 <= 1.0))
+            return 0;
     }
     double w2 = prim->form ? (a - w1 * prim->e1u) / prim->e2u : (b - w1 * prim->e1v) / prim->e2v;
-    if (!(w2 >= 0.0) || !(w1 + w2 <= 1.0)) return 0;
+    if (!(w2 >= 0.0) || !(w1 + w2 <= 1.0))
+        return 0;
     hit->nearest = t;
     hit->object = prim->number;
     hit->back = denom > 0.0;
@@ -74,15 +76,18 @@ int rnd_isect_sphere(const RndRay* ray, const RndPrimitive* prim, RndHitState* h
     double oy = static_cast<double>(ray->origin.y) - m.y;
     double oz = static_cast<double>(ray->origin.z) - m.z;
     double a = dot3(ray->dir, ray->dir);
-    if (a == 0.0) return 0;
+    if (a == 0.0)
+        return 0;
     double b = 2.0 * (ox * ray->dir.x + oy * ray->dir.y + oz * ray->dir.z);
     double c = ox * ox + oy * oy + oz * oz - r * r;
     double disc = b * b - 4.0 * a * c;
-    if (disc < 0.0) return 0;
+    if (disc < 0.0)
+        return 0;
     double root = std::sqrt(disc);
     double t1 = -(b + root) / (2.0 * a);
     double t2 = (root - b) / (2.0 * a);
-    if (t2 <= 0.0) return 0;
+    if (t2 <= 0.0)
+        return 0;
     double t = t1;
     int back = 0;
     if (t1 <= RND_HIT_EPSILON) {
@@ -91,28 +96,31 @@ int rnd_isect_sphere(const RndRay* ray, const RndPrimitive* prim, RndHitState* h
     }
     // The far root of a ray that starts on the surface must clear the
     // epsilon as well, or the ray would meet its own start point.
-    if (!(t > RND_HIT_EPSILON) || !(t < hit->nearest)) return 0;
+    if (!(t > RND_HIT_EPSILON) || !(t < hit->nearest))
+        return 0;
     hit->nearest = t;
     hit->object = prim->number;
     hit->back = back;
-    hit->point = Vec3{static_cast<float>(ray->origin.x + t * ray->dir.x),
-                      static_cast<float>(ray->origin.y + t * ray->dir.y),
-                      static_cast<float>(ray->origin.z + t * ray->dir.z)};
+    hit->point =
+        Vec3{static_cast<float>(ray->origin.x + t * ray->dir.x), static_cast<float>(ray->origin.y + t * ray->dir.y),
+             static_cast<float>(ray->origin.z + t * ray->dir.z)};
     return 1;
 }
 
 static RndIsectFn isect_entry(int type)
 {
-    if (type <= 6) return rnd_isect_flat_tri;
-    if (type == RND_PRIM_SMOOTH) return rnd_isect_smooth_tri;
-    if (type == RND_PRIM_SPHERE) return rnd_isect_sphere;
+    if (type <= 6)
+        return rnd_isect_flat_tri;
+    if (type == RND_PRIM_SMOOTH)
+        return rnd_isect_smooth_tri;
+    if (type == RND_PRIM_SPHERE)
+        return rnd_isect_sphere;
     return nullptr;
 }
 
 RndIsectFn rnd_isect_table[256] = {
-    rnd_isect_flat_tri, rnd_isect_flat_tri, rnd_isect_flat_tri, rnd_isect_flat_tri,
-    rnd_isect_flat_tri, rnd_isect_flat_tri, rnd_isect_flat_tri, rnd_isect_smooth_tri,
-    rnd_isect_sphere,
+    rnd_isect_flat_tri, rnd_isect_flat_tri, rnd_isect_flat_tri,   rnd_isect_flat_tri, rnd_isect_flat_tri,
+    rnd_isect_flat_tri, rnd_isect_flat_tri, rnd_isect_smooth_tri, rnd_isect_sphere,
 };
 
 int rnd_isect_object(const RndRay* ray, int32_t number, RndHitState* hit)
@@ -171,7 +179,8 @@ int rnd_normal_sphere(const RndPrimitive* prim, const Vec3* point, Vec3* normal,
 {
     const Vec3& m = rnd_scene.points[prim->sphere.centre];
     double r = prim->sphere.radius;
-    if (r == 0.0) r = 1.0;
+    if (r == 0.0)
+        r = 1.0;
     *normal = Vec3{static_cast<float>((static_cast<double>(point->x) - m.x) / r),
                    static_cast<float>((static_cast<double>(point->y) - m.y) / r),
                    static_cast<float>((static_cast<double>(point->z) - m.z) / r)};
@@ -181,8 +190,10 @@ int rnd_normal_sphere(const RndPrimitive* prim, const Vec3* point, Vec3* normal,
 
 int rnd_hit_normal(const RndPrimitive* prim, const Vec3* point, Vec3* normal, Vec3* shading)
 {
-    if (prim->type == RND_PRIM_SPHERE) return rnd_normal_sphere(prim, point, normal, shading);
-    if (prim->type == RND_PRIM_SMOOTH) return rnd_normal_smooth_tri(prim, point, normal, shading);
+    if (prim->type == RND_PRIM_SPHERE)
+        return rnd_normal_sphere(prim, point, normal, shading);
+    if (prim->type == RND_PRIM_SMOOTH)
+        return rnd_normal_smooth_tri(prim, point, normal, shading);
     return rnd_normal_flat_tri(prim, point, normal, shading);
 }
 
@@ -192,7 +203,8 @@ void rnd_prep_triangles(const Vec3* eye)
 {
     for (int i = 1; i <= rnd_scene.prim_count; i++) {
         RndPrimitive* prim = rnd_scene.prims[i];
-        if (!prim || prim->type >= RND_PRIM_SPHERE || !isect_entry(prim->type)) continue;
+        if (!prim || prim->type >= RND_PRIM_SPHERE || !isect_entry(prim->type))
+            continue;
         const Vec3& p0 = rnd_scene.points[prim->point[0]];
         const Vec3& p1 = rnd_scene.points[prim->point[1]];
         const Vec3& p2 = rnd_scene.points[prim->point[2]];
@@ -238,15 +250,19 @@ void rnd_prep_triangles(const Vec3* eye)
 int rnd_prep_smooth_normals()
 {
     if (rnd_point_normal_count < rnd_scene.point_count) {
-        Vec3* fresh = static_cast<Vec3*>(realloc(rnd_point_normals, sizeof(Vec3) * static_cast<size_t>(rnd_scene.point_count)));
-        if (!fresh) return 0;
+        Vec3* fresh =
+            static_cast<Vec3*>(realloc(rnd_point_normals, sizeof(Vec3) * static_cast<size_t>(rnd_scene.point_count)));
+        if (!fresh)
+            return 0;
         rnd_point_normals = fresh;
         rnd_point_normal_count = rnd_scene.point_count;
     }
-    for (int i = 0; i < rnd_point_normal_count; i++) rnd_point_normals[i] = Vec3{0, 0, 0};
+    for (int i = 0; i < rnd_point_normal_count; i++)
+        rnd_point_normals[i] = Vec3{0, 0, 0};
     for (int i = 1; i <= rnd_scene.prim_count; i++) {
         const RndPrimitive* prim = rnd_scene.prims[i];
-        if (!prim || prim->type != RND_PRIM_SMOOTH) continue;
+        if (!prim || prim->type != RND_PRIM_SMOOTH)
+            continue;
         for (int k = 0; k < 3; k++) {
             Vec3& n = rnd_point_normals[prim->point[k]];
             n.x += prim->normal.x;
@@ -257,7 +273,8 @@ int rnd_prep_smooth_normals()
     for (int i = 0; i < rnd_point_normal_count; i++) {
         Vec3& n = rnd_point_normals[i];
         double len = std::sqrt(dot3(n, n));
-        if (len == 0.0) len = 1.0;
+        if (len == 0.0)
+            len = 1.0;
         n = Vec3{static_cast<float>(n.x / len), static_cast<float>(n.y / len), static_cast<float>(n.z / len)};
     }
     return 1;

@@ -62,7 +62,4 @@ int rnd_prep_smooth_normals();
 void rnd_prep_free();
 
 // 1 for a type byte that has an intersection routine.
-inline bool rnd_isect_type_known(uint8_t type)
-{
-    return rnd_isect_table[type] != nullptr;
-}
+inline bool rnd_isect_type_known(uint8_t type) { return rnd_isect_table[type] != nullptr; }

@@ -19,7 +19,8 @@ struct SpecTables {
             radians[i] = knot_degrees[i] * 0.0174532925199432958;
             index[i] = static_cast<int>(radians[i] * 651.89865);
         }
-        for (int i = 0; i < 12; i++) reciprocal[i] = 1.0 / (radians[i + 1] - radians[i]);
+        for (int i = 0; i < 12; i++)
+            reciprocal[i] = 1.0 / (radians[i + 1] - radians[i]);
     }
 };
 static const SpecTables spec_tables;
@@ -30,8 +31,10 @@ double rnd_spec_curve(double angle, const uint16_t curve[13])
     int lo = 0, hi = 12;
     while (hi - lo > 1) {
         int mid = (lo + hi) / 2;
-        if (spec_tables.index[mid] < k) lo = mid;
-        else hi = mid;
+        if (spec_tables.index[mid] < k)
+            lo = mid;
+        else
+            hi = mid;
     }
     double a = curve[lo], b = curve[hi];
     return ((b - a) * spec_tables.reciprocal[lo] * (angle - spec_tables.radians[lo]) + a) * 0.0039063;
@@ -57,7 +60,8 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
     double T = 1.0;
     InsideList inside;
     inside.count = 0;
-    if (inside_flag && inside_in) inside = *inside_in;
+    if (inside_flag && inside_in)
+        inside = *inside_in;
     const Vec3 L = *to_light;  // full point-to-light vector: parameter 1 is the light
     Vec3 start = *point;
     // The shaded object is never met on the way to its light, a sphere
@@ -77,11 +81,13 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
         rnd_stats.shadow_rays++;
         ws.flags = 0;
         rnd_ray_locate(&ws, &start);
-        if (!rnd_ray_setup(&ws, &L)) return T;
+        if (!rnd_ray_setup(&ws, &L))
+            return T;
         rnd_walk_levels_init(&ws);
         rnd_ray_start(&ws, excluded, remaining);
         int32_t hit_object = 0;
-        if (!rnd_ray_nearest(&ws, &hit_object) || hit_object == 0) break;
+        if (!rnd_ray_nearest(&ws, &hit_object) || hit_object == 0)
+            break;
         const RndPrimitive* hp = rnd_scene.prims[hit_object];
         if (hp->material >= RND_MEDIUM_BASE) {
             int dummy;
@@ -89,9 +95,11 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
         } else {
             T *= surface_transparency(hp, &ws.hit.point);
         }
-        if (T <= 0.05) break;
+        if (T <= 0.05)
+            break;
         remaining -= ws.hit.nearest;
-        if (remaining <= 0.0002) break;
+        if (remaining <= 0.0002)
+            break;
         if (hp->type == RND_PRIM_SPHERE) {
             RndRay r;
             rnd_trace_ray_start(&r, &ws.hit.point, &L, distance, hit_object);
@@ -113,14 +121,17 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
     const bool transparent = mat->factors[2] > 0.05f;
     double S[3];
     if (!mat->precomputed) {
-        for (int i = 0; i < 3; i++) S[i] = (mat->factors[0] * rnd_scene.ambient[i] + mat->factors[3]) * mat->colour[i];
+        for (int i = 0; i < 3; i++)
+            S[i] = (mat->factors[0] * rnd_scene.ambient[i] + mat->factors[3]) * mat->colour[i];
     } else {
-        for (int i = 0; i < 3; i++) S[i] = mat->precomputed_colour[i];
+        for (int i = 0; i < 3; i++)
+            S[i] = mat->precomputed_colour[i];
     }
     const int inside_flag = inside && inside->count > 0;
     for (int li = 0; li < rnd_scene.light_count; li++) {
         const RndLight* light = rnd_scene.lights[li];
-        if (!light) continue;
+        if (!light)
+            continue;
         Vec3 L = {static_cast<float>(static_cast<double>(light->position.x) - point->x),
                   static_cast<float>(static_cast<double>(light->position.y) - point->y),
                   static_cast<float>(static_cast<double>(light->position.z) - point->z)};
@@ -130,37 +141,48 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
             c = -c;
             behind = true;
         }
-        if (!(c > 0)) continue;
+        if (!(c > 0))
+            continue;
         double dist = std::sqrt(dot(L, L));
-        if (!(dist > 0)) continue;
+        if (!(dist > 0))
+            continue;
         Vec3 l = {static_cast<float>(L.x / dist), static_cast<float>(L.y / dist), static_cast<float>(L.z / dist)};
         // A spot's axis is its frame's Y axis and it shines along -Y (the
         // cone the modeler draws): the point lies in the cone when the
         // direction from it to the light is within the cone around the axis.
-        if ((light->flags & 2) && dot(light->spot_axis, L) / dist < light->cone_limit) continue;
+        if ((light->flags & 2) && dot(light->spot_axis, L) / dist < light->cone_limit)
+            continue;
         double E[3] = {light->colour[0], light->colour[1], light->colour[2]};
         if (light->flags & 1) {
             double f = 1.0 / (dist * dist + 1.0);
-            for (double& e : E) e *= f;
-            if (E[0] + E[1] + E[2] < 0.05) continue;
+            for (double& e : E)
+                e *= f;
+            if (E[0] + E[1] + E[2] < 0.05)
+                continue;
         }
         double s = 1.0;
         if (rnd_settings.shadows_on) {
             s = rnd_shadow_segment(object, inside, inside_flag, light, &L, dist, point);
-            if (s <= 0.05) continue;
+            if (s <= 0.05)
+                continue;
         }
         double d = dot(*shading, l);
-        if (d < 0) continue;
+        if (d < 0)
+            continue;
         double h = 0.0;
         if (!behind) {
             double x = dot(*highlight, l);
-            if (x > 1.0) x = 1.0;
-            if (x < -1.0) x = -1.0;
+            if (x > 1.0)
+                x = 1.0;
+            if (x < -1.0)
+                x = -1.0;
             h = rnd_spec_curve(std::acos(x), mat->specular);
         }
-        for (int i = 0; i < 3; i++) S[i] += (mat->factors[0] * E[i] * (mat->colour[i] * d) + E[i] * h) * s;
+        for (int i = 0; i < 3; i++)
+            S[i] += (mat->factors[0] * E[i] * (mat->colour[i] * d) + E[i] * h) * s;
     }
-    for (int i = 0; i < 3; i++) colour[i] = static_cast<float>(S[i]);
+    for (int i = 0; i < 3; i++)
+        colour[i] = static_cast<float>(S[i]);
     rnd_frame.cur_level = saved_level;
 }
 

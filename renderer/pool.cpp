@@ -5,12 +5,15 @@
 
 RndPoolBlock* rnd_pool_create(uint32_t capacity, uint32_t record_size)
 {
-    if (capacity == 0 || record_size == 0 || record_size > 0x7FFFFFF0u) return nullptr;
+    if (capacity == 0 || record_size == 0 || record_size > 0x7FFFFFF0u)
+        return nullptr;
     uint32_t size = (record_size + 3u) & ~3u;
     // The data area must fit in memory arithmetic without wrapping.
-    if (static_cast<uint64_t>(capacity) * size > (uint64_t{1} << 40)) return nullptr;
+    if (static_cast<uint64_t>(capacity) * size > (uint64_t{1} << 40))
+        return nullptr;
     auto* block = static_cast<RndPoolBlock*>(malloc(sizeof(RndPoolBlock)));
-    if (!block) return nullptr;
+    if (!block)
+        return nullptr;
     block->data = static_cast<uint8_t*>(malloc(static_cast<size_t>(capacity) * size));
     if (!block->data) {
         free(block);
@@ -26,12 +29,14 @@ RndPoolBlock* rnd_pool_create(uint32_t capacity, uint32_t record_size)
 
 void* rnd_pool_take(RndPoolBlock** pool)
 {
-    if (!pool || !*pool || (*pool)->magic != RND_POOL_MAGIC) return nullptr;
+    if (!pool || !*pool || (*pool)->magic != RND_POOL_MAGIC)
+        return nullptr;
     RndPoolBlock* block = *pool;
     if (block->used >= block->capacity) {
         // Chain a fresh block of the same shape in front of the full one.
         RndPoolBlock* fresh = rnd_pool_create(block->capacity, block->record_size);
-        if (!fresh) return nullptr;
+        if (!fresh)
+            return nullptr;
         fresh->previous = block;
         *pool = fresh;
         block = fresh;
@@ -43,7 +48,8 @@ void* rnd_pool_take(RndPoolBlock** pool)
 
 void rnd_pool_free_all(RndPoolBlock* pool, RndRecordFn fn)
 {
-    if (!pool || pool->magic != RND_POOL_MAGIC) return;
+    if (!pool || pool->magic != RND_POOL_MAGIC)
+        return;
     RndPoolBlock* block = pool;
     while (block && block->magic == RND_POOL_MAGIC) {
         RndPoolBlock* older = block->previous;
@@ -71,13 +77,15 @@ int rnd_recpool_create()
 
 void* rnd_recpool_take()
 {
-    if (rnd_recpool_free_list) return reinterpret_cast<void*>(list_pop_front(&rnd_recpool_free_list));
+    if (rnd_recpool_free_list)
+        return reinterpret_cast<void*>(list_pop_front(&rnd_recpool_free_list));
     return rnd_pool_take(&rnd_recpool_blocks);
 }
 
 void rnd_recpool_put(void* record)
 {
-    if (record) list_push_front(&rnd_recpool_free_list, reinterpret_cast<intptr_t>(record));
+    if (record)
+        list_push_front(&rnd_recpool_free_list, reinterpret_cast<intptr_t>(record));
 }
 
 void rnd_recpool_free()
@@ -90,8 +98,10 @@ void rnd_recpool_free()
 
 int rnd_mem_free_tracked(TrackingList* tracking, void* block)
 {
-    if (!tracking || !block) return 0;
-    if (!list_find(reinterpret_cast<intptr_t>(block), *tracking)) return 0;
+    if (!tracking || !block)
+        return 0;
+    if (!list_find(reinterpret_cast<intptr_t>(block), *tracking))
+        return 0;
     list_remove(tracking, reinterpret_cast<intptr_t>(block));
     free(block);
     return 1;

@@ -38,8 +38,8 @@ void rnd_pool_free_all(RndPoolBlock* pool, RndRecordFn fn);
 // The record pool: 64-byte records, 100 to a block.
 constexpr uint32_t RND_RECORD_SIZE = 64;
 constexpr uint32_t RND_RECORD_BLOCK = 100;
-int rnd_recpool_create();      // 1, or 0 without memory
-void* rnd_recpool_take();      // from the free list first; null without memory
+int rnd_recpool_create();  // 1, or 0 without memory
+void* rnd_recpool_take();  // from the free list first; null without memory
 void rnd_recpool_put(void* record);
 void rnd_recpool_free();
 

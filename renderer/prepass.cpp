@@ -33,8 +33,10 @@ static void project(D3 p, double* col, double* row, int* front)
 {
     D3 rel = p - pp_eye;
     double w = dot(pp_depth_n, rel);
-    if (front) *front = w * pp_front_sign > 0;
-    if (w == 0.0) w = 0.00001;
+    if (front)
+        *front = w * pp_front_sign > 0;
+    if (w == 0.0)
+        w = 0.00001;
     *col = dot(pp_col_n, rel) / w;
     *row = dot(pp_row_n, rel) / w + 1.0;
 }
@@ -48,8 +50,10 @@ int rnd_prepass_project_point(const Vec3* p, double* col, double* row)
 
 static inline int32_t to_units_floor(double v)
 {
-    if (!(v > -1e9)) return -1000000000;
-    if (v > 1e9) return 1000000000;
+    if (!(v > -1e9))
+        return -1000000000;
+    if (v > 1e9)
+        return 1000000000;
     return static_cast<int32_t>(std::floor(v));
 }
 
@@ -71,7 +75,8 @@ static void add_tri(int32_t prim, const D3 pts[3], std::vector<RndCandidate>& ca
         t.col[i] = c * pp.width * pp.k;
         t.row[i] = r * pp.height * pp.k;
         double d = len(pts[i] - pp_eye);
-        if (d > far) far = d;
+        if (d > far)
+            far = d;
     }
     double rmin = std::min({t.row[0], t.row[1], t.row[2]}), rmax = std::max({t.row[0], t.row[1], t.row[2]});
     double cmin = std::min({t.col[0], t.col[1], t.col[2]}), cmax = std::max({t.col[0], t.col[1], t.col[2]});
@@ -84,7 +89,8 @@ static void add_tri(int32_t prim, const D3 pts[3], std::vector<RndCandidate>& ca
     c.far = static_cast<float>(far);
     c.whole_line = 0;
     // Outside the picture: no line ever reaches it.
-    if (c.last_row < pp.k || c.first_row > pp.height * pp.k || c.last_col < 0 || c.first_col > pp.width * pp.k) return;
+    if (c.last_row < pp.k || c.first_row > pp.height * pp.k || c.last_col < 0 || c.first_col > pp.width * pp.k)
+        return;
     c.tri = static_cast<int32_t>(tris.size());
     tris.push_back(t);
     cand.push_back(c);
@@ -96,28 +102,35 @@ static void clip_triangle(int32_t prim, const D3 corners[3], std::vector<RndCand
 {
     D3 poly[16], next[16];
     int n = 3;
-    for (int i = 0; i < 3; i++) poly[i] = corners[i];
+    for (int i = 0; i < 3; i++)
+        poly[i] = corners[i];
     for (int plane = 0; plane < 4 && n > 0; plane++) {
         double dist[16];
         bool all_in = true, all_out = true;
         for (int i = 0; i < n; i++) {
             dist[i] = clip_dist(plane, poly[i]);
-            if (dist[i] < 0) all_in = false;
-            if (dist[i] > 0) all_out = false;
+            if (dist[i] < 0)
+                all_in = false;
+            if (dist[i] > 0)
+                all_out = false;
         }
-        if (all_in) continue;
-        if (all_out) return;
+        if (all_in)
+            continue;
+        if (all_out)
+            return;
         int m = 0;
         for (int i = 0; i < n && m < 14; i++) {
             int j = (i + 1) % n;
-            if (dist[i] >= 0) next[m++] = poly[i];
+            if (dist[i] >= 0)
+                next[m++] = poly[i];
             if ((dist[i] < 0 && dist[j] > 0) || (dist[i] > 0 && dist[j] < 0)) {
                 double a = std::fabs(dist[i]), b = std::fabs(dist[j]);
                 next[m++] = poly[i] + (poly[j] - poly[i]) * (a / (a + b));
             }
         }
         n = m;
-        for (int i = 0; i < n; i++) poly[i] = next[i];
+        for (int i = 0; i < n; i++)
+            poly[i] = next[i];
     }
     for (int i = 1; i + 1 < n; i++) {
         D3 piece[3] = {poly[0], poly[i], poly[i + 1]};
@@ -134,10 +147,12 @@ static void add_sphere(int32_t prim, const RndPrimitive* p, std::vector<RndCandi
     double D = len(toeye);
     // A sphere around the eye, or one wholly behind it, never gives a
     // camera ray its first hit.
-    if (!(D > R) || !(R > 0)) return;
+    if (!(D > R) || !(R > 0))
+        return;
     D3 fwd = norm(pp_depth_n * pp_front_sign);
     double wc = dot(fwd, M - pp_eye);
-    if (wc <= -R) return;
+    if (wc <= -R)
+        return;
     RndCandidate c;
     c.prim = prim;
     c.tri = -1;
@@ -160,7 +175,8 @@ static void add_sphere(int32_t prim, const RndPrimitive* p, std::vector<RndCandi
     double radius = R * cosa;
     D3 vdir = d3(pp.vspan);
     D3 U = norm(vdir - L * dot(vdir, L));
-    if (len(U) == 0) U = norm(cross(L, D3{1, 0, 0}));
+    if (len(U) == 0)
+        U = norm(cross(L, D3{1, 0, 0}));
     D3 W = norm(cross(L, U));
     double rmin = 1e300, rmax = -1e300, cmin = 1e300, cmax = -1e300;
     // The outline circle projects to an ellipse: its bounds are taken from
@@ -181,7 +197,8 @@ static void add_sphere(int32_t prim, const RndPrimitive* p, std::vector<RndCandi
     c.last_row = to_units_floor(rmax);
     c.first_col = to_units_floor(cmin) + 1;
     c.last_col = to_units_floor(cmax);
-    if (c.last_row < pp.k || c.first_row > pp.height * pp.k || c.last_col < 0 || c.first_col > pp.width * pp.k) return;
+    if (c.last_row < pp.k || c.first_row > pp.height * pp.k || c.last_col < 0 || c.first_col > pp.width * pp.k)
+        return;
     cand.push_back(c);
 }
 
@@ -214,7 +231,8 @@ int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3*
     D3 q[4] = {C - H - V, C + H - V, C + H + V, C - H + V};
     for (int i = 0; i < 4; i++) {
         D3 n = cross(q[i] - E, q[(i + 1) % 4] - E);
-        if (dot(n, C - E) < 0) n = n * -1.0;
+        if (dot(n, C - E) < 0)
+            n = n * -1.0;
         n = norm(n);
         clip_n[i][0] = n.x, clip_n[i][1] = n.y, clip_n[i][2] = n.z;
     }
@@ -226,11 +244,13 @@ int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3*
         pp.cand.reserve(static_cast<size_t>(rnd_scene.prim_count) + 16);
         for (int i = 1; i <= rnd_scene.prim_count; i++) {
             const RndPrimitive* p = rnd_scene.prims[i];
-            if (!p) continue;
+            if (!p)
+                continue;
             if (p->type == RND_PRIM_SPHERE) {
                 add_sphere(p->number, p, pp.cand);
             } else if (p->type < RND_PRIM_SPHERE) {
-                D3 corners[3] = {d3(rnd_scene.points[p->point[0]]), d3(rnd_scene.points[p->point[1]]), d3(rnd_scene.points[p->point[2]])};
+                D3 corners[3] = {d3(rnd_scene.points[p->point[0]]), d3(rnd_scene.points[p->point[1]]),
+                                 d3(rnd_scene.points[p->point[2]])};
                 clip_triangle(p->number, corners, pp.cand, pp.tris);
             }
         }
@@ -248,12 +268,14 @@ int rnd_prepass_sphere_row(const Vec3* centre, double R, const double plane[4], 
     D3 n = {plane[0], plane[1], plane[2]};
     D3 M = d3(*centre);
     double s = dot(n, M) - plane[3];
-    if (std::fabs(s) > R) return 0;
+    if (std::fabs(s) > R)
+        return 0;
     D3 Q = M - n * s;
     double r = std::sqrt(std::max(0.0, R * R - s * s));
     D3 toeye = pp_eye - Q;
     double D = len(toeye);
-    if (!(D > r)) return 0;
+    if (!(D > r))
+        return 0;
     D3 L = toeye * (1.0 / D);
     double sina = r / D, cosa = std::sqrt(std::max(0.0, 1.0 - sina * sina));
     D3 K = cross(L, n);
@@ -276,9 +298,11 @@ static int tri_span(const RndProjTri& t, double r, double* xs, double* xe)
         int a = i, b = (i + 1) % 3;
         // The same edge of two neighbours is always interpolated from its
         // upper end, so both get the very same column.
-        if (t.row[a] > t.row[b] || (t.row[a] == t.row[b] && t.col[a] > t.col[b])) std::swap(a, b);
+        if (t.row[a] > t.row[b] || (t.row[a] == t.row[b] && t.col[a] > t.col[b]))
+            std::swap(a, b);
         double ra = t.row[a], rb = t.row[b];
-        if (r < ra || r > rb) continue;
+        if (r < ra || r > rb)
+            continue;
         if (ra == rb) {
             lo = std::min({lo, t.col[a], t.col[b]});
             hi = std::max({hi, t.col[a], t.col[b]});
@@ -289,7 +313,8 @@ static int tri_span(const RndProjTri& t, double r, double* xs, double* xe)
         }
         found++;
     }
-    if (found < 2) return 0;
+    if (found < 2)
+        return 0;
     *xs = lo;
     *xe = hi;
     return 1;
@@ -303,11 +328,13 @@ int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
     size_t keep = 0;
     for (size_t i = 0; i < pp.active.size(); i++) {
         int32_t c = pp.active[i];
-        if (pp.cand[static_cast<size_t>(c)].last_row >= r) pp.active[keep++] = c;
+        if (pp.cand[static_cast<size_t>(c)].last_row >= r)
+            pp.active[keep++] = c;
     }
     pp.active.resize(keep);
     while (pp.cursor < pp.cand.size() && pp.cand[pp.cursor].first_row <= r) {
-        if (pp.cand[pp.cursor].last_row >= r) pp.active.push_back(static_cast<int32_t>(pp.cursor));
+        if (pp.cand[pp.cursor].last_row >= r)
+            pp.active.push_back(static_cast<int32_t>(pp.cursor));
         pp.cursor++;
     }
     spans->clear();
@@ -326,18 +353,21 @@ int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
         s.prim = cd.prim;
         s.far = cd.far;
         if (cd.tri >= 0) {
-            if (!tri_span(pp.tris[static_cast<size_t>(cd.tri)], r, &s.xs, &s.xe)) continue;
+            if (!tri_span(pp.tris[static_cast<size_t>(cd.tri)], r, &s.xs, &s.xe))
+                continue;
         } else {
             const RndPrimitive* p = rnd_scene.prims[cd.prim];
             if (cd.whole_line) {
                 D3 n = {plane[0], plane[1], plane[2]};
                 double dist = dot(n, d3(rnd_scene.points[p->sphere.centre])) - plane[3];
-                if (std::fabs(dist) > p->sphere.radius) continue;
+                if (std::fabs(dist) > p->sphere.radius)
+                    continue;
                 s.xs = -1e30;
                 s.xe = 1e30;
             } else {
                 double left, right;
-                if (!rnd_prepass_sphere_row(&rnd_scene.points[p->sphere.centre], p->sphere.radius, plane, &left, &right))
+                if (!rnd_prepass_sphere_row(&rnd_scene.points[p->sphere.centre], p->sphere.radius, plane, &left,
+                                            &right))
                     continue;
                 s.xs = left * colscale;
                 s.xe = right * colscale;

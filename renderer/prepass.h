@@ -23,8 +23,8 @@ struct RndCandidate {
     int32_t last_row;
     int32_t first_col;
     int32_t last_col;
-    float far;          // farthest distance from the eye
-    int32_t whole_line; // a sphere around the eye's plane: every column of a cut line
+    float far;           // farthest distance from the eye
+    int32_t whole_line;  // a sphere around the eye's plane: every column of a cut line
 };
 
 // Projected corners of a camera triangle, in sub-sample units.
@@ -35,20 +35,20 @@ struct RndProjTri {
 
 // One primitive on one line: its column interval (sub-sample units).
 struct RndSpan {
-    int32_t cand;  // candidate index
-    int32_t prim;  // primitive number
-    float far;     // farthest distance (sort key of the line tracer)
-    double xs, xe; // covers columns c with xs < c <= xe
+    int32_t cand;   // candidate index
+    int32_t prim;   // primitive number
+    float far;      // farthest distance (sort key of the line tracer)
+    double xs, xe;  // covers columns c with xs < c <= xe
 };
 
 struct RndPrepass {
-    int width, height, k;             // picture size and supersampling factor
-    Vec3 eye, origin, hspan, vspan;   // view set-up of the frame
+    int width, height, k;            // picture size and supersampling factor
+    Vec3 eye, origin, hspan, vspan;  // view set-up of the frame
     double depth_plane[4], col_plane[4], row_plane[4];
-    std::vector<RndCandidate> cand;   // sorted by first row
+    std::vector<RndCandidate> cand;  // sorted by first row
     std::vector<RndProjTri> tris;
-    std::vector<int32_t> active;      // candidates whose rows cover the current line
-    size_t cursor;                    // next candidate to activate
+    std::vector<int32_t> active;  // candidates whose rows cover the current line
+    size_t cursor;                // next candidate to activate
 };
 
 extern RndPrepass rnd_prepass;

@@ -21,23 +21,23 @@ constexpr size_t RND_MAX_OLD_FILE = size_t{1} << 28;
 bool ffp(RndBytes& b, float* v)
 {
     uint32_t w;
-    if (!b.be32(&w)) return false;
+    if (!b.be32(&w))
+        return false;
     *v = static_cast<float>(rnd_ffp_to_double(w));
     return true;
 }
 
-bool ffp_vec(RndBytes& b, Vec3* v)
-{
-    return ffp(b, &v->x) && ffp(b, &v->y) && ffp(b, &v->z);
-}
+bool ffp_vec(RndBytes& b, Vec3* v) { return ffp(b, &v->x) && ffp(b, &v->y) && ffp(b, &v->z); }
 
 bool tag(RndBytes& b, char out[4])
 {
     for (int i = 0; i < 3; i++) {
         uint16_t w;
-        if (!b.be16(&w)) return false;
+        if (!b.be16(&w))
+            return false;
         out[i] = static_cast<char>(w & 0xFF);
-        if (w > 0xFF) out[i] = '?';
+        if (w > 0xFF)
+            out[i] = '?';
     }
     out[3] = 0;
     return true;
@@ -48,7 +48,8 @@ bool skip_word_list(RndBytes& b)
 {
     uint16_t w;
     do {
-        if (!b.be16(&w)) return false;
+        if (!b.be16(&w))
+            return false;
     } while (w != 0);
     return true;
 }
@@ -60,9 +61,12 @@ bool name_words(RndBytes& b, std::string* out)
     out->clear();
     uint16_t w;
     for (;;) {
-        if (!b.be16(&w)) return false;
-        if (w == 0) return true;
-        if (out->size() >= 49) return b.fail();
+        if (!b.be16(&w))
+            return false;
+        if (w == 0)
+            return true;
+        if (out->size() >= 49)
+            return b.fail();
         out->push_back(static_cast<char>(w & 0xFF));
     }
 }
@@ -89,7 +93,8 @@ void old_projection(RndTexture* tex, Vec3 a, Vec3 b, const Vec3& c)
     if (tex->kind == 2) {
         d = a;
     } else {
-        if (tex->kind == 3) vec_negate(&a);
+        if (tex->kind == 3)
+            vec_negate(&a);
         vec_cross(&a, &b, &d);
         vec_normalize(&d);
     }
@@ -137,11 +142,13 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
     }
     RndBytes b{bytes.data(), bytes.size(), 0, false};
     char t[4];
-    if (!tag(b, t) || strcmp(t, "MAT") != 0) return bad_file(path.c_str());
+    if (!tag(b, t) || strcmp(t, "MAT") != 0)
+        return bad_file(path.c_str());
     rnd_status("Materialien werden gelesen..");
 
     uint16_t d, tcount, m;
-    if (!b.be16(&d) || !b.be16(&tcount) || !b.be16(&m)) return bad_file(path.c_str());
+    if (!b.be16(&d) || !b.be16(&tcount) || !b.be16(&m))
+        return bad_file(path.c_str());
     struct Description {
         float factors[5];
         float curve[13];
@@ -149,19 +156,26 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
     std::vector<Description> descriptions(d);
     for (Description& desc : descriptions) {
         for (float& f : desc.factors)
-            if (!ffp(b, &f)) return bad_file(path.c_str());
+            if (!ffp(b, &f))
+                return bad_file(path.c_str());
         for (float& f : desc.curve)
-            if (!ffp(b, &f)) return bad_file(path.c_str());
-        if (!skip_word_list(b)) return bad_file(path.c_str());
+            if (!ffp(b, &f))
+                return bad_file(path.c_str());
+        if (!skip_word_list(b))
+            return bad_file(path.c_str());
     }
     std::vector<TextureEntry> entries(tcount);
     for (TextureEntry& e : entries) {
-        if (!b.be16(&e.options)) return bad_file(path.c_str());
+        if (!b.be16(&e.options))
+            return bad_file(path.c_str());
         for (uint16_t& w : e.table)
-            if (!b.be16(&w)) return bad_file(path.c_str());
-        if (!skip_word_list(b) || !name_words(b, &e.colour_name)) return bad_file(path.c_str());
+            if (!b.be16(&w))
+                return bad_file(path.c_str());
+        if (!skip_word_list(b) || !name_words(b, &e.colour_name))
+            return bad_file(path.c_str());
         if (e.options & 32) {
-            if (!name_words(b, &e.bump_name) || !ffp(b, &e.bump_angle)) return bad_file(path.c_str());
+            if (!name_words(b, &e.bump_name) || !ffp(b, &e.bump_angle))
+                return bad_file(path.c_str());
         }
     }
     struct OldMaterial {
@@ -170,13 +184,15 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
     };
     std::vector<OldMaterial> materials(m);
     for (OldMaterial& om : materials) {
-        if (!ffp(b, &om.colour[0]) || !ffp(b, &om.colour[1]) || !ffp(b, &om.colour[2]) ||
-            !b.be16(&om.description) || !b.be16(&om.precompute) || !skip_word_list(b))
+        if (!ffp(b, &om.colour[0]) || !ffp(b, &om.colour[1]) || !ffp(b, &om.colour[2]) || !b.be16(&om.description) ||
+            !b.be16(&om.precompute) || !skip_word_list(b))
             return bad_file(path.c_str());
-        if (om.description < 1 || om.description > d) return bad_file(path.c_str());
+        if (om.description < 1 || om.description > d)
+            return bad_file(path.c_str());
     }
     for (const PendingTexture& p : pending)
-        if (p.entry < 1 || p.entry > tcount) return bad_file(path.c_str());
+        if (p.entry < 1 || p.entry > tcount)
+            return bad_file(path.c_str());
 
     // The materials, numbered on from those stored.
     if (!rnd_materials_reserve(rnd_scene.material_count + m + 3)) {
@@ -210,19 +226,22 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
         if (om.precompute == 0) {
             mat->precomputed = 1;
             for (int i = 0; i < 3; i++)
-                mat->precomputed_colour[i] = (desc.factors[0] * rnd_scene.ambient[i] + desc.factors[3]) * mat->colour[i];
+                mat->precomputed_colour[i] =
+                    (desc.factors[0] * rnd_scene.ambient[i] + desc.factors[3]) * mat->colour[i];
         }
     }
     int total = rnd_scene.material_count - 1;  // highest material number
     for (int i = 1; i <= rnd_scene.prim_count; i++)
-        if (rnd_scene.prims[i]->material > total) rnd_scene.prims[i]->material = 1;
+        if (rnd_scene.prims[i]->material > total)
+            rnd_scene.prims[i]->material = 1;
 
     // Complete the texture records of the object file.
     char text[RND_STATUS_SIZE];
     for (const PendingTexture& p : pending) {
         RndTexture* tex = &rnd_scene.textures[p.number];
         const TextureEntry& e = entries[static_cast<size_t>(p.entry - 1)];
-        if (tex->base_material > total) tex->base_material = 1;
+        if (tex->base_material > total)
+            tex->base_material = 1;
         float ua = p.ua, ub = p.ub, va = p.va, vb = p.vb;
         if (!(e.options & 1)) {
             float su = ub - ua, sv = vb - va;
@@ -238,11 +257,16 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
             }
         }
         int flags = (e.options & 1) ? 3 : 1;
-        if (e.options & 2) flags += 132;
-        if (e.options & 4) flags += 8;
-        if (e.options & 8) flags += 16;
-        if (!e.colour_name.empty()) flags += 256;
-        if (e.options & 32) flags += 512;
+        if (e.options & 2)
+            flags += 132;
+        if (e.options & 4)
+            flags += 8;
+        if (e.options & 8)
+            flags += 16;
+        if (!e.colour_name.empty())
+            flags += 256;
+        if (e.options & 32)
+            flags += 512;
         tex->flags = flags;
         tex->umin = ua;
         tex->umax = ub;
@@ -254,7 +278,8 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
         tex->first_picture = tex->colour_picture = tex->bump_picture = nullptr;
         rnd_tex_set_colour(tex);
         rnd_tex_set_key(tex);
-        if (e.options & 32) rnd_tex_set_bump(tex, tex->kind);
+        if (e.options & 32)
+            rnd_tex_set_bump(tex, tex->kind);
         if (!e.colour_name.empty()) {
             for (int i = 0; i < 32; i++)
                 tex->material_table[i] = static_cast<int16_t>(e.table[i] == 0 || e.table[i] > total ? 2 : e.table[i]);
@@ -276,7 +301,8 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
                 return 0;
             }
             tex->bump_picture = pic;
-            if (!tex->first_picture) tex->first_picture = pic;
+            if (!tex->first_picture)
+                tex->first_picture = pic;
             tex->bump_angle = static_cast<float>(e.bump_angle * 0.01745327777777778);
             rnd_tex_bump_range(tex);
         }
@@ -295,7 +321,8 @@ int rnd_scn_read_object_file(const char* path, int main_file)
     }
     RndBytes b{bytes.data(), bytes.size(), 0, false};
     char t[4];
-    if (!tag(b, t) || strcmp(t, "CON") != 0) return bad_file(path);
+    if (!tag(b, t) || strcmp(t, "CON") != 0)
+        return bad_file(path);
     char text[RND_STATUS_SIZE];
     snprintf(text, sizeof text, "Ich lese %s", path);
     rnd_status(text);
@@ -326,17 +353,22 @@ int rnd_scn_read_object_file(const char* path, int main_file)
         o.material = static_cast<int16_t>(mat);
         int used = o.type < 8 ? 3 : 1;
         for (int k = 0; k < used; k++)
-            if (o.p[k] < 1 || o.p[k] > points) return bad_file(path);
+            if (o.p[k] < 1 || o.p[k] > points)
+                return bad_file(path);
     }
     std::vector<Vec3> pts(points);
     for (Vec3& p : pts)
-        if (!ffp_vec(b, &p)) return bad_file(path);
+        if (!ffp_vec(b, &p))
+            return bad_file(path);
     for (uint16_t g = 0; g < groups; g++) {
         uint16_t count, w1, w2;
-        if (!b.be16(&count) || !b.skip(uint64_t{count} * 2) || !b.be16(&w1) || !b.be16(&w2)) return bad_file(path);
+        if (!b.be16(&count) || !b.skip(uint64_t{count} * 2) || !b.be16(&w1) || !b.be16(&w2))
+            return bad_file(path);
         for (;;) {
-            if (!b.be16(&w1) || !b.be16(&w2)) return bad_file(path);
-            if (w1 == 0) break;
+            if (!b.be16(&w1) || !b.be16(&w2))
+                return bad_file(path);
+            if (w1 == 0)
+                break;
         }
     }
     struct OldTexture {
@@ -348,16 +380,20 @@ int rnd_scn_read_object_file(const char* path, int main_file)
     std::vector<OldTexture> texs(textures);
     for (OldTexture& x : texs) {
         uint16_t base;
-        if (!b.be16(&x.kind) || !b.be16(&x.entry) || !b.be16(&base)) return bad_file(path);
+        if (!b.be16(&x.kind) || !b.be16(&x.entry) || !b.be16(&base))
+            return bad_file(path);
         x.base = static_cast<int16_t>(base);
-        if (x.kind > 4) return bad_file(path);
+        if (x.kind > 4)
+            return bad_file(path);
         float v[9];
         for (float& f : v)
-            if (!ffp(b, &f)) return bad_file(path);
+            if (!ffp(b, &f))
+                return bad_file(path);
         x.a = {v[0], v[3], v[6]};
         x.bv = {v[1], v[4], v[7]};
         x.c = {v[2], v[5], v[8]};
-        if (!ffp(b, &x.usize) || !ffp(b, &x.vsize) || !ffp(b, &x.ustart) || !ffp(b, &x.vstart)) return bad_file(path);
+        if (!ffp(b, &x.usize) || !ffp(b, &x.vsize) || !ffp(b, &x.ustart) || !ffp(b, &x.vstart))
+            return bad_file(path);
     }
     // The trailer of the main file; a file that ends before it keeps the
     // background and has no global medium.
@@ -377,14 +413,17 @@ int rnd_scn_read_object_file(const char* path, int main_file)
     int first_point = rnd_scene.point_count;
     int mat_stored = rnd_scene.material_count - 1;
     int tex_stored = rnd_scene.texture_count;
-    if (!rnd_points_reserve(rnd_scene.point_count + RND_MAX_SCENE_POINTS + 4) || !rnd_prims_reserve(rnd_scene.prim_count + objects + 10) ||
+    if (!rnd_points_reserve(rnd_scene.point_count + RND_MAX_SCENE_POINTS + 4) ||
+        !rnd_prims_reserve(rnd_scene.prim_count + objects + 10) ||
         !rnd_textures_reserve(rnd_scene.texture_count + textures + 1)) {
         rnd_set_error("kein Speicher");
         return 0;
     }
-    for (const Vec3& p : pts) rnd_point_add(&p);
+    for (const Vec3& p : pts)
+        rnd_point_add(&p);
     auto map_material = [&](int m) {
-        if (m == 1) return 1;
+        if (m == 1)
+            return 1;
         return m < 1 ? m - tex_stored : m + mat_stored;
     };
     for (const OldObject& o : objs) {
@@ -396,7 +435,8 @@ int rnd_scn_read_object_file(const char* path, int main_file)
         int m = map_material(o.material);
         prim->material = static_cast<int16_t>(m < -32000 || m > 32000 ? 1 : m);
         if (o.type < 8) {
-            for (int k = 0; k < 3; k++) prim->point[k] = first_point + o.p[k] - 1;
+            for (int k = 0; k < 3; k++)
+                prim->point[k] = first_point + o.p[k] - 1;
         } else {
             prim->sphere.centre = first_point + o.p[0] - 1;
             uint32_t w = static_cast<uint32_t>(o.p[1]) << 16 | o.p[2];
@@ -415,9 +455,11 @@ int rnd_scn_read_object_file(const char* path, int main_file)
         float usize = x.usize != 0 ? x.usize : 1.0f, vsize = x.vsize != 0 ? x.vsize : 1.0f;
         pending.push_back({number, x.entry, x.ustart, x.ustart + usize, x.vstart, x.vstart + vsize});
     }
-    if (!read_materials(path, pending)) return 0;
+    if (!read_materials(path, pending))
+        return 0;
 
-    if (has_background) rnd_scene.background_material = background;
+    if (has_background)
+        rnd_scene.background_material = background;
     if (has_medium) {
         // Only a number that names a material or medium of this scene.
         bool valid = (medium > 0 && medium < rnd_scene.material_count) ||
@@ -439,7 +481,8 @@ int rnd_cam_read_file(const char* name)
     }
     RndBytes b{bytes.data(), bytes.size(), 0, false};
     char t[4];
-    if (!tag(b, t) || t[0] != 'K' || t[1] != 'A' || (t[2] != 'M' && t[2] != '1')) return bad_file(path);
+    if (!tag(b, t) || t[0] != 'K' || t[1] != 'A' || (t[2] != 'M' && t[2] != '1'))
+        return bad_file(path);
     bool with_spots = t[2] == '1';
     Vec3 eye, corner, right, up;
     int16_t count;
@@ -453,13 +496,15 @@ int rnd_cam_read_file(const char* name)
             return bad_file(path);
         if (with_spots) {
             uint32_t flags;
-            if (!b.be32(&flags) || !ffp_vec(b, &l.spot_axis) || !ffp(b, &l.cone_limit)) return bad_file(path);
+            if (!b.be32(&flags) || !ffp_vec(b, &l.spot_axis) || !ffp(b, &l.cone_limit))
+                return bad_file(path);
             l.flags = static_cast<int32_t>(flags & 3);
             vec_negate(&l.spot_axis);
         }
     }
     uint16_t ambient[3];
-    if (!b.be16(&ambient[0]) || !b.be16(&ambient[1]) || !b.be16(&ambient[2])) return bad_file(path);
+    if (!b.be16(&ambient[0]) || !b.be16(&ambient[1]) || !b.be16(&ambient[2]))
+        return bad_file(path);
 
     rnd_lights_free();
     for (const RndLight& l : lights) {
@@ -470,7 +515,8 @@ int rnd_cam_read_file(const char* name)
         }
         *record = l;
     }
-    for (int i = 0; i < 3; i++) rnd_scene.ambient[i] = ambient[i] / 256.0f;
+    for (int i = 0; i < 3; i++)
+        rnd_scene.ambient[i] = ambient[i] / 256.0f;
     rnd_scene.camera.eye = eye;
     rnd_scene.camera.right = right;
     rnd_scene.camera.up = up;

@@ -5,10 +5,7 @@
 
 RndStats rnd_stats;
 
-void rnd_stats_clear()
-{
-    memset(&rnd_stats, 0, sizeof rnd_stats);
-}
+void rnd_stats_clear() { memset(&rnd_stats, 0, sizeof rnd_stats); }
 
 void rnd_stats_print(FILE* out)
 {

@@ -22,8 +22,8 @@ struct RndStats {
     uint64_t objects_stored;  // object entries of all packed lists
     uint64_t cells_per_level[5];
     uint64_t list_histogram[50];  // lists by weighted count (up to 49)
-    uint64_t grid_bytes;      // memory taken by grid records and lists
-    int64_t store_high;       // highest list-storage index reached
+    uint64_t grid_bytes;          // memory taken by grid records and lists
+    int64_t store_high;           // highest list-storage index reached
 };
 
 extern RndStats rnd_stats;

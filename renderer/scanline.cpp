@@ -18,7 +18,8 @@ constexpr double PX_FAR = 999999986991104.0;
 
 int rnd_scanline_alloc(int pixels)
 {
-    if (pixels <= px_size) return 1;
+    if (pixels <= px_size)
+        return 1;
     rnd_scanline_free();
     px_t = static_cast<double*>(malloc(sizeof(double) * static_cast<size_t>(pixels)));
     px_object = static_cast<int32_t*>(malloc(sizeof(int32_t) * static_cast<size_t>(pixels)));
@@ -52,9 +53,12 @@ static inline bool span_pixels(const RndSpan& s, int pixels, double x0, double s
 {
     double u = (s.xs - x0) / step, w = (s.xe - x0) / step;
     double f = std::floor(u) + 1.0, l = std::floor(w);
-    if (f < 0) f = 0;
-    if (l > pixels - 1) l = pixels - 1;
-    if (!(l >= f)) return false;
+    if (f < 0)
+        f = 0;
+    if (l > pixels - 1)
+        l = pixels - 1;
+    if (!(l >= f))
+        return false;
     *first = static_cast<int>(f);
     *last = static_cast<int>(l);
     return true;
@@ -67,9 +71,11 @@ static void span_planes(const RndPrimitive* prim, int32_t number, const Vec3* di
     for (int i = first; i <= last; i++) {
         double denom = dot(n, dirs[i]);
         // A plane seen edge-on, or lying behind the eye, never gives a hit.
-        if (std::fabs(denom) <= 0.000001) continue;
+        if (std::fabs(denom) <= 0.000001)
+            continue;
         double t = cd / denom;
-        if (!(t > 0.0) || !(t < px_t[i])) continue;
+        if (!(t > 0.0) || !(t < px_t[i]))
+            continue;
         px_t[i] = t;
         px_object[i] = number;
         px_back[i] = denom > 0;
@@ -80,7 +86,8 @@ static void span_sphere(const RndPrimitive* prim, int32_t number, const Vec3* di
 {
     const Vec3& m = rnd_scene.points[prim->sphere.centre];
     const Vec3& e = rnd_prepass.eye;
-    double px = static_cast<double>(e.x) - m.x, py = static_cast<double>(e.y) - m.y, pz = static_cast<double>(e.z) - m.z;
+    double px = static_cast<double>(e.x) - m.x, py = static_cast<double>(e.y) - m.y,
+           pz = static_cast<double>(e.z) - m.z;
     double r = prim->sphere.radius;
     double c = px * px + py * py + pz * pz - r * r;
     for (int i = first; i <= last; i++) {
@@ -88,11 +95,13 @@ static void span_sphere(const RndPrimitive* prim, int32_t number, const Vec3* di
         double a = dot(d, d);
         double b = 2.0 * (d.x * px + d.y * py + d.z * pz);
         double disc = b * b - 4.0 * a * c;
-        if (disc < 0 || a == 0) continue;
+        if (disc < 0 || a == 0)
+            continue;
         double root = std::sqrt(disc);
         double t0 = (-b - root) / (2.0 * a);
         // Only a sphere wholly in front of the eye can be a first hit.
-        if (!(t0 > 0.0) || !(t0 < px_t[i])) continue;
+        if (!(t0 > 0.0) || !(t0 < px_t[i]))
+            continue;
         px_t[i] = t0;
         px_object[i] = number;
         px_back[i] = 0;
@@ -104,17 +113,21 @@ int rnd_line_first_hits(std::vector<RndSpan>* spans, const Vec3* directions, int
     // Farthest first; a pixel keeps the first object with the smallest
     // parameter, so of two at the same distance the farther-reaching wins.
     std::sort(spans->begin(), spans->end(), [](const RndSpan& a, const RndSpan& b) {
-        if (a.far != b.far) return a.far > b.far;
+        if (a.far != b.far)
+            return a.far > b.far;
         return a.cand < b.cand;
     });
     for (const RndSpan& s : *spans) {
         rnd_stats.span_tests++;
         rnd_count_ray();  // span tests count towards the window message too
         int first, last;
-        if (!span_pixels(s, pixels, x0, step, &first, &last)) continue;
+        if (!span_pixels(s, pixels, x0, step, &first, &last))
+            continue;
         const RndPrimitive* prim = rnd_scene.prims[s.prim];
-        if (prim->type < RND_PRIM_SPHERE) span_planes(prim, s.prim, directions, first, last);
-        else if (prim->type == RND_PRIM_SPHERE) span_sphere(prim, s.prim, directions, first, last);
+        if (prim->type < RND_PRIM_SPHERE)
+            span_planes(prim, s.prim, directions, first, last);
+        else if (prim->type == RND_PRIM_SPHERE)
+            span_sphere(prim, s.prim, directions, first, last);
     }
     return 1;
 }
@@ -123,8 +136,10 @@ int rnd_shade_first_hit(const Vec3* direction, double t, int32_t object, int bac
                         int32_t* material_out, float* distance_out)
 {
     rnd_frame.cur_level = 0;
-    if (rnd_frame.depth_map_on && distance_out) *distance_out = 100000000.0f;
-    if (object == 0) return 0;
+    if (rnd_frame.depth_map_on && distance_out)
+        *distance_out = 100000000.0f;
+    if (object == 0)
+        return 0;
     const Vec3& e = rnd_prepass.eye;
     RndHitState hit;
     hit.nearest = t;
@@ -136,8 +151,8 @@ int rnd_shade_first_hit(const Vec3* direction, double t, int32_t object, int bac
         double dx = hit.point.x - e.x, dy = hit.point.y - e.y, dz = hit.point.z - e.z;
         *distance_out = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
     }
-    return rnd_shade_hit(rnd_scene.prims[object], object, 0, material_out, direction, weight, &rnd_frame.camera_inside, &hit, colour,
-                         nullptr);
+    return rnd_shade_hit(rnd_scene.prims[object], object, 0, material_out, direction, weight, &rnd_frame.camera_inside,
+                         &hit, colour, nullptr);
 }
 
 int rnd_trace_line(int line, std::vector<RndSpan>* spans, const Vec3* directions, int pixels, double x0, double step,
@@ -145,7 +160,8 @@ int rnd_trace_line(int line, std::vector<RndSpan>* spans, const Vec3* directions
                    float* distances)
 {
     (void)line;
-    if (pixels > px_size && !rnd_scanline_alloc(pixels)) return 0;
+    if (pixels > px_size && !rnd_scanline_alloc(pixels))
+        return 0;
     for (int i = 0; i < pixels; i++) {
         px_t[i] = PX_FAR;
         px_object[i] = 0;
@@ -173,9 +189,12 @@ int rnd_trace_line(int line, std::vector<RndSpan>* spans, const Vec3* directions
         red[i] = rnd_channel_byte(colour[0]);
         green[i] = rnd_channel_byte(colour[1]);
         blue[i] = rnd_channel_byte(colour[2]);
-        if (materials) materials[i] = material;
-        if (objects) objects[i] = px_object[i];
-        if (distances && rnd_frame.depth_map_on) distances[i] = distance;
+        if (materials)
+            materials[i] = material;
+        if (objects)
+            objects[i] = px_object[i];
+        if (distances && rnd_frame.depth_map_on)
+            distances[i] = distance;
     }
     return 1;
 }

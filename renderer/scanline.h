@@ -33,7 +33,9 @@ int rnd_trace_line(int line, std::vector<RndSpan>* spans, const Vec3* directions
 inline uint8_t rnd_channel_byte(float value)
 {
     float v = value * 256.0f;
-    if (!(v > 0.0f)) return 0;
-    if (v >= 255.0f) return 255;
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 255.0f)
+        return 255;
     return static_cast<uint8_t>(v);
 }

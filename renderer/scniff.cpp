@@ -22,7 +22,8 @@ struct Info {
 bool chunk_head(RndBytes& b, char id[5], uint32_t* length)
 {
     const uint8_t* p = b.take(4);
-    if (!p) return false;
+    if (!p)
+        return false;
     memcpy(id, p, 4);
     id[4] = 0;
     return b.be32(length);
@@ -33,8 +34,10 @@ bool expect(RndBytes& b, const char* want, RndBytes* inner)
 {
     char id[5];
     uint32_t length;
-    if (!chunk_head(b, id, &length)) return false;
-    if (strcmp(id, want) != 0) return b.fail();
+    if (!chunk_head(b, id, &length))
+        return false;
+    if (strcmp(id, want) != 0)
+        return b.fail();
     *inner = b.sub(length);
     return !inner->bad;
 }
@@ -42,7 +45,8 @@ bool expect(RndBytes& b, const char* want, RndBytes* inner)
 bool floats(RndBytes& b, float* out, int n)
 {
     for (int i = 0; i < n; i++)
-        if (!b.f32(&out[i])) return false;
+        if (!b.f32(&out[i]))
+            return false;
     return true;
 }
 
@@ -50,12 +54,16 @@ bool floats(RndBytes& b, float* out, int n)
 bool string_field(RndBytes& b, std::string* out, size_t max)
 {
     uint16_t n;
-    if (!b.be16(&n)) return false;
-    if (n > max) return b.fail();
+    if (!b.be16(&n))
+        return false;
+    if (n > max)
+        return b.fail();
     const uint8_t* p = b.take(n);
-    if (!p) return false;
+    if (!p)
+        return false;
     out->assign(reinterpret_cast<const char*>(p), n);
-    if (out->find('\0') != std::string::npos) out->resize(out->find('\0'));
+    if (out->find('\0') != std::string::npos)
+        out->resize(out->find('\0'));
     return true;
 }
 
@@ -65,44 +73,59 @@ bool container(RndBytes& b, RndNode& n, bool old_form)
 {
     char id[5];
     uint32_t length;
-    if (!chunk_head(b, id, &length)) return false;
-    if (strcmp(id, "RGE1") != 0 && strcmp(id, "RGEO") != 0) return b.fail();
+    if (!chunk_head(b, id, &length))
+        return false;
+    if (strcmp(id, "RGE1") != 0 && strcmp(id, "RGEO") != 0)
+        return b.fail();
     RndBytes c = b.sub(length);
     RndBytes part;
-    if (!expect(c, "ROBJ", &part)) return b.fail();
-    if (!expect(c, "KSYS", &part)) return b.fail();
+    if (!expect(c, "ROBJ", &part))
+        return b.fail();
+    if (!expect(c, "KSYS", &part))
+        return b.fail();
     float frame[13];
-    if (!floats(part, frame, 13)) return b.fail();
+    if (!floats(part, frame, 13))
+        return b.fail();
     n.origin = {frame[0], frame[1], frame[2]};
     n.x_axis = {frame[3], frame[4], frame[5]};
     n.y_axis = {frame[6], frame[7], frame[8]};
     n.z_axis = {frame[9], frame[10], frame[11]};
     n.scale = frame[12];
-    if (!expect(c, "PKTM", &part)) return b.fail();
+    if (!expect(c, "PKTM", &part))
+        return b.fail();
     uint32_t count;
-    if (!part.be32(&count)) return b.fail();
+    if (!part.be32(&count))
+        return b.fail();
     if (static_cast<int32_t>(count) > 0) {
         n.points = part.take(uint64_t{count} * 12);
-        if (!n.points) return b.fail();
+        if (!n.points)
+            return b.fail();
         n.point_count = count;
         float v;
         for (uint32_t i = 0; i < count * 3; i++) {
             v = rnd_bef_at(n.points + 4 * i);
-            if (!std::isfinite(v)) return b.fail();
+            if (!std::isfinite(v))
+                return b.fail();
         }
     }
     uint32_t m, word;
     if (old_form) {
-        if (!c.be32(&word)) return b.fail();
-        if (word != RND_NO_ID) n.material_ids.push_back(word);
+        if (!c.be32(&word))
+            return b.fail();
+        if (word != RND_NO_ID)
+            n.material_ids.push_back(word);
     } else {
-        if (!c.be32(&m)) return b.fail();
+        if (!c.be32(&m))
+            return b.fail();
         for (uint32_t i = 0; i < m; i++) {
-            if (!c.be32(&word)) return b.fail();
-            if (word != RND_NO_ID) n.material_ids.push_back(word);
+            if (!c.be32(&word))
+                return b.fail();
+            if (word != RND_NO_ID)
+                n.material_ids.push_back(word);
         }
     }
-    if (!c.be32(&n.parent)) return b.fail();
+    if (!c.be32(&n.parent))
+        return b.fail();
     return true;
 }
 
@@ -110,13 +133,18 @@ bool container(RndBytes& b, RndNode& n, bool old_form)
 bool ranges(RndBytes& b, uint32_t triangles, std::vector<std::pair<uint32_t, uint32_t>>* out)
 {
     uint32_t k;
-    if (!b.be32(&k)) return false;
+    if (!b.be32(&k))
+        return false;
     for (uint64_t words = 0; words < k; words += 2) {
         uint32_t first, last;
-        if (!b.be32(&first) || !b.be32(&last)) return false;
-        if (first > last || first >= triangles) continue;
-        if (last >= triangles) last = triangles - 1;
-        if (out) out->emplace_back(first, last);
+        if (!b.be32(&first) || !b.be32(&last))
+            return false;
+        if (first > last || first >= triangles)
+            continue;
+        if (last >= triangles)
+            last = triangles - 1;
+        if (out)
+            out->emplace_back(first, last);
     }
     return true;
 }
@@ -126,30 +154,39 @@ bool ranges(RndBytes& b, uint32_t triangles, std::vector<std::pair<uint32_t, uin
 bool triangles(RndBytes& b, RndNode& n)
 {
     uint32_t t;
-    if (!b.be32(&t)) return false;
+    if (!b.be32(&t))
+        return false;
     n.triangles = b.take(uint64_t{t} * 12);
-    if (!n.triangles) return false;
+    if (!n.triangles)
+        return false;
     n.triangle_count = t;
     for (uint64_t i = 0; i < uint64_t{t} * 3; i++)
-        if (rnd_be32_at(n.triangles + 4 * i) >= n.point_count) return b.fail();
+        if (rnd_be32_at(n.triangles + 4 * i) >= n.point_count)
+            return b.fail();
     n.types = b.take(t);
     return n.types != nullptr;
 }
 
 bool body_dre2(RndBytes& b, RndNode& n)
 {
-    if (!container(b, n, false) || !triangles(b, n)) return false;
+    if (!container(b, n, false) || !triangles(b, n))
+        return false;
     uint32_t groups, bindings;
-    if (!b.be32(&groups)) return false;
+    if (!b.be32(&groups))
+        return false;
     for (int32_t i = 0; i < static_cast<int32_t>(groups); i++) {
         std::string name;
-        if (!string_field(b, &name, 65535) || !ranges(b, n.triangle_count, nullptr)) return false;
+        if (!string_field(b, &name, 65535) || !ranges(b, n.triangle_count, nullptr))
+            return false;
     }
-    if (!b.be32(&bindings)) return false;
+    if (!b.be32(&bindings))
+        return false;
     for (int32_t i = 0; i < static_cast<int32_t>(bindings); i++) {
         RndBinding binding;
-        if (!ranges(b, n.triangle_count, &binding.ranges)) return false;
-        if (!b.be32(&binding.texture) || !b.be32(&binding.target)) return false;
+        if (!ranges(b, n.triangle_count, &binding.ranges))
+            return false;
+        if (!b.be32(&binding.texture) || !b.be32(&binding.target))
+            return false;
         n.bindings.push_back(std::move(binding));
     }
     return true;
@@ -157,7 +194,8 @@ bool body_dre2(RndBytes& b, RndNode& n)
 
 bool spline(RndBytes& b, RndNode& n)
 {
-    if (!container(b, n, false)) return false;
+    if (!container(b, n, false))
+        return false;
     uint32_t resolution, plot_flags;
     if (!b.be32(&n.nx) || !b.be32(&n.ny) || !b.be32(&n.rx) || !b.be32(&n.ry) || !b.be32(&resolution) ||
         !b.be32(&plot_flags))
@@ -169,9 +207,12 @@ bool spline(RndBytes& b, RndNode& n)
         return true;
     }
     // The control grid must be there; the sampling counts give the mesh.
-    if (n.nx < 2 || n.ny < 2 || n.nx > 10000 || n.ny > 10000) return b.fail();
-    if (uint64_t{n.nx} * n.ny > n.point_count) return b.fail();
-    if (n.rx < 2 || n.ry < 2) return b.fail();
+    if (n.nx < 2 || n.ny < 2 || n.nx > 10000 || n.ny > 10000)
+        return b.fail();
+    if (uint64_t{n.nx} * n.ny > n.point_count)
+        return b.fail();
+    if (n.rx < 2 || n.ry < 2)
+        return b.fail();
     n.spline = true;
     return true;
 }
@@ -180,8 +221,10 @@ bool spline(RndBytes& b, RndNode& n)
 bool gmat(RndBytes& b, RndNode& n)
 {
     RndBytes name;
-    if (!expect(b, "ROBJ", &name)) return false;
-    if (!floats(b, n.material.colour, 3)) return false;
+    if (!expect(b, "ROBJ", &name))
+        return false;
+    if (!floats(b, n.material.colour, 3))
+        return false;
     n.material.factors[3] = 1.0f;
     return true;
 }
@@ -189,13 +232,17 @@ bool gmat(RndBytes& b, RndNode& n)
 bool surf(RndBytes& b, RndNode& n)
 {
     RndBytes inner;
-    if (!expect(b, "GMAT", &inner) || !gmat(inner, n)) return b.fail();
-    if (!floats(b, n.material.factors, 5)) return false;
+    if (!expect(b, "GMAT", &inner) || !gmat(inner, n))
+        return b.fail();
+    if (!floats(b, n.material.factors, 5))
+        return false;
     uint32_t count;
-    if (!b.be32(&count)) return false;
+    if (!b.be32(&count))
+        return false;
     for (uint32_t i = 0; i < count; i++) {
         float v;
-        if (!b.f32(&v)) return false;
+        if (!b.f32(&v))
+            return false;
         if (i < 13) {
             double s = v * 255.0;
             n.material.specular[i] = static_cast<uint16_t>(s < 0 ? 0 : (s > 255 ? 255 : static_cast<int>(s)));
@@ -207,10 +254,12 @@ bool surf(RndBytes& b, RndNode& n)
 bool nebl(RndBytes& b, RndNode& n)
 {
     RndBytes inner;
-    if (!expect(b, "GMAT", &inner) || !gmat(inner, n)) return b.fail();
+    if (!expect(b, "GMAT", &inner) || !gmat(inner, n))
+        return b.fail();
     uint32_t mode, v;
     float f[4];
-    if (!b.be32(&mode) || !floats(b, f, 4) || !b.be32(&v)) return false;
+    if (!b.be32(&mode) || !floats(b, f, 4) || !b.be32(&v))
+        return false;
     RndMaterial& m = n.material;
     m.medium = 1;
     m.fog_density = f[2];
@@ -225,23 +274,29 @@ bool nebl(RndBytes& b, RndNode& n)
 bool texmat(RndBytes& b, RndNode& n, bool with_table)
 {
     RndBytes inner;
-    if (!expect(b, "SURF", &inner) || !surf(inner, n)) return b.fail();
+    if (!expect(b, "SURF", &inner) || !surf(inner, n))
+        return b.fail();
     if (!b.be32(&n.options) || !string_field(b, &n.colour_name, 49) || !string_field(b, &n.bump_name, 49) ||
         !b.f32(&n.bump_angle))
         return false;
-    for (uint32_t& word : n.table) word = RND_NO_ID;
+    for (uint32_t& word : n.table)
+        word = RND_NO_ID;
     if (with_table)
         for (uint32_t& word : n.table)
-            if (!b.be32(&word)) return false;
+            if (!b.be32(&word))
+                return false;
     return true;
 }
 
 bool camera(RndBytes& b, RndNode& n, int form)
 {
-    if (!container(b, n, false) || !b.f32(&n.angle)) return false;
-    if (form >= 1 && !b.be32(&n.background)) return false;
+    if (!container(b, n, false) || !b.f32(&n.angle))
+        return false;
+    if (form >= 1 && !b.be32(&n.background))
+        return false;
     if (form == 2) {
-        if (!b.be32(&n.camera_flags) || !b.skip(40) || !floats(b, n.focus, 10)) return false;
+        if (!b.be32(&n.camera_flags) || !b.skip(40) || !floats(b, n.focus, 10))
+            return false;
     }
     return true;
 }
@@ -252,16 +307,20 @@ bool light(RndBytes& b, RndNode& n, int form)
         return false;
     if (form == 3) {
         float unused;
-        if (!b.f32(&unused)) return false;
+        if (!b.f32(&unused))
+            return false;
     }
     if (form >= 2) {
-        if (!b.be32(&n.flare_flags)) return false;
+        if (!b.be32(&n.flare_flags))
+            return false;
         for (int32_t& v : n.flare_ints) {
             uint32_t w;
-            if (!b.be32(&w)) return false;
+            if (!b.be32(&w))
+                return false;
             v = static_cast<int32_t>(w);
         }
-        if (!floats(b, n.flare_floats, 20)) return false;
+        if (!floats(b, n.flare_floats, 20))
+            return false;
     }
     return true;
 }
@@ -324,7 +383,8 @@ int rnd_scn_read_iff(const char* path)
         }
         RndBytes c = top.sub(length);
         chunks++;
-        if (!strcmp(id, "SEQU") || !strcmp(id, "SEQ1")) continue;  // sequences take no number
+        if (!strcmp(id, "SEQU") || !strcmp(id, "SEQ1"))
+            continue;  // sequences take no number
         RndNode n;
         n.id = next_id++;
         bool taken = true, ok = true;
@@ -344,7 +404,8 @@ int rnd_scn_read_iff(const char* path)
         } else if (!strcmp(id, "RKAM") || !strcmp(id, "RKA1") || !strcmp(id, "RKA2")) {
             n.kind = RND_NODE_CAMERA;
             taken = !have_camera;
-            if (taken) ok = camera(c, n, id[3] == 'M' ? 0 : id[3] - '0');
+            if (taken)
+                ok = camera(c, n, id[3] == 'M' ? 0 : id[3] - '0');
             have_camera = true;
         } else if (!strcmp(id, "LGH1") || !strcmp(id, "LGH2") || !strcmp(id, "LGH3")) {
             n.kind = RND_NODE_LIGHT;
@@ -372,7 +433,8 @@ int rnd_scn_read_iff(const char* path)
             rnd_set_error("Datei nicht korrekt");
             return 0;
         }
-        if (!taken) continue;
+        if (!taken)
+            continue;
         if (n.kind == RND_NODE_BODY) {
             if (n.spline) {
                 points += uint64_t{n.rx} * n.ry;
@@ -396,13 +458,15 @@ int rnd_scn_read_iff(const char* path)
     // Room for the new points, primitives and materials.
     int materials = 0;
     for (const RndNode& n : nodes)
-        if (n.kind == RND_NODE_MATERIAL || n.kind == RND_NODE_FOG || n.kind == RND_NODE_TEXMAT) materials++;
+        if (n.kind == RND_NODE_MATERIAL || n.kind == RND_NODE_FOG || n.kind == RND_NODE_TEXMAT)
+            materials++;
     // A scene file brings at most RND_MAX_SCENE_POINTS points: room for
     // that many and four more, whatever this one brings.
     if (!rnd_points_reserve(rnd_scene.point_count + RND_MAX_SCENE_POINTS + 4) ||
         !rnd_prims_reserve(rnd_scene.prim_count + static_cast<int>(prims) + 10) ||
         !rnd_materials_reserve(rnd_scene.material_count + materials + 3)) {
-        rnd_set_error(rnd_scene.material_count + materials + 3 > RND_MEDIUM_BASE ? "Datei nicht korrekt" : "kein Speicher");
+        rnd_set_error(rnd_scene.material_count + materials + 3 > RND_MEDIUM_BASE ? "Datei nicht korrekt"
+                                                                                 : "kein Speicher");
         return 0;
     }
     rnd_scene.scene_has_camera = 0;

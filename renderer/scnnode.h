@@ -25,8 +25,8 @@ enum RndNodeKind {
 // Triangles of a body bound to a material or texture object.
 struct RndBinding {
     std::vector<std::pair<uint32_t, uint32_t>> ranges;  // inclusive, clipped to the body
-    uint32_t texture;                                    // non-zero: a texture object
-    uint32_t target;                                     // its object number
+    uint32_t texture;                                   // non-zero: a texture object
+    uint32_t target;                                    // its object number
 };
 
 struct RndNode {

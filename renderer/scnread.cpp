@@ -15,7 +15,8 @@
 
 void rnd_scn_full_path(const char* name, const char* base, char* out, size_t size)
 {
-    if (!name) name = "";
+    if (!name)
+        name = "";
     if (strchr(name, ':') || name[0] == '/' || name[0] == '\\')
         snprintf(out, size, "%s", name);
     else
@@ -31,37 +32,46 @@ void rnd_scn_default_base(char* out, size_t size)
 
 double rnd_ffp_to_double(uint32_t w)
 {
-    if (w == 0) return 0.0;
+    if (w == 0)
+        return 0.0;
     double m = static_cast<double>(w >> 8);
     int e = static_cast<int>(w & 0x7F) - 88;
     double v = std::ldexp(m, e);
-    if (w & 0x80) v = -v;
+    if (w & 0x80)
+        v = -v;
     return static_cast<float>(v);
 }
 
 uint32_t rnd_double_to_ffp(double value)
 {
-    if (value == 0.0 || !std::isfinite(value)) return 0;
+    if (value == 0.0 || !std::isfinite(value))
+        return 0;
     double a = std::fabs(value);
     int e = static_cast<int>(std::trunc(std::log2(a)));
-    if (e < -65) return 0;  // below the smallest exponent
-    if (e > 62) e = 62;
+    if (e < -65)
+        return 0;  // below the smallest exponent
+    if (e > 62)
+        e = 62;
     double mantissa = std::trunc(a / std::ldexp(1.0, e) * 8388608.0);
-    if (mantissa > 16777215.0) mantissa = 16777215.0;
+    if (mantissa > 16777215.0)
+        mantissa = 16777215.0;
     uint32_t w = static_cast<uint32_t>(mantissa) << 8;
     w |= static_cast<uint32_t>(e + 65) & 0x7F;
-    if (value < 0) w |= 0x80;
+    if (value < 0)
+        w |= 0x80;
     return w;
 }
 
 int rnd_scn_is_old_object_file(const char* name)
 {
     FILE* file = file_open_read(name);
-    if (!file) return 0;
+    if (!file)
+        return 0;
     uint8_t head[6];
     size_t got = fread(head, 1, sizeof head, file);
     file_close(file);
-    if (got != sizeof head || head[0] || head[2] || head[4]) return 0;
+    if (got != sizeof head || head[0] || head[2] || head[4])
+        return 0;
     const char tag[3] = {static_cast<char>(head[1]), static_cast<char>(head[3]), static_cast<char>(head[5])};
     return memcmp(tag, "CON", 3) == 0 || memcmp(tag, "POL", 3) == 0 || memcmp(tag, "MAT", 3) == 0;
 }
@@ -70,7 +80,8 @@ int rnd_scn_is_old_object_file(const char* name)
 static int is_scene_file(const char* name)
 {
     FILE* file = file_open_read(name);
-    if (!file) return 0;
+    if (!file)
+        return 0;
     uint8_t head[12];
     size_t got = fread(head, 1, sizeof head, file);
     file_close(file);
@@ -84,7 +95,8 @@ void rnd_scn_finish_read()
     const float* colour = nullptr;
     int m = rnd_scene.background_material;
     if (m >= 0) {
-        if (m < rnd_scene.material_count && rnd_scene.materials) colour = rnd_scene.materials[m].colour;
+        if (m < rnd_scene.material_count && rnd_scene.materials)
+            colour = rnd_scene.materials[m].colour;
     } else if (-m <= rnd_scene.texture_count) {
         RndTexture* tex = &rnd_scene.textures[-m];
         if (tex->kind != 2) {
@@ -93,7 +105,8 @@ void rnd_scn_finish_read()
             rnd_tex_set_projection(tex, 4);
         }
         int base = tex->base_material;
-        if (base >= 0 && base < rnd_scene.material_count) colour = rnd_scene.materials[base].colour;
+        if (base >= 0 && base < rnd_scene.material_count)
+            colour = rnd_scene.materials[base].colour;
     }
     for (int i = 0; i < 3; i++) {
         rnd_scene.background[i] = colour ? colour[i] : 0.0f;
@@ -109,13 +122,16 @@ static int read_ext_list(const char* path)
 {
     std::string ext = std::string(path) + ".ext";
     std::vector<uint8_t> bytes;
-    if (rnd_load_file(ext.c_str(), &bytes, 1 << 20) != 1) return 1;  // no list: nothing more to read
+    if (rnd_load_file(ext.c_str(), &bytes, 1 << 20) != 1)
+        return 1;  // no list: nothing more to read
     std::string text(bytes.begin(), bytes.end());
     size_t pos = 0;
     auto next_line = [&](std::string* line) {
-        if (pos >= text.size()) return false;
+        if (pos >= text.size())
+            return false;
         size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         *line = text.substr(pos, end - pos);
         pos = end + 1;
         while (!line->empty() && (line->back() == '\r' || line->back() == ' ' || line->back() == '\t'))
@@ -124,14 +140,17 @@ static int read_ext_list(const char* path)
     };
     std::string line;
     int count = 0;
-    if (!next_line(&line) || sscanf(line.c_str(), "%d", &count) != 1) return 1;
+    if (!next_line(&line) || sscanf(line.c_str(), "%d", &count) != 1)
+        return 1;
     char base[300];
     rnd_scn_default_base(base, sizeof base);
     for (int i = 0; i < count && next_line(&line); i++) {
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         char full[600];
         rnd_scn_full_path(line.c_str(), base, full, sizeof full);
-        if (!rnd_scn_read_object_file(full, 0)) return 0;
+        if (!rnd_scn_read_object_file(full, 0))
+            return 0;
     }
     return 1;
 }
@@ -157,7 +176,8 @@ int rnd_scn_read(const char* name)
         rnd_set_error("%s %s", name ? name : "", " : Unbekannter Datei-Typ");
         return 0;
     }
-    if (!ok) return 0;
+    if (!ok)
+        return 0;
     rnd_scn_finish_read();
     return 1;
 }

@@ -27,7 +27,8 @@ bool store_body(RndNode& n)
     for (uint32_t i = 0; i < n.point_count; i++) {
         const uint8_t* p = n.points + 12 * i;
         Vec3 v = {rnd_bef_at(p), rnd_bef_at(p + 4), rnd_bef_at(p + 8)};
-        if (rnd_point_add(&v) < 0) return false;
+        if (rnd_point_add(&v) < 0)
+            return false;
     }
     n.stored_points = static_cast<int>(n.point_count);
     n.first_prim = rnd_scene.prim_count + 1;
@@ -37,7 +38,8 @@ bool store_body(RndNode& n)
         uint8_t byte = n.types ? n.types[i] : 0;
         uint8_t type = byte == 1 || byte == RND_PRIM_SMOOTH ? RND_PRIM_SMOOTH : RND_PRIM_FLAT;
         RndPrimitive* prim = rnd_prim_new(type);
-        if (!prim) return false;
+        if (!prim)
+            return false;
         for (int k = 0; k < 3; k++)
             prim->point[k] = n.first_point + static_cast<int32_t>(rnd_be32_at(n.triangles + 12 * i + 4 * k));
     }
@@ -49,7 +51,8 @@ bool store_body(RndNode& n)
 bool store_spline(RndNode& n)
 {
     RndSpline* s = rnd_spline_new(static_cast<int>(n.nx), static_cast<int>(n.ny), 0);
-    if (!s) return false;
+    if (!s)
+        return false;
     for (uint32_t j = 0; j < n.ny; j++) {
         for (uint32_t i = 0; i < n.nx; i++) {
             const uint8_t* p = n.points + 12 * (j * n.nx + i);
@@ -68,7 +71,8 @@ bool store_spline(RndNode& n)
         }
     }
     rnd_spline_free(s);
-    if (!ok) return false;
+    if (!ok)
+        return false;
     n.stored_points = static_cast<int>(n.rx * n.ry);
     n.first_prim = rnd_scene.prim_count + 1;
     int rx = static_cast<int>(n.rx);
@@ -78,7 +82,8 @@ bool store_spline(RndNode& n)
             int corners[2][3] = {{p00, p00 + 1, p00 + rx + 1}, {p00, p00 + rx + 1, p00 + rx}};
             for (auto& tri : corners) {
                 RndPrimitive* prim = rnd_prim_new(RND_PRIM_FLAT);
-                if (!prim) return false;
+                if (!prim)
+                    return false;
                 memcpy(prim->point, tri, sizeof tri);
             }
         }
@@ -89,7 +94,8 @@ bool store_spline(RndNode& n)
 
 const RndNode* find(const std::vector<RndNode>& nodes, const NodeIndex& index, uint32_t id)
 {
-    if (id == RND_NO_ID) return nullptr;
+    if (id == RND_NO_ID)
+        return nullptr;
     auto it = index.find(id);
     return it == index.end() ? nullptr : &nodes[it->second];
 }
@@ -104,7 +110,8 @@ bool is_material(const RndNode* n)
 int new_medium(RndNode& body, const RndNode& fog)
 {
     int index = rnd_medium_new();
-    if (index < 0) return -1;
+    if (index < 0)
+        return -1;
     RndMedium* m = &rnd_scene.media[index];
     double best = -1.0;
     for (int i = 0; i < body.stored_points; i++) {
@@ -128,14 +135,19 @@ int bound_number(std::vector<RndNode>& nodes, const NodeIndex& index, RndNode& b
                  std::unordered_map<uint32_t, int>& media)
 {
     const RndNode* t = find(nodes, index, target);
-    if (!t) return 0;
-    if (t->kind == RND_NODE_TEXOBJ) return -t->texture_number;
-    if (t->kind == RND_NODE_MATERIAL || t->kind == RND_NODE_TEXMAT) return t->material_number;
+    if (!t)
+        return 0;
+    if (t->kind == RND_NODE_TEXOBJ)
+        return -t->texture_number;
+    if (t->kind == RND_NODE_MATERIAL || t->kind == RND_NODE_TEXMAT)
+        return t->material_number;
     if (t->kind == RND_NODE_FOG) {
         auto it = media.find(target);
-        if (it != media.end()) return it->second;
+        if (it != media.end())
+            return it->second;
         int m = new_medium(body, *t);
-        if (m < 0) return -100000;
+        if (m < 0)
+            return -100000;
         media[target] = RND_MEDIUM_BASE + m;
         return RND_MEDIUM_BASE + m;
     }
@@ -150,15 +162,19 @@ bool assign_materials(std::vector<RndNode>& nodes, const NodeIndex& index)
             if (!n.bindings.empty()) {
                 for (const RndBinding& b : n.bindings) {
                     int number = bound_number(nodes, index, n, b.target, media);
-                    if (number == -100000) return false;
-                    if (number == 0) continue;
+                    if (number == -100000)
+                        return false;
+                    if (number == 0)
+                        continue;
                     for (auto [first, last] : b.ranges)
                         for (uint32_t i = first; i <= last && static_cast<int>(i) < n.stored_prims; i++)
-                            rnd_scene.prims[n.first_prim + static_cast<int>(i)]->material = static_cast<int16_t>(number);
+                            rnd_scene.prims[n.first_prim + static_cast<int>(i)]->material =
+                                static_cast<int16_t>(number);
                 }
             } else if (!n.material_ids.empty()) {
                 int number = bound_number(nodes, index, n, n.material_ids[0], media);
-                if (number == -100000) return false;
+                if (number == -100000)
+                    return false;
                 if (number != 0)
                     for (int i = 0; i < n.stored_prims; i++)
                         rnd_scene.prims[n.first_prim + i]->material = static_cast<int16_t>(number);
@@ -270,7 +286,8 @@ bool place(std::vector<RndNode>& nodes, const NodeIndex& index, RndNode& n)
     switch (n.kind) {
     case RND_NODE_BODY: {
         std::vector<float> before;
-        for (int m : n.media) before.push_back(rnd_scene.media[m].radius);
+        for (int m : n.media)
+            before.push_back(rnd_scene.media[m].radius);
         for (int i = 0; i < n.stored_points; i++) {
             Vec3& p = rnd_scene.points[n.first_point + i];
             p = to_parent(n, p);
@@ -291,7 +308,8 @@ bool place(std::vector<RndNode>& nodes, const NodeIndex& index, RndNode& n)
             double f = before[k] > 0 ? r1 / before[k] : 1.0;
             double base = fog.fog_density * f;
             // A half-light distance of zero gives no fog rather than a division by zero.
-            if (fog.fog_value == 0) base = base > 0 ? -std::log(0.5) / (base * 31.4159) : 0.0;
+            if (fog.fog_value == 0)
+                base = base > 0 ? -std::log(0.5) / (base * 31.4159) : 0.0;
             m->base_value = static_cast<float>(base);
             m->radius = static_cast<float>(r1);
             m->radius20 = static_cast<float>(20.0 * r1);
@@ -299,16 +317,20 @@ bool place(std::vector<RndNode>& nodes, const NodeIndex& index, RndNode& n)
         break;
     }
     case RND_NODE_CAMERA: {
-        RndSceneCamera cam{n.origin, n.x_axis, n.y_axis, n.z_axis, n.angle,
-                           static_cast<int32_t>(n.camera_flags), {n.focus[0], n.focus[1]}};
+        RndSceneCamera cam{n.origin,
+                           n.x_axis,
+                           n.y_axis,
+                           n.z_axis,
+                           n.angle,
+                           static_cast<int32_t>(n.camera_flags),
+                           {n.focus[0], n.focus[1]}};
         rnd_cam_from_scene(&cam);
         break;
     }
-    case RND_NODE_LIGHT:
-        fill_light(n);
-        break;
+    case RND_NODE_LIGHT: fill_light(n); break;
     case RND_NODE_TEXOBJ: {
-        if (!build_texture(nodes, index, n)) return false;
+        if (!build_texture(nodes, index, n))
+            return false;
         const RndTexture* t = &rnd_scene.textures[n.texture_number];
         if (!vec_sane(t->origin, RND_MAX_COORDINATE) || !std::isfinite(t->plane_c)) {
             rnd_set_error("Datei nicht korrekt");
@@ -316,8 +338,7 @@ bool place(std::vector<RndNode>& nodes, const NodeIndex& index, RndNode& n)
         }
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     return true;
 }
@@ -334,7 +355,8 @@ bool place_hierarchy(std::vector<RndNode>& nodes, const NodeIndex& index)
     std::vector<std::vector<size_t>> children(nodes.size());
     size_t waiting = 0;
     for (size_t i = 0; i < nodes.size(); i++) {
-        if (!takes_part(nodes[i])) continue;
+        if (!takes_part(nodes[i]))
+            continue;
         waiting++;
         const RndNode* p = find(nodes, index, nodes[i].parent);
         if (p && takes_part(*p) && p != &nodes[i]) {
@@ -348,9 +370,12 @@ bool place_hierarchy(std::vector<RndNode>& nodes, const NodeIndex& index)
         bool progress = false;
         for (size_t i = 0; i < nodes.size(); i++) {
             RndNode& n = nodes[i];
-            if (!takes_part(n) || n.placed) continue;
-            if (parent[i] != SIZE_MAX && !nodes[parent[i]].placed) continue;
-            if (!place(nodes, index, n)) return false;
+            if (!takes_part(n) || n.placed)
+                continue;
+            if (parent[i] != SIZE_MAX && !nodes[parent[i]].placed)
+                continue;
+            if (!place(nodes, index, n))
+                return false;
             n.placed = true;
             waiting--;
             progress = true;
@@ -375,7 +400,8 @@ bool place_hierarchy(std::vector<RndNode>& nodes, const NodeIndex& index)
     }
     // Cylinder textures: height length from the placed, scaled X axis.
     for (RndNode& n : nodes) {
-        if (n.kind != RND_NODE_TEXOBJ) continue;
+        if (n.kind != RND_NODE_TEXOBJ)
+            continue;
         RndTexture* tex = &rnd_scene.textures[n.texture_number];
         if (tex->kind == 3) {
             double h = vec_length(&n.x_axis) * n.values[9];
@@ -394,7 +420,8 @@ bool place_hierarchy(std::vector<RndNode>& nodes, const NodeIndex& index)
 int rnd_scn_store_nodes(std::vector<RndNode>& nodes)
 {
     NodeIndex index;
-    for (size_t i = 0; i < nodes.size(); i++) index[nodes[i].id] = i;
+    for (size_t i = 0; i < nodes.size(); i++)
+        index[nodes[i].id] = i;
 
     // Points, primitives, material records and lights, in file order.
     bool ambient_set = false;
@@ -402,15 +429,14 @@ int rnd_scn_store_nodes(std::vector<RndNode>& nodes)
     for (RndNode& n : nodes) {
         bool ok = true;
         switch (n.kind) {
-        case RND_NODE_BODY:
-            ok = n.spline ? store_spline(n) : store_body(n);
-            break;
+        case RND_NODE_BODY: ok = n.spline ? store_spline(n) : store_body(n); break;
         case RND_NODE_MATERIAL:
         case RND_NODE_FOG:
         case RND_NODE_TEXMAT:
             n.material_number = rnd_material_new();
             ok = n.material_number >= 0;
-            if (ok) rnd_scene.materials[n.material_number] = n.material;
+            if (ok)
+                rnd_scene.materials[n.material_number] = n.material;
             if (ok && n.ambient && !ambient_set) {
                 memcpy(rnd_scene.ambient, n.material.colour, sizeof rnd_scene.ambient);
                 ambient_set = true;
@@ -420,11 +446,8 @@ int rnd_scn_store_nodes(std::vector<RndNode>& nodes)
             n.light = rnd_light_new();
             ok = n.light != nullptr;
             break;
-        case RND_NODE_TEXOBJ:
-            texture_objects++;
-            break;
-        default:
-            break;
+        case RND_NODE_TEXOBJ: texture_objects++; break;
+        default: break;
         }
         if (!ok) {
             rnd_set_error("kein Speicher");
@@ -438,7 +461,8 @@ int rnd_scn_store_nodes(std::vector<RndNode>& nodes)
         return 0;
     }
     for (RndNode& n : nodes)
-        if (n.kind == RND_NODE_TEXOBJ) n.texture_number = ++rnd_scene.texture_count;
+        if (n.kind == RND_NODE_TEXOBJ)
+            n.texture_number = ++rnd_scene.texture_count;
 
     if (!assign_materials(nodes, index)) {
         rnd_set_error("kein Speicher");

@@ -21,13 +21,16 @@ void rnd_set_error(const char* format, ...)
 
 void rnd_copy_text(char* buffer, size_t size, const char* text)
 {
-    if (!buffer || size == 0) return;
-    if (!text) text = "";
+    if (!buffer || size == 0)
+        return;
+    if (!text)
+        text = "";
     size_t n = strlen(text);
     if (n >= size) {
         n = size - 1;
         // Never leave the first bytes of a character without its rest.
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            n--;
     }
     memcpy(buffer, text, n);
     buffer[n] = 0;
@@ -47,12 +50,16 @@ int rnd_settings_home()
 
 int rnd_status(const char* text)
 {
-    if (!text) text = "";
+    if (!text)
+        text = "";
     // Copy at most what the label holds, then drop one trailing line break.
     rnd_copy_text(rnd_status_text, sizeof rnd_status_text, text);
     size_t n = strlen(rnd_status_text);
-    if (n > 0 && rnd_status_text[n - 1] == '\n') rnd_status_text[--n] = 0;
-    if (n > 0 && rnd_status_text[n - 1] == '\r') rnd_status_text[--n] = 0;
-    if (rnd_hooks.status_hook) rnd_hooks.status_hook(rnd_status_text);
+    if (n > 0 && rnd_status_text[n - 1] == '\n')
+        rnd_status_text[--n] = 0;
+    if (n > 0 && rnd_status_text[n - 1] == '\r')
+        rnd_status_text[--n] = 0;
+    if (rnd_hooks.status_hook)
+        rnd_hooks.status_hook(rnd_status_text);
     return 1;
 }

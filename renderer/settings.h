@@ -82,16 +82,16 @@ struct RndSettings {
     // Picture size for a render (configuration or KALTO_AUFLOESUNG).
     int width = RND_DEFAULT_WIDTH;
     int height = RND_DEFAULT_HEIGHT;
-    int output_type = -1;      // picture type; -1: the configured RGB_FILE type
-    int ray_depth = 1;         // maximum secondary level (KALTO_RAYTRACE_TIEFE)
-    int shadows_on = 1;        // shadows (KALTO_SCHATTEN)
-    int antialias_level = 0;   // 0-3
-    int supersample = 2;       // k: 2, or 3 for level 4
-    int sampling_mode = 2;     // antialiasing: 2 or 3 samples per pixel side
+    int output_type = -1;        // picture type; -1: the configured RGB_FILE type
+    int ray_depth = 1;           // maximum secondary level (KALTO_RAYTRACE_TIEFE)
+    int shadows_on = 1;          // shadows (KALTO_SCHATTEN)
+    int antialias_level = 0;     // 0-3
+    int supersample = 2;         // k: 2, or 3 for level 4
+    int sampling_mode = 2;       // antialiasing: 2 or 3 samples per pixel side
     float sample_weight = 0.5f;  // antialiasing: 0.5 or 0.333333
     int half_frame = 0;
-    int write_grid = 0;        // KALTO_SCHREIBE_GITTER
-    int keep_textures = 0;     // keep texture pictures when a scene is deleted (KALTO_BEHALTE_TEXTUREN)
-    int remote_mode = 0;       // run under remote control: never wait for a click
+    int write_grid = 0;     // KALTO_SCHREIBE_GITTER
+    int keep_textures = 0;  // keep texture pictures when a scene is deleted (KALTO_BEHALTE_TEXTUREN)
+    int remote_mode = 0;    // run under remote control: never wait for a click
 };
 extern RndSettings rnd_settings;

@@ -20,7 +20,8 @@ constexpr int LEVEL_LIMIT = 256;
 
 void rnd_count_ray()
 {
-    if (ray_counter16++ == 0) rnd_event_pump();
+    if (ray_counter16++ == 0)
+        rnd_event_pump();
 }
 
 void rnd_background_along(const Vec3*, float colour[3])
@@ -43,7 +44,8 @@ static inline Vec3 vf(double x, double y, double z)
 static inline Vec3 unit(double x, double y, double z)
 {
     double len = std::sqrt(x * x + y * y + z * z);
-    if (len > 0) x /= len, y /= len, z /= len;
+    if (len > 0)
+        x /= len, y /= len, z /= len;
     return vf(x, y, z);
 }
 
@@ -64,13 +66,15 @@ const RndMaterial* rnd_material_select(int32_t number, const Vec3*, RndMaterial*
         int k = number - RND_MEDIUM_BASE;
         if (rnd_scene.media && k < rnd_scene.medium_count) {
             int m = rnd_scene.media[k].material;
-            if (m >= 0 && m < rnd_scene.material_count) return &rnd_scene.materials[m];
+            if (m >= 0 && m < rnd_scene.material_count)
+                return &rnd_scene.materials[m];
         }
     } else if (number < rnd_scene.material_count) {
         return &rnd_scene.materials[number];
     }
     // A number that names nothing shades with the default grey material.
-    if (rnd_scene.material_count > 1) return &rnd_scene.materials[1];
+    if (rnd_scene.material_count > 1)
+        return &rnd_scene.materials[1];
     memset(local, 0, sizeof *local);
     local->colour[0] = local->colour[1] = local->colour[2] = 0.5f;
     local->factors[0] = 0.8f;
@@ -89,27 +93,30 @@ void rnd_trace_ray_start(RndRay* ray, const Vec3* point, const Vec3* direction, 
     }
 }
 
-int rnd_trace_ray(const RndRay* ray, int level, int32_t excluded, float colour[3], float weight,
-                  int32_t* material_out, const InsideList* inside, float* distance_out)
+int rnd_trace_ray(const RndRay* ray, int level, int32_t excluded, float colour[3], float weight, int32_t* material_out,
+                  const InsideList* inside, float* distance_out)
 {
     rnd_count_ray();
     rnd_stats.secondary_rays++;
     rnd_frame.cur_level = level;
     *material_out = 0;
-    if (rnd_frame.depth_map_on && distance_out) *distance_out = 100000000.0f;
+    if (rnd_frame.depth_map_on && distance_out)
+        *distance_out = 100000000.0f;
     // A secondary ray always has a defined colour, even when it cannot be walked.
-    if (level != 0) rnd_background_along(&ray->dir, colour);
+    if (level != 0)
+        rnd_background_along(&ray->dir, colour);
     WalkState ws;
     ws.shadow = 0;
-    if (!rnd_ray_trace_nearest(&ws, &ray->origin, &ray->dir, excluded, 100000.0)) return 0;
+    if (!rnd_ray_trace_nearest(&ws, &ray->origin, &ray->dir, excluded, 100000.0))
+        return 0;
     RndHitState hit = ws.hit;
     if (rnd_frame.depth_map_on && distance_out) {
         double dx = hit.point.x - ray->origin.x, dy = hit.point.y - ray->origin.y, dz = hit.point.z - ray->origin.z;
         *distance_out = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
     }
     float dummy = 0;
-    return rnd_shade_hit(rnd_scene.prims[hit.object], hit.object, level, material_out, &ray->dir, weight, inside, &hit, colour,
-                         &dummy);
+    return rnd_shade_hit(rnd_scene.prims[hit.object], hit.object, level, material_out, &ray->dir, weight, inside, &hit,
+                         colour, &dummy);
 }
 
 void rnd_trace_mirror_dirs(const Vec3* view, Vec3* normal, Vec3* shading, Vec3* mirror, Vec3* highlight,
@@ -152,13 +159,15 @@ void rnd_trace_mirror_dirs(const Vec3* view, Vec3* normal, Vec3* shading, Vec3* 
     *cosine = nv;
 }
 
-int rnd_trace_refract_dir(const RndMaterial* material, double c, const Vec3* normal, const Vec3* view,
-                          Vec3* direction, int back)
+int rnd_trace_refract_dir(const RndMaterial* material, double c, const Vec3* normal, const Vec3* view, Vec3* direction,
+                          int back)
 {
     double eta = material->factors[4];
-    if (back && eta != 0.0) eta = 1.0 / eta;
+    if (back && eta != 0.0)
+        eta = 1.0 / eta;
     double k = (1.0 - c * c) * eta * eta;
-    if (k > 0.9999) return 1;
+    if (k > 0.9999)
+        return 1;
     const Vec3& N = *normal;
     const Vec3& V = *view;
     double root = std::sqrt(1.0 - k);
@@ -175,7 +184,8 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
     rnd_count_ray();
     InsideList inside;
     inside.count = 0;
-    if (inside_in && inside_in->count >= 1) inside = *inside_in;
+    if (inside_in && inside_in->count >= 1)
+        inside = *inside_in;
     const Vec3 P = hit->point;
     const int back = hit->back;
     RndMaterial local;
@@ -198,7 +208,8 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
         if (mat->medium && level < max_level) {
             deeper = true;
             if (dot(V, N) > 0) {
-                if (!rnd_inside_add(&inside, matno)) through = true, deeper = false;
+                if (!rnd_inside_add(&inside, matno))
+                    through = true, deeper = false;
             } else {
                 rnd_inside_remove(&inside, matno);
             }
@@ -213,9 +224,11 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
             rnd_trace_ray_start(&next, &P, direction, through ? -1.0 : 1.0, through ? 0 : object);
             int next_level = deeper ? level + 1 : (level == 0 ? 1 : level);
             int32_t dummy_mat = 0;
-            if (through) pass_chain++;
+            if (through)
+                pass_chain++;
             int r = rnd_trace_ray(&next, next_level, excl, colour, weight, &dummy_mat, &inside, nullptr);
-            if (through) pass_chain--;
+            if (through)
+                pass_chain--;
             rnd_frame.cur_level = level;
             return through ? r : 1;
         }
@@ -232,7 +245,8 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
     rnd_trace_mirror_dirs(&V, &N, &Ns, &R, &H, &Nu, &c, bent, back);
     Vec3 T = {0, 0, 0};
     int total = 0;
-    if (refract_w > 0.05) total = rnd_trace_refract_dir(mat, c, &Nu, &V, &T, back);
+    if (refract_w > 0.05)
+        total = rnd_trace_refract_dir(mat, c, &Nu, &V, &T, back);
 
     float L[3];
     rnd_shade_lights(object, mat, &N, &Nu, &H, &P, L, &inside);
@@ -270,7 +284,8 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
     const float tr = mat->factors[2];
     for (int i = 0; i < 3; i++) {
         float v = mf * Cr[i] + L[i];
-        if (tr > 0.05f) v += tr * Ct[i];
+        if (tr > 0.05f)
+            v += tr * Ct[i];
         colour[i] = v;
     }
     return 1;
@@ -294,7 +309,8 @@ void rnd_trace_camera_media(const Vec3* eye)
         for (int guard = 0; guard < 100000; guard++) {
             WalkState ws;
             ws.shadow = 0;
-            if (!rnd_ray_trace_nearest(&ws, &start, &up, excluded, 100000000.0)) break;
+            if (!rnd_ray_trace_nearest(&ws, &start, &up, excluded, 100000000.0))
+                break;
             const int32_t object = ws.hit.object;
             const RndPrimitive* prim = rnd_scene.prims[object];
             if (prim->material >= RND_MEDIUM_BASE) {
@@ -304,9 +320,12 @@ void rnd_trace_camera_media(const Vec3* eye)
                     rnd_inside_add(&entered, prim->material);
                 } else {
                     bool found = false;
-                    for (int i = 0; i < entered.count; i++) found |= entered.body[i] == prim->material;
-                    if (found) rnd_inside_remove(&entered, prim->material);
-                    else if (!rnd_inside_add(&rnd_frame.camera_inside, prim->material)) break;
+                    for (int i = 0; i < entered.count; i++)
+                        found |= entered.body[i] == prim->material;
+                    if (found)
+                        rnd_inside_remove(&entered, prim->material);
+                    else if (!rnd_inside_add(&rnd_frame.camera_inside, prim->material))
+                        break;
                 }
             }
             RndRay next;
@@ -316,5 +335,6 @@ void rnd_trace_camera_media(const Vec3* eye)
         }
     }
     // The scene-wide medium of an older object file holds the whole scene.
-    if (rnd_scene.global_medium != 0) rnd_inside_add(&rnd_frame.camera_inside, rnd_scene.global_medium);
+    if (rnd_scene.global_medium != 0)
+        rnd_inside_add(&rnd_frame.camera_inside, rnd_scene.global_medium);
 }

@@ -34,8 +34,8 @@ const RndMaterial* rnd_material_select(int32_t number, const Vec3* point, RndMat
 
 // Traces a secondary ray. 1 when it hit something, else 0 (the colour is
 // then the background along the ray for a secondary ray).
-int rnd_trace_ray(const RndRay* ray, int level, int32_t excluded, float colour[3], float weight,
-                  int32_t* material_out, const InsideList* inside, float* distance_out);
+int rnd_trace_ray(const RndRay* ray, int level, int32_t excluded, float colour[3], float weight, int32_t* material_out,
+                  const InsideList* inside, float* distance_out);
 
 // Shades a hit (hit point and back-face flag in *hit). 1, or for a
 // pass-through surface the result of the continuing ray.

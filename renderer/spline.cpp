@@ -11,9 +11,11 @@ static constexpr int RND_SPLINE_MAX_SIDE = 10000;
 
 RndSpline* rnd_spline_new(int m, int n, int flags)
 {
-    if (m < 2 || n < 2 || m > RND_SPLINE_MAX_SIDE || n > RND_SPLINE_MAX_SIDE) return nullptr;
+    if (m < 2 || n < 2 || m > RND_SPLINE_MAX_SIDE || n > RND_SPLINE_MAX_SIDE)
+        return nullptr;
     auto* s = static_cast<RndSpline*>(calloc(1, sizeof(RndSpline)));
-    if (!s) return nullptr;
+    if (!s)
+        return nullptr;
     s->m = m;
     s->n = n;
     s->m1 = m - 1;
@@ -42,21 +44,25 @@ RndSpline* rnd_spline_new(int m, int n, int flags)
         memset(s->net[k], 0, net_points * sizeof(float));
         memset(s->grid[k], 0, static_cast<size_t>(s->mn) * sizeof(float));
     }
-    for (int j = 0; j < s->net_n; j++) s->net_rows[j] = j * s->net_m;
-    for (int j = 0; j < n; j++) s->grid_rows[j] = j * m;
+    for (int j = 0; j < s->net_n; j++)
+        s->net_rows[j] = j * s->net_m;
+    for (int j = 0; j < n; j++)
+        s->grid_rows[j] = j * m;
     return s;
 }
 
 void rnd_spline_free(RndSpline* spline)
 {
-    if (!spline) return;
+    if (!spline)
+        return;
     mem_free_all_tracked(spline->blocks);
     free(spline);
 }
 
 int rnd_spline_point(RndSpline* s, int i, int j, Vec3* point, int write)
 {
-    if (i < 0 || j < 0 || i > s->m - 1 || j > s->n - 1) return 0;
+    if (i < 0 || j < 0 || i > s->m - 1 || j > s->n - 1)
+        return 0;
     int k = s->grid_rows[j] + i;
     if (write) {
         s->grid[0][k] = point->x;
@@ -75,7 +81,8 @@ void rnd_spline_row_to_bezier(const float* c, int count, float* p)
         p[3 * i + 1] = (2.0f * c[i] + c[i + 1]) / 3.0f;
         p[3 * i + 2] = (c[i] + 2.0f * c[i + 1]) / 3.0f;
     }
-    for (int i = 1; i < last; i++) p[3 * i] = (c[i - 1] + 4.0f * c[i] + c[i + 1]) / 6.0f;
+    for (int i = 1; i < last; i++)
+        p[3 * i] = (c[i - 1] + 4.0f * c[i] + c[i + 1]) / 6.0f;
     p[0] = c[0];
     p[3 * last] = c[last];
 }
@@ -90,9 +97,11 @@ void rnd_spline_build_net(RndSpline* s)
         for (int j = 0; j < s->n; j++)
             rnd_spline_row_to_bezier(s->grid[k] + s->grid_rows[j], s->m, s->net[k] + s->net_rows[3 * j]);
         for (int i = 0; i < s->net_m; i++) {
-            for (int j = 0; j < s->n; j++) column_in[static_cast<size_t>(j)] = s->net[k][s->net_rows[3 * j] + i];
+            for (int j = 0; j < s->n; j++)
+                column_in[static_cast<size_t>(j)] = s->net[k][s->net_rows[3 * j] + i];
             rnd_spline_row_to_bezier(column_in.data(), s->n, column_out.data());
-            for (int j = 0; j < s->net_n; j++) s->net[k][s->net_rows[j] + i] = column_out[static_cast<size_t>(j)];
+            for (int j = 0; j < s->net_n; j++)
+                s->net[k][s->net_rows[j] + i] = column_out[static_cast<size_t>(j)];
         }
     }
 }
@@ -107,10 +116,14 @@ static double casteljau(double a, double b, double c, double d, double t)
 
 void rnd_spline_eval(const RndSpline* s, double u, double v, Vec3* point)
 {
-    if (!(u < 1.0)) u = 0.9999;
-    if (!(v < 1.0)) v = 0.9999;
-    if (u < 0) u = 0;
-    if (v < 0) v = 0;
+    if (!(u < 1.0))
+        u = 0.9999;
+    if (!(v < 1.0))
+        v = 0.9999;
+    if (u < 0)
+        u = 0;
+    if (v < 0)
+        v = 0;
     double fu = s->m1 * u, fv = s->n1 * v;
     int i = static_cast<int>(fu), j = static_cast<int>(fv);
     double ls = fu - i, lt = fv - j;

@@ -7,15 +7,15 @@
 #include "base/vec.h"
 
 struct RndSpline {
-    int m, n;          // control points per row (at least 2), rows
-    int m1, n1;        // patch counts along u and v
-    int mn;            // m x n
-    int net_m, net_n;  // Bezier net size: 3 (m - 1) + 1 by 3 (n - 1) + 1
-    float* net[3];     // x, y, z of the Bezier net
-    int* net_rows;     // start of each net row
-    float* grid[3];    // x, y, z of the control grid
-    int* grid_rows;    // start of each grid row
-    int flags;         // 0 as made by the reader
+    int m, n;             // control points per row (at least 2), rows
+    int m1, n1;           // patch counts along u and v
+    int mn;               // m x n
+    int net_m, net_n;     // Bezier net size: 3 (m - 1) + 1 by 3 (n - 1) + 1
+    float* net[3];        // x, y, z of the Bezier net
+    int* net_rows;        // start of each net row
+    float* grid[3];       // x, y, z of the control grid
+    int* grid_rows;       // start of each grid row
+    int flags;            // 0 as made by the reader
     TrackingList blocks;  // every block above, freed together
 };
 

@@ -19,8 +19,10 @@ template <typename T>
 static bool grow_table(T** table, int old_n, int new_n)
 {
     T* fresh = static_cast<T*>(calloc(static_cast<size_t>(new_n), sizeof(T)));
-    if (!fresh) return false;
-    if (*table && old_n > 0) memcpy(fresh, *table, static_cast<size_t>(old_n) * sizeof(T));
+    if (!fresh)
+        return false;
+    if (*table && old_n > 0)
+        memcpy(fresh, *table, static_cast<size_t>(old_n) * sizeof(T));
     free(*table);
     *table = fresh;
     return true;
@@ -28,8 +30,10 @@ static bool grow_table(T** table, int old_n, int new_n)
 
 int rnd_points_reserve(int n)
 {
-    if (n < 0) return 0;
-    if (n <= rnd_scene.point_capacity) return 1;
+    if (n < 0)
+        return 0;
+    if (n <= rnd_scene.point_capacity)
+        return 1;
     // The words first, then the points, so a failure changes nothing seen.
     int32_t* w1 = nullptr;
     int32_t* w2 = nullptr;
@@ -46,8 +50,10 @@ int rnd_points_reserve(int n)
             free(w2);
             return 0;
         }
-        if (rnd_scene.point_count > 0) memcpy(points, rnd_scene.points, static_cast<size_t>(rnd_scene.point_count) * sizeof(Vec3));
-        if (rnd_scene.points != rnd_fixed_points) free(rnd_scene.points);
+        if (rnd_scene.point_count > 0)
+            memcpy(points, rnd_scene.points, static_cast<size_t>(rnd_scene.point_count) * sizeof(Vec3));
+        if (rnd_scene.points != rnd_fixed_points)
+            free(rnd_scene.points);
     }
     if (rnd_scene.point_count > 0) {
         memcpy(w1, rnd_scene.point_word1, static_cast<size_t>(rnd_scene.point_count) * sizeof(int32_t));
@@ -64,14 +70,16 @@ int rnd_points_reserve(int n)
 
 int rnd_point_add(const Vec3* p)
 {
-    if (rnd_scene.point_count >= rnd_scene.point_capacity && !rnd_points_reserve(rnd_scene.point_capacity + 1000)) return -1;
+    if (rnd_scene.point_count >= rnd_scene.point_capacity && !rnd_points_reserve(rnd_scene.point_capacity + 1000))
+        return -1;
     rnd_scene.points[rnd_scene.point_count] = *p;
     return rnd_scene.point_count++;
 }
 
 static void points_free()
 {
-    if (rnd_scene.points != rnd_fixed_points) free(rnd_scene.points);
+    if (rnd_scene.points != rnd_fixed_points)
+        free(rnd_scene.points);
     rnd_scene.points = rnd_fixed_points;
     free(rnd_scene.point_word1);
     free(rnd_scene.point_word2);
@@ -84,9 +92,11 @@ static RndPoolBlock* rnd_prim_blocks = nullptr;
 
 int rnd_prims_reserve(int n)
 {
-    if (n < 0 || n > 0x3FFFFFFF) return 0;
+    if (n < 0 || n > 0x3FFFFFFF)
+        return 0;
     int entries = n + 1;  // numbered from 1
-    if (entries <= rnd_scene.prim_capacity) return 1;
+    if (entries <= rnd_scene.prim_capacity)
+        return 1;
     RndPrimitive** table = nullptr;
     int32_t* w1 = nullptr;
     int32_t* w2 = nullptr;
@@ -113,10 +123,13 @@ int rnd_prims_reserve(int n)
 
 RndPrimitive* rnd_prim_new(uint8_t type)
 {
-    if (rnd_scene.prim_count + 1 >= rnd_scene.prim_capacity && !rnd_prims_reserve(rnd_scene.prim_count + 1000)) return nullptr;
-    if (!rnd_prim_blocks) rnd_prim_blocks = rnd_pool_create(RND_PRIM_BLOCK, sizeof(RndPrimitive));
+    if (rnd_scene.prim_count + 1 >= rnd_scene.prim_capacity && !rnd_prims_reserve(rnd_scene.prim_count + 1000))
+        return nullptr;
+    if (!rnd_prim_blocks)
+        rnd_prim_blocks = rnd_pool_create(RND_PRIM_BLOCK, sizeof(RndPrimitive));
     auto* prim = static_cast<RndPrimitive*>(rnd_pool_take(&rnd_prim_blocks));
-    if (!prim) return nullptr;
+    if (!prim)
+        return nullptr;
     memset(prim, 0, sizeof *prim);
     prim->number = ++rnd_scene.prim_count;
     prim->material = 1;
@@ -143,24 +156,31 @@ static void prims_free()
 
 int rnd_materials_reserve(int n)
 {
-    if (n < 2) n = 2;
-    if (n <= rnd_scene.material_capacity) return 1;
-    if (n > RND_MEDIUM_BASE) return 0;  // numbers from 5000 on name media
-    if (!grow_table(&rnd_scene.materials, rnd_scene.material_capacity, n)) return 0;
+    if (n < 2)
+        n = 2;
+    if (n <= rnd_scene.material_capacity)
+        return 1;
+    if (n > RND_MEDIUM_BASE)
+        return 0;  // numbers from 5000 on name media
+    if (!grow_table(&rnd_scene.materials, rnd_scene.material_capacity, n))
+        return 0;
     rnd_scene.material_capacity = n;
     return 1;
 }
 
 int rnd_material_new()
 {
-    if (rnd_scene.material_count >= rnd_scene.material_capacity && !rnd_materials_reserve(rnd_scene.material_count + 16)) return -1;
+    if (rnd_scene.material_count >= rnd_scene.material_capacity &&
+        !rnd_materials_reserve(rnd_scene.material_count + 16))
+        return -1;
     memset(&rnd_scene.materials[rnd_scene.material_count], 0, sizeof(RndMaterial));
     return rnd_scene.material_count++;
 }
 
 void rnd_materials_set_defaults()
 {
-    if (!rnd_materials_reserve(2)) return;
+    if (!rnd_materials_reserve(2))
+        return;
     RndMaterial* black = &rnd_scene.materials[0];
     memset(black, 0, sizeof *black);
     black->factors[3] = 1.0f;
@@ -176,26 +196,23 @@ void rnd_materials_set_defaults()
 int rnd_textures_reserve(int n)
 {
     int entries = n + 1;
-    if (n < 0 || n > 32000) return 0;  // numbers must fit a negative 16-bit material number
-    if (entries <= rnd_scene.texture_capacity) return 1;
-    if (!grow_table(&rnd_scene.textures, rnd_scene.texture_capacity, entries)) return 0;
+    if (n < 0 || n > 32000)
+        return 0;  // numbers must fit a negative 16-bit material number
+    if (entries <= rnd_scene.texture_capacity)
+        return 1;
+    if (!grow_table(&rnd_scene.textures, rnd_scene.texture_capacity, entries))
+        return 0;
     rnd_scene.texture_capacity = entries;
     return 1;
 }
 
-void rnd_tex_set_projection(RndTexture* texture, int type)
-{
-    texture->projection_type = type;
-}
+void rnd_tex_set_projection(RndTexture* texture, int type) { texture->projection_type = type; }
 
 void rnd_tex_set_colour(RndTexture*) {}
 
 void rnd_tex_set_key(RndTexture*) {}
 
-void rnd_tex_set_bump(RndTexture* texture, int type)
-{
-    texture->bump_type = type;
-}
+void rnd_tex_set_bump(RndTexture* texture, int type) { texture->bump_type = type; }
 
 // ---- Media ------------------------------------------------------------------
 static int rnd_medium_capacity = 0;
@@ -203,8 +220,10 @@ static int rnd_medium_capacity = 0;
 int rnd_medium_new()
 {
     if (rnd_scene.medium_count >= rnd_medium_capacity) {
-        if (rnd_medium_capacity + 100 > 32767 - RND_MEDIUM_BASE) return -1;
-        if (!grow_table(&rnd_scene.media, rnd_medium_capacity, rnd_medium_capacity + 100)) return -1;
+        if (rnd_medium_capacity + 100 > 32767 - RND_MEDIUM_BASE)
+            return -1;
+        if (!grow_table(&rnd_scene.media, rnd_medium_capacity, rnd_medium_capacity + 100))
+            return -1;
         rnd_medium_capacity += 100;
     }
     memset(&rnd_scene.media[rnd_scene.medium_count], 0, sizeof(RndMedium));
@@ -217,18 +236,21 @@ static int rnd_light_capacity = 0;
 RndLight* rnd_light_new()
 {
     if (rnd_scene.light_count >= rnd_light_capacity) {
-        if (!grow_table(&rnd_scene.lights, rnd_light_capacity, rnd_light_capacity + 16)) return nullptr;
+        if (!grow_table(&rnd_scene.lights, rnd_light_capacity, rnd_light_capacity + 16))
+            return nullptr;
         rnd_light_capacity += 16;
     }
     auto* light = static_cast<RndLight*>(calloc(1, sizeof(RndLight)));
-    if (!light) return nullptr;
+    if (!light)
+        return nullptr;
     rnd_scene.lights[rnd_scene.light_count++] = light;
     return light;
 }
 
 void rnd_lights_free()
 {
-    for (int i = 0; i < rnd_scene.light_count; i++) free(rnd_scene.lights[i]);
+    for (int i = 0; i < rnd_scene.light_count; i++)
+        free(rnd_scene.lights[i]);
     free(rnd_scene.lights);
     rnd_scene.lights = nullptr;
     rnd_scene.light_count = rnd_light_capacity = 0;
@@ -240,7 +262,8 @@ RndSceneFreeHook rnd_scene_free_hook = nullptr;
 // ---- Deleting -----------------------------------------------------------------
 void rnd_scn_delete()
 {
-    if (rnd_scene_free_hook) rnd_scene_free_hook();
+    if (rnd_scene_free_hook)
+        rnd_scene_free_hook();
     rnd_scn_root_list_free();
     points_free();
     prims_free();
@@ -260,13 +283,11 @@ void rnd_scn_delete()
     rnd_scene.scene_has_camera = 0;
     // A global medium belongs to the scene that named it.
     rnd_scene.global_medium = 0;
-    if (!rnd_settings.keep_textures) rnd_tex_delete_all();
+    if (!rnd_settings.keep_textures)
+        rnd_tex_delete_all();
 }
 
-void rnd_tex_delete_all()
-{
-    rnd_texpic_free_all();
-}
+void rnd_tex_delete_all() { rnd_texpic_free_all(); }
 
 void rnd_scn_delete_all()
 {

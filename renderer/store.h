@@ -45,19 +45,19 @@ struct RndPrimitive {
     int32_t word1;  // further word, 0 when made
     int32_t word2;  // last word, 0 when made
     // Derived by the triangle set-up before a frame (intersection reads them).
-    Vec3 normal;       // face normal
-    float plane_d;     // normal . X = plane_d on the plane
-    float camera_d;    // plane_d - normal . eye
-    int32_t axis_u;    // projection axes
+    Vec3 normal;     // face normal
+    float plane_d;   // normal . X = plane_d on the plane
+    float camera_d;  // plane_d - normal . eye
+    int32_t axis_u;  // projection axes
     int32_t axis_v;
-    float e1u, e1v;    // projected edges from corner 0
+    float e1u, e1v;  // projected edges from corner 0
     float e2u, e2v;
-    float inv_det;     // 1 / (e1u e2v - e1v e2u)
-    int32_t form;      // which division gives the second weight
+    float inv_det;  // 1 / (e1u e2v - e1v e2u)
+    int32_t form;   // which division gives the second weight
 };
 
 constexpr int RND_PRIM_BLOCK = 1000;
-int rnd_prims_reserve(int n);     // room for n primitives in all; 1 or 0
+int rnd_prims_reserve(int n);  // room for n primitives in all; 1 or 0
 // A new record (material 1, mark 0, words 0) with the next number; null
 // without memory.
 RndPrimitive* rnd_prim_new(uint8_t type);
@@ -70,11 +70,11 @@ struct RndMaterial {
     uint16_t specular[13];  // highlight at 0, 2, 4, 6, 8, 10, 15, 20, 30, 50, 80, 120, 180 degrees
     int32_t precomputed;    // 1 when precomputed_colour is valid
     float precomputed_colour[3];
-    int32_t medium;         // 0 plain, 1 fog or medium
-    float fog_density;      // first fog float
-    float fog_second;       // second fog float
-    int32_t fog_value;      // 32-bit fog value
-    float fog_more[3];      // three further values
+    int32_t medium;     // 0 plain, 1 fog or medium
+    float fog_density;  // first fog float
+    float fog_second;   // second fog float
+    int32_t fog_value;  // 32-bit fog value
+    float fog_more[3];  // three further values
 };
 int rnd_materials_reserve(int n);  // 1 or 0
 // The next material record, cleared; its number or -1.
@@ -98,13 +98,13 @@ struct RndTexture {
     Vec3 a2;                // second in-plane axis
     float length_a1;        // flat kind only
     float length_a2;
-    float basis[4];         // flat: A1, A2 in the two coordinates; cylinder: basis[0] height length
-    int32_t i1, i2;         // flat kind: the two coordinates used
-    int32_t flag;           // flat kind: which equation gives the second coordinate
-    int32_t flags;          // 2, 4, 8, 16, 32, 128, 256, 512 (see texture mapping)
+    float basis[4];  // flat: A1, A2 in the two coordinates; cylinder: basis[0] height length
+    int32_t i1, i2;  // flat kind: the two coordinates used
+    int32_t flag;    // flat kind: which equation gives the second coordinate
+    int32_t flags;   // 2, 4, 8, 16, 32, 128, 256, 512 (see texture mapping)
     float umin, vmin, umax, vmax;
     float su, sv;
-    float bump_angle;       // radians
+    float bump_angle;  // radians
     float bump_strength;
     RndTexPicture* first_picture;
     RndTexPicture* colour_picture;
@@ -133,25 +133,25 @@ struct RndMedium {
     int32_t far_point;  // body point farthest from the origin
     float radius;
     float base_value;
-    float radius20;     // 20 x radius (before placing: the second fog float)
-    int32_t material;   // the fog material's number
+    float radius20;    // 20 x radius (before placing: the second fog float)
+    int32_t material;  // the fog material's number
 };
-int rnd_medium_new();         // index of a cleared record, or -1
+int rnd_medium_new();  // index of a cleared record, or -1
 
 // ---- Lights -----------------------------------------------------------------
 struct RndLight {
     Vec3 position;
     float screen_x, screen_y;  // written by the lens-flare set-up
     float colour[3];
-    int32_t flags;             // bit 0 distance fall-off, bit 1 spot
+    int32_t flags;  // bit 0 distance fall-off, bit 1 spot
     Vec3 spot_axis;
-    float cone_limit;          // cosine of the half opening angle
-    int32_t flare_flags;       // bit 0 core, 1 halo, 2 ring, 3 ghosts, 4 star
+    float cone_limit;     // cosine of the half opening angle
+    int32_t flare_flags;  // bit 0 core, 1 halo, 2 ring, 3 ghosts, 4 star
     union {
         float f;
         int32_t i;
-    } flare_values[20];        // the 20 floats of the light chunk
-    int32_t flare_ints[20];    // the 20 integers of the light chunk
+    } flare_values[20];      // the 20 floats of the light chunk
+    int32_t flare_ints[20];  // the 20 integers of the light chunk
 };
 RndLight* rnd_light_new();  // appended, cleared; null without memory
 void rnd_lights_free();
@@ -181,29 +181,29 @@ struct RndSceneStore {
     int point_count = 0;
     int point_capacity = 0;
     // Primitives.
-    RndPrimitive** prims = nullptr;   // record pointers, numbered from 1
-    int32_t* prim_word1 = nullptr;    // parallel word tables
+    RndPrimitive** prims = nullptr;  // record pointers, numbered from 1
+    int32_t* prim_word1 = nullptr;   // parallel word tables
     int32_t* prim_word2 = nullptr;
-    int prim_count = 0;               // highest primitive number in use
-    int prim_capacity = 0;            // entries of the tables (index 0 unused)
+    int prim_count = 0;     // highest primitive number in use
+    int prim_capacity = 0;  // entries of the tables (index 0 unused)
     // Materials, textures and media.
     RndMaterial* materials = nullptr;
-    int material_count = 2;           // materials in the table, numbers 0 .. count - 1
+    int material_count = 2;  // materials in the table, numbers 0 .. count - 1
     int material_capacity = 0;
-    RndTexture* textures = nullptr;   // numbered from 1
+    RndTexture* textures = nullptr;  // numbered from 1
     int texture_count = 0;
     int texture_capacity = 0;
-    RndMedium* media = nullptr;       // medium n is media[n - 5000]
+    RndMedium* media = nullptr;  // medium n is media[n - 5000]
     int medium_count = 0;
     // Lights.
     RndLight** lights = nullptr;
     int light_count = 0;
     // Scene-wide values.
     float ambient[3] = {0, 0, 0};
-    int background_material = 0;      // signed material number
-    float background[3] = {0, 0, 0};  // its colour
+    int background_material = 0;        // signed material number
+    float background[3] = {0, 0, 0};    // its colour
     int background_int[3] = {0, 0, 0};  // times 256
-    int global_medium = 0;            // 0 none
+    int global_medium = 0;              // 0 none
     int scene_flags[2] = {0, 0};
     // Scene bounds: a cube.
     Vec3 bounds_min = {0, 0, 0};
@@ -211,14 +211,14 @@ struct RndSceneStore {
     // Camera and view plane.
     RndCamera camera = {};
     int scene_has_camera = 0;
-    int camera_needed = 1;            // rnd_cam_setup must set the camera up (none came with the scene)
+    int camera_needed = 1;  // rnd_cam_setup must set the camera up (none came with the scene)
     // Depth of field from the scene's camera.
     int dof_on = 0;
     float dof_values[2] = {0, 0};
-    float dof_angle = 0;              // the half opening angle in degrees
+    float dof_angle = 0;  // the half opening angle in degrees
     // Root object list for the voxel grid: three words.
     uint32_t root_list[3] = {0, 0, 0};
-    int new_scene = 1;                // a scene was loaded since the last frame
+    int new_scene = 1;  // a scene was loaded since the last frame
 };
 extern RndSceneStore rnd_scene;
 

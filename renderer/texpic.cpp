@@ -17,24 +17,24 @@ static int rnd_texpic_loaded = 0;
 // Larger pictures are refused before any memory is taken.
 static constexpr int RND_TEXPIC_MAX_SIDE = 16384;
 
-int rnd_texpic_count()
-{
-    return rnd_texpic_loaded;
-}
+int rnd_texpic_count() { return rnd_texpic_loaded; }
 
 void rnd_tex_free(RndTexPicture* picture)
 {
-    if (!picture) return;
+    if (!picture)
+        return;
     free(picture->bytes);
     free(picture->green);
     free(picture->blue);
-    for (uint8_t* plane : picture->planes) free(plane);
+    for (uint8_t* plane : picture->planes)
+        free(plane);
     free(picture);
 }
 
 void rnd_texpic_free_all()
 {
-    for (int i = 0; i < rnd_texpic_loaded; i++) rnd_tex_free(rnd_texpic_cache[i]);
+    for (int i = 0; i < rnd_texpic_loaded; i++)
+        rnd_tex_free(rnd_texpic_cache[i]);
     rnd_texpic_loaded = 0;
 }
 
@@ -44,21 +44,24 @@ void rnd_texpic_free_all()
 template <typename CodeAt>
 static void ham_walk(CodeAt code_at, int x, const int base[3][256], int* r, int* g, int* b, int bits)
 {
-    const int limit = 1 << bits;       // 16 or 64: smaller codes are base colours
+    const int limit = 1 << bits;  // 16 or 64: smaller codes are base colours
     const int mask = limit - 1;
-    const int shift = 8 - bits;        // value scale: x 16 or x 4
+    const int shift = 8 - bits;  // value scale: x 16 or x 4
     int rgb[3] = {256, 256, 256};
     for (int pos = x;; pos--) {
         int code = pos >= 0 ? code_at(pos) : 0;
         if (code >= limit) {
             static const int component[4] = {-1, 2, 0, 1};  // 1 blue, 2 red, 3 green
             int c = component[(code / limit) & 3];
-            if (c >= 0 && rgb[c] == 256) rgb[c] = (code & mask) << shift;
+            if (c >= 0 && rgb[c] == 256)
+                rgb[c] = (code & mask) << shift;
         } else {
             for (int c = 0; c < 3; c++)
-                if (rgb[c] == 256) rgb[c] = base[c][code];
+                if (rgb[c] == 256)
+                    rgb[c] = base[c][code];
         }
-        if (rgb[0] != 256 && rgb[1] != 256 && rgb[2] != 256) break;
+        if (rgb[0] != 256 && rgb[1] != 256 && rgb[2] != 256)
+            break;
     }
     *r = rgb[0];
     *g = rgb[1];
@@ -87,19 +90,14 @@ static int index_planar(const RndTexPicture* p, int x, int y)
     size_t at = static_cast<size_t>(y) * p->row_bytes + static_cast<size_t>(x >> 3);
     int bit = 0x80 >> (x & 7);
     for (int k = 0; k < p->plane_count; k++)
-        if (p->planes[k][at] & bit) value |= 1 << k;
+        if (p->planes[k][at] & bit)
+            value |= 1 << k;
     return value;
 }
 
-static int index_zero(const RndTexPicture*, int, int)
-{
-    return 0;
-}
+static int index_zero(const RndTexPicture*, int, int) { return 0; }
 
-static int index_byte(const RndTexPicture* p, int x, int y)
-{
-    return p->bytes[static_cast<size_t>(y) * p->width + x];
-}
+static int index_byte(const RndTexPicture* p, int x, int y) { return p->bytes[static_cast<size_t>(y) * p->width + x]; }
 
 static int index_ham6(const RndTexPicture* p, int x, int y)
 {
@@ -116,13 +114,11 @@ static int index_ham8(const RndTexPicture* p, int x, int y)
 static void colour_palette(const RndTexPicture* p, int index, int, int, float rgb[3])
 {
     index &= 255;
-    for (int c = 0; c < 3; c++) rgb[c] = p->palette[c][index];
+    for (int c = 0; c < 3; c++)
+        rgb[c] = p->palette[c][index];
 }
 
-static void colour_black(const RndTexPicture*, int, int, int, float rgb[3])
-{
-    rgb[0] = rgb[1] = rgb[2] = 0.0f;
-}
+static void colour_black(const RndTexPicture*, int, int, int, float rgb[3]) { rgb[0] = rgb[1] = rgb[2] = 0.0f; }
 
 static void colour_true(const RndTexPicture* p, int, int x, int y, float rgb[3])
 {
@@ -180,7 +176,8 @@ int rnd_texpic_index_any(const RndTexPicture* p, int x, int y)
 {
     if (p->kind == RND_TEXPIC_PLANAR || p->kind == RND_TEXPIC_PLANAR_HAM) {
         for (int k = 0; k < p->plane_count; k++)
-            if (!p->planes[k]) return 0;
+            if (!p->planes[k])
+                return 0;
         return index_planar(p, x, y);
     }
     return p->bytes ? index_byte(p, x, y) : 0;
@@ -211,16 +208,10 @@ void rnd_texpic_colour_by_kind(const RndTexPicture* p, int x, int y, float rgb[3
 {
     switch (p->kind) {
     case RND_TEXPIC_PLANAR:
-    case RND_TEXPIC_CHUNKY:
-        colour_palette(p, rnd_texpic_index_any(p, x, y), x, y, rgb);
-        break;
-    case RND_TEXPIC_PLANAR_HAM:
-        rnd_texpic_ham_planar(p, x, y, rgb);
-        break;
+    case RND_TEXPIC_CHUNKY: colour_palette(p, rnd_texpic_index_any(p, x, y), x, y, rgb); break;
+    case RND_TEXPIC_PLANAR_HAM: rnd_texpic_ham_planar(p, x, y, rgb); break;
     case RND_TEXPIC_TRUECOLOUR:
-    case RND_TEXPIC_NONE:
-        rnd_texpic_byte_colour(p, x, y, rgb);
-        break;
+    case RND_TEXPIC_NONE: rnd_texpic_byte_colour(p, x, y, rgb); break;
     default:  // the chunky HAM kinds through their own accessor
         p->colour(p, p->index(p, x, y), x, y, rgb);
         break;
@@ -254,7 +245,8 @@ int rnd_tex_find_file(const char* name, char* full_name, const std::vector<std::
 {
     // A host path or a name with a drive is taken as it stands.
     if (name[0] == '/' || strchr(name, ':')) {
-        if (!rnd_file_exists(name)) return 0;
+        if (!rnd_file_exists(name))
+            return 0;
         rnd_copy_text(full_name, 256, name);
         return 1;
     }
@@ -281,7 +273,8 @@ static bool size_ok(int width, int height)
 static int load_cmap(RndTexPicture* p, const char* path, char* message)
 {
     int height, width, colours, type;
-    if (!img_cmap_open_read(path, &height, &width, &colours, &type)) return -1;
+    if (!img_cmap_open_read(path, &height, &width, &colours, &type))
+        return -1;
     if (type == CMAP_TYPE_IFF && colours <= 32) {
         img_cmap_close_read();
         return -2;
@@ -291,7 +284,8 @@ static int load_cmap(RndTexPicture* p, const char* path, char* message)
         snprintf(message, 200, "Datei nicht korrekt");
         return 0;
     }
-    p->kind = type == CMAP_TYPE_IFF_HAM ? RND_TEXPIC_HAM6 : (type == CMAP_TYPE_IFF_HAM8 ? RND_TEXPIC_HAM8 : RND_TEXPIC_CHUNKY);
+    p->kind = type == CMAP_TYPE_IFF_HAM ? RND_TEXPIC_HAM6
+                                        : (type == CMAP_TYPE_IFF_HAM8 ? RND_TEXPIC_HAM8 : RND_TEXPIC_CHUNKY);
     p->width = width;
     p->height = height;
     p->colour_count = colours;
@@ -303,7 +297,8 @@ static int load_cmap(RndTexPicture* p, const char* path, char* message)
         return 0;
     }
     bool ok = img_cmap_read_palette(pal[0], pal[1], pal[2]) != 0;
-    for (int y = 0; y < height && ok; y++) ok = img_cmap_read_line(p->bytes + static_cast<size_t>(y) * width) != 0;
+    for (int y = 0; y < height && ok; y++)
+        ok = img_cmap_read_line(p->bytes + static_cast<size_t>(y) * width) != 0;
     img_cmap_close_read();
     if (!ok) {
         snprintf(message, 200, "%s", img_cmap_error_text());
@@ -322,7 +317,8 @@ static int load_cmap(RndTexPicture* p, const char* path, char* message)
 static int load_true_colour(RndTexPicture* p, const char* path, char* message)
 {
     int height, width, type;
-    if (!img_open_read(path, &height, &width, &type)) return -1;
+    if (!img_open_read(path, &height, &width, &type))
+        return -1;
     if (!size_ok(width, height)) {
         img_close_read();
         snprintf(message, 200, "Datei nicht korrekt");
@@ -360,17 +356,21 @@ static bool unpack_row(RndBytes& body, uint8_t* row, int length)
     int filled = 0;
     while (filled < length) {
         uint8_t control;
-        if (!body.u8(&control)) return false;
+        if (!body.u8(&control))
+            return false;
         int n = static_cast<int8_t>(control);
         if (n >= 0) {
-            if (filled + n + 1 > length) return false;
+            if (filled + n + 1 > length)
+                return false;
             const uint8_t* src = body.take(static_cast<uint64_t>(n) + 1);
-            if (!src) return false;
+            if (!src)
+                return false;
             memcpy(row + filled, src, static_cast<size_t>(n) + 1);
             filled += n + 1;
         } else if (n != -128) {
             uint8_t value;
-            if (filled - n + 1 > length || !body.u8(&value)) return false;
+            if (filled - n + 1 > length || !body.u8(&value))
+                return false;
             memset(row + filled, value, static_cast<size_t>(-n + 1));
             filled += -n + 1;
         }
@@ -392,22 +392,26 @@ static int load_ilbm(RndTexPicture* p, const char* path, char* message)
     };
     RndBytes file{bytes.data(), bytes.size(), 0, false};
     const uint8_t* head = file.take(12);
-    if (!head || memcmp(head, "FORM", 4) != 0 || memcmp(head + 8, "ILBM", 4) != 0) return broken();
+    if (!head || memcmp(head, "FORM", 4) != 0 || memcmp(head + 8, "ILBM", 4) != 0)
+        return broken();
     bool have_header = false;
     int compression = 0, masking = 0;
     while (file.left() >= 8) {
         const uint8_t* id = file.take(4);
         uint32_t length;
-        if (!file.be32(&length) || length > file.left()) return broken();
+        if (!file.be32(&length) || length > file.left())
+            return broken();
         RndBytes chunk = file.sub(length);
-        if (length & 1) file.skip(1);  // chunks are padded to even length
+        if (length & 1)
+            file.skip(1);  // chunks are padded to even length
         if (!memcmp(id, "BMHD", 4)) {
             uint16_t w, h;
             uint8_t planes, mask, comp;
             if (!chunk.be16(&w) || !chunk.be16(&h) || !chunk.skip(4) || !chunk.u8(&planes) || !chunk.u8(&mask) ||
                 !chunk.u8(&comp))
                 return broken();
-            if (!size_ok(w, h) || planes < 1 || planes > 8 || comp > 1) return broken();
+            if (!size_ok(w, h) || planes < 1 || planes > 8 || comp > 1)
+                return broken();
             p->width = w;
             p->height = h;
             p->plane_count = planes;
@@ -420,11 +424,14 @@ static int load_ilbm(RndTexPicture* p, const char* path, char* message)
             uint32_t entries = length / 3;
             for (uint32_t i = 0; i < entries && i < 256; i++) {
                 const uint8_t* rgb = chunk.take(3);
-                if (!rgb) return broken();
-                for (int c = 0; c < 3; c++) p->palette[c][i] = rgb[c] / 256.0f;
+                if (!rgb)
+                    return broken();
+                for (int c = 0; c < 3; c++)
+                    p->palette[c][i] = rgb[c] / 256.0f;
             }
         } else if (!memcmp(id, "BODY", 4)) {
-            if (!have_header) return broken();
+            if (!have_header)
+                return broken();
             size_t plane_size = static_cast<size_t>(p->row_bytes) * p->height;
             for (int k = 0; k < p->plane_count; k++) {
                 p->planes[k] = static_cast<uint8_t*>(calloc(plane_size, 1));
@@ -437,12 +444,13 @@ static int load_ilbm(RndTexPicture* p, const char* path, char* message)
             for (int y = 0; y < p->height; y++) {
                 int rows = p->plane_count + (masking == 1 ? 1 : 0);
                 for (int k = 0; k < rows; k++) {
-                    uint8_t* row = k < p->plane_count ? p->planes[k] + static_cast<size_t>(y) * p->row_bytes
-                                                      : mask_row.data();
+                    uint8_t* row =
+                        k < p->plane_count ? p->planes[k] + static_cast<size_t>(y) * p->row_bytes : mask_row.data();
                     bool ok = compression ? unpack_row(chunk, row, p->row_bytes)
                                           : (chunk.left() >= static_cast<size_t>(p->row_bytes) &&
                                              (memcpy(row, chunk.take(p->row_bytes), p->row_bytes), true));
-                    if (!ok) return broken();
+                    if (!ok)
+                        return broken();
                 }
             }
             p->kind = RND_TEXPIC_PLANAR;
@@ -468,8 +476,10 @@ RndTexPicture* rnd_tex_load(const char* name, char* message, const std::vector<s
     p->kind = RND_TEXPIC_PLANAR;
     p->min_height = p->max_height = -1.0f;
     int result = load_cmap(p, path, message);
-    if (result == -1) result = load_true_colour(p, path, message);
-    if (result < 0) result = load_ilbm(p, path, message);
+    if (result == -1)
+        result = load_true_colour(p, path, message);
+    if (result < 0)
+        result = load_ilbm(p, path, message);
     if (result != 1) {
         rnd_tex_free(p);
         return nullptr;
@@ -479,9 +489,11 @@ RndTexPicture* rnd_tex_load(const char* name, char* message, const std::vector<s
 
 RndTexPicture* rnd_tex_get(const char* name)
 {
-    if (!name) name = "";
+    if (!name)
+        name = "";
     for (int i = 0; i < rnd_texpic_loaded; i++)
-        if (strcmp(rnd_texpic_cache[i]->name, name) == 0) return rnd_texpic_cache[i];
+        if (strcmp(rnd_texpic_cache[i]->name, name) == 0)
+            return rnd_texpic_cache[i];
     if (rnd_texpic_loaded >= RND_TEXPIC_MAX) {
         rnd_set_error("%s %s", "zu viele", "Textur-Dateien");
         return nullptr;

@@ -14,26 +14,26 @@ using RndTexIndexFn = int (*)(const RndTexPicture* picture, int x, int y);
 using RndTexColourFn2 = void (*)(const RndTexPicture* picture, int index, int x, int y, float rgb[3]);
 
 // Kinds of pictures.
-constexpr int RND_TEXPIC_PLANAR = 0;       // planar with palette (IFF ILBM)
-constexpr int RND_TEXPIC_PLANAR_HAM = 1;   // planar HAM
-constexpr int RND_TEXPIC_TRUECOLOUR = 2;   // three byte arrays
-constexpr int RND_TEXPIC_NONE = 3;         // no loader produces it
-constexpr int RND_TEXPIC_CHUNKY = 4;       // one palette index byte per pixel
-constexpr int RND_TEXPIC_HAM6 = 5;         // chunky HAM6 codes
-constexpr int RND_TEXPIC_HAM8 = 6;         // chunky HAM8 codes
+constexpr int RND_TEXPIC_PLANAR = 0;      // planar with palette (IFF ILBM)
+constexpr int RND_TEXPIC_PLANAR_HAM = 1;  // planar HAM
+constexpr int RND_TEXPIC_TRUECOLOUR = 2;  // three byte arrays
+constexpr int RND_TEXPIC_NONE = 3;        // no loader produces it
+constexpr int RND_TEXPIC_CHUNKY = 4;      // one palette index byte per pixel
+constexpr int RND_TEXPIC_HAM6 = 5;        // chunky HAM6 codes
+constexpr int RND_TEXPIC_HAM8 = 6;        // chunky HAM8 codes
 
 struct RndTexPicture {
-    char name[52];          // as the scene names it (at most 51 characters)
+    char name[52];  // as the scene names it (at most 51 characters)
     int kind;
-    uint8_t* bytes;         // chunky kinds: one byte per pixel; kind 2: red
-    uint8_t* green;         // kind 2
-    uint8_t* blue;          // kind 2
-    uint8_t* planes[8];     // planar kinds: plane rows of row_bytes each
+    uint8_t* bytes;      // chunky kinds: one byte per pixel; kind 2: red
+    uint8_t* green;      // kind 2
+    uint8_t* blue;       // kind 2
+    uint8_t* planes[8];  // planar kinds: plane rows of row_bytes each
     int width, height;
     int plane_count;
-    int colour_count;       // 2 to the power of the planes
-    int row_bytes;          // bytes per plane row (width rounded up to 16 pixels)
-    float min_height;       // bump height range, -1.0 until computed
+    int colour_count;  // 2 to the power of the planes
+    int row_bytes;     // bytes per plane row (width rounded up to 16 pixels)
+    float min_height;  // bump height range, -1.0 until computed
     float max_height;
     float palette[3][256];  // red, green, blue, each byte / 256
     int ham_base[3][256];   // HAM base colours 0-255

@@ -8,10 +8,7 @@
 #include "renderer/settings.h"
 #include "renderer/texpic.h"
 
-static float component(const Vec3& v, int i)
-{
-    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
-}
+static float component(const Vec3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
 
 void rnd_tex_flat_basis(RndTexture* tex)
 {
@@ -44,25 +41,32 @@ static float pixel_height(const RndTexPicture* picture, int x, int y)
 void rnd_tex_bump_range(RndTexture* tex)
 {
     RndTexPicture* pic = tex->bump_picture;
-    if (!pic) return;
+    if (!pic)
+        return;
     if (pic->min_height == -1.0f && pic->width > 0 && pic->height > 0) {
         float lo = pixel_height(pic, 0, 0), hi = lo;
         for (int y = 0; y < pic->height; y++) {
             for (int x = 0; x < pic->width; x++) {
                 // Keyed pixels (index 0 with the colour key) do not count.
-                if ((tex->flags & 4) && pic->index(pic, x, y) == 0) continue;
+                if ((tex->flags & 4) && pic->index(pic, x, y) == 0)
+                    continue;
                 float h = pixel_height(pic, x, y);
-                if (h < lo) lo = h;
-                if (h > hi) hi = h;
+                if (h < lo)
+                    lo = h;
+                if (h > hi)
+                    hi = h;
             }
         }
-        if (lo == hi) hi = lo + 1.0f;
+        if (lo == hi)
+            hi = lo + 1.0f;
         pic->min_height = lo;
         pic->max_height = hi;
     }
     float s = tex->bump_angle;
-    if (s > 1.5667821f) s = 1.5667821f;
-    if (s < 0.0f) s = 0.0f;
+    if (s > 1.5667821f)
+        s = 1.5667821f;
+    if (s < 0.0f)
+        s = 0.0f;
     float range = pic->max_height - pic->min_height;
     tex->bump_strength = range > 0 ? s / range : 0.0f;
 }
@@ -85,8 +89,10 @@ int rnd_tex_record_build(RndTexture* tex, RndSceneTexObject* obj, const RndScene
 
     // Window; a window of zero size would divide by zero when mapped.
     float su = obj->window[2], sv = obj->window[3];
-    if (su == 0.0f) su = 1.0f;
-    if (sv == 0.0f) sv = 1.0f;
+    if (su == 0.0f)
+        su = 1.0f;
+    if (sv == 0.0f)
+        sv = 1.0f;
     tex->umin = obj->window[0];
     tex->vmin = obj->window[1];
     tex->umax = obj->window[0] + su;
@@ -164,7 +170,8 @@ int rnd_tex_record_build(RndTexture* tex, RndSceneTexObject* obj, const RndScene
     }
     if (mat->bump_name[0]) {
         tex->flags |= 512;
-        if (!(o & 64)) tex->flags |= 32;
+        if (!(o & 64))
+            tex->flags |= 32;
         snprintf(text, sizeof text, "Ich lese %s", mat->bump_name);
         rnd_status(text);
         RndTexPicture* pic = rnd_tex_get(mat->bump_name);
@@ -173,7 +180,8 @@ int rnd_tex_record_build(RndTexture* tex, RndSceneTexObject* obj, const RndScene
             return 0;
         }
         tex->bump_picture = pic;
-        if (!tex->first_picture) tex->first_picture = pic;
+        if (!tex->first_picture)
+            tex->first_picture = pic;
         tex->bump_angle = static_cast<float>(mat->bump_angle * 0.01745327777777778);
         rnd_tex_bump_range(tex);
         rnd_tex_set_bump(tex, tex->kind);

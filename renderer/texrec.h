@@ -19,12 +19,12 @@ struct RndSceneTexObject {
 
 // The texture material linked to it.
 struct RndSceneTexMaterial {
-    int number;           // its material number
-    uint32_t options;     // option bits
-    char colour_name[50]; // empty: no colour picture
-    char bump_name[50];   // empty: no bump picture
-    float bump_angle;     // degrees
-    int16_t table[32];    // material numbers of its table (0 for none)
+    int number;            // its material number
+    uint32_t options;      // option bits
+    char colour_name[50];  // empty: no colour picture
+    char bump_name[50];    // empty: no bump picture
+    float bump_angle;      // degrees
+    int16_t table[32];     // material numbers of its table (0 for none)
 };
 
 // Fills texture record tex from the object and its material. 1, or 0 when a

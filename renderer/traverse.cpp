@@ -20,7 +20,8 @@ int rnd_trace_tables()
     int need = rnd_scene.prim_count + 1;
     if (need > mailbox_size) {
         auto* fresh = static_cast<uint32_t*>(realloc(mailbox, sizeof(uint32_t) * static_cast<size_t>(need)));
-        if (!fresh) return 0;
+        if (!fresh)
+            return 0;
         mailbox = fresh;
         mailbox_size = need;
     }
@@ -41,21 +42,21 @@ static uint32_t next_ray_number()
 {
     if (++ray_counter == 0) {
         // The counter wrapped: old mailbox entries could match new rays.
-        if (mailbox) memset(mailbox, 0, sizeof(uint32_t) * static_cast<size_t>(mailbox_size));
+        if (mailbox)
+            memset(mailbox, 0, sizeof(uint32_t) * static_cast<size_t>(mailbox_size));
         ray_counter = 1;
     }
     return ray_counter;
 }
 
-static inline bool is_grid(const void* entry)
-{
-    return *static_cast<const int32_t*>(entry) == 0;
-}
+static inline bool is_grid(const void* entry) { return *static_cast<const int32_t*>(entry) == 0; }
 
 static inline int clamp_cell(double v)
 {
-    if (!(v >= 0.0)) return 0;  // also NaN
-    if (v >= 7.0) return 7;
+    if (!(v >= 0.0))
+        return 0;  // also NaN
+    if (v >= 7.0)
+        return 7;
     return static_cast<int>(v);
 }
 
@@ -76,17 +77,22 @@ void rnd_ray_locate(WalkState* s, const Vec3* start)
     }
     s->outside = 0;
     for (int a = 0; a < 3; a++)
-        if (!(s->ou[a] >= 0.0 && s->ou[a] < RND_GRID_UNITS)) s->outside = 1;
-    if (s->outside) return;
+        if (!(s->ou[a] >= 0.0 && s->ou[a] < RND_GRID_UNITS))
+            s->outside = 1;
+    if (s->outside)
+        return;
     int level = 0;
     VoxelGrid* grid = top;
     for (;;) {
         RndWalkLevel& lv = s->lv[level];
         lv.grid = grid;
-        for (int a = 0; a < 3; a++) lv.cell[a] = clamp_cell((s->ou[a] - grid->iorigin[a]) / cell_units[level]);
-        if (level + 1 >= RND_GRID_LEVELS) break;
+        for (int a = 0; a < 3; a++)
+            lv.cell[a] = clamp_cell((s->ou[a] - grid->iorigin[a]) / cell_units[level]);
+        if (level + 1 >= RND_GRID_LEVELS)
+            break;
         void** slot = rnd_grid_cell_entry(grid, lv.cell[0], lv.cell[1], lv.cell[2]);
-        if (!slot || !is_grid(*slot)) break;
+        if (!slot || !is_grid(*slot))
+            break;
         grid = static_cast<VoxelGrid*>(*slot);
         level++;
     }
@@ -98,12 +104,16 @@ int rnd_ray_setup(WalkState* s, const Vec3* d)
     s->ray.dir = *d;
     double ax = std::fabs(d->x), ay = std::fabs(d->y), az = std::fabs(d->z);
     int dom;
-    if (ay >= ax) dom = az >= ay ? 2 : 1;
-    else dom = az >= ax ? 2 : 0;
+    if (ay >= ax)
+        dom = az >= ay ? 2 : 1;
+    else
+        dom = az >= ax ? 2 : 0;
     static const int order[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
-    for (int i = 0; i < 3; i++) s->axis[i] = order[dom][i];
+    for (int i = 0; i < 3; i++)
+        s->axis[i] = order[dom][i];
     double big = dom == 0 ? ax : (dom == 1 ? ay : az);
-    if (!(big >= 1e-5) || big > 1e11) return 0;
+    if (!(big >= 1e-5) || big > 1e11)
+        return 0;
     double dd[3] = {d->x, d->y, d->z};
     for (int a = 0; a < 3; a++) {
         s->sign[a] = dd[a] >= 0 ? 1 : -1;
@@ -139,9 +149,11 @@ static inline void level_enter(WalkState* s, int level, VoxelGrid* grid, double 
 
 void rnd_walk_levels_init(WalkState* s)
 {
-    if (s->misses) return;
+    if (s->misses)
+        return;
     if (!s->outside) {
-        for (int l = 0; l <= s->level; l++) level_borders(s, s->lv[l], l, 0.0);
+        for (int l = 0; l <= s->level; l++)
+            level_borders(s, s->lv[l], l, 0.0);
         return;
     }
     // Clip the ray to the scene cube and enter it where it crosses it.
@@ -156,9 +168,12 @@ void rnd_walk_levels_init(WalkState* s)
         }
         double ta = (0.0 - s->ou[a]) * s->inv[a];
         double tb = (static_cast<double>(RND_GRID_UNITS) - s->ou[a]) * s->inv[a];
-        if (ta > tb) std::swap(ta, tb);
-        if (ta > t0) t0 = ta;
-        if (tb < t1) t1 = tb;
+        if (ta > tb)
+            std::swap(ta, tb);
+        if (ta > t0)
+            t0 = ta;
+        if (tb < t1)
+            t1 = tb;
     }
     if (!(t0 <= t1)) {
         s->misses = 1;
@@ -173,16 +188,19 @@ static inline int test_list(WalkState* s, const uint32_t* list)
 {
     int stop = 0;
     rnd_list_each(list, [&](int32_t n) {
-        if (stop || mailbox[n] == s->ray_number) return;
+        if (stop || mailbox[n] == s->ray_number)
+            return;
         mailbox[n] = s->ray_number;
         const RndPrimitive* prim = rnd_scene.prims[n];
         RndIsectFn fn = rnd_isect_table[prim->type];
-        if (!fn || !fn(&s->ray, prim, &s->hit)) return;
+        if (!fn || !fn(&s->ray, prim, &s->hit))
+            return;
         if (s->shadow && prim->material >= 0 && prim->material < RND_MEDIUM_BASE &&
             prim->material < rnd_scene.material_count && rnd_scene.materials[prim->material].factors[2] < 0.05f)
             stop = 1;
     });
-    if (stop) s->stop = 1;
+    if (stop)
+        s->stop = 1;
     return stop;
 }
 
@@ -194,11 +212,14 @@ void rnd_ray_start(WalkState* s, int32_t start_object, double limit)
     s->hit.back = 0;
     s->stop = 0;
     s->result = 0;
-    if (start_object > 0 && start_object < mailbox_size) mailbox[start_object] = s->ray_number;
-    if (s->misses) return;
+    if (start_object > 0 && start_object < mailbox_size)
+        mailbox[start_object] = s->ray_number;
+    if (s->misses)
+        return;
     for (int l = 0; l <= s->level; l++) {
         const VoxelGrid* grid = s->lv[l].grid;
-        if (grid->large && test_list(s, grid->large)) return;
+        if (grid->large && test_list(s, grid->large))
+            return;
     }
 }
 
@@ -209,10 +230,12 @@ static int build_nested(WalkState* s, int level, void** slot, uint32_t* list)
     const VoxelGrid* parent = lv.grid;
     int32_t iside = parent->iside / 8;
     int32_t iorigin[3];
-    for (int a = 0; a < 3; a++) iorigin[a] = parent->iorigin[a] + lv.cell[a] * iside;
+    for (int a = 0; a < 3; a++)
+        iorigin[a] = parent->iorigin[a] + lv.cell[a] * iside;
     // The world cube of the cell, from its exact integer position.
     double unit = 1.0 / rnd_grid_scale;
-    Vec3 lo = {static_cast<float>(rnd_grid_min.x + iorigin[0] * unit), static_cast<float>(rnd_grid_min.y + iorigin[1] * unit),
+    Vec3 lo = {static_cast<float>(rnd_grid_min.x + iorigin[0] * unit),
+               static_cast<float>(rnd_grid_min.y + iorigin[1] * unit),
                static_cast<float>(rnd_grid_min.z + iorigin[2] * unit)};
     Vec3 hi = {static_cast<float>(rnd_grid_min.x + (iorigin[0] + iside) * unit),
                static_cast<float>(rnd_grid_min.y + (iorigin[1] + iside) * unit),
@@ -232,7 +255,8 @@ static int build_nested(WalkState* s, int level, void** slot, uint32_t* list)
 
 static int walk_run(WalkState* s)
 {
-    if (s->misses) return s->hit.object != 0;
+    if (s->misses)
+        return s->hit.object != 0;
     int L = s->level;
     bool finished_cell = false;
     for (;;) {
@@ -245,11 +269,13 @@ static int walk_run(WalkState* s)
                     auto* list = static_cast<uint32_t*>(entry);
                     uint32_t w0 = list[0];
                     if ((w0 & RND_LIST_HEADER) && L < RND_GRID_LEVELS - 1 &&
-                        static_cast<int>(w0 & RND_LIST_COUNT) > rnd_grid_threshold[L] && build_nested(s, L, slot, list)) {
+                        static_cast<int>(w0 & RND_LIST_COUNT) > rnd_grid_threshold[L] &&
+                        build_nested(s, L, slot, list)) {
                         entry = *slot;
                     } else {
                         rnd_stats.cells_visited++;
-                        if (test_list(s, list)) return 1;
+                        if (test_list(s, list))
+                            return 1;
                     }
                 }
                 if (is_grid(entry)) {
@@ -257,7 +283,8 @@ static int walk_run(WalkState* s)
                     double t = lv->tenter;
                     L++;
                     level_enter(s, L, child, t);
-                    if (child->large && test_list(s, child->large)) return 1;
+                    if (child->large && test_list(s, child->large))
+                        return 1;
                     continue;
                 }
             }
@@ -266,13 +293,16 @@ static int walk_run(WalkState* s)
         // The nearest hit so far lies within this cell: no later cell can
         // hold a nearer one.
         int a = lv->tmax[0] <= lv->tmax[1] ? 0 : 1;
-        if (lv->tmax[2] < lv->tmax[a]) a = 2;
+        if (lv->tmax[2] < lv->tmax[a])
+            a = 2;
         double texit = lv->tmax[a];
-        if (texit >= s->hit.nearest) return s->hit.object != 0;
+        if (texit >= s->hit.nearest)
+            return s->hit.object != 0;
         lv->tenter = texit;
         lv->cell[a] += s->sign[a];
         if (lv->cell[a] < 0 || lv->cell[a] > 7) {
-            if (L == 0) return s->hit.object != 0;
+            if (L == 0)
+                return s->hit.object != 0;
             L--;
             finished_cell = true;
             continue;
@@ -317,8 +347,10 @@ void rnd_geom_normal(int32_t object, const Vec3* point, Vec3* normal)
 
 int rnd_inside_add(InsideList* list, int32_t body)
 {
-    if (list->count < 0) list->count = 0;
-    if (list->count >= RND_INSIDE_MAX) return 0;
+    if (list->count < 0)
+        list->count = 0;
+    if (list->count >= RND_INSIDE_MAX)
+        return 0;
     list->body[list->count++] = body;
     return 1;
 }
@@ -326,8 +358,10 @@ int rnd_inside_add(InsideList* list, int32_t body)
 void rnd_inside_remove(InsideList* list, int32_t body)
 {
     for (int i = list->count - 1; i >= 0; i--) {
-        if (list->body[i] != body) continue;
-        for (int k = i; k + 1 < list->count; k++) list->body[k] = list->body[k + 1];
+        if (list->body[i] != body)
+            continue;
+        for (int k = i; k + 1 < list->count; k++)
+            list->body[k] = list->body[k + 1];
         list->count--;
         return;
     }
@@ -341,7 +375,10 @@ void rnd_inside_cross(InsideList* list, int32_t object, int32_t body, const Vec3
     double d = static_cast<double>(direction->x) * n.x + static_cast<double>(direction->y) * n.y +
                static_cast<double>(direction->z) * n.z;
     // Moving against the outward normal enters the body.
-    if (d < 0) rnd_inside_add(list, body);
-    else rnd_inside_remove(list, body);
-    if (result) *result = list->count > 0;
+    if (d < 0)
+        rnd_inside_add(list, body);
+    else
+        rnd_inside_remove(list, body);
+    if (result)
+        *result = list->count > 0;
 }

@@ -26,26 +26,26 @@ struct InsideList {
 
 struct RndWalkLevel {
     VoxelGrid* grid;
-    int32_t cell[3];    // 0..7
-    int64_t bound[3];   // next cell border per axis in the direction of travel (units)
-    double tmax[3];     // ray parameter at those borders
-    double tenter;      // ray parameter where the ray entered the cell
+    int32_t cell[3];   // 0..7
+    int64_t bound[3];  // next cell border per axis in the direction of travel (units)
+    double tmax[3];    // ray parameter at those borders
+    double tenter;     // ray parameter where the ray entered the cell
 };
 
 struct WalkState {
-    int32_t result;      // of the last walk: 1 hit, 0 none
-    int32_t flags;       // 1 start point set, 2 direction set up
-    int16_t sign[3];     // 1 for a component >= 0, else -1
-    int32_t axis[3];     // dominant axis, then the two minor axes
-    int32_t level;       // current (deepest) level
-    int32_t outside;     // the start point lies outside the scene cube
-    int32_t misses;      // the ray misses the scene cube altogether
-    int32_t shadow;      // a shadow ray: stops at the first opaque object
-    int32_t stop;        // a shadow ray met an opaque object
-    RndRay ray;          // start point and direction (scene units)
-    double ou[3];        // start point in units
-    double du[3];        // direction in units
-    double inv[3];       // 1 / du (0 for a zero component)
+    int32_t result;   // of the last walk: 1 hit, 0 none
+    int32_t flags;    // 1 start point set, 2 direction set up
+    int16_t sign[3];  // 1 for a component >= 0, else -1
+    int32_t axis[3];  // dominant axis, then the two minor axes
+    int32_t level;    // current (deepest) level
+    int32_t outside;  // the start point lies outside the scene cube
+    int32_t misses;   // the ray misses the scene cube altogether
+    int32_t shadow;   // a shadow ray: stops at the first opaque object
+    int32_t stop;     // a shadow ray met an opaque object
+    RndRay ray;       // start point and direction (scene units)
+    double ou[3];     // start point in units
+    double du[3];     // direction in units
+    double inv[3];    // 1 / du (0 for a zero component)
     RndWalkLevel lv[RND_GRID_LEVELS];
     RndHitState hit;
     uint32_t ray_number;
@@ -72,8 +72,7 @@ int rnd_ray_nearest(WalkState* state, int32_t* object);
 
 // Convenience: locate, set up, init, start and walk in one call. 1 with the
 // hit in state->hit, 0 for no hit (or a ray that cannot be walked).
-int rnd_ray_trace_nearest(WalkState* state, const Vec3* origin, const Vec3* direction, int32_t excluded,
-                          double limit);
+int rnd_ray_trace_nearest(WalkState* state, const Vec3* origin, const Vec3* direction, int32_t excluded, double limit);
 
 // Geometric normal of an object at a point (sphere: (p - centre) / radius).
 void rnd_geom_normal(int32_t object, const Vec3* point, Vec3* normal);

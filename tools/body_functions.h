@@ -16,27 +16,26 @@ struct PointGroup;
 // material reuses the body's binding of it. The triangles take the
 // binding's attribute; with `rebuild` the bindings are rebuilt. 1, or 0
 // with a message in msg (200 bytes, may be null).
-int body_bind_material_ex(GEO_OBJEKT *body, PointGroup *group, QVL_OBJEKT *material, char *msg,
-                          int rebuild, QVL_OBJEKT *texture_object);
-int body_bind_material(GEO_OBJEKT *body, PointGroup *group, QVL_OBJEKT *material, char *msg,
-                       int rebuild);
+int body_bind_material_ex(GEO_OBJEKT* body, PointGroup* group, QVL_OBJEKT* material, char* msg, int rebuild,
+                          QVL_OBJEKT* texture_object);
+int body_bind_material(GEO_OBJEKT* body, PointGroup* group, QVL_OBJEKT* material, char* msg, int rebuild);
 
 // Makes `name` (a buffer of at least 64 bytes) a name no body of the object
 // has: unchanged when free, else "_" and the attempt numbers appended. 1, or
 // 0 when attempt 50 passed without a free name.
-int body_unique_name(GEO_OBJEKT *body, char *name);
+int body_unique_name(GEO_OBJEKT* body, char* name);
 
 // Gives every edge-connected part of the listed triangles the orientation
 // of its first triangle (in range-list order). 1, or 0 when memory runs out.
-int body_orient(GEO_OBJEKT *body, int count, const RangeList *ranges, int draw);
+int body_orient(GEO_OBJEKT* body, int count, const RangeList* ranges, int draw);
 
 // The window.
 typedef void (*BodyWindowClosed)(void);
 int body_window_open(void);
-int body_window_show(GEO_OBJEKT *body);
+int body_window_show(GEO_OBJEKT* body);
 void body_window_refresh(void);
 void body_window_close(void);
-GEO_OBJEKT *body_window_object(void);
+GEO_OBJEKT* body_window_object(void);
 void body_window_set_close_callback(BodyWindowClosed fn);
 
 // Installs the builders, the binding and the window refresh into the object

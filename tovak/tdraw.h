@@ -48,8 +48,8 @@ struct TwinDibOutput {
     TwinWindow* window;
     int32_t x0, y0, x1, y1;
     int32_t width, height;
-    int32_t mode;        // 1: one call for the whole rectangle
-    int32_t band_rows;   // unused: output always goes in one call
+    int32_t mode;       // 1: one call for the whole rectangle
+    int32_t band_rows;  // unused: output always goes in one call
     int32_t band_next;
     BITMAPINFOHEADER* header;
 };

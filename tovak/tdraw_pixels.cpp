@@ -135,8 +135,8 @@ void tdraw_put_rgb_dib(TwinWindow* window, int x0, int y0, int x1, int y1, const
                        const uint8_t* blue)
 {
     int width = x1 - x0 + 1, height = y1 - y0 + 1;
-    if (!twin_lib.dib_to_device || !red || !green || !blue || !sane_size(width, height) || !window ||
-        !window->data || !window->open || !tdraw_meets_clip(window, x0, y0, x1, y1))
+    if (!twin_lib.dib_to_device || !red || !green || !blue || !sane_size(width, height) || !window || !window->data ||
+        !window->open || !tdraw_meets_clip(window, x0, y0, x1, y1))
         return;
     TdrawContext c;
     if (!tdraw_begin(window, &c))

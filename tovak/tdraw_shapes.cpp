@@ -16,8 +16,7 @@ struct SavedState {
     int colour, mode, style;
     explicit SavedState(TwinWindow* w)
         : window(w), colour(w->data->colour), mode(w->data->draw_mode), style(w->data->line_style)
-    {
-    }
+    {}
     ~SavedState()
     {
         if (window->data->line_style != style)

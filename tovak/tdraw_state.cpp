@@ -125,10 +125,22 @@ int tdraw_nearest_color(TwinWindow* window, int r, int g, int b)
     return twin_nearest_index(d->red, d->green, d->blue, 0, std::clamp(usable, 0, 256), r, g, b, nullptr);
 }
 
-int tdraw_white_color(TwinWindow* window) { return window && window->screen ? window->screen->display.white : twin_colour_white; }
-int tdraw_background_color(TwinWindow* window) { return window && window->screen ? window->screen->display.grey : twin_colour_grey; }
-int tdraw_black_color(TwinWindow* window) { return window && window->screen ? window->screen->display.black : twin_colour_black; }
-int tdraw_text_color(TwinWindow* window) { return window && window->screen ? window->screen->display.text : twin_colour_text; }
+int tdraw_white_color(TwinWindow* window)
+{
+    return window && window->screen ? window->screen->display.white : twin_colour_white;
+}
+int tdraw_background_color(TwinWindow* window)
+{
+    return window && window->screen ? window->screen->display.grey : twin_colour_grey;
+}
+int tdraw_black_color(TwinWindow* window)
+{
+    return window && window->screen ? window->screen->display.black : twin_colour_black;
+}
+int tdraw_text_color(TwinWindow* window)
+{
+    return window && window->screen ? window->screen->display.text : twin_colour_text;
+}
 
 void tdraw_set_color(TwinWindow* window, int index)
 {

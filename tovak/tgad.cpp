@@ -30,8 +30,7 @@ char* copy_text(const char* s)
 
 bool fits(TwinWindow* window, int x, int y, int w, int h)
 {
-    return window && window->data && x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= window->w &&
-           y + h <= window->h;
+    return window && window->data && x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= window->w && y + h <= window->h;
 }
 
 // Label offsets relative to the gadget's corner; integer divisions truncate toward zero.
@@ -42,11 +41,26 @@ void place_label(TwinGadget* g, const char* label, int placement)
     int lw = 0, lh = 0;
     tgad_text_size(g->window, label, &lw, &lh);
     switch (placement) {
-    case TGAD_LABEL_LEFT: g->label_x = -8 - lw; g->label_y = g->h; break;
-    case TGAD_LABEL_RIGHT: g->label_x = g->w + 8; g->label_y = g->h; break;
-    case TGAD_LABEL_ABOVE: g->label_x = (g->w - lw) / 2; g->label_y = -(lh / 4); break;
-    case TGAD_LABEL_BELOW: g->label_x = (g->w - lw) / 2; g->label_y = lh + g->h; break;
-    default: g->label_x = (g->w - lw) / 2; g->label_y = lh + (g->h - lh) / 2; break;
+    case TGAD_LABEL_LEFT:
+        g->label_x = -8 - lw;
+        g->label_y = g->h;
+        break;
+    case TGAD_LABEL_RIGHT:
+        g->label_x = g->w + 8;
+        g->label_y = g->h;
+        break;
+    case TGAD_LABEL_ABOVE:
+        g->label_x = (g->w - lw) / 2;
+        g->label_y = -(lh / 4);
+        break;
+    case TGAD_LABEL_BELOW:
+        g->label_x = (g->w - lw) / 2;
+        g->label_y = lh + g->h;
+        break;
+    default:
+        g->label_x = (g->w - lw) / 2;
+        g->label_y = lh + (g->h - lh) / 2;
+        break;
     }
 }
 
@@ -65,14 +79,9 @@ void free_gadget(TwinGadget* g)
     }
     case TGAD_STRING:
     case TGAD_INT:
-    case TGAD_FLOAT:
-        free(reinterpret_cast<TgadField*>(g)->text);
-        break;
-    case TGAD_LIST_VIEW:
-        tgad_list_free_parts(reinterpret_cast<TgadListView*>(g));
-        break;
-    default:
-        break;
+    case TGAD_FLOAT: free(reinterpret_cast<TgadField*>(g)->text); break;
+    case TGAD_LIST_VIEW: tgad_list_free_parts(reinterpret_cast<TgadListView*>(g)); break;
+    default: break;
     }
     free(g);
 }
@@ -273,7 +282,8 @@ int tgad_button(TwinWindow* window, int x, int y, int w, int h, const char* labe
 }
 
 int tgad_toggle(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement,
-                const TwinPictureDescription* picture, intptr_t user, TgadButtonFn on_callback, TgadButtonFn off_callback)
+                const TwinPictureDescription* picture, intptr_t user, TgadButtonFn on_callback,
+                TgadButtonFn off_callback)
 {
     auto* t = reinterpret_cast<TgadToggle*>(
         tgad_new(sizeof(TgadToggle), TGAD_TOGGLE, window, x, y, w, h, label, placement, picture, user));
@@ -287,16 +297,16 @@ int tgad_toggle(TwinWindow* window, int x, int y, int w, int h, const char* labe
 int tgad_hslider(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement, float minimum,
                  float maximum, intptr_t user, TgadSliderFn begin, TgadSliderFn change, TgadSliderFn end)
 {
-    TgadSlider* s = new_slider(TGAD_HSLIDER, window, x, y, w, h, label, placement, minimum, maximum, user, begin,
-                               change, end);
+    TgadSlider* s =
+        new_slider(TGAD_HSLIDER, window, x, y, w, h, label, placement, minimum, maximum, user, begin, change, end);
     return finish(s ? &s->head : nullptr);
 }
 
 int tgad_vslider(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement, float minimum,
                  float maximum, intptr_t user, TgadSliderFn begin, TgadSliderFn change, TgadSliderFn end)
 {
-    TgadSlider* s = new_slider(TGAD_VSLIDER, window, x, y, w, h, label, placement, minimum, maximum, user, begin,
-                               change, end);
+    TgadSlider* s =
+        new_slider(TGAD_VSLIDER, window, x, y, w, h, label, placement, minimum, maximum, user, begin, change, end);
     return finish(s ? &s->head : nullptr);
 }
 
@@ -324,8 +334,8 @@ int tgad_cycle(TwinWindow* window, int x, int y, int w, int h, const char* label
     return finish(c ? &c->head : nullptr);
 }
 
-int tgad_string_field(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement,
-                      int max_length, intptr_t user, TgadStringFn callback)
+int tgad_string_field(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement, int max_length,
+                      intptr_t user, TgadStringFn callback)
 {
     TgadField* f = new_field(TGAD_STRING, window, x, y, w, h, label, placement, max_length, user);
     if (f)
@@ -342,8 +352,8 @@ int tgad_int_field(TwinWindow* window, int x, int y, int w, int h, const char* l
     return finish(f ? &f->head : nullptr);
 }
 
-int tgad_float_field(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement,
-                     intptr_t user, TgadFloatFn callback)
+int tgad_float_field(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement, intptr_t user,
+                     TgadFloatFn callback)
 {
     TgadField* f = new_field(TGAD_FLOAT, window, x, y, w, h, label, placement, TGAD_NUMBER_TEXT, user);
     if (f)

@@ -32,7 +32,7 @@ constexpr int TGAD_LABEL_ABOVE = 3;
 constexpr int TGAD_LABEL_BELOW = 4;
 constexpr int TGAD_LABEL_CENTRED = 0;
 
-constexpr int32_t TGAD_NUMBER_TEXT = 20;    // characters of an integer or float field
+constexpr int32_t TGAD_NUMBER_TEXT = 20;  // characters of an integer or float field
 constexpr int32_t TGAD_LIST_SINGLE_CLICK = 1;
 
 using TgadButtonFn = void (*)(intptr_t user);
@@ -50,10 +50,10 @@ struct TwinGadget {
     int32_t enabled;
     int32_t native_state;  // 0 nothing, 1 shown, 2 to be made when the window is next drawn
     TwinWindow* window;
-    char* label;                  // a copy, or null
-    TwinPicture* picture;         // button picture (a scaled copy), or null
-    int32_t x, y, w, h;           // window coordinates
-    int32_t label_x, label_y;     // label baseline start, relative to x, y
+    char* label;               // a copy, or null
+    TwinPicture* picture;      // button picture (a scaled copy), or null
+    int32_t x, y, w, h;        // window coordinates
+    int32_t label_x, label_y;  // label baseline start, relative to x, y
     HWND native;
     intptr_t user_data;
 };
@@ -76,7 +76,7 @@ struct TgadSlider {
     float value_x, value_y;
     int32_t orientation;  // 0 horizontal, 1 vertical
     int32_t dragging;
-    int32_t position;     // 0..100
+    int32_t position;  // 0..100
     TgadSliderFn begin, change, end;
     TgadSliderFn begin_2d, change_2d, end_2d;
 };
@@ -92,7 +92,7 @@ struct TgadCycle {
 // String, integer and float fields.
 struct TgadField {
     TwinGadget head;
-    char* text;          // max_length + 2 bytes
+    char* text;  // max_length + 2 bytes
     int32_t max_length;
     int32_t int_value;
     float float_value;
@@ -109,12 +109,12 @@ struct TgadListItem {
 struct TgadListView {
     TwinGadget head;
     char* title;
-    ListNode* items;          // TgadListItem records in order
+    ListNode* items;  // TgadListItem records in order
     int32_t flags;
     TgadItemTextFn item_text;
     TgadListFn callback;
-    int32_t top;              // first visible item
-    int32_t visible;          // lines that fit
+    int32_t top;      // first visible item
+    int32_t visible;  // lines that fit
     int32_t lines_x, lines_y, lines_w, lines_h, line_h;
     int32_t char_w, char_h;
     int32_t has_buttons;
@@ -126,19 +126,20 @@ struct TgadListView {
 int tgad_button(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement,
                 const TwinPictureDescription* picture, intptr_t user, TgadButtonFn callback);
 int tgad_toggle(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement,
-                const TwinPictureDescription* picture, intptr_t user, TgadButtonFn on_callback, TgadButtonFn off_callback);
+                const TwinPictureDescription* picture, intptr_t user, TgadButtonFn on_callback,
+                TgadButtonFn off_callback);
 int tgad_hslider(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement, float minimum,
                  float maximum, intptr_t user, TgadSliderFn begin, TgadSliderFn change, TgadSliderFn end);
 int tgad_vslider(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement, float minimum,
                  float maximum, intptr_t user, TgadSliderFn begin, TgadSliderFn change, TgadSliderFn end);
 int tgad_cycle(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement, int count,
                intptr_t user, const char* const* items, TgadCycleFn callback);
-int tgad_string_field(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement,
-                      int max_length, intptr_t user, TgadStringFn callback);
+int tgad_string_field(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement, int max_length,
+                      intptr_t user, TgadStringFn callback);
 int tgad_int_field(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement, intptr_t user,
                    TgadIntFn callback);
-int tgad_float_field(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement,
-                     intptr_t user, TgadFloatFn callback);
+int tgad_float_field(TwinWindow* window, int x, int y, int w, int h, const char* label, int placement, intptr_t user,
+                     TgadFloatFn callback);
 int tgad_list_view(TwinWindow* window, int x, int y, int w, int h, const char* title, ListNode* item_texts,
                    intptr_t user, int32_t flags, TgadItemTextFn item_text, TgadListFn callback);
 int tgad_set_picture(TwinGadget* gadget, const TwinPictureDescription* picture, int x0, int y0, int x1, int y1);
@@ -172,13 +173,13 @@ void tgad_float_width_prec(double value, int* width, int* decimals);
 void tgad_format_float(char* buffer, size_t size, float value);  // "%*.*f" with the above
 
 // Inside the library (the window core reaches these through twin_ext).
-extern ListNode* tgad_all;         // every gadget of the program
-extern int tgad_next_focus_id;     // the gadget to focus after the next Enter or Tab, 0 for none
-extern WNDPROC tgad_edit_proc;     // the procedure "edit" controls had before the library's
-void tgad_install();               // fills the gadget slots of twin_ext
+extern ListNode* tgad_all;      // every gadget of the program
+extern int tgad_next_focus_id;  // the gadget to focus after the next Enter or Tab, 0 for none
+extern WNDPROC tgad_edit_proc;  // the procedure "edit" controls had before the library's
+void tgad_install();            // fills the gadget slots of twin_ext
 TwinGadget* tgad_new(size_t size, int32_t type, TwinWindow* window, int x, int y, int w, int h, const char* label,
                      int placement, const TwinPictureDescription* picture, intptr_t user);
-int tgad_add(TwinGadget* g);       // the id, or 0
+int tgad_add(TwinGadget* g);  // the id, or 0
 int tgad_button_event(TwinWindow* window, int x, int y, int32_t mask);
 void tgad_slider_event(TwinWindow* window, UINT msg, WPARAM wp, LPARAM lp);
 void tgad_press(TwinGadget* g);

@@ -221,8 +221,8 @@ void tgad_make_native(TwinGadget* g)
         if (h) {
             SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(win->data->font), 0);
             SendMessageA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(f->text));
-            auto old = reinterpret_cast<WNDPROC>(
-                SetWindowLongA(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(tgad_field_proc)));
+            auto old =
+                reinterpret_cast<WNDPROC>(SetWindowLongA(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(tgad_field_proc)));
             if (old != tgad_field_proc)
                 tgad_edit_proc = old;
         }

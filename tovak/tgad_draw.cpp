@@ -57,9 +57,7 @@ void tgad_draw(TwinGadget* g)
         tgad_make_native(g);
     int x0 = g->x, y0 = g->y, x1 = g->x + g->w - 1, y1 = g->y + g->h - 1;
     switch (g->type) {
-    case TGAD_BUTTON:
-        tdraw_box(win, x0, y0, x1, y1, 0);
-        break;
+    case TGAD_BUTTON: tdraw_box(win, x0, y0, x1, y1, 0); break;
     case TGAD_CYCLE: {
         auto* c = reinterpret_cast<TgadCycle*>(g);
         tdraw_box(win, x0, y0, x1, y1, 0);
@@ -75,8 +73,7 @@ void tgad_draw(TwinGadget* g)
         tdraw_frame_3d(win, x0, y0, x1, y1, 0);
         tgad_list_draw(reinterpret_cast<TgadListView*>(g));
         break;
-    default:
-        break;
+    default: break;
     }
     if (g->label)
         gad_text(win, g->label, g->x + g->label_x, g->y + g->label_y, tdraw_text_color(win));
@@ -98,7 +95,8 @@ void tgad_draw_cycle_text(TgadCycle* c, int erase)
     TwinGadget* g = &c->head;
     if (!g->window || !g->window->open || c->choice < 0 || c->choice >= c->count)
         return;
-    gad_text(g->window, c->items[c->choice], g->x + 4, g->y + g->h - 2, erase ? tdraw_background_color(g->window) : tdraw_text_color(g->window));
+    gad_text(g->window, c->items[c->choice], g->x + 4, g->y + g->h - 2,
+             erase ? tdraw_background_color(g->window) : tdraw_text_color(g->window));
 }
 
 void tgad_redraw_all(TwinWindow* window)
@@ -118,7 +116,8 @@ void tgad_list_draw(TgadListView* lv)
         return;
     if (lv->title)
         gad_text(win, lv->title, lv->lines_x, lv->lines_y - 2, tdraw_text_color(win));
-    tdraw_frame_3d(win, lv->lines_x - 2, lv->lines_y - 2, lv->lines_x + lv->lines_w + 1, lv->lines_y + lv->lines_h + 1, 1);
+    tdraw_frame_3d(win, lv->lines_x - 2, lv->lines_y - 2, lv->lines_x + lv->lines_w + 1, lv->lines_y + lv->lines_h + 1,
+                   1);
     gad_fill_background(win, lv->lines_x, lv->lines_y, lv->lines_x + lv->lines_w - 1, lv->lines_y + lv->lines_h - 1);
     ListNode* n = list_nth_node(lv->items, lv->top);
     for (int line = 0; n && line < lv->visible; ++line, n = n->next) {
@@ -130,9 +129,11 @@ void tgad_list_draw(TgadListView* lv)
         gad_text(win, text ? text : "", lv->lines_x + 2, y + lv->line_h - 2, tdraw_text_color(win));
     }
     if (lv->has_buttons) {
-        tdraw_frame_3d(win, lv->ok_x, lv->buttons_y, lv->ok_x + lv->buttons_w - 1, lv->buttons_y + lv->buttons_h - 1, 0);
+        tdraw_frame_3d(win, lv->ok_x, lv->buttons_y, lv->ok_x + lv->buttons_w - 1, lv->buttons_y + lv->buttons_h - 1,
+                       0);
         gad_text(win, "OK", lv->ok_x + 4, lv->buttons_y + lv->buttons_h - 4, tdraw_text_color(win));
-        tdraw_frame_3d(win, lv->new_x, lv->buttons_y, lv->new_x + lv->buttons_w - 1, lv->buttons_y + lv->buttons_h - 1, 0);
+        tdraw_frame_3d(win, lv->new_x, lv->buttons_y, lv->new_x + lv->buttons_w - 1, lv->buttons_y + lv->buttons_h - 1,
+                       0);
         gad_text(win, "Neu", lv->new_x + 4, lv->buttons_y + lv->buttons_h - 4, tdraw_text_color(win));
     }
 }

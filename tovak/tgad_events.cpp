@@ -82,8 +82,7 @@ void enter(TgadField* f)
         if (f->float_callback)
             f->float_callback(user, f->float_value);
         break;
-    default:
-        break;
+    default: break;
     }
     if (tgad_find(id) == self)
         tgad_focus_next(self);
@@ -141,8 +140,7 @@ void tgad_press(TwinGadget* g)
             c->callback(g->user_data, c->choice);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -175,11 +173,8 @@ void tgad_release(TwinGadget* g)
     }
     case TGAD_STRING:
     case TGAD_INT:
-    case TGAD_FLOAT:
-        enter(reinterpret_cast<TgadField*>(g));
-        break;
-    default:
-        break;
+    case TGAD_FLOAT: enter(reinterpret_cast<TgadField*>(g)); break;
+    default: break;
     }
 }
 

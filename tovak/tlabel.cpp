@@ -11,10 +11,7 @@ int32_t tdraw_label_count = 0;
 
 namespace {
 
-TwinLabel* label_at(int index)
-{
-    return index >= 0 && index < TDRAW_LABELS ? tdraw_labels[index] : nullptr;
-}
+TwinLabel* label_at(int index) { return index >= 0 && index < TDRAW_LABELS ? tdraw_labels[index] : nullptr; }
 
 void draw(const TwinLabel* label, int colour)
 {

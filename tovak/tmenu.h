@@ -60,7 +60,7 @@ int treq_file(const char* title, char* directory, size_t directory_size, char* f
               char* result, size_t result_size, int32_t* error, TwinScreen* screen);
 void treq_split_path(const char* path, char* directory, size_t directory_size, char* file_name, size_t file_name_size);
 
-extern TwinWindow* tmenu_window;   // the window whose menus are being described
-extern int32_t tmenu_next_command; // the command-id counter
+extern TwinWindow* tmenu_window;    // the window whose menus are being described
+extern int32_t tmenu_next_command;  // the command-id counter
 extern char treq_path_buffer[TREQ_PATH];
 extern char treq_title_buffer[TREQ_PATH];

@@ -8,23 +8,23 @@
 
 #include "tovak/twin_window.h"
 
-constexpr int TREQ_TEXT = 200;        // bytes of the prompt copy and of the result buffer
+constexpr int TREQ_TEXT = 200;          // bytes of the prompt copy and of the result buffer
 constexpr int TREQ_STRING_FIELD = 100;  // characters the string field takes
-constexpr int TREQ_MAX_VALUES = 20;   // fields of the multi-value requester
-constexpr int TDRAW_LABELS = 50;      // slots of the label table
-constexpr int TDRAW_LABEL_TEXT = 100; // bytes of a label's text
+constexpr int TREQ_MAX_VALUES = 20;     // fields of the multi-value requester
+constexpr int TDRAW_LABELS = 50;        // slots of the label table
+constexpr int TDRAW_LABEL_TEXT = 100;   // bytes of a label's text
 
 struct TwinLabel {
-    TwinWindow* window;          // the window the label is drawn in
-    int32_t colour;              // colour index of the text
-    int32_t background;          // colour index that erases the text
-    int32_t x, y;                // position given to tdraw_text
-    int32_t index;               // the label's own slot
-    char text[TDRAW_LABEL_TEXT]; // current text, NUL-terminated
+    TwinWindow* window;           // the window the label is drawn in
+    int32_t colour;               // colour index of the text
+    int32_t background;           // colour index that erases the text
+    int32_t x, y;                 // position given to tdraw_text
+    int32_t index;                // the label's own slot
+    char text[TDRAW_LABEL_TEXT];  // current text, NUL-terminated
 };
 
 // Requester globals.
-extern int32_t treq_last_x;   // where the next string or value requester opens
+extern int32_t treq_last_x;  // where the next string or value requester opens
 extern int32_t treq_last_y;
 extern TwinLabel* tdraw_labels[TDRAW_LABELS];
 extern int32_t tdraw_label_count;

@@ -95,8 +95,8 @@ void free_form(TreqForm* form)
 TreqForm* treq_form_data(TwinWindow* form) { return form_of(form); }
 
 TwinWindow* treq_form_window(TwinWindow* window, const char* title, int x, int y, int width, int n, int exclusive,
-                             int open, const char* const* labels, intptr_t data, TreqIndexFn press,
-                             TreqIndexFn release, TreqDataFn close, TwinWindow* focus_window)
+                             int open, const char* const* labels, intptr_t data, TreqIndexFn press, TreqIndexFn release,
+                             TreqDataFn close, TwinWindow* focus_window)
 {
     if (!window || !window->screen || n < 1 || !labels)
         return nullptr;

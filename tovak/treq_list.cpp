@@ -8,7 +8,7 @@
 namespace {
 
 TgadItemTextFn sort_text = nullptr;  // the text function while sorting
-ListNode* chosen = nullptr;         // the answer of the running list choice
+ListNode* chosen = nullptr;          // the answer of the running list choice
 TwinWindow* choosing = nullptr;
 
 const char* text_of(TgadItemTextFn fn, intptr_t data)

@@ -49,8 +49,7 @@ void* treq_panel_get(const TwinWindow* window, int kind)
 void treq_panel_remove(const TwinWindow* window)
 {
     auto& t = table();
-    t.erase(std::remove_if(t.begin(), t.end(), [window](const PanelEntry& e) { return e.window == window; }),
-            t.end());
+    t.erase(std::remove_if(t.begin(), t.end(), [window](const PanelEntry& e) { return e.window == window; }), t.end());
 }
 
 void treq_panels_reset()

@@ -40,18 +40,18 @@ using TreqIndexFn = void (*)(int index, intptr_t data);
 using TreqDataFn = void (*)(intptr_t data);
 
 struct TreqFormItem {
-    int32_t index;      // -1 until its gadget exists
+    int32_t index;  // -1 until its gadget exists
     int32_t gadget_id;
     TwinWindow* window;
 };
 
 struct TreqForm {
-    ListNode* items;     // TreqFormItem records in order
-    int32_t toggles;     // 1 toggles, 0 buttons
+    ListNode* items;  // TreqFormItem records in order
+    int32_t toggles;  // 1 toggles, 0 buttons
     int32_t exclusive;
-    int32_t pressed;     // index of the pressed item, -1 for none
-    intptr_t data;       // the caller's data word
-    TwinWindow* focus;   // given the keyboard focus after each action, or null
+    int32_t pressed;    // index of the pressed item, -1 for none
+    intptr_t data;      // the caller's data word
+    TwinWindow* focus;  // given the keyboard focus after each action, or null
     TreqIndexFn press;
     TreqIndexFn release;
     TreqDataFn close;
@@ -61,8 +61,8 @@ struct TreqForm {
 // exclusive or a release callback is given, else buttons. width 0 measures
 // the labels. Opened at once when open is set. Null on failure.
 TwinWindow* treq_form_window(TwinWindow* window, const char* title, int x, int y, int width, int n, int exclusive,
-                             int open, const char* const* labels, intptr_t data, TreqIndexFn press,
-                             TreqIndexFn release, TreqDataFn close, TwinWindow* focus);
+                             int open, const char* const* labels, intptr_t data, TreqIndexFn press, TreqIndexFn release,
+                             TreqDataFn close, TwinWindow* focus);
 // Presses item index as the user would (flips a toggle or clicks a button).
 void treq_form_click(TwinWindow* form, int index);
 // Clears the pressed index and flips the item's toggle.
@@ -102,14 +102,14 @@ ListNode* treq_select_from_list(TwinWindow* window, ListNode* items, int x, int 
 using TreqValueFn = void (*)(intptr_t data, float value);
 
 struct TreqValueField {
-    int32_t id;          // from 1
+    int32_t id;  // from 1
     int32_t slider_id;
     int32_t field_id;
     float minimum, maximum;
-    int32_t integer;     // 1: an integer field
-    intptr_t data;       // the caller's data word
+    int32_t integer;  // 1: an integer field
+    intptr_t data;    // the caller's data word
     TreqValueFn callback;
-    int32_t busy;        // re-entry guard between field and slider
+    int32_t busy;  // re-entry guard between field and slider
 };
 
 // The library's value-field records.
@@ -147,13 +147,13 @@ constexpr int32_t TREQ_PARAM_MAGIC = 98765;
 constexpr int TREQ_PARAM_TEXT = 200;  // characters of a text field; its buffer holds TREQ_PARAM_TEXT + 1 bytes
 
 // Field types of the row table.
-constexpr int32_t TREQ_PARAM_STRING = 0;  // char buffer of TREQ_PARAM_TEXT + 1 bytes
-constexpr int32_t TREQ_PARAM_INT = 1;     // int32_t
-constexpr int32_t TREQ_PARAM_FLOAT = 2;   // float
-constexpr int32_t TREQ_PARAM_CYCLE = 3;   // void* record[]: int32_t* choice, then the n choice texts
+constexpr int32_t TREQ_PARAM_STRING = 0;       // char buffer of TREQ_PARAM_TEXT + 1 bytes
+constexpr int32_t TREQ_PARAM_INT = 1;          // int32_t
+constexpr int32_t TREQ_PARAM_FLOAT = 2;        // float
+constexpr int32_t TREQ_PARAM_CYCLE = 3;        // void* record[]: int32_t* choice, then the n choice texts
 constexpr int32_t TREQ_PARAM_INT_VALUE = 4;    // int32_t, field and slider
 constexpr int32_t TREQ_PARAM_FLOAT_VALUE = 5;  // float, field and slider
-constexpr int32_t TREQ_PARAM_BUTTON = 6;  // int32_t, raised by 1 per press
+constexpr int32_t TREQ_PARAM_BUTTON = 6;       // int32_t, raised by 1 per press
 
 using TreqParamChangeFn = void (*)();
 using TreqParamWindowFn = void (*)(TwinWindow* window);
@@ -161,23 +161,23 @@ using TreqParamWindowFn = void (*)(TwinWindow* window);
 struct TwinParamWindow;
 
 struct TreqParamField {
-    void* variable;      // the bound variable
-    int32_t id;          // gadget id, or value-field id for types 4 and 5
+    void* variable;  // the bound variable
+    int32_t id;      // gadget id, or value-field id for types 4 and 5
     int32_t type;
     TwinParamWindow* panel;
 };
 
 struct TwinParamWindow {
-    int32_t magic;                 // TREQ_PARAM_MAGIC
+    int32_t magic;  // TREQ_PARAM_MAGIC
     TreqParamChangeFn change;
     TwinWindow* window;
     TreqParamWindowFn free_callback;
     TreqParamWindowFn close_callback;
-    intptr_t create_data;          // the data word of "Erzeuge"
-    ListNode* fields;              // TreqParamField records of types 0 to 3 and 6
-    ListNode* value_fields;        // TreqParamField records of types 4 and 5
+    intptr_t create_data;    // the data word of "Erzeuge"
+    ListNode* fields;        // TreqParamField records of types 0 to 3 and 6
+    ListNode* value_fields;  // TreqParamField records of types 4 and 5
     TreqDataFn create;
-    int32_t create_id;             // gadget id of "Erzeuge"
+    int32_t create_id;  // gadget id of "Erzeuge"
 };
 
 // A panel built from the row table: per line the field count, then per
@@ -187,9 +187,8 @@ struct TwinParamWindow {
 // The window is laid out and sized but not opened; null on failure.
 TwinWindow* treq_param_window(TwinWindow* window, const char* title, int lines, const int32_t* rows,
                               void* const* variables, const float* ranges, const char* const* labels,
-                              intptr_t create_data, TreqParamWindowFn free_callback,
-                              TreqParamWindowFn close_callback, intptr_t ignored, TreqParamChangeFn change,
-                              TreqDataFn create);
+                              intptr_t create_data, TreqParamWindowFn free_callback, TreqParamWindowFn close_callback,
+                              intptr_t ignored, TreqParamChangeFn change, TreqDataFn create);
 // Frees a parameter window; a window that is none is left alone.
 void treq_param_window_free(TwinWindow* panel);
 // The panel's data, or null for a window that is no parameter window.

@@ -149,9 +149,8 @@ TwinParamWindow* treq_param_data(TwinWindow* panel) { return panel_of(panel); }
 
 TwinWindow* treq_param_window(TwinWindow* window, const char* title, int lines, const int32_t* rows,
                               void* const* variables, const float* ranges, const char* const* labels,
-                              intptr_t create_data, TreqParamWindowFn free_callback,
-                              TreqParamWindowFn close_callback, intptr_t, TreqParamChangeFn change,
-                              TreqDataFn create)
+                              intptr_t create_data, TreqParamWindowFn free_callback, TreqParamWindowFn close_callback,
+                              intptr_t, TreqParamChangeFn change, TreqDataFn create)
 {
     if (!window || !window->screen || lines < 0 || (lines > 0 && (!rows || !variables)))
         return nullptr;

@@ -29,7 +29,10 @@ Bar bar_of(TwinWindow* window)
     return b;
 }
 
-int fill_width(const Bar& b) { return std::max(0, static_cast<int>(static_cast<float>(b.w - 4) * treq_progress_fraction)); }
+int fill_width(const Bar& b)
+{
+    return std::max(0, static_cast<int>(static_cast<float>(b.w - 4) * treq_progress_fraction));
+}
 
 void draw_fill(TwinWindow* window, const Bar& b, int fill)
 {

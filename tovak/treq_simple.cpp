@@ -60,8 +60,8 @@ void on_refresh(TwinWindow* window, int, int, int, int)
 int add_gadgets(TwinWindow* win, int width, int height, int bw, int bh)
 {
     int left = twin_border(win, 2), right = twin_border(win, 3);
-    g_ok_id = tgad_button(win, left + 5, height - bh - 15, bw + 10, bh + 10, "OK", TGAD_LABEL_CENTRED, nullptr, 0,
-                          on_ok);
+    g_ok_id =
+        tgad_button(win, left + 5, height - bh - 15, bw + 10, bh + 10, "OK", TGAD_LABEL_CENTRED, nullptr, 0, on_ok);
     g_cancel_id = tgad_button(win, width - right - 5 - bw - 10, height - bh - 15, bw + 10, bh + 10, "Abbruch",
                               TGAD_LABEL_CENTRED, nullptr, 0, on_cancel);
     int field_x = left + 5;

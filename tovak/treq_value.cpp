@@ -75,10 +75,10 @@ void slid_end(intptr_t id, float value)
     TreqValueField* v = find(id);
     if (!v || v->busy)
         return;
-    bool shown = v->integer ? tgad_find(v->field_id) &&
-                                  reinterpret_cast<TgadField*>(tgad_find(v->field_id))->int_value ==
-                                      static_cast<int32_t>(value)
-                            : tgad_get_float(v->field_id) == value;
+    bool shown = v->integer
+                     ? tgad_find(v->field_id) && reinterpret_cast<TgadField*>(tgad_find(v->field_id))->int_value ==
+                                                     static_cast<int32_t>(value)
+                     : tgad_get_float(v->field_id) == value;
     if (!shown)
         slid(id, value);
 }

@@ -75,8 +75,8 @@ int treq_ask_values(TwinWindow* window, const char* title, int n, const char* co
     g_cancelled = 1;
     int y = height - bottom - bh - 2;
     g_ok_id = tgad_button(g_window, 20, y, bw + 10, bh, "OK", TGAD_LABEL_CENTRED, nullptr, 0, on_ok);
-    g_cancel_id = tgad_button(g_window, width - bw - 20, y, bw + 10, bh, "Abbruch", TGAD_LABEL_CENTRED, nullptr, 0,
-                              on_cancel);
+    g_cancel_id =
+        tgad_button(g_window, width - bw - 20, y, bw + 10, bh, "Abbruch", TGAD_LABEL_CENTRED, nullptr, 0, on_cancel);
     bool all = g_ok_id && g_cancel_id;
     for (int i = 0; i < n; ++i) {
         g_values[i] = values[i];

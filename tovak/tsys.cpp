@@ -11,8 +11,8 @@ const char* tsys_processor_name()
         DWORD type;
         const char* name;
     } names[] = {
-        {386, "INTEL 80386"},     {486, "INTEL 80486"}, {586, "INTEL PENTIUM"},  {2000, "MIPS R2000"},
-        {3000, "MIPS R3000"},     {4000, "MIPS R4000"}, {21064, "DEC-ALPHA 21064"},
+        {386, "INTEL 80386"}, {486, "INTEL 80486"}, {586, "INTEL PENTIUM"},     {2000, "MIPS R2000"},
+        {3000, "MIPS R3000"}, {4000, "MIPS R4000"}, {21064, "DEC-ALPHA 21064"},
     };
     SYSTEM_INFO info;
     GetSystemInfo(&info);

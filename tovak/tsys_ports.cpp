@@ -86,7 +86,8 @@ TwinPortMessage* tsys_port_take(TwinPort* port)
         if (m) {
             m->type = 1;
             m->length = length;
-            if (fread(&m->link, 4, 1, f) != 1 || fread(m->data, 1, static_cast<size_t>(length), f) != static_cast<size_t>(length)) {
+            if (fread(&m->link, 4, 1, f) != 1 ||
+                fread(m->data, 1, static_cast<size_t>(length), f) != static_cast<size_t>(length)) {
                 free(m);
                 m = nullptr;
             } else {

@@ -14,8 +14,8 @@ constexpr LPARAM TSYS_PORT_MARKER = 1234;
 constexpr const char* TSYS_PORT_FILE_PREFIX = "c:\\tmp\\tmsg\\m";
 
 struct TwinPortMessage {
-    int32_t link;    // carried through from the file
-    int32_t type;    // 1 data, 2 empty
+    int32_t link;  // carried through from the file
+    int32_t type;  // 1 data, 2 empty
     int32_t length;
     unsigned char data[1];  // length bytes follow in the same block
 };
@@ -25,7 +25,7 @@ using TwinPortCallback = void (*)(TwinPortMessage* message, int32_t length, unsi
 struct TwinPort {
     ListNode* queue;  // received file numbers, the one received last first
     int32_t count;
-    HWND hwnd;        // window word 0 holds the port
+    HWND hwnd;  // window word 0 holds the port
     TwinPortCallback callback;
 };
 
@@ -35,9 +35,9 @@ struct TwinLink {
     TwinPort* sender;
 };
 
-extern ListNode* tsys_port_list;   // TwinPort records
-extern ListNode* twin_link_list;   // TwinLink records
-extern int32_t tsys_port_base;     // the program's own port number base
+extern ListNode* tsys_port_list;  // TwinPort records
+extern ListNode* twin_link_list;  // TwinLink records
+extern int32_t tsys_port_base;    // the program's own port number base
 extern int32_t tsys_ports_ready;
 extern int32_t tsys_port_arrived;  // a message arrived (and its number)
 extern int32_t tsys_port_last_number;

@@ -9,23 +9,23 @@
 
 constexpr int TWIN_CLASS_NAME_SIZE = 200;
 constexpr int TWIN_ERROR_TEXT_SIZE = 200;
-constexpr int TWIN_MAX_ARGS = 30;        // argument 0 ("main") included
-constexpr int TWIN_ARG_SIZE = 50;        // 49 characters and the terminator
+constexpr int TWIN_MAX_ARGS = 30;  // argument 0 ("main") included
+constexpr int TWIN_ARG_SIZE = 50;  // 49 characters and the terminator
 constexpr int TWIN_COMMAND_LINE_SIZE = 400;
 
 struct ProgramDescriptor {
     HINSTANCE instance;
-    HINSTANCE previous;                  // 0 on Win32
+    HINSTANCE previous;  // 0 on Win32
     LPSTR command_line;
     int32_t show;
     char class_name[TWIN_CLASS_NAME_SIZE];  // always "prog"
-    int32_t exit_code;                   // the quit message's parameter
+    int32_t exit_code;                      // the quit message's parameter
 };
 
 using TwinMainFunction = int (*)(int argc, char** argv);
 
-extern ProgramDescriptor twin_program;         // the program's descriptor
-extern ProgramDescriptor* twin_descriptor;     // the library's current descriptor
+extern ProgramDescriptor twin_program;      // the program's descriptor
+extern ProgramDescriptor* twin_descriptor;  // the library's current descriptor
 extern int twin_argc;
 extern char* twin_argv[TWIN_MAX_ARGS];
 

@@ -27,10 +27,8 @@ struct MaskList {
 
 // The mouse lists in the order handlers are added to them.
 const MaskList k_mouse_lists[] = {
-    {TWIN_MOVE, &TwinWindowData::move_handlers},
-    {TWIN_LEFT_DOWN, &TwinWindowData::left_down_handlers},
-    {TWIN_LEFT_UP, &TwinWindowData::left_up_handlers},
-    {TWIN_RIGHT_DOWN, &TwinWindowData::right_down_handlers},
+    {TWIN_MOVE, &TwinWindowData::move_handlers},         {TWIN_LEFT_DOWN, &TwinWindowData::left_down_handlers},
+    {TWIN_LEFT_UP, &TwinWindowData::left_up_handlers},   {TWIN_RIGHT_DOWN, &TwinWindowData::right_down_handlers},
     {TWIN_RIGHT_UP, &TwinWindowData::right_up_handlers},
 };
 

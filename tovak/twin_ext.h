@@ -17,10 +17,10 @@ struct TwinExtensions {
     void (*gadgets_dispose)(TwinWindow* window);         // disposing: the window's gadgets are freed
     void (*gadgets_free_all)();                          // twin_exit: the global gadget list
     void (*slider_event)(TwinWindow* window, UINT msg, WPARAM wp, LPARAM lp);  // WM_HSCROLL, WM_VSCROLL
-    int (*menu_command)(TwinWindow* window, int id);     // WM_COMMAND of a window with menus
-    void (*menus_free)(TwinWindow* window);              // disposing: the window's menus
-    void (*clear_window)(TwinWindow* window);            // WM_PAINT of a window without refresh function
-    void (*fonts_exit)();                                // twin_exit: the program font
+    int (*menu_command)(TwinWindow* window, int id);                           // WM_COMMAND of a window with menus
+    void (*menus_free)(TwinWindow* window);                                    // disposing: the window's menus
+    void (*clear_window)(TwinWindow* window);  // WM_PAINT of a window without refresh function
+    void (*fonts_exit)();                      // twin_exit: the program font
 };
 
 extern TwinExtensions twin_ext;

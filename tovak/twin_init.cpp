@@ -74,8 +74,11 @@ void read_default_palette()
     // black and grey are found among them (else every entry would be black
     // and white would take black's index).
     if (GetSystemPaletteEntries(dc, 0, static_cast<UINT>(n), entries) == 0) {
-        int reserved = twin_lib.reserved_colours < 0 ? 0 : twin_lib.reserved_colours > 256 ? 256 : twin_lib.reserved_colours;
-        GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, static_cast<UINT>(reserved), entries);
+        int reserved = twin_lib.reserved_colours < 0     ? 0
+                       : twin_lib.reserved_colours > 256 ? 256
+                                                         : twin_lib.reserved_colours;
+        GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, static_cast<UINT>(reserved),
+                          entries);
     }
     DeleteDC(dc);
     for (int i = 0; i < 256; ++i) {

@@ -9,9 +9,9 @@
 #include "tovak/twin_entry.h"
 
 struct TwinLibraryState {
-    int32_t display_width;   // HORZRES, VERTRES
+    int32_t display_width;  // HORZRES, VERTRES
     int32_t display_height;
-    int32_t depth;           // PLANES x BITSPIXEL
+    int32_t depth;  // PLANES x BITSPIXEL
     int32_t palette_size;
     int32_t reserved_colours;
     int32_t usable_colours;  // a palette of 256 counts as 240
@@ -24,8 +24,8 @@ struct TwinLibraryState {
     HCURSOR wait_cursor;
     HCURSOR current_cursor;
     ListNode* cursor_stack;
-    HFONT default_font;      // the stock SYSTEM_FONT
-    HFONT program_font;      // once set, used by new windows
+    HFONT default_font;  // the stock SYSTEM_FONT
+    HFONT program_font;  // once set, used by new windows
     TEXTMETRICA program_metrics;
 };
 

@@ -91,8 +91,8 @@ int twin_input_pending(TwinWindow* window, int32_t mask)
         int32_t bit;
         UINT kinds[2];
     } table[] = {
-        {1, {WM_LBUTTONDOWN, 0}},   {2, {WM_LBUTTONUP, 0}}, {4, {WM_RBUTTONDOWN, 0}}, {8, {WM_RBUTTONUP, 0}},
-        {16, {WM_MOUSEMOVE, 0}},    {32, {WM_CHAR, WM_KEYDOWN}}, {256, {WM_LBUTTONDOWN, 0}}, {512, {WM_PAINT, 0}},
+        {1, {WM_LBUTTONDOWN, 0}}, {2, {WM_LBUTTONUP, 0}},      {4, {WM_RBUTTONDOWN, 0}},   {8, {WM_RBUTTONUP, 0}},
+        {16, {WM_MOUSEMOVE, 0}},  {32, {WM_CHAR, WM_KEYDOWN}}, {256, {WM_LBUTTONDOWN, 0}}, {512, {WM_PAINT, 0}},
     };
     HWND hwnd = window->data->hwnd;
     MSG m;

@@ -24,8 +24,8 @@ void twin_screens_reset()
         s = TwinScreenSlot{0, nullptr};
 }
 
-int twin_nearest_index(const int32_t* red, const int32_t* green, const int32_t* blue, int from, int to, int r,
-                       int g, int b, int* distance)
+int twin_nearest_index(const int32_t* red, const int32_t* green, const int32_t* blue, int from, int to, int r, int g,
+                       int b, int* distance)
 {
     int best = 0;
     int best_d = 1000000;
@@ -115,7 +115,8 @@ TwinScreen* twin_open_screen(int width, int height)
     // A palette display: a logical palette with free entries the program may set.
     if (s->usable_colours > twin_lib.reserved_colours) {
         int n = twin_lib.palette_size > 0 && twin_lib.palette_size <= 256 ? twin_lib.palette_size : 256;
-        auto* lp = static_cast<LOGPALETTE*>(calloc(1, sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * static_cast<size_t>(n)));
+        auto* lp =
+            static_cast<LOGPALETTE*>(calloc(1, sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * static_cast<size_t>(n)));
         if (!lp) {
             free(s);
             return nullptr;

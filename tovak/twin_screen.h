@@ -10,12 +10,12 @@
 struct LOGPALETTE;
 
 struct TwinDisplayData {
-    int32_t own_width;   // the coordinate range of windows with flag 32
+    int32_t own_width;  // the coordinate range of windows with flag 32
     int32_t own_height;
     int32_t red[256];
     int32_t green[256];
     int32_t blue[256];
-    int32_t white;       // colour indices
+    int32_t white;  // colour indices
     int32_t grey;
     int32_t black;
     int32_t text;
@@ -25,7 +25,7 @@ struct TwinDisplayData {
 
 struct TwinScreen {
     TwinDisplayData display;
-    int32_t width;       // display size in pixels and depth in bits per pixel
+    int32_t width;  // display size in pixels and depth in bits per pixel
     int32_t height;
     int32_t depth;
     int32_t usable_colours;
@@ -59,8 +59,8 @@ void twin_screens_reset();  // every slot free (twin_init)
 
 // The first index in [from, to) whose colour is nearest (sum of absolute
 // differences); an empty range gives index 0 with distance 1000000.
-int twin_nearest_index(const int32_t* red, const int32_t* green, const int32_t* blue, int from, int to, int r,
-                       int g, int b, int* distance);
+int twin_nearest_index(const int32_t* red, const int32_t* green, const int32_t* blue, int from, int to, int r, int g,
+                       int b, int* distance);
 
 struct TwinWindow;
 // Palette entries of a window: set for first free <= index < colour count

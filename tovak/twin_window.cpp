@@ -154,8 +154,8 @@ int twin_open_window(TwinWindow* window)
     return 1;
 }
 
-TwinWindow* twin_create_window(TwinScreen* screen, int x, int y, int w, int h, const char* title,
-                               TwinCloseFn close, TwinRefreshFn refresh, int32_t flags)
+TwinWindow* twin_create_window(TwinScreen* screen, int x, int y, int w, int h, const char* title, TwinCloseFn close,
+                               TwinRefreshFn refresh, int32_t flags)
 {
     TwinWindow* window = twin_new_window(screen, x, y, w, h, title, close, refresh, flags);
     if (!window)
@@ -223,8 +223,9 @@ int twin_dispose_window(TwinWindow* window)
         d->gadgets = nullptr;
         list_free(d->list_views);
         d->list_views = nullptr;
-        ListNode** lists[] = {&d->move_handlers, &d->left_down_handlers, &d->left_up_handlers,
-                              &d->right_down_handlers, &d->right_up_handlers, &d->key_handlers, &d->key_forward};
+        ListNode** lists[] = {&d->move_handlers,       &d->left_down_handlers, &d->left_up_handlers,
+                              &d->right_down_handlers, &d->right_up_handlers,  &d->key_handlers,
+                              &d->key_forward};
         for (ListNode** l : lists) {
             list_free(*l);
             *l = nullptr;

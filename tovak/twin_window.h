@@ -16,7 +16,7 @@ using TwinRefreshFn = void (*)(TwinWindow* window, int x0, int y0, int x1, int y
 using TwinCloseFn = void (*)(TwinWindow* window);
 using TwinMouseHandler = int (*)(TwinWindow* window, int x, int y);  // 0 consumes the event
 using TwinKeyHandler = int (*)(TwinWindow* window, int character);   // 0 consumes the key
-using TwinHotkeyFn = int (*)(int character);                        // 0 consumes the key
+using TwinHotkeyFn = int (*)(int character);                         // 0 consumes the key
 
 // Window flags.
 constexpr int32_t TWIN_MOVABLE = 1;
@@ -34,23 +34,23 @@ constexpr int32_t TWIN_MOVE = 16;
 constexpr int32_t TWIN_KEY = 32;
 
 // Native window styles of Tovak windows.
-constexpr DWORD TWIN_STYLE_FIXED = 0x02C80000;     // WS_CLIPCHILDREN, WS_CAPTION, WS_SYSMENU
-constexpr DWORD TWIN_STYLE_SIZABLE = 0x02CF0000;   // and WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX
+constexpr DWORD TWIN_STYLE_FIXED = 0x02C80000;    // WS_CLIPCHILDREN, WS_CAPTION, WS_SYSMENU
+constexpr DWORD TWIN_STYLE_SIZABLE = 0x02CF0000;  // and WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX
 
 struct TwinWindow {
     char title[64];
     TwinScreen* screen;
     TwinWindowData* data;
-    int32_t x, y, w, h;   // outer rectangle on the screen
-    int32_t open;         // 1 while a native window exists
+    int32_t x, y, w, h;  // outer rectangle on the screen
+    int32_t open;        // 1 while a native window exists
 };
 
 struct TwinWindowData {
     HWND hwnd;
     // drawing state
-    int32_t draw_mode;    // 0 normal, 2 complement
-    int32_t rop;          // R2_COPYPEN or R2_NOT
-    int32_t mouse_x, mouse_y;  // last mouse position
+    int32_t draw_mode;                        // 0 normal, 2 complement
+    int32_t rop;                              // R2_COPYPEN or R2_NOT
+    int32_t mouse_x, mouse_y;                 // last mouse position
     int32_t red[256], green[256], blue[256];  // palette copy
     int32_t colour;
     HPEN pen;
@@ -62,10 +62,10 @@ struct TwinWindowData {
     int32_t metrics_set;
     // border overrides; border_top -1: the system metrics apply
     int16_t border_top, border_bottom, border_left, border_right;
-    int16_t closing;        // the library itself destroys the native window
-    int16_t paint_suppress; // WM_PAINT does not call the refresh function
-    int16_t requester;      // opened with the class "TWIN_REQUESTER"
-    int16_t modal_end;      // ends the window's modal loop
+    int16_t closing;              // the library itself destroys the native window
+    int16_t paint_suppress;       // WM_PAINT does not call the refresh function
+    int16_t requester;            // opened with the class "TWIN_REQUESTER"
+    int16_t modal_end;            // ends the window's modal loop
     int16_t destroyed_by_system;  // WM_DESTROY from a user close runs
     // gadgets
     ListNode* list_views;
@@ -104,18 +104,18 @@ struct TwinHotkey {
 // Program-wide window state.
 extern ListNode* twin_all_windows;
 extern ListNode* twin_open_windows;
-extern ListNode* twin_hotkeys;           // TwinHotkey records, the one added last first
-extern int twin_hotkeys_off;             // set while a requester runs
+extern ListNode* twin_hotkeys;  // TwinHotkey records, the one added last first
+extern int twin_hotkeys_off;    // set while a requester runs
 extern int twin_key_character;
 extern ListNode* twin_key_visited;
-extern TwinWindow* twin_window_creating; // the window whose native window is being made
-extern TwinWindow* twin_disposed_last;   // compared only, never read through
+extern TwinWindow* twin_window_creating;  // the window whose native window is being made
+extern TwinWindow* twin_disposed_last;    // compared only, never read through
 
 TwinWindow* twin_new_window(TwinScreen* screen, int x, int y, int w, int h, const char* title, TwinCloseFn close,
                             TwinRefreshFn refresh, int32_t flags);
 int twin_open_window(TwinWindow* window);
-TwinWindow* twin_create_window(TwinScreen* screen, int x, int y, int w, int h, const char* title,
-                               TwinCloseFn close, TwinRefreshFn refresh, int32_t flags);
+TwinWindow* twin_create_window(TwinScreen* screen, int x, int y, int w, int h, const char* title, TwinCloseFn close,
+                               TwinRefreshFn refresh, int32_t flags);
 void twin_close_window(TwinWindow* window);
 int twin_dispose_window(TwinWindow* window);
 void twin_refresh(TwinWindow* window);

@@ -61,8 +61,7 @@ void destroy_event(TwinWindow* window)
 
 LRESULT twin_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
-    auto* window = twin_window_creating ? twin_window_creating
-                                        : reinterpret_cast<TwinWindow*>(GetWindowLongA(hwnd, 0));
+    auto* window = twin_window_creating ? twin_window_creating : reinterpret_cast<TwinWindow*>(GetWindowLongA(hwnd, 0));
     if (!window || window == twin_disposed_last)
         return DefWindowProcA(hwnd, msg, wp, lp);
     twin_disposed_last = nullptr;
@@ -76,15 +75,9 @@ LRESULT twin_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     d->mouse_y = y;
     RECT r;
     switch (msg) {
-    case WM_CHAR:
-        twin_key_event(window, static_cast<int>(wp));
-        return 0;
-    case WM_PAINT:
-        paint(window);
-        return 0;
-    case WM_DESTROY:
-        destroy_event(window);
-        return 0;
+    case WM_CHAR: twin_key_event(window, static_cast<int>(wp)); return 0;
+    case WM_PAINT: paint(window); return 0;
+    case WM_DESTROY: destroy_event(window); return 0;
     case WM_MOVE:
         if (GetWindowRect(hwnd, &r)) {
             window->x = r.left;
@@ -104,8 +97,7 @@ LRESULT twin_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             SetMenu(hwnd, nullptr);
         DestroyWindow(hwnd);
         return 0;
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_WINDOWPOSCHANGING: {
         auto* p = reinterpret_cast<WINDOWPOS*>(lp);
         if (p) {
@@ -116,21 +108,11 @@ LRESULT twin_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         }
         return 0;
     }
-    case WM_LBUTTONDOWN:
-        twin_button_event(window, x, y, TWIN_LEFT_DOWN);
-        return 0;
-    case WM_LBUTTONUP:
-        twin_button_event(window, x, y, TWIN_LEFT_UP);
-        return 0;
-    case WM_RBUTTONDOWN:
-        twin_button_event(window, x, y, TWIN_RIGHT_DOWN);
-        return 0;
-    case WM_RBUTTONUP:
-        twin_button_event(window, x, y, TWIN_RIGHT_UP);
-        return 0;
-    case WM_MOUSEMOVE:
-        twin_move_event(window, x, y);
-        return 0;
+    case WM_LBUTTONDOWN: twin_button_event(window, x, y, TWIN_LEFT_DOWN); return 0;
+    case WM_LBUTTONUP: twin_button_event(window, x, y, TWIN_LEFT_UP); return 0;
+    case WM_RBUTTONDOWN: twin_button_event(window, x, y, TWIN_RIGHT_DOWN); return 0;
+    case WM_RBUTTONUP: twin_button_event(window, x, y, TWIN_RIGHT_UP); return 0;
+    case WM_MOUSEMOVE: twin_move_event(window, x, y); return 0;
     case WM_COMMAND:
         if (d->menu_titles && twin_ext.menu_command) {
             twin_ext.menu_command(window, LOWORD(wp));
@@ -142,7 +124,6 @@ LRESULT twin_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         if (twin_ext.slider_event)
             twin_ext.slider_event(window, msg, wp, lp);
         return 0;
-    default:
-        return DefWindowProcA(hwnd, msg, wp, lp);
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
     }
 }

@@ -30,9 +30,9 @@ const int editor_words[] = {SLOT_obj_build_requester, SLOT_obj_prop_begin, SLOT_
 constexpr int EDITOR_WORDS = sizeof editor_words / sizeof editor_words[0];
 
 struct EditorWord {
-  int class_id;
-  int word;
-  ObjSlot fn;
+    int class_id;
+    int word;
+    ObjSlot fn;
 };
 
 const EditorWord class_editors[] = {
@@ -52,56 +52,63 @@ const EditorWord class_editors[] = {
 
 ObjSlot own_editor(int class_id, int word)
 {
-  for (const EditorWord &e : class_editors)
-    if (e.class_id == class_id && e.word == word) return e.fn;
-  return nullptr;
+    for (const EditorWord& e : class_editors)
+        if (e.class_id == class_id && e.word == word)
+            return e.fn;
+    return nullptr;
 }
 
 // The class whose descriptor a class was copied from, or 0.
 int parent_class(int id)
 {
-  const ObjectClass *from = ClassTable[id][0].parent;
-  if (!from) return 0;
-  for (int p = 1; p < CLS_COUNT; p++)
-    if (p != id && ClassTable[p] == from) return p;
-  return 0;
+    const ObjectClass* from = ClassTable[id][0].parent;
+    if (!from)
+        return 0;
+    for (int p = 1; p < CLS_COUNT; p++)
+        if (p != id && ClassTable[p] == from)
+            return p;
+    return 0;
 }
 
 struct Installer {
-  ObjSlot before[CLS_COUNT][EDITOR_WORDS] = {};
-  bool done[CLS_COUNT] = {};
+    ObjSlot before[CLS_COUNT][EDITOR_WORDS] = {};
+    bool done[CLS_COUNT] = {};
 
-  // Parents first: a class that held its parent's word takes the parent's
-  // new one, as if it had been copied after the editors were there.
-  void install(int id, int depth = 0)
-  {
-    if (done[id] || !ClassTable[id] || depth >= CLS_COUNT) return;
-    done[id] = true;
-    int p = parent_class(id);
-    if (p) install(p, depth + 1);
-    ObjectClass *d = ClassTable[id];
-    for (int k = 0; k < EDITOR_WORDS; k++) {
-      int w = editor_words[k];
-      if (ObjSlot own = own_editor(id, w))
-        d[w].fn = own;
-      else if (p && before[id][k] == before[p][k])
-        d[w].fn = ClassTable[p][w].fn;
+    // Parents first: a class that held its parent's word takes the parent's
+    // new one, as if it had been copied after the editors were there.
+    void install(int id, int depth = 0)
+    {
+        if (done[id] || !ClassTable[id] || depth >= CLS_COUNT)
+            return;
+        done[id] = true;
+        int p = parent_class(id);
+        if (p)
+            install(p, depth + 1);
+        ObjectClass* d = ClassTable[id];
+        for (int k = 0; k < EDITOR_WORDS; k++) {
+            int w = editor_words[k];
+            if (ObjSlot own = own_editor(id, w))
+                d[w].fn = own;
+            else if (p && before[id][k] == before[p][k])
+                d[w].fn = ClassTable[p][w].fn;
+        }
     }
-  }
 };
 
 void install_class_editors(void)
 {
-  Installer in;
-  for (int id = 1; id < CLS_COUNT; id++)
-    if (ClassTable[id])
-      for (int k = 0; k < EDITOR_WORDS; k++) in.before[id][k] = ClassTable[id][editor_words[k]].fn;
-  for (int id = 1; id < CLS_COUNT; id++) in.install(id);
+    Installer in;
+    for (int id = 1; id < CLS_COUNT; id++)
+        if (ClassTable[id])
+            for (int k = 0; k < EDITOR_WORDS; k++)
+                in.before[id][k] = ClassTable[id][editor_words[k]].fn;
+    for (int id = 1; id < CLS_COUNT; id++)
+        in.install(id);
 }
 
-void pixels_in_colour(TwinWindow *win, int n, const int32_t *x, const int32_t *y)
+void pixels_in_colour(TwinWindow* win, int n, const int32_t* x, const int32_t* y)
 {
-  tdraw_pixels(win, n, x, y, nullptr, 0);
+    tdraw_pixels(win, n, x, y, nullptr, 0);
 }
 
 const TovakServices window_calls = {
@@ -132,23 +139,22 @@ const TovakServices window_calls = {
 
 void wait_cursor(int on)
 {
-  if (on)
-    twin_busy_on();
-  else
-    twin_busy_off();
+    if (on)
+        twin_busy_on();
+    else
+        twin_busy_off();
 }
 
 }  // namespace
 
 int obj_editors_register(void)
 {
-  install_class_editors();
-  tovak_svc = window_calls;
-  shell_svc.wait_cursor = wait_cursor;
-  bez_notice = bez_show_notice;
-  txm_picture_probe = {img_cmap_open_read, img_cmap_close_read, img_open_read, img_close_read,
-                       img_error_text};
-  bez_panels_reset();
-  delhook_add(bez_panel_delete_hook);
-  return 1;
+    install_class_editors();
+    tovak_svc = window_calls;
+    shell_svc.wait_cursor = wait_cursor;
+    bez_notice = bez_show_notice;
+    txm_picture_probe = {img_cmap_open_read, img_cmap_close_read, img_open_read, img_close_read, img_error_text};
+    bez_panels_reset();
+    delhook_add(bez_panel_delete_hook);
+    return 1;
 }

@@ -15,42 +15,42 @@ struct TwinWindow;
 
 // The "MAT" group's user data: the colour preview field and its pen.
 struct MatGroupData {
-  int pen;                        // palette index of the preview, -1: no preview
-  int left, top, right, bottom;   // the colour field
-  int refreshing;                 // 1 while the group refresh sets the gadgets
+    int pen;                       // palette index of the preview, -1: no preview
+    int left, top, right, bottom;  // the colour field
+    int refreshing;                // 1 while the group refresh sets the gadgets
 };
 
 // The "SURF" group's user data: the curve area.
 struct SurfGroupData {
-  int left, top, right, bottom;
-  int dragging;
+    int left, top, right, bottom;
+    int dragging;
 };
 
 // The "NEB" group's user data.
 struct NebGroupData {
-  int refreshed;  // the one refresh after building has run
+    int refreshed;  // the one refresh after building has run
 };
 
 // Shows the components that differ from saved (red, green, blue) in the
 // "MAT" group's fields and sliders and repaints the preview; nothing when the
 // object's window does not show the group.
-void mat_window_show_changed(QVL_OBJEKT *o, const float *saved);
+void mat_window_show_changed(QVL_OBJEKT* o, const float* saved);
 
 // One value row of a material group: `field` (the row's number field, 0 when
 // it could not be made) and, only when it exists, a slider from 0 to
 // `maximum` at slider_x; both go onto *gadgets in that order. 1, or 0 when
 // the field, the slider or the list failed.
-int mat_add_slider_row(TwinWindow *win, ListNode **gadgets, int field, int slider_x, int y, int slider_w, int row_h,
+int mat_add_slider_row(TwinWindow* win, ListNode** gadgets, int field, int slider_x, int y, int slider_w, int row_h,
                        float maximum, intptr_t user, TgadSliderFn changed);
 
 // Sets every parameter field and slider of a shown "SURF" group from the
 // material, except the slider of parameter `changing` (-1: all of them).
-void surf_window_update(QVL_OBJEKT *o, int changing);
+void surf_window_update(QVL_OBJEKT* o, int changing);
 // Draws (1) or erases (0) the angle curve in a shown "SURF" group.
-void surf_window_draw_curve(QVL_OBJEKT *o, int draw);
+void surf_window_draw_curve(QVL_OBJEKT* o, int draw);
 // Mouse handlers of the curve area (window coordinates): down inside the
 // area starts dragging and consumes the event (0), up ends it, a move while
 // dragging sets the curve value under the mouse. 1: not consumed.
-int surf_curve_down(TwinWindow *win, int x, int y);
-int surf_curve_up(TwinWindow *win, int x, int y);
-int surf_curve_move(TwinWindow *win, int x, int y);
+int surf_curve_down(TwinWindow* win, int x, int y);
+int surf_curve_up(TwinWindow* win, int x, int y);
+int surf_curve_move(TwinWindow* win, int x, int y);

@@ -26,9 +26,9 @@ RndUi rnd_ui = {};
 
 namespace {
 
-constexpr int RND_UI_GAP = 10;    // space between controls and to the borders
-constexpr int RND_UI_ROW = 24;    // height of one row of controls
-constexpr int RND_UI_TYPES = 5;   // the writable true-colour picture types
+constexpr int RND_UI_GAP = 10;   // space between controls and to the borders
+constexpr int RND_UI_ROW = 24;   // height of one row of controls
+constexpr int RND_UI_TYPES = 5;  // the writable true-colour picture types
 
 int picture_types[RND_UI_TYPES];
 int picture_type_count = 0;
@@ -64,7 +64,8 @@ void on_scene(intptr_t)
 
 void on_picture_type(intptr_t, int choice)
 {
-    if (choice >= 0 && choice < picture_type_count) rnd_settings.output_type = picture_types[choice];
+    if (choice >= 0 && choice < picture_type_count)
+        rnd_settings.output_type = picture_types[choice];
 }
 
 // The picture-file field: the name to write, and the requester's defaults.
@@ -90,7 +91,8 @@ void on_start(intptr_t)
 {
     rnd_ui_enable_controls(0);
     char message[RND_SCRIPT_MSG_SIZE];
-    if (!rnd_render_job(message, sizeof message)) treq_message(rnd_ui.render, message);
+    if (!rnd_render_job(message, sizeof message))
+        treq_message(rnd_ui.render, message);
     rnd_ui_enable_controls(1);
     treq_message(rnd_ui.render, rnd_status_text);
 }
@@ -112,7 +114,8 @@ void keep_on_close(TwinWindow*) {}
 TwinWindow* make_render(TwinScreen* screen, int x, int y)
 {
     picture_type_count = img_list_types(picture_types, RND_UI_TYPES);
-    if (picture_type_count < 1) return nullptr;
+    if (picture_type_count < 1)
+        return nullptr;
     const char* names[RND_UI_TYPES];
     int widest = 0;
     for (int i = 0; i < picture_type_count; i++) {
@@ -125,7 +128,8 @@ TwinWindow* make_render(TwinScreen* screen, int x, int y)
     int field_w = std::max(30 * text_width("x"), button_w + label_w + cycle_w);
     int inner_w = button_w + RND_UI_GAP + field_w;
     TwinWindow* w = twin_new_window(screen, x, y, 100, 100, "Render", keep_on_close, refresh_controls, TWIN_MOVABLE);
-    if (!w) return nullptr;
+    if (!w)
+        return nullptr;
     int x0, y0;
     rnd_ui_origin(w, &x0, &y0);
     twin_resize_window(w, x0 + inner_w + RND_UI_GAP + twin_border(w, 3),
@@ -178,7 +182,8 @@ void rnd_ui_enable_controls(int on)
 
 void rnd_ui_show(TwinWindow* window)
 {
-    if (!window) return;
+    if (!window)
+        return;
     if (window->open)
         twin_to_front(window);
     else
@@ -194,7 +199,8 @@ void rnd_ui_menu_new(intptr_t)
 
 void rnd_ui_menu_done(intptr_t)
 {
-    if (!rnd_remote_flag) twin_quit();
+    if (!rnd_remote_flag)
+        twin_quit();
 }
 
 void rnd_ui_menu_render(intptr_t) { rnd_ui_show(rnd_ui.render); }
@@ -202,7 +208,8 @@ void rnd_ui_menu_options(intptr_t) { rnd_ui_show(rnd_ui.options); }
 
 int rnd_ui_menus(TwinWindow* main_window)
 {
-    if (!tmenu_begin(main_window)) return 0;
+    if (!tmenu_begin(main_window))
+        return 0;
     int project = tmenu_add_title("Projekt");
     int ok = project >= 0 && tmenu_add_item(project, "Neu", 0, 0, rnd_ui_menu_new) > 0 &&
              tmenu_add_item(project, "Fertig", 0, 0, rnd_ui_menu_done) > 0;
@@ -220,7 +227,8 @@ int rnd_ui_create(TwinScreen* screen)
     int x = rnd_main_window ? rnd_main_window->x : 0;
     int y = rnd_main_window ? rnd_main_window->y + rnd_main_window->h + RND_UI_GAP : 0;
     rnd_ui.render = make_render(screen, x, y);
-    if (rnd_ui.render) rnd_ui.options = rnd_ui_make_options(screen, x + rnd_ui.render->w + RND_UI_GAP, y);
+    if (rnd_ui.render)
+        rnd_ui.options = rnd_ui_make_options(screen, x + rnd_ui.render->w + RND_UI_GAP, y);
     if (!rnd_ui.options) {
         rnd_ui_free();
         return 0;
@@ -230,7 +238,9 @@ int rnd_ui_create(TwinScreen* screen)
 
 void rnd_ui_free()
 {
-    if (rnd_ui.render) twin_dispose_window(rnd_ui.render);
-    if (rnd_ui.options) twin_dispose_window(rnd_ui.options);
+    if (rnd_ui.render)
+        twin_dispose_window(rnd_ui.render);
+    if (rnd_ui.options)
+        twin_dispose_window(rnd_ui.options);
     rnd_ui = RndUi{};
 }

@@ -14,14 +14,14 @@ constexpr int RND_UI_MAX_DEPTH = 20;       // range of the "Ray-Tiefe" slider: 0
 
 // The two windows and the ids of their controls (0 until made).
 struct RndUi {
-    TwinWindow* render;   // "Render"
-    TwinWindow* options;  // "Render-Optionen"
-    int scene_button;     // "Szene"
-    int type_choice;      // "Bild-Typ"
-    int picture_button;   // "Bild-Datei"
-    int picture_field;    // the picture file name
-    int start_button;     // "Start"
-    int stop_button;      // "Stop"
+    TwinWindow* render;     // "Render"
+    TwinWindow* options;    // "Render-Optionen"
+    int scene_button;       // "Szene"
+    int type_choice;        // "Bild-Typ"
+    int picture_button;     // "Bild-Datei"
+    int picture_field;      // the picture file name
+    int start_button;       // "Start"
+    int stop_button;        // "Stop"
     int resolution_choice;  // "Aufloesung"
     int shadow_toggle;      // "Schatten"
     int depth_slider;       // "Ray-Tiefe"

@@ -33,7 +33,8 @@ int text_width(const char* text)
 
 void on_resolution(intptr_t, int choice)
 {
-    if (choice < 0 || choice >= static_cast<int>(offered.size())) return;
+    if (choice < 0 || choice >= static_cast<int>(offered.size()))
+        return;
     rnd_settings.width = offered[static_cast<size_t>(choice)].width;
     rnd_settings.height = offered[static_cast<size_t>(choice)].height;
 }
@@ -56,7 +57,8 @@ void on_depth_field(intptr_t, int32_t value)
 {
     int depth = std::clamp(static_cast<int>(value), 0, RND_UI_MAX_DEPTH);
     rnd_settings.ray_depth = static_cast<int16_t>(depth);
-    if (depth != value) tgad_set_int(rnd_ui.depth_field, depth, 0);
+    if (depth != value)
+        tgad_set_int(rnd_ui.depth_field, depth, 0);
     tgad_set_slider(rnd_ui.depth_slider, static_cast<float>(depth), 0);
 }
 
@@ -74,7 +76,8 @@ TwinWindow* rnd_ui_make_options(TwinScreen* screen, int x, int y)
 {
     // The configured resolutions; without any, the current picture size.
     offered = rnd_settings.resolutions;
-    if (offered.empty()) offered.push_back(RndResolution{rnd_settings.width, rnd_settings.height});
+    if (offered.empty())
+        offered.push_back(RndResolution{rnd_settings.width, rnd_settings.height});
     std::vector<std::string> texts;
     int widest = text_width("Modus4");
     for (const RndResolution& r : offered) {
@@ -84,14 +87,17 @@ TwinWindow* rnd_ui_make_options(TwinScreen* screen, int x, int y)
         widest = std::max(widest, text_width(text));
     }
     std::vector<const char*> items;
-    for (const std::string& t : texts) items.push_back(t.c_str());
+    for (const std::string& t : texts)
+        items.push_back(t.c_str());
 
     int label_w = std::max({text_width("Aufloesung"), text_width("Ray-Tiefe"), text_width("Antialias")}) + 8;
     int cycle_w = widest + 3 * RND_UI_GAP;
     int field_w = 4 * text_width("0") + 2 * RND_UI_GAP;
     int slider_w = std::max(cycle_w, 120);
-    TwinWindow* w = twin_new_window(screen, x, y, 100, 100, "Render-Optionen", keep_on_close, refresh_controls, TWIN_MOVABLE);
-    if (!w) return nullptr;
+    TwinWindow* w =
+        twin_new_window(screen, x, y, 100, 100, "Render-Optionen", keep_on_close, refresh_controls, TWIN_MOVABLE);
+    if (!w)
+        return nullptr;
     int x0, y0;
     rnd_ui_origin(w, &x0, &y0);
     int xc = x0 + label_w;
@@ -101,17 +107,17 @@ TwinWindow* rnd_ui_make_options(TwinScreen* screen, int x, int y)
     rnd_ui.resolution_choice = tgad_cycle(w, xc, y0, cycle_w, h, "Aufloesung", TGAD_LABEL_LEFT,
                                           static_cast<int>(items.size()), 0, items.data(), on_resolution);
     y0 += RND_UI_ROW + RND_UI_GAP;
-    rnd_ui.shadow_toggle = tgad_toggle(w, xc, y0, h, h, "Schatten", TGAD_LABEL_RIGHT, nullptr, 0, on_shadows_on,
-                                       on_shadows_off);
+    rnd_ui.shadow_toggle =
+        tgad_toggle(w, xc, y0, h, h, "Schatten", TGAD_LABEL_RIGHT, nullptr, 0, on_shadows_on, on_shadows_off);
     y0 += RND_UI_ROW + RND_UI_GAP;
-    rnd_ui.depth_slider = tgad_hslider(w, xc, y0, slider_w, h, "Ray-Tiefe", TGAD_LABEL_LEFT, 0.0f,
-                                       static_cast<float>(RND_UI_MAX_DEPTH), 0, nullptr, on_depth_slider,
-                                       on_depth_slider);
+    rnd_ui.depth_slider =
+        tgad_hslider(w, xc, y0, slider_w, h, "Ray-Tiefe", TGAD_LABEL_LEFT, 0.0f, static_cast<float>(RND_UI_MAX_DEPTH),
+                     0, nullptr, on_depth_slider, on_depth_slider);
     rnd_ui.depth_field =
         tgad_int_field(w, xc + slider_w + RND_UI_GAP, y0, field_w, h, nullptr, TGAD_LABEL_CENTRED, 0, on_depth_field);
     y0 += RND_UI_ROW + RND_UI_GAP;
-    rnd_ui.antialias_choice = tgad_cycle(w, xc, y0, cycle_w, h, "Antialias", TGAD_LABEL_LEFT, 5, 0,
-                                         antialias_names, on_antialias);
+    rnd_ui.antialias_choice =
+        tgad_cycle(w, xc, y0, cycle_w, h, "Antialias", TGAD_LABEL_LEFT, 5, 0, antialias_names, on_antialias);
     if (!rnd_ui.resolution_choice || !rnd_ui.shadow_toggle || !rnd_ui.depth_slider || !rnd_ui.depth_field ||
         !rnd_ui.antialias_choice) {
         twin_dispose_window(w);

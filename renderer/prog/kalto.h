@@ -34,4 +34,3 @@ extern TwinWindow* rnd_main_window;
 extern int rnd_status_label;
 // The temporary-directory prefix from the command line.
 extern char rnd_temp_prefix[1024];
-

@@ -34,7 +34,8 @@ char rnd_temp_prefix[1024] = "";
 
 void rnd_format_elapsed(const char* prefix, char* buffer, size_t size, long seconds)
 {
-    if (seconds < 0) seconds = 0;
+    if (seconds < 0)
+        seconds = 0;
     int16_t hours = static_cast<int16_t>(seconds / 3600);
     int16_t minutes = static_cast<int16_t>((seconds % 3600) / 60);
     int16_t rest = static_cast<int16_t>(seconds % 60);
@@ -43,7 +44,8 @@ void rnd_format_elapsed(const char* prefix, char* buffer, size_t size, long seco
 
 int rnd_startup_settings()
 {
-    if (!rnd_settings_home()) return 0;
+    if (!rnd_settings_home())
+        return 0;
     rnd_dof_defaults();
     if (!rnd_recpool_create()) {
         rnd_set_error("kein Speicher");
@@ -81,11 +83,14 @@ int rnd_render_job(char* message, size_t size)
         }
     }
     snprintf(message, size, "%s", "ok");
-    int ok = rnd_render_frame(rnd_scene_name.c_str(), rnd_settings.width, rnd_settings.height, rnd_picture_name.c_str());
-    if (!ok) snprintf(message, size, "%s", rnd_main_error);
+    int ok =
+        rnd_render_frame(rnd_scene_name.c_str(), rnd_settings.width, rnd_settings.height, rnd_picture_name.c_str());
+    if (!ok)
+        snprintf(message, size, "%s", rnd_main_error);
     rnd_scn_root_list_free();
     for (int i = 1; i <= rnd_scene.prim_count; i++)
-        if (rnd_scene.prims[i]) rnd_scene.prims[i]->mark = 0;
+        if (rnd_scene.prims[i])
+            rnd_scene.prims[i]->mark = 0;
     // The post pass (lens flares, depth-of-field blur) comes with its own
     // part of the renderer; until then the traced picture is the result.
     char status[RND_STATUS_SIZE];
@@ -100,12 +105,14 @@ namespace {
 // pixels above the bottom border; it erases its old text itself.
 void refresh_main(TwinWindow*, int, int, int, int)
 {
-    if (rnd_status_label >= 0) tdraw_label_set_text(rnd_status_label, nullptr);
+    if (rnd_status_label >= 0)
+        tdraw_label_set_text(rnd_status_label, nullptr);
 }
 
 void status_to_window(const char* text)
 {
-    if (rnd_status_label >= 0) tdraw_label_set_text(rnd_status_label, text);
+    if (rnd_status_label >= 0)
+        tdraw_label_set_text(rnd_status_label, text);
 }
 
 static_assert(RND_STATUS_SIZE == TDRAW_LABEL_TEXT, "the status text must fit the label");
@@ -133,13 +140,17 @@ void take_prefix(const char* first_argument)
     const char* line = twin_descriptor ? twin_descriptor->command_line : nullptr;
     if (line) {
         const char* p = line;
-        while (*p == ' ' || *p == ',') p++;
+        while (*p == ' ' || *p == ',')
+            p++;
         const char* start = p;
-        while (*p && *p != ' ' && *p != ',') p++;
+        while (*p && *p != ' ' && *p != ',')
+            p++;
         std::string whole(start, static_cast<size_t>(p - start));
-        if (whole.compare(0, word.size(), word) == 0) word = whole;
+        if (whole.compare(0, word.size(), word) == 0)
+            word = whole;
     }
-    if (word.size() >= sizeof rnd_temp_prefix) word.resize(sizeof rnd_temp_prefix - 1);
+    if (word.size() >= sizeof rnd_temp_prefix)
+        word.resize(sizeof rnd_temp_prefix - 1);
     memcpy(rnd_temp_prefix, word.c_str(), word.size() + 1);
 }
 
@@ -158,7 +169,8 @@ int rnd_main(int argc, char** argv)
     ProgramDescriptor* descriptor = twin_descriptor ? twin_descriptor : &twin_program;
     int started = twin_init(descriptor);
     if (!started || !treq_init()) {
-        if (started) twin_exit();
+        if (started)
+            twin_exit();
         rnd_set_error("%s", "Fenster-Bibliothek nicht zu starten");
         twin_set_error_text(rnd_main_error);
         return 0;
@@ -173,8 +185,9 @@ int rnd_main(int argc, char** argv)
     int ok = 0;
     TwinScreen* screen = twin_open_screen(100, 100);
     if (screen)
-        rnd_main_window = twin_new_window(screen, 0, 0, screen->width, screen->height, "KALTO 3.0", close_main,
-                                          refresh_main, rnd_settings.remote_mode ? TWIN_MOVABLE : TWIN_MOVABLE | TWIN_MENU_BAR);
+        rnd_main_window =
+            twin_new_window(screen, 0, 0, screen->width, screen->height, "KALTO 3.0", close_main, refresh_main,
+                            rnd_settings.remote_mode ? TWIN_MOVABLE : TWIN_MOVABLE | TWIN_MENU_BAR);
     if (rnd_main_window) {
         if (rnd_settings.remote_mode)
             twin_resize_window(rnd_main_window, 400, 50);
@@ -184,7 +197,8 @@ int rnd_main(int argc, char** argv)
         rnd_hooks.status_hook = status_to_window;
         rnd_hooks.event_hook = rnd_remote_pump;
         ok = rnd_settings.remote_mode || rnd_ui_menus(rnd_main_window);
-        if (!ok) rnd_set_error("%s", "kein Speicher");
+        if (!ok)
+            rnd_set_error("%s", "kein Speicher");
         ok = ok && twin_open_window(rnd_main_window) != 0;
         ok = ok && rnd_startup_settings() && rnd_cfg_read(rnd_settings.home_dir);
         // Interactively the render and options windows, opened from the menu.
@@ -208,14 +222,16 @@ int rnd_main(int argc, char** argv)
     rnd_shutdown_release();
     rnd_hooks.status_hook = nullptr;
     rnd_hooks.event_hook = nullptr;
-    if (rnd_status_label >= 0) tdraw_label_free(rnd_status_label);
+    if (rnd_status_label >= 0)
+        tdraw_label_free(rnd_status_label);
     rnd_status_label = -1;
     rnd_ui_free();
     if (rnd_main_window) {
         twin_dispose_window(rnd_main_window);
         rnd_main_window = nullptr;
     }
-    if (screen) twin_close_screen(screen);
+    if (screen)
+        twin_close_screen(screen);
     treq_exit();
     twin_exit();
     twin_set_error_text(rnd_main_error);

@@ -17,14 +17,15 @@ int rnd_remote_waiting_first = 0;
 int rnd_remote_abort = 0;
 int rnd_remote_flag = 0;
 
-constexpr uint32_t RND_POLL_MS = 1000;     // one look for a script a second
-constexpr uint32_t RND_SLEEP_STEP_MS = 50; // the window stays responsive in between
+constexpr uint32_t RND_POLL_MS = 1000;      // one look for a script a second
+constexpr uint32_t RND_SLEEP_STEP_MS = 50;  // the window stays responsive in between
 
 void rnd_remote_close_request()
 {
     // Before the first script the close box does nothing; a signal (kill,
     // Ctrl-C) still ends the renderer.
-    if (rnd_remote_waiting_first && !plat_close_by_signal()) return;
+    if (rnd_remote_waiting_first && !plat_close_by_signal())
+        return;
     rnd_remote_abort = 1;
     rnd_job_abort = 1;
     rnd_frame.stop_request = 1;
@@ -38,7 +39,8 @@ void rnd_remote_pump()
     for (int n = 0; n < 1000 && PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE); n++) {
         if (m.message == WM_QUIT) {
             // The interactive loop ends on it: left where it is.
-            if (!rnd_remote_flag) return;
+            if (!rnd_remote_flag)
+                return;
             // A close request with no window left to close it: taken as the
             // close box, and taken off the queue so that it is seen once.
             PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
@@ -55,7 +57,8 @@ void rnd_remote_wait(uint32_t ms)
     for (;;) {
         rnd_remote_pump();
         DWORD passed = GetTickCount() - start;
-        if (passed >= ms) break;
+        if (passed >= ms)
+            break;
         DWORD rest = ms - passed;
         Sleep(rest < RND_SLEEP_STEP_MS ? rest : RND_SLEEP_STEP_MS);
     }
@@ -64,7 +67,8 @@ void rnd_remote_wait(uint32_t ms)
 static int file_exists(const std::string& name)
 {
     FILE* f = plat_fopen(name.c_str(), "r");
-    if (!f) return 0;
+    if (!f)
+        return 0;
     fclose(f);
     return 1;
 }
@@ -75,7 +79,8 @@ int rnd_remote_answer(const char* prefix, const char* answer, int* sem_failed)
     std::string sem = std::string(prefix) + "bergeb.sem";
     *sem_failed = 0;
     FILE* f = plat_fopen(txt.c_str(), "w");
-    if (!f) return 0;
+    if (!f)
+        return 0;
     fprintf(f, "%s\n", answer);
     fclose(f);
     FILE* s = plat_fopen(sem.c_str(), "w");
@@ -96,7 +101,8 @@ int rnd_remote_answer(const char* prefix, const char* answer, int* sem_failed)
 static void answer(const char* prefix, const char* text)
 {
     int sem_failed = 0;
-    if (rnd_remote_answer(prefix, text, &sem_failed)) return;
+    if (rnd_remote_answer(prefix, text, &sem_failed))
+        return;
     rnd_loop_end = 1;
     if (sem_failed)
         fprintf(stderr, "kalto3: %sbergeb.sem nicht zu schreiben\n", prefix);
@@ -116,7 +122,8 @@ int rnd_remote_loop(const char* prefix)
     DWORD last_check = GetTickCount();
     while (!rnd_loop_end) {
         rnd_remote_wait(RND_POLL_MS);
-        if (GetTickCount() - last_check < RND_POLL_MS) continue;
+        if (GetTickCount() - last_check < RND_POLL_MS)
+            continue;
         last_check = GetTickCount();
         if (file_exists(script_sem)) {
             bool ran = false;
@@ -134,14 +141,16 @@ int rnd_remote_loop(const char* prefix)
                     rnd_loop_end = 1;
                 } else if (!rnd_remote_abort) {
                     text = "OK\n";
-                    if (rnd_loop_end) finished = true;
+                    if (rnd_loop_end)
+                        finished = true;
                 } else {
                     text = "ABBRUCH\n";
                     rnd_loop_end = 1;
                 }
             }
             plat_remove(script_sem.c_str());
-            if (!ran) continue;
+            if (!ran)
+                continue;
             answer(prefix, text.c_str());
         } else if (rnd_remote_abort) {
             rnd_loop_end = 1;
@@ -149,6 +158,7 @@ int rnd_remote_loop(const char* prefix)
             abort_answered = true;
         }
     }
-    if (none_ran && rnd_remote_abort && !abort_answered) answer(prefix, "ABBRUCH\n");
+    if (none_ran && rnd_remote_abort && !abort_answered)
+        answer(prefix, "ABBRUCH\n");
     return finished ? 1 : 0;
 }

@@ -17,9 +17,12 @@ constexpr int RND_SCRIPT_MAX_WORDS = 20;  // the command and at most 19 argument
 
 const char* rnd_script_next_word(const char* pos)
 {
-    if (!pos) return nullptr;
-    while (*pos == ' ') pos++;
-    if (*pos == 0 || *pos == '\n' || *pos == '\r') return nullptr;
+    if (!pos)
+        return nullptr;
+    while (*pos == ' ')
+        pos++;
+    if (*pos == 0 || *pos == '\n' || *pos == '\r')
+        return nullptr;
     return pos;
 }
 
@@ -27,7 +30,8 @@ const char* rnd_script_copy_word(const char* pos, std::string* word)
 {
     word->clear();
     const char* end = pos;
-    while (*end && *end != ' ' && *end != '\n' && *end != '\r') end++;
+    while (*end && *end != ' ' && *end != '\n' && *end != '\r')
+        end++;
     word->assign(pos, static_cast<size_t>(end - pos));
     return end;
 }
@@ -46,11 +50,15 @@ int rnd_script_split_words(const char* line, std::vector<std::string>* words)
 
 int rnd_script_number_text(const char* text)
 {
-    if (!text || !*text) return 0;
+    if (!text || !*text)
+        return 0;
     for (const char* p = text; *p; p++) {
-        if (*p >= '0' && *p <= '9') continue;
-        if (*p == '.') continue;
-        if ((*p == '+' || *p == '-') && p == text) continue;
+        if (*p >= '0' && *p <= '9')
+            continue;
+        if (*p == '.')
+            continue;
+        if ((*p == '+' || *p == '-') && p == text)
+            continue;
         return 0;
     }
     return 1;
@@ -62,8 +70,10 @@ static int text_to_int(const char* text)
 {
     errno = 0;
     long v = strtol(text, nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
     return static_cast<int>(v);
 }
 
@@ -73,9 +83,11 @@ static float text_to_float(const char* text)
 {
     const char* p = text;
     double sign = 1.0;
-    if (*p == '+' || *p == '-') sign = (*p++ == '-') ? -1.0 : 1.0;
+    if (*p == '+' || *p == '-')
+        sign = (*p++ == '-') ? -1.0 : 1.0;
     double v = 0.0;
-    while (*p >= '0' && *p <= '9') v = v * 10.0 + (*p++ - '0');
+    while (*p >= '0' && *p <= '9')
+        v = v * 10.0 + (*p++ - '0');
     if (*p == '.') {
         p++;
         double scale = 0.1;
@@ -85,14 +97,17 @@ static float text_to_float(const char* text)
         }
     }
     v *= sign;
-    if (v > 3.4e38) v = 3.4e38;
-    if (v < -3.4e38) v = -3.4e38;
+    if (v > 3.4e38)
+        v = 3.4e38;
+    if (v < -3.4e38)
+        v = -3.4e38;
     return static_cast<float>(v);
 }
 
 int rnd_script_check_args(const char* letters, const std::vector<std::string>& words, RndScriptArgs* args)
 {
-    if (words.size() > static_cast<size_t>(RND_SCRIPT_MAX_ARGS)) return 0;
+    if (words.size() > static_cast<size_t>(RND_SCRIPT_MAX_ARGS))
+        return 0;
     for (size_t i = 0; i < words.size(); i++) {
         const char* w = words[i].c_str();
         switch (letters[i]) {
@@ -101,17 +116,18 @@ int rnd_script_check_args(const char* letters, const std::vector<std::string>& w
             args->pointers[i] = const_cast<char*>(w);
             break;
         case 'I':
-            if (!rnd_script_number_text(w)) return 0;
+            if (!rnd_script_number_text(w))
+                return 0;
             args->values[i].i = text_to_int(w);
             args->pointers[i] = &args->values[i].i;
             break;
         case 'R':
-            if (!rnd_script_number_text(w)) return 0;
+            if (!rnd_script_number_text(w))
+                return 0;
             args->values[i].r = text_to_float(w);
             args->pointers[i] = &args->values[i].r;
             break;
-        default:
-            return 0;
+        default: return 0;
         }
     }
     return 1;
@@ -135,14 +151,13 @@ void rnd_script_format_results(const char* letters, int count, const RndScriptRe
             *out += results->text;
             *out += ' ';
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
 
-int rnd_script_exec_line(CommandTable* table, const char* line, int* lookup_code, int* handler_code,
-                         std::string* error, std::string* result)
+int rnd_script_exec_line(CommandTable* table, const char* line, int* lookup_code, int* handler_code, std::string* error,
+                         std::string* result)
 {
     *lookup_code = 0;
     *handler_code = 0;
@@ -165,8 +180,8 @@ int rnd_script_exec_line(CommandTable* table, const char* line, int* lookup_code
     }
     RndScriptResults results{};
     for (int i = 0; i < RND_SCRIPT_MAX_ARGS; i++)
-        results.pointers[i] = cmd.second_types[i] == 'S' ? static_cast<void*>(results.text)
-                                                         : static_cast<void*>(&results.values[i]);
+        results.pointers[i] =
+            cmd.second_types[i] == 'S' ? static_cast<void*>(results.text) : static_cast<void*>(&results.values[i]);
     char msg[RND_SCRIPT_MSG_SIZE] = "";
     if (!cmd.handler(args.pointers, reinterpret_cast<intptr_t>(results.pointers), argc, handler_code, msg)) {
         *error = msg;
@@ -185,10 +200,12 @@ static int read_line(FILE* file, std::string* line)
     bool any = false;
     while ((c = fgetc(file)) != EOF) {
         any = true;
-        if (c == '\n') break;
+        if (c == '\n')
+            break;
         line->push_back(static_cast<char>(c));
     }
-    if (!line->empty() && line->back() == '\r') line->pop_back();
+    if (!line->empty() && line->back() == '\r')
+        line->pop_back();
     return any ? 1 : 0;
 }
 
@@ -201,7 +218,8 @@ int rnd_script_run_file(const char* name, std::string* error)
     }
     std::string line;
     while (read_line(file, &line)) {
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
         rnd_status(line.c_str());
         int lookup = 0, code = 0;
         std::string result;

@@ -36,8 +36,8 @@ int rnd_script_run_file(const char* name, std::string* error);
 // 1 when the command is unknown, 2 when the arguments do not fit, else 0;
 // handler_code is the handler's error code. 1 on success with the results
 // formatted into result.
-int rnd_script_exec_line(CommandTable* table, const char* line, int* lookup_code, int* handler_code,
-                         std::string* error, std::string* result);
+int rnd_script_exec_line(CommandTable* table, const char* line, int* lookup_code, int* handler_code, std::string* error,
+                         std::string* result);
 
 // Word routines. A word ends at a blank, a line break or the end of the text.
 // The position of the next word at or after pos, or null at a line break or

@@ -37,12 +37,14 @@ float real_arg(void** args, int i) { return *static_cast<float*>(args[i]); }
 void result_ok(intptr_t results)
 {
     void** r = reinterpret_cast<void**>(results);
-    if (r && r[0]) snprintf(static_cast<char*>(r[0]), RND_SCRIPT_RESULT_SIZE, "%s", "ok");
+    if (r && r[0])
+        snprintf(static_cast<char*>(r[0]), RND_SCRIPT_RESULT_SIZE, "%s", "ok");
 }
 
 int cmd_lese_szene(void** args, intptr_t results, int, int*, char* msg)
 {
-    if (!rnd_load_scene(text_arg(args, 0), msg, RND_SCRIPT_MSG_SIZE)) return 0;
+    if (!rnd_load_scene(text_arg(args, 0), msg, RND_SCRIPT_MSG_SIZE))
+        return 0;
     result_ok(results);
     return 1;
 }
@@ -102,7 +104,8 @@ int cmd_antialias(void** args, intptr_t, int, int*, char*)
 
 int cmd_berechne_bild(void**, intptr_t results, int, int*, char* msg)
 {
-    if (!rnd_render_job(msg, RND_SCRIPT_MSG_SIZE)) return 0;
+    if (!rnd_render_job(msg, RND_SCRIPT_MSG_SIZE))
+        return 0;
     result_ok(results);
     return 1;
 }
@@ -207,7 +210,8 @@ const RndCommandEntry command_entries[RND_SCRIPT_COMMANDS] = {
 
 void rnd_set_antialias_mode(int mode)
 {
-    if (mode < 0 || mode > 4) return;
+    if (mode < 0 || mode > 4)
+        return;
     rnd_settings.antialias_level = mode < 4 ? mode : 3;
     rnd_settings.sampling_mode = mode < 4 ? 2 : 3;
     rnd_settings.sample_weight = mode < 4 ? 0.5f : 0.333333f;
@@ -217,7 +221,8 @@ void rnd_set_antialias_mode(int mode)
 int rnd_set_picture_type(const char* name)
 {
     std::string upper(name ? name : "");
-    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     int types[5];
     int n = img_list_types(types, 5);
     for (int i = 0; i < n; i++) {

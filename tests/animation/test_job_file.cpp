@@ -15,138 +15,144 @@
 
 namespace {
 
-std::vector<uint8_t> bytes_of(const std::string &p)
+std::vector<uint8_t> bytes_of(const std::string& p)
 {
-  std::vector<uint8_t> out;
-  FILE *f = fopen(p.c_str(), "rb");
-  for (int c; f && (c = fgetc(f)) != EOF;) out.push_back(static_cast<uint8_t>(c));
-  if (f) fclose(f);
-  return out;
+    std::vector<uint8_t> out;
+    FILE* f = fopen(p.c_str(), "rb");
+    for (int c; f && (c = fgetc(f)) != EOF;)
+        out.push_back(static_cast<uint8_t>(c));
+    if (f)
+        fclose(f);
+    return out;
 }
 
 struct Be {
-  std::vector<uint8_t> v;
-  Be &u32(uint32_t x)
-  {
-    for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
-    return *this;
-  }
-  Be &f32(float x)
-  {
-    uint32_t u;
-    memcpy(&u, &x, 4);
-    return u32(u);
-  }
-  Be &str(const char *s)
-  {
-    size_t n = strlen(s);
-    v.push_back(static_cast<uint8_t>(n >> 8));
-    v.push_back(static_cast<uint8_t>(n));
-    v.insert(v.end(), s, s + n);
-    return *this;
-  }
+    std::vector<uint8_t> v;
+    Be& u32(uint32_t x)
+    {
+        for (int s = 24; s >= 0; s -= 8)
+            v.push_back(static_cast<uint8_t>(x >> s));
+        return *this;
+    }
+    Be& f32(float x)
+    {
+        uint32_t u;
+        memcpy(&u, &x, 4);
+        return u32(u);
+    }
+    Be& str(const char* s)
+    {
+        size_t n = strlen(s);
+        v.push_back(static_cast<uint8_t>(n >> 8));
+        v.push_back(static_cast<uint8_t>(n));
+        v.insert(v.end(), s, s + n);
+        return *this;
+    }
 };
 
 class JobFile : public ::testing::Test {
- protected:
-  std::string path = "/tmp/qvl3_job_" + std::to_string(getpid());
-  void TearDown() override
-  {
-    remove(path.c_str());
-    scn_current_name[0] = '\0';
-  }
+protected:
+    std::string path = "/tmp/qvl3_job_" + std::to_string(getpid());
+    void TearDown() override
+    {
+        remove(path.c_str());
+        scn_current_name[0] = '\0';
+    }
 };
 
 TEST_F(JobFile, WritesTheFieldsInFileOrderAndReadsThemBack)
 {
-  strcpy(scn_current_name, "szenen/haus.q3");
-  AnimJob *job = ajob_create();
-  ASSERT_NE(job, nullptr);
-  EXPECT_STREQ(job->job_name, "szenen/haus.job");
-  EXPECT_STREQ(job->scene_name, "szenen/haus.q3");
-  strcpy(job->anim_name, "a.anim");
-  strcpy(job->rgb_pattern, "rgb%03d");
-  strcpy(job->cmap_pattern, "cm%03d");
-  job->render.shadows = 1;
-  job->render.antialias = 2;
-  job->render.ray_depth = 5;
-  job->render.picture_type = 9;
-  job->keep_rgb = 1;
-  job->keep_cmap = 1;
-  job->current_frame = 3;
-  for (int i = 0; i < 5; i++) job->state[i] = 100 + i;
-  job->display_ratio = 1.5f;
+    strcpy(scn_current_name, "szenen/haus.q3");
+    AnimJob* job = ajob_create();
+    ASSERT_NE(job, nullptr);
+    EXPECT_STREQ(job->job_name, "szenen/haus.job");
+    EXPECT_STREQ(job->scene_name, "szenen/haus.q3");
+    strcpy(job->anim_name, "a.anim");
+    strcpy(job->rgb_pattern, "rgb%03d");
+    strcpy(job->cmap_pattern, "cm%03d");
+    job->render.shadows = 1;
+    job->render.antialias = 2;
+    job->render.ray_depth = 5;
+    job->render.picture_type = 9;
+    job->keep_rgb = 1;
+    job->keep_cmap = 1;
+    job->current_frame = 3;
+    for (int i = 0; i < 5; i++)
+        job->state[i] = 100 + i;
+    job->display_ratio = 1.5f;
 
-  FILE *f = file_create(path.c_str());
-  uint32_t code = 99;
-  ASSERT_TRUE(scn_write_job(f, job, &code));
-  EXPECT_EQ(code, 0u);
-  file_close(f);
+    FILE* f = file_create(path.c_str());
+    uint32_t code = 99;
+    ASSERT_TRUE(scn_write_job(f, job, &code));
+    EXPECT_EQ(code, 0u);
+    file_close(f);
 
-  Be want;
-  want.v = {'J', 'O', 'B', '2'};
-  want.str("szenen/haus.q3").str("szenen/haus.job").f32(0).f32(1).u32(25).u32(3);
-  want.u32(1).u32(2).u32(128).u32(160).u32(5);  // shadows, antialias, height, width, depth
-  // The two frame patterns in record order: colour-mapped, then true-colour.
-  want.u32(256).u32(1).u32(1).str("a.anim").u32(4).u32(1).str("cm%03d").u32(9).u32(1);
-  want.str("rgb%03d");
-  for (int i = 0; i < 5; i++) want.u32(100 + i);
-  for (uint32_t w : {0u, 0u, 0u, 24u, 1u, 7u, 0u, 0u, 0u, 0u}) want.u32(w);
-  want.f32(1.5f);
-  EXPECT_EQ(bytes_of(path), want.v);
+    Be want;
+    want.v = {'J', 'O', 'B', '2'};
+    want.str("szenen/haus.q3").str("szenen/haus.job").f32(0).f32(1).u32(25).u32(3);
+    want.u32(1).u32(2).u32(128).u32(160).u32(5);  // shadows, antialias, height, width, depth
+    // The two frame patterns in record order: colour-mapped, then true-colour.
+    want.u32(256).u32(1).u32(1).str("a.anim").u32(4).u32(1).str("cm%03d").u32(9).u32(1);
+    want.str("rgb%03d");
+    for (int i = 0; i < 5; i++)
+        want.u32(100 + i);
+    for (uint32_t w : {0u, 0u, 0u, 24u, 1u, 7u, 0u, 0u, 0u, 0u})
+        want.u32(w);
+    want.f32(1.5f);
+    EXPECT_EQ(bytes_of(path), want.v);
 
-  f = file_open_read(path.c_str());
-  AnimJob *back = scn_read_job(f, &code);
-  file_close(f);
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(code, 0u);
-  AnimJob expect = *job;
-  memset(expect.render.name, 0, sizeof expect.render.name);  // not in the file
-  EXPECT_EQ(memcmp(back, &expect, sizeof(AnimJob)), 0);
-  ajob_free(back);
-  ajob_free(job);
+    f = file_open_read(path.c_str());
+    AnimJob* back = scn_read_job(f, &code);
+    file_close(f);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(code, 0u);
+    AnimJob expect = *job;
+    memset(expect.render.name, 0, sizeof expect.render.name);  // not in the file
+    EXPECT_EQ(memcmp(back, &expect, sizeof(AnimJob)), 0);
+    ajob_free(back);
+    ajob_free(job);
 }
 
 TEST_F(JobFile, ForeignAndTruncatedFilesFail)
 {
-  AnimJob *job = ajob_create();
-  FILE *f = file_create(path.c_str());
-  uint32_t code = 0;
-  scn_write_job(f, job, &code);
-  file_close(f);
-  std::vector<uint8_t> whole = bytes_of(path);
-  ajob_free(job);
+    AnimJob* job = ajob_create();
+    FILE* f = file_create(path.c_str());
+    uint32_t code = 0;
+    scn_write_job(f, job, &code);
+    file_close(f);
+    std::vector<uint8_t> whole = bytes_of(path);
+    ajob_free(job);
 
-  struct Case {
-    const char *what;
-    size_t keep;
-    uint32_t code;
-  };
-  const Case cases[] = {
-      {"empty", 0, SCN_ERR_IO},
-      {"tag only", 4, SCN_ERR_IO},
-      {"in the names", 7, SCN_ERR_IO},
-      {"in the render fields", 30, SCN_ERR_IO},
-      {"last float missing", whole.size() - 1, SCN_ERR_IO},
-  };
-  for (const Case &c : cases) {
+    struct Case {
+        const char* what;
+        size_t keep;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"empty", 0, SCN_ERR_IO},
+        {"tag only", 4, SCN_ERR_IO},
+        {"in the names", 7, SCN_ERR_IO},
+        {"in the render fields", 30, SCN_ERR_IO},
+        {"last float missing", whole.size() - 1, SCN_ERR_IO},
+    };
+    for (const Case& c : cases) {
+        f = fopen(path.c_str(), "wb");
+        fwrite(whole.data(), 1, c.keep, f);
+        fclose(f);
+        f = file_open_read(path.c_str());
+        code = 0;
+        EXPECT_EQ(scn_read_job(f, &code), nullptr) << c.what;
+        EXPECT_EQ(code, c.code) << c.what;
+        file_close(f);
+    }
+    whole[3] = '1';
     f = fopen(path.c_str(), "wb");
-    fwrite(whole.data(), 1, c.keep, f);
+    fwrite(whole.data(), 1, whole.size(), f);
     fclose(f);
     f = file_open_read(path.c_str());
-    code = 0;
-    EXPECT_EQ(scn_read_job(f, &code), nullptr) << c.what;
-    EXPECT_EQ(code, c.code) << c.what;
+    EXPECT_EQ(scn_read_job(f, &code), nullptr);
+    EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_NOT_JOB));
     file_close(f);
-  }
-  whole[3] = '1';
-  f = fopen(path.c_str(), "wb");
-  fwrite(whole.data(), 1, whole.size(), f);
-  fclose(f);
-  f = file_open_read(path.c_str());
-  EXPECT_EQ(scn_read_job(f, &code), nullptr);
-  EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_NOT_JOB));
-  file_close(f);
 }
 
 }  // namespace
@@ -155,17 +161,16 @@ namespace {
 
 TEST(Animator, ColourStepFollowsColourCountAndHamKind)
 {
-  struct Case {
-    int colours, ham, step;
-  };
-  const Case cases[] = {
-      {256, ANIM_HAM8, 5},      {16, ANIM_HAM8, 5},       {256, ANIM_HAM_NONE, 10},
-      {129, ANIM_HAM_NONE, 10}, {128, ANIM_HAM_NONE, 20}, {65, ANIM_HAM_NONE, 20},
-      {16, ANIM_HAM6, 20},      {256, ANIM_HAM6, 10},     {64, ANIM_HAM_NONE, 30},
-      {33, ANIM_HAM_NONE, 30},  {32, ANIM_HAM_NONE, 40},  {2, ANIM_HAM_NONE, 40},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(animator_colour_step(c.colours, c.ham), c.step) << c.colours << " " << c.ham;
+    struct Case {
+        int colours, ham, step;
+    };
+    const Case cases[] = {
+        {256, ANIM_HAM8, 5},      {16, ANIM_HAM8, 5},      {256, ANIM_HAM_NONE, 10}, {129, ANIM_HAM_NONE, 10},
+        {128, ANIM_HAM_NONE, 20}, {65, ANIM_HAM_NONE, 20}, {16, ANIM_HAM6, 20},      {256, ANIM_HAM6, 10},
+        {64, ANIM_HAM_NONE, 30},  {33, ANIM_HAM_NONE, 30}, {32, ANIM_HAM_NONE, 40},  {2, ANIM_HAM_NONE, 40},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(animator_colour_step(c.colours, c.ham), c.step) << c.colours << " " << c.ham;
 }
 
 }  // namespace

@@ -15,183 +15,192 @@
 namespace {
 
 class Tracks : public ::testing::Test {
- protected:
-  std::string path = "/tmp/qvl3_tracks_" + std::to_string(getpid());
-  void SetUp() override { list_pool_init(); }
-  void TearDown() override
-  {
-    remove(path.c_str());
-    list_pool_free();
-  }
-  static Track *make(std::initializer_list<std::pair<float, float>> keys)  // (time, value)
-  {
-    Track *t = trk_new("X");
-    for (auto [time, value] : keys) trk_insert_key(t, value, time);
-    return t;
-  }
-  static std::vector<std::pair<int, int>> segments(const Track *t)
-  {
-    std::vector<std::pair<int, int>> out;
-    for (ListNode *n = t->segments; n; n = n->next) {
-      auto *s = reinterpret_cast<TrackSegment *>(n->data);
-      out.push_back({s->first, s->last});
+protected:
+    std::string path = "/tmp/qvl3_tracks_" + std::to_string(getpid());
+    void SetUp() override { list_pool_init(); }
+    void TearDown() override
+    {
+        remove(path.c_str());
+        list_pool_free();
     }
-    return out;
-  }
-  static float at(const Track *t, float time)
-  {
-    float v = -999;
-    EXPECT_TRUE(trk_eval(t, time, &v)) << time;
-    return v;
-  }
+    static Track* make(std::initializer_list<std::pair<float, float>> keys)  // (time, value)
+    {
+        Track* t = trk_new("X");
+        for (auto [time, value] : keys)
+            trk_insert_key(t, value, time);
+        return t;
+    }
+    static std::vector<std::pair<int, int>> segments(const Track* t)
+    {
+        std::vector<std::pair<int, int>> out;
+        for (ListNode* n = t->segments; n; n = n->next) {
+            auto* s = reinterpret_cast<TrackSegment*>(n->data);
+            out.push_back({s->first, s->last});
+        }
+        return out;
+    }
+    static float at(const Track* t, float time)
+    {
+        float v = -999;
+        EXPECT_TRUE(trk_eval(t, time, &v)) << time;
+        return v;
+    }
 };
 
 TEST_F(Tracks, KeysInsertInTimeOrderAndSegmentsFollow)
 {
-  Track *t = make({{0, 0}, {10, 10}, {5, 7}});
-  EXPECT_EQ(t->times[1], 5.0f);
-  EXPECT_EQ(segments(t), (std::vector<std::pair<int, int>>{{0, 2}}));
-  trk_insert_key(t, 99, 5);  // equal time goes after the existing key
-  EXPECT_EQ(t->values[1], 7.0f);
-  EXPECT_EQ(t->values[2], 99.0f);
-  int status = 0;
-  ASSERT_TRUE(trk_set_segment_kind(t, 2, SEG_STEP, &status));
-  EXPECT_EQ(segments(t), (std::vector<std::pair<int, int>>{{0, 2}, {2, 3}}));
-  EXPECT_TRUE(trk_set_segment_kind(t, 2, SEG_SMOOTH, &status)) << "a segment starts there";
-  EXPECT_EQ(trk_segment_count(t), 2);
-  EXPECT_FALSE(trk_set_segment_kind(t, 9, 1, &status));
-  EXPECT_EQ(status, 2);
-  EXPECT_FALSE(trk_set_segment_kind(t, 1, 5, &status));
-  EXPECT_EQ(status, 3);
-  trk_insert_key(t, 1, -1);  // at position 0: the first segment keeps key 0
-  EXPECT_EQ(segments(t), (std::vector<std::pair<int, int>>{{0, 3}, {3, 4}}));
-  ASSERT_TRUE(trk_delete_key(t, 3));  // the second segment starts there: merged
-  EXPECT_EQ(segments(t), (std::vector<std::pair<int, int>>{{0, 3}}));
-  while (trk_key_count(t)) trk_delete_key(t, 0);
-  EXPECT_EQ(t->segments, nullptr);
-  trk_free(t);
+    Track* t = make({{0, 0}, {10, 10}, {5, 7}});
+    EXPECT_EQ(t->times[1], 5.0f);
+    EXPECT_EQ(segments(t), (std::vector<std::pair<int, int>>{{0, 2}}));
+    trk_insert_key(t, 99, 5);  // equal time goes after the existing key
+    EXPECT_EQ(t->values[1], 7.0f);
+    EXPECT_EQ(t->values[2], 99.0f);
+    int status = 0;
+    ASSERT_TRUE(trk_set_segment_kind(t, 2, SEG_STEP, &status));
+    EXPECT_EQ(segments(t), (std::vector<std::pair<int, int>>{{0, 2}, {2, 3}}));
+    EXPECT_TRUE(trk_set_segment_kind(t, 2, SEG_SMOOTH, &status)) << "a segment starts there";
+    EXPECT_EQ(trk_segment_count(t), 2);
+    EXPECT_FALSE(trk_set_segment_kind(t, 9, 1, &status));
+    EXPECT_EQ(status, 2);
+    EXPECT_FALSE(trk_set_segment_kind(t, 1, 5, &status));
+    EXPECT_EQ(status, 3);
+    trk_insert_key(t, 1, -1);  // at position 0: the first segment keeps key 0
+    EXPECT_EQ(segments(t), (std::vector<std::pair<int, int>>{{0, 3}, {3, 4}}));
+    ASSERT_TRUE(trk_delete_key(t, 3));  // the second segment starts there: merged
+    EXPECT_EQ(segments(t), (std::vector<std::pair<int, int>>{{0, 3}}));
+    while (trk_key_count(t))
+        trk_delete_key(t, 0);
+    EXPECT_EQ(t->segments, nullptr);
+    trk_free(t);
 }
 
 TEST_F(Tracks, EvaluationInsideAndOutsideTheKeys)
 {
-  Track *t = make({{0, 0}, {10, 10}});
-  EXPECT_FLOAT_EQ(at(t, 5), 5);
-  EXPECT_FLOAT_EQ(at(t, 15), 10) << "hold";
-  EXPECT_FLOAT_EQ(at(t, -3), 0);
-  trk_set_flags(t, TRK_CYCLIC);
-  EXPECT_FLOAT_EQ(at(t, 15), 5);
-  EXPECT_FLOAT_EQ(at(t, -5), 5);
-  trk_set_flags(t, TRK_CYCLIC_OFFSET);
-  EXPECT_FLOAT_EQ(at(t, 15), 15);
-  EXPECT_FLOAT_EQ(at(t, -5), -5);
-  trk_set_flags(t, TRK_PENDULUM);
-  EXPECT_FLOAT_EQ(at(t, 13), 7);
-  EXPECT_FLOAT_EQ(at(t, 23), 3);
-  trk_set_flags(t, TRK_LINEAR);
-  EXPECT_NEAR(at(t, 20), 20, 1e-3);
-  EXPECT_NEAR(at(t, -4), -4, 1e-3);
-  trk_set_constant(t, 42);
-  EXPECT_FLOAT_EQ(at(t, 20), 42);
-  trk_set_flags(t, 0);
-  float v = 1;
-  EXPECT_FALSE(trk_eval(t, 20, &v));
-  trk_free(t);
+    Track* t = make({{0, 0}, {10, 10}});
+    EXPECT_FLOAT_EQ(at(t, 5), 5);
+    EXPECT_FLOAT_EQ(at(t, 15), 10) << "hold";
+    EXPECT_FLOAT_EQ(at(t, -3), 0);
+    trk_set_flags(t, TRK_CYCLIC);
+    EXPECT_FLOAT_EQ(at(t, 15), 5);
+    EXPECT_FLOAT_EQ(at(t, -5), 5);
+    trk_set_flags(t, TRK_CYCLIC_OFFSET);
+    EXPECT_FLOAT_EQ(at(t, 15), 15);
+    EXPECT_FLOAT_EQ(at(t, -5), -5);
+    trk_set_flags(t, TRK_PENDULUM);
+    EXPECT_FLOAT_EQ(at(t, 13), 7);
+    EXPECT_FLOAT_EQ(at(t, 23), 3);
+    trk_set_flags(t, TRK_LINEAR);
+    EXPECT_NEAR(at(t, 20), 20, 1e-3);
+    EXPECT_NEAR(at(t, -4), -4, 1e-3);
+    trk_set_constant(t, 42);
+    EXPECT_FLOAT_EQ(at(t, 20), 42);
+    trk_set_flags(t, 0);
+    float v = 1;
+    EXPECT_FALSE(trk_eval(t, 20, &v));
+    trk_free(t);
 
-  Track *flat = make({{0, 3}, {1, 3}, {2, 3}});
-  int st;
-  trk_set_segment_kind(flat, 0, SEG_SMOOTH, &st);
-  for (float x : {0.25f, 1.0f, 1.7f}) EXPECT_FLOAT_EQ(at(flat, x), 3);
-  trk_set_segment_kind(flat, 0, SEG_BEZIER, &st);
-  EXPECT_NEAR(at(flat, 1.3f), 3, 1e-5);
-  trk_free(flat);
+    Track* flat = make({{0, 3}, {1, 3}, {2, 3}});
+    int st;
+    trk_set_segment_kind(flat, 0, SEG_SMOOTH, &st);
+    for (float x : {0.25f, 1.0f, 1.7f})
+        EXPECT_FLOAT_EQ(at(flat, x), 3);
+    trk_set_segment_kind(flat, 0, SEG_BEZIER, &st);
+    EXPECT_NEAR(at(flat, 1.3f), 3, 1e-5);
+    trk_free(flat);
 
-  Track *step = make({{0, 1}, {1, 2}, {2, 4}});
-  trk_set_segment_kind(step, 0, SEG_STEP, &st);
-  EXPECT_FLOAT_EQ(at(step, 1.5f), 2);
-  trk_set_segment_kind(step, 0, SEG_BEZIER, &st);
-  EXPECT_NEAR(at(step, 1.0f), 2.25f, 0.01f) << "Bezier midpoint of 1, 2, 4";
-  trk_free(step);
+    Track* step = make({{0, 1}, {1, 2}, {2, 4}});
+    trk_set_segment_kind(step, 0, SEG_STEP, &st);
+    EXPECT_FLOAT_EQ(at(step, 1.5f), 2);
+    trk_set_segment_kind(step, 0, SEG_BEZIER, &st);
+    EXPECT_NEAR(at(step, 1.0f), 2.25f, 0.01f) << "Bezier midpoint of 1, 2, 4";
+    trk_free(step);
 
-  Track *empty = trk_new("E");
-  EXPECT_FALSE(trk_eval(empty, 0, &v));
-  EXPECT_EQ(trk_nearest_key(empty, 0), -1);
-  trk_free(empty);
+    Track* empty = trk_new("E");
+    EXPECT_FALSE(trk_eval(empty, 0, &v));
+    EXPECT_EQ(trk_nearest_key(empty, 0), -1);
+    trk_free(empty);
 }
 
 TEST_F(Tracks, ChunkBytesRoundTripAndDamage)
 {
-  Track *t = make({{0, 1}, {2, 3}});
-  int st;
-  trk_set_segment_kind(t, 1, SEG_STEP, &st);
-  trk_set_flags(t, TRK_CYCLIC);
-  FILE *f = file_create(path.c_str());
-  ASSERT_TRUE(trk_write_chunk(t, f));
-  file_close(f);
-  std::vector<uint8_t> want = {'T', 'R', 'A', 'C', 0, 0, 0, 1 + 18 + 16 + 16, 0, 1, 'X',
-                               0,   0,   0,   2,   0, 0, 0, 8, 0, 0, 0, 2, 0, 0, 0, 0,
-                               0x3F, 0x80, 0, 0, 0, 0, 0, 0, 0x40, 0x40, 0, 0, 0x40, 0, 0, 0,
-                               0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2};
-  std::vector<uint8_t> got;
-  f = fopen(path.c_str(), "rb");
-  for (int c; (c = fgetc(f)) != EOF;) got.push_back(static_cast<uint8_t>(c));
-  fclose(f);
-  EXPECT_EQ(got, want);
-
-  f = file_open_read(path.c_str());
-  Track *r = trk_read_chunk(f, &st);
-  fclose(f);
-  ASSERT_NE(r, nullptr);
-  EXPECT_EQ(st, 0);
-  EXPECT_STREQ(r->name, "X");
-  EXPECT_EQ(r->flags, static_cast<uint32_t>(TRK_CYCLIC));
-  EXPECT_EQ(segments(r), segments(t));
-  EXPECT_EQ(trk_segment_at(r, 1)->kind, SEG_STEP);
-  trk_free(r);
-
-  // Damaged copies: each gives status 2 and no track.
-  struct Case {
-    const char *what;
-    size_t offset;
-    uint8_t byte;
-    size_t cut;
-  };
-  const Case cases[] = {
-      {"tag", 0, 'X', 0},
-      {"key count beyond the length", 14, 0x40, 0},
-      {"segment key out of range", 54, 9, 0},
-      {"segment kind 7", 58, 7, 0},
-      {"truncated", 0, 'T', 30},
-  };
-  for (const Case &c : cases) {
-    std::vector<uint8_t> bad = want;
-    bad[c.offset] = c.byte;
-    if (c.cut) bad.resize(c.cut);
-    f = fopen(path.c_str(), "wb");
-    fwrite(bad.data(), 1, bad.size(), f);
+    Track* t = make({{0, 1}, {2, 3}});
+    int st;
+    trk_set_segment_kind(t, 1, SEG_STEP, &st);
+    trk_set_flags(t, TRK_CYCLIC);
+    FILE* f = file_create(path.c_str());
+    ASSERT_TRUE(trk_write_chunk(t, f));
+    file_close(f);
+    std::vector<uint8_t> want = {'T', 'R', 'A', 'C',  0,    0, 0, 1 + 18 + 16 + 16,
+                                 0,   1,   'X', 0,    0,    0, 2, 0,
+                                 0,   0,   8,   0,    0,    0, 2, 0,
+                                 0,   0,   0,   0x3F, 0x80, 0, 0, 0,
+                                 0,   0,   0,   0x40, 0x40, 0, 0, 0x40,
+                                 0,   0,   0,   0,    0,    0, 0, 0,
+                                 0,   0,   1,   0,    0,    0, 1, 0,
+                                 0,   0,   2};
+    std::vector<uint8_t> got;
+    f = fopen(path.c_str(), "rb");
+    for (int c; (c = fgetc(f)) != EOF;)
+        got.push_back(static_cast<uint8_t>(c));
     fclose(f);
+    EXPECT_EQ(got, want);
+
     f = file_open_read(path.c_str());
-    st = 0;
-    EXPECT_EQ(trk_read_chunk(f, &st), nullptr) << c.what;
-    EXPECT_EQ(st, 2) << c.what;
+    Track* r = trk_read_chunk(f, &st);
     fclose(f);
-  }
-  trk_free(t);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(st, 0);
+    EXPECT_STREQ(r->name, "X");
+    EXPECT_EQ(r->flags, static_cast<uint32_t>(TRK_CYCLIC));
+    EXPECT_EQ(segments(r), segments(t));
+    EXPECT_EQ(trk_segment_at(r, 1)->kind, SEG_STEP);
+    trk_free(r);
+
+    // Damaged copies: each gives status 2 and no track.
+    struct Case {
+        const char* what;
+        size_t offset;
+        uint8_t byte;
+        size_t cut;
+    };
+    const Case cases[] = {
+        {"tag", 0, 'X', 0},
+        {"key count beyond the length", 14, 0x40, 0},
+        {"segment key out of range", 54, 9, 0},
+        {"segment kind 7", 58, 7, 0},
+        {"truncated", 0, 'T', 30},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = want;
+        bad[c.offset] = c.byte;
+        if (c.cut)
+            bad.resize(c.cut);
+        f = fopen(path.c_str(), "wb");
+        fwrite(bad.data(), 1, bad.size(), f);
+        fclose(f);
+        f = file_open_read(path.c_str());
+        st = 0;
+        EXPECT_EQ(trk_read_chunk(f, &st), nullptr) << c.what;
+        EXPECT_EQ(st, 2) << c.what;
+        fclose(f);
+    }
+    trk_free(t);
 }
 
 TEST_F(Tracks, TrackSetsEvaluateAndInsertPerTrack)
 {
-  const char *names[] = {"X", "Y"};
-  TrackSet *set = trkset_new("S", 2, names);
-  ASSERT_NE(set, nullptr);
-  float v0[] = {1, 2}, v1[] = {3, 6}, out[2];
-  ASSERT_TRUE(trkset_insert_keys(set, 0, v0));
-  ASSERT_TRUE(trkset_insert_keys(set, 1, v1));
-  ASSERT_TRUE(trkset_eval(set, 0.5f, out));
-  EXPECT_FLOAT_EQ(out[0], 2);
-  EXPECT_FLOAT_EQ(out[1], 4);
-  EXPECT_EQ(trkset_get_track(set, 2), nullptr);
-  EXPECT_STREQ(trkset_get_track(set, 1)->name, "Y");
-  trkset_free(set);
+    const char* names[] = {"X", "Y"};
+    TrackSet* set = trkset_new("S", 2, names);
+    ASSERT_NE(set, nullptr);
+    float v0[] = {1, 2}, v1[] = {3, 6}, out[2];
+    ASSERT_TRUE(trkset_insert_keys(set, 0, v0));
+    ASSERT_TRUE(trkset_insert_keys(set, 1, v1));
+    ASSERT_TRUE(trkset_eval(set, 0.5f, out));
+    EXPECT_FLOAT_EQ(out[0], 2);
+    EXPECT_FLOAT_EQ(out[1], 4);
+    EXPECT_EQ(trkset_get_track(set, 2), nullptr);
+    EXPECT_STREQ(trkset_get_track(set, 1)->name, "Y");
+    trkset_free(set);
 }
 
 }  // namespace
@@ -200,30 +209,31 @@ namespace {
 // A TRACK chunk of n keys (value i, the given time of key i), one segment.
 std::vector<uint8_t> many_keys_chunk(int n, float (*time_of)(int))
 {
-  std::vector<uint8_t> b = {'T', 'R', 'A', 'C'};
-  auto u32 = [&b](uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(x >> s));
-  };
-  auto f32 = [&u32](float x) {
-    uint32_t u;
-    memcpy(&u, &x, 4);
-    u32(u);
-  };
-  u32(1 + 18 + 8u * static_cast<uint32_t>(n) + 8);
-  b.push_back(0);
-  b.push_back(1);
-  b.push_back('X');
-  u32(static_cast<uint32_t>(n));
-  u32(TRK_HOLD);
-  u32(1);
-  f32(0);
-  for (int i = 0; i < n; i++) {
-    f32(float(i));
-    f32(time_of(i));
-  }
-  u32(0);
-  u32(SEG_LINEAR);
-  return b;
+    std::vector<uint8_t> b = {'T', 'R', 'A', 'C'};
+    auto u32 = [&b](uint32_t x) {
+        for (int s = 24; s >= 0; s -= 8)
+            b.push_back(static_cast<uint8_t>(x >> s));
+    };
+    auto f32 = [&u32](float x) {
+        uint32_t u;
+        memcpy(&u, &x, 4);
+        u32(u);
+    };
+    u32(1 + 18 + 8u * static_cast<uint32_t>(n) + 8);
+    b.push_back(0);
+    b.push_back(1);
+    b.push_back('X');
+    u32(static_cast<uint32_t>(n));
+    u32(TRK_HOLD);
+    u32(1);
+    f32(0);
+    for (int i = 0; i < n; i++) {
+        f32(float(i));
+        f32(time_of(i));
+    }
+    u32(0);
+    u32(SEG_LINEAR);
+    return b;
 }
 }  // namespace
 
@@ -231,40 +241,41 @@ std::vector<uint8_t> many_keys_chunk(int n, float (*time_of)(int))
 // the file holds them in, and a long track in falling order reads quickly.
 TEST_F(Tracks, ChunkKeysInAnyOrderReadInTimeOrder)
 {
-  const int n = 200000;
-  struct Case {
-    const char *what;
-    float (*time_of)(int);
-  };
-  const Case cases[] = {
-      {"rising", [](int i) { return float(i); }},
-      {"falling", [](int i) { return float(n - i); }},
-      {"pairs of equal times, falling", [](int i) { return float((n - i) / 2); }},
-  };
-  for (const Case &c : cases) {
-    std::vector<uint8_t> bytes = many_keys_chunk(n, c.time_of);
-    FILE *f = fopen(path.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-    f = file_open_read(path.c_str());
-    int st = 9;
-    auto start = std::chrono::steady_clock::now();
-    Track *t = trk_read_chunk(f, &st);
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    fclose(f);
-    ASSERT_NE(t, nullptr) << c.what;
-    EXPECT_EQ(st, 0) << c.what;
-    EXPECT_LT(seconds, 5.0) << c.what;
-    ASSERT_EQ(t->key_count, n) << c.what;
-    EXPECT_EQ(segments(t), (std::vector<std::pair<int, int>>{{0, n - 1}})) << c.what;
-    bool ordered = true;
-    for (int i = 1; i < n && ordered; i++) {
-      if (t->times[i - 1] > t->times[i]) ordered = false;
-      // Of two keys with the same time, the one first in the file comes first.
-      if (t->times[i - 1] == t->times[i] && t->values[i - 1] > t->values[i]) ordered = false;
+    const int n = 200000;
+    struct Case {
+        const char* what;
+        float (*time_of)(int);
+    };
+    const Case cases[] = {
+        {"rising", [](int i) { return float(i); }},
+        {"falling", [](int i) { return float(n - i); }},
+        {"pairs of equal times, falling", [](int i) { return float((n - i) / 2); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = many_keys_chunk(n, c.time_of);
+        FILE* f = fopen(path.c_str(), "wb");
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+        f = file_open_read(path.c_str());
+        int st = 9;
+        auto start = std::chrono::steady_clock::now();
+        Track* t = trk_read_chunk(f, &st);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        fclose(f);
+        ASSERT_NE(t, nullptr) << c.what;
+        EXPECT_EQ(st, 0) << c.what;
+        EXPECT_LT(seconds, 5.0) << c.what;
+        ASSERT_EQ(t->key_count, n) << c.what;
+        EXPECT_EQ(segments(t), (std::vector<std::pair<int, int>>{{0, n - 1}})) << c.what;
+        bool ordered = true;
+        for (int i = 1; i < n && ordered; i++) {
+            if (t->times[i - 1] > t->times[i])
+                ordered = false;
+            // Of two keys with the same time, the one first in the file comes first.
+            if (t->times[i - 1] == t->times[i] && t->values[i - 1] > t->values[i])
+                ordered = false;
+        }
+        EXPECT_TRUE(ordered) << c.what;
+        trk_free(t);
     }
-    EXPECT_TRUE(ordered) << c.what;
-    trk_free(t);
-  }
 }

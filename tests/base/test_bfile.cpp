@@ -100,11 +100,31 @@ TEST_F(BFileTest, ShortReadsFailAndLeaveTheTargetUnchanged)
         long at;
         bool (*read)(FILE*);
     } cases[] = {
-        {2, [](FILE* s) { uint16_t v = 0xAAAA; return file_read_be16(s, &v) == 0 && v == 0xAAAA; }},
-        {2, [](FILE* s) { uint16_t v = 0xAAAA; return file_read_u16(s, &v) == 0 && v == 0xAAAA; }},
-        {0, [](FILE* s) { uint32_t v = 7; return file_read_be32(s, &v) == 0 && v == 7; }},
-        {0, [](FILE* s) { uint32_t v = 7; return file_read_u32(s, &v) == 0 && v == 7; }},
-        {0, [](FILE* s) { float v = 2.5f; return file_read_be_float(s, &v) == 0 && v == 2.5f; }},
+        {2,
+         [](FILE* s) {
+             uint16_t v = 0xAAAA;
+             return file_read_be16(s, &v) == 0 && v == 0xAAAA;
+         }},
+        {2,
+         [](FILE* s) {
+             uint16_t v = 0xAAAA;
+             return file_read_u16(s, &v) == 0 && v == 0xAAAA;
+         }},
+        {0,
+         [](FILE* s) {
+             uint32_t v = 7;
+             return file_read_be32(s, &v) == 0 && v == 7;
+         }},
+        {0,
+         [](FILE* s) {
+             uint32_t v = 7;
+             return file_read_u32(s, &v) == 0 && v == 7;
+         }},
+        {0,
+         [](FILE* s) {
+             float v = 2.5f;
+             return file_read_be_float(s, &v) == 0 && v == 2.5f;
+         }},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(file_seek(f, c.at), 0);

@@ -73,12 +73,12 @@ TEST_F(ListTest, EmptyListIsAcceptedByEveryReader)
 TEST_F(ListTest, BuildingRoutinesPlaceTheNewNode)
 {
     ListNode* list = nullptr;
-    ASSERT_EQ(list_append(&list, 2), 1);     // on empty: as push_front
+    ASSERT_EQ(list_append(&list, 2), 1);  // on empty: as push_front
     ASSERT_EQ(list_push_front(&list, 1), 1);
     ASSERT_EQ(list_append(&list, 4), 1);
     ASSERT_EQ(list_insert_before(&list, 3, 4), 1);
-    ASSERT_EQ(list_insert_before(&list, 0, 1), 1);  // before the head: new head
-    EXPECT_EQ(list_insert_before(&list, 9, 42), 0); // no such node
+    ASSERT_EQ(list_insert_before(&list, 0, 1), 1);   // before the head: new head
+    EXPECT_EQ(list_insert_before(&list, 9, 42), 0);  // no such node
     EXPECT_EQ(items(list), (V{0, 1, 2, 3, 4}));
     EXPECT_EQ(list_count(list), 5);
     list_free(list);
@@ -273,8 +273,8 @@ TEST_F(ListTest, FreedAndForeignNodesAreRefused)
     ListNode* middle = list->next;
     ASSERT_EQ(list_remove(&list, 2), 1);
 
-    EXPECT_EQ(list_unlink_node(middle), 0);         // already free
-    EXPECT_EQ(list_node_free(middle), nullptr);     // no double free
+    EXPECT_EQ(list_unlink_node(middle), 0);      // already free
+    EXPECT_EQ(list_node_free(middle), nullptr);  // no double free
     EXPECT_EQ(list_node_index(middle), -1);
     EXPECT_EQ(list_unlink_node(&foreign), 0);
     EXPECT_EQ(list_node_free(&foreign), nullptr);

@@ -166,13 +166,14 @@ TEST_F(ScanTest, TrianglesHonourAcceptAndStopTests)
     const int ys[] = {1, 1, 11, 1, 1, 11};
     const int triples[] = {0, 1, 2, 3, 4, 5};
 
-    scan_set_context(0, 0, 100, 100, collect, [](int) { return 0; }, nullptr);
+    scan_set_context(
+        0, 0, 100, 100, collect, [](int) { return 0; }, nullptr);
     EXPECT_EQ(scan_fill_triangles(2, triples, xs, ys), 1);
     EXPECT_TRUE(spans.empty());
 
     triangles_accepted = 0;
-    scan_set_context(0, 0, 100, 100, collect, [](int) { return ++triangles_accepted, 1; },
-                     [] { return 1; });
+    scan_set_context(
+        0, 0, 100, 100, collect, [](int) { return ++triangles_accepted, 1; }, [] { return 1; });
     EXPECT_EQ(scan_fill_triangles(2, triples, xs, ys), 1);
     EXPECT_EQ(triangles_accepted, 1);
     ASSERT_FALSE(spans.empty());

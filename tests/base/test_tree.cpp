@@ -105,8 +105,8 @@ TEST_F(TreeTest, DetachAndAddChildRules)
     EXPECT_EQ(tree_detach(root), 1);  // a root: nothing changes
     EXPECT_EQ(tree_child_count(root), 2);
 
-    EXPECT_EQ(tree_add_child(b, a), 0);     // a still has a parent
-    EXPECT_EQ(tree_add_child(a1, root), 0); // would make a cycle
+    EXPECT_EQ(tree_add_child(b, a), 0);      // a still has a parent
+    EXPECT_EQ(tree_add_child(a1, root), 0);  // would make a cycle
     EXPECT_EQ(tree_add_child(a, a), 0);
     EXPECT_EQ(tree_detach(a), 1);
     EXPECT_EQ(tree_child_count(root), 1);

@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (y < h && img_read_line(rr.data(), gg.data(), bb.data()))
         y++;
     img_close_read();
-    if (check && (t != IMG_TYPE_IFF24 || w != width || y != h || h < 1 ||
-                  std::memcmp(rr.data(), r.data(), r.size()) != 0 || std::memcmp(gg.data(), g.data(), g.size()) != 0 ||
-                  std::memcmp(bb.data(), b.data(), b.size()) != 0))
+    if (check &&
+        (t != IMG_TYPE_IFF24 || w != width || y != h || h < 1 || std::memcmp(rr.data(), r.data(), r.size()) != 0 ||
+         std::memcmp(gg.data(), g.data(), g.size()) != 0 || std::memcmp(bb.data(), b.data(), b.size()) != 0))
         std::abort();
     return 0;
 }

@@ -13,7 +13,8 @@ static std::string write_input(const char* tag, const uint8_t* data, size_t size
 {
     std::string path = "/tmp/qvl3_fuzz_" + std::string(tag) + "_" + std::to_string(getpid()) + suffix;
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return "";
+    if (!f)
+        return "";
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     return path;
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool ready = list_pool_init() != 0;
     (void)ready;
     std::string path = write_input("rnd_scene", data, size);
-    if (path.empty()) return 0;
+    if (path.empty())
+        return 0;
     rnd_scn_read(path.c_str());
     rnd_scn_delete();
     rnd_tex_delete_all();

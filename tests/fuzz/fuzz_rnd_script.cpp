@@ -29,22 +29,28 @@ bool prepare()
     setenv("QVL3_HEADLESS", "1", 1);
     home = "/tmp/qvl3_fuzz_script_" + std::to_string(getpid()) + "/";
     std::string cmd = "mkdir -p " + home + "szenen";
-    if (std::system(cmd.c_str()) != 0) return false;
+    if (std::system(cmd.c_str()) != 0)
+        return false;
     if (const char* scene = std::getenv("FUZZ_SCRIPT_SCENE")) {
         cmd = std::string("cp '") + scene + "' " + home + "szenen/s.q3";
-        if (std::system(cmd.c_str()) != 0) return false;
+        if (std::system(cmd.c_str()) != 0)
+            return false;
     }
-    if (chdir(home.c_str()) != 0) return false;
+    if (chdir(home.c_str()) != 0)
+        return false;
     list_pool_init();
-    if (!rnd_script_table_build()) return false;
+    if (!rnd_script_table_build())
+        return false;
     rnd_copy_text(rnd_settings.home_dir, sizeof rnd_settings.home_dir, home.c_str());
     return true;
 }
 
 void clamp_picture()
 {
-    if (rnd_settings.width > 32) rnd_settings.width = 32;
-    if (rnd_settings.height > 32) rnd_settings.height = 32;
+    if (rnd_settings.width > 32)
+        rnd_settings.width = 32;
+    if (rnd_settings.height > 32)
+        rnd_settings.height = 32;
 }
 
 }  // namespace
@@ -52,7 +58,8 @@ void clamp_picture()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = prepare();
-    if (!ready) return 0;
+    if (!ready)
+        return 0;
     rnd_scn_delete();
     rnd_settings.width = 16, rnd_settings.height = 16;
     rnd_settings.ray_depth = 0;
@@ -66,11 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::string text(reinterpret_cast<const char*>(data), size);
     for (char& c : text)
-        if (c == '/' || c == '\\' || c == ':') c = '_';
+        if (c == '/' || c == '\\' || c == ':')
+            c = '_';
     size_t start = 0;
     for (int lines = 0; start <= text.size() && lines < 64; lines++) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         std::string line = text.substr(start, end - start);
         start = end + 1;
         int lookup = 0, code = 0;
@@ -85,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
         std::string error;
-        if (text.find("KALTO_AUFLOESUNG") == std::string::npos) rnd_script_run_file("bscript.txt", &error);
+        if (text.find("KALTO_AUFLOESUNG") == std::string::npos)
+            rnd_script_run_file("bscript.txt", &error);
     }
     rnd_scn_delete();
     rnd_tex_delete_all();

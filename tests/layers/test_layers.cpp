@@ -32,20 +32,20 @@ struct LayerPrefix {
     const char* layer;
 };
 const LayerPrefix kLayerPrefixes[] = {
-    {"platform/", "platform-display"},     // windows, GDI, controls, menus, presenters, entry
-    {"base/", "base"},                      // lists, trees, files, vectors, parser, command tables
-    {"pictures/", "pictures"},              // picture and animation file formats
-    {"tovak/", "tovak"},                    // the window library
-    {"objects/", "objects"},                // object model core, no windows
-    {"objects/editors/", "object-editors"}, // requesters, panels and drawing of the classes
-    {"renderer/", "renderer"},              // the tracer
-    {"renderer/prog/", "renderer-program"}, // kalto3's windows, scripts and main
-    {"tools/", "tools"},                    // geometry and editing tools
-    {"shell/", "shell"},                    // modeler start-up, menus, views
-    {"animation/", "animation"},            // sequences, tracks, animator
-    {"setup/", "setup"},                    // the installer
-    {"examples/", "examples"},              // sample scene writer
-    {"bench/", "bench"},                    // renderer benchmark
+    {"platform/", "platform-display"},       // windows, GDI, controls, menus, presenters, entry
+    {"base/", "base"},                       // lists, trees, files, vectors, parser, command tables
+    {"pictures/", "pictures"},               // picture and animation file formats
+    {"tovak/", "tovak"},                     // the window library
+    {"objects/", "objects"},                 // object model core, no windows
+    {"objects/editors/", "object-editors"},  // requesters, panels and drawing of the classes
+    {"renderer/", "renderer"},               // the tracer
+    {"renderer/prog/", "renderer-program"},  // kalto3's windows, scripts and main
+    {"tools/", "tools"},                     // geometry and editing tools
+    {"shell/", "shell"},                     // modeler start-up, menus, views
+    {"animation/", "animation"},             // sequences, tracks, animator
+    {"setup/", "setup"},                     // the installer
+    {"examples/", "examples"},               // sample scene writer
+    {"bench/", "bench"},                     // renderer benchmark
 };
 
 // What each layer may include besides itself.
@@ -68,19 +68,18 @@ const LayerEdges kAllowedEdges[] = {
     {"object-editors", {"objects", "tovak", "pictures", "base", "platform-kernel", "platform-display"}},
     // The tracer renders without windows.
     {"renderer", {"base", "pictures", "platform-kernel"}},
-    {"renderer-program",
-     {"renderer", "tovak", "pictures", "base", "platform-kernel", "platform-display"}},
+    {"renderer-program", {"renderer", "tovak", "pictures", "base", "platform-kernel", "platform-display"}},
     // The layers above include everything below them, and each other downwards only:
     // shell over animation over tools.
     {"tools",
-     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "objects", "object-editors",
-      "renderer", "renderer-program"}},
+     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "objects", "object-editors", "renderer",
+      "renderer-program"}},
     {"animation",
-     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "objects", "object-editors",
-      "renderer", "renderer-program", "tools"}},
+     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "objects", "object-editors", "renderer",
+      "renderer-program", "tools"}},
     {"shell",
-     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "objects", "object-editors",
-      "renderer", "renderer-program", "tools", "animation"}},
+     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "objects", "object-editors", "renderer",
+      "renderer-program", "tools", "animation"}},
     // The installer copies files and asks in dialogs, nothing more.
     {"setup", {"base", "tovak", "platform-kernel", "platform-display"}},
     // The sample scene is written through the object model and the tools, without windows.
@@ -117,11 +116,11 @@ std::string layer_of(const std::string& path, const std::set<std::string>& kerne
     const LayerPrefix* best = nullptr;
     for (const LayerPrefix& p : kLayerPrefixes) {
         std::string prefix = p.prefix;
-        if (path.compare(0, prefix.size(), prefix) == 0 &&
-            (!best || prefix.size() > std::string(best->prefix).size()))
+        if (path.compare(0, prefix.size(), prefix) == 0 && (!best || prefix.size() > std::string(best->prefix).size()))
             best = &p;
     }
-    if (!best) return "";
+    if (!best)
+        return "";
     std::string layer = best->layer;
     if (layer == "platform-display" && kernel.count(fs::path(path).filename().string()))
         return "platform-kernel";
@@ -130,11 +129,11 @@ std::string layer_of(const std::string& path, const std::set<std::string>& kerne
 
 bool allowed(const std::string& from, const std::string& to)
 {
-    if (from == to) return true;
+    if (from == to)
+        return true;
     for (const LayerEdges& e : kAllowedEdges)
         if (from == e.layer)
-            return std::any_of(e.may_include.begin(), e.may_include.end(),
-                               [&](const char* l) { return to == l; });
+            return std::any_of(e.may_include.begin(), e.may_include.end(), [&](const char* l) { return to == l; });
     return false;
 }
 
@@ -149,11 +148,14 @@ std::vector<std::string> source_files()
     std::vector<std::string> files;
     const fs::path root = QVL3_SOURCE_DIR;
     for (const std::string& top : tops) {
-        if (!fs::is_directory(root / top)) continue;
+        if (!fs::is_directory(root / top))
+            continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
-            if (!entry.is_regular_file()) continue;
+            if (!entry.is_regular_file())
+                continue;
             std::string ext = entry.path().extension().string();
-            if (ext != ".cpp" && ext != ".h" && ext != ".c" && ext != ".hpp") continue;
+            if (ext != ".cpp" && ext != ".h" && ext != ".c" && ext != ".hpp")
+                continue;
             files.push_back(fs::relative(entry.path(), root).generic_string());
         }
     }
@@ -166,11 +168,14 @@ std::vector<std::string> source_files()
 std::string quoted_include(const std::string& text)
 {
     size_t i = text.find_first_not_of(" \t");
-    if (i == std::string::npos || text[i] != '#') return "";
+    if (i == std::string::npos || text[i] != '#')
+        return "";
     i = text.find_first_not_of(" \t", i + 1);
-    if (i == std::string::npos || text.compare(i, 7, "include") != 0) return "";
+    if (i == std::string::npos || text.compare(i, 7, "include") != 0)
+        return "";
     i = text.find_first_not_of(" \t", i + 7);
-    if (i == std::string::npos || text[i] != '"') return "";
+    if (i == std::string::npos || text[i] != '"')
+        return "";
     size_t end = text.find('"', i + 1);
     return end == std::string::npos ? "" : text.substr(i + 1, end - i - 1);
 }
@@ -185,12 +190,15 @@ std::vector<Violation> scan_tree()
         std::string text;
         for (int line = 1; std::getline(in, text); line++) {
             const std::string header = quoted_include(text);
-            if (header.empty()) continue;
+            if (header.empty())
+                continue;
             std::string to = layer_of(header, kernel);
             // A header that is not there is a typo: the layer test cannot place it.
             const bool missing = !to.empty() && !fs::exists(fs::path(QVL3_SOURCE_DIR) / header);
-            if (missing) to.clear();
-            if (!to.empty() && allowed(from, to)) continue;
+            if (missing)
+                to.clear();
+            if (!to.empty() && allowed(from, to))
+                continue;
             found.push_back({file, line, from, to, header, missing});
         }
     }
@@ -200,7 +208,10 @@ std::vector<Violation> scan_tree()
 std::string describe(const Violation& v)
 {
     return v.file + ":" + std::to_string(v.line) + ": " + v.from + " may not include " +
-           (v.missing ? std::string("a missing header") : v.to.empty() ? std::string("an unknown layer") : v.to) + " (" + v.header + ")";
+           (v.missing      ? std::string("a missing header")
+            : v.to.empty() ? std::string("an unknown layer")
+                           : v.to) +
+           " (" + v.header + ")";
 }
 
 TEST(Layers, TableIsConsistent)
@@ -208,12 +219,14 @@ TEST(Layers, TableIsConsistent)
     // Every layer named in the prefixes has a row of edges, and every edge
     // names a layer.
     std::set<std::string> layers = {"platform-kernel"};
-    for (const LayerPrefix& p : kLayerPrefixes) layers.insert(p.layer);
+    for (const LayerPrefix& p : kLayerPrefixes)
+        layers.insert(p.layer);
     std::set<std::string> rows;
     for (const LayerEdges& e : kAllowedEdges) {
         EXPECT_TRUE(layers.count(e.layer)) << e.layer;
         EXPECT_TRUE(rows.insert(e.layer).second) << "two rows for " << e.layer;
-        for (const char* to : e.may_include) EXPECT_TRUE(layers.count(to)) << e.layer << " -> " << to;
+        for (const char* to : e.may_include)
+            EXPECT_TRUE(layers.count(to)) << e.layer << " -> " << to;
     }
     EXPECT_EQ(rows, layers);
     EXPECT_FALSE(kernel_headers().empty());
@@ -237,7 +250,8 @@ TEST(Layers, ClassifiesPaths)
         {"objectsx/a.h", ""},
         {"list.h", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(layer_of(c.path, kernel), c.layer) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(layer_of(c.path, kernel), c.layer) << c.path;
     EXPECT_TRUE(allowed("base", "platform-kernel"));
     EXPECT_FALSE(allowed("base", "platform-display"));
     EXPECT_FALSE(allowed("objects", "tovak"));
@@ -260,7 +274,8 @@ TEST(Layers, ReadsQuotedIncludesOnly)
         {"#define INCLUDE \"x.h\"", ""},
         {"#include \"unterminated.h", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(quoted_include(c.line), c.header) << c.line;
+    for (const Case& c : cases)
+        EXPECT_EQ(quoted_include(c.line), c.header) << c.line;
 }
 
 TEST(Layers, IncludesRunDownwardOnly)

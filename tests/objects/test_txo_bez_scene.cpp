@@ -24,150 +24,154 @@ namespace {
 
 class TxoBezScene : public ::testing::Test {
 protected:
-  std::string path = scenetest::temp_path("txo_bez");
+    std::string path = scenetest::temp_path("txo_bez");
 
-  void SetUp() override
-  {
-    objects_reset();
-    ASSERT_EQ(obj_register_classes(), 1);
-    pkl_main_id = pkl_new();
-  }
-  void TearDown() override
-  {
-    clear_world();
-    pkl_reset();
-    obj_classes_reset();
-    std::remove(path.c_str());
-    tree_pool_free();
-    list_pool_free();
-  }
-  static void clear_world()
-  {
-    // Cameras first: they delete the texture objects they hold.
-    for (int pass = 0; pass < 2; pass++)
-      for (ListNode *n = ObjectWorld; n;) {
-        QVL_OBJEKT *o = reinterpret_cast<QVL_OBJEKT *>(n->data);
-        n = n->next;
-        if (pass == 1 || obj_get_type(o) == CLS_KAMERA) {
-          obj_delete(o);
-          n = ObjectWorld;
-        }
-      }
-  }
-  static QVL_OBJEKT *named(int cls, const char *name)
-  {
-    QVL_OBJEKT *o = obj_create(cls);
-    if (o) obj_set_name(o, name);
-    return o;
-  }
-  int write(const std::vector<QVL_OBJEKT *> &objects, uint32_t *code)
-  {
-    ListNode *l = nullptr;
-    for (QVL_OBJEKT *o : objects) list_append(&l, reinterpret_cast<intptr_t>(o));
-    int ok = scn_write_scene(path.c_str(), code, l);
-    list_free(l);
-    return ok;
-  }
-  static GEO_OBJEKT *find(const char *name) { return GEO(obj_find_exact(name)); }
+    void SetUp() override
+    {
+        objects_reset();
+        ASSERT_EQ(obj_register_classes(), 1);
+        pkl_main_id = pkl_new();
+    }
+    void TearDown() override
+    {
+        clear_world();
+        pkl_reset();
+        obj_classes_reset();
+        std::remove(path.c_str());
+        tree_pool_free();
+        list_pool_free();
+    }
+    static void clear_world()
+    {
+        // Cameras first: they delete the texture objects they hold.
+        for (int pass = 0; pass < 2; pass++)
+            for (ListNode* n = ObjectWorld; n;) {
+                QVL_OBJEKT* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
+                n = n->next;
+                if (pass == 1 || obj_get_type(o) == CLS_KAMERA) {
+                    obj_delete(o);
+                    n = ObjectWorld;
+                }
+            }
+    }
+    static QVL_OBJEKT* named(int cls, const char* name)
+    {
+        QVL_OBJEKT* o = obj_create(cls);
+        if (o)
+            obj_set_name(o, name);
+        return o;
+    }
+    int write(const std::vector<QVL_OBJEKT*>& objects, uint32_t* code)
+    {
+        ListNode* l = nullptr;
+        for (QVL_OBJEKT* o : objects)
+            list_append(&l, reinterpret_cast<intptr_t>(o));
+        int ok = scn_write_scene(path.c_str(), code, l);
+        list_free(l);
+        return ok;
+    }
+    static GEO_OBJEKT* find(const char* name) { return GEO(obj_find_exact(name)); }
 };
 
 // The writer's form for a texture object without material: the TXO1 chunk
 // with the material identifier 0xFFFFFFFF, which the reader takes as none.
 TEST_F(TxoBezScene, TextureObjectsWithoutMaterialAreSavedAndReadBack)
 {
-  QVL_OBJEKT *holz = named(CLS_TEXTUR_MAT, "Holz");
-  GEO_OBJEKT *lost = GEO(named(CLS_TEXTUR_OBJ, "x"));
-  txo_set_material(lost, holz);
-  txo_set_kind(lost, TXO_SPHERE);
-  txo_set_projection(lost, 0.25f, 0.5f, 0.5f, 0.25f);
-  obj_delete(holz);  // deleted: the texture object lets go of it
-  ASSERT_EQ(txo_get_material(lost), nullptr);
-  obj_set_name(&lost->obj, "Verwaist");
-  GEO_OBJEKT *never = GEO(named(CLS_TEXTUR_OBJ, "Nie"));
-  QVL_OBJEKT *plain = named(CLS_GRUND_MAT, "Grau");
+    QVL_OBJEKT* holz = named(CLS_TEXTUR_MAT, "Holz");
+    GEO_OBJEKT* lost = GEO(named(CLS_TEXTUR_OBJ, "x"));
+    txo_set_material(lost, holz);
+    txo_set_kind(lost, TXO_SPHERE);
+    txo_set_projection(lost, 0.25f, 0.5f, 0.5f, 0.25f);
+    obj_delete(holz);  // deleted: the texture object lets go of it
+    ASSERT_EQ(txo_get_material(lost), nullptr);
+    obj_set_name(&lost->obj, "Verwaist");
+    GEO_OBJEKT* never = GEO(named(CLS_TEXTUR_OBJ, "Nie"));
+    QVL_OBJEKT* plain = named(CLS_GRUND_MAT, "Grau");
 
-  uint32_t code = 99;
-  ASSERT_EQ(write({&lost->obj, &never->obj, plain}, &code), 1) << code;
-  // A second save of the same scene works as well.
-  ASSERT_EQ(write({&lost->obj, &never->obj, plain}, &code), 1) << code;
-  clear_world();
+    uint32_t code = 99;
+    ASSERT_EQ(write({&lost->obj, &never->obj, plain}, &code), 1) << code;
+    // A second save of the same scene works as well.
+    ASSERT_EQ(write({&lost->obj, &never->obj, plain}, &code), 1) << code;
+    clear_world();
 
-  ASSERT_EQ(scn_read_scene(path.c_str(), &code, 1), 1) << code;
-  GEO_OBJEKT *back = find("Verwaist");
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(obj_get_type(&back->obj), CLS_TEXTUR_OBJ);
-  EXPECT_EQ(txo_get_kind(back), TXO_SPHERE);
-  EXPECT_EQ(txo_get_material(back), nullptr);
-  float u, v, du, dv;
-  txo_get_projection(back, &u, &v, &du, &dv);
-  EXPECT_EQ(u, 0.25f);
-  EXPECT_EQ(dv, 0.25f);
-  ASSERT_NE(find("Nie"), nullptr);
-  EXPECT_EQ(txo_get_material(find("Nie")), nullptr);
+    ASSERT_EQ(scn_read_scene(path.c_str(), &code, 1), 1) << code;
+    GEO_OBJEKT* back = find("Verwaist");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(obj_get_type(&back->obj), CLS_TEXTUR_OBJ);
+    EXPECT_EQ(txo_get_kind(back), TXO_SPHERE);
+    EXPECT_EQ(txo_get_material(back), nullptr);
+    float u, v, du, dv;
+    txo_get_projection(back, &u, &v, &du, &dv);
+    EXPECT_EQ(u, 0.25f);
+    EXPECT_EQ(dv, 0.25f);
+    ASSERT_NE(find("Nie"), nullptr);
+    EXPECT_EQ(txo_get_material(find("Nie")), nullptr);
 }
 
 TEST_F(TxoBezScene, CameraWhoseTextureMaterialWasDeletedStillSaves)
 {
-  GEO_OBJEKT *cam = GEO(named(CLS_KAMERA, "Kamera"));
-  QVL_OBJEKT *sky = named(CLS_TEXTUR_MAT, "Himmel");
-  ASSERT_EQ(mat_assign_to(sky, cam), 1);
-  ASSERT_NE(kam_get_material(cam), nullptr);
-  obj_delete(sky);
-  EXPECT_EQ(cam->material, nullptr);
-  std::vector<QVL_OBJEKT *> scene;
-  for (ListNode *n = ObjectWorld; n; n = n->next) scene.push_back(reinterpret_cast<QVL_OBJEKT *>(n->data));
-  uint32_t code = 99;
-  ASSERT_EQ(write(scene, &code), 1) << code;
-  clear_world();
-  ASSERT_EQ(scn_read_scene(path.c_str(), &code, 1), 1) << code;
-  GEO_OBJEKT *back = find("Kamera");
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(kam_get_material(back), nullptr);
+    GEO_OBJEKT* cam = GEO(named(CLS_KAMERA, "Kamera"));
+    QVL_OBJEKT* sky = named(CLS_TEXTUR_MAT, "Himmel");
+    ASSERT_EQ(mat_assign_to(sky, cam), 1);
+    ASSERT_NE(kam_get_material(cam), nullptr);
+    obj_delete(sky);
+    EXPECT_EQ(cam->material, nullptr);
+    std::vector<QVL_OBJEKT*> scene;
+    for (ListNode* n = ObjectWorld; n; n = n->next)
+        scene.push_back(reinterpret_cast<QVL_OBJEKT*>(n->data));
+    uint32_t code = 99;
+    ASSERT_EQ(write(scene, &code), 1) << code;
+    clear_world();
+    ASSERT_EQ(scn_read_scene(path.c_str(), &code, 1), 1) << code;
+    GEO_OBJEKT* back = find("Kamera");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(kam_get_material(back), nullptr);
 }
 
 TEST_F(TxoBezScene, BezierNetsAndNetlessSurfacesReadBack)
 {
-  GEO_OBJEKT *bez = GEO(named(CLS_BEZIER, "Dach"));
-  char msg[200] = "";
-  ASSERT_EQ(bez_build_flat(bez, 2.0f, 1.0f, 4, 3, msg), 1);
-  Vec3 up = {0.2f, 0.0f, 0.8f};
-  geo_set_point(bez, 5, &up);
-  bez_set_resolution(bez, 6);
-  ASSERT_EQ(bez_resize_net(bez, 9, 7), 1);
-  bez_set_plot_flags(bez, BEZ_PLOT_SURFACE);
-  float want[3];
-  bez_surface_point(bez, 0.4f, 0.6f, want);
-  GEO_OBJEKT *empty = GEO(named(CLS_BEZIER, "Leer"));
-  bez_set_resolution(empty, 2);
+    GEO_OBJEKT* bez = GEO(named(CLS_BEZIER, "Dach"));
+    char msg[200] = "";
+    ASSERT_EQ(bez_build_flat(bez, 2.0f, 1.0f, 4, 3, msg), 1);
+    Vec3 up = {0.2f, 0.0f, 0.8f};
+    geo_set_point(bez, 5, &up);
+    bez_set_resolution(bez, 6);
+    ASSERT_EQ(bez_resize_net(bez, 9, 7), 1);
+    bez_set_plot_flags(bez, BEZ_PLOT_SURFACE);
+    float want[3];
+    bez_surface_point(bez, 0.4f, 0.6f, want);
+    GEO_OBJEKT* empty = GEO(named(CLS_BEZIER, "Leer"));
+    bez_set_resolution(empty, 2);
 
-  uint32_t code = 99;
-  ASSERT_EQ(write({&bez->obj, &empty->obj}, &code), 1) << code;
-  clear_world();
-  ASSERT_EQ(scn_read_scene(path.c_str(), &code, 1), 1) << code;
+    uint32_t code = 99;
+    ASSERT_EQ(write({&bez->obj, &empty->obj}, &code), 1) << code;
+    clear_world();
+    ASSERT_EQ(scn_read_scene(path.c_str(), &code, 1), 1) << code;
 
-  GEO_OBJEKT *back = find("Dach");
-  ASSERT_NE(back, nullptr);
-  int nx, ny, rx, ry;
-  bez_get_net_size(back, &nx, &ny, &rx, &ry);
-  EXPECT_EQ(nx, 4);
-  EXPECT_EQ(ny, 3);
-  EXPECT_EQ(rx, 9);
-  EXPECT_EQ(ry, 7);
-  EXPECT_EQ(bez_get_resolution(back), 6u);
-  EXPECT_EQ(bez_get_plot_flags(back), BEZ_PLOT_SURFACE);
-  EXPECT_EQ(BEZ(back)->surface.count, 63);
-  float got[3];
-  ASSERT_EQ(bez_surface_point(back, 0.4f, 0.6f, got), 1);
-  for (int c = 0; c < 3; c++) EXPECT_NEAR(got[c], want[c], 1e-5) << c;
-  // Set up from the stored points, the editing path stays closed.
-  EXPECT_EQ(bez_set_net_size(back, 3, 3), 0);
+    GEO_OBJEKT* back = find("Dach");
+    ASSERT_NE(back, nullptr);
+    int nx, ny, rx, ry;
+    bez_get_net_size(back, &nx, &ny, &rx, &ry);
+    EXPECT_EQ(nx, 4);
+    EXPECT_EQ(ny, 3);
+    EXPECT_EQ(rx, 9);
+    EXPECT_EQ(ry, 7);
+    EXPECT_EQ(bez_get_resolution(back), 6u);
+    EXPECT_EQ(bez_get_plot_flags(back), BEZ_PLOT_SURFACE);
+    EXPECT_EQ(BEZ(back)->surface.count, 63);
+    float got[3];
+    ASSERT_EQ(bez_surface_point(back, 0.4f, 0.6f, got), 1);
+    for (int c = 0; c < 3; c++)
+        EXPECT_NEAR(got[c], want[c], 1e-5) << c;
+    // Set up from the stored points, the editing path stays closed.
+    EXPECT_EQ(bez_set_net_size(back, 3, 3), 0);
 
-  GEO_OBJEKT *none = find("Leer");
-  ASSERT_NE(none, nullptr);
-  EXPECT_EQ(bez_has_net(none), 0);
-  EXPECT_EQ(bez_get_resolution(none), 2u);
-  // Still netless: it can get its net now.
-  EXPECT_EQ(bez_set_net_size(none, 2, 2), 1);
+    GEO_OBJEKT* none = find("Leer");
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(bez_has_net(none), 0);
+    EXPECT_EQ(bez_get_resolution(none), 2u);
+    // Still netless: it can get its net now.
+    EXPECT_EQ(bez_set_net_size(none, 2, 2), 1);
 }
 
 }  // namespace

@@ -17,8 +17,7 @@ struct CmapTestPicture {
 };
 
 // Indices below index_range (default: the colour count) from a fixed seed.
-inline CmapTestPicture cmap_test_picture(int h, int w, int colours, int type, int index_range = 0,
-                                         uint32_t seed = 7)
+inline CmapTestPicture cmap_test_picture(int h, int w, int colours, int type, int index_range = 0, uint32_t seed = 7)
 {
     CmapTestPicture p;
     p.height = h, p.width = w, p.colours = colours, p.type = type;

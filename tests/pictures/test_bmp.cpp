@@ -15,7 +15,10 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 
 void put16(Bytes& d, uint32_t v) { d.insert(d.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void put32(Bytes& d, uint32_t v) { d.insert(d.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+void put32(Bytes& d, uint32_t v)
+{
+    d.insert(d.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+}
 
 // A BMP of the given header fields; the rows are given as stored.
 struct BmpLayout {
@@ -160,7 +163,8 @@ TEST(BmpPicture, MalformedFilesGiveTheError)
     const Case cases[] = {
         {"24 bits", layout([](BmpLayout& s) { s.bits = 24; }), "BMP-Bild zuviele Bitplanes"},
         {"3 bits", layout([](BmpLayout& s) { s.bits = 3; }), "Datei nicht korrekt"},
-        {"run-length coded", layout([](BmpLayout& s) { s.compression = 1; }), "BMP-Bild: Kompression nicht unterstuetzt"},
+        {"run-length coded", layout([](BmpLayout& s) { s.compression = 1; }),
+         "BMP-Bild: Kompression nicht unterstuetzt"},
         {"colours used past the palette", layout([](BmpLayout& s) { s.used = 100000; }), "Datei nicht korrekt"},
         {"short rows", layout([](BmpLayout& s) { s.rows.resize(7); }), "BMP-Bild: lese-fehler"},
         {"huge height", layout([](BmpLayout& s) { s.height = 0x7FFFFFFF; }), "BMP-Bild: lese-fehler"},

@@ -17,10 +17,7 @@ namespace {
 bool have_netpbm() { return tool_on_path("ilbmtoppm") && tool_on_path("ppmtoilbm"); }
 
 // ImageMagick's own convert (not some other program of that name).
-bool have_imagemagick()
-{
-    return std::system("convert -version 2>/dev/null | grep -q ImageMagick") == 0;
-}
+bool have_imagemagick() { return std::system("convert -version 2>/dev/null | grep -q ImageMagick") == 0; }
 
 bool run(const std::string& cmd) { return std::system((cmd + " 2>/dev/null").c_str()) == 0; }
 
@@ -118,10 +115,8 @@ TEST(IffInterop, NetpbmReadsOurPictures)
         int colours, type, range, tolerance;
     };
     const Case cases[] = {
-        {"2 colours", 2, CMAP_TYPE_IFF, 2, 0},
-        {"5 colours", 5, CMAP_TYPE_IFF, 5, 0},
-        {"256 colours", 256, CMAP_TYPE_IFF, 256, 0},
-        {"HAM6", 16, CMAP_TYPE_IFF_HAM, 64, 15},
+        {"2 colours", 2, CMAP_TYPE_IFF, 2, 0},       {"5 colours", 5, CMAP_TYPE_IFF, 5, 0},
+        {"256 colours", 256, CMAP_TYPE_IFF, 256, 0}, {"HAM6", 16, CMAP_TYPE_IFF_HAM, 64, 15},
         {"HAM8", 64, CMAP_TYPE_IFF_HAM8, 256, 3},
     };
     for (const Case& c : cases) {

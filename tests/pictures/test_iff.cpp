@@ -86,7 +86,7 @@ TEST(IffByteRun1, RoundTripsRowsOfEveryShape)
             Bytes row(static_cast<size_t>(len));
             for (int i = 0; i < len; i++) {
                 seed = seed * 1103515245u + 12345u;
-                row[static_cast<size_t>(i)] = kind == 0 ? uint8_t(seed >> 16)           // noise
+                row[static_cast<size_t>(i)] = kind == 0   ? uint8_t(seed >> 16)         // noise
                                               : kind == 1 ? uint8_t(i / 7)              // runs
                                                           : uint8_t((seed >> 16) & 1);  // short runs
             }
@@ -252,10 +252,14 @@ TEST(Iff24Picture, HeaderLayoutAndSizesAtClose)
     ASSERT_GE(d.size(), 48u);
     const Bytes header(d.begin(), d.begin() + 48);
     auto be32 = [](uint32_t v) { return Bytes{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; };
-    const Bytes expect = cat({{'F', 'O', 'R', 'M'}, be32(uint32_t(d.size() - 8)), {'I', 'L', 'B', 'M'},
-                              {'B', 'M', 'H', 'D'}, be32(20),
+    const Bytes expect = cat({{'F', 'O', 'R', 'M'},
+                              be32(uint32_t(d.size() - 8)),
+                              {'I', 'L', 'B', 'M'},
+                              {'B', 'M', 'H', 'D'},
+                              be32(20),
                               {0, 3, 0, 3, 0, 0, 0, 0, 24, 0, 1, 0, 0, 0, 10, 11, 0, 3, 0, 3},
-                              {'B', 'O', 'D', 'Y'}, be32(uint32_t(d.size() - 48))});
+                              {'B', 'O', 'D', 'Y'},
+                              be32(uint32_t(d.size() - 48))});
     EXPECT_EQ(header, expect);
     EXPECT_EQ(d.size() % 2, 0u);
     RgbPicture q;
@@ -353,8 +357,8 @@ TEST(IffCmapPicture, RoundTripsTypes5To7)
         int colours, type, planes, w;
     };
     const Case cases[] = {
-        {2, CMAP_TYPE_IFF, 1, 1},      {3, CMAP_TYPE_IFF, 2, 17},   {16, CMAP_TYPE_IFF, 4, 33},
-        {256, CMAP_TYPE_IFF, 8, 200},  {16, CMAP_TYPE_IFF_HAM, 6, 20}, {5, CMAP_TYPE_IFF_HAM, 6, 1},
+        {2, CMAP_TYPE_IFF, 1, 1},        {3, CMAP_TYPE_IFF, 2, 17},      {16, CMAP_TYPE_IFF, 4, 33},
+        {256, CMAP_TYPE_IFF, 8, 200},    {16, CMAP_TYPE_IFF_HAM, 6, 20}, {5, CMAP_TYPE_IFF_HAM, 6, 1},
         {64, CMAP_TYPE_IFF_HAM8, 8, 41},
     };
     for (const Case& c : cases) {
@@ -413,8 +417,8 @@ Bytes ilbm(const std::vector<std::pair<std::string, Bytes>>& chunks)
 
 Bytes bmhd(int w, int h, int planes, int masking = 0, int compression = 0)
 {
-    return {0, uint8_t(w), 0, uint8_t(h), 0, 0, 0, 0, uint8_t(planes), uint8_t(masking), uint8_t(compression), 0,
-            0, 0, 10, 11, 0, uint8_t(w), 0, uint8_t(h)};
+    return {0, uint8_t(w), 0, uint8_t(h), 0,  0, 0,          0, uint8_t(planes), uint8_t(masking), uint8_t(compression),
+            0, 0,          0, 10,         11, 0, uint8_t(w), 0, uint8_t(h)};
 }
 
 }  // namespace
@@ -449,8 +453,7 @@ TEST(IffCmapPicture, MalformedFilesGiveTheError)
     const Case cases[] = {
         {"nine planes", ilbm({{"BMHD", bmhd(2, 1, 9)}, {"CMAP", cmap2}, {"BODY", {}}}), "IFF-Bild zuviele Bitplanes"},
         {"no CMAP", ilbm({{"BMHD", bmhd(2, 1, 1)}, {"BODY", {0, 0}}}), "Datei nicht korrekt"},
-        {"BODY before BMHD", ilbm({{"BODY", {0, 0}}, {"BMHD", bmhd(2, 1, 1)}, {"CMAP", cmap2}}),
-         "Datei nicht korrekt"},
+        {"BODY before BMHD", ilbm({{"BODY", {0, 0}}, {"BMHD", bmhd(2, 1, 1)}, {"CMAP", cmap2}}), "Datei nicht korrekt"},
         {"no planes", ilbm({{"BMHD", bmhd(2, 1, 0)}, {"CMAP", cmap2}, {"BODY", {}}}), "Datei nicht korrekt"},
         {"short BMHD", ilbm({{"BMHD", Bytes(10, 1)}, {"CMAP", cmap2}, {"BODY", {}}}), "Datei nicht korrekt"},
         {"ends before BODY", ilbm({{"BMHD", bmhd(2, 1, 1)}, {"CMAP", cmap2}}), "Datei nicht korrekt"},

@@ -23,8 +23,8 @@ TEST(PictureTypes, ListAndNames)
     EXPECT_EQ(types[4], 9);
     EXPECT_EQ(types[5], -1);
 
-    const std::pair<int, const char*> names[] = {{0, "KALTO"}, {1, "unknown"}, {2, "IFF24"}, {3, "RGB"},
-                                                 {4, "unknown"}, {9, "JPEG"},  {10, "TIFF24"}, {-1, "unknown"}};
+    const std::pair<int, const char*> names[] = {{0, "KALTO"},   {1, "unknown"}, {2, "IFF24"},   {3, "RGB"},
+                                                 {4, "unknown"}, {9, "JPEG"},    {10, "TIFF24"}, {-1, "unknown"}};
     for (const auto& [type, name] : names)
         EXPECT_STREQ(img_type_name(type), name) << type;
 }

@@ -70,7 +70,9 @@ TEST(TcmpPicture, MalformedFiles)
     const Case cases[] = {
         {"short header", {'T', 'C', 'M', 'P', 0, 4, 0, 1}, false, "Unbekannter Typ"},
         {"other type number", {'T', 'C', 'M', 'P', 0, 5, 0, 1, 0, 1, 0, 2}, false, "Unbekannter Typ"},
-        {"colour count past the palette", {'T', 'C', 'M', 'P', 0, 4, 0, 1, 0, 1, 0xFF, 0xFF}, false,
+        {"colour count past the palette",
+         {'T', 'C', 'M', 'P', 0, 4, 0, 1, 0, 1, 0xFF, 0xFF},
+         false,
          "Datei nicht korrekt"},
         {"width 0", {'T', 'C', 'M', 'P', 0, 4, 0, 0, 0, 1, 0, 2}, false, "Datei nicht korrekt"},
         {"truncated palette", {'T', 'C', 'M', 'P', 0, 4, 0, 1, 0, 1, 0, 2, 1, 2, 3}, true, "Datei nicht korrekt"},
@@ -106,7 +108,7 @@ TEST(CmapDispatch, NamesListsAndLimits)
     struct Limits {
         int type, ok, min, max, ham;
     };
-    const Limits limits[] = {{3, 0, 0, 0, 0}, {4, 1, 2, 256, 0}, {5, 1, 2, 256, 0}, {6, 1, 2, 16, 1},
+    const Limits limits[] = {{3, 0, 0, 0, 0},  {4, 1, 2, 256, 0},   {5, 1, 2, 256, 0}, {6, 1, 2, 16, 1},
                              {7, 1, 2, 64, 2}, {8, 1, 256, 256, 0}, {9, 0, 0, 0, 0}};
     for (const Limits& l : limits) {
         int mn = 0, mx = 0, ham = 9;

@@ -88,8 +88,8 @@ std::vector<uint8_t> make_tiff(bool intel, const std::vector<std::vector<uint8_t
 // The fields of a plain RGB picture.
 std::vector<Field> rgb_fields(int w, int h, int rows, int compression)
 {
-    return {{256, SHORT, {uint32_t(w)}}, {257, SHORT, {uint32_t(h)}},       {258, SHORT, {8, 8, 8}},
-            {259, SHORT, {uint32_t(compression)}}, {262, SHORT, {2}}, {277, SHORT, {3}},
+    return {{256, SHORT, {uint32_t(w)}},           {257, SHORT, {uint32_t(h)}}, {258, SHORT, {8, 8, 8}},
+            {259, SHORT, {uint32_t(compression)}}, {262, SHORT, {2}},           {277, SHORT, {3}},
             {278, LONG, {uint32_t(rows)}}};
 }
 
@@ -209,21 +209,21 @@ TEST(TiffWrite, HeaderStripAndDirectory)
     for (int k = 0; k < 19; k++)
         EXPECT_EQ(le16(f, ifd + 2 + 12 * k), tags[k]) << k;
     auto value = [&](int k) { return le32(f, ifd + 2 + 12 * k + 8); };
-    EXPECT_EQ(value(2), 3u);                    // width
-    EXPECT_EQ(value(3), 2u);                    // height
-    EXPECT_EQ(value(4), values);                // BitsPerSample at the first value
+    EXPECT_EQ(value(2), 3u);      // width
+    EXPECT_EQ(value(3), 2u);      // height
+    EXPECT_EQ(value(4), values);  // BitsPerSample at the first value
     EXPECT_EQ(le16(f, values), 8u);
     EXPECT_EQ(le16(f, values + 4), 8u);
-    EXPECT_EQ(value(5), 32773u);                // PackBits
-    EXPECT_EQ(value(8), 8u);                    // the one strip offset in its entry
-    EXPECT_EQ(value(11), 1137u);                // rows per strip: 10240 / (3 x 3)
-    EXPECT_EQ(value(12), strip.size());         // the one byte count in its entry
-    EXPECT_EQ(value(13), values + 6);           // XResolution behind the SHORTs
+    EXPECT_EQ(value(5), 32773u);         // PackBits
+    EXPECT_EQ(value(8), 8u);             // the one strip offset in its entry
+    EXPECT_EQ(value(11), 1137u);         // rows per strip: 10240 / (3 x 3)
+    EXPECT_EQ(value(12), strip.size());  // the one byte count in its entry
+    EXPECT_EQ(value(13), values + 6);    // XResolution behind the SHORTs
     EXPECT_EQ(le32(f, values + 6), 2953u);
     EXPECT_EQ(le32(f, values + 10), 100u);
-    EXPECT_EQ(value(17), values + 22);          // Software
+    EXPECT_EQ(value(17), values + 22);  // Software
     EXPECT_STREQ(reinterpret_cast<const char*>(f.data() + values + 22), "QUARVEL V 3.0");
-    EXPECT_EQ(value(18), values + 36);          // DateTime "YYYY:MM:DD HH:MM:SS"
+    EXPECT_EQ(value(18), values + 36);  // DateTime "YYYY:MM:DD HH:MM:SS"
     std::string date(reinterpret_cast<const char*>(f.data() + values + 36));
     ASSERT_EQ(date.size(), 19u);
     EXPECT_EQ(date[4], ':');
@@ -317,7 +317,8 @@ TEST(TiffRead, RefusedAndDamagedFiles)
         {"fill order", {{266, SHORT, {2}}}, "Dieser Datenaufbau (Fillorder != 1) wird nicht unterstützt!"},
         {"planes", {{284, SHORT, {2}}}, "Die Aufteilung in Farbebenen wird nicht unterstützt!"},
         {"extra samples", {{338, SHORT, {2}}}, "ExtraSamples werden nicht unterstützt!"},
-        {"extra sample of no given meaning", {{277, SHORT, {4}}, {258, SHORT, {8, 8, 8, 8}}, {338, SHORT, {0}}},
+        {"extra sample of no given meaning",
+         {{277, SHORT, {4}}, {258, SHORT, {8, 8, 8, 8}}, {338, SHORT, {0}}},
          broken},
         {"tiles", {{322, SHORT, {16}}}, "Dieser Bildaufbau (Tiled Image) wird nicht unterstützt!"},
         {"CMYK", {{262, SHORT, {5}}}, "CMYK-Farbformat wird nicht unterstützt!"},

@@ -84,10 +84,7 @@ inline void write_file_bytes(const std::string& path, const std::vector<uint8_t>
 }
 
 inline uint32_t le16(const std::vector<uint8_t>& d, size_t at) { return d[at] | d[at + 1] << 8; }
-inline uint32_t le32(const std::vector<uint8_t>& d, size_t at)
-{
-    return le16(d, at) | le16(d, at + 2) << 16;
-}
+inline uint32_t le32(const std::vector<uint8_t>& d, size_t at) { return le16(d, at) | le16(d, at + 2) << 16; }
 inline uint32_t be16(const std::vector<uint8_t>& d, size_t at) { return d[at] << 8 | d[at + 1]; }
 
 // True when the program is found on PATH.

@@ -163,8 +163,8 @@ TEST_F(PlatCaption, EraseFillsInvalidatedPartWithClassBrush)
     struct Case {
         const char* cls;
         BOOL erase;
-        BYTE inside;     // expected inside the invalidated rectangle
-        BOOL f_erase;    // expected PAINTSTRUCT.fErase
+        BYTE inside;   // expected inside the invalidated rectangle
+        BOOL f_erase;  // expected PAINTSTRUCT.fErase
     } cases[] = {
         {"bg_grey", TRUE, k_grey, FALSE},
         {"bg_black", TRUE, k_black, FALSE},
@@ -193,9 +193,9 @@ TEST_F(PlatCaption, EraseFillsInvalidatedPartWithClassBrush)
         auto client = [&](int x, int y) { return buf[(oy + y) * w + ox + x]; };
         EXPECT_EQ(client(10, 5), c.inside);
         EXPECT_EQ(client(29, 24), c.inside);
-        EXPECT_EQ(client(9, 5), 77);   // just outside: left
-        EXPECT_EQ(client(30, 24), 77); // right
-        EXPECT_EQ(client(10, 25), 77); // below
+        EXPECT_EQ(client(9, 5), 77);    // just outside: left
+        EXPECT_EQ(client(30, 24), 77);  // right
+        EXPECT_EQ(client(10, 25), 77);  // below
         DestroyWindow(hwnd);
     }
 }
@@ -206,8 +206,8 @@ TEST_F(PlatCaption, NewWindowIsErasedWithItsBrush)
     Snapshot s = shot(hwnd);
     EXPECT_EQ(s.at(1, 20), k_black);
     EXPECT_EQ(s.at(98, 78), k_black);
-    EXPECT_EQ(s.at(0, 40), k_black);   // the border line
-    EXPECT_EQ(s.at(50, 10), k_navy);   // the caption is not erased
+    EXPECT_EQ(s.at(0, 40), k_black);  // the border line
+    EXPECT_EQ(s.at(50, 10), k_navy);  // the caption is not erased
 }
 
 // Headless, the window manager opens the (empty) presenter with the first

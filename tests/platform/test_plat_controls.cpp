@@ -30,11 +30,8 @@ LRESULT parent_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         if (LOWORD(wp) == g_destroy_bar_on)
             DestroyWindow(reinterpret_cast<HWND>(lp));
         return 0;
-    case WM_COMMAND:
-        g_commands.push_back(LOWORD(wp));
-        return 0;
-    default:
-        return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_COMMAND: g_commands.push_back(LOWORD(wp)); return 0;
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
     }
 }
 
@@ -159,14 +156,26 @@ TEST_F(PlatControls, EditKeepsUtf8CharactersWhole)
 // than size - 1 bytes, and never half a character.
 TEST_F(PlatControls, WindowTextKeepsUtf8CharactersWhole)
 {
-    SetWindowTextA(parent, "Gr\xC3\xB6\xC3\x9F" "e");  // "Größe"
+    SetWindowTextA(parent,
+                   "Gr\xC3\xB6\xC3\x9F"
+                   "e");  // "Größe"
     struct {
         int size;
         int copied;
         const char* text;
     } cases[] = {
-        {1, 0, ""}, {3, 2, "Gr"}, {4, 2, "Gr"}, {5, 4, "Gr\xC3\xB6"}, {6, 4, "Gr\xC3\xB6"},
-        {7, 6, "Gr\xC3\xB6\xC3\x9F"}, {8, 7, "Gr\xC3\xB6\xC3\x9F" "e"}, {50, 7, "Gr\xC3\xB6\xC3\x9F" "e"},
+        {1, 0, ""},
+        {3, 2, "Gr"},
+        {4, 2, "Gr"},
+        {5, 4, "Gr\xC3\xB6"},
+        {6, 4, "Gr\xC3\xB6"},
+        {7, 6, "Gr\xC3\xB6\xC3\x9F"},
+        {8, 7,
+         "Gr\xC3\xB6\xC3\x9F"
+         "e"},
+        {50, 7,
+         "Gr\xC3\xB6\xC3\x9F"
+         "e"},
     };
     for (const auto& c : cases) {
         std::vector<char> buf(static_cast<size_t>(c.size) + 1, '#');
@@ -209,8 +218,8 @@ TEST_F(PlatControls, EditSubclassedThroughWindowProc)
 
 TEST_F(PlatControls, ScrollCodesInWindowsOrder)
 {
-    const int codes[] = {SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBPOSITION,
-                         SB_THUMBTRACK, SB_TOP, SB_BOTTOM, SB_ENDSCROLL};
+    const int codes[] = {SB_LINEUP,     SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBPOSITION,
+                         SB_THUMBTRACK, SB_TOP,      SB_BOTTOM, SB_ENDSCROLL};
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(codes[i], i);
     EXPECT_EQ(WM_HSCROLL, 0x114u);

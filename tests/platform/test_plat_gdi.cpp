@@ -380,8 +380,8 @@ TEST_F(PlatGdi, DibRowsAreMatchedOrTakenAsIndices)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     // Rows of 9 bytes padded to 12: bottom row first, blue green red.
-    const BYTE rgb[24] = {0, 0, 250, 0, 250, 0, 250, 0, 0, 0, 0, 0,       // bottom: red, green, blue
-                          255, 255, 255, 0, 0, 0, 190, 190, 190, 0, 0, 0};  // top: white, black, grey
+    const BYTE rgb[24] = {0,   0,   250, 0, 250, 0, 250, 0,   0,   0, 0, 0,   // bottom: red, green, blue
+                          255, 255, 255, 0, 0,   0, 190, 190, 190, 0, 0, 0};  // top: white, black, grey
     EXPECT_EQ(SetDIBitsToDevice(dc, 1, 1, 3, 2, 0, 0, 0, 2, rgb, &info, DIB_RGB_COLORS), 2);
     EXPECT_EQ(px(1, 1), 2);
     EXPECT_EQ(px(2, 1), 1);
@@ -429,7 +429,10 @@ TEST_F(PlatGdi, TextMetricsAndExtentsComeFromTheFont)
     EXPECT_EQ(sz.cx, 4 * tm.tmAveCharWidth);
     EXPECT_EQ(sz.cy, tm.tmHeight);
     // UTF-8: "Größe" has five characters in seven bytes.
-    ASSERT_TRUE(GetTextExtentPoint32A(dc, "GrÃ¶Ã" "e", 7, &sz));
+    ASSERT_TRUE(GetTextExtentPoint32A(dc,
+                                      "GrÃ¶Ã"
+                                      "e",
+                                      7, &sz));
     EXPECT_EQ(sz.cx, 5 * tm.tmAveCharWidth);
     int widths[3] = {};
     ASSERT_TRUE(GetCharWidthA(dc, 'a', 'c', widths));
@@ -467,8 +470,8 @@ TEST_F(PlatGdi, TextStandsOnItsBaselineWithoutAntialiasing)
                 ++others;
             }
         }
-    EXPECT_EQ(others, 0);      // two colours only
-    EXPECT_EQ(bottom, 19);     // capitals end on the row above the baseline
+    EXPECT_EQ(others, 0);   // two colours only
+    EXPECT_EQ(bottom, 19);  // capitals end on the row above the baseline
     EXPECT_LT(top, 20 - tm.tmAscent / 2);
     // Top alignment moves the same text down by the ascent.
     SetTextAlign(dc, TA_TOP);
@@ -629,7 +632,7 @@ TEST(PlatGdiDesktop, PaletteChangeRecoloursWhatIsDrawn)
     EXPECT_EQ(file[0], 'B');
     EXPECT_EQ(u32(18), 60);
     EXPECT_EQ(u32(22), 40);
-    EXPECT_EQ(file[54 + 100 * 4 + 1], 200);               // green of entry 100
+    EXPECT_EQ(file[54 + 100 * 4 + 1], 200);              // green of entry 100
     EXPECT_EQ(file[1078 + (40 - 1 - 5) * 60 + 5], 100);  // pixel (5, 5)
     remove(bmp.c_str());
     DeleteObject(pal);

@@ -30,10 +30,7 @@ protected:
         std::string cmd = "rm -rf '" + root + "'";
         EXPECT_EQ(system(cmd.c_str()), 0);
     }
-    void write(const std::string& host_path, const std::string& text)
-    {
-        std::ofstream(host_path) << text;
-    }
+    void write(const std::string& host_path, const std::string& text) { std::ofstream(host_path) << text; }
     std::string root;
 };
 
@@ -45,15 +42,15 @@ TEST_F(PlatKernel, PathsMapDrivesBackslashesAndCase)
         const char* suite;
         std::string host;
     } cases[] = {
-        {"q:\\scenes\\tmp.q3", root + "/Scenes/Tmp.Q3"},    // case found again
-        {"Q:/Scenes/Tmp.Q3", root + "/Scenes/Tmp.Q3"},      // written as it is
-        {"q:\\SCENES\\new.q3", root + "/Scenes/new.q3"},    // a new file in a found folder
+        {"q:\\scenes\\tmp.q3", root + "/Scenes/Tmp.Q3"},  // case found again
+        {"Q:/Scenes/Tmp.Q3", root + "/Scenes/Tmp.Q3"},    // written as it is
+        {"q:\\SCENES\\new.q3", root + "/Scenes/new.q3"},  // a new file in a found folder
         {"q:", root},
         {"q:\\..\\scenes\\.\\tmp.q3", root + "/Scenes/Tmp.Q3"},  // no way out of the drive's folder
         {"q:scenes\\..\\..\\Scenes\\tmp.q3", root + "/Scenes/Tmp.Q3"},
         {"q:\\scenes\\", root + "/Scenes/"},
         {"q:\\..", root},
-        {"/etc/hostname", "/etc/hostname"},                 // host path
+        {"/etc/hostname", "/etc/hostname"},  // host path
     };
     for (const auto& c : cases)
         EXPECT_EQ(plat_map_path(c.suite), c.host) << c.suite;
@@ -210,7 +207,8 @@ TEST_F(PlatKernel, MessageBoxAnswersAndTranscript)
     struct {
         UINT style;
         int answer;
-    } cases[] = {{MB_OK, IDOK}, {MB_OKCANCEL, IDOK}, {MB_YESNO, IDNO}, {MB_YESNOCANCEL, IDNO}, {MB_RETRYCANCEL, IDCANCEL}};
+    } cases[] = {
+        {MB_OK, IDOK}, {MB_OKCANCEL, IDOK}, {MB_YESNO, IDNO}, {MB_YESNOCANCEL, IDNO}, {MB_RETRYCANCEL, IDCANCEL}};
     for (const auto& c : cases)
         EXPECT_EQ(MessageBoxA(nullptr, "Text", "Titel", c.style), c.answer);
     plat_test_msgbox_answer(IDYES);

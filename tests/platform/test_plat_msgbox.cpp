@@ -18,8 +18,8 @@ std::vector<UINT> g_input;
 
 LRESULT app_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if ((msg >= WM_KEYDOWN && msg <= WM_CHAR) || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP ||
-        msg == WM_MOUSEMOVE || msg == WM_NCLBUTTONDOWN)
+    if ((msg >= WM_KEYDOWN && msg <= WM_CHAR) || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_MOUSEMOVE ||
+        msg == WM_NCLBUTTONDOWN)
         g_input.push_back(msg);
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
@@ -61,8 +61,8 @@ protected:
                                    nullptr, nullptr);
         field = CreateWindowExA(0, "edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 22, main_win, nullptr,
                                 nullptr, nullptr);
-        other = CreateWindowExA(0, "app", "Neben", WS_CAPTION | WS_SYSMENU, 600, 400, 300, 200, nullptr, nullptr, nullptr,
-                                nullptr);
+        other = CreateWindowExA(0, "app", "Neben", WS_CAPTION | WS_SYSMENU, 600, 400, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
         ASSERT_TRUE(main_win && field && other);
         ShowWindow(other, SW_SHOWNORMAL);
         ShowWindow(main_win, SW_SHOWNORMAL);
@@ -94,7 +94,7 @@ TEST(PlatMsgBoxHeadless, AnswersWithoutWindowScriptedFirstAndRecordsEverything)
         UINT style;
         int answer;
     };
-    const Case cases[] = {{MB_OK, IDOK},         {MB_OKCANCEL, IDOK},        {MB_YESNO, IDNO},
+    const Case cases[] = {{MB_OK, IDOK},          {MB_OKCANCEL, IDOK},        {MB_YESNO, IDNO},
                           {MB_YESNOCANCEL, IDNO}, {MB_RETRYCANCEL, IDCANCEL}, {MB_ABORTRETRYIGNORE, IDABORT}};
     for (const Case& c : cases)
         EXPECT_EQ(MessageBoxA(nullptr, "t", "T", c.style), c.answer) << c.style;
@@ -309,7 +309,12 @@ TEST_F(PlatMsgBox, AnOwnedBoxDisablesOnlyItsOwnerUnlessTaskModal)
 TEST_F(PlatMsgBox, LongTextWrapsWithinTheDesktop)
 {
     RECT one{}, many{}, word{};
-    auto measure = [](RECT* r) { return [r] { GetWindowRect(plat_test_msgbox_window(), r); press(IDOK); }; };
+    auto measure = [](RECT* r) {
+        return [r] {
+            GetWindowRect(plat_test_msgbox_window(), r);
+            press(IDOK);
+        };
+    };
     g_steps = {measure(&one)};
     box(MB_OK, "Kurz.");
     std::string words;

@@ -149,8 +149,8 @@ TEST_F(PlatPresent, ShownBeforeWaitingAndWhilePeeking)
 
     // While a program only peeks, the throttle decides, on the layer's clock.
     plat_test_virtual_time(true);
-    HWND other = CreateWindowExA(0, "p", "u", WS_CAPTION | WS_VISIBLE, 300, 300, 100, 80, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND other =
+        CreateWindowExA(0, "p", "u", WS_CAPTION | WS_VISIBLE, 300, 300, 100, 80, nullptr, nullptr, nullptr, nullptr);
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&m);
     plat_test_advance_time(20);

@@ -41,7 +41,7 @@ TEST_F(PlatQueue, PostedBeforeQuitBeforePaintBeforeTimer)
     plat_test_advance_time(0);  // paints now; the timer is not due yet
     g_seen.clear();
     InvalidateRect(hwnd, nullptr, FALSE);
-    Sleep(20);                  // the timer is due
+    Sleep(20);  // the timer is due
     PostQuitMessage(3);
     PostMessageA(hwnd, WM_USER, 0, 0);
     MSG m;

@@ -103,8 +103,8 @@ TEST_F(PlatWindows, MouseActivateDecidesTheZOrder)
 TEST_F(PlatWindows, MouseActivateOfAControlAsksItsWindow)
 {
     HWND back = make(0, 0, 200, 200);
-    HWND field = CreateWindowExA(0, "scrollbar", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 10, 10, 90, 16, back,
-                                 nullptr, nullptr, nullptr);
+    HWND field = CreateWindowExA(0, "scrollbar", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 10, 10, 90, 16, back, nullptr,
+                                 nullptr, nullptr);
     ASSERT_TRUE(field);
     HWND front = make(100, 100, 200, 200);
     POINT p{45, 8};  // on the track
@@ -242,11 +242,11 @@ TEST_F(PlatWindows, DesktopComposesWindowsBackToFront)
     ASSERT_EQ(plat_test_snapshot(nullptr, desk, &w, &h), 1);
     ASSERT_EQ(w, 1024);
     auto at = [&](int x, int y) { return desk[static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)]; };
-    EXPECT_EQ(at(5, 5), 8);      // the desktop
-    EXPECT_EQ(at(10, 10), 1);    // border line
-    EXPECT_EQ(at(30, 15), 9);    // the back window's caption: inactive
-    EXPECT_EQ(at(80, 45), 6);    // the top window's caption: active
-    EXPECT_EQ(at(90, 80), 77);   // the top window's own pixel
+    EXPECT_EQ(at(5, 5), 8);     // the desktop
+    EXPECT_EQ(at(10, 10), 1);   // border line
+    EXPECT_EQ(at(30, 15), 9);   // the back window's caption: inactive
+    EXPECT_EQ(at(80, 45), 6);   // the top window's caption: active
+    EXPECT_EQ(at(90, 80), 77);  // the top window's own pixel
     std::string path = testing::TempDir() + "desk.ppm";
     EXPECT_EQ(plat_test_write_ppm(path.c_str(), nullptr), 1);
     FILE* f = fopen(path.c_str(), "rb");

@@ -96,8 +96,10 @@ inline bool prepare(Vec3 eye = {0, 0, 0})
 {
     rnd_scn_bounds();
     rnd_prep_triangles(&eye);
-    if (!rnd_trace_tables() || !rnd_prep_smooth_normals()) return false;
-    if (!rnd_grid_init()) return false;
+    if (!rnd_trace_tables() || !rnd_prep_smooth_normals())
+        return false;
+    if (!rnd_grid_init())
+        return false;
     return rnd_grid_top() != nullptr;
 }
 
@@ -131,7 +133,8 @@ inline std::string temp_name(const char* stem)
 inline bool read_picture(const std::string& name, Picture* pic)
 {
     int h, w, t;
-    if (!img_open_read(name.c_str(), &h, &w, &t)) return false;
+    if (!img_open_read(name.c_str(), &h, &w, &t))
+        return false;
     pic->width = w, pic->height = h, pic->type = t;
     pic->r.resize(static_cast<size_t>(w) * h);
     pic->g.resize(pic->r.size());
@@ -151,7 +154,8 @@ inline bool render(int width, int height, Picture* pic, int type = 3)
     rnd_scn_bounds();
     rnd_settings.output_type = type;
     std::string name = temp_name("frame.pic");
-    if (!rnd_render_frame("scene", width, height, name.c_str())) return false;
+    if (!rnd_render_frame("scene", width, height, name.c_str()))
+        return false;
     bool ok = read_picture(name, pic);
     remove(name.c_str());
     return ok;

@@ -63,7 +63,8 @@ struct SceneBytes {
     bool write(const std::string& path) const
     {
         FILE* f = fopen(path.c_str(), "wb");
-        if (!f) return false;
+        if (!f)
+            return false;
         bool ok = fwrite(b.data(), 1, b.size(), f) == b.size();
         return fclose(f) == 0 && ok;
     }
@@ -84,10 +85,12 @@ inline SceneBytes rge1(const std::string& name, const TestFrame& f, const std::v
     robj.str(name);
     ksys.vec(f.origin).vec(f.x).vec(f.y).vec(f.z).f32(f.scale);
     pktm.be32(static_cast<uint32_t>(points.size()));
-    for (const Vec3& p : points) pktm.vec(p);
+    for (const Vec3& p : points)
+        pktm.vec(p);
     c.chunk("ROBJ", robj).chunk("KSYS", ksys).chunk("PKTM", pktm);
     c.be32(static_cast<uint32_t>(materials.size()));
-    for (uint32_t m : materials) c.be32(m);
+    for (uint32_t m : materials)
+        c.be32(m);
     c.be32(father);
     SceneBytes out;
     return out.chunk("RGE1", c);
@@ -108,13 +111,16 @@ inline SceneBytes dre2(const std::string& name, const TestFrame& f, const std::v
     SceneBytes p;
     p.bytes(rge1(name, f, points, materials, father));
     p.be32(static_cast<uint32_t>(triangles.size() / 3));
-    for (uint32_t i : triangles) p.be32(i);
-    for (uint8_t t : types) p.u8(t);
+    for (uint32_t i : triangles)
+        p.be32(i);
+    for (uint8_t t : types)
+        p.u8(t);
     p.be32(1).str("Gruppe").be32(2).be32(0).be32(0);  // one point group
     p.be32(static_cast<uint32_t>(bindings.size()));
     for (const TestBinding& bd : bindings) {
         p.be32(static_cast<uint32_t>(bd.ranges.size()));
-        for (uint32_t r : bd.ranges) p.be32(r);
+        for (uint32_t r : bd.ranges)
+            p.be32(r);
         p.be32(bd.texture).be32(bd.target);
     }
     SceneBytes out;
@@ -133,9 +139,11 @@ inline SceneBytes surf_payload(const std::string& name, Vec3 colour, const float
 {
     SceneBytes p;
     p.chunk("GMAT", gmat_payload(name, colour));
-    for (int i = 0; i < 5; i++) p.f32(factors[i]);
+    for (int i = 0; i < 5; i++)
+        p.f32(factors[i]);
     p.be32(static_cast<uint32_t>(curve));
-    for (int i = 0; i < curve; i++) p.f32(i < 13 ? 1.0f - i / 12.0f : 0.5f);
+    for (int i = 0; i < curve; i++)
+        p.f32(i < 13 ? 1.0f - i / 12.0f : 0.5f);
     return p;
 }
 
@@ -144,8 +152,10 @@ inline SceneBytes rka2(const TestFrame& f, float angle, uint32_t flags = 0, uint
 {
     SceneBytes p;
     p.bytes(rge1("Kamera", f, {}, materials)).f32(angle).be32(background).be32(flags);
-    for (int i = 0; i < 10; i++) p.be32(0);
-    for (int i = 0; i < 10; i++) p.f32(static_cast<float>(i + 1));
+    for (int i = 0; i < 10; i++)
+        p.be32(0);
+    for (int i = 0; i < 10; i++)
+        p.f32(static_cast<float>(i + 1));
     SceneBytes out;
     return out.chunk("RKA2", p);
 }
@@ -155,8 +165,10 @@ inline SceneBytes lgh3(const TestFrame& f, uint32_t kind, Vec3 colour, float ang
 {
     SceneBytes p;
     p.bytes(rge1("Licht", f, {}, {}, father)).be32(kind).vec(colour).f32(angle).f32(1.0f).be32(flare_flags);
-    for (int i = 0; i < 20; i++) p.be32(static_cast<uint32_t>(100 + i));
-    for (int i = 0; i < 20; i++) p.f32(0.5f + i);
+    for (int i = 0; i < 20; i++)
+        p.be32(static_cast<uint32_t>(100 + i));
+    for (int i = 0; i < 20; i++)
+        p.f32(0.5f + i);
     SceneBytes out;
     return out.chunk("LGH3", p);
 }
@@ -165,10 +177,12 @@ inline SceneBytes lgh3(const TestFrame& f, uint32_t kind, Vec3 colour, float ang
 inline SceneBytes scene_file(const std::vector<SceneBytes>& chunks, int info_count = -1)
 {
     SceneBytes info, body, out;
-    info.be16(1).be16(3).be32(info_count < 0 ? static_cast<uint32_t>(chunks.size()) : static_cast<uint32_t>(info_count));
+    info.be16(1).be16(3).be32(info_count < 0 ? static_cast<uint32_t>(chunks.size())
+                                             : static_cast<uint32_t>(info_count));
     info.be32(0).be32(0);
     body.id("QRVL").chunk("INFO", info);
-    for (const SceneBytes& c : chunks) body.bytes(c);
+    for (const SceneBytes& c : chunks)
+        body.bytes(c);
     out.id("FORM").be32(static_cast<uint32_t>(body.b.size())).bytes(body);
     return out;
 }

@@ -35,21 +35,20 @@ void small_scene()
 int stop_after = 0;
 void count_down_pump()
 {
-    if (stop_after > 0 && --stop_after == 0) rnd_frame.stop_request = 1;
+    if (stop_after > 0 && --stop_after == 0)
+        rnd_frame.stop_request = 1;
 }
 
 int pumps = 0;
-void count_pump()
-{
-    pumps++;
-}
+void count_pump() { pumps++; }
 
 // The nearest primitive along a ray from the eye, testing every one.
 int32_t nearest_of_all(const Vec3& eye, const Vec3& dir)
 {
     RndRay ray{eye, dir};
     RndHitState hit{1e30, 0, {}, 0};
-    for (int i = 1; i <= rnd_scene.prim_count; i++) rnd_isect_object(&ray, i, &hit);
+    for (int i = 1; i <= rnd_scene.prim_count; i++)
+        rnd_isect_object(&ray, i, &hit);
     return hit.object;
 }
 
@@ -72,7 +71,8 @@ TEST(RndFrame, WritesEveryTrueColourType)
         EXPECT_EQ(pic.height, 16);
         if (type == 9) {
             long diff = 0;
-            for (size_t i = 0; i < ref.r.size(); i++) diff += std::abs(ref.r[i] - pic.r[i]);
+            for (size_t i = 0; i < ref.r.size(); i++)
+                diff += std::abs(ref.r[i] - pic.r[i]);
             EXPECT_LT(diff / static_cast<long>(ref.r.size()), 12);
         } else if (type == 0) {
             int worst = 0;
@@ -184,7 +184,8 @@ TEST(RndFrame, CameraNeverSeesWhatIsNotInFront)
     kit::light({0, -5, 0});
     kit::Picture pic;
     ASSERT_TRUE(kit::render(11, 11, &pic)) << rnd_main_error;
-    for (size_t i = 0; i < pic.r.size(); i++) ASSERT_EQ(pic.r[i], 0) << i;
+    for (size_t i = 0; i < pic.r.size(); i++)
+        ASSERT_EQ(pic.r[i], 0) << i;
 
     // A floor triangle under the eye that reaches far behind it.
     kit::reset();
@@ -246,7 +247,8 @@ TEST(RndFrame, CameraMediaProbe)
     int k = rnd_medium_new();
     rnd_scene.media[k].material = fog;
     kit::sphere({0, 0, 0}, 3, RND_MEDIUM_BASE + k);
-    for (int i = 0; i < 250; i++) kit::sphere({8, 8, 8.0f - i * 0.01f}, 0.01f);
+    for (int i = 0; i < 250; i++)
+        kit::sphere({8, 8, 8.0f - i * 0.01f}, 0.01f);
     ASSERT_TRUE(kit::prepare());
     Vec3 eye = {0.5f, 0, 0};
     rnd_trace_camera_media(&eye);
@@ -270,7 +272,8 @@ void put16(std::vector<uint8_t>& v, int x)
 void put_ffp_le(std::vector<uint8_t>& v, double x)
 {
     uint32_t w = rnd_double_to_ffp(x);
-    for (int b = 0; b < 4; b++) v.push_back(static_cast<uint8_t>(w >> (8 * b)));
+    for (int b = 0; b < 4; b++)
+        v.push_back(static_cast<uint8_t>(w >> (8 * b)));
 }
 
 // The Kalto picture "name" with its first four lines in a colour of their
@@ -279,19 +282,25 @@ void write_half_done_picture(const std::string& name, const kit::Picture& ref)
 {
     std::vector<uint8_t> r(8, 200), g(8, 10), b(8, 10);
     ASSERT_TRUE(img_open_write(name.c_str(), 8, 8, 0, 0));
-    for (int y = 0; y < 4; y++) ASSERT_TRUE(img_write_line(r.data(), g.data(), b.data()));
+    for (int y = 0; y < 4; y++)
+        ASSERT_TRUE(img_write_line(r.data(), g.data(), b.data()));
     long position = img_write_tell();
-    for (int y = 4; y < 8; y++) img_write_line(&ref.r[y * 8], &ref.g[y * 8], &ref.b[y * 8]);
+    for (int y = 4; y < 8; y++)
+        img_write_line(&ref.r[y * 8], &ref.g[y * 8], &ref.b[y * 8]);
     img_close_write();
 
     std::vector<uint8_t> resume;
-    for (int i = 0; i < 4; i++) resume.push_back(0);
-    for (int s = 24; s >= 0; s -= 8) resume.push_back(static_cast<uint8_t>(position >> s));
+    for (int i = 0; i < 4; i++)
+        resume.push_back(0);
+    for (int s = 24; s >= 0; s -= 8)
+        resume.push_back(static_cast<uint8_t>(position >> s));
     put16(resume, 8), put16(resume, 8), put16(resume, 5), put16(resume, 1), put16(resume, 1), put16(resume, 0);
     put16(resume, 0);
-    for (int i = 0; i < 16; i++) resume.push_back(0);
+    for (int i = 0; i < 16; i++)
+        resume.push_back(0);
     const Vec3 vecs[4] = {rnd_scene.camera.eye, rnd_scene.camera.corner, rnd_scene.camera.right, rnd_scene.camera.up};
-    for (const Vec3& v : vecs) put_ffp_le(resume, v.x), put_ffp_le(resume, v.y), put_ffp_le(resume, v.z);
+    for (const Vec3& v : vecs)
+        put_ffp_le(resume, v.x), put_ffp_le(resume, v.y), put_ffp_le(resume, v.z);
     FILE* f = fopen((name + ".abbr").c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fwrite(resume.data(), 1, resume.size(), f);
@@ -323,7 +332,8 @@ TEST(RndFrame, ResumeContinuesAtStoredLine)
     ASSERT_TRUE(kit::read_picture(name, &pic));
     for (int x = 0; x < 8; x++) {
         EXPECT_NEAR(pic.at(x, 3, 0), 200, 2) << x;
-        for (int c = 0; c < 3; c++) EXPECT_NEAR(pic.at(x, 6, c), ref.at(x, 6, c), 2) << x;
+        for (int c = 0; c < 3; c++)
+            EXPECT_NEAR(pic.at(x, 6, c), ref.at(x, 6, c), 2) << x;
     }
 
     std::string depth_name = kit::temp_name("resume.dpt");
@@ -468,20 +478,23 @@ TEST(RndFrame, PrimaryHitsMatchTestingEveryPrimitive)
         std::uniform_real_distribution<float> pos(-10, 10), off(-2, 2), rad(0.05f, 2);
         for (int i = 0; i < c.triangles; i++) {
             Vec3 m = {pos(rng), pos(rng), pos(rng)};
-            kit::tri(Vec3{m.x + off(rng), m.y + off(rng), m.z + off(rng)}, Vec3{m.x + off(rng), m.y + off(rng), m.z + off(rng)},
+            kit::tri(Vec3{m.x + off(rng), m.y + off(rng), m.z + off(rng)},
+                     Vec3{m.x + off(rng), m.y + off(rng), m.z + off(rng)},
                      Vec3{m.x + off(rng), m.y + off(rng), m.z + off(rng)});
         }
         for (int i = 0; i < c.spheres; i++) {
             Vec3 m = {pos(rng), pos(rng), pos(rng)};
             float r = rad(rng);
             float dx = m.x - c.eye.x, dy = m.y - c.eye.y, dz = m.z - c.eye.z;
-            if (dx * dx + dy * dy + dz * dz <= r * r) continue;  // the eye stays outside every sphere
+            if (dx * dx + dy * dy + dz * dz <= r * r)
+                continue;  // the eye stays outside every sphere
             kit::sphere(m, r);
         }
         kit::camera_y(c.eye, 1.0f, 1.2f, 0.9f);
         ASSERT_TRUE(kit::prepare(c.eye));
         ASSERT_TRUE(rnd_scanline_alloc(W));
-        const Vec3 eye = rnd_scene.camera.eye, origin = rnd_scene.camera.corner, hspan = rnd_scene.camera.right, vspan = rnd_scene.camera.up;
+        const Vec3 eye = rnd_scene.camera.eye, origin = rnd_scene.camera.corner, hspan = rnd_scene.camera.right,
+                   vspan = rnd_scene.camera.up;
         ASSERT_TRUE(rnd_prepass_frame(H, W, c.k, &eye, &origin, &hspan, &vspan));
         std::vector<Vec3> dirs(W);
         std::vector<uint8_t> r(W), g(W), b(W);

@@ -19,7 +19,8 @@ Nearest brute_force(const RndRay& ray, int32_t excluded, double limit)
     hit.nearest = limit;
     hit.object = 0;
     for (int i = 1; i <= rnd_scene.prim_count; i++)
-        if (i != excluded) rnd_isect_object(&ray, i, &hit);
+        if (i != excluded)
+            rnd_isect_object(&ray, i, &hit);
     return Nearest{hit.object, hit.object ? hit.nearest : 0.0};
 }
 
@@ -27,7 +28,8 @@ Nearest walk(const RndRay& ray, int32_t excluded, double limit, bool shadow = fa
 {
     WalkState ws;
     ws.shadow = shadow;
-    if (!rnd_ray_trace_nearest(&ws, &ray.origin, &ray.dir, excluded, limit)) return Nearest{0, 0.0};
+    if (!rnd_ray_trace_nearest(&ws, &ray.origin, &ray.dir, excluded, limit))
+        return Nearest{0, 0.0};
     return Nearest{ws.hit.object, ws.hit.nearest};
 }
 
@@ -38,10 +40,12 @@ void random_scene(std::mt19937& rng, int triangles, int spheres, float size)
     std::uniform_real_distribution<float> pos(-10, 10), off(-size, size), rad(0.05f, size);
     for (int i = 0; i < triangles; i++) {
         Vec3 c = {pos(rng), pos(rng), pos(rng)};
-        kit::tri(Vec3{c.x + off(rng), c.y + off(rng), c.z + off(rng)}, Vec3{c.x + off(rng), c.y + off(rng), c.z + off(rng)},
+        kit::tri(Vec3{c.x + off(rng), c.y + off(rng), c.z + off(rng)},
+                 Vec3{c.x + off(rng), c.y + off(rng), c.z + off(rng)},
                  Vec3{c.x + off(rng), c.y + off(rng), c.z + off(rng)});
     }
-    for (int i = 0; i < spheres; i++) kit::sphere(Vec3{pos(rng), pos(rng), pos(rng)}, rad(rng));
+    for (int i = 0; i < spheres; i++)
+        kit::sphere(Vec3{pos(rng), pos(rng), pos(rng)}, rad(rng));
 }
 
 Vec3 random_dir(std::mt19937& rng)
@@ -53,7 +57,8 @@ Vec3 random_dir(std::mt19937& rng)
 void expect_same(const Nearest& grid, const Nearest& brute, const char* what, int ray)
 {
     ASSERT_EQ(grid.object != 0, brute.object != 0) << what << " ray " << ray;
-    if (!brute.object) return;
+    if (!brute.object)
+        return;
     // Two objects at the very same parameter may be found in either order.
     if (grid.object != brute.object) {
         EXPECT_NEAR(grid.t, brute.t, 1e-6 * (1 + brute.t)) << what << " ray " << ray;
@@ -84,12 +89,14 @@ TEST(RndGridWalk, NearestHitMatchesBruteForce)
             ray.origin = i % 3 == 0 ? Vec3{far(rng), far(rng), far(rng)} : Vec3{inside(rng), inside(rng), inside(rng)};
             ray.dir = random_dir(rng);
             expect_same(walk(ray, 0, 100000.0), brute_force(ray, 0, 100000.0), "random", i);
-            if (HasFatalFailure()) return;
+            if (HasFatalFailure())
+                return;
         }
         // Rays that start at a sphere's centre meet its inside.
         for (int n = 1; n <= rnd_scene.prim_count; n++) {
             const RndPrimitive* p = rnd_scene.prims[n];
-            if (p->type != RND_PRIM_SPHERE) continue;
+            if (p->type != RND_PRIM_SPHERE)
+                continue;
             RndRay ray;
             ray.origin = rnd_scene.points[p->sphere.centre];
             ray.dir = random_dir(rng);
@@ -120,9 +127,11 @@ TEST(RndGridWalk, AxisRaysAndExcludedStart)
     }
     for (int n = 1; n <= rnd_scene.prim_count; n++) {
         const RndPrimitive* p = rnd_scene.prims[n];
-        if (p->type >= RND_PRIM_SPHERE) continue;
+        if (p->type >= RND_PRIM_SPHERE)
+            continue;
         RndRay ray;
-        const Vec3 &a = rnd_scene.points[p->point[0]], &b = rnd_scene.points[p->point[1]], &c = rnd_scene.points[p->point[2]];
+        const Vec3 &a = rnd_scene.points[p->point[0]], &b = rnd_scene.points[p->point[1]],
+                   &c = rnd_scene.points[p->point[2]];
         ray.origin = Vec3{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
         ray.dir = random_dir(rng);
         Nearest g = walk(ray, n, 100000.0), b2 = brute_force(ray, n, 100000.0);
@@ -159,7 +168,8 @@ TEST(RndGridWalk, HitsOnSharedEdges)
     kit::reset();
     kit::tri({-1, 0, -1}, {1, 0, -1}, {1, 0, 1});
     kit::tri({-1, 0, -1}, {1, 0, 1}, {-1, 0, 1});
-    for (int i = 0; i < 300; i++) kit::sphere(Vec3{20.0f + i * 0.01f, 20, 20}, 0.001f);  // a crowded far corner
+    for (int i = 0; i < 300; i++)
+        kit::sphere(Vec3{20.0f + i * 0.01f, 20, 20}, 0.001f);  // a crowded far corner
     ASSERT_TRUE(kit::prepare());
     for (int i = 0; i <= 20; i++) {
         float s = -1 + i * 0.1f;
@@ -203,7 +213,8 @@ TEST(RndGridLists, PackingAndSharing)
     kit::tri({9, 9, 9}, {8.9f, 9, 9}, {9, 8.9f, 9});
     kit::tri({-9, 9, -9}, {-8.9f, 9, -9}, {-9, 8.9f, -9});
     kit::tri({9, -9, 9}, {8.9f, -9, 9}, {9, -8.9f, 9});
-    for (int i = 0; i < 3; i++) kit::tri({-0.5f, 1.1f + i * 0.1f, 1.1f}, {0.5f, 1.1f + i * 0.1f, 1.1f}, {0, 1.15f + i * 0.1f, 1.2f});
+    for (int i = 0; i < 3; i++)
+        kit::tri({-0.5f, 1.1f + i * 0.1f, 1.1f}, {0.5f, 1.1f + i * 0.1f, 1.1f}, {0, 1.15f + i * 0.1f, 1.2f});
     ASSERT_TRUE(kit::prepare());
     const VoxelGrid* top = rnd_grid_top();
     ASSERT_NE(top, nullptr);
@@ -215,7 +226,8 @@ TEST(RndGridLists, PackingAndSharing)
         for (int y = 0; y < 8; y++)
             for (int x = 0; x < 8; x++) {
                 void** slot = rnd_grid_cell_entry(top, x, y, z);
-                if (!slot) continue;
+                if (!slot)
+                    continue;
                 const uint32_t* list = static_cast<const uint32_t*>(*slot);
                 int n = 0, sum = 0;
                 rnd_list_each(list, [&](int32_t o) { n++, sum += o; });
@@ -255,7 +267,8 @@ TEST(RndGridLists, StatisticsStartAfreshPerScene)
 TEST(RndInsideList, AddRemoveAndCross)
 {
     InsideList list{0, {}};
-    for (int i = 0; i < RND_INSIDE_MAX; i++) EXPECT_EQ(rnd_inside_add(&list, 5000 + i), 1);
+    for (int i = 0; i < RND_INSIDE_MAX; i++)
+        EXPECT_EQ(rnd_inside_add(&list, 5000 + i), 1);
     EXPECT_EQ(rnd_inside_add(&list, 6000), 0);
     EXPECT_EQ(list.count, RND_INSIDE_MAX);
     rnd_inside_remove(&list, 7000);
@@ -290,7 +303,8 @@ TEST(RndGridLists, SpheresCountTwiceForNesting)
     kit::reset();
     kit::sphere({-10, -10, -10}, 0.1f);
     kit::sphere({-10, -10, -9.5f}, 0.1f);
-    for (int i = 0; i < 3; i++) kit::tri({9.5f, 10 + i * 0.2f, 10}, {10, 10 + i * 0.2f, 10}, {9.7f, 10.1f + i * 0.2f, 10.3f});
+    for (int i = 0; i < 3; i++)
+        kit::tri({9.5f, 10 + i * 0.2f, 10}, {10, 10 + i * 0.2f, 10}, {9.7f, 10.1f + i * 0.2f, 10.3f});
     kit::tri({-9, 9, 9}, {-8.9f, 9, 9}, {-9, 8.9f, 9});  // far corners, so the cube is wide
     kit::tri({9, -9, -9}, {8.9f, -9, -9}, {9, -8.9f, -9});
     ASSERT_TRUE(kit::prepare());
@@ -300,7 +314,8 @@ TEST(RndGridLists, SpheresCountTwiceForNesting)
         int c[3];
         const float v[3] = {p.x, p.y, p.z};
         const float m[3] = {rnd_grid_min.x, rnd_grid_min.y, rnd_grid_min.z};
-        for (int a = 0; a < 3; a++) c[a] = static_cast<int>((v[a] - m[a]) * rnd_grid_scale) >> 23;
+        for (int a = 0; a < 3; a++)
+            c[a] = static_cast<int>((v[a] - m[a]) * rnd_grid_scale) >> 23;
         void** slot = rnd_grid_cell_entry(top, c[0], c[1], c[2]);
         return slot ? *static_cast<const uint32_t*>(*slot) : 0;
     };
@@ -343,7 +358,8 @@ TEST(RndGridLists, FailedNestedGridKeepsTheCellList)
         for (int y = 0; y < 8; y++)
             for (int x = 0; x < 8; x++) {
                 void** slot = rnd_grid_cell_entry(top, x, y, z);
-                if (slot && *static_cast<const uint32_t*>(*slot) == RND_LIST_HEADER) marked++;
+                if (slot && *static_cast<const uint32_t*>(*slot) == RND_LIST_HEADER)
+                    marked++;
             }
     EXPECT_GT(marked, 0);
 }

@@ -8,10 +8,10 @@ namespace {
 struct IsectCase {
     const char* name;
     Vec3 origin, dir;
-    int hit;         // expected hit
-    double t;        // its parameter
-    int back;        // back-face flag
-    Vec3 normal;     // shading normal at the hit
+    int hit;      // expected hit
+    double t;     // its parameter
+    int back;     // back-face flag
+    Vec3 normal;  // shading normal at the hit
 };
 
 // Triangle 1: (0,0,0) (2,0,0) (0,2,0) in the plane z = 0, normal (0,0,1).
@@ -55,9 +55,11 @@ TEST(RndIntersect, HandComputedCases)
         SCOPED_TRACE(c.name);
         RndRay ray{c.origin, c.dir};
         RndHitState hit{100000.0, 0, {}, 0};
-        for (int n = 1; n <= 2; n++) rnd_isect_object(&ray, n, &hit);
+        for (int n = 1; n <= 2; n++)
+            rnd_isect_object(&ray, n, &hit);
         EXPECT_EQ(hit.object, c.hit);
-        if (!c.hit) continue;
+        if (!c.hit)
+            continue;
         EXPECT_NEAR(hit.nearest, c.t, 1e-6);
         EXPECT_EQ(hit.back, c.back);
         Vec3 n, ns;

@@ -59,7 +59,8 @@ TEST_F(RndCamera, BoundsAreACubeScaledByTheSceneSize)
     expect_vec(rnd_scene.bounds_min, 1 - 3, 0.5f - 3, -3);
     expect_vec(rnd_scene.bounds_max, 1 + 3, 0.5f + 3, 3);
 
-    for (int i = 1; i < 199; i++) add_triangle({0, 0, 0}, {2, 0, 0}, {0, 1, 0});
+    for (int i = 1; i < 199; i++)
+        add_triangle({0, 0, 0}, {2, 0, 0}, {0, 1, 0});
     ASSERT_EQ(rnd_scene.prim_count, 199);
     rnd_scn_bounds();
     EXPECT_NEAR(rnd_scene.bounds_max.x, 4.0f, 1e-4);
@@ -191,7 +192,8 @@ TEST(RndSpline, BezierRowsAndEvaluation)
     const float c[3] = {0, 3, 6};
     float p[7];
     rnd_spline_row_to_bezier(c, 3, p);
-    for (int i = 0; i < 7; i++) EXPECT_FLOAT_EQ(p[i], static_cast<float>(i));
+    for (int i = 0; i < 7; i++)
+        EXPECT_FLOAT_EQ(p[i], static_cast<float>(i));
     const float bend[3] = {0, 6, 0};
     rnd_spline_row_to_bezier(bend, 3, p);
     EXPECT_FLOAT_EQ(p[3], 4.0f);  // (0 + 24 + 0) / 6
@@ -200,7 +202,8 @@ TEST(RndSpline, BezierRowsAndEvaluation)
     RndSpline* s = rnd_spline_new(2, 2, 0);
     ASSERT_NE(s, nullptr);
     Vec3 corners[4] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 8}};
-    for (int k = 0; k < 4; k++) ASSERT_EQ(rnd_spline_point(s, k % 2, k / 2, &corners[k], 1), 1);
+    for (int k = 0; k < 4; k++)
+        ASSERT_EQ(rnd_spline_point(s, k % 2, k / 2, &corners[k], 1), 1);
     Vec3 outside = {9, 9, 9};
     EXPECT_EQ(rnd_spline_point(s, 2, 0, &outside, 1), 0);
     Vec3 back;

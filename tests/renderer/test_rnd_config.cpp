@@ -13,10 +13,7 @@
 namespace {
 
 std::vector<std::pair<int, std::string>> flare_calls;
-void record_flare(int number, const char* text)
-{
-    flare_calls.emplace_back(number, text);
-}
+void record_flare(int number, const char* text) { flare_calls.emplace_back(number, text); }
 
 class RndConfig : public ::testing::Test {
 protected:
@@ -45,27 +42,27 @@ TEST_F(RndConfig, KeysMatchAsPrefixes)
     };
     const Case cases[] = {
         {"RATIO 1.25", 1.25f, 0, 35, 500, 6},
-        {"R I", 1.0f, 2, 35, 500, 6},           // RATIO (no number) and RGB_FILE both match
+        {"R I", 1.0f, 2, 35, 500, 6},  // RATIO (no number) and RGB_FILE both match
         {"R 0.5", 0.5f, 0, 35, 500, 6},
         {"rgb_file iff", 1.0f, 2, 35, 500, 6},  // value upper-cased
         {"RGB_FILE RGB3", 1.0f, 3, 35, 500, 6},
         {"RGB_FILE KALTO", 1.0f, 0, 35, 500, 6},
-        {"RGB_FILE TIFF", 1.0f, 0, 35, 500, 6}, // no match: unchanged
+        {"RGB_FILE TIFF", 1.0f, 0, 35, 500, 6},  // no match: unchanged
         {"MAX_ANTIAL 20", 1.0f, 0, 20, 500, 6},
-        {"MAX_A x", 1.0f, 0, 35, 500, 6},        // not a number: unchanged
+        {"MAX_A x", 1.0f, 0, 35, 500, 6},  // not a number: unchanged
         {"OBJ 100", 1.0f, 0, 35, 100, 6},
         {"OBJ_CACHE 306783378", 1.0f, 0, 35, 306783378, 6},  // the largest whose sevenfold fits
         {"OBJ_CACHE 999999999", 1.0f, 0, 35, 500, 6},        // sevenfold too large: unchanged
         {"OBJ_CACHE -999999999", 1.0f, 0, 35, 500, 6},
         {"MAX_L 9", 1.0f, 0, 35, 500, 9},
-        {"MAX_LIST -1", 1.0f, 0, 35, 500, 6},   // a negative limit is not taken
+        {"MAX_LIST -1", 1.0f, 0, 35, 500, 6},  // a negative limit is not taken
         {"MAX_LIST 0", 1.0f, 0, 35, 500, 0},
-        {";RATIO 3", 1.0f, 0, 35, 500, 6},       // comment
-        {"RATIO  2", 1.0f, 0, 35, 500, 6},       // two blanks: three words, ignored
+        {";RATIO 3", 1.0f, 0, 35, 500, 6},  // comment
+        {"RATIO  2", 1.0f, 0, 35, 500, 6},  // two blanks: three words, ignored
         {"RATIO", 1.0f, 0, 35, 500, 6},
-        {"DISPLAY 1024", 1.0f, 0, 35, 500, 6},   // a key the renderer ignores
+        {"DISPLAY 1024", 1.0f, 0, 35, 500, 6},       // a key the renderer ignores
         {"RATIO 1.5\t;breit", 1.5f, 0, 35, 500, 6},  // one blank: key and value, the rest dropped
-        {"RATIO\t1.5", 1.0f, 0, 35, 500, 6},     // no blank: one word, ignored
+        {"RATIO\t1.5", 1.0f, 0, 35, 500, 6},         // no blank: one word, ignored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -87,9 +84,9 @@ TEST_F(RndConfig, ResolutionsPathsAndFormulas)
 {
     rnd_cfg_line("AUF 640 480");
     rnd_cfg_line("AUFLOESUNG 320 200");
-    rnd_cfg_line("AUFLOESUNGEN 1 1");  // longer than the keyword: no match
-    rnd_cfg_line("AUF 800");           // two words: no resolution
-    rnd_cfg_line("AUF 1024 768\t;XGA"); // two blanks: the first three words
+    rnd_cfg_line("AUFLOESUNGEN 1 1");    // longer than the keyword: no match
+    rnd_cfg_line("AUF 800");             // two words: no resolution
+    rnd_cfg_line("AUF 1024 768\t;XGA");  // two blanks: the first three words
     ASSERT_EQ(rnd_settings.resolutions.size(), 3u);
     EXPECT_EQ(rnd_settings.resolutions[2].width, 1024);
     EXPECT_EQ(rnd_settings.resolutions[2].height, 768);
@@ -187,10 +184,7 @@ TEST(RndSettings, HomeFromQvl3)
 }
 
 std::string hooked;
-void status_hook(const char* text)
-{
-    hooked = text;
-}
+void status_hook(const char* text) { hooked = text; }
 
 TEST(RndSettings, StatusLineKeepsTheCallersTextAndFitsTheLabel)
 {
@@ -204,7 +198,8 @@ TEST(RndSettings, StatusLineKeepsTheCallersTextAndFitsTheLabel)
     EXPECT_EQ(hooked.size(), RND_STATUS_SIZE - 1);
     // A cut never splits a character.
     std::string umlauts;
-    for (int i = 0; i < 80; i++) umlauts += "\xC3\xA4";
+    for (int i = 0; i < 80; i++)
+        umlauts += "\xC3\xA4";
     rnd_status(umlauts.c_str());
     EXPECT_EQ(hooked.size() % 2, 0u);
     rnd_hooks.status_hook = nullptr;

@@ -13,7 +13,8 @@ int visit_count = 0;
 void count_record(void* record)
 {
     visit_count++;
-    if (visited) visited->insert(record);
+    if (visited)
+        visited->insert(record);
 }
 
 TEST(RndPool, RecordsInAddressOrderAndNewBlockWhenFull)

@@ -18,7 +18,8 @@ namespace {
 // bits, exponent + 64 in bits 0 to 6, bit 7 the sign.
 uint32_t ffp(double v)
 {
-    if (v == 0) return 0;
+    if (v == 0)
+        return 0;
     int e;
     double m = std::frexp(std::fabs(v), &e);
     uint32_t mantissa = static_cast<uint32_t>(m * 16777216.0);
@@ -28,7 +29,8 @@ uint32_t ffp(double v)
 struct Qvl2 : SceneBytes {
     Qvl2& tag(const char* t)
     {
-        for (int i = 0; i < 3; i++) be16(static_cast<uint16_t>(t[i]));
+        for (int i = 0; i < 3; i++)
+            be16(static_cast<uint16_t>(t[i]));
         return *this;
     }
     Qvl2& f(double v)
@@ -48,7 +50,8 @@ struct Qvl2 : SceneBytes {
     }
     Qvl2& name(const std::string& s)
     {
-        for (char c : s) be16(static_cast<uint8_t>(c));
+        for (char c : s)
+            be16(static_cast<uint8_t>(c));
         be16(0);
         return *this;
     }
@@ -68,13 +71,15 @@ Qvl2 object_file(uint16_t bad_point = 3, bool trailer = true, OldWindow window =
     uint32_t radius = ffp(0.5);
     q.w16(8).w16(1).w16(4).w16(static_cast<uint16_t>(radius >> 16)).w16(static_cast<uint16_t>(radius));
     const double pts[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}};
-    for (auto& p : pts) q.f(p[0]).f(p[1]).f(p[2]);
+    for (auto& p : pts)
+        q.f(p[0]).f(p[1]).f(p[2]);
     q.w16(2).w16(7).w16(7).w16(0).w16(0).w16(1).w16(1).w16(0).w16(0);  // one group
     // Texture: flat, entry 1, base 2; A (2, 0, 0), B (0, 1, 0), C (1, 1, 1).
     q.w16(2).w16(1).w16(2);
     q.f(2).f(0).f(1).f(0).f(1).f(1).f(0).f(0).f(1);
     q.f(window.usize).f(window.vsize).f(window.ustart).f(window.vstart);
-    if (trailer) q.w16(2).w16(91).w16(1981).w16(23).w16(2);
+    if (trailer)
+        q.w16(2).w16(91).w16(1981).w16(23).w16(2);
     return q;
 }
 
@@ -84,14 +89,17 @@ Qvl2 material_file(double fog = 0.5)
     Qvl2 m;
     m.tag("MAT").w16(2).w16(1).w16(2);
     m.f(0.5).f(0.1).f(0).f(0.3).f(1);
-    for (int i = 0; i < 13; i++) m.f(1.0);
+    for (int i = 0; i < 13; i++)
+        m.f(1.0);
     m.name("ab");
     m.f(-1).f(0).f(0).f(0).f(0);
     m.f(fog).f(0.2).f(0.3).f(0.4);
-    for (int i = 4; i < 13; i++) m.f(0);
+    for (int i = 4; i < 13; i++)
+        m.f(0);
     m.w16(0);
     m.w16(0);  // texture entry: options
-    for (int i = 0; i < 32; i++) m.w16(i == 0 ? 1 : 0);
+    for (int i = 0; i < 32; i++)
+        m.w16(i == 0 ? 1 : 0);
     m.w16(0).name("");
     m.f(1).f(0).f(0).w16(1).w16(0).w16(0);  // red, description 1, precomputed
     m.f(0).f(1).f(0).w16(2).w16(1).w16(0);  // green fog
@@ -171,9 +179,9 @@ TEST_F(RndQvl2, WindowsAndFogValuesOfZero)
         OldWindow window;
         float umin, umax, su, vmin, vmax, sv;
     } cases[] = {
-        {{1, 2, 1.5, 0}, -0.5f, 0.5f, 1, 0, 2, 2},    // moved below its start
-        {{0, 0, 0, 0}, 0, 1, 1, 0, 1, 1},             // both sizes 0
-        {{0, 4, 2.5, 1}, -0.5f, 0.5f, 1, -3, 1, 4},   // u size 0 is 1, then moved
+        {{1, 2, 1.5, 0}, -0.5f, 0.5f, 1, 0, 2, 2},      // moved below its start
+        {{0, 0, 0, 0}, 0, 1, 1, 0, 1, 1},               // both sizes 0
+        {{0, 4, 2.5, 1}, -0.5f, 0.5f, 1, -3, 1, 4},     // u size 0 is 1, then moved
         {{-2, 0, 0.5, -1}, 0.5f, -1.5f, -2, -1, 0, 1},  // a negative size is kept, never moved
     };
     for (const Case& c : cases) {
@@ -224,8 +232,8 @@ TEST_F(RndQvl2, ExtensionListReadsMoreObjectFiles)
     ASSERT_EQ(rnd_scn_read((dir + "k.con").c_str()), 1) << rnd_main_error;
     EXPECT_EQ(rnd_scene.point_count, 8);
     EXPECT_EQ(rnd_scene.point_capacity, 4 + 30004);  // each file: the points stored plus 30004
-    EXPECT_EQ(rnd_scene.prims[3]->point[0], 4);   // offset by the points already stored
-    EXPECT_EQ(rnd_scene.prims[3]->material, 5);   // file material 2 after the first file's two
+    EXPECT_EQ(rnd_scene.prims[3]->point[0], 4);      // offset by the points already stored
+    EXPECT_EQ(rnd_scene.prims[3]->material, 5);      // file material 2 after the first file's two
     EXPECT_EQ(rnd_scene.texture_count, 2);
     EXPECT_EQ(rnd_scene.background_material, 2);  // only the main file's trailer
 }
@@ -272,7 +280,8 @@ TEST_F(RndQvl2, AtMost30000PointsAFile)
         ASSERT_EQ(rnd_points_reserve(70000), 1);
         Qvl2 q;
         q.tag("CON").w32(0).w32(0).w16(0).w16(points).w16(0).w16(0);
-        for (int i = 0; i < points; i++) q.f(i).f(1).f(2);
+        for (int i = 0; i < points; i++)
+            q.f(i).f(1).f(2);
         q.w16(0).w16(0).w16(0).w16(0);
         ASSERT_TRUE(q.write(dir + "k.con"));
         Qvl2 m;
@@ -296,10 +305,10 @@ TEST_F(RndQvl2, CameraFileReplacesCameraAndLights)
     rnd_light_new()->position = p;
     Qvl2 k;
     k.tag("KA1");
-    k.f(0).f(-10).f(0);    // eye
+    k.f(0).f(-10).f(0);       // eye
     k.f(-0.5).f(-8).f(-0.5);  // corner
-    k.f(1).f(0).f(0);      // right
-    k.f(0).f(0).f(1);      // up
+    k.f(1).f(0).f(0);         // right
+    k.f(0).f(0).f(1);         // up
     k.w16(1);
     k.f(1).f(2).f(3).f(1).f(0.5).f(0.25).w32(3).f(0).f(1).f(0).f(0.5);
     k.w16(256).w16(128).w16(0);
@@ -324,7 +333,8 @@ TEST_F(RndQvl2, CameraFileReplacesCameraAndLights)
     // No lights: the render adds the default light at the eye.
     Qvl2 plain;
     plain.tag("KAM");
-    for (int i = 0; i < 12; i++) plain.f(i == 1 ? -4 : 0);
+    for (int i = 0; i < 12; i++)
+        plain.f(i == 1 ? -4 : 0);
     plain.w16(0).w16(0).w16(0).w16(0);
     ASSERT_TRUE(plain.write(dir + "p.kam"));
     ASSERT_EQ(rnd_cam_read_file((dir + "p.kam").c_str()), 1);

@@ -55,10 +55,10 @@ TEST_F(RndScene, BodyCameraLightAndMaterials)
     ambient.chunk("GMAT", gmat_payload("Ambientes Licht", {0.25f, 0.5f, 0.75f}));
     surf.chunk("SURF", surf_payload("Rot", {1, 0, 0}, plain_factors, 15));
     // Ids: 0 GMAT, 1 SURF, 2 body, 3 camera, 4 light.
-    SceneBytes file = scene_file({ambient, surf,
-                                  dre2("Koerper", f, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 1, 3, 2},
-                                       {1, 2}, {{{1, 1}, 0, 1}}),
-                                  rka2(cam, 30.0f, 1), lgh3(lamp, 2, {1, 0.5f, 0.25f}, 60.0f, 0)});
+    SceneBytes file = scene_file(
+        {ambient, surf,
+         dre2("Koerper", f, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 1, 3, 2}, {1, 2}, {{{1, 1}, 0, 1}}),
+         rka2(cam, 30.0f, 1), lgh3(lamp, 2, {1, 0.5f, 0.25f}, 60.0f, 0)});
     ASSERT_EQ(read(file), 1) << rnd_main_error;
     EXPECT_EQ(rnd_scene.point_count, 4);
     EXPECT_EQ(rnd_scene.point_capacity, 30004);  // room for a whole scene file and four more
@@ -123,8 +123,8 @@ TEST_F(RndScene, HierarchyPlacesChildrenInTheirParentsFrame)
     child.x = {0, 1, 0};
     child.y = {-1, 0, 0};
     // The child comes first in the file; its father is object 1.
-    SceneBytes file = scene_file({dre2("Sohn", child, tri_points, {0, 1, 2}, {0}, {}, 1),
-                                  dre2("Vater", parent, tri_points, {0, 1, 2}, {0})});
+    SceneBytes file = scene_file(
+        {dre2("Sohn", child, tri_points, {0, 1, 2}, {0}, {}, 1), dre2("Vater", parent, tri_points, {0, 1, 2}, {0})});
     ASSERT_EQ(read(file), 1) << rnd_main_error;
     // Parent points: origin + 2 p.
     EXPECT_FLOAT_EQ(rnd_scene.points[4].x, 12.0f);
@@ -136,8 +136,8 @@ TEST_F(RndScene, HierarchyPlacesChildrenInTheirParentsFrame)
 
     // Fathers that form a cycle do not hang the reader.
     rnd_scn_delete();
-    SceneBytes loop = scene_file({dre2("A", child, tri_points, {0, 1, 2}, {0}, {}, 1),
-                                  dre2("B", parent, tri_points, {0, 1, 2}, {0}, {}, 0)});
+    SceneBytes loop = scene_file(
+        {dre2("A", child, tri_points, {0, 1, 2}, {0}, {}, 1), dre2("B", parent, tri_points, {0, 1, 2}, {0}, {}, 0)});
     EXPECT_EQ(read(loop), 1);
 }
 
@@ -162,9 +162,12 @@ TEST_F(RndScene, SplineSurfaceBecomesTriangles)
     SceneBytes p;
     TestFrame f;
     p.bytes(rge1("Flaeche", f, {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}}))
-        .be32(2).be32(2)     // control grid
-        .be32(3).be32(3)     // sampling counts
-        .be32(7).be32(1);    // resolution and plot flags, not sizes
+        .be32(2)
+        .be32(2)  // control grid
+        .be32(3)
+        .be32(3)  // sampling counts
+        .be32(7)
+        .be32(1);  // resolution and plot flags, not sizes
     SceneBytes chunk;
     chunk.chunk("RBEZ", p);
     ASSERT_EQ(read(scene_file({chunk})), 1) << rnd_main_error;
@@ -173,7 +176,8 @@ TEST_F(RndScene, SplineSurfaceBecomesTriangles)
     EXPECT_FLOAT_EQ(rnd_scene.points[4].x, 2.0f);  // the middle sample
     EXPECT_FLOAT_EQ(rnd_scene.points[4].y, 2.0f);
     for (int i = 1; i <= rnd_scene.prim_count; i++)
-        for (int k = 0; k < 3; k++) EXPECT_LT(rnd_scene.prims[i]->point[k], 9);
+        for (int k = 0; k < 3; k++)
+            EXPECT_LT(rnd_scene.prims[i]->point[k], 9);
 
     // A Bezier object saved before it got a net (grid 0 x 0, sampling 0 x 0)
     // gives no triangles, and the scene is read: its son is placed in its
@@ -195,7 +199,8 @@ SceneBytes txm1(const std::string& colour, const std::string& bump, uint32_t opt
     SceneBytes p, out;
     p.chunk("SURF", surf_payload("Holz", {0.5f, 0.25f, 0}, plain_factors, 13));
     p.be32(options).str(colour).str(bump).f32(45.0f);
-    for (int i = 0; i < 32; i++) p.be32(i == 0 ? slot0 : 0xFFFFFFFFu);
+    for (int i = 0; i < 32; i++)
+        p.be32(i == 0 ? slot0 : 0xFFFFFFFFu);
     return out.chunk("TXM1", p);
 }
 
@@ -204,7 +209,8 @@ SceneBytes txo1(const TestFrame& f, uint32_t kind, uint32_t material, float heig
     SceneBytes p, out;
     p.bytes(rge1("Textur", f, {})).be32(kind);
     p.f32(0.5f).f32(0.25f).f32(2.0f).f32(0.0f);  // window: the v size 0 is lifted to 1
-    for (int i = 0; i < 20; i++) p.f32(i == 9 ? height : 0.0f);
+    for (int i = 0; i < 20; i++)
+        p.f32(i == 9 ? height : 0.0f);
     p.be32(10).be32(10).be32(material);
     return out.chunk("TXO1", p);
 }
@@ -218,9 +224,9 @@ TEST_F(RndScene, TextureObjectsAndTheirRecords)
     SceneBytes plain;
     plain.chunk("SURF", surf_payload("Gruen", {0, 1, 0}, plain_factors, 13));
     // Ids: 0 SURF, 1 TXM1, 2 flat texture object, 3 cylinder, 4 body.
-    SceneBytes file = scene_file({plain, txm1("", "", 1 | 4, 0), txo1(flat, 0, 1), txo1(cyl, 2, 1, 3.0f),
-                                  dre2("K", TestFrame{}, tri_points, {0, 1, 2, 0, 1, 2}, {0, 0},
-                                       {{{0, 0}, 1, 2}, {{1, 1}, 1, 3}})});
+    SceneBytes file =
+        scene_file({plain, txm1("", "", 1 | 4, 0), txo1(flat, 0, 1), txo1(cyl, 2, 1, 3.0f),
+                    dre2("K", TestFrame{}, tri_points, {0, 1, 2, 0, 1, 2}, {0, 0}, {{{0, 0}, 1, 2}, {{1, 1}, 1, 3}})});
     ASSERT_EQ(read(file), 1) << rnd_main_error;
     ASSERT_EQ(rnd_scene.texture_count, 2);
     EXPECT_EQ(rnd_scene.prims[1]->material, -1);
@@ -269,8 +275,8 @@ TEST_F(RndScene, FogBindingMakesAMedium)
     TestFrame f;
     f.origin = {1, 1, 1};
     f.scale = 2.0f;
-    SceneBytes file = scene_file({fog, dre2("Wolke", f, {{0, 0, 0}, {3, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {0},
-                                            {{{0, 0}, 0, 0}})});
+    SceneBytes file =
+        scene_file({fog, dre2("Wolke", f, {{0, 0, 0}, {3, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {0}, {{{0, 0}, 0, 0}})});
     ASSERT_EQ(read(file), 1) << rnd_main_error;
     EXPECT_EQ(rnd_scene.prims[1]->material, RND_MEDIUM_BASE);
     ASSERT_EQ(rnd_scene.medium_count, 1);
@@ -293,8 +299,8 @@ TEST_F(RndScene, NumbersThatSelectOrDivideAreChecked)
     struct TypeCase {
         uint8_t byte;
         uint8_t type;
-    } types[] = {{0, RND_PRIM_FLAT},   {1, RND_PRIM_SMOOTH}, {2, RND_PRIM_FLAT},  {7, RND_PRIM_SMOOTH},
-                 {8, RND_PRIM_FLAT},   {9, RND_PRIM_FLAT},   {254, RND_PRIM_FLAT}, {255, RND_PRIM_FLAT}};
+    } types[] = {{0, RND_PRIM_FLAT}, {1, RND_PRIM_SMOOTH}, {2, RND_PRIM_FLAT},   {7, RND_PRIM_SMOOTH},
+                 {8, RND_PRIM_FLAT}, {9, RND_PRIM_FLAT},   {254, RND_PRIM_FLAT}, {255, RND_PRIM_FLAT}};
     std::vector<uint32_t> triangles;
     std::vector<uint8_t> bytes;
     for (const TypeCase& c : types) {
@@ -314,7 +320,8 @@ TEST_F(RndScene, NumbersThatSelectOrDivideAreChecked)
         rnd_scn_delete();
         SceneBytes p, obj;
         p.bytes(rge1("Textur", TestFrame{}, {})).be32(0).f32(0.5f).f32(0.25f).f32(w.du).f32(w.dv);
-        for (int i = 0; i < 20; i++) p.f32(0.0f);
+        for (int i = 0; i < 20; i++)
+            p.f32(0.0f);
         p.be32(10).be32(10).be32(0);
         obj.chunk("TXO1", p);
         ASSERT_EQ(read(scene_file({txm1("", "", 0, 0xFFFFFFFFu), obj})), 1) << rnd_main_error;
@@ -402,8 +409,8 @@ TEST_F(RndScene, FfpNumbers)
     struct Case {
         uint32_t word;
         double value;
-    } cases[] = {{0, 0.0}, {0x80000041u, 1.0}, {0xC0000041u, 1.5}, {0xC0000042u, 3.0}, {0x800000C1u, -1.0},
-                 {0x80000040u, 0.5}};
+    } cases[] = {{0, 0.0},           {0x80000041u, 1.0},  {0xC0000041u, 1.5},
+                 {0xC0000042u, 3.0}, {0x800000C1u, -1.0}, {0x80000040u, 0.5}};
     for (const Case& c : cases) {
         EXPECT_EQ(rnd_ffp_to_double(c.word), c.value) << std::hex << c.word;
         EXPECT_EQ(rnd_ffp_to_double(rnd_double_to_ffp(c.value)), c.value);
@@ -421,9 +428,9 @@ TEST_F(RndScene, DamagedFilesGiveAMessage)
     TestFrame f;
     SceneBytes surf;
     surf.chunk("SURF", surf_payload("Rot", {1, 0, 0}, plain_factors, 13));
-    SceneBytes good = scene_file({surf, dre2("K", f, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 1, 3, 2},
-                                             {1, 0}, {{{0, 1}, 0, 0}}),
-                                  rka2(f, 30), lgh3(f, 1, {1, 1, 1}, 30, 1), txm1("", "", 0, 0), txo1(f, 1, 4)});
+    SceneBytes good = scene_file(
+        {surf, dre2("K", f, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 1, 3, 2}, {1, 0}, {{{0, 1}, 0, 0}}),
+         rka2(f, 30), lgh3(f, 1, {1, 1, 1}, 30, 1), txm1("", "", 0, 0), txo1(f, 1, 4)});
     ASSERT_EQ(read(good), 1) << rnd_main_error;
 
     for (size_t cut = 12; cut < good.b.size(); cut++) {
@@ -463,9 +470,13 @@ TEST_F(RndScene, DamagedFilesGiveAMessage)
     TestFrame huge;
     huge.scale = 1e20f;
     SceneBytes overflow = scene_file({dre2("K", huge, {{0, 0, 0}, {1e20f, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {0})});
-    Corruption cases[] = {{"points beyond any grid", overflow},{"triangle point number", bad_index}, {"not a number", nan_point},
-                          {"no INFO", no_info},                 {"chunk beyond the file", long_chunk},
-                          {"picture name too long", long_name}, {"spline without its points", bad_spline}};
+    Corruption cases[] = {{"points beyond any grid", overflow},
+                          {"triangle point number", bad_index},
+                          {"not a number", nan_point},
+                          {"no INFO", no_info},
+                          {"chunk beyond the file", long_chunk},
+                          {"picture name too long", long_name},
+                          {"spline without its points", bad_spline}};
     for (Corruption& c : cases) {
         SCOPED_TRACE(c.what);
         rnd_scn_delete();
@@ -480,9 +491,11 @@ TEST_F(RndScene, DamagedFilesGiveAMessage)
         for (int k = 0; k < 4; k++)
             changed.b[12 + random() % (changed.b.size() - 12)] = static_cast<uint8_t>(random());
         if (read(changed)) {
-            for (int i = 0; i < rnd_scene.point_count; i++) ASSERT_TRUE(std::isfinite(rnd_scene.points[i].x));
+            for (int i = 0; i < rnd_scene.point_count; i++)
+                ASSERT_TRUE(std::isfinite(rnd_scene.points[i].x));
             for (int i = 1; i <= rnd_scene.prim_count; i++)
-                for (int k = 0; k < 3; k++) ASSERT_LT(rnd_scene.prims[i]->point[k], rnd_scene.point_count);
+                for (int k = 0; k < 3; k++)
+                    ASSERT_LT(rnd_scene.prims[i]->point[k], rnd_scene.point_count);
         }
     }
 }
@@ -490,7 +503,8 @@ TEST_F(RndScene, DamagedFilesGiveAMessage)
 TEST_F(RndScene, InfoCountEndsTheChunkLoop)
 {
     TestFrame f;
-    SceneBytes file = scene_file({dre2("A", f, tri_points, {0, 1, 2}, {0}), dre2("B", f, tri_points, {0, 1, 2}, {0})}, 1);
+    SceneBytes file =
+        scene_file({dre2("A", f, tri_points, {0, 1, 2}, {0}), dre2("B", f, tri_points, {0, 1, 2}, {0})}, 1);
     ASSERT_EQ(read(file), 1);
     EXPECT_EQ(rnd_scene.prim_count, 1);
     // Only lines: nothing to render, still a good scene.

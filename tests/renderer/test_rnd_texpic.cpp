@@ -69,7 +69,8 @@ TEST_F(RndTexPic, PlanarPictureAlongTheSearchPath)
     EXPECT_EQ(p->colour_count, 4);
     const int expected[2][4] = {{0, 1, 2, 3}, {3, 3, 3, 3}};
     for (int y = 0; y < 2; y++)
-        for (int x = 0; x < 4; x++) EXPECT_EQ(p->index(p, x, y), expected[y][x]) << x << "," << y;
+        for (int x = 0; x < 4; x++)
+            EXPECT_EQ(p->index(p, x, y), expected[y][x]) << x << "," << y;
     float rgb[3];
     rnd_texpic_pixel(p, 1, 0, rgb);
     EXPECT_FLOAT_EQ(rgb[0], 255 / 256.0f);
@@ -123,19 +124,25 @@ TEST_F(RndTexPic, PaletteSizesAreChecked)
 {
     struct Case {
         const char* what;
-        size_t bytes;       // CMAP size
-        int last_entry;     // highest entry set from the chunk
-    } cases[] = {{"one entry and two bytes", 5, 0}, {"no whole entry", 2, -1}, {"empty", 0, -1},
-                 {"300 entries", 900, 255}, {"256 entries and one byte", 769, 255}};
+        size_t bytes;    // CMAP size
+        int last_entry;  // highest entry set from the chunk
+    } cases[] = {{"one entry and two bytes", 5, 0},
+                 {"no whole entry", 2, -1},
+                 {"empty", 0, -1},
+                 {"300 entries", 900, 255},
+                 {"256 entries and one byte", 769, 255}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SceneBytes bmhd, cmap, body, form, file;
         bmhd.be16(4).be16(2).be16(0).be16(0).u8(2).u8(0).u8(0).u8(0).be16(0).u8(1).u8(1).be16(4).be16(2);
-        for (size_t i = 0; i < c.bytes; i++) cmap.u8(static_cast<uint8_t>(i % 3 == 0 ? 128 : 0));
-        for (int row = 0; row < 4; row++) body.be16(0);  // 2 rows of 2 planes, stored
+        for (size_t i = 0; i < c.bytes; i++)
+            cmap.u8(static_cast<uint8_t>(i % 3 == 0 ? 128 : 0));
+        for (int row = 0; row < 4; row++)
+            body.be16(0);  // 2 rows of 2 planes, stored
         form.id("ILBM").chunk("BMHD", bmhd).chunk("CMAP", cmap);
-        if (c.bytes & 1) form.u8(0);  // IFF chunks are padded to an even length
+        if (c.bytes & 1)
+            form.u8(0);  // IFF chunks are padded to an even length
         form.chunk("BODY", body);
         std::string name = "pal" + std::to_string(n++) + ".iff";
         ASSERT_TRUE(file.chunk("FORM", form).write(dir + "a/" + name));
@@ -162,8 +169,10 @@ TEST_F(RndTexPic, HostPathsAreTakenAsTheyStand)
 TEST_F(RndTexPic, AtMostOneHundredPictures)
 {
     SceneBytes pic = ilbm(255);
-    for (int i = 0; i <= 100; i++) ASSERT_TRUE(pic.write(dir + "a/t" + std::to_string(i) + ".iff"));
-    for (int i = 0; i < 100; i++) ASSERT_NE(rnd_tex_get(("t" + std::to_string(i) + ".iff").c_str()), nullptr);
+    for (int i = 0; i <= 100; i++)
+        ASSERT_TRUE(pic.write(dir + "a/t" + std::to_string(i) + ".iff"));
+    for (int i = 0; i < 100; i++)
+        ASSERT_NE(rnd_tex_get(("t" + std::to_string(i) + ".iff").c_str()), nullptr);
     EXPECT_EQ(rnd_tex_get("t100.iff"), nullptr);
     EXPECT_STREQ(rnd_main_error, "zu viele Textur-Dateien");
     EXPECT_NE(rnd_tex_get("t5.iff"), nullptr);  // loaded ones are still found
@@ -229,7 +238,8 @@ TEST_F(RndTexPic, ReadersSharedByTheKinds)
     EXPECT_EQ(quad[1][1], planar->palette[1][2]);
     EXPECT_EQ(quad[3][2], planar->palette[2][3]);
     rnd_texpic_quad(planar, 3, 1, quad);
-    for (int k = 0; k < 4; k++) EXPECT_EQ(quad[k][2], planar->palette[2][3]);
+    for (int k = 0; k < 4; k++)
+        EXPECT_EQ(quad[k][2], planar->palette[2][3]);
 
     // A planar HAM6 row: codes 0x2F (red 240) and 0x15 (blue 80) over base
     // colour 0 = (10, 20, 30).
@@ -238,7 +248,8 @@ TEST_F(RndTexPic, ReadersSharedByTheKinds)
     const int codes[2] = {0x2F, 0x15};
     for (int k = 0; k < 6; k++) {
         for (int x = 0; x < 2; x++)
-            if (codes[x] & (1 << k)) planes[k][0] |= static_cast<uint8_t>(0x80 >> x);
+            if (codes[x] & (1 << k))
+                planes[k][0] |= static_cast<uint8_t>(0x80 >> x);
         ham.planes[k] = planes[k];
     }
     ham.kind = RND_TEXPIC_PLANAR_HAM;
@@ -305,13 +316,15 @@ TEST_F(RndTexPic, SceneTexturesLoadTheirPicturesOnce)
         SceneBytes p, out;
         p.chunk("SURF", surf_payload("Holz", {1, 1, 1}, factors, 13));
         p.be32(64).str(colour).str(bump).f32(30.0f);
-        for (int i = 0; i < 32; i++) p.be32(0xFFFFFFFFu);
+        for (int i = 0; i < 32; i++)
+            p.be32(0xFFFFFFFFu);
         return out.chunk("TXM1", p);
     };
     auto txo1 = [](uint32_t material) {
         SceneBytes p, out;
         p.bytes(rge1("T", TestFrame{}, {})).be32(1).f32(0).f32(0).f32(1).f32(1);
-        for (int i = 0; i < 20; i++) p.f32(0);
+        for (int i = 0; i < 20; i++)
+            p.f32(0);
         p.be32(10).be32(10).be32(material);
         return out.chunk("TXO1", p);
     };

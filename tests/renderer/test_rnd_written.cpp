@@ -51,7 +51,8 @@ protected:
     int write_and_read(const char* name = "szene.q3")
     {
         std::string path = dir + name;
-        if (!write_world(path)) return 0;
+        if (!write_world(path))
+            return 0;
         return rnd_scn_read(path.c_str());
     }
     // The material record that the primitive uses.
@@ -69,7 +70,8 @@ void expect_same_material(const RndMaterial& got, QVL_OBJEKT* m)
     SCOPED_TRACE(m->name);
     float rgb[3];
     ASSERT_TRUE(mat_get_colour(m, rgb));
-    for (int i = 0; i < 3; i++) EXPECT_FLOAT_EQ(got.colour[i], rgb[i]);
+    for (int i = 0; i < 3; i++)
+        EXPECT_FLOAT_EQ(got.colour[i], rgb[i]);
     for (int i = 0; i < SURF_PARAM_COUNT; i++) {
         float v;
         ASSERT_TRUE(surf_get_param(m, i, &v));
@@ -122,8 +124,10 @@ TEST_F(RndWritten, BodiesMaterialsCameraAndLights)
     EXPECT_EQ(rnd_scene.point_count, 8 + 20);
     ASSERT_EQ(rnd_scene.prim_count, 12 + 36);
     // The box's triangles are angular, the sphere's round (flag byte 7).
-    for (int i = 1; i <= 12; i++) EXPECT_EQ(rnd_scene.prims[i]->type, RND_PRIM_FLAT) << i;
-    for (int i = 13; i <= 48; i++) EXPECT_EQ(rnd_scene.prims[i]->type, RND_PRIM_SMOOTH) << i;
+    for (int i = 1; i <= 12; i++)
+        EXPECT_EQ(rnd_scene.prims[i]->type, RND_PRIM_FLAT) << i;
+    for (int i = 13; i <= 48; i++)
+        EXPECT_EQ(rnd_scene.prims[i]->type, RND_PRIM_SMOOTH) << i;
     // Points in world coordinates: the box corners lie on its faces.
     for (int i = 0; i < 8; i++) {
         EXPECT_NEAR(std::fabs(rnd_scene.points[i].x - 1), 1.0f, 1e-5) << i;
@@ -138,8 +142,10 @@ TEST_F(RndWritten, BodiesMaterialsCameraAndLights)
 
     // Materials: colour, the five weights (reflection, refraction) and the
     // highlight curve as the object model holds them.
-    for (int i = 1; i <= 12; i++) ASSERT_EQ(rnd_scene.prims[i]->material, rnd_scene.prims[1]->material);
-    for (int i = 13; i <= 48; i++) ASSERT_EQ(rnd_scene.prims[i]->material, rnd_scene.prims[13]->material);
+    for (int i = 1; i <= 12; i++)
+        ASSERT_EQ(rnd_scene.prims[i]->material, rnd_scene.prims[1]->material);
+    for (int i = 13; i <= 48; i++)
+        ASSERT_EQ(rnd_scene.prims[i]->material, rnd_scene.prims[13]->material);
     expect_same_material(material_of(1), red);
     expect_same_material(material_of(13), glass);
     EXPECT_NEAR(material_of(13).factors[4], 1.33f, 1e-6);
@@ -273,7 +279,8 @@ TEST_F(RndWritten, TextureRecordsFocusAndFog)
     // Texture: triangles 0..5 use texture record 1; its base material is
     // the texture material, its table slot 0 the surface material.
     ASSERT_EQ(rnd_scene.texture_count, 1);
-    for (int i = 1; i <= 6; i++) EXPECT_EQ(rnd_scene.prims[i]->material, -1) << i;
+    for (int i = 1; i <= 6; i++)
+        EXPECT_EQ(rnd_scene.prims[i]->material, -1) << i;
     const RndTexture& t = rnd_scene.textures[1];
     EXPECT_EQ(t.kind, txo_get_kind(projector) == TXO_FLAT ? 2 : (txo_get_kind(projector) == TXO_SPHERE ? 0 : 3));
     ASSERT_GE(t.base_material, 0);
@@ -301,7 +308,8 @@ TEST_F(RndWritten, TextureRecordsFocusAndFog)
     // Fog: every triangle of the cloud uses the one medium, centred on the
     // body's origin with the sphere's radius.
     ASSERT_EQ(rnd_scene.medium_count, 1);
-    for (int i = 13; i <= 48; i++) EXPECT_EQ(rnd_scene.prims[i]->material, RND_MEDIUM_BASE) << i;
+    for (int i = 13; i <= 48; i++)
+        EXPECT_EQ(rnd_scene.prims[i]->material, RND_MEDIUM_BASE) << i;
     const RndMedium& m = rnd_scene.media[0];
     const RndMaterial& f = rnd_scene.materials[m.material];
     EXPECT_EQ(f.medium, 1);

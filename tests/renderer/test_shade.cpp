@@ -31,7 +31,7 @@ TEST(RndShade, GreySphereFollowsLightingFormula)
     ASSERT_EQ(pic.height, 10);
     for (int c = 0; c < 3; c++) {
         EXPECT_EQ(pic.at(5, 4, c), 128) << c;  // line 5, pixel 5: the view axis
-        EXPECT_EQ(pic.at(0, 0, c), 0);          // corner: background
+        EXPECT_EQ(pic.at(0, 0, c), 0);         // corner: background
         EXPECT_EQ(pic.at(9, 9, c), 0);
     }
     // Pixel 7 on line 5: direction (0.2, 2, 0) from the eye.
@@ -190,9 +190,9 @@ TEST(RndShade, PassThroughMediumSheetCostsALevel)
     rnd_scene.materials[sheet].medium = 1;
     kit::tri({-2, -2, -2}, {2, 2, -2}, {2, 2, 2}, mirror);  // A: sends +y along +x
     kit::tri({-2, -2, -2}, {2, 2, 2}, {-2, -2, 2}, mirror);
-    kit::tri({3, -2, -2}, {3, 2, -2}, {3, 2, 2}, sheet);    // the sheet x = 3
+    kit::tri({3, -2, -2}, {3, 2, -2}, {3, 2, 2}, sheet);  // the sheet x = 3
     kit::tri({3, -2, -2}, {3, 2, 2}, {3, -2, 2}, sheet);
-    kit::tri({4, -2, -2}, {8, 2, -2}, {8, 2, 2}, mirror);   // B: sends +x along +y
+    kit::tri({4, -2, -2}, {8, 2, -2}, {8, 2, 2}, mirror);  // B: sends +x along +y
     kit::tri({4, -2, -2}, {8, 2, 2}, {4, -2, 2}, mirror);
     kit::sphere({6, 6, 0}, 1, white);
     kit::camera_y({0, -5, 0}, 2, 0.2f, 0.2f);

@@ -53,10 +53,13 @@ inline void stop_object_model()
             auto* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
             int type = obj_get_type(o);
             victim = o;
-            if (type == CLS_DREI_OBJEKT || type == CLS_KAMERA) break;
+            if (type == CLS_DREI_OBJEKT || type == CLS_KAMERA)
+                break;
         }
-        if (!victim) break;
-        if (!obj_delete(victim)) list_remove(&ObjectWorld, reinterpret_cast<intptr_t>(victim));
+        if (!victim)
+            break;
+        if (!obj_delete(victim))
+            list_remove(&ObjectWorld, reinterpret_cast<intptr_t>(victim));
     }
     mat_ambient_light = nullptr;
     pkl_reset();
@@ -67,7 +70,8 @@ inline QVL_OBJEKT* named(int cls, const char* name)
 {
     QVL_OBJEKT* o = obj_create(cls);
     EXPECT_NE(o, nullptr) << name;
-    if (o) obj_set_name(o, name);
+    if (o)
+        obj_set_name(o, name);
     return o;
 }
 
@@ -88,9 +92,9 @@ inline QVL_OBJEKT* surface(const char* name, Vec3 rgb, float diffuse, float mirr
     float colour[3] = {rgb.x, rgb.y, rgb.z};
     float params[SURF_PARAM_COUNT] = {diffuse, mirror, transparency, 0.0f, refraction};
     float curve[SURF_PRESET_CURVE];
-    for (int i = 0; i < SURF_PRESET_CURVE; i++) curve[i] = 1.0f - static_cast<float>(i) / 12.0f;
-    EXPECT_TRUE(mat_set_colour(m, colour) && surf_set_params(m, params) &&
-                surf_set_curve(m, SURF_PRESET_CURVE, curve));
+    for (int i = 0; i < SURF_PRESET_CURVE; i++)
+        curve[i] = 1.0f - static_cast<float>(i) / 12.0f;
+    EXPECT_TRUE(mat_set_colour(m, colour) && surf_set_params(m, params) && surf_set_curve(m, SURF_PRESET_CURVE, curve));
     return m;
 }
 
@@ -126,13 +130,14 @@ inline void aim(GEO_OBJEKT* o, Vec3 eye, Vec3 target)
 
 // Writes every object of the world, oldest first, as a scene file: with the
 // plain writer, or with the modeler's save (which adds the sequences).
-inline bool write_world(const std::string& path,
-                        int (*writer)(const char*, uint32_t*, ListNode*) = scn_write_scene)
+inline bool write_world(const std::string& path, int (*writer)(const char*, uint32_t*, ListNode*) = scn_write_scene)
 {
     std::vector<intptr_t> newest_first;
-    for (ListNode* n = ObjectWorld; n; n = n->next) newest_first.push_back(n->data);
+    for (ListNode* n = ObjectWorld; n; n = n->next)
+        newest_first.push_back(n->data);
     ListNode* all = nullptr;
-    for (auto it = newest_first.rbegin(); it != newest_first.rend(); ++it) list_append(&all, *it);
+    for (auto it = newest_first.rbegin(); it != newest_first.rend(); ++it)
+        list_append(&all, *it);
     uint32_t code = 0;
     int ok = writer(path.c_str(), &code, all);
     list_free(all);

@@ -142,8 +142,9 @@ TEST_F(TdrawTest, HatchRectIsABlackDiagonalCross)
             ASSERT_EQ(b[static_cast<size_t>(y * 200 + x)], on ? 1 : before[static_cast<size_t>(y * 200 + x)])
                 << x << "," << y;
         }
-    EXPECT_EQ(changed(before, b).size(), static_cast<size_t>(std::count_if(b.begin(), b.end(), [](BYTE v) { return v == 1; })) -
-                                             static_cast<size_t>(std::count_if(before.begin(), before.end(), [](BYTE v) { return v == 1; })));
+    EXPECT_EQ(changed(before, b).size(),
+              static_cast<size_t>(std::count_if(b.begin(), b.end(), [](BYTE v) { return v == 1; })) -
+                  static_cast<size_t>(std::count_if(before.begin(), before.end(), [](BYTE v) { return v == 1; })));
 }
 
 TEST_F(TdrawTest, Frame3dHasTwoPixelSidesAndOnePixelTopAndBottom)
@@ -155,8 +156,8 @@ TEST_F(TdrawTest, Frame3dHasTwoPixelSidesAndOnePixelTopAndBottom)
     struct Case {
         int x, y, raised;
     } cases[] = {
-        {20, 40, white}, {21, 40, white}, {22, 40, 0},  {40, 30, white}, {40, 31, 0},
-        {60, 40, black}, {59, 40, black}, {58, 40, 0},  {40, 50, black}, {40, 49, 0},
+        {20, 40, white}, {21, 40, white}, {22, 40, 0}, {40, 30, white}, {40, 31, 0},
+        {60, 40, black}, {59, 40, black}, {58, 40, 0}, {40, 50, black}, {40, 49, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(at(c.x, c.y), c.raised) << c.x << "," << c.y;
@@ -268,7 +269,7 @@ TEST_F(TdrawTest, ColourReferencesFollowTheDisplay)
     int free_index = screen->first_free;
     EXPECT_EQ(tdraw_colour_ref(win, free_index), PALETTEINDEX(free_index));
     EXPECT_EQ(tdraw_colour_ref(win, 1) >> 24, 2u);  // reserved entries by colour
-    screen->depth = 24;                              // a true-colour display: always by colour
+    screen->depth = 24;                             // a true-colour display: always by colour
     EXPECT_EQ(tdraw_colour_ref(win, free_index) >> 24, 2u);
     screen->depth = 8;
 }

@@ -94,8 +94,11 @@ TEST_F(Tgad, LabelPlacement)
     struct Case {
         int placement, x, y;
     } cases[] = {
-        {TGAD_LABEL_LEFT, -8 - lw, 20},  {TGAD_LABEL_RIGHT, 60 + 8, 20}, {TGAD_LABEL_ABOVE, (60 - lw) / 2, -(lh / 4)},
-        {TGAD_LABEL_BELOW, (60 - lw) / 2, lh + 20}, {7, (60 - lw) / 2, lh + (20 - lh) / 2},
+        {TGAD_LABEL_LEFT, -8 - lw, 20},
+        {TGAD_LABEL_RIGHT, 60 + 8, 20},
+        {TGAD_LABEL_ABOVE, (60 - lw) / 2, -(lh / 4)},
+        {TGAD_LABEL_BELOW, (60 - lw) / 2, lh + 20},
+        {7, (60 - lw) / 2, lh + (20 - lh) / 2},
     };
     for (const Case& c : cases) {
         int id = tgad_button(win, 100, 100, 60, 20, "Wert", c.placement, nullptr, 0, nullptr);
@@ -129,8 +132,8 @@ TEST_F(Tgad, ButtonToggleAndCycleClicks)
     click(210, 50);
     EXPECT_EQ(g_log, (std::vector<std::string>{"button 5", "on 6", "off 6", "cycle 1", "cycle 2", "cycle 0"}));
     g_log.clear();
-    click(20, 50);        // on the left edge: not inside
-    click(50, 50, 1);     // the right button reaches the handlers
+    click(20, 50);     // on the left edge: not inside
+    click(50, 50, 1);  // the right button reaches the handlers
     EXPECT_EQ(g_log, (std::vector<std::string>{"mouse", "mouse"}));
     g_log.clear();
     tgad_disable(b);
@@ -186,7 +189,7 @@ TEST_F(Tgad, SliderSteps)
     struct Case {
         int start, code, expect;
     } cases[] = {
-        {50, SB_LINEDOWN, 55}, {3, SB_LINEUP, 0},  {90, SB_PAGEDOWN, 100}, {30, SB_PAGEUP, 10},
+        {50, SB_LINEDOWN, 55}, {3, SB_LINEUP, 0},    {90, SB_PAGEDOWN, 100}, {30, SB_PAGEUP, 10},
         {40, SB_TOP, 0},       {40, SB_BOTTOM, 100}, {97, SB_LINEDOWN, 100},
     };
     for (const Case& c : cases) {
@@ -195,8 +198,8 @@ TEST_F(Tgad, SliderSteps)
         scroll(s, c.code);
         EXPECT_EQ(slider(s)->position, c.expect) << c.start << " " << c.code;
         EXPECT_EQ(GetScrollPos(g(s)->native, SB_CTL), c.expect);
-        EXPECT_EQ(g_log, (std::vector<std::string>{"begin " + std::to_string(c.start),
-                                                   "end " + std::to_string(c.expect)}));
+        EXPECT_EQ(g_log,
+                  (std::vector<std::string>{"begin " + std::to_string(c.start), "end " + std::to_string(c.expect)}));
         EXPECT_EQ(slider(s)->dragging, 0);
     }
     // A drag: begin once, change while tracking, end with end-scroll.
@@ -257,7 +260,7 @@ TEST_F(Tgad, EntryFieldsTypingAndEnter)
     type("Haus\r");
     EXPECT_EQ(g_log, std::vector<std::string>{"string Haus"});
     EXPECT_EQ(GetFocus(), g(in)->native);  // on to the next field
-    type("-12a3");  // after the shown "0"
+    type("-12a3");                         // after the shown "0"
     EXPECT_STREQ(field(in)->text, "0123");
     EXPECT_EQ(field(in)->int_value, 123);
     type("\r");
@@ -326,8 +329,8 @@ TEST(TgadNumbers, TextKinds)
     struct Case {
         const char* text;
         int kind;
-    } cases[] = {{"12", 2}, {"1.5", 1}, {"1-2", 0}, {"", 0}, {"-3", 2}, {"+3.", 1},
-                 {"1.2.3", 1}, {"1e5", 0}, {" 1", 0}, {"--1", 0}};
+    } cases[] = {{"12", 2},  {"1.5", 1},   {"1-2", 0}, {"", 0},   {"-3", 2},
+                 {"+3.", 1}, {"1.2.3", 1}, {"1e5", 0}, {" 1", 0}, {"--1", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(tgad_number_text_kind(c.text), c.kind) << c.text;
     EXPECT_EQ(tgad_number_text_kind(nullptr), 0);
@@ -340,11 +343,18 @@ TEST(TgadNumbers, FloatWidthAndDecimals)
         int width, decimals;
         const char* text;
     } cases[] = {
-        {2.5, 1, 1, "2.5"},         {0.25, 1, 2, "0.25"},         {0.05, 1, 2, "0.05"},
-        {-12, 3, 0, "-12"},         {0, 1, 0, "0"},               {1.0, 1, 0, "1"},
+        {2.5, 1, 1, "2.5"},
+        {0.25, 1, 2, "0.25"},
+        {0.05, 1, 2, "0.05"},
+        {-12, 3, 0, "-12"},
+        {0, 1, 0, "0"},
+        {1.0, 1, 0, "1"},
         // Integer parts beyond 16 bits.
-        {70000.25, 5, 2, "70000.25"}, {100000.5, 6, 1, "100000.5"}, {-40000.5, 6, 1, "-40000.5"},
-        {65536, 5, 0, "65536"},     {3000000, 7, 0, "3000000"},
+        {70000.25, 5, 2, "70000.25"},
+        {100000.5, 6, 1, "100000.5"},
+        {-40000.5, 6, 1, "-40000.5"},
+        {65536, 5, 0, "65536"},
+        {3000000, 7, 0, "3000000"},
     };
     for (const Case& c : cases) {
         int w = -1, d = -1;
@@ -560,8 +570,8 @@ uint32_t indices_checksum(const std::vector<BYTE>& px)
 // against the picture it must show.
 TEST_F(TgadLook, EveryKindWithMenuBarSnapshot)
 {
-    TwinWindow* m = twin_new_window(screen, 520, 60, 420, 360, "Alle Gadgets", nullptr, nullptr,
-                                    TWIN_MOVABLE | TWIN_MENU_BAR);
+    TwinWindow* m =
+        twin_new_window(screen, 520, 60, 420, 360, "Alle Gadgets", nullptr, nullptr, TWIN_MOVABLE | TWIN_MENU_BAR);
     ASSERT_TRUE(m);
     ASSERT_EQ(tmenu_begin(m), 1);
     tmenu_add_title("Datei");
@@ -615,8 +625,8 @@ TEST_F(TgadLook, EveryKindWithMenuBarSnapshot)
     ASSERT_EQ(dh, 768);
     auto desk_at = [&](int x, int y) { return desk[static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)]; };
     EXPECT_EQ(indices_checksum(desk), 0x8721FAE5u);
-    EXPECT_EQ(desk_at(528, 85), 1);  // the "D" of "Datei" in the menu bar's text row
-    EXPECT_EQ(desk_at(524, 85), 0);  // on the grey bar
+    EXPECT_EQ(desk_at(528, 85), 1);   // the "D" of "Datei" in the menu bar's text row
+    EXPECT_EQ(desk_at(524, 85), 0);   // on the grey bar
     EXPECT_EQ(desk_at(541, 130), 2);  // button "Los": light top and left edge,
     EXPECT_EQ(desk_at(540, 140), 2);
     EXPECT_EQ(desk_at(560, 151), 1);  // dark bottom and right edge,

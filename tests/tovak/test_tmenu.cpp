@@ -111,7 +111,7 @@ TEST_F(Tmenu, ChoosingThroughTheBarAtThreeLevels)
     EXPECT_EQ(g_called, (std::vector<intptr_t>{22, 30, 10}));
     click_bar(2);  // a title without items: a command that calls nothing
     EXPECT_EQ(g_called.size(), 3u);
-    EXPECT_EQ(tmenu_command(win, 1), 1);   // a title id matches, without a call
+    EXPECT_EQ(tmenu_command(win, 1), 1);  // a title id matches, without a call
     EXPECT_EQ(tmenu_command(win, 99), 0);
     EXPECT_EQ(g_called.size(), 3u);
     // Closing and opening sets the bar again.

@@ -50,7 +50,10 @@ void on_menu(intptr_t data)
 void on_button(intptr_t) { note("button"); }
 void on_toggle_on(intptr_t) { note("toggle on"); }
 void on_toggle_off(intptr_t) { note("toggle off"); }
-void on_slider(intptr_t user, float v) { note("slider " + std::to_string(user) + " " + std::to_string(static_cast<int>(v))); }
+void on_slider(intptr_t user, float v)
+{
+    note("slider " + std::to_string(user) + " " + std::to_string(static_cast<int>(v)));
+}
 void on_cycle(intptr_t, int choice) { note("cycle " + std::to_string(choice)); }
 void on_string(intptr_t, const char* text) { note(std::string("string ") + text); }
 void on_int(intptr_t, int32_t v) { note("int " + std::to_string(v)); }
@@ -219,7 +222,8 @@ TEST_F(TovakDemo, EveryGadgetMenusAndRequestersOnOneDesktop)
         tgad_button(g_main, 20, 50, 100, 24, "Knopf", TGAD_LABEL_CENTRED, nullptr, 0, on_button),
         tgad_toggle(g_main, 140, 50, 100, 24, "Schalter", TGAD_LABEL_CENTRED, nullptr, 0, on_toggle_on, on_toggle_off),
         tgad_cycle(g_main, 320, 50, 120, 24, "Farbe", TGAD_LABEL_LEFT, 3, 0, colours, on_cycle),
-        tgad_hslider(g_main, 20, 110, 220, 16, "Breite", TGAD_LABEL_ABOVE, 0.0f, 100.0f, 1, nullptr, on_slider, nullptr),
+        tgad_hslider(g_main, 20, 110, 220, 16, "Breite", TGAD_LABEL_ABOVE, 0.0f, 100.0f, 1, nullptr, on_slider,
+                     nullptr),
         tgad_vslider(g_main, 520, 70, 16, 220, "Höhe", TGAD_LABEL_ABOVE, 0.0f, 100.0f, 2, nullptr, on_slider, nullptr),
         tgad_string_field(g_main, 20, 160, 220, 22, "Name", TGAD_LABEL_ABOVE, 40, 0, on_string),
         tgad_int_field(g_main, 20, 220, 100, 22, "Anzahl", TGAD_LABEL_ABOVE, 0, on_int),
@@ -244,10 +248,10 @@ TEST_F(TovakDemo, EveryGadgetMenusAndRequestersOnOneDesktop)
     tgad_set_int(ids[6], 42, 1);
     tgad_set_float(ids[7], 2.5f, 1);
     tgad_set_slider(ids[3], 30.0f, 1);
-    click_menu(0, 1, 1);  // Datei > Zuletzt > zwei
+    click_menu(0, 1, 1);   // Datei > Zuletzt > zwei
     click_menu(1, 0, -1);  // Ansicht > Gitter
-    for (const char* expected : {"button", "toggle on", "cycle 1", "string Welt", "int 42", "float 2.50", "menu 22",
-                                 "menu 3"})
+    for (const char* expected :
+         {"button", "toggle on", "cycle 1", "string Welt", "int 42", "float 2.50", "menu 22", "menu 3"})
         EXPECT_NE(std::find(g_log.begin(), g_log.end(), expected), g_log.end()) << expected;
 
     // The message box answers by script; the string requester is seen on the

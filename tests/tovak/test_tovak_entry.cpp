@@ -111,8 +111,8 @@ TEST(TovakSystem, ProcessorAndSystemNames)
     struct {
         DWORD type;
         const char* name;
-    } cases[] = {{386, "INTEL 80386"},     {486, "INTEL 80486"},       {586, "INTEL PENTIUM"},
-                 {2000, "MIPS R2000"},     {3000, "MIPS R3000"},       {4000, "MIPS R4000"},
+    } cases[] = {{386, "INTEL 80386"},       {486, "INTEL 80486"},          {586, "INTEL PENTIUM"},
+                 {2000, "MIPS R2000"},       {3000, "MIPS R3000"},          {4000, "MIPS R4000"},
                  {21064, "DEC-ALPHA 21064"}, {686, "unbekannter Prozessor"}};
     for (const auto& c : cases) {
         plat_test_set_processor_type(c.type);
@@ -133,7 +133,7 @@ TEST(TovakSystem, CurrentDirectoryFilesAndPrograms)
     EXPECT_NE(buf[n - 2], '\\');
     char tiny[4];
     EXPECT_EQ(tsys_current_dir(sizeof tiny, tiny), 0);  // does not fit: no overrun
-    EXPECT_EQ(tsys_file_exists(buf), 1);                 // the folder, with its backslash
+    EXPECT_EQ(tsys_file_exists(buf), 1);                // the folder, with its backslash
     EXPECT_EQ(tsys_file_exists("/no/such/file"), 0);
     plat_test_set_program_dir("/nonexistent");
     EXPECT_EQ(tsys_run("KALTO3.EXE c:\\tmp"), 0);

@@ -43,7 +43,10 @@ protected:
         out.write(reinterpret_cast<const char*>(&link), 4);
         out.write(data.data(), static_cast<std::streamsize>(data.size()));
     }
-    void arrive(int number) { SendMessageA(port->hwnd, TSYS_PORT_MSG_ARRIVED, static_cast<WPARAM>(number), TSYS_PORT_MARKER); }
+    void arrive(int number)
+    {
+        SendMessageA(port->hwnd, TSYS_PORT_MSG_ARRIVED, static_cast<WPARAM>(number), TSYS_PORT_MARKER);
+    }
     std::string root;
     TwinPort* port = nullptr;
 };

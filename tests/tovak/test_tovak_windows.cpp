@@ -198,8 +198,9 @@ TEST_F(TovakWindows, ScaledCoordinatesAndTitles)
     twin_close_screen(screen);
     screen = twin_open_screen(512, 384);  // half the display in each direction
     ASSERT_TRUE(screen);
-    TwinWindow* w = twin_new_window(screen, 10, 20, 100, 50, "ein sehr langer Titel, der nicht in die 64 Bytes des Fensters passt",
-                                    nullptr, nullptr, TWIN_SCALED);
+    TwinWindow* w =
+        twin_new_window(screen, 10, 20, 100, 50, "ein sehr langer Titel, der nicht in die 64 Bytes des Fensters passt",
+                        nullptr, nullptr, TWIN_SCALED);
     EXPECT_EQ(w->x, 20);
     EXPECT_EQ(w->y, 40);
     EXPECT_EQ(w->w, 200);

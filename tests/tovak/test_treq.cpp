@@ -39,7 +39,10 @@ Step type(std::string text)
 {
     return [text] { plat_test_type(text.c_str()); };
 }
-Step enter() { return [] { plat_test_key(VK_RETURN, 13); }; }
+Step enter()
+{
+    return [] { plat_test_key(VK_RETURN, 13); };
+}
 // Replaces the field's text as the user would: erase, type, Enter.
 Step answer(std::string text) { return type(std::string(40, '\b') + text + "\r"); }
 Step press(std::string label)
@@ -156,18 +159,20 @@ TEST_F(Treq, NumberRequestersAcceptOnlyNumbers)
         bool is_float;
         const char* typed;  // null: "Abbruch"
         int expect;
-        double value;       // the result afterwards (starts at 7)
+        double value;  // the result afterwards (starts at 7)
     } cases[] = {
-        {false, "12", 1, 12},      {false, "-12", 1, -12},       {false, "+3", 1, 3},
-        {false, "abc", 0, 7},      {false, "12abc", 1, 12},      {false, "1,5", 1, 1},
-        {false, "1.5", 1, 1},      {false, ".5", 0, 7},          {false, "-", 0, 7},
-        {false, "2147483647", 1, 2147483647.0},
+        {false, "12", 1, 12},        {false, "-12", 1, -12},
+        {false, "+3", 1, 3},         {false, "abc", 0, 7},
+        {false, "12abc", 1, 12},     {false, "1,5", 1, 1},
+        {false, "1.5", 1, 1},        {false, ".5", 0, 7},
+        {false, "-", 0, 7},          {false, "2147483647", 1, 2147483647.0},
         {false, "2147483648", 0, 7}, {false, "99999999999999999999", 0, 7},
-        {false, nullptr, 0, 7},
-        {true, "1.5", 1, 1.5},     {true, "-2", 1, -2},          {true, "1,5", 0, 7},
-        {true, "abc", 0, 7},       {true, "2x", 0, 7},           {true, ".", 0, 7},
-        {true, "-.5", 1, -0.5},    {true, "1.2.3", 1, 1.2},
-        {true, too_large.c_str(), 0, 7},              {true, nullptr, 0, 7},
+        {false, nullptr, 0, 7},      {true, "1.5", 1, 1.5},
+        {true, "-2", 1, -2},         {true, "1,5", 0, 7},
+        {true, "abc", 0, 7},         {true, "2x", 0, 7},
+        {true, ".", 0, 7},           {true, "-.5", 1, -0.5},
+        {true, "1.2.3", 1, 1.2},     {true, too_large.c_str(), 0, 7},
+        {true, nullptr, 0, 7},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(c.is_float ? "float " : "int ") + (c.typed ? c.typed : "Abbruch"));

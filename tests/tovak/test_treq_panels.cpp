@@ -153,7 +153,8 @@ TEST_F(TreqPanels, ExclusiveFormSwitchesTheOtherOffFirst)
 
 TEST_F(TreqPanels, FormOfButtonsAndTogglesWithRelease)
 {
-    g_form = treq_form_window(win, "Knöpfe", -50, 5000, 80, 2, 0, 0, k_labels, 3, form_press, nullptr, nullptr, nullptr);
+    g_form =
+        treq_form_window(win, "Knöpfe", -50, 5000, 80, 2, 0, 0, k_labels, 3, form_press, nullptr, nullptr, nullptr);
     ASSERT_TRUE(g_form);
     EXPECT_EQ(g_form->open, 0);
     EXPECT_EQ(g_form->x, 0);  // kept on the screen
@@ -167,8 +168,8 @@ TEST_F(TreqPanels, FormOfButtonsAndTogglesWithRelease)
     treq_form_free(g_form);
 
     g_log.clear();
-    g_form = treq_form_window(win, "Schalter", 0, 0, 0, 2, 0, 1, k_labels, 4, form_press, form_release, nullptr,
-                              nullptr);
+    g_form =
+        treq_form_window(win, "Schalter", 0, 0, 0, 2, 0, 1, k_labels, 4, form_press, form_release, nullptr, nullptr);
     ASSERT_TRUE(g_form);
     treq_form_click(g_form, 1);
     treq_form_click(g_form, 1);
@@ -355,7 +356,10 @@ TEST_F(TreqPanelsList, EscapeAndCloseGiveNull)
 
 // ---------------------------------------------------------------- value fields
 
-void value_changed(intptr_t data, float v) { log(std::to_string(data) + " " + std::to_string(static_cast<int>(v * 10))); }
+void value_changed(intptr_t data, float v)
+{
+    log(std::to_string(data) + " " + std::to_string(static_cast<int>(v * 10)));
+}
 
 TEST_F(TreqPanels, ValueFieldAndSliderUpdateEachOtherOnce)
 {
@@ -404,11 +408,8 @@ TEST_F(TreqPanels, ValueFieldAndSliderUpdateEachOtherOnce)
         const char* text;
         std::vector<std::string> logged;
     } steps[] = {
-        {SB_ENDSCROLL, "25", {}},
-        {SB_PAGEDOWN, "45", {"5 450"}},
-        {SB_LINEUP, "40", {"5 400"}},
-        {SB_TOP, "0", {"5 0"}},
-        {SB_LINEUP, "0", {}},
+        {SB_ENDSCROLL, "25", {}}, {SB_PAGEDOWN, "45", {"5 450"}}, {SB_LINEUP, "40", {"5 400"}},
+        {SB_TOP, "0", {"5 0"}},   {SB_LINEUP, "0", {}},
     };
     for (const Step& s : steps) {
         g_log.clear();

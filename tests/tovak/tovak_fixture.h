@@ -24,8 +24,8 @@ protected:
     void TearDown() override { twin_exit(); }
 
     // A window at (x, y) of w x h, opened; flags as twin_new_window takes them.
-    TwinWindow* open_window(int x, int y, int w, int h, int32_t flags = TWIN_MOVABLE,
-                            TwinCloseFn close = nullptr, TwinRefreshFn refresh = nullptr)
+    TwinWindow* open_window(int x, int y, int w, int h, int32_t flags = TWIN_MOVABLE, TwinCloseFn close = nullptr,
+                            TwinRefreshFn refresh = nullptr)
     {
         TwinWindow* win = twin_create_window(screen, x, y, w, h, "Fenster", close, refresh, flags);
         EXPECT_TRUE(win);

@@ -31,54 +31,60 @@
 
 namespace {
 
-QVL_OBJEKT *base_camera = nullptr;
+QVL_OBJEKT* base_camera = nullptr;
 
 void setup_world()
 {
-  objects_reset();
-  obj_register_classes();
-  body_tools_install();
-  anim_install_scene_hooks();
-  pkl_main_id = pkl_new();
-  mat_ambient_light = obj_create(CLS_GRUND_MAT);
-  obj_set_name(mat_ambient_light, "Ambientes Licht");
-  base_camera = obj_create(CLS_KAMERA);
+    objects_reset();
+    obj_register_classes();
+    body_tools_install();
+    anim_install_scene_hooks();
+    pkl_main_id = pkl_new();
+    mat_ambient_light = obj_create(CLS_GRUND_MAT);
+    obj_set_name(mat_ambient_light, "Ambientes Licht");
+    base_camera = obj_create(CLS_KAMERA);
 }
 
 void clear_world()
 {
-  seq_free_all();
-  pkl_clear_objects(pkl_main_id);
-  for (;;) {
-    QVL_OBJEKT *victim = nullptr;
-    for (ListNode *n = ObjectWorld; n; n = n->next) {
-      auto *o = reinterpret_cast<QVL_OBJEKT *>(n->data);
-      int type = obj_get_type(o);
-      if (o == mat_ambient_light || o == base_camera) continue;
-      if (!victim || type == CLS_DREI_OBJEKT || type == CLS_KAMERA) victim = o;
-      if (type == CLS_DREI_OBJEKT || type == CLS_KAMERA) break;
+    seq_free_all();
+    pkl_clear_objects(pkl_main_id);
+    for (;;) {
+        QVL_OBJEKT* victim = nullptr;
+        for (ListNode* n = ObjectWorld; n; n = n->next) {
+            auto* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
+            int type = obj_get_type(o);
+            if (o == mat_ambient_light || o == base_camera)
+                continue;
+            if (!victim || type == CLS_DREI_OBJEKT || type == CLS_KAMERA)
+                victim = o;
+            if (type == CLS_DREI_OBJEKT || type == CLS_KAMERA)
+                break;
+        }
+        if (!victim)
+            break;
+        if (!obj_delete(victim))
+            list_remove(&ObjectWorld, reinterpret_cast<intptr_t>(victim));
     }
-    if (!victim) break;
-    if (!obj_delete(victim)) list_remove(&ObjectWorld, reinterpret_cast<intptr_t>(victim));
-  }
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  static bool ready = false;
-  if (!ready) {
-    setup_world();
-    ready = true;
-  }
-  static std::string path = "/tmp/qvl3_fuzz_scene_" + std::to_string(getpid());
-  FILE *f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  uint32_t code = 0;
-  scn_read_scene(path.c_str(), &code, 1);
-  clear_world();
-  return 0;
+    static bool ready = false;
+    if (!ready) {
+        setup_world();
+        ready = true;
+    }
+    static std::string path = "/tmp/qvl3_fuzz_scene_" + std::to_string(getpid());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    uint32_t code = 0;
+    scn_read_scene(path.c_str(), &code, 1);
+    clear_world();
+    return 0;
 }

@@ -133,7 +133,8 @@ TEST_F(RndRemote, UnwritableAnswerEndsTheLoop)
 int pump_calls = 0;
 void close_on_third_line()
 {
-    if (++pump_calls == 3) rnd_remote_close_request();
+    if (++pump_calls == 3)
+        rnd_remote_close_request();
 }
 
 TEST_F(RndRemote, CloseDuringARenderAnswersAbbruchAndDropsThePicture)
@@ -244,13 +245,16 @@ protected:
     {
         std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
         size_t close = stat.rfind(')');
-        if (close == std::string::npos) return -1;
+        if (close == std::string::npos)
+            return -1;
         std::istringstream in(stat.substr(close + 2));
         std::string field;
         long utime = 0, stime = 0;
         for (int i = 3; i <= 15 && in >> field; i++) {
-            if (i == 14) utime = std::stol(field);
-            if (i == 15) stime = std::stol(field);
+            if (i == 14)
+                utime = std::stol(field);
+            if (i == 15)
+                stime = std::stol(field);
         }
         return utime + stime;
     }
@@ -301,7 +305,8 @@ TEST_F(Kalto3Program, RendersASceneUnderRemoteControl)
         for (int x = 0; x < w; x++) {
             bool on = r[x] + g[x] + b[x] > 60;
             lit += on;
-            if (on && (x == 0 || y == 0 || x == w - 1 || y == h - 1)) lit_border++;
+            if (on && (x == 0 || y == 0 || x == w - 1 || y == h - 1))
+                lit_border++;
         }
     }
     img_close_read();
@@ -323,7 +328,8 @@ TEST_F(Kalto3Program, RenderBeforeAnySizeHasTheDefaultSize)
     SceneBytes scene = scene_file({dre2("Wand", f, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2}, {0})});
     ASSERT_TRUE(scene.write(tmp + "tmp.q3"));
     std::string picture = tmp + "bild.rgb";
-    send("KALTO_LESE_SZENE " + tmp + "tmp.q3\nKALTO_BILD_NAME " + picture + "\nKALTO_BILD_TYP RGB\nKALTO_BERECHNE_BILD\n");
+    send("KALTO_LESE_SZENE " + tmp + "tmp.q3\nKALTO_BILD_NAME " + picture +
+         "\nKALTO_BILD_TYP RGB\nKALTO_BERECHNE_BILD\n");
     ASSERT_EQ(answer(60), "OK\n\n") << slurp(tmp + "stderr.txt");
     int h = 0, w = 0, type = -1;
     ASSERT_EQ(img_open_read(picture.c_str(), &h, &w, &type), 1);

@@ -45,14 +45,17 @@ void look(GEO_OBJEKT* o, Vec3 eye, Vec3 target)
 {
     double b[3] = {double(eye.x) - target.x, double(eye.y) - target.y, double(eye.z) - target.z};
     double bl = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
-    for (double& v : b) v /= bl;
+    for (double& v : b)
+        v /= bl;
     // Straight down or up: the world's Y axis stands in for up.
     double up[3] = {0, 0, 1};
-    if (std::fabs(b[2]) > 0.999) up[1] = 1, up[2] = 0;
+    if (std::fabs(b[2]) > 0.999)
+        up[1] = 1, up[2] = 0;
     double d = up[0] * b[0] + up[1] * b[1] + up[2] * b[2];
     double z[3] = {up[0] - d * b[0], up[1] - d * b[1], up[2] - d * b[2]};
     double zl = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
-    for (double& v : z) v /= zl;
+    for (double& v : z)
+        v /= zl;
     double x[3] = {b[2] * z[1] - b[1] * z[2], b[0] * z[2] - b[2] * z[0], b[1] * z[0] - b[0] * z[1]};
     Vec3 X = {float(x[0]), float(x[1]), float(x[2])}, Y = {float(b[0]), float(b[1]), float(b[2])},
          Z = {float(z[0]), float(z[1]), float(z[2])};
@@ -102,7 +105,8 @@ int count_rgb(const kit::Picture& p, const int rgb[3])
 {
     int n = 0;
     for (int y = 0; y < p.height; y++)
-        for (int x = 0; x < p.width; x++) n += same_rgb(p, x, y, rgb);
+        for (int x = 0; x < p.width; x++)
+            n += same_rgb(p, x, y, rgb);
     return n;
 }
 
@@ -137,7 +141,8 @@ public:
         ASSERT_EQ(img_open_write((dir + name).c_str(), h, w, IMG_TYPE_RGB, 0), 1);
         std::vector<uint8_t> r(w), g(w), b(w, 200);
         for (int y = 0; y < h; y++) {
-            for (int x = 0; x < w; x++) r[x] = uint8_t(x * 255 / w), g[x] = uint8_t(y * 255 / h);
+            for (int x = 0; x < w; x++)
+                r[x] = uint8_t(x * 255 / w), g[x] = uint8_t(y * 255 / h);
             ASSERT_EQ(img_write_line(r.data(), g.data(), b.data()), 1);
         }
         ASSERT_EQ(img_close_write(), 1);
@@ -155,13 +160,18 @@ public:
             QVL_OBJEKT* victim = nullptr;
             for (ListNode* n = ObjectWorld; n; n = n->next) {
                 auto* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
-                if (o == mat_ambient_light) continue;
+                if (o == mat_ambient_light)
+                    continue;
                 int type = obj_get_type(o);
-                if (!victim || type == CLS_DREI_OBJEKT || type == CLS_KAMERA) victim = o;
-                if (type == CLS_DREI_OBJEKT || type == CLS_KAMERA) break;
+                if (!victim || type == CLS_DREI_OBJEKT || type == CLS_KAMERA)
+                    victim = o;
+                if (type == CLS_DREI_OBJEKT || type == CLS_KAMERA)
+                    break;
             }
-            if (!victim) break;
-            if (!obj_delete(victim)) list_remove(&ObjectWorld, reinterpret_cast<intptr_t>(victim));
+            if (!victim)
+                break;
+            if (!obj_delete(victim))
+                list_remove(&ObjectWorld, reinterpret_cast<intptr_t>(victim));
         }
     }
 
@@ -170,7 +180,8 @@ public:
         int lookup = 0, code = 0;
         std::string err, result;
         int ok = rnd_script_exec_line(rnd_script_table, line.c_str(), &lookup, &code, &err, &result);
-        if (error) *error = err;
+        if (error)
+            *error = err;
         return ok == 1;
     }
 
@@ -183,14 +194,16 @@ public:
         std::filesystem::remove(out);
         char ratio[40];
         snprintf(ratio, sizeof ratio, "KALTO_DISPLAY_RATIO %f", double(W) / H);
-        if (!exec(ratio) || !exec("KALTO_LESE_SZENE " + scene, &error)) return error.empty() ? "?" : error;
+        if (!exec(ratio) || !exec("KALTO_LESE_SZENE " + scene, &error))
+            return error.empty() ? "?" : error;
         bool ok = exec("KALTO_BILD_NAME " + out) &&
-                  exec("KALTO_AUFLOESUNG " + std::to_string(W) + " " + std::to_string(H)) &&
-                  exec("KALTO_SCHATTEN 1") && exec("KALTO_RAYTRACE_TIEFE 4") && exec("KALTO_ANTIALIAS 2") &&
-                  exec("KALTO_SCHREIBE_GITTER 0") && exec("KALTO_BILD_TYP TIFF24") &&
-                  exec("KALTO_BERECHNE_BILD", &error);
-        if (!ok) return error.empty() ? "?" : error;
-        if (!kit::read_picture(out, pic)) return "no picture";
+                  exec("KALTO_AUFLOESUNG " + std::to_string(W) + " " + std::to_string(H)) && exec("KALTO_SCHATTEN 1") &&
+                  exec("KALTO_RAYTRACE_TIEFE 4") && exec("KALTO_ANTIALIAS 2") && exec("KALTO_SCHREIBE_GITTER 0") &&
+                  exec("KALTO_BILD_TYP TIFF24") && exec("KALTO_BERECHNE_BILD", &error);
+        if (!ok)
+            return error.empty() ? "?" : error;
+        if (!kit::read_picture(out, pic))
+            return "no picture";
         EXPECT_EQ(pic->width, W);
         EXPECT_EQ(pic->height, H);
         return "";
@@ -344,8 +357,10 @@ TEST_F(RndEndToEnd, EveryKindSavedReadBackAndRendered)
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
             int r = pic.at(x, y, 0), g = pic.at(x, y, 1), bl = pic.at(x, y, 2);
-            if (r > 2 * g + 20 && r > 2 * bl + 20) (x < W / 2 ? red_left : red_right)++;
-            if (g > 2 * r + 20 && g > bl + 20) green++;
+            if (r > 2 * g + 20 && r > 2 * bl + 20)
+                (x < W / 2 ? red_left : red_right)++;
+            if (g > 2 * r + 20 && g > bl + 20)
+                green++;
         }
     EXPECT_GT(red_right, 5);
     EXPECT_GT(red_right, red_left);
@@ -374,8 +389,11 @@ TEST_F(RndEndToEnd, AwkwardScenes)
     } cases[] = {
         {"leer", [](RndEndToEnd*) {}, nullptr, 0, 0, 1,
          [&](const kit::Picture& p) { EXPECT_EQ(count_rgb(p, black), W * H); }},
-        {"nur_kamera", [](RndEndToEnd*) { camera({0, -10, 0}, {0, 0, 0}); }, nullptr, 0, 0, 1,
-         [&](const kit::Picture& p) { EXPECT_EQ(count_rgb(p, black), W * H); }},
+        {"nur_kamera",
+         [](RndEndToEnd*) {
+             camera({0, -10, 0}, {0, 0, 0});
+         },
+         nullptr, 0, 0, 1, [&](const kit::Picture& p) { EXPECT_EQ(count_rgb(p, black), W * H); }},
         {"kamera_mit_himmel",
          [](RndEndToEnd* t) {
              t->picture("himmel.rgb", 4, 4);

@@ -36,7 +36,8 @@ std::vector<std::function<void()>> steps;
 size_t next_step = 0;
 int run_step()
 {
-    if (next_step >= steps.size()) return 0;
+    if (next_step >= steps.size())
+        return 0;
     steps[next_step++]();
     return 1;
 }
@@ -72,7 +73,8 @@ int notices_with(const std::string& text)
 {
     int n = 0;
     for (const PlatMessageBoxRecord& r : plat_test_msgbox_transcript())
-        if (r.title == "Meldung" && r.text.find(text) != std::string::npos) n++;
+        if (r.title == "Meldung" && r.text.find(text) != std::string::npos)
+            n++;
     return n;
 }
 

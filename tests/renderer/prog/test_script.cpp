@@ -54,8 +54,10 @@ protected:
         int lookup = 0, code = 0;
         std::string err, result;
         int ok = rnd_script_exec_line(rnd_script_table, line.c_str(), &lookup, &code, &err, &result);
-        if (error) *error = err;
-        if (ok) return 3;
+        if (error)
+            *error = err;
+        if (ok)
+            return 3;
         return lookup ? lookup : -1;
     }
     std::string write_script(const std::string& text)
@@ -72,7 +74,8 @@ TEST_F(RndScript, CommandLinesTable)
 {
     const std::string long_path = "/" + std::string(300, 'p') + "/bild.rgb";
     std::string many = "KALTO_HUHU";
-    for (int i = 0; i < 20; i++) many += " 1";
+    for (int i = 0; i < 20; i++)
+        many += " 1";
     struct Case {
         std::string line;
         int expect;  // 1 unknown, 2 bad arguments, -1 handler failed, 3 success
@@ -97,16 +100,27 @@ TEST_F(RndScript, CommandLinesTable)
         {"KALTO_BILD_TYP Kalto", 3, [] { return rnd_settings.output_type == IMG_TYPE_KALTO; }},
         {"KALTO_BILD_TYP GIF", -1, [] { return rnd_settings.output_type == IMG_TYPE_KALTO; }},
         {"KALTO_ANTIALIAS 4", 3,
-         [] { return rnd_settings.antialias_level == 3 && rnd_settings.sampling_mode == 3 && rnd_settings.sample_weight < 0.34f; }},
+         [] {
+             return rnd_settings.antialias_level == 3 && rnd_settings.sampling_mode == 3 &&
+                    rnd_settings.sample_weight < 0.34f;
+         }},
         {"KALTO_ANTIALIAS 7", 3, [] { return rnd_settings.antialias_level == 3 && rnd_settings.sampling_mode == 3; }},
         {"KALTO_ANTIALIAS 2", 3,
-         [] { return rnd_settings.antialias_level == 2 && rnd_settings.sampling_mode == 2 && rnd_settings.sample_weight == 0.5f; }},
+         [] {
+             return rnd_settings.antialias_level == 2 && rnd_settings.sampling_mode == 2 &&
+                    rnd_settings.sample_weight == 0.5f;
+         }},
         {"KALTO_DISPLAY_RATIO 1.25", 3, [] { return rnd_settings.display_ratio == 1.25f; }},
         {"KALTO_DISPLAY_RATIO -.5", 3, [] { return rnd_settings.display_ratio == -0.5f; }},
         {"KALTO_DISPLAY_RATIO abc", 2, [] { return rnd_settings.display_ratio == -0.5f; }},
         {"KALTO_HALB_BILD 1", 3, [] { return rnd_settings.half_frame == 1; }},
         {"KALTO_BILD_NR 12", 3, [] { return rnd_picture_number == 12; }},
-        {"KALTO_TIEFEN_UNSCHAERFE 2", 3, [] { bool on = rnd_scene.dof_on == 1; rnd_scene.dof_on = 0; return on; }},
+        {"KALTO_TIEFEN_UNSCHAERFE 2", 3,
+         [] {
+             bool on = rnd_scene.dof_on == 1;
+             rnd_scene.dof_on = 0;
+             return on;
+         }},
         {"KALTO_LOESCHE_SZENEN_FILE", 3, [] { return rnd_delete_scene_file == 1; }},
         {"KALTO_FERTIG", 3, [] { return rnd_loop_end == 1; }},
         // A word longer than any fixed word buffer is taken whole.
@@ -132,8 +146,10 @@ TEST_F(RndScript, WordsAndNumberTexts)
     EXPECT_EQ(rnd_script_split_words("  A  b\tc  d\n e", &words), 3);
     EXPECT_EQ(words, (std::vector<std::string>{"A", "b\tc", "d"}));
     EXPECT_EQ(rnd_script_next_word("   \n X"), nullptr);
-    for (const char* good : {"0", "+3", "-3.5", "..", "1.2.3", "-"}) EXPECT_EQ(rnd_script_number_text(good), 1) << good;
-    for (const char* bad : {"", "1e3", "3-", "+-1", " 1", "0x10"}) EXPECT_EQ(rnd_script_number_text(bad), 0) << bad;
+    for (const char* good : {"0", "+3", "-3.5", "..", "1.2.3", "-"})
+        EXPECT_EQ(rnd_script_number_text(good), 1) << good;
+    for (const char* bad : {"", "1e3", "3-", "+-1", " 1", "0x10"})
+        EXPECT_EQ(rnd_script_number_text(bad), 0) << bad;
 
     RndScriptResults r{};
     snprintf(r.text, sizeof r.text, "ok");

@@ -30,38 +30,6 @@ void rnd_scn_default_base(char* out, size_t size)
     snprintf(out, size, "%s%s%s", rnd_settings.home_dir, sep, "szenen/");
 }
 
-double rnd_ffp_to_double(uint32_t w)
-{
-    if (w == 0)
-        return 0.0;
-    double m = static_cast<double>(w >> 8);
-    int e = static_cast<int>(w & 0x7F) - 88;
-    double v = std::ldexp(m, e);
-    if (w & 0x80)
-        v = -v;
-    return static_cast<float>(v);
-}
-
-uint32_t rnd_double_to_ffp(double value)
-{
-    if (value == 0.0 || !std::isfinite(value))
-        return 0;
-    double a = std::fabs(value);
-    int e = static_cast<int>(std::trunc(std::log2(a)));
-    if (e < -65)
-        return 0;  // below the smallest exponent
-    if (e > 62)
-        e = 62;
-    double mantissa = std::trunc(a / std::ldexp(1.0, e) * 8388608.0);
-    if (mantissa > 16777215.0)
-        mantissa = 16777215.0;
-    uint32_t w = static_cast<uint32_t>(mantissa) << 8;
-    w |= static_cast<uint32_t>(e + 65) & 0x7F;
-    if (value < 0)
-        w |= 0x80;
-    return w;
-}
-
 int rnd_scn_is_old_object_file(const char* name)
 {
     FILE* file = file_open_read(name);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/ffp.h"
+
 // Reads a scene or older object file into the scene store. 1, or 0 with the
 // message in the main error text.
 int rnd_scn_read(const char* name);
@@ -19,9 +21,9 @@ void rnd_scn_full_path(const char* name, const char* base, char* out, size_t siz
 // The default scene folder: the "szenen" folder of the home directory.
 void rnd_scn_default_base(char* out, size_t size);
 
-// Motorola Fast Floating Point values.
-double rnd_ffp_to_double(uint32_t word);
-uint32_t rnd_double_to_ffp(double value);
+// Motorola Fast Floating Point values: the shared conversion of base/ffp.h.
+inline double rnd_ffp_to_double(uint32_t word) { return ffp_to_double(word); }
+inline uint32_t rnd_double_to_ffp(double value) { return ffp_from_double(value); }
 
 // After every successful read: the default materials, the background
 // colour and the scene bounds.

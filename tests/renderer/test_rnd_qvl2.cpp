@@ -11,51 +11,12 @@
 #include "renderer/store.h"
 #include "scene_bytes.h"
 #include "scene_home.h"
+#include "tests/common/qvl2_bytes.h"
 
 namespace {
 
-// FFP from its definition: 24-bit mantissa in [0.5, 1) x 2^24 in the upper
-// bits, exponent + 64 in bits 0 to 6, bit 7 the sign.
-uint32_t ffp(double v)
-{
-    if (v == 0)
-        return 0;
-    int e;
-    double m = std::frexp(std::fabs(v), &e);
-    uint32_t mantissa = static_cast<uint32_t>(m * 16777216.0);
-    return mantissa << 8 | static_cast<uint32_t>(e + 64) | (v < 0 ? 0x80u : 0u);
-}
-
-struct Qvl2 : SceneBytes {
-    Qvl2& tag(const char* t)
-    {
-        for (int i = 0; i < 3; i++)
-            be16(static_cast<uint16_t>(t[i]));
-        return *this;
-    }
-    Qvl2& f(double v)
-    {
-        be32(ffp(v));
-        return *this;
-    }
-    Qvl2& w16(uint16_t v)
-    {
-        be16(v);
-        return *this;
-    }
-    Qvl2& w32(uint32_t v)
-    {
-        be32(v);
-        return *this;
-    }
-    Qvl2& name(const std::string& s)
-    {
-        for (char c : s)
-            be16(static_cast<uint8_t>(c));
-        be16(0);
-        return *this;
-    }
-};
+uint32_t ffp(double v) { return qvl2_ffp(v); }
+using Qvl2 = Qvl2Bytes;
 
 // The texture window: u size, v size, u start, v start.
 struct OldWindow {
@@ -256,7 +217,7 @@ TEST_F(RndQvl2, DamagedOrIncompleteFiles)
     Qvl2 mat = material_file();
     for (size_t cut = 6; cut < obj.b.size() + mat.b.size(); cut++) {
         rnd_scn_delete();
-        SceneBytes o = obj, m = mat;
+        Qvl2 o = obj, m = mat;
         if (cut < obj.b.size())
             o.b.resize(cut);
         else

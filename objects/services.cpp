@@ -184,6 +184,9 @@ int no_refresh(TwinWindow*) { return 0; }
 void no_drei_window(DREI_OBJEKT*) {}
 void no_colour_shown(QVL_OBJEKT*, const float*) {}
 void no_group(QVL_OBJEKT*, int) {}
+int answer_no(const char*) { return 0; }
+int cancel_values(const char*, int, const char* const*, int32_t*) { return 0; }
+void no_notice(const char*) {}
 
 const TovakServices tovak_defaults = {
     .twin_poll_interrupt = no_interrupt,
@@ -209,6 +212,9 @@ const TovakServices tovak_defaults = {
     .surf_window_draw_curve = no_group,
     .txm_editor_angle_changed = no_window,
     .txm_table_refresh = no_window,
+    .ask_yes_no = answer_no,
+    .ask_values = cancel_values,
+    .notice = no_notice,
 };
 
 }  // namespace

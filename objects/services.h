@@ -210,6 +210,15 @@ struct TovakServices {
     // shows the slots again.
     void (*txm_editor_angle_changed)(QVL_OBJEKT* m);
     void (*txm_table_refresh)(QVL_OBJEKT* m);
+
+    // Requesters of the importers over the main window. Without the editors
+    // library nobody answers: a question is answered "no" (0), a value
+    // requester is cancelled (0, values unchanged) and a notice is not shown.
+    int (*ask_yes_no)(const char* text);  // 1 for yes
+    // n labelled integer values, the defaults in and the results out; 1 when
+    // confirmed.
+    int (*ask_values)(const char* title, int n, const char* const* labels, int32_t* values);
+    void (*notice)(const char* text);
 };
 
 extern TovakServices tovak_svc;
@@ -401,6 +410,12 @@ inline void svc_surf_window_update(QVL_OBJEKT* o, int changing) { tovak_svc.surf
 inline void svc_surf_window_draw_curve(QVL_OBJEKT* o, int draw) { tovak_svc.surf_window_draw_curve(o, draw); }
 inline void svc_txm_editor_angle_changed(QVL_OBJEKT* m) { tovak_svc.txm_editor_angle_changed(m); }
 inline void svc_txm_table_refresh(QVL_OBJEKT* m) { tovak_svc.txm_table_refresh(m); }
+inline int svc_ask_yes_no(const char* text) { return tovak_svc.ask_yes_no(text); }
+inline int svc_ask_values(const char* title, int n, const char* const* labels, int32_t* values)
+{
+    return tovak_svc.ask_values(title, n, labels, values);
+}
+inline void svc_notice(const char* text) { tovak_svc.notice(text); }
 
 inline int svc_prim_build_box(GEO_OBJEKT* body, const Vec3* centre, float a, float b, float c)
 {

@@ -20,6 +20,7 @@
 #include "pictures/cmap_pictures.h"
 #include "pictures/picture.h"
 #include "tovak/tdraw.h"
+#include "tovak/treq.h"
 #include "tovak/twin_init.h"
 #include "tovak/twin_loop.h"
 
@@ -111,6 +112,13 @@ void pixels_in_colour(TwinWindow* win, int n, const int32_t* x, const int32_t* y
     tdraw_pixels(win, n, x, y, nullptr, 0);
 }
 
+int ask_yes_no(const char* text) { return treq_ask(shell_settings.main_window, text); }
+int ask_values(const char* title, int n, const char* const* labels, int32_t* values)
+{
+    return treq_ask_values(shell_settings.main_window, title, n, labels, values);
+}
+void notice(const char* text) { treq_message(shell_settings.main_window, text); }
+
 const TovakServices window_calls = {
     .twin_poll_interrupt = twin_poll_interrupt,
     .tdraw_get_color = tdraw_get_color,
@@ -135,6 +143,9 @@ const TovakServices window_calls = {
     .surf_window_draw_curve = surf_window_draw_curve,
     .txm_editor_angle_changed = txm_editor_angle_changed,
     .txm_table_refresh = txm_table_refresh,
+    .ask_yes_no = ask_yes_no,
+    .ask_values = ask_values,
+    .notice = notice,
 };
 
 void wait_cursor(int on)

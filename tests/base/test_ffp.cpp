@@ -15,7 +15,7 @@ TEST(Ffp, WordsAndTheirValues)
         double value;
     } cases[] = {
         {0x00000000u, 0.0},  {0x80000041u, 1.0}, {0xC0000041u, 1.5},  {0xC0000042u, 3.0},
-        {0x800000C1u, -1.0}, {0x80000040u, 0.5}, {0xA0000045u, 10.0}, {0x80000080u, -std::ldexp(1.0, -65)},
+        {0x800000C1u, -1.0}, {0x80000040u, 0.5}, {0xA0000044u, 10.0}, {0x80000080u, -std::ldexp(1.0, -65)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ffp_to_double(c.word), c.value) << std::hex << c.word;

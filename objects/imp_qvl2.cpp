@@ -1,0 +1,886 @@
+// Import of the older Qvl2 files: the top level with its centring and the
+// camera hand-over, the object reader with spheres, groups and texture
+// records, the material reader and the material assignment, and the polygon
+// and camera readers.
+#include "objects/imp_qvl2.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/bfile.h"
+#include "base/ffp.h"
+#include "base/list.h"
+#include "base/util.h"
+#include "objects/classes.h"
+#include "objects/drei_objekt.h"
+#include "objects/geo_objekt.h"
+#include "objects/grund_mat.h"
+#include "objects/imp_dxf.h"
+#include "objects/imp_mat.h"
+#include "objects/kamera.h"
+#include "objects/licht.h"
+#include "objects/oberfl_mat.h"
+#include "objects/pol2d_objekt.h"
+#include "objects/pol_objekt.h"
+#include "objects/services.h"
+#include "objects/textur_mat.h"
+#include "objects/textur_obj.h"
+
+int32_t imp_sphere_fineness[2] = {10, 10};
+
+namespace {
+
+constexpr double RAD_TO_DEG = 57.29575495751519;
+constexpr float MELT_DISTANCE = 0.00001f;
+constexpr int GROUP_NAME_MAX = 20;
+constexpr int POLY_NAME_MAX = 19;
+constexpr size_t TEXDEF_NAME_MAX = 49;  // the unused name of a texture definition
+constexpr size_t TEXDEF_FILE_MAX = 99;  // texture and bump file names
+constexpr int FINENESS_MAX = 200;       // the range of the "Kugel" panel
+constexpr int CURVE_VALUES = 13;
+
+// ---- State of one import ----------------------------------------------------------
+struct ReadMaterial {
+    QVL_OBJEKT* material;
+    int texdef;  // texture definition, 0-based; -1 for none
+};
+struct ReadTexture {
+    GEO_OBJEKT* object;
+    int number;  // the texture number m of its record
+    bool used;
+};
+struct ImportState {
+    std::vector<int> keys;  // the file's attribute per triangle of the body
+    std::vector<ReadTexture> textures;
+    std::vector<ReadMaterial> materials;
+    int first_attribute = 0;
+};
+ImportState state;
+
+// ---- Reading ----------------------------------------------------------------------
+bool be16(FILE* f, uint16_t* v) { return file_read_be16(f, v) == 1; }
+bool be32(FILE* f, uint32_t* v) { return file_read_be32(f, v) == 1; }
+bool ffp(FILE* f, float* v) { return imp_read_ffp(f, v) == 1; }
+bool ffp_vec(FILE* f, Vec3* v) { return ffp(f, &v->x) && ffp(f, &v->y) && ffp(f, &v->z); }
+
+// A text ended by a zero unit, its characters the low bytes; at most max
+// characters are kept, the rest is read over.
+bool zero_text(FILE* f, std::string* out, size_t max)
+{
+    out->clear();
+    for (;;) {
+        uint16_t u;
+        if (!be16(f, &u))
+            return false;
+        if (u == 0)
+            return true;
+        if (out->size() < max)
+            out->push_back(static_cast<char>(u & 0xFF));
+    }
+}
+
+const char* base_name(const char* name)
+{
+    const char* s = name;
+    for (const char* p = name; *p; p++)
+        if (*p == '/' || *p == '\\' || *p == ':')
+            s = p + 1;
+    return s;
+}
+
+// A range list of sorted, distinct indices (heap, freed with free()); null
+// for none or when memory runs out.
+RangeList* ranges_of(const std::vector<int>& sorted)
+{
+    if (sorted.empty())
+        return nullptr;
+    std::vector<int32_t> r;
+    for (size_t i = 0; i < sorted.size(); i++) {
+        if (i == 0 || sorted[i] != sorted[i - 1] + 1) {
+            if (i)
+                r.push_back(sorted[i - 1]);
+            r.push_back(sorted[i]);
+        }
+    }
+    r.push_back(sorted.back());
+    r.push_back(-1);
+    auto* out = static_cast<RangeList*>(malloc(r.size() * sizeof(int32_t)));
+    if (out)
+        std::memcpy(out, r.data(), r.size() * sizeof(int32_t));
+    return out;
+}
+
+// A unit axis from a file vector; a vector of no length leaves the axis at
+// its default.
+void axis_or_default(Vec3* v, const Vec3& fallback)
+{
+    if (!vec_normalize(v))
+        *v = fallback;
+}
+
+// ---- Centring ---------------------------------------------------------------------
+// The origin goes to the middle of the box of the object with its sons; the
+// points (and the sons) keep their place in the world.
+void centre_object(GEO_OBJEKT* o)
+{
+    if (geo_get_point_count(o) > 0) {
+        Vec3 mn, mx, mid;
+        geo_subtree_bounds(o, &mn, &mx);
+        vec_midpoint(&mn, &mx, &mid);
+        geo_point_to_object(o, &mid);
+        geo_edit_update(o, &mid);
+    }
+    geo_deselect_all_points(o);
+    geo_sync_points(o);
+}
+
+// ---- Object file ------------------------------------------------------------------
+struct Sphere {
+    int centre;  // point index
+    float radius;
+    int attribute;
+    int record;  // 0-based record number
+};
+struct Record {
+    int first = 0, count = 0;  // the triangles the record stands for
+};
+struct GroupRead {
+    std::string name;
+    std::vector<std::pair<int, int>> ranges;  // record numbers, from 1
+};
+struct TextureRead {
+    int type = 0, number = 0;
+    Vec3 a{}, b{}, k{};
+    float du = 0, dv = 0, u = 0, v = 0;
+};
+
+// Asks whether and how finely the spheres are expanded; 1 with the counts in
+// imp_sphere_fineness when they are.
+int ask_sphere_expansion(int n)
+{
+    char text[200];
+    snprintf(text, sizeof text, "Quarvel-Szene enthaelt %d Kugeln. In Dreiecke expandieren ?", n);
+    if (!svc_ask_yes_no(text))
+        return 0;
+    static const char* const labels[2] = {"Nseg1", "Nseg2"};
+    for (;;) {
+        int32_t v[2] = {imp_sphere_fineness[0], imp_sphere_fineness[1]};
+        if (!svc_ask_values("Kugel-Feinheit:", 2, labels, v))
+            return 0;
+        for (int i = 0; i < 2; i++)
+            imp_sphere_fineness[i] = std::clamp<int32_t>(v[i], 1, FINENESS_MAX);
+        // The sphere builder makes at least 3 rings.
+        long rings = std::max<int32_t>(imp_sphere_fineness[0], 3), segments = imp_sphere_fineness[1];
+        long points = n * (segments * (rings - 1) + 2), triangles = segments * n * (rings - 1) * 2;
+        snprintf(text, sizeof text, "Dadurch werden %ld neuen Punkte und %ld neue Dreiecke erzeugt. Weiter ?", points,
+                 triangles);
+        if (svc_ask_yes_no(text))
+            return 1;
+    }
+}
+
+void set_progress(float low, float high, int i, int n)
+{
+    svc_progress_set(low + (high - low) * (n > 0 ? static_cast<float>(i) / static_cast<float>(n) : 1.0f));
+}
+
+// Makes the texture object of a texture record; null when it cannot be made.
+GEO_OBJEKT* make_texture_object(const TextureRead& t)
+{
+    QVL_OBJEKT* o = obj_create(CLS_TEXTUR_OBJ);
+    if (!o)
+        return nullptr;
+    GEO_OBJEKT* g = GEO(o);
+    int kind = t.type == 0 || t.type == 1 ? TXO_SPHERE : t.type == 3 ? TXO_CYLINDER : TXO_FLAT;
+    const Vec3 ex{1, 0, 0}, ey{0, 1, 0}, ez{0, 0, 1};
+    Vec3 x, y, z, origin = t.k;
+    float rec[TXO_RECORD_SIZE] = {};
+    double s;
+    if (kind == TXO_FLAT) {
+        x = t.a, y = t.b;
+        s = vec_length(&x);
+        axis_or_default(&x, ex);
+        axis_or_default(&y, ey);
+        vec_cross(&x, &y, &z);
+        axis_or_default(&z, ez);
+        Vec3 half = x;
+        vec_add(&half, &y);
+        vec_scale(&half, (s > 0 ? s : 1.0) / 2);
+        vec_add(&origin, &half);
+    } else {
+        if (kind == TXO_SPHERE)
+            z = t.a;
+        else
+            z = t.a, vec_negate(&z);
+        x = t.b;
+        vec_negate(&x);
+        s = vec_length(&x);
+        axis_or_default(&x, ex);
+        axis_or_default(&z, ez);
+        vec_cross(&x, &z, &y);
+        vec_negate(&y);
+        axis_or_default(&y, ey);
+        if (kind == TXO_CYLINDER) {
+            double height = vec_length(&t.a);
+            rec[TXO_HEIGHT] = static_cast<float>(height / (s > 0 ? s : 1.0));
+            Vec3 down = z;
+            vec_scale(&down, height / 2);
+            vec_sub(&origin, &down);
+        }
+    }
+    if (!(s > 0) || !std::isfinite(s))
+        s = 1.0;
+    txo_set_projection_record(g, rec);
+    geo_set_coord_system(g, &origin, &x, &y, &z, 1.0f);
+    txo_set_kind(g, kind);
+    txo_set_projection(g, t.u, t.v, t.du, t.dv);
+    geo_set_scale(g, static_cast<float>(s));
+    return g;
+}
+
+// Reads the object file after its tag into the body. 1, or 0 with the
+// status: 3 for a read error or a wrong structure, 2 when memory runs out.
+int read_object(FILE* f, GEO_OBJEKT* body, int* status)
+{
+    *status = IMP_ERR_TYPE;
+    uint32_t unused;
+    uint16_t T, P, G, X;
+    if (!be32(f, &unused) || !be32(f, &unused) || !be16(f, &T) || !be16(f, &P) || !be16(f, &G) || !be16(f, &X))
+        return 0;
+    svc_progress_open("Qvl2.5-Objekt lesen..");
+    struct Closer {
+        ~Closer() { svc_progress_close(); }
+    } closer;
+
+    std::vector<Record> records(T);
+    std::vector<Sphere> spheres;
+    for (int r = 0; r < T; r++) {
+        uint16_t kind, attr, a, b, c;
+        if (!be16(f, &kind) || !be16(f, &attr) || !be16(f, &a) || !be16(f, &b) || !be16(f, &c))
+            return 0;
+        int attribute = static_cast<int16_t>(attr);
+        if (r == 0)
+            state.first_attribute = attribute;
+        if (kind >= 8) {
+            if (a < 1 || a > P)
+                return 0;  // a centre outside the points
+            uint32_t w = static_cast<uint32_t>(b) << 16 | c;
+            spheres.push_back({a - 1, static_cast<float>(imp_ffp_to_double(w)), attribute, r});
+        } else {
+            if (a < 1 || a > P || b < 1 || b > P || c < 1 || c > P)
+                return 0;  // a corner outside the points
+            int i = kind == 0 ? drei_add_triangle(body, a - 1, b - 1, c - 1)
+                              : drei_add_triangle_flagged(body, a - 1, b - 1, c - 1);
+            if (i < 0) {
+                *status = IMP_ERR_CREATE;
+                return 0;
+            }
+            records[r] = {i, 1};
+            state.keys.push_back(attribute);
+        }
+        if (r % 100 == 0)
+            set_progress(0.0f, 0.25f, r, T);
+    }
+
+    if (!geo_set_point_count(body, P)) {
+        *status = IMP_ERR_CREATE;
+        return 0;
+    }
+    for (int i = 0; i < P; i++) {
+        Vec3 p;
+        if (!ffp_vec(f, &p))
+            return 0;
+        geo_set_point(body, i, &p);
+        if (i % 100 == 0)
+            set_progress(0.25f, 0.5f, i, P);
+    }
+
+    std::vector<GroupRead> groups(G);
+    for (int g = 0; g < G; g++) {
+        uint16_t length, word, from, to;
+        if (!be16(f, &length) || length > GROUP_NAME_MAX)
+            return 0;
+        for (int i = 0; i < length; i++) {
+            if (!be16(f, &word))
+                return 0;
+            groups[g].name.push_back(static_cast<char>(word & 0xFF));
+        }
+        if (!be16(f, &word))
+            return 0;
+        for (;;) {
+            if (!be16(f, &from) || !be16(f, &to))
+                return 0;
+            if (from == 0)
+                break;
+            // Ranges outside the records, or turned round, name nothing.
+            if (to <= T && from <= to)
+                groups[g].ranges.push_back({from, to});
+        }
+        set_progress(0.5f, 0.75f, g + 1, G);
+    }
+
+    std::vector<TextureRead> textures(X);
+    for (TextureRead& t : textures) {
+        uint16_t type, number, word;
+        if (!be16(f, &type) || !be16(f, &number) || !be16(f, &word))
+            return 0;
+        t.type = type;
+        t.number = number;
+        Vec3* abk[3] = {&t.a, &t.b, &t.k};
+        for (int axis = 0; axis < 3; axis++)
+            for (Vec3* v : abk)
+                if (!ffp(f, axis == 0 ? &v->x : axis == 1 ? &v->y : &v->z))
+                    return 0;
+        if (!ffp(f, &t.du) || !ffp(f, &t.dv) || !ffp(f, &t.u) || !ffp(f, &t.v))
+            return 0;
+    }
+
+    // The spheres: expanded into triangles when the user wants it, else dropped.
+    if (!spheres.empty() && ask_sphere_expansion(static_cast<int>(spheres.size()))) {
+        for (const Sphere& s : spheres) {
+            Vec3 centre;
+            geo_get_point(body, s.centre, &centre);
+            int before = drei_get_triangle_count(body);
+            if (!svc_prim_build_sphere(body, &centre, s.radius, imp_sphere_fineness[0], imp_sphere_fineness[1], 0)) {
+                *status = IMP_ERR_CREATE;
+                return 0;
+            }
+            int after = drei_get_triangle_count(body);
+            for (int i = before; i < after; i++) {
+                drei_set_triangle_flag(body, i, 1);
+                state.keys.push_back(s.attribute);
+            }
+            records[s.record] = {before, after - before};
+        }
+    }
+
+    for (const GroupRead& g : groups) {
+        std::vector<int> members;
+        for (auto [from, to] : g.ranges)
+            for (int r = from; r <= to; r++)
+                for (int k = 0; k < records[r - 1].count; k++)
+                    members.push_back(records[r - 1].first + k);
+        std::sort(members.begin(), members.end());
+        members.erase(std::unique(members.begin(), members.end()), members.end());
+        if (members.empty())
+            continue;
+        RangeList* ranges = ranges_of(members);
+        if (!ranges || !drei_add_point_group(body, g.name.c_str(), static_cast<int>(members.size()), ranges)) {
+            free(ranges);
+            *status = IMP_ERR_CREATE;
+            return 0;
+        }
+    }
+
+    for (const TextureRead& t : textures) {
+        GEO_OBJEKT* txo = make_texture_object(t);
+        if (!txo) {
+            *status = IMP_ERR_CREATE;
+            return 0;
+        }
+        state.textures.push_back({txo, t.number, false});
+    }
+    *status = IMP_OK;
+    return 1;
+}
+
+void delete_texture_objects(bool unused_only)
+{
+    for (ReadTexture& t : state.textures)
+        if (t.object && !(unused_only && t.used))
+            obj_delete(OBJ(t.object));
+    state.textures.clear();
+}
+
+// ---- Material file ----------------------------------------------------------------
+struct SurfaceDef {
+    float params[SURF_PARAM_COUNT];
+    float curve[CURVE_VALUES];
+};
+struct TextureDef {
+    uint16_t flags = 0;
+    uint16_t slots[TXM_SLOTS] = {};
+    std::string texture, bump;
+    float bump_angle = 0;
+};
+
+// Another object of exactly that name, or none.
+QVL_OBJEKT* other_named(const char* name, const QVL_OBJEKT* self)
+{
+    for (ListNode* n = ObjectWorld; n; n = n->next) {
+        auto* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
+        if (o != self && std::strcmp(o->name, name) == 0)
+            return o;
+    }
+    return nullptr;
+}
+
+// Reads the material file after its tag. 1, or 0 with the status (1 in the
+// definitions, 5 in the materials); the materials made are kept in the
+// state, and taken back on failure.
+int read_materials(FILE* f, int* status)
+{
+    *status = IMP_ERR_FILE;
+    uint16_t S, T, M;
+    if (!be16(f, &S) || !be16(f, &T) || !be16(f, &M))
+        return 0;
+    std::vector<SurfaceDef> surfaces(S);
+    std::string text;
+    for (SurfaceDef& s : surfaces) {
+        for (float& p : s.params)
+            if (!ffp(f, &p))
+                return 0;
+        for (float& c : s.curve)
+            if (!ffp(f, &c))
+                return 0;
+        if (!zero_text(f, &text, TEXDEF_NAME_MAX))
+            return 0;
+    }
+    std::vector<TextureDef> texdefs(T);
+    for (TextureDef& t : texdefs) {
+        if (!be16(f, &t.flags))
+            return 0;
+        for (uint16_t& n : t.slots)
+            if (!be16(f, &n))
+                return 0;
+        if (!zero_text(f, &text, TEXDEF_NAME_MAX) || !zero_text(f, &t.texture, TEXDEF_FILE_MAX))
+            return 0;
+        if (t.flags & 0x20) {
+            if (!zero_text(f, &t.bump, TEXDEF_FILE_MAX) || !ffp(f, &t.bump_angle))
+                return 0;
+        } else {
+            t.flags &= ~0x40;
+        }
+        if (t.texture.empty())
+            t.flags &= ~0x10;
+    }
+
+    *status = IMP_ERR_MATERIAL;
+    std::vector<QVL_OBJEKT*> made;
+    std::vector<std::pair<QVL_OBJEKT*, int>> tables;  // texture material, definition
+    auto take_back = [&]() {
+        for (QVL_OBJEKT* m : made)
+            obj_delete(m);
+        state.materials.clear();
+        return 0;
+    };
+    for (int j = 0; j < M; j++) {
+        float rgb[3];
+        uint16_t s, t;
+        std::string name;
+        if (!ffp(f, &rgb[0]) || !ffp(f, &rgb[1]) || !ffp(f, &rgb[2]) || !be16(f, &s) || !be16(f, &t) ||
+            !zero_text(f, &name, OBJ_NAME_LEN - 1))
+            return take_back();
+        // A texture definition outside the file's gives a plain surface material.
+        int texdef = t >= 1 && t <= T ? t - 1 : -1;
+        QVL_OBJEKT* m = obj_create(texdef >= 0 ? CLS_TEXTUR_MAT : CLS_OBERFL_MAT);
+        if (!m)
+            return take_back();
+        made.push_back(m);
+        mat_set_colour(m, rgb);
+        if (s >= 1 && s <= S) {
+            surf_set_curve(m, CURVE_VALUES, surfaces[s - 1].curve);
+            surf_set_params(m, surfaces[s - 1].params);
+        }
+        if (texdef >= 0) {
+            const TextureDef& d = texdefs[texdef];
+            int ignored = 0;
+            txm_set_flags(m, d.flags);
+            txm_set_file(m, 0, d.texture.c_str(), &ignored);
+            txm_set_file(m, 1, d.bump.c_str(), &ignored);
+            txm_set_bump_angle(m, d.bump_angle);
+        }
+        QVL_OBJEKT* same = other_named(name.c_str(), m);
+        if (same && obj_equals(m, same)) {
+            made.pop_back();
+            obj_delete(m);
+            m = same;
+        } else {
+            if (same) {
+                if (name.empty())
+                    name.push_back('*');
+                else
+                    name.back() = '*';
+            }
+            obj_set_name(m, name.c_str());
+            if (texdef >= 0 && (texdefs[texdef].flags & (1 | 2 | 4)))
+                tables.push_back({m, texdef});
+        }
+        state.materials.push_back({m, texdef});
+    }
+    for (auto [m, texdef] : tables)
+        for (int i = 0; i < TXM_SLOTS; i++) {
+            int n = texdefs[texdef].slots[i];
+            if (n >= 1 && n <= M)
+                txm_set_slot(m, i, state.materials[n - 1].material);
+        }
+    *status = IMP_OK;
+    return 1;
+}
+
+// ---- Material assignment ----------------------------------------------------------
+int bind_key(GEO_OBJEKT* body, const std::vector<int>& tris, QVL_OBJEKT* material, QVL_OBJEKT* texture_object)
+{
+    PointGroup group{};
+    std::snprintf(group.name, sizeof group.name, "%s", "Qvl2");
+    group.owner = body;
+    group.count = static_cast<int32_t>(tris.size());
+    group.ranges = ranges_of(tris);
+    if (!group.ranges)
+        return 0;
+    char msg[TXM_MSG_SIZE] = "";
+    int ok = texture_object ? svc_bind_material_ex(body, &group, material, msg, 0, texture_object)
+                            : svc_bind_material(body, &group, material, msg, 0);
+    free(group.ranges);
+    return ok;
+}
+
+void assign_materials(GEO_OBJEKT* body)
+{
+    svc_progress_open("Materialien zuweisen");
+    svc_wait_cursor(1);
+    int M = static_cast<int>(state.materials.size()), X = static_cast<int>(state.textures.size());
+    for (int step = 0; step < M + X; step++) {
+        svc_progress_set(static_cast<float>(step + 1) / static_cast<float>(M + X));
+        int key = step < M ? step + 1 : -1 - (step - M);
+        std::vector<int> tris;
+        for (size_t i = 0; i < state.keys.size(); i++)
+            if (state.keys[i] == key)
+                tris.push_back(static_cast<int>(i));
+        if (tris.empty())
+            continue;
+        if (key >= 1) {
+            bind_key(body, tris, state.materials[key - 1].material, nullptr);
+            continue;
+        }
+        ReadTexture& t = state.textures[-1 - key];
+        // A triangle takes one material: the last one of the texture's
+        // definition (an earlier binding would give its triangles up and
+        // take the shared texture object with it).
+        QVL_OBJEKT* material = nullptr;
+        for (const ReadMaterial& m : state.materials)
+            if (m.texdef == t.number - 1 && obj_get_type(m.material) == CLS_TEXTUR_MAT)
+                material = m.material;
+        if (!material)
+            continue;
+        geo_add_son(body, t.object);
+        if (bind_key(body, tris, material, OBJ(t.object)))
+            t.used = true;
+        else
+            geo_detach_from_father(t.object);
+    }
+    drei_rebuild_material_bindings(body);
+    delete_texture_objects(true);
+    svc_wait_cursor(0);
+    svc_progress_close();
+}
+
+// ---- Polygon file -----------------------------------------------------------------
+// Reads the polygons after the tag; the first, or null with the status. A
+// failure takes back every polygon made.
+GEO_OBJEKT* read_polygons(FILE* f, int* status)
+{
+    uint16_t n;
+    if (!be16(f, &n))
+        return nullptr;
+    std::vector<QVL_OBJEKT*> made;
+    auto fail = [&](int code) -> GEO_OBJEKT* {
+        for (QVL_OBJEKT* o : made)
+            obj_delete(o);
+        *status = code;
+        return nullptr;
+    };
+    for (int k = 0; k < n; k++) {
+        QVL_OBJEKT* o = obj_create(CLS_POL2D_OBJEKT);
+        if (!o)
+            return fail(IMP_ERR_CREATE);
+        made.push_back(o);
+        GEO_OBJEKT* g = GEO(o);
+        uint16_t length;
+        if (file_read_u16(f, &length) != 1)
+            return fail(IMP_ERR_TYPE);
+        std::string name;
+        for (int i = 0; i < length; i++) {
+            uint8_t unit[2];
+            if (file_read(unit, 1, 2, f) != 2)
+                return fail(IMP_ERR_TYPE);
+            name.push_back(static_cast<char>(unit[0]));
+        }
+        // A length outside 0 to 19 gives no name; its units are read over.
+        if (length > POLY_NAME_MAX)
+            name.clear();
+        if (!name.empty())
+            obj_set_name(o, name.c_str());
+        uint32_t flags;
+        if (!be32(f, &flags))
+            return fail(IMP_ERR_FILE);
+        if (flags & 1)
+            pol_close(g);
+        else
+            pol_open(g);
+        uint16_t count;
+        if (!be16(f, &count))
+            return fail(IMP_ERR_TYPE);
+        for (int i = 0; i < count; i++) {
+            Vec3 p{0, 0, 0};
+            if (!ffp(f, &p.x) || !ffp(f, &p.y))
+                return fail(IMP_ERR_TYPE);
+            int at = geo_add_point(g);
+            if (at < 0)
+                return fail(IMP_ERR_CREATE);
+            geo_set_point(g, at, &p);
+        }
+        centre_object(g);
+    }
+    *status = IMP_OK;
+    return made.empty() ? nullptr : GEO(made.front());
+}
+
+// ---- Camera file ------------------------------------------------------------------
+// Reads the camera and its lights after the tag ("KA1": lights with spot
+// data). The camera, or null with the status; a failure takes back the
+// camera and its lights.
+GEO_OBJEKT* read_camera(FILE* f, bool ka1, int* status)
+{
+    QVL_OBJEKT* o = obj_create(CLS_KAMERA);
+    if (!o) {
+        *status = IMP_ERR_CREATE;
+        return nullptr;
+    }
+    std::vector<QVL_OBJEKT*> made = {o};
+    auto fail = [&](int code) -> GEO_OBJEKT* {
+        for (QVL_OBJEKT* m : made)
+            obj_delete(m);
+        *status = code;
+        return nullptr;
+    };
+    GEO_OBJEKT* cam = GEO(o);
+    Vec3 a, b, k, d;
+    if (!ffp_vec(f, &a) || !ffp_vec(f, &b) || !ffp_vec(f, &k) || !ffp_vec(f, &d))
+        return fail(IMP_ERR_TYPE);
+    Vec3 e = k;
+    vec_add(&e, &d);
+    vec_scale(&e, 0.5);
+    vec_sub(&e, &a);
+    vec_add(&e, &b);
+    double focal = vec_length(&e);
+    axis_or_default(&e, Vec3{0, -1, 0});
+    vec_negate(&e);
+    // The right and up vectors keep their length; one of no length leaves
+    // its axis at the default.
+    if (vec_length(&k) <= 1e-8)
+        k = {1, 0, 0};
+    if (vec_length(&d) <= 1e-8)
+        d = {0, 0, 1};
+    geo_set_coord_system(cam, &a, &k, &e, &d, 1.0f);
+    if (focal > 1e-8)
+        kam_set_opening_angle(cam, static_cast<float>(std::atan2(1.0 / (2.0 * focal), 1.0) * RAD_TO_DEG));
+
+    uint16_t lights;
+    if (!be16(f, &lights))
+        return fail(IMP_ERR_TYPE);
+    for (int i = 0; i < lights; i++) {
+        Vec3 pos, colour, spot;
+        uint32_t flags;
+        float angle = 0;
+        if (!ffp_vec(f, &pos) || !ffp_vec(f, &colour) || !be32(f, &flags))
+            return fail(IMP_ERR_TYPE);
+        if (ka1 && (!ffp_vec(f, &spot) || !ffp(f, &angle)))
+            return fail(IMP_ERR_TYPE);
+        QVL_OBJEKT* lo = obj_create(CLS_LICHT);
+        if (!lo)
+            return fail(IMP_ERR_CREATE);
+        made.push_back(lo);
+        GEO_OBJEKT* l = GEO(lo);
+        licht_set_kind(l, (flags & 1 ? 2 : 0) + (flags & 2 ? 1 : 0));
+        geo_move_by(l, &pos);
+        float rgb[3] = {colour.x, colour.y, colour.z};
+        licht_set_colour(l, rgb);
+        if ((flags & 2) && ka1)
+            licht_set_angle(l, static_cast<float>(angle * RAD_TO_DEG));
+        char name[32];
+        snprintf(name, sizeof name, "Qvl2-Licht %d", i);
+        obj_set_name(lo, name);
+    }
+    uint16_t ambient[3];
+    if (!be16(f, &ambient[0]) || !be16(f, &ambient[1]) || !be16(f, &ambient[2]))
+        return fail(IMP_ERR_TYPE);
+    if (mat_ambient_light) {
+        float rgb[3];
+        for (int i = 0; i < 3; i++)
+            rgb[i] = static_cast<float>(ambient[i] * 0.003921569);
+        mat_set_colour(mat_ambient_light, rgb);
+    }
+    obj_set_name(o, "Qvl2-Kamera");
+    *status = IMP_OK;
+    return cam;
+}
+
+// The imported camera hands its values and its sequence to a camera that
+// was there before and goes; that camera is returned (or the imported one
+// when there is none).
+GEO_OBJEKT* hand_over_camera(GEO_OBJEKT* cam)
+{
+    QVL_OBJEKT* existing = nullptr;
+    for (ListNode* n = ObjectWorld; n && !existing; n = n->next) {
+        auto* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
+        if (o != OBJ(cam) && obj_is_a(o, CLS_KAMERA))
+            existing = o;
+    }
+    if (!existing || !obj_copy_to(OBJ(cam), existing))
+        return cam;
+    if (SequenceRecord* seq = svc_seq_find_for_object(OBJ(cam))) {
+        if (!svc_seq_find_for_object(existing))
+            svc_seq_set_bound_object(seq, existing);
+        else
+            svc_seq_free(seq);
+    }
+    obj_delete(OBJ(cam));
+    obj_set_name(existing, "Qvl2-Kamera");
+    return GEO(existing);
+}
+
+void reset_state() { state = ImportState{}; }
+
+// ---- Top level of an object file --------------------------------------------------
+QVL_OBJEKT* import_object(FILE* f, const char* name, int* status)
+{
+    QVL_OBJEKT* o = obj_create(CLS_DREI_OBJEKT);
+    if (!o) {
+        file_close(f);
+        *status = IMP_ERR_CREATE;
+        return nullptr;
+    }
+    GEO_OBJEKT* body = GEO(o);
+    svc_wait_cursor(1);
+    int ok = read_object(f, body, status);
+    svc_wait_cursor(0);
+    file_close(f);
+    if (!ok) {
+        delete_texture_objects(false);
+        obj_delete(o);
+        if (*status == IMP_ERR_TYPE)
+            *status = IMP_ERR_STRUCTURE;
+        return nullptr;
+    }
+    centre_object(body);
+    obj_set_name(o, base_name(name));
+    int mat_status;
+    if (!imp_read_qvl2_materials(name, &mat_status)) {
+        // Without its materials the body is not imported at all.
+        delete_texture_objects(false);
+        obj_delete(o);
+        *status = IMP_ERR_MATERIAL;
+        return nullptr;
+    }
+    assign_materials(body);
+    *status = IMP_OK;
+    return o;
+}
+
+}  // namespace
+
+const char* imp_status_text(int status)
+{
+    switch (status) {
+    case IMP_OK: return nullptr;
+    case IMP_ERR_FILE: return "Fehler im File";
+    case IMP_ERR_TYPE: return "unbekannter Datei-Typ";
+    case IMP_ERR_NOT_FOUND: return "Datei nicht gefunden";
+    case IMP_ERR_MATERIAL: return "Quarvel 2 Material-Datei nicht gefunden";
+    case IMP_ERR_STRUCTURE: return "In Quarvel 2-Datei stimmt Körperstruktur nicht";
+    default: return "Kein Speicher";
+    }
+}
+
+double imp_ffp_to_double(uint32_t word) { return ffp_to_double(word); }
+
+int imp_read_ffp(FILE* f, float* value)
+{
+    uint32_t w;
+    if (!value || file_read_be32(f, &w) != 1)
+        return 0;
+    *value = static_cast<float>(ffp_to_double(w));
+    return 1;
+}
+
+int imp_read_qvl2_materials(const char* name, int* status)
+{
+    int dummy;
+    if (!status)
+        status = &dummy;
+    state.materials.clear();
+    char mat_name[1024];
+    FILE* f = name && app_change_extension(name, "mat", mat_name, sizeof mat_name) ? file_open_read(mat_name) : nullptr;
+    if (!f) {
+        *status = IMP_ERR_NOT_FOUND;
+        return 0;
+    }
+    uint16_t tag[3];
+    if (!be16(f, &tag[0]) || !be16(f, &tag[1]) || !be16(f, &tag[2]) || tag[0] != 'M' || tag[1] != 'A' ||
+        tag[2] != 'T') {
+        file_close(f);
+        *status = IMP_ERR_TYPE;
+        return 0;
+    }
+    int ok = read_materials(f, status);
+    file_close(f);
+    return ok;
+}
+
+QVL_OBJEKT* imp_read_qvl2_project(const char* name, int* status)
+{
+    int dummy;
+    if (!status)
+        status = &dummy;
+    reset_state();
+    FILE* f = name ? file_open_read(name) : nullptr;
+    if (!f) {
+        *status = IMP_ERR_NOT_FOUND;
+        return nullptr;
+    }
+    *status = IMP_ERR_TYPE;
+    uint16_t t[3] = {0, 0, 0};
+    bool tagged = be16(f, &t[0]) && be16(f, &t[1]) && be16(f, &t[2]);
+    char tag[4] = {static_cast<char>(t[0] < 256 ? t[0] : 0), static_cast<char>(t[1] < 256 ? t[1] : 0),
+                   static_cast<char>(t[2] < 256 ? t[2] : 0), 0};
+    QVL_OBJEKT* result = nullptr;
+    if (tagged && std::strcmp(tag, "CON") == 0) {
+        result = import_object(f, name, status);
+        reset_state();
+        return result;
+    }
+    if (tagged && std::strcmp(tag, "POL") == 0) {
+        GEO_OBJEKT* first = read_polygons(f, status);
+        file_close(f);
+        return first ? OBJ(first) : nullptr;
+    }
+    if (tagged && (std::strcmp(tag, "KA1") == 0 || std::strcmp(tag, "KAM") == 0)) {
+        GEO_OBJEKT* cam = read_camera(f, tag[2] == '1', status);
+        file_close(f);
+        return cam ? OBJ(hand_over_camera(cam)) : nullptr;
+    }
+    file_close(f);
+    if (!imp_is_dxf(name))
+        return nullptr;
+    char msg[IMP_MSG_SIZE] = "";
+    svc_wait_cursor(1);
+    GEO_OBJEKT* body = imp_read_dxf(name, msg);
+    if (body) {
+        int last = geo_get_point_count(body) - 1;
+        if (last >= 1)
+            drei_melt_points(body, MELT_DISTANCE, 0, last, 0);
+        centre_object(body);
+    }
+    svc_wait_cursor(0);
+    if (!body) {
+        svc_notice(msg);
+        return nullptr;
+    }
+    *status = IMP_OK;
+    return OBJ(body);
+}

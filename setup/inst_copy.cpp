@@ -1,5 +1,7 @@
 // Folder creation and copying: single files (whole or in two parts) and
 // the plain files of a folder, with the progress bar.
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "base/bfile.h"
+#include "platform/path_map.h"
 #include "platform/win_kernel.h"
 #include "setup/inst_run.h"
 #include "tovak/treq_panels.h"
@@ -26,6 +29,15 @@ bool is_folder(const char* path)
 {
     DWORD a = GetFileAttributesA(path);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Whether two of the suite's names are one file (an installation into the
+// disk folder itself): opening the target for writing would empty the source.
+bool same_file(const char* a, const char* b)
+{
+    struct stat sa, sb;
+    return stat(plat_map_path(a).c_str(), &sa) == 0 && stat(plat_map_path(b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool ends_with_separator(const std::string& s) { return !s.empty() && (s.back() == '\\' || s.back() == '/'); }
@@ -104,7 +116,9 @@ int inst_copy_file(const char* source, const char* target, int progress, float s
         set_error("%s nicht zu lesen", source);
         return 0;
     }
-    if (size == 0) {
+    if (size == 0 || (!append && same_file(source, target))) {
+        // Nothing to copy: an empty source makes no target, and a file that
+        // is its own target is there already.
         file_close(in);
         return 1;
     }

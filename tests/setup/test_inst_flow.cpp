@@ -172,6 +172,16 @@ TEST_F(SetupRun, DiskIsPromptedOnceBeforeItsFirstUse)
     EXPECT_EQ(slurp(home / "c.txt"), "c");
 }
 
+TEST_F(SetupRun, InstallingIntoTheDiskFolderKeepsItsFiles)
+{
+    put(disk / "a.txt", "eins");
+    plan("FILE 1 TINSTALL a.txt a.txt\nCOPY_DIR TINSTALL * *\n");
+    EXPECT_EQ(run_setup({answer(disk.string())}, {IDYES}), 1);
+    EXPECT_EQ(slurp(disk / "a.txt"), "eins");
+    EXPECT_EQ(slurp(disk / "inst.txt"), "FILE 1 TINSTALL a.txt a.txt\nCOPY_DIR TINSTALL * *\n");
+    EXPECT_EQ(boxes().back(), "fertig");
+}
+
 TEST_F(SetupRun, PlanWithoutEntriesStillMakesFoldersAndConfig)
 {
     plan("QVL3_SUBDIR tmp\nQVL3_SUBDIR szenen\nTEMP_DIR tmp\\\n");

@@ -87,8 +87,10 @@ int run(const char* plan_path)
     twin_refresh(inst_run.window);
     int tw = 0, th = 0;
     tdraw_text_size_screen(info_text, &tw, &th);
-    info_window = twin_new_window(inst_run.window->screen, 40, 40, tw + 40, th + 60, "Information", nullptr,
-                                  refresh_info, TWIN_MOVABLE);
+    // Below the output list, so that it hides none of its lines.
+    info_window =
+        twin_new_window(inst_run.window->screen, inst_run.window->x, inst_run.window->y + inst_run.window->h + 8,
+                        tw + 40, th + 60, "Information", nullptr, refresh_info, TWIN_MOVABLE);
 
     // The installation folder.
     const char* chosen = ask_install_folder();

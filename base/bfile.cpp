@@ -13,6 +13,7 @@
 FILE* file_open_read(const char* path) { return path ? plat_fopen(path, "rb") : nullptr; }
 FILE* file_open_update(const char* path) { return path ? plat_fopen(path, "rb+") : nullptr; }
 FILE* file_create(const char* path) { return path ? plat_fopen(path, "wb") : nullptr; }
+FILE* file_open_append(const char* path) { return path ? plat_fopen(path, "ab") : nullptr; }
 
 int file_close(FILE* stream) { return stream ? std::fclose(stream) : EOF; }
 

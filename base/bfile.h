@@ -14,6 +14,7 @@
 FILE* file_open_read(const char* path);    // "rb"
 FILE* file_open_update(const char* path);  // "rb+"
 FILE* file_create(const char* path);       // "wb": creates or truncates
+FILE* file_open_append(const char* path);  // "ab": creates or writes at the end
 int file_close(FILE* stream);              // the close result (0 on success)
 
 // Files named as the suite names them, through the same path mapping as the

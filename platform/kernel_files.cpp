@@ -96,6 +96,24 @@ int plat_rename(const char* from, const char* to)
 
 int plat_mkdir(const char* path) { return path ? mkdir(plat_map_path(path).c_str(), 0755) : -1; }
 
+int plat_set_executable(const char* path)
+{
+    if (!path)
+        return -1;
+    std::string host = plat_map_path(path);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    mode_t mode = st.st_mode & 07777;
+    if (mode & S_IRUSR)
+        mode |= S_IXUSR;
+    if (mode & S_IRGRP)
+        mode |= S_IXGRP;
+    if (mode & S_IROTH)
+        mode |= S_IXOTH;
+    return chmod(host.c_str(), mode) == 0 ? 0 : -1;
+}
+
 // A file that reads as FILE_ATTRIBUTE_READONLY is not deleted, as on Windows.
 BOOL DeleteFileA(LPCSTR path)
 {

@@ -45,6 +45,9 @@ int plat_access(const char* path, int mode);  // 0 when accessible, -1 otherwise
 int plat_remove(const char* path);
 int plat_rename(const char* from, const char* to);
 int plat_mkdir(const char* path);
+// Marks a file as a program: whoever may read it may also run it. 0 on
+// success, -1 otherwise.
+int plat_set_executable(const char* path);
 
 // Environment.
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);

@@ -126,6 +126,20 @@ TEST_F(PlatKernel, CopyAndMoveKeepExistingFiles)
     EXPECT_TRUE(DeleteFileA("q:\\b.txt"));
 }
 
+// A copied program is made executable for whoever may read it, through the
+// path mapping; a folder or a missing file is refused.
+TEST_F(PlatKernel, SetExecutableFollowsTheReadBits)
+{
+    write(root + "/Prog", "#!/bin/sh\n");
+    chmod((root + "/Prog").c_str(), 0640);
+    EXPECT_EQ(plat_set_executable("q:\\prog"), 0);
+    struct stat st;
+    ASSERT_EQ(stat((root + "/Prog").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0750u);
+    EXPECT_EQ(plat_set_executable("q:\\fehlt"), -1);
+    EXPECT_EQ(plat_set_executable("q:\\"), -1);
+}
+
 // Full path names: "." and ".." resolved, the file part, the size needed when
 // the buffer is short (terminator counted) and the length copied otherwise.
 TEST_F(PlatKernel, FullPathNames)

@@ -1,0 +1,265 @@
+// Reading the installation plan: one line at a time, a key and its words,
+// into the plan's settings and lists.
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/bfile.h"
+#include "setup/inst.h"
+
+InstPlan inst_plan;
+
+void inst_plan_reset()
+{
+    inst_plan_free();
+    inst_plan.ratio = 1.0f;
+    inst_plan.font[0] = 0;
+    inst_plan.size_font = 10;
+    inst_plan.dragdrop_window = 0;
+    inst_plan.temp_dir[0] = 0;
+    inst_plan.szenen_pfad[0] = 0;
+    inst_plan.material_pfad[0] = 0;
+    inst_plan.font_pfad[0] = 0;
+    inst_plan.bild_pfad[0] = 0;
+    inst_plan.animations_pfad[0] = 0;
+}
+
+void inst_plan_free()
+{
+    inst_plan.folders.clear();
+    inst_plan.texture_paths.clear();
+    inst_plan.resolutions.clear();
+    inst_plan.disks.clear();
+    inst_plan.entries.clear();
+}
+
+namespace {
+
+// Words start at the beginning of the line and after every blank that
+// follows a non-blank character; so a blank at the end counts one word more.
+int count_words(const char* line)
+{
+    int n = 1;
+    for (size_t i = 1; line[i]; i++)
+        if (line[i] == ' ' && line[i - 1] != ' ')
+            n++;
+    return n;
+}
+
+std::vector<std::string> split_words(const char* line)
+{
+    std::vector<std::string> words;
+    const char* p = line;
+    while (*p) {
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (!*p)
+            break;
+        const char* start = p;
+        while (*p && *p != ' ' && *p != '\t')
+            p++;
+        words.emplace_back(start, p);
+    }
+    return words;
+}
+
+// A word into a field of size bytes; 0 when it does not fit.
+bool copy_word(char* field, size_t size, const std::string& word)
+{
+    if (word.size() >= size)
+        return false;
+    memcpy(field, word.c_str(), word.size() + 1);
+    return true;
+}
+
+bool read_int(const std::string& word, int32_t* value)
+{
+    errno = 0;
+    char* end = nullptr;
+    long v = strtol(word.c_str(), &end, 10);
+    if (end == word.c_str() || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    *value = static_cast<int32_t>(v);
+    return true;
+}
+
+bool read_float(const std::string& word, float* value)
+{
+    char* end = nullptr;
+    float v = strtof(word.c_str(), &end);
+    if (end == word.c_str())
+        return false;
+    *value = v;
+    return true;
+}
+
+// The key matches AUFLOESUNG when it is that word or a leading part of it.
+bool is_aufloesung(const std::string& key)
+{
+    static const char full[] = "AUFLOESUNG";
+    return !key.empty() && key.size() <= strlen(full) && strncmp(full, key.c_str(), key.size()) == 0;
+}
+
+bool read_entry(const std::vector<std::string>& w, uint32_t program, uint32_t ffp)
+{
+    InstEntry e{};
+    int32_t type = 0;
+    if (!read_int(w[1], &type) || type < 1 || type > 3)
+        return false;
+    e.type = static_cast<uint32_t>(type);
+    e.program = program;
+    e.ffp = ffp;
+    if (!copy_word(e.disk, sizeof e.disk, w[2]) || !copy_word(e.source, sizeof e.source, w[3]) ||
+        !copy_word(e.target, sizeof e.target, w[4]))
+        return false;
+    if (w.size() == 7 && (!copy_word(e.disk2, sizeof e.disk2, w[5]) || !copy_word(e.source2, sizeof e.source2, w[6])))
+        return false;
+    inst_plan.entries.push_back(e);
+    return true;
+}
+
+bool read_disk(const std::vector<std::string>& w, const char* start_folder)
+{
+    InstDisk d{};
+    int32_t number = 0;
+    if (!read_int(w[1], &number) || !copy_word(d.label, sizeof d.label, w[2]) ||
+        !copy_word(d.path, sizeof d.path, w[3]) || !copy_word(d.prompt, sizeof d.prompt, w[4]))
+        return false;
+    d.number = static_cast<uint32_t>(number);
+    if (d.number == 5 && start_folder && !copy_word(d.path, sizeof d.path, start_folder))
+        return false;
+    // Files are found as path + name: the path ends with a backslash.
+    size_t n = strlen(d.path);
+    if (n && d.path[n - 1] != '\\' && d.path[n - 1] != '/') {
+        if (n + 1 >= sizeof d.path)
+            return false;
+        d.path[n] = '\\';
+        d.path[n + 1] = 0;
+    }
+    inst_plan.disks.push_back(d);
+    return true;
+}
+
+// The two-word settings that hold a path or text.
+struct TextKey {
+    const char* key;
+    char* field;
+};
+
+}  // namespace
+
+int inst_plan_line(const char* line, const char* start_folder)
+{
+    if (!line[0] || line[0] == ';')
+        return 0;
+    int count = count_words(line);
+    std::vector<std::string> w = split_words(line);
+    if (w.empty() || static_cast<int>(w.size()) != count)
+        return 0;
+    std::string key = w[0];
+    for (char& c : key)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+
+    if (count == 2) {
+        if (key == "DRAGDROP_WINDOW") {
+            int32_t v = 0;
+            if (!read_int(w[1], &v))
+                return 0;
+            inst_plan.dragdrop_window = v != 0;
+            return 1;
+        }
+        if (key == "RATIO")
+            return read_float(w[1], &inst_plan.ratio);
+        if (key == "SIZEFONT")
+            return read_int(w[1], &inst_plan.size_font);
+        if (key == "QVL3_SUBDIR" || key == "TEXTUR_PFAD") {
+            if (w[1].size() >= INST_TEXT)
+                return 0;
+            (key == "QVL3_SUBDIR" ? inst_plan.folders : inst_plan.texture_paths).push_back(w[1]);
+            return 1;
+        }
+        const TextKey text_keys[] = {
+            {"FONT", inst_plan.font},
+            {"TEMP_DIR", inst_plan.temp_dir},
+            {"SZENEN_PFAD", inst_plan.szenen_pfad},
+            {"MATERIAL_PFAD", inst_plan.material_pfad},
+            {"FONT_PFAD", inst_plan.font_pfad},
+            {"BILD_PFAD", inst_plan.bild_pfad},
+            {"ANIMATIONS", inst_plan.animations_pfad},
+        };
+        for (const TextKey& k : text_keys)
+            if (key == k.key)
+                return copy_word(k.field, INST_TEXT, w[1]);
+        return 0;
+    }
+    if (count == 3 && is_aufloesung(key)) {
+        InstResolution r{};
+        if (!read_int(w[1], &r.width) || !read_int(w[2], &r.height))
+            return 0;
+        inst_plan.resolutions.push_back(r);
+        return 1;
+    }
+    if (count == 4 && key == "COPY_DIR") {
+        InstEntry e{};
+        e.type = 3;
+        if (!copy_word(e.disk, sizeof e.disk, w[1]) || !copy_word(e.source, sizeof e.source, w[2]) ||
+            !copy_word(e.target, sizeof e.target, w[3]))
+            return 0;
+        inst_plan.entries.push_back(e);
+        return 1;
+    }
+    if (count == 5) {
+        if (key == "FILE")
+            return read_entry(w, 0, 0);
+        if (key == "PROGRAMM")
+            return read_entry(w, 1, 0);
+        if (key == "PROGRAMM_FFP")
+            return read_entry(w, 1, 1);
+        if (key == "DATENTRAEGER")
+            return read_disk(w, start_folder);
+        return 0;
+    }
+    if (count == 7) {
+        if (key == "PROGRAMM")
+            return read_entry(w, 1, 0);
+        if (key == "PROGRAMM_FFP")
+            return read_entry(w, 1, 1);
+    }
+    return 0;
+}
+
+int inst_read_plan(const char* path, const char* start_folder, char* error_text)
+{
+    FILE* f = file_open_read(path);
+    if (!f) {
+        snprintf(error_text, INST_ERROR_TEXT, "%s nicht da", path);
+        return 0;
+    }
+    char buffer[INST_LINE + 2];
+    bool ok = true;
+    try {
+        while (fgets(buffer, sizeof buffer, f)) {
+            size_t n = strlen(buffer);
+            bool whole = n > 0 && buffer[n - 1] == '\n';
+            if (!whole && !feof(f)) {
+                // Longer than a plan line: the line is skipped whole, its
+                // rest is not read as a line of its own.
+                int c;
+                while ((c = fgetc(f)) != EOF && c != '\n') {
+                }
+                continue;
+            }
+            while (n > 0 && (buffer[n - 1] == '\n' || buffer[n - 1] == '\r'))
+                buffer[--n] = 0;
+            inst_plan_line(buffer, start_folder);
+        }
+    } catch (const std::bad_alloc&) {
+        snprintf(error_text, INST_ERROR_TEXT, "%s", "kein Speicher");
+        ok = false;
+    }
+    file_close(f);
+    return ok;
+}

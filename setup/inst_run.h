@@ -1,0 +1,43 @@
+// The installer's run state and steps, shared by the flow, the copy code and
+// the writers of qvl3.cfg and AUTOEXEC.BAT.
+#pragma once
+
+#include "setup/inst.h"
+
+struct TwinWindow;
+
+// State of one run.
+struct InstRun {
+    char install_folder[INST_TEXT];  // ends with a backslash once chosen
+    char source_folder[INST_TEXT];   // the current folder at start, with a backslash
+    float progress_start;
+    float progress_share;
+    const InstDisk* current_disk;
+    char error_text[INST_ERROR_TEXT];
+    TwinWindow* window;  // "Install", owner of the notices
+};
+
+extern InstRun inst_run;
+
+// One line into the output list.
+void inst_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Notice and question boxes over the window "Install".
+void inst_notice(const char* text);
+int inst_question(const char* text);
+
+// Folder creation: 1 when made; 0 with the message in error_text, and
+// *exists 1 when the folder was there already.
+int inst_make_folder(const char* path, int* exists);
+// Copies one file, appending when asked; the progress bar shows
+// start + copied/size * share when progress is set. 1, or 0 with the message
+// in error_text; a failed copy leaves no target behind.
+int inst_copy_file(const char* source, const char* target, int progress, float start, float share, int append);
+// Executes one plan entry with the run's progress share.
+int inst_execute_entry(const InstEntry& entry);
+// The disk of the label, or null.
+const InstDisk* inst_find_disk(const char* label);
+
+// Writes "qvl3.cfg" into the installation folder.
+int inst_write_config();
+// The AUTOEXEC.BAT step.
+int inst_autoexec();

@@ -1,0 +1,204 @@
+// The installer's flow on the headless desktop: the folder requester, folder
+// creation, the copy types, the messages of failed steps.
+#include <sys/stat.h>
+
+#include "tests/setup/setup_fixture.h"
+
+using namespace setup_test;
+
+namespace {
+
+const int kYes = IDYES, kNo = IDNO, kOk = IDOK;
+
+}  // namespace
+
+TEST_F(SetupRun, CopiesByEntryTypeAndLogsEachStep)
+{
+    put(disk / "a.txt", "eins");
+    put(disk / "prog", std::string(10000, 'p'));  // more than two blocks
+    put(disk / "teil.1", "vorne-");
+    put(disk / "teil.2", "hinten");
+    put(disk / "leer", "");
+    put(disk / "daten" / "x.txt", "x");
+    put(disk / "daten" / "y.txt", "y");
+    put(disk / "daten" / ".versteckt", "h");
+    fs::create_directories(disk / "daten" / "unterordner");
+    plan(
+        "QVL3_SUBDIR szenen\n"
+        "QVL3_SUBDIR daten\n"
+        "FILE 1 TINSTALL a.txt a.txt\n"
+        "FILE 1 TINSTALL a.txt szenen\\*\n"
+        "PROGRAMM 1 TINSTALL prog prog\n"
+        "PROGRAMM 2 TINSTALL teil.1 ganz TINSTALL teil.2\n"
+        "FILE 1 TINSTALL leer leer\n"
+        "COPY_DIR TINSTALL daten daten\n");
+    EXPECT_EQ(run_setup(), 1);
+
+    EXPECT_TRUE(logged("Erzeuge Ordner : c:\\qvl3\\szenen"));
+    EXPECT_TRUE(logged("Kopiere    " + source("a.txt") + "   ----->   c:\\qvl3\\a.txt"));
+    EXPECT_TRUE(logged("Kopiere    " + source("a.txt") + "   ----->   c:\\qvl3\\szenen\\a.txt"));
+    EXPECT_TRUE(logged("Kopiere    " + source("daten\\x.txt") + "   ----->   c:\\qvl3\\daten\\x.txt"));
+    EXPECT_TRUE(logged("Schreibe c:\\qvl3\\qvl3.cfg"));
+
+    EXPECT_EQ(slurp(home / "a.txt"), "eins");
+    EXPECT_EQ(slurp(home / "szenen" / "a.txt"), "eins");
+    EXPECT_EQ(slurp(home / "prog"), std::string(10000, 'p'));
+    EXPECT_EQ(slurp(home / "ganz"), "vorne-hinten");  // type 2 appends its second part
+    EXPECT_FALSE(fs::exists(home / "leer"));          // an empty source makes no target
+    EXPECT_EQ(slurp(home / "daten" / "x.txt"), "x");
+    EXPECT_EQ(slurp(home / "daten" / "y.txt"), "y");
+    EXPECT_FALSE(fs::exists(home / "daten" / ".versteckt"));
+    EXPECT_FALSE(fs::exists(home / "daten" / "unterordner"));
+    EXPECT_TRUE(fs::exists(home / "qvl3.cfg"));
+
+    // Programs leave the copy executable; plain files stay as they were.
+    auto exec = [](const fs::path& p) {
+        return (fs::status(p).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    };
+    EXPECT_TRUE(exec(home / "prog"));
+    EXPECT_TRUE(exec(home / "ganz"));
+    EXPECT_FALSE(exec(home / "a.txt"));
+
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back(), "fertig");
+}
+
+TEST_F(SetupRun, ExistingSubfolderIsReportedAndTheRunGoesOn)
+{
+    fs::create_directories(home / "szenen");
+    plan("QVL3_SUBDIR szenen\nQVL3_SUBDIR tmp\n");
+    // "existiert bereits, Dorthin kopieren ?" yes, then the notice for szenen.
+    EXPECT_EQ(run_setup({enter()}, {kYes, kOk}), 1);
+    std::vector<std::string> b = boxes();
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b[0], "c:\\qvl3 existiert bereits, Dorthin kopieren ?");
+    EXPECT_EQ(b[1], "c:\\qvl3\\szenen existiert bereits");
+    EXPECT_TRUE(fs::is_directory(home / "tmp"));
+    EXPECT_TRUE(fs::exists(home / "qvl3.cfg"));
+    EXPECT_EQ(b.back(), "fertig");
+}
+
+TEST_F(SetupRun, ExistingInstallationFolderAndNoEndsTheRun)
+{
+    fs::create_directories(home);
+    plan("QVL3_SUBDIR szenen\n");
+    EXPECT_EQ(run_setup({enter()}, {kNo}), 1);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"c:\\qvl3 existiert bereits, Dorthin kopieren ?"});
+    EXPECT_FALSE(fs::exists(home / "szenen"));
+    EXPECT_FALSE(fs::exists(home / "qvl3.cfg"));
+}
+
+TEST_F(SetupRun, CancelledFolderRequesterEndsSilently)
+{
+    plan("QVL3_SUBDIR szenen\n");
+    EXPECT_EQ(run_setup({cancel()}), 1);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_FALSE(fs::exists(home));
+}
+
+TEST_F(SetupRun, FolderWithBlankOrCommaIsRefusedAndAskedAgain)
+{
+    plan("QVL3_SUBDIR szenen\n");
+    EXPECT_EQ(run_setup({answer("c:\\mein qvl3"), answer("c:\\a,b"), answer("c:\\qvl3")}), 1);
+    std::vector<std::string> b = boxes();
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b[0], "Der Ordner darf weder Leerzeichen noch Kommas enthalten");
+    EXPECT_EQ(b[1], b[0]);
+    EXPECT_FALSE(fs::exists(drive_c / "mein qvl3"));
+    EXPECT_FALSE(fs::exists(drive_c / "a,b"));
+    EXPECT_TRUE(fs::is_directory(home / "szenen"));
+}
+
+TEST_F(SetupRun, FailedStepsShowTheirTextAndEndTheRun)
+{
+    put(disk / "a.txt", "eins");
+    fs::create_directories(disk / "ordner");
+    struct Case {
+        const char* name;
+        std::string plan;
+        std::string message;
+    } cases[] = {
+        {"unknown disk", "FILE 1 NIRGENDS a.txt a.txt\n", "Datentraeger <NIRGENDS> nicht definiert"},
+        {"unknown second disk", "PROGRAMM 2 TINSTALL a.txt b NIRGENDS a.txt\n",
+         "Datentraeger <NIRGENDS> nicht definiert"},
+        {"missing source", "FILE 1 TINSTALL fehlt.txt fehlt.txt\n", source("fehlt.txt") + " nicht zu lesen"},
+        {"missing folder", "COPY_DIR TINSTALL fehlt ziel\n",
+         "Konnte files aus direktory " + source("fehlt\\") + " nicht kopieren"},
+        {"no target folder", "FILE 1 TINSTALL a.txt nicht\\da.txt\n", "c:\\qvl3\\nicht\\da.txt nicht zu schreiben"},
+        // A folder opens but cannot be read: the read error is no end of file.
+        {"read error", "FILE 1 TINSTALL ordner kopie\n", source("ordner") + " nicht zu lesen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home);
+        plat_test_reset();
+        plan(c.plan);
+        EXPECT_EQ(run_setup(), 0);
+        std::vector<std::string> b = boxes();
+        EXPECT_EQ(b, std::vector<std::string>{c.message});
+        EXPECT_FALSE(fs::exists(home / "qvl3.cfg"));
+    }
+    EXPECT_FALSE(fs::exists(home / "kopie"));  // the half-read copy is deleted
+}
+
+TEST_F(SetupRun, WriteErrorDeletesTheTarget)
+{
+    put(disk / "a.txt", "eins");
+    fs::create_directories(home);
+    fs::create_symlink("/dev/full", home / "voll");
+    plan("FILE 1 TINSTALL a.txt voll\n");
+    EXPECT_EQ(run_setup({enter()}, {kYes}), 0);
+    EXPECT_EQ(boxes().back(), "Fehler beim schreiben von c:\\qvl3\\voll");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home / "voll")));
+}
+
+TEST_F(SetupRun, DiskIsPromptedOnceBeforeItsFirstUse)
+{
+    put(base / "diskette" / "a.txt", "a");
+    put(base / "diskette" / "b.txt", "b");
+    put(disk / "c.txt", "c");
+    plan("DATENTRAEGER 1 D1 " + (base / "diskette").string() +
+         " Diskette_1_einlegen\n"
+         "DATENTRAEGER 4 D4 " +
+         (base / "diskette").string() +
+         " nie\n"
+         "FILE 1 D1 a.txt a.txt\nFILE 1 D1 b.txt b.txt\nFILE 1 D4 b.txt b4.txt\nFILE 1 TINSTALL c.txt c.txt\n");
+    EXPECT_EQ(run_setup(), 1);
+    std::vector<std::string> b = boxes();
+    EXPECT_EQ(std::count(b.begin(), b.end(), "Diskette_1_einlegen"), 1);
+    EXPECT_EQ(std::count(b.begin(), b.end(), "nie"), 0);
+    EXPECT_EQ(slurp(home / "a.txt"), "a");
+    EXPECT_EQ(slurp(home / "b4.txt"), "b");
+    EXPECT_EQ(slurp(home / "c.txt"), "c");
+}
+
+TEST_F(SetupRun, InstallingIntoTheDiskFolderKeepsItsFiles)
+{
+    put(disk / "a.txt", "eins");
+    plan("FILE 1 TINSTALL a.txt a.txt\nCOPY_DIR TINSTALL * *\n");
+    EXPECT_EQ(run_setup({answer(disk.string())}, {IDYES}), 1);
+    EXPECT_EQ(slurp(disk / "a.txt"), "eins");
+    EXPECT_EQ(slurp(disk / "inst.txt"), "FILE 1 TINSTALL a.txt a.txt\nCOPY_DIR TINSTALL * *\n");
+    EXPECT_EQ(boxes().back(), "fertig");
+}
+
+TEST_F(SetupRun, PlanWithoutEntriesStillMakesFoldersAndConfig)
+{
+    plan("QVL3_SUBDIR tmp\nQVL3_SUBDIR szenen\nTEMP_DIR tmp\\\n");
+    EXPECT_EQ(run_setup(), 1);
+    EXPECT_TRUE(fs::is_directory(home / "tmp"));
+    EXPECT_TRUE(fs::is_directory(home / "szenen"));
+    EXPECT_NE(slurp(home / "qvl3.cfg").find("TEMP_DIR c:\\qvl3\\tmp\\\n"), std::string::npos);
+    EXPECT_EQ(boxes().back(), "fertig");
+}
+
+TEST_F(SetupRun, PlanNamedByTheArgumentOrMissing)
+{
+    put(base / "anderer.txt", "QVL3_SUBDIR anders\n");
+    EXPECT_EQ(run_setup({enter()}, {}, (base / "anderer.txt").c_str()), 1);
+    EXPECT_TRUE(fs::is_directory(home / "anders"));
+
+    plat_test_reset();
+    EXPECT_EQ(run_setup({}), 0);  // no inst.txt in the disk folder
+    EXPECT_EQ(boxes(), std::vector<std::string>{disk.string() + "\\inst.txt nicht da"});
+}

@@ -49,7 +49,7 @@ static inline double dot(const Vec3& a, const Vec3& b)
 static double surface_transparency(const RndPrimitive* prim, const Vec3* point)
 {
     RndMaterial local;
-    const RndMaterial* m = rnd_material_select(prim->material, point, &local);
+    const RndMaterial* m = rnd_material_select(prim->material, point, &local, prim->number);
     return m->factors[2];
 }
 

@@ -6,6 +6,7 @@
 
 #include "renderer/rstats.h"
 #include "renderer/store.h"
+#include "renderer/texmap.h"
 
 void rnd_event_pump();  // frame driver
 
@@ -49,7 +50,7 @@ static inline Vec3 unit(double x, double y, double z)
     return vf(x, y, z);
 }
 
-const RndMaterial* rnd_material_select(int32_t number, const Vec3*, RndMaterial* local)
+const RndMaterial* rnd_material_select(int32_t number, const Vec3* point, RndMaterial* local, int32_t object)
 {
     if (number < 0) {
         int k = -number;
@@ -57,8 +58,8 @@ const RndMaterial* rnd_material_select(int32_t number, const Vec3*, RndMaterial*
             int base = rnd_scene.textures[k].base_material;
             if (base >= 0 && base < rnd_scene.material_count) {
                 *local = rnd_scene.materials[base];
-                // The texture's own colour and bump steps come with texture
-                // mapping; until then the base material shows.
+                if (point)
+                    rnd_tex_apply(point, &rnd_scene.textures[k], object, local);
                 return local;
             }
         }
@@ -190,7 +191,7 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
     const int back = hit->back;
     RndMaterial local;
     int32_t matno = prim->material;
-    const RndMaterial* mat = rnd_material_select(matno, &P, &local);
+    const RndMaterial* mat = rnd_material_select(matno, &P, &local, object);
     *material_out = matno;
     const int max_level = rnd_settings.ray_depth < LEVEL_LIMIT ? rnd_settings.ray_depth : LEVEL_LIMIT;
 
@@ -240,6 +241,14 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
 
     const double mirror_w = mat->factors[1] * weight;
     const double refract_w = mat->factors[2] * weight;
+    // A bump picture tilts the shading normal; the normal is then bent.
+    if (matno < 0 && -matno <= rnd_scene.texture_count && rnd_scene.textures) {
+        RndTexture* tex = &rnd_scene.textures[-matno];
+        if (tex->bump_picture && tex->bump) {
+            rnd_tex_apply_bump(&Ns, tex);
+            bent = 1;
+        }
+    }
     Vec3 R, H, Nu;
     double c;
     rnd_trace_mirror_dirs(&V, &N, &Ns, &R, &H, &Nu, &c, bent, back);

@@ -29,8 +29,9 @@ void rnd_background_along(const Vec3* direction, float colour[3]);
 
 // The material of a material number: a material record, a texture's base
 // material (copied into *local and evaluated at the point), or a medium's
-// material. Never null.
-const RndMaterial* rnd_material_select(int32_t number, const Vec3* point, RndMaterial* local);
+// material. Never null. object is the hit primitive (sphere projections
+// read its radius).
+const RndMaterial* rnd_material_select(int32_t number, const Vec3* point, RndMaterial* local, int32_t object = 0);
 
 // Traces a secondary ray. 1 when it hit something, else 0 (the colour is
 // then the background along the ray for a secondary ray).

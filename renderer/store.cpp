@@ -206,13 +206,7 @@ int rnd_textures_reserve(int n)
     return 1;
 }
 
-void rnd_tex_set_projection(RndTexture* texture, int type) { texture->projection_type = type; }
-
-void rnd_tex_set_colour(RndTexture*) {}
-
-void rnd_tex_set_key(RndTexture*) {}
-
-void rnd_tex_set_bump(RndTexture* texture, int type) { texture->bump_type = type; }
+// The operation selectors of texture records are in texmap.cpp.
 
 // ---- Media ------------------------------------------------------------------
 static int rnd_medium_capacity = 0;

@@ -211,8 +211,8 @@ public:
 };
 
 // Every kind the modeler saves, with every binding, through the object
-// model twice and into the renderer; texture mapping, fog, flares and depth
-// of field are not rendered yet and must simply not disturb the picture.
+// model twice and into the renderer; fog, flares and depth of field are not
+// rendered yet and must simply not disturb the picture.
 TEST_F(RndEndToEnd, EveryKindSavedReadBackAndRendered)
 {
     picture("kachel.rgb", 8, 4);
@@ -346,7 +346,9 @@ TEST_F(RndEndToEnd, EveryKindSavedReadBackAndRendered)
     EXPECT_GT(rnd_scene.camera.right.x, 1.3f);  // X to the right, widened by the display ratio
 
     // The picture: the sky's colour where nothing is, the red ring right of
-    // the middle, the boxes in their texture material's colour.
+    // the middle. The boxes' texture is in table mode: each picture pixel
+    // selects a whole table material (slot 0 red, the rest the black
+    // default), so none of them keeps the tile's green.
     const int sky_bytes[3] = {76, 102, 230};
     EXPECT_TRUE(same_rgb(pic, 0, 0, sky_bytes));
     EXPECT_TRUE(same_rgb(pic, W - 1, 0, sky_bytes));
@@ -364,7 +366,7 @@ TEST_F(RndEndToEnd, EveryKindSavedReadBackAndRendered)
         }
     EXPECT_GT(red_right, 5);
     EXPECT_GT(red_right, red_left);
-    EXPECT_GT(green, 10);
+    EXPECT_EQ(green, 0);
 
     // What the object model read back renders the same picture.
     kit::Picture again;

@@ -11,6 +11,7 @@
 
 #include "base/bfile.h"
 #include "pictures/picture.h"
+#include "renderer/antialias.h"
 #include "renderer/bytes.h"
 #include "renderer/config.h"
 #include "renderer/grid.h"
@@ -49,10 +50,6 @@ void rnd_report_error()
 void rnd_report_done() { rnd_status("fertig"); }
 
 int rnd_flare_setup() { return 1; }
-
-int rnd_antialias_alloc(int) { return 1; }
-
-void rnd_antialias_free() {}
 
 int rnd_grid_file_write(const char*) { return 1; }
 
@@ -339,6 +336,7 @@ struct FrameRun {
     bool write_failed;
     FrameDrop drop;  // what the clean-up deletes when a set-up step failed
     std::vector<RndSpan> spans;
+    std::vector<int32_t> prev_active;  // active candidates of the line before
     char status[RND_STATUS_SIZE];
 };
 
@@ -415,7 +413,7 @@ static int frame_open(FrameRun* run)
         run->picture_open = true;
     }
     if ((rnd_frame.lines.width != width && !rnd_line_buffers(width)) ||
-        (rnd_settings.antialias_level && !rnd_antialias_alloc(width))) {
+        (rnd_settings.antialias_level && !rnd_aa_alloc(width))) {
         run->drop = FRAME_DROP_PICTURE;
         rnd_set_error("kein Speicher");
         return 0;
@@ -450,6 +448,7 @@ static int frame_open(FrameRun* run)
 
     try {
         run->spans.reserve(rnd_prepass.cand.size() + 1);
+        run->prev_active.reserve(rnd_prepass.cand.size() + 1);
     } catch (...) {
         run->drop = FRAME_KEEP_FILES;
         rnd_set_error("kein Speicher");
@@ -472,6 +471,13 @@ static void frame_trace(FrameRun* run)
     std::vector<RndSpan>& spans = run->spans;
     LineBuffers& b = rnd_frame.lines;
     const int k = rnd_prepass.k;
+    const bool antialias = rnd_settings.antialias_level != 0;
+    // The previous line's active candidates, for the antialiasing sub-rays.
+    std::vector<int32_t>& prev_active = run->prev_active;
+    if (antialias) {
+        rnd_aa_view(&eye, &origin, &hspan, &vspan, height);
+        prev_active.clear();
+    }
     for (int y = run->start_line; y <= height; y++) {
         rnd_event_pump();
         if (run->write_failed || rnd_frame.stop_request)
@@ -497,15 +503,23 @@ static void frame_trace(FrameRun* run)
         if (nl > 0)
             nx /= nl, ny /= nl, nz /= nl;
         double plane[4] = {nx, ny, nz, nx * eye.x + ny * eye.y + nz * eye.z};
+        if (antialias)
+            prev_active.assign(rnd_prepass.active.begin(), rnd_prepass.active.end());
         if (!rnd_prepass_line(y * k, plane, &spans)) {
             run->write_failed = true;
             break;
         }
         rnd_trace_line(y, &spans, b.directions, width, 0.0, static_cast<double>(k), b.cur[0], b.cur[1], b.cur[2], 1.0f,
                        b.materials, b.cur_objects, run->depth_map ? b.dof_row : nullptr);
-        // Antialiasing comes later: the output line is the traced line.
-        for (int c = 0; c < 3; c++)
-            memcpy(b.out[c], b.cur[c], static_cast<size_t>(width));
+        // The output line: antialiased from the line pair, or the traced
+        // line itself on the first line (and the first one of a continued
+        // picture, whose previous line was not traced here).
+        if (antialias && y >= 2 && y > run->start_line) {
+            rnd_aa_line(y, &rnd_prepass.active, &prev_active);
+        } else {
+            for (int c = 0; c < 3; c++)
+                memcpy(b.out[c], b.cur[c], static_cast<size_t>(width));
+        }
         if (run->output) {
             if (!img_write_line(b.out[0], b.out[1], b.out[2]))
                 run->write_failed = true;
@@ -518,7 +532,7 @@ static void frame_trace(FrameRun* run)
         memcpy(b.prev_depth, b.cur_depth, sizeof(float) * static_cast<size_t>(width));
     }
     if (rnd_settings.antialias_level)
-        rnd_antialias_free();
+        rnd_aa_free();
 }
 
 // The one clean-up path: closes the picture and the depth map and deletes

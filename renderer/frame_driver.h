@@ -45,6 +45,7 @@ struct RndFrameState {
     int cur_level = 0;                   // level of the ray being shaded
     InsideList camera_inside = {0, {}};  // media bodies around the eye
     double scene_diagonal = 0.0;         // of the scene box holding the eye
+    int aa_active = 0;                   // the line tracer traces antialiasing sub-rays
 };
 extern RndFrameState rnd_frame;
 int rnd_line_buffers(int width);
@@ -64,6 +65,4 @@ void rnd_frame_scene_free();
 
 // Steps that come with later parts of the renderer; they do nothing yet.
 int rnd_flare_setup();
-int rnd_antialias_alloc(int width);
-void rnd_antialias_free();
 int rnd_grid_file_write(const char* scene_name);

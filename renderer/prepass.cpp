@@ -345,36 +345,39 @@ int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
             return 0;
         }
     }
-    const double colscale = static_cast<double>(pp.width) * pp.k;
     for (int32_t c : pp.active) {
-        const RndCandidate& cd = pp.cand[static_cast<size_t>(c)];
         RndSpan s;
-        s.cand = c;
-        s.prim = cd.prim;
-        s.far = cd.far;
-        if (cd.tri >= 0) {
-            if (!tri_span(pp.tris[static_cast<size_t>(cd.tri)], r, &s.xs, &s.xe))
-                continue;
-        } else {
-            const RndPrimitive* p = rnd_scene.prims[cd.prim];
-            if (cd.whole_line) {
-                D3 n = {plane[0], plane[1], plane[2]};
-                double dist = dot(n, d3(rnd_scene.points[p->sphere.centre])) - plane[3];
-                if (std::fabs(dist) > p->sphere.radius)
-                    continue;
-                s.xs = -1e30;
-                s.xe = 1e30;
-            } else {
-                double left, right;
-                if (!rnd_prepass_sphere_row(&rnd_scene.points[p->sphere.centre], p->sphere.radius, plane, &left,
-                                            &right))
-                    continue;
-                s.xs = left * colscale;
-                s.xe = right * colscale;
-            }
-        }
-        spans->push_back(s);
+        if (rnd_prepass_span(c, r, plane, &s))
+            spans->push_back(s);
     }
+    return 1;
+}
+
+int rnd_prepass_span(int32_t c, int r, const double plane[4], RndSpan* s)
+{
+    const RndPrepass& pp = rnd_prepass;
+    const double colscale = static_cast<double>(pp.width) * pp.k;
+    const RndCandidate& cd = pp.cand[static_cast<size_t>(c)];
+    s->cand = c;
+    s->prim = cd.prim;
+    s->far = cd.far;
+    if (cd.tri >= 0)
+        return tri_span(pp.tris[static_cast<size_t>(cd.tri)], r, &s->xs, &s->xe);
+    const RndPrimitive* p = rnd_scene.prims[cd.prim];
+    if (cd.whole_line) {
+        D3 n = {plane[0], plane[1], plane[2]};
+        double dist = dot(n, d3(rnd_scene.points[p->sphere.centre])) - plane[3];
+        if (std::fabs(dist) > p->sphere.radius)
+            return 0;
+        s->xs = -1e30;
+        s->xe = 1e30;
+        return 1;
+    }
+    double left, right;
+    if (!rnd_prepass_sphere_row(&rnd_scene.points[p->sphere.centre], p->sphere.radius, plane, &left, &right))
+        return 0;
+    s->xs = left * colscale;
+    s->xe = right * colscale;
     return 1;
 }
 

@@ -68,4 +68,6 @@ int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans);
 // Span of a sphere on a line plane: 1 with the left and right columns
 // (fractions of the picture width), 0 when the plane misses it.
 int rnd_prepass_sphere_row(const Vec3* centre, double radius, const double plane[4], double* left, double* right);
+// The span of candidate c on sub-row r: 1, or 0 when it misses the row.
+int rnd_prepass_span(int32_t c, int r, const double plane[4], RndSpan* s);
 void rnd_prepass_free();

@@ -12,6 +12,8 @@ void rnd_stats_print(FILE* out)
     const RndStats& s = rnd_stats;
     fprintf(out, "primary_rays   %llu\n", static_cast<unsigned long long>(s.primary_rays));
     fprintf(out, "primary_hits   %llu\n", static_cast<unsigned long long>(s.primary_hits));
+    fprintf(out, "aa_rays        %llu\n", static_cast<unsigned long long>(s.aa_rays));
+    fprintf(out, "aa_marked      %llu\n", static_cast<unsigned long long>(s.aa_marked));
     fprintf(out, "span_tests     %llu\n", static_cast<unsigned long long>(s.span_tests));
     fprintf(out, "secondary_rays %llu\n", static_cast<unsigned long long>(s.secondary_rays));
     fprintf(out, "shadow_rays    %llu\n", static_cast<unsigned long long>(s.shadow_rays));

@@ -10,6 +10,8 @@
 struct RndStats {
     uint64_t primary_rays;    // pixels of the line tracer (hit or not)
     uint64_t primary_hits;    // pixels whose primary ray hit something
+    uint64_t aa_rays;         // antialiasing sub-rays of the line tracer
+    uint64_t aa_marked;       // pixels marked by the antialiasing
     uint64_t span_tests;      // object tests of the line tracer
     uint64_t secondary_rays;  // mirror, refraction and continuing rays
     uint64_t shadow_rays;     // shadow segments (each restart counted)

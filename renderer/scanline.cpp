@@ -172,7 +172,10 @@ int rnd_trace_line(int line, std::vector<RndSpan>* spans, const Vec3* directions
         float colour[3] = {0, 0, 0};
         int32_t material = 0;
         float distance = 100000000.0f;
-        rnd_stats.primary_rays++;
+        if (rnd_frame.aa_active)
+            rnd_stats.aa_rays++;
+        else
+            rnd_stats.primary_rays++;
         int shaded = 0;
         if (px_object[i]) {
             shaded = rnd_shade_first_hit(&directions[i], px_t[i], px_object[i], px_back[i], colour, weight, &material,
@@ -183,7 +186,7 @@ int rnd_trace_line(int line, std::vector<RndSpan>* spans, const Vec3* directions
             rnd_count_ray();
             distance = 100000000.0f;
             rnd_background_along(&directions[i], colour);
-        } else {
+        } else if (!rnd_frame.aa_active) {
             rnd_stats.primary_hits++;
         }
         red[i] = rnd_channel_byte(colour[0]);

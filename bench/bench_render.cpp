@@ -1,6 +1,7 @@
 // Rendering benchmark: deterministic built-in scenes of about 1k, 10k and
 // 60k triangles with spheres, one or four lights, a mirror and a glass
-// scene, at 320x240 and 1024x768.
+// scene, at 320x240 and 1024x768; and a scene with a textured floor, a fog
+// body, a mirror ball and a glass ball at antialias levels 0, 1 and 3.
 //
 // For each it reports the time of the phases (grid build, pre-pass, line
 // loop, picture write), rays per second by kind, the peak memory and a
@@ -25,13 +26,17 @@
 #include "renderer/intersect.h"
 #include "renderer/prepass.h"
 #include "renderer/rstats.h"
+#include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"
+#include "renderer/texmap.h"
+#include "renderer/texpic.h"
+#include "renderer/texrec.h"
 #include "renderer/traverse.h"
 
 namespace {
 
-enum SceneKind { PLAIN, MIRROR, GLASS };
+enum SceneKind { PLAIN, MIRROR, GLASS, TEXTURED };
 
 int add_point(double x, double y, double z)
 {
@@ -83,6 +88,59 @@ void add_mesh_ball(double cx, double cy, double cz, double r, int rings, int seg
         }
 }
 
+// A 64 x 64 checker picture with a colour ramp, written with the picture
+// writer once per process.
+std::string texture_picture()
+{
+    static std::string name;
+    if (!name.empty())
+        return name;
+    name = "/tmp/bench_render_tex_" + std::to_string(getpid()) + ".rgb";
+    if (img_open_write(name.c_str(), 64, 64, IMG_TYPE_RGB, 0) != 1)
+        return name;
+    std::vector<uint8_t> r(64), g(64), b(64);
+    for (int y = 0; y < 64; y++) {
+        for (int x = 0; x < 64; x++) {
+            bool dark = ((x / 8) + (y / 8)) % 2;
+            r[x] = static_cast<uint8_t>(dark ? 40 : 200 + x / 2);
+            g[x] = static_cast<uint8_t>(dark ? 40 : 120 + y);
+            b[x] = static_cast<uint8_t>(dark ? 60 : 90);
+        }
+        img_write_line(r.data(), g.data(), b.data());
+    }
+    img_close_write();
+    return name;
+}
+
+// Texture record 1: the picture tiled flat over the floor, 4 units a tile,
+// with bilinear colours.
+int add_floor_texture(int base)
+{
+    if (!rnd_textures_reserve(1))
+        return base;
+    rnd_scene.texture_count = 1;
+    RndTexture& t = rnd_scene.textures[1];
+    memset(&t, 0, sizeof t);
+    t.kind = 2;
+    t.base_material = static_cast<int16_t>(base);
+    t.origin = {-30, -30, 0};
+    t.a1 = {4, 0, 0};
+    t.a2 = {0, 4, 0};
+    t.length_a1 = t.length_a2 = 4;
+    t.axis = {0, 0, 1};
+    t.plane_c = 0;
+    rnd_tex_flat_basis(&t);
+    t.flags = 256 | 16;
+    t.umax = t.vmax = t.su = t.sv = 1;
+    t.colour_picture = t.first_picture = rnd_tex_get(texture_picture().c_str());
+    if (!t.colour_picture)
+        return base;
+    rnd_tex_set_projection(&t, 2);
+    rnd_tex_set_colour(&t);
+    rnd_tex_set_key(&t);
+    return -1;
+}
+
 void build_scene(int triangles, int lights, SceneKind kind)
 {
     rnd_scn_delete();
@@ -95,6 +153,28 @@ void build_scene(int triangles, int lights, SceneKind kind)
     int floor_m = kind == MIRROR ? add_material(0.3f, 0.3f, 0.3f, 0.5f, 0.6f, 0, 0.05f, 1, 0)
                                  : add_material(0.7f, 0.7f, 0.6f, 0.8f, 0, 0, 0.05f, 1, 0);
     int glass = add_material(0.9f, 0.95f, 1.0f, 0.1f, 0.1f, 0.85f, 0, 0.67f, 255);
+    if (kind == TEXTURED) {
+        floor_m = add_floor_texture(floor_m);
+        // A fog body around the middle of the ball grid.
+        int fog = add_material(0.8f, 0.8f, 0.85f, 0, 0, 0, 0, 1, 0);
+        rnd_scene.materials[fog].medium = 1;
+        rnd_scene.materials[fog].fog_density = 0.3f;
+        int k = rnd_medium_new();
+        if (k >= 0) {
+            RndPrimitive* s = rnd_prim_new(RND_PRIM_SPHERE);
+            s->sphere.centre = add_point(-5, 3, 3);
+            s->sphere.radius = 6.0f;
+            s->material = static_cast<int16_t>(RND_MEDIUM_BASE + k);
+            rnd_scene.media[k].centre = rnd_scene.points[s->sphere.centre];
+            rnd_scene.media[k].radius = 6.0f;
+            rnd_scene.media[k].material = fog;
+        }
+        int mirror = add_material(0.8f, 0.8f, 0.8f, 0.2f, 0.8f, 0, 0, 1, 255);
+        RndPrimitive* m = rnd_prim_new(RND_PRIM_SPHERE);
+        m->sphere.centre = add_point(8, -14, 3.5);
+        m->sphere.radius = 3.5f;
+        m->material = static_cast<int16_t>(mirror);
+    }
     // Floor.
     int a = add_point(-30, -30, 0), b = add_point(30, -30, 0), c = add_point(30, 30, 0), d = add_point(-30, 30, 0);
     add_tri(a, b, c, floor_m);
@@ -115,7 +195,7 @@ void build_scene(int triangles, int lights, SceneKind kind)
         s->sphere.radius = 1.0f;
         s->material = static_cast<int16_t>(kind == GLASS && i % 3 == 0 ? glass : (i % 2 ? green : red));
     }
-    if (kind == GLASS) {
+    if (kind == GLASS || kind == TEXTURED) {
         RndPrimitive* s = rnd_prim_new(RND_PRIM_SPHERE);
         s->sphere.centre = add_point(0, -16, 4);
         s->sphere.radius = 3.5f;
@@ -199,7 +279,7 @@ double time_picture_write(const std::string& name, int width, int height)
     return seconds;
 }
 
-void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kind, int width, int height)
+void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kind, int width, int height, int antialias)
 {
     // One name per process, so two benchmark runs at once do not write each
     // other's picture and checksum.
@@ -210,6 +290,8 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
     for (auto _ : state) {
         state.PauseTiming();
         build_scene(triangles, lights, kind);
+        rnd_settings.antialias_level = antialias;
+        rnd_settings.supersample = 2;
         state.ResumeTiming();
         // Grid build (with the per-scene triangle set-up).
         auto t0 = std::chrono::steady_clock::now();
@@ -245,11 +327,16 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
     state.counters["secondary/s"] = stats.secondary_rays / t_lines;
     state.counters["shadow/s"] = stats.shadow_rays / t_lines;
     state.counters["rays/s"] = rays / t_lines;
+    if (antialias) {
+        state.counters["aa/s"] = stats.aa_rays / t_lines;
+        state.counters["marked_%"] = 100.0 * stats.aa_marked / (static_cast<double>(width) * height);
+    }
     state.counters["peak_MB"] = ru.ru_maxrss / 1024.0;
     state.counters["prims"] = rnd_scene.prim_count;
     char label[64];
     snprintf(label, sizeof label, "checksum %016llx", static_cast<unsigned long long>(checksum));
     state.SetLabel(label);
+    rnd_settings.antialias_level = 0;
     rnd_scn_delete();
 }
 
@@ -267,10 +354,16 @@ void register_all()
     for (const Scene& s : scenes)
         for (const auto& size : sizes) {
             std::string name = std::string(s.name) + "/" + std::to_string(size[0]) + "x" + std::to_string(size[1]);
-            benchmark::RegisterBenchmark(name.c_str(), BM_Render, s.triangles, s.lights, s.kind, size[0], size[1])
+            benchmark::RegisterBenchmark(name.c_str(), BM_Render, s.triangles, s.lights, s.kind, size[0], size[1], 0)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
         }
+    for (int level : {0, 1, 3}) {
+        std::string name = "textured_fog10k/640x480/aa" + std::to_string(level);
+        benchmark::RegisterBenchmark(name.c_str(), BM_Render, 10000, 2, TEXTURED, 640, 480, level)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 }  // namespace
@@ -281,5 +374,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    remove(texture_picture().c_str());
     return 0;
 }

@@ -186,7 +186,7 @@ void rnd_aa_supersample_run(int y, int x0, int x1, const std::vector<int32_t>* a
                 aa.spans.push_back(s);
         }
         rnd_frame.aa_active = 1;
-        rnd_trace_line(y, &aa.spans, aa.dirs.data(), n, static_cast<double>((x0 - 1) * k), 1.0, aa.sub[0].data(),
+        rnd_trace_line(line, &aa.spans, aa.dirs.data(), n, static_cast<double>((x0 - 1) * k), 1.0, aa.sub[0].data(),
                        aa.sub[1].data(), aa.sub[2].data(), 1.0f / static_cast<float>(k), nullptr, aa.objects.data(),
                        nullptr);
         rnd_frame.aa_active = 0;

@@ -472,6 +472,8 @@ static void frame_trace(FrameRun* run)
     LineBuffers& b = rnd_frame.lines;
     const int k = rnd_prepass.k;
     const bool antialias = rnd_settings.antialias_level != 0;
+    rnd_frame.pic_width = width;
+    rnd_frame.pic_height = height;
     // The previous line's active candidates, for the antialiasing sub-rays.
     std::vector<int32_t>& prev_active = run->prev_active;
     if (antialias) {

@@ -45,7 +45,9 @@ struct RndFrameState {
     int cur_level = 0;                   // level of the ray being shaded
     InsideList camera_inside = {0, {}};  // media bodies around the eye
     double scene_diagonal = 0.0;         // of the scene box holding the eye
-    int aa_active = 0;                   // the line tracer traces antialiasing sub-rays
+    int pic_width = 0;                   // size of the picture being rendered
+    int pic_height = 0;
+    int aa_active = 0;  // the line tracer traces antialiasing sub-rays
 };
 extern RndFrameState rnd_frame;
 int rnd_line_buffers(int width);

@@ -155,11 +155,10 @@ int rnd_shade_first_hit(const Vec3* direction, double t, int32_t object, int bac
                          &hit, colour, nullptr);
 }
 
-int rnd_trace_line(int line, std::vector<RndSpan>* spans, const Vec3* directions, int pixels, double x0, double step,
+int rnd_trace_line(double line, std::vector<RndSpan>* spans, const Vec3* directions, int pixels, double x0, double step,
                    uint8_t* red, uint8_t* green, uint8_t* blue, float weight, int32_t* materials, int32_t* objects,
                    float* distances)
 {
-    (void)line;
     if (pixels > px_size && !rnd_scanline_alloc(pixels))
         return 0;
     for (int i = 0; i < pixels; i++) {
@@ -185,7 +184,7 @@ int rnd_trace_line(int line, std::vector<RndSpan>* spans, const Vec3* directions
             material = 0;
             rnd_count_ray();
             distance = 100000000.0f;
-            rnd_background_along(&directions[i], colour);
+            rnd_background(&directions[i], colour, 1, (x0 + i * step) / rnd_prepass.k, line);
         } else if (!rnd_frame.aa_active) {
             rnd_stats.primary_hits++;
         }

@@ -25,7 +25,7 @@ int rnd_shade_first_hit(const Vec3* direction, double t, int32_t object, int bac
                         int32_t* material_out, float* distance_out);
 // Traces one line into the three byte rows, the material numbers, the
 // object numbers and (with the depth map on) the distances.
-int rnd_trace_line(int line, std::vector<RndSpan>* spans, const Vec3* directions, int pixels, double x0, double step,
+int rnd_trace_line(double line, std::vector<RndSpan>* spans, const Vec3* directions, int pixels, double x0, double step,
                    uint8_t* red, uint8_t* green, uint8_t* blue, float weight, int32_t* materials, int32_t* objects,
                    float* distances);
 

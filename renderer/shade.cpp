@@ -7,6 +7,7 @@
 #include "renderer/rstats.h"
 #include "renderer/store.h"
 #include "renderer/texmap.h"
+#include "renderer/texpic.h"
 
 void rnd_event_pump();  // frame driver
 
@@ -25,12 +26,56 @@ void rnd_count_ray()
         rnd_event_pump();
 }
 
-void rnd_background_along(const Vec3*, float colour[3])
+void rnd_background(const Vec3* direction, float colour[3], int pixel_mode, double x, double y)
 {
     colour[0] = rnd_scene.background[0];
     colour[1] = rnd_scene.background[1];
     colour[2] = rnd_scene.background[2];
+    const int n = rnd_scene.background_material;
+    if (n >= 0 || !rnd_scene.textures || -n > rnd_scene.texture_count)
+        return;
+    RndTexture* t = &rnd_scene.textures[-n];
+    if (t->kind != 2) {
+        // A texture evaluated at the direction as a point, with no object.
+        RndMaterial m;
+        if (rnd_scene.materials && t->base_material >= 0 && t->base_material < rnd_scene.material_count) {
+            m = rnd_scene.materials[t->base_material];
+            rnd_tex_apply(direction, t, 0, &m);
+            colour[0] = m.colour[0];
+            colour[1] = m.colour[1];
+            colour[2] = m.colour[2];
+        }
+        return;
+    }
+    // A picture fitted to the screen: primary rays only; mirrors and other
+    // secondary rays see the plain colour, and so does a point outside the
+    // window.
+    const RndTexPicture* pic = t->colour_picture;
+    if (!pixel_mode || !pic || pic->width <= 0 || pic->height <= 0 || rnd_frame.pic_width <= 0 ||
+        rnd_frame.pic_height <= 0)
+        return;
+    const float u = static_cast<float>(x / rnd_frame.pic_width), v = static_cast<float>(y / rnd_frame.pic_height);
+    if ((t->flags & 2) && (u < t->umin || u > t->umax || v < t->vmin || v > t->vmax))
+        return;
+    int px, py;
+    float a, b;
+    rnd_tex_pixel_coords(t, pic, u, v, &px, &py, &a, &b);
+    float p00[3];
+    rnd_texpic_pixel(pic, px, py, p00);
+    if (!(t->flags & 16)) {
+        colour[0] = p00[0], colour[1] = p00[1], colour[2] = p00[2];
+        return;
+    }
+    const int px1 = (px + 1) % pic->width, py1 = (py + 1) % pic->height;
+    float p01[3], p11[3], p10[3];
+    rnd_texpic_pixel(pic, px, py1, p01);
+    rnd_texpic_pixel(pic, px1, py1, p11);
+    rnd_texpic_pixel(pic, px1, py, p10);
+    for (int c = 0; c < 3; c++)
+        colour[c] = b * ((1 - a) * p01[c] + a * p11[c]) + (1 - b) * (a * p10[c] + (1 - a) * p00[c]);
 }
+
+void rnd_background_along(const Vec3* direction, float colour[3]) { rnd_background(direction, colour, 0, 0, 0); }
 
 static inline double dot(const Vec3& a, const Vec3& b)
 {

@@ -24,7 +24,11 @@ struct RndLight;
 // Counts one ray; once every 65536 rays one window message is handled.
 void rnd_count_ray();
 
-// Background colour seen along a direction (a plain colour for now).
+// Background colour: the plain colour, a texture evaluated along the
+// direction, or (pixel mode, primary rays only) a picture fitted to the
+// screen at picture position (x, y) in pixels, lines counted from 1.
+void rnd_background(const Vec3* direction, float colour[3], int pixel_mode, double x, double y);
+// The background a secondary ray sees along a direction.
 void rnd_background_along(const Vec3* direction, float colour[3]);
 
 // The material of a material number: a material record, a texture's base

@@ -278,3 +278,53 @@ TEST(RndTexMap, BumpRampTiltsTheNormal)
     EXPECT_FLOAT_EQ(n2.y, 0.0f);
     EXPECT_FLOAT_EQ(n2.z, 1.0f);
 }
+
+// A 64 x 32 picture fitted to the screen of a 64 x 32 render of a scene
+// without bodies: column x of line y (from 1) shows pixel (x, y mod 32).
+// With interpolation a picture of width 2 samples only columns 0 and 1.
+TEST(RndTexMap, BackgroundPictureFittedToTheScreen)
+{
+    kit::reset();
+    const int W = 64, H = 32;
+    std::vector<uint8_t> r(W * H), g(W * H), b(W * H, 7);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            r[y * W + x] = static_cast<uint8_t>(x * 4), g[y * W + x] = static_cast<uint8_t>(y * 8);
+    RndTexPicture pic;
+    memset(&pic, 0, sizeof pic);
+    pic.kind = RND_TEXPIC_TRUECOLOUR;
+    pic.bytes = r.data(), pic.green = g.data(), pic.blue = b.data();
+    pic.width = W, pic.height = H;
+    pic.min_height = -1.0f;
+    rnd_tex_attach_accessors(&pic);
+    ASSERT_TRUE(rnd_textures_reserve(1));
+    rnd_scene.texture_count = 1;
+    rnd_scene.textures[1] = flat_texture(1, 256);
+    rnd_scene.textures[1].colour_picture = &pic;
+    rnd_scene.background_material = -1;
+    rnd_scene.background[0] = 0.5f;
+    kit::camera_y({0, -5, 0}, 2, 1, 0.5f);
+    kit::Picture out;
+    ASSERT_TRUE(kit::render(W, H, &out));
+    for (int y = 1; y <= H; y++)
+        for (int x = 0; x < W; x++) {
+            ASSERT_EQ(out.at(x, y - 1, 0), x * 4) << x << "," << y;
+            ASSERT_EQ(out.at(x, y - 1, 1), (y % H) * 8) << x << "," << y;
+        }
+    // A secondary ray sees the plain colour.
+    float colour[3];
+    Vec3 d = {0, 1, 0};
+    rnd_background_along(&d, colour);
+    EXPECT_FLOAT_EQ(colour[0], 0.5f);
+
+    RndTexture t = flat_texture(1, 256 | 16);
+    pic.width = 2;
+    int px, py;
+    float fx, fy;
+    for (float u : {0.0f, 0.3f, 0.7f, 0.999f, 1.0f}) {
+        rnd_tex_pixel_coords(&t, &pic, u, 0.5f, &px, &py, &fx, &fy);
+        EXPECT_EQ(px, 0) << u;  // W' = 1: column 0, column 1 only as the neighbour
+    }
+    rnd_scene.background_material = 0;
+    rnd_scene.texture_count = 0;
+}

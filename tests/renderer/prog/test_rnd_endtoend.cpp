@@ -101,6 +101,16 @@ bool same_rgb(const kit::Picture& p, int x, int y, const int rgb[3])
     return p.at(x, y, 0) == rgb[0] && p.at(x, y, 1) == rgb[1] && p.at(x, y, 2) == rgb[2];
 }
 
+// Pixels of a generated picture (blue 200 throughout) fitted to the screen.
+int count_picture(const kit::Picture& p)
+{
+    int n = 0;
+    for (int y = 0; y < p.height; y++)
+        for (int x = 0; x < p.width; x++)
+            n += p.at(x, y, 2) == 200;
+    return n;
+}
+
 int count_rgb(const kit::Picture& p, const int rgb[3])
 {
     int n = 0;
@@ -345,14 +355,13 @@ TEST_F(RndEndToEnd, EveryKindSavedReadBackAndRendered)
     EXPECT_NEAR(rnd_scene.camera.eye.y, -8.0f, 1e-5);
     EXPECT_GT(rnd_scene.camera.right.x, 1.3f);  // X to the right, widened by the display ratio
 
-    // The picture: the sky's colour where nothing is, the red ring right of
-    // the middle. The boxes' texture is in table mode: each picture pixel
+    // The picture: the sky picture fitted to the screen where nothing is,
+    // the red ring right of the middle. The boxes' texture is in table mode: each picture pixel
     // selects a whole table material (slot 0 red, the rest the black
     // default), so none of them keeps the tile's green.
-    const int sky_bytes[3] = {76, 102, 230};
-    EXPECT_TRUE(same_rgb(pic, 0, 0, sky_bytes));
-    EXPECT_TRUE(same_rgb(pic, W - 1, 0, sky_bytes));
-    int sky_pixels = count_rgb(pic, sky_bytes);
+    EXPECT_EQ(pic.at(0, 0, 2), 200);
+    EXPECT_EQ(pic.at(W - 1, 0, 2), 200);
+    int sky_pixels = count_picture(pic);
     EXPECT_GT(sky_pixels, W * H / 10);
     EXPECT_LT(sky_pixels, W * H / 2);
     int red_left = 0, red_right = 0, green = 0;
@@ -405,11 +414,7 @@ TEST_F(RndEndToEnd, AwkwardScenes)
              ASSERT_TRUE(mat_set_colour(sky, rgb) && txm_set_file(sky, 0, "himmel.rgb", &status));
              ASSERT_TRUE(mat_assign_to(sky, camera({0, -10, 0}, {0, 0, 0})));
          },
-         nullptr, 0, 0, 1,
-         [&](const kit::Picture& p) {
-             const int sky[3] = {76, 102, 230};
-             EXPECT_EQ(count_rgb(p, sky), W * H);
-         }},
+         nullptr, 0, 0, 1, [&](const kit::Picture& p) { EXPECT_EQ(count_picture(p), W * H); }},
         {"ohne_dreiecke_und_netz",
          [](RndEndToEnd*) {
              GEO_OBJEKT* bare = body("Leer");

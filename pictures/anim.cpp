@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "base/bfile.h"
+#include "pictures/anim_internal.h"
+#include "pictures/iff_chunks.h"
 
 namespace {
 
@@ -18,8 +20,8 @@ void set_message(char* message, const char* text)
         std::snprintf(message, ANIM_MESSAGE_SIZE, "%s", text);
 }
 
-// Types whose frames can be added and written so far: the own stream.
 bool chunky_type(AnimType type) { return type == ANIM_TYPE_QVL3 || type == ANIM_TYPE_QVL3_5; }
+bool iff_type(AnimType type) { return type >= ANIM_TYPE_ANIM5 && type <= ANIM_TYPE_ANIM5_HAM8; }
 
 }  // namespace
 
@@ -231,7 +233,8 @@ int anim_add_frame(Animation* anim, const uint8_t* pixels, int32_t value, char* 
         set_message(message, "Zuerst Farbtabelle angeben");
         return 0;
     }
-    if (!chunky_type(anim->type) || (anim->flags & ANIM_FLAG_WIRE)) {
+    const bool wire = anim->flags & ANIM_FLAG_WIRE;
+    if (!chunky_type(anim->type) && !iff_type(anim->type)) {
         set_message(message, "Unbekannter Typ");
         return 0;
     }
@@ -239,18 +242,26 @@ int anim_add_frame(Animation* anim, const uint8_t* pixels, int32_t value, char* 
         set_message(message, "kein Speicher");
         return 0;
     }
-    AnimFrameBuffer* buffer = anim_buffer_new(ANIM_BUFFER_CHUNKY, anim->height, anim->width, 0);
+    const bool chunky = chunky_type(anim->type);
+    const int planes = wire ? 1 : chunky ? 0 : anim_iff_planes(anim->type, anim->colour_count);
+    AnimFrameBuffer* buffer =
+        anim_buffer_new(chunky ? ANIM_BUFFER_CHUNKY : ANIM_BUFFER_PLANAR, anim->height, anim->width, planes);
     if (!buffer) {
         set_message(message, "kein Speicher");
         return 0;
     }
-    std::memcpy(buffer->data, pixels, size_t(anim->height) * size_t(anim->width));
+    if (chunky)
+        std::memcpy(buffer->data, pixels, size_t(anim->height) * size_t(anim->width));
+    else if (wire)
+        anim_wire_from_chunky(buffer, pixels, anim->width, anim->wire_background);
+    else
+        anim_planar_from_chunky(buffer, pixels, anim->width);
 
     const int frame = anim->frame_count;
     AnimFrameRecord* r = nullptr;
     if (frame == 0) {
-        AnimFrameBuffer* work = anim_buffer_new(ANIM_BUFFER_CHUNKY, anim->height, anim->width, 0);
-        r = anim_record_new(ANIM_REC_FULL_FRAME, 0);
+        AnimFrameBuffer* work = anim_buffer_new(buffer->kind, anim->height, anim->width, planes);
+        r = anim_record_new(chunky ? ANIM_REC_FULL_FRAME : ANIM_REC_ILBM_FRAME, 0);
         if (!work || !r || !anim_append_record(anim, r)) {
             anim_buffer_free(work);
             anim_buffer_free(buffer);
@@ -263,22 +274,30 @@ int anim_add_frame(Animation* anim, const uint8_t* pixels, int32_t value, char* 
         anim_buffer_copy(work, buffer);
         anim_buffer_free(anim->work_frame);
         anim->work_frame = work;
-        anim->data_size = anim->width * anim->height;
+        anim->data_size = chunky ? anim->width * anim->height : (anim->width * anim->height + 7) / 8 * planes;
     } else {
         int32_t count = 0;
-        uint32_t* words = anim_long_delta_encode(anim->work_frame, buffer, &count);
-        r = words ? anim_record_new(ANIM_REC_LONG_DELTA, frame) : nullptr;
-        if (!r || !anim_append_record(anim, r)) {
-            std::free(words);
-            std::free(r);
+        bool ok;
+        if (chunky) {
+            uint32_t* words = anim_long_delta_encode(anim->work_frame, buffer, &count);
+            r = words ? anim_record_new(ANIM_REC_LONG_DELTA, frame) : nullptr;
+            if (r)
+                r->words = words, r->word_count = count;
+            else
+                std::free(words);
+            ok = r != nullptr;
+        } else {
+            r = anim_record_new(ANIM_REC_PLANE_DELTA, frame);
+            ok = r && anim_plane_delta_make(r, anim->work_frame, buffer);
+        }
+        if (!ok || !anim_append_record(anim, r)) {
+            anim_record_free(r);
             anim_buffer_free(buffer);
             set_message(message, "kein Speicher");
             return 0;
         }
         r->value = value;
-        r->words = words;
-        r->word_count = count;
-        anim->data_size += count * 4;
+        anim->data_size += chunky ? count * 4 : r->total_bytes;
         anim_buffer_copy(anim->work_frame, buffer);
         anim_buffer_free(buffer);
     }
@@ -325,6 +344,10 @@ int anim_seek_frame(Animation* anim, int frame, int* error)
         switch (r->kind) {
         case ANIM_REC_COLOUR_MAP: colour_map = r; break;
         case ANIM_REC_LONG_DELTA: anim_long_delta_apply(anim->work_frame, r->words, r->word_count); break;
+        case ANIM_REC_PLANE_DELTA:
+            for (int p = 0; p < anim->work_frame->plane_count; p++)
+                anim_plane_delta_apply(anim->work_frame, p, r->plane_data[p], r->plane_bytes[p]);
+            break;
         case ANIM_REC_FULL_FRAME:
         case ANIM_REC_ILBM_FRAME: anim_buffer_copy(anim->work_frame, r->buffer); break;
         default: break;
@@ -376,6 +399,8 @@ int anim_write_file(Animation* anim, const char* name, char* message, long* size
     std::snprintf(anim->name, sizeof anim->name, "%s", name);
     if (chunky_type(anim->type))
         return anim_write_stream(name, anim, message, size);
+    if (iff_type(anim->type))
+        return anim_write_iff(name, anim, message, size);
     set_message(message, "Unbekannter Typ");
     return 0;
 }
@@ -389,7 +414,32 @@ int anim_probe_file(const char* name, int* width, int* height, int* colours, int
         set_message(message, text);
         return 0;
     }
-    char magic[4];
+    char magic[4] = {};
+    if (file_read(magic, 1, 4, f) == 4 && std::memcmp(magic, "FORM", 4) == 0) {
+        // FORM ANIM, FORM ILBM, then chunks up to the BMHD.
+        char id[4];
+        uint32_t size = 0;
+        IffBitmapHeader bmhd;
+        bool ok = file_read_be32(f, &size) && file_read(id, 1, 4, f) == 4 && std::memcmp(id, "ANIM", 4) == 0 &&
+                  file_read(id, 1, 4, f) == 4 && std::memcmp(id, "FORM", 4) == 0 && file_read_be32(f, &size) &&
+                  file_read(id, 1, 4, f) == 4 && std::memcmp(id, "ILBM", 4) == 0;
+        bool found = false;
+        while (ok && !found && iff_read_chunk(f, id, &size)) {
+            if (std::memcmp(id, "BMHD", 4) == 0)
+                found = iff_read_bmhd(f, size, &bmhd);
+            else
+                ok = iff_skip_chunk(f, size);
+        }
+        file_close(f);
+        if (!found || bmhd.nplanes < 1 || bmhd.nplanes > 8) {
+            std::snprintf(text, sizeof text, "Falsches Dateiformat : %s", name);
+            set_message(message, text);
+            return 0;
+        }
+        *width = bmhd.w, *height = bmhd.h, *colours = 1 << bmhd.nplanes, *frames = -1, *type = 2;
+        return 1;
+    }
+    file_seek(f, 0);
     uint16_t t = 0, w = 0, h = 0, c = 0, records = 0, count = 0;
     const bool ok = file_read(magic, 1, 4, f) == 4 && std::memcmp(magic, "ANIM", 4) == 0 && file_read_be16(f, &t) &&
                     file_read_be16(f, &w) && file_read_be16(f, &h) && file_read_be16(f, &c) &&

@@ -8,6 +8,7 @@
 
 #include "base/bfile.h"
 #include "pictures/anim.h"
+#include "pictures/anim_internal.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ struct Stream {
     uint8_t palette[256 * 3] = {};
     bool palette_present = false;
     int frame = 0;
+    bool iff = false;  // an IFF ANIM, read by its own branch
 } stream;
 
 // Reads the header after "ANIM"; 0 for another type or a colour count above 256.
@@ -368,6 +370,15 @@ int anim_stream_open(const char* name, int* height, int* width, int* colours, in
         set_message(message, "Animationsdatei nicht zu oeffnen", name);
         return 0;
     }
+    char magic[4] = {};
+    if (file_read(magic, 1, 4, f) == 4 && std::memcmp(magic, "FORM", 4) == 0) {
+        file_seek(f, 0);
+        if (!anim_iff_stream_open(f, name, height, width, colours, type, message))
+            return 0;
+        stream.iff = true;
+        return 1;
+    }
+    file_seek(f, 0);
     uint16_t w = 0, h = 0, c = 0, records = 0, frames = 0;
     if (!read_header(f, &w, &h, &c, &records, &frames)) {
         file_close(f);
@@ -390,6 +401,8 @@ int anim_stream_open(const char* name, int* height, int* width, int* colours, in
 
 int anim_stream_next(uint8_t* pixels, uint8_t* palette, char* message)
 {
+    if (stream.iff)
+        return anim_iff_stream_next(pixels, palette, message);
     if (!stream.file) {
         set_message(message, "Fehler im Anim-File");
         return -1;
@@ -443,6 +456,7 @@ int anim_stream_next(uint8_t* pixels, uint8_t* palette, char* message)
 
 void anim_stream_close()
 {
+    anim_iff_stream_close();
     if (stream.file)
         file_close(stream.file);
     anim_buffer_free(stream.work);

@@ -21,6 +21,7 @@ void set_message(char* message, const char* text)
 }
 
 bool chunky_type(AnimType type) { return type == ANIM_TYPE_QVL3 || type == ANIM_TYPE_QVL3_5; }
+bool flc_or_chunky(AnimType type) { return type == ANIM_TYPE_FLC || chunky_type(type); }
 bool iff_type(AnimType type) { return type >= ANIM_TYPE_ANIM5 && type <= ANIM_TYPE_ANIM5_HAM8; }
 
 }  // namespace
@@ -147,6 +148,9 @@ Animation* anim_new(int height, int width, AnimType type, int colour_count)
 {
     if (height < 1 || width < 1 || colour_count < 0 || colour_count > 256)
         return nullptr;
+    // The long-word and FLC deltas work on groups of four and two pixels.
+    if ((type == ANIM_TYPE_FLC && width % 2) || ((type == ANIM_TYPE_QVL3 || type == ANIM_TYPE_QVL3_5) && width % 4))
+        return nullptr;
     auto* a = static_cast<Animation*>(std::calloc(1, sizeof(Animation)));
     if (!a)
         return nullptr;
@@ -234,7 +238,7 @@ int anim_add_frame(Animation* anim, const uint8_t* pixels, int32_t value, char* 
         return 0;
     }
     const bool wire = anim->flags & ANIM_FLAG_WIRE;
-    if (!chunky_type(anim->type) && !iff_type(anim->type)) {
+    if (!flc_or_chunky(anim->type) && !iff_type(anim->type)) {
         set_message(message, "Unbekannter Typ");
         return 0;
     }
@@ -242,7 +246,7 @@ int anim_add_frame(Animation* anim, const uint8_t* pixels, int32_t value, char* 
         set_message(message, "kein Speicher");
         return 0;
     }
-    const bool chunky = chunky_type(anim->type);
+    const bool chunky = flc_or_chunky(anim->type);
     const int planes = wire ? 1 : chunky ? 0 : anim_iff_planes(anim->type, anim->colour_count);
     AnimFrameBuffer* buffer =
         anim_buffer_new(chunky ? ANIM_BUFFER_CHUNKY : ANIM_BUFFER_PLANAR, anim->height, anim->width, planes);
@@ -278,7 +282,15 @@ int anim_add_frame(Animation* anim, const uint8_t* pixels, int32_t value, char* 
     } else {
         int32_t count = 0;
         bool ok;
-        if (chunky) {
+        if (anim->type == ANIM_TYPE_FLC) {
+            uint16_t* words = anim_flc_delta_encode(anim->work_frame, buffer, &count);
+            r = words ? anim_record_new(ANIM_REC_FLC_DELTA, frame) : nullptr;
+            if (r)
+                r->words = reinterpret_cast<uint32_t*>(words), r->word_count = count, r->total_bytes = count * 2;
+            else
+                std::free(words);
+            ok = r != nullptr;
+        } else if (chunky) {
             uint32_t* words = anim_long_delta_encode(anim->work_frame, buffer, &count);
             r = words ? anim_record_new(ANIM_REC_LONG_DELTA, frame) : nullptr;
             if (r)
@@ -297,7 +309,7 @@ int anim_add_frame(Animation* anim, const uint8_t* pixels, int32_t value, char* 
             return 0;
         }
         r->value = value;
-        anim->data_size += chunky ? count * 4 : r->total_bytes;
+        anim->data_size += anim->type == ANIM_TYPE_FLC ? count * 2 : chunky ? count * 4 : r->total_bytes;
         anim_buffer_copy(anim->work_frame, buffer);
         anim_buffer_free(buffer);
     }
@@ -344,6 +356,12 @@ int anim_seek_frame(Animation* anim, int frame, int* error)
         switch (r->kind) {
         case ANIM_REC_COLOUR_MAP: colour_map = r; break;
         case ANIM_REC_LONG_DELTA: anim_long_delta_apply(anim->work_frame, r->words, r->word_count); break;
+        case ANIM_REC_FLC_DELTA:
+            anim_flc_delta_apply(anim->work_frame, reinterpret_cast<const uint8_t*>(r->words), r->word_count * 2L);
+            break;
+        case ANIM_REC_FLC_BRUN:
+            anim_flc_brun_decode(anim->work_frame, reinterpret_cast<const uint8_t*>(r->words), r->total_bytes);
+            break;
         case ANIM_REC_PLANE_DELTA:
             for (int p = 0; p < anim->work_frame->plane_count; p++)
                 anim_plane_delta_apply(anim->work_frame, p, r->plane_data[p], r->plane_bytes[p]);
@@ -401,6 +419,8 @@ int anim_write_file(Animation* anim, const char* name, char* message, long* size
         return anim_write_stream(name, anim, message, size);
     if (iff_type(anim->type))
         return anim_write_iff(name, anim, message, size);
+    if (anim->type == ANIM_TYPE_FLC)
+        return anim_write_flc(name, anim, message, size);
     set_message(message, "Unbekannter Typ");
     return 0;
 }
@@ -437,6 +457,16 @@ int anim_probe_file(const char* name, int* width, int* height, int* colours, int
             return 0;
         }
         *width = bmhd.w, *height = bmhd.h, *colours = 1 << bmhd.nplanes, *frames = -1, *type = 2;
+        return 1;
+    }
+    if (std::memcmp(magic, "ANIM", 4) != 0) {
+        FlcHeader flc;
+        file_seek(f, 0);
+        const int ok = anim_flc_read_header(f, &flc, message);
+        file_close(f);
+        if (!ok)
+            return 0;
+        *width = flc.width, *height = flc.height, *colours = 256, *frames = flc.frames, *type = 6;
         return 1;
     }
     file_seek(f, 0);

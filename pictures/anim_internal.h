@@ -30,3 +30,30 @@ int anim_write_iff(const char* name, Animation* anim, char* message, long* size)
 int anim_iff_stream_open(FILE* f, const char* name, int* height, int* width, int* colours, int* type, char* message);
 int anim_iff_stream_next(uint8_t* pixels, uint8_t* palette, char* message);
 void anim_iff_stream_close();
+
+// ---- FLC ---------------------------------------------------------------------
+
+struct FlcHeader {
+    uint32_t size;
+    int frames, width, height, flags;
+};
+
+// DELTA_FLC words (native 16-bit, little-endian on file) from o to n; malloc.
+uint16_t* anim_flc_delta_encode(const AnimFrameBuffer* o, const AnimFrameBuffer* n, int32_t* count);
+// Applies a DELTA_FLC body (little-endian bytes); packets stop at the row,
+// line and data end. 1, or 0 when the data ends early.
+int anim_flc_delta_apply(AnimFrameBuffer* f, const uint8_t* data, long size);
+int anim_flc_brun_decode(AnimFrameBuffer* f, const uint8_t* data, long size);
+int anim_flc_write_header(FILE* f, int frames, int width, int height, int flags);
+int anim_flc_write_first(FILE* f, const uint8_t* colours, const AnimFrameBuffer* frame);
+// colours null: a delta frame without a colour map.
+int anim_flc_write_delta(FILE* f, const uint8_t* colours, const uint16_t* words, int32_t count);
+int anim_write_flc(const char* name, Animation* anim, char* message, long* size);
+// "Kein FLC-File" when the magic is not 0xAF12.
+int anim_flc_read_header(FILE* f, FlcHeader* h, char* message);
+// Reads one frame's chunks into work (and palette); with anim and add the
+// colour maps are added and the frame's record is given in out.
+int anim_flc_read_frame(Animation* anim, FILE* f, int add, AnimFrameRecord** out, uint8_t* palette, int width,
+                        int height, AnimFrameBuffer* work, char* message);
+// The whole-file reader; takes over the open file and closes it.
+Animation* anim_read_flc(FILE* f, const char* name, void (*progress)(long), char* message);

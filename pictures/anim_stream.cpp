@@ -272,6 +272,12 @@ Animation* anim_read_file(const char* name, void (*progress)(long position), cha
         set_message(message, "Animationsdatei nicht zu oeffnen", name);
         return nullptr;
     }
+    char magic[4] = {};
+    if (file_read(magic, 1, 4, f) == 4 && std::memcmp(magic, "ANIM", 4) != 0 && std::memcmp(magic, "FORM", 4) != 0) {
+        file_seek(f, 0);
+        return anim_read_flc(f, name, progress, message);
+    }
+    file_seek(f, 0);
     uint16_t w = 0, h = 0, c = 0, records = 0, frames = 0;
     if (!read_header(f, &w, &h, &c, &records, &frames)) {
         file_close(f);

@@ -68,6 +68,10 @@ TEST_F(AnimTest, FreeChecksTheTagAndNeedsAColourMap)
     EXPECT_STREQ(message, "Zuerst Farbtabelle angeben");
     EXPECT_EQ(anim_free(a, 0, message), 1);
     EXPECT_EQ(anim_new(4, 8, ANIM_TYPE_QVL3, 257), nullptr);
+    // Widths the deltas cannot code.
+    EXPECT_EQ(anim_new(4, 10, ANIM_TYPE_QVL3, 4), nullptr);
+    EXPECT_EQ(anim_new(4, 10, ANIM_TYPE_QVL3_5, 4), nullptr);
+    EXPECT_EQ(anim_new(4, 9, ANIM_TYPE_FLC, 256), nullptr);
 }
 
 TEST_F(AnimTest, FrameMapGrowsAndWireAnimationsHaveNone)
@@ -167,7 +171,7 @@ TEST_F(AnimTest, RunsAndLiteralsOfEqualWords)
 
 TEST_F(AnimTest, WholeAndStreamedReadingGiveTheFrames)
 {
-    const int h = 9, w = 14;  // two pixels right of the last column
+    const int h = 9, w = 12;
     Animation* a = anim_new(h, w, ANIM_TYPE_QVL3, 16);
     Bytes p0 = palette_of(16), p1 = palette_of(16, 100);
     ASSERT_TRUE(anim_add_colour_map(a, 16, p0.data()));
@@ -176,14 +180,8 @@ TEST_F(AnimTest, WholeAndStreamedReadingGiveTheFrames)
         if (i == 3) {
             ASSERT_TRUE(anim_add_colour_map(a, 16, p1.data()));
         }
-        Bytes f = frame_of(h, w, i + 1);
-        if (i > 0) {
-            // Only full frames carry the pixels right of the last column.
-            for (int y = 0; y < h; y++)
-                for (int x = 12; x < w; x++)
-                    f[size_t(y) * w + x] = frames[0][size_t(y) * w + x];
-        }
-        frames.push_back(f);
+        frames.push_back(frame_of(h, w, i + 1));
+        const Bytes& f = frames.back();
         ASSERT_TRUE(anim_add_frame(a, f.data(), 100 + i, message));
     }
     const std::string path = scratch_file("b.anim");

@@ -90,6 +90,8 @@ struct Stream {
     bool palette_present = false;
     int frame = 0;
     bool iff = false;  // an IFF ANIM, read by its own branch
+    bool flc = false;
+    int flc_frames = 0;
 } stream;
 
 // Reads the header after "ANIM"; 0 for another type or a colour count above 256.
@@ -384,6 +386,28 @@ int anim_stream_open(const char* name, int* height, int* width, int* colours, in
         stream.iff = true;
         return 1;
     }
+    if (std::memcmp(magic, "ANIM", 4) != 0) {
+        // FLC: frames are decoded in turn into the work frame.
+        FlcHeader flc;
+        file_seek(f, 0);
+        if (!anim_flc_read_header(f, &flc, message) || flc.width < 1 || flc.height < 1) {
+            file_close(f);
+            set_message(message, "Falsches Dateiformat", name);
+            return 0;
+        }
+        stream.work = anim_buffer_new(ANIM_BUFFER_CHUNKY, flc.height, flc.width, 0);
+        if (!stream.work) {
+            file_close(f);
+            set_message(message, "Kein Speicher", name);
+            return 0;
+        }
+        stream.file = f;
+        stream.height = flc.height, stream.width = flc.width, stream.colours = 256;
+        stream.flc = true;
+        stream.flc_frames = flc.frames;
+        *height = flc.height, *width = flc.width, *colours = 256, *type = 6;
+        return 1;
+    }
     file_seek(f, 0);
     uint16_t w = 0, h = 0, c = 0, records = 0, frames = 0;
     if (!read_header(f, &w, &h, &c, &records, &frames)) {
@@ -414,6 +438,17 @@ int anim_stream_next(uint8_t* pixels, uint8_t* palette, char* message)
         return -1;
     }
     const size_t size = size_t(stream.width) * size_t(stream.height);
+    if (stream.flc) {
+        if (stream.frame >= stream.flc_frames ||
+            !anim_flc_read_frame(nullptr, stream.file, 0, nullptr, stream.palette, stream.width, stream.height,
+                                 stream.work, message)) {
+            set_message(message, "Fehler im Anim-File");
+            return -1;
+        }
+        std::memcpy(palette, stream.palette, 768);
+        std::memcpy(pixels, stream.work->data, size);
+        return stream.frame++;
+    }
     for (;;) {
         int16_t kind = 0;
         int32_t frame = 0;

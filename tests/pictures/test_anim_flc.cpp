@@ -145,6 +145,20 @@ TEST_F(AnimFlc, LayoutAndReadingBack)
         EXPECT_EQ(Bytes(b->work_frame->data, b->work_frame->data + h * w), frames[size_t(t)]) << t;
     }
     anim_free(b, 0, message);
+
+    int sh, sw, sc, st;
+    ASSERT_TRUE(anim_stream_open(path.c_str(), &sh, &sw, &sc, &st, message)) << message;
+    EXPECT_EQ(st, 6);
+    EXPECT_EQ(sc, 256);
+    Bytes pixels(size_t(h) * w), palette(768);
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(anim_stream_next(pixels.data(), palette.data(), message), i) << message;
+        EXPECT_EQ(pixels, frames[size_t(i)]);
+        EXPECT_EQ(palette, pal);
+    }
+    EXPECT_EQ(anim_stream_next(pixels.data(), palette.data(), message), -1);
+    anim_stream_close();
+
     int pw, ph, pc, pf, pt;
     ASSERT_TRUE(anim_probe_file(path.c_str(), &pw, &ph, &pc, &pf, &pt, message));
     EXPECT_EQ(pw, 320);

@@ -1,0 +1,481 @@
+// FLC files: header, frames of COLOR_256, DELTA_FLC, BRUN and COPY chunks,
+// the DELTA_FLC coder, the writer and the readers. All numbers little-endian.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/bfile.h"
+#include "pictures/anim.h"
+#include "pictures/anim_internal.h"
+
+namespace {
+
+using Words = std::vector<uint16_t>;
+
+void set_message(char* message, const char* text, const char* name = nullptr)
+{
+    if (!message)
+        return;
+    if (name)
+        std::snprintf(message, ANIM_MESSAGE_SIZE, "%s : %s", text, name);
+    else
+        std::snprintf(message, ANIM_MESSAGE_SIZE, "%s", text);
+}
+
+uint16_t word_at(const AnimFrameBuffer* f, int y, int i)
+{
+    const uint8_t* p = f->data + size_t(y) * size_t(f->width) + size_t(i) * 2;
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+void encode_line(const AnimFrameBuffer* o, const AnimFrameBuffer* n, int y, Words* out)
+{
+    const int w = n->width / 2;
+    const size_t count_at = out->size();
+    out->push_back(0);
+    int packets = 0, pos = 0;
+    for (;;) {
+        int s = 0;
+        while (s < 127 && pos + s < w && word_at(o, y, pos + s) == word_at(n, y, pos + s))
+            s++;
+        if (pos + s >= w)
+            break;
+        pos += s;
+        const int m = std::min(127, w - pos);
+        const uint16_t first = word_at(n, y, pos);
+        int r = 0;
+        while (r < m && word_at(n, y, pos + r) == first)
+            r++;
+        if (r >= 3) {
+            out->push_back(uint16_t((2 * s) | (uint8_t(int8_t(-r)) << 8)));
+            out->push_back(first);
+            pos += r;
+        } else {
+            int k = 0;
+            while (k < m && word_at(o, y, pos + k) != word_at(n, y, pos + k)) {
+                if (k + 2 < m && word_at(n, y, pos + k) == word_at(n, y, pos + k + 1) &&
+                    word_at(n, y, pos + k) == word_at(n, y, pos + k + 2))
+                    break;
+                k++;
+            }
+            out->push_back(uint16_t((2 * s) | (k << 8)));
+            for (int i = 0; i < k; i++)
+                out->push_back(word_at(n, y, pos + i));
+            pos += k;
+        }
+        packets++;
+    }
+    (*out)[count_at] = uint16_t(packets);
+}
+
+bool line_equal(const AnimFrameBuffer* o, const AnimFrameBuffer* n, int y)
+{
+    return std::memcmp(o->data + size_t(y) * n->width, n->data + size_t(y) * n->width, size_t(n->width)) == 0;
+}
+
+}  // namespace
+
+uint16_t* anim_flc_delta_encode(const AnimFrameBuffer* o, const AnimFrameBuffer* n, int32_t* count)
+{
+    Words out;
+    out.reserve(10000);
+    out.push_back(0);
+    int changed = 0, y = 0;
+    while (y < n->height) {
+        int u = 0;
+        while (y + u < n->height && line_equal(o, n, y + u))
+            u++;
+        if (u > 0) {
+            out.push_back(uint16_t(-u));
+            y += u;
+            continue;
+        }
+        encode_line(o, n, y, &out);
+        changed++;
+        y++;
+    }
+    out[0] = uint16_t(changed);
+    auto* words = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (out.size() + 1)));
+    if (!words)
+        return nullptr;
+    std::memcpy(words, out.data(), out.size() * sizeof(uint16_t));
+    *count = int32_t(out.size());
+    return words;
+}
+
+int anim_flc_delta_apply(AnimFrameBuffer* f, const uint8_t* data, long size)
+{
+    long at = 0;
+    auto word = [&](int* v) {
+        if (at + 2 > size)
+            return false;
+        *v = data[at] | data[at + 1] << 8;
+        at += 2;
+        return true;
+    };
+    int lines = 0;
+    if (!word(&lines))
+        return 0;
+    int y = 0;
+    for (int done = 0; done < lines && y < f->height;) {
+        int w = 0;
+        if (!word(&w))
+            return 0;
+        if ((w & 0xC000) == 0xC000) {
+            y += -int16_t(w);
+            continue;
+        }
+        if (w & 0xC000)
+            continue;  // last-pixel and reserved words are passed over
+        uint8_t* row = f->data + size_t(y) * size_t(f->width);
+        int x = 0;
+        for (int p = 0; p < w; p++) {
+            if (at + 2 > size)
+                return 0;
+            x += data[at];
+            const int c = int8_t(data[at + 1]);
+            at += 2;
+            if (c > 0) {
+                if (at + 2L * c > size)
+                    return 0;
+                for (int i = 0; i < c; i++, x += 2, at += 2)
+                    if (x + 1 < f->width)
+                        row[x] = data[at], row[x + 1] = data[at + 1];
+            } else if (c < 0) {
+                if (at + 2 > size)
+                    return 0;
+                for (int i = 0; i < -c; i++, x += 2)
+                    if (x + 1 < f->width)
+                        row[x] = data[at], row[x + 1] = data[at + 1];
+                at += 2;
+            }
+        }
+        y++;
+        done++;
+    }
+    return 1;
+}
+
+int anim_flc_brun_decode(AnimFrameBuffer* f, const uint8_t* data, long size)
+{
+    long at = 0;
+    for (int y = 0; y < f->height; y++) {
+        uint8_t* row = f->data + size_t(y) * size_t(f->width);
+        if (at >= size)
+            return 0;
+        at++;  // packet count
+        int x = 0;
+        while (x < f->width) {
+            if (at >= size)
+                return 0;
+            const int c = int8_t(data[at++]);
+            if (c < 0) {
+                if (at - c > size)
+                    return 0;
+                for (int i = 0; i < -c; i++, at++, x++)
+                    if (x < f->width)
+                        row[x] = data[at];
+            } else {
+                if (at >= size)
+                    return 0;
+                const int n = c == 0 ? 256 : c;
+                for (int i = 0; i < n && x < f->width; i++, x++)
+                    row[x] = data[at];
+                at++;
+            }
+        }
+    }
+    return 1;
+}
+
+namespace {
+
+bool write_colour_chunk(FILE* f, const uint8_t* colours)
+{
+    return file_write_u32(f, 778) && file_write_u16(f, 4) && file_write_u16(f, 1) && std::fputc(0, f) != EOF &&
+           std::fputc(0, f) != EOF && file_write(colours, 1, 768, f) == 768;
+}
+
+bool write_frame_head(FILE* f, uint32_t size, int chunks)
+{
+    const uint8_t zero[8] = {};
+    return file_write_u32(f, size) && file_write_u16(f, 0xF1FA) && file_write_u16(f, uint32_t(chunks)) &&
+           file_write(zero, 1, 8, f) == 8;
+}
+
+}  // namespace
+
+int anim_flc_write_header(FILE* f, int frames, int width, int height, int flags)
+{
+    uint8_t h[128] = {};
+    auto put16 = [&](int at, uint32_t v) { h[at] = uint8_t(v), h[at + 1] = uint8_t(v >> 8); };
+    auto put32 = [&](int at, uint32_t v) { put16(at, v & 0xFFFF), put16(at + 2, v >> 16); };
+    put16(4, 0xAF12);
+    put16(6, uint32_t(frames));
+    put16(8, uint32_t(width));
+    put16(10, uint32_t(height));
+    put16(12, 8);
+    put16(14, uint32_t(flags));
+    put32(16, 40);
+    std::memcpy(h + 26, "QVL3", 4);
+    std::memcpy(h + 34, "QVL3", 4);
+    put16(38, 10);
+    put16(40, 10);
+    put32(80, 128);
+    return file_write(h, 1, 128, f) == 128;
+}
+
+int anim_flc_write_first(FILE* f, const uint8_t* colours, const AnimFrameBuffer* frame)
+{
+    const size_t pixels = size_t(frame->width) * size_t(frame->height);
+    return write_frame_head(f, uint32_t(pixels + 800), 2) && write_colour_chunk(f, colours) &&
+           file_write_u32(f, uint32_t(pixels + 6)) && file_write_u16(f, 16) &&
+           file_write(frame->data, 1, pixels, f) == pixels;
+}
+
+int anim_flc_write_delta(FILE* f, const uint8_t* colours, const uint16_t* words, int32_t count)
+{
+    bool ok = write_frame_head(f, uint32_t(2 * count + (colours ? 800 : 22)), colours ? 2 : 1);
+    if (ok && colours)
+        ok = write_colour_chunk(f, colours);
+    ok = ok && file_write_u32(f, uint32_t(2 * count + 6)) && file_write_u16(f, 7);
+    for (int32_t i = 0; ok && i < count; i++)
+        ok = file_write_u16(f, words[i]);
+    return ok;
+}
+
+int anim_write_flc(const char* name, Animation* anim, char* message, long* size)
+{
+    FILE* f = file_create(name);
+    if (!f) {
+        set_message(message, "Animationsdatei nicht zu schreiben", name);
+        return 0;
+    }
+    bool ok = anim_flc_write_header(f, anim->frame_count, anim->width, anim->height, 0);
+    const char* failure = ok ? nullptr : "Fehler beim schreiben";
+    for (ListNode* n = anim->records; !failure && n; n = n->next) {
+        auto* r = reinterpret_cast<AnimFrameRecord*>(n->data);
+        const uint8_t* colours = nullptr;
+        if (r->kind == ANIM_REC_COLOUR_MAP) {
+            colours = r->colours;
+            n = n->next;
+            r = n ? reinterpret_cast<AnimFrameRecord*>(n->data) : nullptr;
+            if (!r || (r->kind != ANIM_REC_FULL_FRAME && r->kind != ANIM_REC_FLC_DELTA)) {
+                failure = "Fehler in Animation";
+                break;
+            }
+        }
+        if (r->kind == ANIM_REC_FULL_FRAME && colours)
+            ok = anim_flc_write_first(f, colours, r->buffer);
+        else if (r->kind == ANIM_REC_FLC_DELTA)
+            ok = anim_flc_write_delta(f, colours, reinterpret_cast<const uint16_t*>(r->words), r->word_count);
+        else {
+            failure = "Fehler in Animation";
+            break;
+        }
+        if (!ok)
+            failure = "Fehler beim schreiben";
+    }
+    const long length = file_tell(f);
+    if (!failure && !(file_seek(f, 0) == 0 && file_write_u32(f, uint32_t(length))))
+        failure = "Fehler beim schreiben";
+    if (file_close(f) != 0 && !failure)
+        failure = "Fehler beim schreiben";
+    if (failure) {
+        file_remove(name);
+        set_message(message, failure, name);
+        return 0;
+    }
+    if (size)
+        *size = length;
+    return 1;
+}
+
+int anim_flc_read_header(FILE* f, FlcHeader* h, char* message)
+{
+    uint8_t b[128];
+    if (file_read(b, 1, 128, f) != 128 || (b[4] | b[5] << 8) != 0xAF12) {
+        set_message(message, "Kein FLC-File");
+        return 0;
+    }
+    h->size = uint32_t(b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24);
+    h->frames = b[6] | b[7] << 8;
+    h->width = b[8] | b[9] << 8;
+    h->height = b[10] | b[11] << 8;
+    h->flags = b[14] | b[15] << 8;
+    return 1;
+}
+
+int anim_flc_read_frame(Animation* anim, FILE* f, int add, AnimFrameRecord** out, uint8_t* palette, int width,
+                        int height, AnimFrameBuffer* work, char* message)
+{
+    const long start = file_tell(f);
+    uint32_t frame_size = 0;
+    uint16_t type = 0, chunks = 0;
+    uint8_t reserved[8];
+    if (!file_read_u32(f, &frame_size) || !file_read_u16(f, &type) || !file_read_u16(f, &chunks) ||
+        file_read(reserved, 1, 8, f) != 8 || type != 0xF1FA || frame_size < 16) {
+        set_message(message, "Fehler in Anim-Datei");
+        return 0;
+    }
+    if (out)
+        *out = nullptr;
+    const size_t pixels = size_t(width) * size_t(height);
+    for (int c = 0; c < chunks; c++) {
+        const long chunk_start = file_tell(f);
+        uint32_t size = 0;
+        uint16_t kind = 0;
+        if (!file_read_u32(f, &size) || !file_read_u16(f, &kind) || size < 6 ||
+            long(chunk_start - start) + long(size) > long(frame_size)) {
+            set_message(message, "Fehler in Anim-Datei");
+            return 0;
+        }
+        const long body = long(size) - 6;
+        if (kind == 4) {
+            uint16_t packets = 0;
+            bool ok = file_read_u16(f, &packets);
+            int index = 0;
+            for (int p = 0; ok && p < packets; p++) {
+                uint8_t skip_count[2];
+                ok = file_read(skip_count, 1, 2, f) == 2;
+                index += skip_count[0];
+                const int n = skip_count[1] ? skip_count[1] : 256;
+                for (int i = 0; ok && i < n; i++, index++) {
+                    uint8_t rgb[3];
+                    ok = file_read(rgb, 1, 3, f) == 3;
+                    if (ok && index < 256)
+                        std::memcpy(palette + index * 3, rgb, 3);
+                }
+            }
+            if (!ok) {
+                set_message(message, "Fehler in COLOR_256-chunk");
+                return 0;
+            }
+            if (anim && add && !anim_add_colour_map(anim, 256, palette)) {
+                set_message(message, "Kein Speicher");
+                return 0;
+            }
+        } else if (kind == 7 || kind == 15) {
+            std::vector<uint8_t> data;
+            try {
+                data.resize(size_t(body) + 2);
+            } catch (...) {
+                set_message(message, "Kein Speicher");
+                return 0;
+            }
+            if (file_read(data.data(), 1, size_t(body), f) != size_t(body)) {
+                set_message(message, kind == 7 ? "Fehler in Anim-Datei" : "Fehler im FLI-BRUN-chunk");
+                return 0;
+            }
+            const bool ok = kind == 7 ? anim_flc_delta_apply(work, data.data(), body)
+                                      : anim_flc_brun_decode(work, data.data(), body);
+            if (!ok) {
+                set_message(message, "Fehler in Anim-Datei");
+                return 0;
+            }
+            if (anim && add) {
+                AnimFrameRecord* r = anim_record_new(kind == 7 ? ANIM_REC_FLC_DELTA : ANIM_REC_FLC_BRUN, 0);
+                if (r) {
+                    r->words = static_cast<uint32_t*>(std::malloc(size_t(body) + 4));
+                    r->word_count = int32_t(body / 2);
+                    r->total_bytes = int32_t(body);
+                }
+                if (!r || !r->words) {
+                    anim_record_free(r);
+                    set_message(message, "Kein Speicher");
+                    return 0;
+                }
+                std::memcpy(r->words, data.data(), size_t(body));
+                *out = r;
+            }
+        } else if (kind == 16) {
+            if (size_t(body) < pixels || file_read(work->data, 1, pixels, f) != pixels) {
+                set_message(message, "Fehler im FLI-COPY-chunk");
+                return 0;
+            }
+            if (anim && add) {
+                AnimFrameRecord* r = anim_record_new(ANIM_REC_FULL_FRAME, 0);
+                if (r)
+                    r->buffer = anim_buffer_new(ANIM_BUFFER_CHUNKY, height, width, 0);
+                if (!r || !r->buffer) {
+                    anim_record_free(r);
+                    set_message(message, "Kein Speicher");
+                    return 0;
+                }
+                anim_buffer_copy(r->buffer, work);
+                *out = r;
+            }
+        }
+        if (file_seek(f, chunk_start + long(size)) != 0) {
+            set_message(message, "Fehler in Anim-Datei");
+            return 0;
+        }
+    }
+    if (file_seek(f, start + long(frame_size)) != 0) {
+        set_message(message, "Fehler in Anim-Datei");
+        return 0;
+    }
+    return 1;
+}
+
+Animation* anim_read_flc(FILE* f, const char* name, void (*progress)(long), char* message)
+{
+    FlcHeader h;
+    if (!anim_flc_read_header(f, &h, message)) {
+        file_close(f);
+        set_message(message, "Falsches Dateiformat", name);
+        return nullptr;
+    }
+    Animation* anim = h.width > 0 && h.height > 0 ? anim_new(h.height, h.width, ANIM_TYPE_FLC, 256) : nullptr;
+    AnimFrameBuffer* work = anim ? anim_buffer_new(ANIM_BUFFER_CHUNKY, h.height, h.width, 0) : nullptr;
+    if (!anim || !work) {
+        file_close(f);
+        if (anim)
+            anim_free(anim, 0, nullptr);
+        set_message(message, "Kein Speicher", name);
+        return nullptr;
+    }
+    std::snprintf(anim->name, sizeof anim->name, "%s", name);
+    uint8_t palette[768] = {};
+    char text[ANIM_MESSAGE_SIZE] = {};
+    bool ok = file_seek(f, 128) == 0;
+    for (int i = 0; ok && i < h.frames; i++) {
+        AnimFrameRecord* r = nullptr;
+        ok = anim_flc_read_frame(anim, f, 1, &r, palette, h.width, h.height, work, text);
+        if (!ok)
+            break;
+        if (r) {
+            r->frame = anim->frame_count;
+            if (!anim_append_record(anim, r)) {
+                anim_record_free(r);
+                std::snprintf(text, sizeof text, "Kein Speicher");
+                ok = false;
+                break;
+            }
+            anim->data_size += r->kind == ANIM_REC_FULL_FRAME ? h.width * h.height : r->total_bytes;
+        }
+        if (!anim_set_frame_map(anim, anim->frame_count, anim->current_colour_map)) {
+            std::snprintf(text, sizeof text, "Kein Speicher");
+            ok = false;
+            break;
+        }
+        anim->current_frame = anim->frame_count;
+        anim->frame_count++;
+        if (progress)
+            progress(file_tell(f));
+    }
+    file_close(f);
+    if (!ok) {
+        anim_buffer_free(work);
+        anim_free(anim, 0, nullptr);
+        set_message(message, text, name);
+        return nullptr;
+    }
+    anim_buffer_free(anim->work_frame);
+    anim->work_frame = work;
+    anim->cursor = nullptr;
+    return anim;
+}

@@ -5,7 +5,9 @@
 //               views, plotting, wire models, deferred calls, the progress
 //               window and the wait cursor, the picture viewer and render
 //               link of the texture editor
-//   tovak_svc   the window library's drawing calls the object model makes
+//   tovak_svc   the window library: the drawing calls of symbols, point
+//               sets and plot-body lists, the object windows kept in step
+//               with their objects, questions, value requesters and notices
 //   tool_svc    the geometry tools: primitive builders, material binding,
 //               refresh of the body-functions window
 //   anim_svc    the animation subsystem: sequences and their tracks

@@ -243,3 +243,26 @@ TEST(RndMedia, CameraInFogSeesBodiesAttenuated)
     EXPECT_LT(foggy.at(0, 0, 0), 255);  // the background is fogged too
     EXPECT_EQ(rnd_frame.camera_inside.count, 1);
 }
+
+// A wall inside a fog ball lit from outside it: the shadow piece from the
+// wall to the ball's surface runs in fog and halves the light before the
+// surface takes the ball off the list; the view ray through the fog halves
+// the colour again.
+TEST(RndMedia, ShadowPieceLeavingFogIsAttenuated)
+{
+    for (int shadows : {0, 1}) {
+        kit::reset();
+        InsideList l = list_of({medium({0, 0, 0}, 2.0f, static_cast<float>(LN2 / (2.0 * 31.4159)), 0)});
+        kit::sphere({0, 0, 0}, 2, l.body[0]);
+        kit::tri({-10, 0, -10}, {10, 0, -10}, {10, 0, 10});  // the wall y = 0
+        kit::tri({-10, 0, -10}, {10, 0, 10}, {-10, 0, 10});
+        kit::camera_y({0, -5, 0}, 2, 0.1f, 0.1f);
+        kit::light({0, -5, 0});
+        rnd_settings.shadows_on = shadows;
+        rnd_settings.ray_depth = 3;
+        kit::Picture pic;
+        ASSERT_TRUE(kit::render(10, 10, &pic)) << rnd_main_error;
+        // (0.1 + 0.4 x light) x 0.5: light 1 without shadows, 0.5 with.
+        EXPECT_NEAR(pic.at(5, 4, 0), shadows ? 38 : 64, 1) << shadows;
+    }
+}

@@ -158,7 +158,8 @@ void build_scene(int triangles, int lights, SceneKind kind)
         // A fog body around the middle of the ball grid.
         int fog = add_material(0.8f, 0.8f, 0.85f, 0, 0, 0, 0, 1, 0);
         rnd_scene.materials[fog].medium = 1;
-        rnd_scene.materials[fog].fog_density = 0.3f;
+        // Light is halved over about 4.4 units inside it.
+        rnd_scene.materials[fog].fog_density = 0.005f;
         int k = rnd_medium_new();
         if (k >= 0) {
             RndPrimitive* s = rnd_prim_new(RND_PRIM_SPHERE);
@@ -168,6 +169,7 @@ void build_scene(int triangles, int lights, SceneKind kind)
             rnd_scene.media[k].centre = rnd_scene.points[s->sphere.centre];
             rnd_scene.media[k].radius = 6.0f;
             rnd_scene.media[k].material = fog;
+            rnd_scene.media[k].base_value = 0.005f;  // as a scene file gives it: the fog's first value
         }
         int mirror = add_material(0.8f, 0.8f, 0.8f, 0.2f, 0.8f, 0, 0, 1, 255);
         RndPrimitive* m = rnd_prim_new(RND_PRIM_SPHERE);

@@ -2,9 +2,16 @@
 // transparent shadows.
 #include <cmath>
 
+#include "renderer/media.h"
 #include "renderer/rstats.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"
+
+// A float vector from double components.
+static inline Vec3 vf(double x, double y, double z)
+{
+    return Vec3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
 
 // Highlight knots in degrees, their radians, 16-bit indices and the
 // reciprocal widths of the 12 segments.
@@ -86,9 +93,19 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
         rnd_walk_levels_init(&ws);
         rnd_ray_start(&ws, excluded, remaining);
         int32_t hit_object = 0;
-        if (!rnd_ray_nearest(&ws, &hit_object) || hit_object == 0)
+        if (!rnd_ray_nearest(&ws, &hit_object) || hit_object == 0) {
+            // The last piece runs on to the light.
+            if (inside_flag) {
+                Vec3 light_pos = vf(point->x + L.x, point->y + L.y, point->z + L.z);
+                rnd_media_shadow(&inside, &start, &light_pos, &T);
+            }
             break;
+        }
         const RndPrimitive* hp = rnd_scene.prims[hit_object];
+        // The piece up to the hit lies in the media the list holds before
+        // this surface changes it.
+        if (inside_flag)
+            rnd_media_shadow(&inside, &start, &ws.hit.point, &T);
         if (hp->material >= RND_MEDIUM_BASE) {
             int dummy;
             rnd_inside_cross(&inside, hit_object, hp->material, &ws.hit.point, &L, &dummy);

@@ -7,7 +7,14 @@
 
 #include "renderer/rstats.h"
 #include "renderer/shade.h"
+#include "renderer/media.h"
 #include "renderer/store.h"
+
+// A float vector from double components.
+static inline Vec3 vf(double x, double y, double z)
+{
+    return Vec3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
 
 static double* px_t = nullptr;
 static int32_t* px_object = nullptr;
@@ -185,8 +192,18 @@ int rnd_trace_line(double line, std::vector<RndSpan>* spans, const Vec3* directi
             rnd_count_ray();
             distance = 100000000.0f;
             rnd_background(&directions[i], colour, 1, (x0 + i * step) / rnd_prepass.k, line);
-        } else if (!rnd_frame.aa_active) {
-            rnd_stats.primary_hits++;
+            if (rnd_frame.camera_inside.count > 0)
+                rnd_media_attenuate(&rnd_frame.camera_inside, colour, &rnd_prepass.eye, &directions[i], 1);
+        } else {
+            // A camera standing in fog sees its first hit through that fog.
+            if (rnd_frame.camera_inside.count > 0) {
+                const Vec3& e = rnd_prepass.eye;
+                const double t = px_t[i];
+                Vec3 hit = vf(e.x + t * directions[i].x, e.y + t * directions[i].y, e.z + t * directions[i].z);
+                rnd_media_attenuate(&rnd_frame.camera_inside, colour, &e, &hit, 0);
+            }
+            if (!rnd_frame.aa_active)
+                rnd_stats.primary_hits++;
         }
         red[i] = rnd_channel_byte(colour[0]);
         green[i] = rnd_channel_byte(colour[1]);

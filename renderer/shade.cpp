@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "renderer/rstats.h"
+#include "renderer/media.h"
 #include "renderer/store.h"
 #include "renderer/texmap.h"
 #include "renderer/texpic.h"
@@ -153,16 +154,25 @@ int rnd_trace_ray(const RndRay* ray, int level, int32_t excluded, float colour[3
         rnd_background_along(&ray->dir, colour);
     WalkState ws;
     ws.shadow = 0;
-    if (!rnd_ray_trace_nearest(&ws, &ray->origin, &ray->dir, excluded, 100000.0))
+    const bool in_media = inside && inside->count >= 1;
+    if (!rnd_ray_trace_nearest(&ws, &ray->origin, &ray->dir, excluded, 100000.0)) {
+        // Without a hit a secondary ray runs through its media over the far
+        // distance; a camera ray is left to its caller.
+        if (in_media && level != 0)
+            rnd_media_attenuate(inside, colour, &ray->origin, &ray->dir, 1);
         return 0;
+    }
     RndHitState hit = ws.hit;
     if (rnd_frame.depth_map_on && distance_out) {
         double dx = hit.point.x - ray->origin.x, dy = hit.point.y - ray->origin.y, dz = hit.point.z - ray->origin.z;
         *distance_out = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
     }
     float dummy = 0;
-    return rnd_shade_hit(rnd_scene.prims[hit.object], hit.object, level, material_out, &ray->dir, weight, inside, &hit,
-                         colour, &dummy);
+    int r = rnd_shade_hit(rnd_scene.prims[hit.object], hit.object, level, material_out, &ray->dir, weight, inside, &hit,
+                          colour, &dummy);
+    if (in_media)
+        rnd_media_attenuate(inside, colour, &ray->origin, &hit.point, 0);
+    return r;
 }
 
 void rnd_trace_mirror_dirs(const Vec3* view, Vec3* normal, Vec3* shading, Vec3* mirror, Vec3* highlight,

@@ -31,11 +31,13 @@ protected:
         g_log.clear();
         main = open_window(50, 50, 300, 200);
         shell_settings.main_window = main;
+        // The object model's calls come through its hook.
+        shell_svc.gui_defer_call = gui_defer_call;
     }
     void TearDown() override
     {
         gui_defer_clear();
-        shell_settings.main_window = nullptr;
+        shell_services_reset();
         TovakTest::TearDown();
     }
     TwinWindow* main = nullptr;
@@ -45,7 +47,7 @@ TEST_F(Defer, ThreeCallsRunOnThreeTicksThenTheTimerStops)
 {
     ASSERT_EQ(gui_defer_call(first), 1);
     ASSERT_EQ(gui_defer_call(second), 1);
-    ASSERT_EQ(gui_defer_call(with_arg, 7), 1);
+    ASSERT_EQ(svc_gui_defer_call(with_arg, 7), 1);
     EXPECT_EQ(gui_defer_pending(), 3);
     plat_test_run_until_idle();
     EXPECT_TRUE(g_log.empty());  // nothing runs inside the current event

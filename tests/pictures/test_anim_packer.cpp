@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -131,9 +132,17 @@ TEST_F(AnimPacker, WorkFileNameCutsTheFileNameAtItsLastDot)
     for (const auto& c : cases)
         EXPECT_EQ(work_of(c.name), c.work) << c.name;
 
-    const std::string name = file("film.flc");
+    // Through the path mapping: the work file lies in the animation's folder.
+    const std::string drive = file("drive");
+    std::filesystem::create_directories(drive + "/anim");
+    setenv("QVL3_DRIVE_C", drive.c_str(), 1);
+    const std::string name = "c:\\anim\\film.flc";
     pack(name, ANIM_TYPE_FLC, 0, 0);
-    EXPECT_TRUE(file_exists((name.substr(0, name.size() - 4) + ".tmp").c_str()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(drive + "/anim/film.tmp"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(drive + "/anim/film.flc"));
+    finish(name);
+    unsetenv("QVL3_DRIVE_C");
+    std::filesystem::remove_all(drive);
 }
 
 TEST_F(AnimPacker, OwnStreamCountsAndTheWorkFile)

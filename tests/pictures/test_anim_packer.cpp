@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -349,5 +350,36 @@ TEST_F(AnimPacker, RestartedPackerWritesTheSameBytes)
             }
             EXPECT_EQ(read_file_bytes(split), expected) << "type " << type << (junk ? " with junk" : "");
         }
+    }
+}
+
+// IFF rows hold whole 16-pixel words: the loop frames of a narrower-than-
+// padded film are read back at the padded width and packed again whole.
+TEST_F(AnimPacker, IffLoopFramesOfAWidthNotAMultipleOfSixteen)
+{
+    constexpr int w = 40;
+    const std::string name = file("narrow.iff");
+    const Bytes colours = palette16();
+    std::vector<Bytes> frames;
+    for (int n = 0; n < 2; n++) {
+        Bytes f(size_t(H) * w);
+        for (size_t i = 0; i < f.size(); i++)
+            f[i] = uint8_t((i / 3 + size_t(n) * 5) % COLOURS);
+        frames.push_back(f);
+    }
+    int status = -1;
+    ASSERT_EQ(
+        anim_packer_append(name.c_str(), H, w, ANIM_TYPE_ANIM5, COLOURS, 0, colours.data(), frames[0].data(), &status),
+        1);
+    ASSERT_EQ(anim_packer_add_frame(name.c_str(), frames[1].data(), 0, &status), 1);
+    finish(name);
+    const std::vector<Bytes> read = stream_frames(name);
+    ASSERT_EQ(read.size(), 4u);
+    for (size_t k = 0; k < read.size(); k++) {
+        ASSERT_EQ(read[k].size(), size_t(H) * 32);  // the padded width
+        for (int y = 0; y < H; y++)
+            EXPECT_TRUE(
+                std::equal(read[k].begin() + y * 32, read[k].begin() + y * 32 + 32, frames[k % 2].begin() + y * w))
+                << "frame " << k << " row " << y;
     }
 }

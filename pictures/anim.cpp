@@ -26,6 +26,8 @@ bool iff_type(AnimType type) { return type >= ANIM_TYPE_ANIM5 && type <= ANIM_TY
 
 }  // namespace
 
+int (*anim_detach_display)(Animation* anim) = nullptr;
+
 int anim_is_animation(const Animation* anim) { return anim && std::memcmp(anim->tag, "ANIM", 4) == 0; }
 
 AnimFrameBuffer* anim_buffer_new(int kind, int height, int width, int planes)
@@ -188,7 +190,8 @@ int anim_free(Animation* anim, int keep_records, char* message)
         set_message(message, "Dies ist keine Animation");
         return 0;
     }
-    // Detaching from a display window comes with the playback helpers.
+    if (anim->display_window && anim_detach_display)
+        anim_detach_display(anim);
     anim->display_window = nullptr;
     if (!keep_records)
         for (ListNode* n = anim->records; n; n = n->next)

@@ -91,6 +91,10 @@ struct Animation {
 constexpr int ANIM_FLAG_WIRE = 1;
 constexpr int ANIM_MESSAGE_SIZE = 200;
 
+// Detaches an animation from its display window; set by the playback helpers
+// when they attach one, so that anim_free closes the display output too.
+extern int (*anim_detach_display)(Animation* anim);
+
 Animation* anim_new(int height, int width, AnimType type, int colour_count);
 Animation* anim_new_wire(int height, int width, int background);
 int anim_free(Animation* anim, int keep_records, char* message);

@@ -8,9 +8,9 @@ apt-get install -y -q --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libjpeg-dev libfreetype-dev fonts-dejavu-core libsdl2-dev locales
 
-# Picture tools the interoperability tests compare with (the tests skip
-# without them).
-apt-get install -y -q --no-install-recommends netpbm imagemagick libtiff-tools libjpeg-turbo-progs
+# Picture and animation tools the interoperability tests compare with (the
+# tests skip without them).
+apt-get install -y -q --no-install-recommends netpbm imagemagick libtiff-tools libjpeg-turbo-progs ffmpeg
 
 # A German locale, so the tests can show that numbers are read and written
 # with "." whatever the user's locale is.

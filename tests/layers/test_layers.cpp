@@ -35,6 +35,7 @@ const LayerPrefix kLayerPrefixes[] = {
     {"platform/", "platform-display"},       // windows, GDI, controls, menus, presenters, entry
     {"base/", "base"},                       // lists, trees, files, vectors, parser, command tables
     {"pictures/", "pictures"},               // picture and animation file formats
+    {"pictures/show/", "pictures-show"},     // picture display window and animation playback
     {"tovak/", "tovak"},                     // the window library
     {"objects/", "objects"},                 // object model core, no windows
     {"objects/editors/", "object-editors"},  // requesters, panels and drawing of the classes
@@ -63,6 +64,8 @@ const LayerEdges kAllowedEdges[] = {
     // Picture files are read and written without windows.
     {"pictures", {"base", "platform-kernel"}},
     {"tovak", {"base", "platform-kernel", "platform-display", "pictures"}},
+    // Pictures and animations shown in windows.
+    {"pictures-show", {"pictures", "tovak", "base", "platform-kernel", "platform-display"}},
     // The object model core: no window library, no pictures.
     {"objects", {"base", "platform-kernel"}},
     {"object-editors", {"objects", "tovak", "pictures", "base", "platform-kernel", "platform-display"}},
@@ -72,14 +75,14 @@ const LayerEdges kAllowedEdges[] = {
     // The layers above include everything below them, and each other downwards only:
     // shell over animation over tools.
     {"tools",
-     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "objects", "object-editors", "renderer",
-      "renderer-program"}},
+     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "pictures-show", "objects", "object-editors",
+      "renderer", "renderer-program"}},
     {"animation",
-     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "objects", "object-editors", "renderer",
-      "renderer-program", "tools"}},
+     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "pictures-show", "objects", "object-editors",
+      "renderer", "renderer-program", "tools"}},
     {"shell",
-     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "objects", "object-editors", "renderer",
-      "renderer-program", "tools", "animation"}},
+     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "pictures-show", "objects", "object-editors",
+      "renderer", "renderer-program", "tools", "animation"}},
     // The installer copies files and asks in dialogs, nothing more.
     {"setup", {"base", "tovak", "platform-kernel", "platform-display"}},
     // The sample scene is written through the object model and the tools, without windows.

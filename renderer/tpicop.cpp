@@ -403,7 +403,7 @@ double rnd_tpicop_blur_radius(double depth, int width, int height)
 int rnd_tpicop_kernel_index(double radius)
 {
     const TpState& t = rnd_tpicop;
-    if (t.kernel_count < 1 || !(t.max_radius > 0))
+    if (t.kernel_count < 1 || !(t.max_radius > 1.0))
         return -1;
     double r = radius;
     if (std::isnan(r))
@@ -412,7 +412,9 @@ int rnd_tpicop_kernel_index(double radius)
         r = t.max_radius;
     if (r < 1.0)
         r = 1.0;
-    int index = static_cast<int>(((r - 1.0) / t.max_radius + 0.00001) * t.kernel_count);
+    // Entry i holds the kernel for radius 1 + 0.1 i, so the radii from 1 to
+    // R spread over the whole table and R takes its largest kernel.
+    int index = static_cast<int>(((r - 1.0) / (t.max_radius - 1.0) + 0.00001) * t.kernel_count);
     if (index > t.kernel_count - 1)
         index = t.kernel_count - 1;
     return index < 0 ? 0 : index;

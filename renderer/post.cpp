@@ -2,6 +2,7 @@
 // through TPICOP, and the picture in its requested type.
 #include "renderer/post.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,10 +35,13 @@ std::string destination_name(const std::string& picture)
 {
     if (picture.empty())
         return "";
+    // Names are compared without case, as the file system does: the letter
+    // of the picture's own last character would name the picture itself.
     std::string name = picture;
+    const char own = static_cast<char>(toupper(static_cast<unsigned char>(picture.back())));
     for (char c = 'A'; c <= 'Z'; c++) {
         name.back() = c;
-        if (name != picture && !file_exists(name.c_str()))
+        if (c != own && !file_exists(name.c_str()))
             return name;
     }
     return "";

@@ -193,3 +193,16 @@ TEST_F(RndPost, NoFreeDestinationNameFails)
     EXPECT_EQ(p.type, IMG_TYPE_KALTO);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 26);
 }
+
+// A star of more rays than the outline holds is painted with 40.
+TEST_F(RndPost, StarOfManyRaysIsCutTo40)
+{
+    char text[200];
+    ASSERT_TRUE(rnd_fml_set(RND_FML_SF_NSTRAHL, "100", text, sizeof text));
+    scene(16);
+    std::string pic = dir + "stern.rgb";
+    ASSERT_EQ(render(pic, IMG_TYPE_RGB), 1) << message;
+    kit::Picture p;
+    ASSERT_TRUE(kit::read_picture(pic, &p));
+    EXPECT_GT(p.at(40, 30, 0), 200);
+}

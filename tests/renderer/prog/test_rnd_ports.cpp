@@ -55,8 +55,9 @@ uint32_t le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | s
 
 // A port that answers every message to the sender's port named "antwort".
 TwinPort* answer_port = nullptr;
-void answer(TwinPortMessage*, int32_t, unsigned char*)
+void answer(TwinPortMessage* m, int32_t, unsigned char*)
 {
+    free(m);
     RndPortRef* back = rnd_port_find("antwort");
     rnd_port_send(back, answer_port, 2, "ok");
 }

@@ -1,10 +1,12 @@
 // Rendering benchmark: deterministic built-in scenes of about 1k, 10k and
 // 60k triangles with spheres, one or four lights, a mirror and a glass
-// scene, at 320x240 and 1024x768; and a scene with a textured floor, a fog
-// body, a mirror ball and a glass ball at antialias levels 0, 1 and 3.
+// scene, at 320x240 and 1024x768; a scene with a textured floor, a fog
+// body, a mirror ball and a glass ball at antialias levels 0, 1 and 3; and a
+// scene with a light showing every lens flare and a camera with depth of
+// field.
 //
 // For each it reports the time of the phases (grid build, pre-pass, line
-// loop, picture write), rays per second by kind, the peak memory and a
+// loop, picture write, post pass), rays per second by kind, the peak memory and a
 // checksum of the picture file, so that a change of speed cannot hide a
 // change of pixels. Run: build/bench/bench_render [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -21,9 +23,13 @@
 
 #include "pictures/picture.h"
 
+#include "base/list.h"
+#include "renderer/flare.h"
 #include "renderer/frame_driver.h"
 #include "renderer/grid.h"
 #include "renderer/intersect.h"
+#include "renderer/pool.h"
+#include "renderer/post.h"
 #include "renderer/prepass.h"
 #include "renderer/rstats.h"
 #include "renderer/settings.h"
@@ -36,7 +42,7 @@
 
 namespace {
 
-enum SceneKind { PLAIN, MIRROR, GLASS, TEXTURED };
+enum SceneKind { PLAIN, MIRROR, GLASS, TEXTURED, FLARES };
 
 int add_point(double x, double y, double z)
 {
@@ -209,6 +215,18 @@ void build_scene(int triangles, int lights, SceneKind kind)
         l->position = light_pos[i];
         l->colour[0] = l->colour[1] = l->colour[2] = lights == 1 ? 1.0f : 0.45f;
     }
+    rnd_scene.dof_on = 0;
+    if (kind == FLARES) {
+        // A light above the ball grid with core, halo, ring, ghosts and
+        // star; the focus on the front row of balls.
+        RndLight* l = rnd_light_new();
+        l->position = Vec3{8, -6, 12};
+        l->colour[0] = 1.0f, l->colour[1] = 0.9f, l->colour[2] = 0.7f;
+        l->flare_flags = 1 | 2 | 4 | 8 | 16;
+        rnd_scene.dof_on = 1;
+        rnd_scene.dof_values[0] = 35.0f;
+        rnd_scene.dof_values[1] = 45.0f;
+    }
     rnd_scn_bounds();
     // Camera from the front, looking along +y and a little down.
     Vec3 eye = {0, -45, 14};
@@ -286,7 +304,7 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
     // One name per process, so two benchmark runs at once do not write each
     // other's picture and checksum.
     const std::string picture = "/tmp/bench_render_" + std::to_string(getpid()) + "_" + std::to_string(width) + ".rgb";
-    double t_grid = 0, t_prepass = 0, t_lines = 0, t_write = 0;
+    double t_grid = 0, t_prepass = 0, t_lines = 0, t_write = 0, t_post = 0;
     uint64_t checksum = 0;
     RndStats stats{};
     for (auto _ : state) {
@@ -311,6 +329,11 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
         rnd_render_frame("bench", width, height, picture.c_str());
         double t_frame = seconds_since(t0);
         stats = rnd_stats;
+        // The post pass: flares and depth-of-field blur, the picture type.
+        t0 = std::chrono::steady_clock::now();
+        char message[256];
+        rnd_post_pass(message, sizeof message);
+        t_post = seconds_since(t0);
         state.PauseTiming();
         checksum = file_checksum(picture);
         t_write = time_picture_write(picture, width, height);
@@ -325,6 +348,7 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
     state.counters["prepass_ms"] = t_prepass * 1000;
     state.counters["lines_ms"] = t_lines * 1000;
     state.counters["write_ms"] = t_write * 1000;
+    state.counters["post_ms"] = t_post * 1000;
     state.counters["primary/s"] = stats.primary_rays / t_lines;
     state.counters["secondary/s"] = stats.secondary_rays / t_lines;
     state.counters["shadow/s"] = stats.shadow_rays / t_lines;
@@ -366,12 +390,21 @@ void register_all()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
+    for (const auto& size : sizes) {
+        std::string name = "flares_dof10k/" + std::to_string(size[0]) + "x" + std::to_string(size[1]);
+        benchmark::RegisterBenchmark(name.c_str(), BM_Render, 10000, 1, FLARES, size[0], size[1], 0)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    list_pool_init();
+    if (!rnd_recpool_create() || !rnd_fml_set_defaults())
+        return 1;
     register_all();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

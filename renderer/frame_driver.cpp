@@ -14,6 +14,7 @@
 #include "renderer/antialias.h"
 #include "renderer/bytes.h"
 #include "renderer/config.h"
+#include "renderer/flare.h"
 #include "renderer/grid.h"
 #include "renderer/intersect.h"
 #include "renderer/prepass.h"
@@ -48,8 +49,6 @@ void rnd_report_error()
 }
 
 void rnd_report_done() { rnd_status("fertig"); }
-
-int rnd_flare_setup() { return 1; }
 
 int rnd_grid_file_write(const char*) { return 1; }
 
@@ -189,6 +188,7 @@ int rnd_frame_scene_prepare()
 
 int rnd_render_frame(const char* scene_name, int width, int height, const char* picture_name)
 {
+    rnd_frame.picture.clear();
     if (width < 1 || height < 1) {
         rnd_set_error("kein Speicher");
         return 0;
@@ -586,7 +586,11 @@ int rnd_frame_lines(int width, int height, const char* picture_name)
     run.height = height;
     run.output = picture_name && picture_name[0];
     run.type = rnd_settings.output_type >= 0 ? rnd_settings.output_type : rnd_settings.picture_type;
-    if (rnd_scene.dof_on || scene_has_flares())
+    // Flares and depth of field are painted over a Kalto picture; the post
+    // pass writes the finished picture in the type asked for.
+    const int wanted = run.type;
+    const bool forced = rnd_scene.dof_on || scene_has_flares();
+    if (forced)
         run.type = IMG_TYPE_KALTO;
     if (run.output) {
         run.pic = picture_name;
@@ -601,5 +605,10 @@ int rnd_frame_lines(int width, int height, const char* picture_name)
 
     if (frame_resume(&run) && frame_open(&run))
         frame_trace(&run);
-    return frame_finish(&run);
+    int result = frame_finish(&run);
+    rnd_frame.picture = run.output && result && !rnd_frame.stop_request ? run.pic : std::string();
+    rnd_frame.picture_type = run.type;
+    rnd_frame.final_type = forced ? wanted : run.type;
+    rnd_frame.depth_name = run.depth_map ? run.depth_name : std::string();
+    return result;
 }

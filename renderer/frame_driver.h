@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/vec.h"
 #include "renderer/settings.h"
@@ -48,6 +49,14 @@ struct RndFrameState {
     int pic_width = 0;                   // size of the picture being rendered
     int pic_height = 0;
     int aa_active = 0;  // the line tracer traces antialiasing sub-rays
+    // The picture the last frame wrote, for the post pass: its name (empty
+    // when none was written), the type written, the type the finished
+    // picture must have (frames with flares or depth of field are written
+    // as Kalto pictures first) and the depth map's name.
+    std::string picture;
+    int picture_type = 0;
+    int final_type = 0;
+    std::string depth_name;
 };
 extern RndFrameState rnd_frame;
 int rnd_line_buffers(int width);
@@ -66,5 +75,4 @@ int rnd_frame_lines(int width, int height, const char* picture_name);
 void rnd_frame_scene_free();
 
 // Steps that come with later parts of the renderer; they do nothing yet.
-int rnd_flare_setup();
 int rnd_grid_file_write(const char* scene_name);

@@ -9,9 +9,11 @@
 #include "platform/windows.h"
 #include "renderer/camera.h"
 #include "renderer/config.h"
+#include "renderer/flare.h"
 #include "renderer/frame_driver.h"
 #include "renderer/grid.h"
 #include "renderer/pool.h"
+#include "renderer/post.h"
 #include "renderer/prepass.h"
 #include "renderer/prog/interactive.h"
 #include "renderer/prog/remote.h"
@@ -46,11 +48,11 @@ int rnd_startup_settings()
 {
     if (!rnd_settings_home())
         return 0;
-    rnd_dof_defaults();
-    if (!rnd_recpool_create()) {
+    if (!rnd_fml_set_defaults() || !rnd_recpool_create()) {
         rnd_set_error("kein Speicher");
         return 0;
     }
+    rnd_flare_formula_hook = rnd_fml_from_config;
     rnd_scn_delete();
     rnd_scene.camera_needed = 1;
     rnd_scene.new_scene = 1;
@@ -63,6 +65,8 @@ int rnd_startup_settings()
 
 void rnd_shutdown_release()
 {
+    rnd_flare_release();
+    rnd_fml_free_all();
     rnd_settings.keep_textures = 0;
     rnd_scn_delete_all();
     rnd_frame_scene_free();
@@ -91,8 +95,12 @@ int rnd_render_job(char* message, size_t size)
     for (int i = 1; i <= rnd_scene.prim_count; i++)
         if (rnd_scene.prims[i])
             rnd_scene.prims[i]->mark = 0;
-    // The post pass (lens flares, depth-of-field blur) comes with its own
-    // part of the renderer; until then the traced picture is the result.
+    // Flares and depth-of-field blur over the written picture; after a
+    // failure or a stop only the flare records go back to their pool.
+    if (ok && !rnd_job_abort && !rnd_frame.stop_request)
+        ok = rnd_post_pass(message, size);
+    else
+        rnd_flare_release();
     char status[RND_STATUS_SIZE];
     rnd_format_elapsed("Rechenzeit: ", status, sizeof status, static_cast<long>(plat_time_seconds() - start));
     rnd_status(status);

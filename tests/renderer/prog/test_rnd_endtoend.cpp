@@ -221,8 +221,7 @@ public:
 };
 
 // Every kind the modeler saves, with every binding, through the object
-// model twice and into the renderer; fog, flares and depth of field are not
-// rendered yet and must simply not disturb the picture.
+// model twice and into the renderer.
 TEST_F(RndEndToEnd, EveryKindSavedReadBackAndRendered)
 {
     picture("kachel.rgb", 8, 4);

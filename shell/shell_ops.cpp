@@ -1,0 +1,174 @@
+// The neutral defaults of the declared operations.
+#include "shell/shell_ops.h"
+
+#include <cstdio>
+
+#include "base/list.h"
+#include "tovak/tdraw.h"
+#include "tovak/treq.h"
+#include "tovak/treq_panels.h"
+
+ShellOps shell_ops;
+
+namespace {
+
+void nothing() {}
+int ok() { return 1; }
+int none() { return 0; }
+int no_manager() { return -1; }
+void nothing_int(int) {}
+int none_int(int) { return 0; }
+void nothing_text(const char*) {}
+int ok_text(const char*) { return 1; }
+void nothing_geo(GEO_OBJEKT*) {}
+void nothing_win(TwinWindow*) {}
+
+int measure_labels(TwinWindow* win, const char* const* labels, int count, int minimum)
+{
+    int widest = minimum;
+    for (int i = 0; i < count; i++) {
+        int w = 0, h = 0;
+        if (win)
+            tdraw_text_size(win, labels[i], &w, &h);
+        else
+            tdraw_text_size_screen(labels[i], &w, &h);
+        if (w * 4 / 3 > widest)
+            widest = w * 4 / 3;
+    }
+    return widest;
+}
+
+// The choice list of the window library, sorted, as a stand-in until the
+// pop-up choice list is installed.
+const char* const* choice_labels;
+const char* choice_text(intptr_t data) { return choice_labels[data - 1]; }
+int list_choice(TwinWindow* win, const char* title, int count, const char* const* labels, int* index, int)
+{
+    ListNode* items = nullptr;
+    for (int i = 0; i < count; i++)
+        if (!list_append(&items, i + 1)) {
+            list_free(items);
+            return 0;
+        }
+    choice_labels = labels;
+    ListNode* chosen = treq_select_from_list(win, items, -1, -1, -1, -1, title, 0, choice_text, nullptr);
+    list_free(items);
+    if (!chosen)
+        return 0;
+    *index = static_cast<int>(chosen->data) - 1;
+    list_free(chosen);
+    return 1;
+}
+
+void notice_now(const char* text) { treq_message(nullptr, text); }
+int help_text_shown(TwinWindow*, const char*) { return 1; }
+int no_layouts(const char*, ListNode** layouts)
+{
+    *layouts = nullptr;
+    return 1;
+}
+void drop_layouts(ListNode*) {}
+const char* no_layout_chosen() { return nullptr; }
+int dm_not_set_up(TwinWindow*, QVL_OBJEKT*, int) { return 0; }
+int managers_made(TwinWindow*, TwinWindow*) { return 1; }
+void no_manager_shown(int, TwinWindow*) {}
+void no_toggle(int, int) {}
+int no_text3d(GEO_OBJEKT*, const char*) { return 0; }
+int no_render(ListNode*) { return 0; }
+int no_picture(const char*, char* msg)
+{
+    snprintf(msg, 200, "Nicht geklappt");
+    return 0;
+}
+int no_cmap(const char*, const char*, char* msg)
+{
+    snprintf(msg, 200, "Nicht geklappt");
+    return 0;
+}
+int no_window_cmap(TwinWindow*, const char*, char* msg)
+{
+    snprintf(msg, 200, "Nicht geklappt");
+    return 0;
+}
+
+const ShellOps ops_defaults = {
+    .install_views = nothing,
+    .gui_max_text_width = measure_labels,
+    .gui_popup_choice = list_choice,
+    .gui_defer_message = notice_now,
+    .bar_init = ok,
+    .bar_exit = nothing,
+    .dnd_init = ok,
+    .dnd_exit = nothing,
+    .help_init = ok_text,
+    .help_add_directory = ok_text,
+    .help_show_text = help_text_shown,
+    .help_exit = nothing,
+    .layout_load = no_layouts,
+    .layout_replace = drop_layouts,
+    .layout_count = none,
+    .layout_write = ok_text,
+    .layout_apply_start = nothing_text,
+    .layout_free_all = nothing,
+    .layout_command = nothing_int,
+    .layout_choose = no_layout_chosen,
+    .dm_init = dm_not_set_up,
+    .dm_close = nothing,
+    .dm_draw_views = nothing,
+    .dm_fit_views = nothing,
+    .dm_center_on = nothing_geo,
+    .dm_set_title = nothing,
+    .dm_relayout = nothing,
+    .dm_toggle_window = no_toggle,
+    .view_registry_init = ok,
+    .view_registry_free = nothing,
+    .icw_engine_init = ok,
+    .icw_engine_exit = nothing,
+    .managers_create = managers_made,
+    .managers_free = nothing,
+    .manager_in_front = no_manager,
+    .manager_show = no_manager_shown,
+    .manager_refresh_front = nothing,
+    .icw_equalise_tools = nothing,
+    .mgr_free_shared = nothing,
+    .tool_bench_close = nothing,
+    .em_init = ok,
+    .em_exit = nothing,
+    .em_is_on = none,
+    .em_toggle = nothing,
+    .em_set_object = nothing_geo,
+    .register_tool_sets = nothing,
+    .body_window_open = nothing_win,
+    .body_window_close = nothing,
+    .prim_open_requester = none_int,
+    .prim_close_all = nothing,
+    .text3d_build = no_text3d,
+    .line_generator_open = none_int,
+    .line_generators_close = nothing,
+    .polygon_generator_open = none,
+    .polygon_generator_close = nothing,
+    .bezier_panel_open = none_int,
+    .bezier_panels_close = nothing,
+    .coord_window_toggle = none,
+    .seq_window_create = ok,
+    .seq_window_toggle = nothing,
+    .seq_free_all = nothing,
+    .rlink_render_scene = no_render,
+    .render_records_create = ok,
+    .render_records_free = nothing,
+    .render_windows_create = nothing,
+    .render_window_toggle = nothing,
+    .anim_job_command = nothing_int,
+    .anim_play = nothing_text,
+    .show_picture = no_picture,
+    .cmap_from_rgb = no_cmap,
+    .cmap_save_window = no_window_cmap,
+};
+
+}  // namespace
+
+void shell_ops_reset(void) { shell_ops = ops_defaults; }
+
+// The table starts filled: a program that never resets it still calls
+// functions.
+static const int shell_ops_filled = (shell_ops_reset(), 1);

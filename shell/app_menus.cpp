@@ -535,7 +535,7 @@ int app_build_menus(void)
         if (e.level == 0)
             title = tmenu_add_title(e.name);
         else if (e.level == 1)
-            item = tmenu_add_item(title, e.name, 0, e.data, e.callback);
+            item = tmenu_add_item(title, e.name, 0, e.data, e.callback) - 1;  // the sub-items name it from 0
         else
             tmenu_add_subitem(title, item, e.name, 0, e.data, e.callback);
     }

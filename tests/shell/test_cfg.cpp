@@ -115,6 +115,10 @@ TEST_F(Cfg, LinesGiveValues)
     EXPECT_STREQ(cfg.temp_dir, "/tmp/x\\");
     ASSERT_EQ(read("TEMP_DIR /tmp/y/\n"), 1);
     EXPECT_STREQ(cfg.temp_dir, "/tmp/y/");
+    // So does the environment's.
+    strcpy(app.temp_dir, "/env/tmp");
+    ASSERT_EQ(read("RATIO 1.0\n"), 1);
+    EXPECT_STREQ(cfg.temp_dir, "/env/tmp\\");
 
     // At most 20 resolutions.
     std::string many;

@@ -44,9 +44,14 @@ struct Started {
 };
 Started started;
 
+void reset_object_model(void);
+
+// Everything that lives in the library's pools goes before the pools do.
 int init_fail(const char* text)
 {
     twin_set_error_text(text);
+    cfg_free();
+    reset_object_model();
     if (started.dnd)
         shell_ops.dnd_exit();
     if (started.tree)

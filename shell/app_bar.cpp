@@ -65,7 +65,6 @@ void toggle_beside(TwinWindow* panel, TwinWindow* beside)
     twin_open_window(panel);
 }
 
-
 // ---- Close functions: each sub-panel first ends what it opened --------------
 void panel_closed(TwinWindow*)
 {
@@ -357,6 +356,9 @@ int app_create_panels(void)
             app_free_panels();
             return 0;
         }
+        // The panels start hidden; the bar and the panels show them.
+        if ((*p.slot)->open)
+            twin_close_window(*p.slot);
     }
     return 1;
 }

@@ -53,8 +53,9 @@ struct AppState {
     AppColours colours;
     ListNode* refresh_stack;  // AppRefreshFn, the current one first
     int32_t layout_in_progress;
-    ListNode* tool_windows;
-    ListNode* window_list;  // windows the object model registered
+    ListNode* tool_windows;         // windows that layouts and raise-all act on, newest first
+    int32_t ui_end;                 // first palette index after the interface colours
+    int32_t ramp_first, ramp_size;  // the grey ramp of the picture display
     int32_t panel_width;
     int32_t cancels;  // file requester cancels in a row
     int32_t anim_window_failed;
@@ -77,11 +78,14 @@ void app_push_refresh(AppRefreshFn fn);
 void app_pop_refresh(void);
 int app_pending_input(void);
 
-// The window list of the object model's windows.
+// The tool-window list (creation panels, object requesters).
 int app_window_list_add(TwinWindow* win);
 int app_window_list_remove(TwinWindow* win);
-void app_set_grey_ramp(void);
-void app_set_ui_colours(void);
+// The free part of the palette from 4 entries behind the interface colours
+// to its end becomes a grey ramp (recorded in ramp_first and ramp_size);
+// app_set_ui_colours sets the interface colours again.
+void app_set_grey_ramp(TwinWindow* win);
+void app_set_ui_colours(TwinWindow* win);
 
 // Guards.
 int app_guard_no_animation(void);

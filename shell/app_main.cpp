@@ -197,6 +197,20 @@ int check_paths(void)
     return 1;
 }
 
+// The interface colours beyond grey, in the order they get their indices,
+// with the free entries each needs counted from the preview index.
+struct ExtraColour {
+    int32_t AppColours::*index;
+    int r, g, b;
+    int needs;
+};
+const ExtraColour extra_colours[] = {
+    {&AppColours::red, 200, 0, 0, 4},        {&AppColours::green, 10, 100, 20, 4},
+    {&AppColours::blue, 0, 30, 200, 4},      {&AppColours::yellow, 255, 220, 0, 5},
+    {&AppColours::beige, 221, 187, 128, 9},  {&AppColours::cyan, 30, 225, 225, 9},
+    {&AppColours::magenta, 225, 50, 205, 9}, {&AppColours::brown, 164, 83, 36, 9},
+};
+
 // Step 13: the interface colours.
 void set_colours(void)
 {
@@ -220,26 +234,17 @@ void set_colours(void)
     }
     c.grey = grey;
     c.preview = next < size ? next++ : -1;
-    struct Extra {
-        int32_t* index;
-        int r, g, b;
-        int needs;  // free entries needed counted from the preview index
-    };
-    const Extra extras[] = {
-        {&c.red, 200, 0, 0, 4},        {&c.green, 10, 100, 20, 4},   {&c.blue, 0, 30, 200, 4},
-        {&c.yellow, 255, 220, 0, 5},   {&c.beige, 221, 187, 128, 9}, {&c.cyan, 30, 225, 225, 9},
-        {&c.magenta, 225, 50, 205, 9}, {&c.brown, 164, 83, 36, 9},
-    };
     // A colour without an index keeps white (the light ones) or black.
-    for (const Extra& e : extras)
-        *e.index = (e.r + e.g + e.b > 384) ? c.white : c.black;
+    for (const ExtraColour& e : extra_colours)
+        c.*e.index = (e.r + e.g + e.b > 384) ? c.white : c.black;
     int from = c.preview >= 0 ? c.preview : size;
-    for (const Extra& e : extras) {
+    for (const ExtraColour& e : extra_colours) {
         if (size - from < e.needs || next >= size)
             break;
-        *e.index = next;
+        c.*e.index = next;
         twin_set_palette_entry(w, next++, e.r, e.g, e.b);
     }
+    app.ui_end = next;
     shell_settings.link_colour = c.blue;
     shell_settings.separator_colour1 = c.grey;
     shell_settings.separator_colour2 = c.white;
@@ -519,6 +524,28 @@ int app_init(void)
     return 1;
 }
 
+void app_set_grey_ramp(TwinWindow* win)
+{
+    int first = app.ui_end + 4;
+    int end = app.screen ? app.screen->usable_colours : 0;
+    app.ramp_first = first;
+    app.ramp_size = end > first ? end - first : 0;
+    for (int i = 0; i < app.ramp_size; i++) {
+        int grey = i * (256 / app.ramp_size);
+        twin_set_palette_entry(win, first + i, grey, grey, grey);
+    }
+}
+
+void app_set_ui_colours(TwinWindow* win)
+{
+    const AppColours& c = app.colours;
+    if (c.grey >= (app.screen ? app.screen->first_free : 0))
+        twin_set_palette_entry(win, c.grey, 128, 128, 128);
+    for (const ExtraColour& e : extra_colours)
+        if (c.*e.index != c.white && c.*e.index != c.black)
+            twin_set_palette_entry(win, c.*e.index, e.r, e.g, e.b);
+}
+
 int app_new_scene(void)
 {
     twin_busy_on();
@@ -614,8 +641,6 @@ void app_shutdown(void)
     obj_free_listeners();
     list_free(app.refresh_stack);
     app.refresh_stack = nullptr;
-    list_free(app.window_list);
-    app.window_list = nullptr;
     cfg_free();
     app.camera = app.ambient = nullptr;
     reset_object_model();

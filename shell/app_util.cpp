@@ -85,8 +85,8 @@ int app_pending_input(void)
     return twin_input_pending_any(TWIN_PENDING_CLICK) ? TWIN_PENDING_CLICK : 0;
 }
 
-int app_window_list_add(TwinWindow* win) { return list_append(&app.window_list, reinterpret_cast<intptr_t>(win)); }
-int app_window_list_remove(TwinWindow* win) { return list_remove(&app.window_list, reinterpret_cast<intptr_t>(win)); }
+int app_window_list_add(TwinWindow* win) { return list_push_front(&app.tool_windows, reinterpret_cast<intptr_t>(win)); }
+int app_window_list_remove(TwinWindow* win) { return list_remove(&app.tool_windows, reinterpret_cast<intptr_t>(win)); }
 
 void app_notice(const char* text) { treq_message(app.main_window, text); }
 int app_ask(const char* text) { return treq_ask(app.main_window, text); }

@@ -34,6 +34,23 @@ TEST_F(App, StartsWithTheDefaultSceneAndEnds)
         // 1024 x 768: the larger of 1024 x 8 / 640 and 768 x 8 / 400.
         EXPECT_EQ(app.font_size, 15);
         EXPECT_EQ(app.screen->width, 1024);
+        // The interface colours on the free palette entries, and the grey
+        // ramp of the picture display behind them.
+        int r, g, b;
+        const AppColours& c = app.colours;
+        EXPECT_EQ(c.preview, app.screen->first_free + (c.grey >= app.screen->first_free ? 1 : 0));
+        EXPECT_EQ(c.red, c.preview + 1);
+        twin_get_palette_entry(app.main_window, c.brown, &r, &g, &b);
+        EXPECT_EQ(r * 1000000 + g * 1000 + b, 164083036);
+        app_set_grey_ramp(app.main_window);
+        EXPECT_EQ(app.ramp_first, c.brown + 1 + 4);
+        EXPECT_EQ(app.ramp_size, app.screen->usable_colours - app.ramp_first);
+        twin_get_palette_entry(app.main_window, app.ramp_first + 2, &r, &g, &b);
+        EXPECT_EQ(r, 2 * (256 / app.ramp_size));
+        twin_set_palette_entry(app.main_window, c.red, 1, 2, 3);
+        app_set_ui_colours(app.main_window);
+        twin_get_palette_entry(app.main_window, c.red, &r, &g, &b);
+        EXPECT_EQ(r * 1000000 + g * 1000 + b, 200000000);
         // Nothing to warn about.
         EXPECT_EQ(transcript_text(), "");
         // The information text of the start, byte for byte.

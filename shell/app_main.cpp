@@ -29,6 +29,7 @@
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
+#include "tovak/treq_panels.h"
 #include "tovak/tsys.h"
 #include "tovak/twin_entry.h"
 #include "tovak/twin_init.h"
@@ -260,6 +261,9 @@ void install_shell_hooks(void)
     shell_svc.app_window_list_add = app_window_list_add;
     shell_svc.app_window_list_remove = app_window_list_remove;
     shell_svc.add_texture_path = cfg_add_texture_path;
+    shell_svc.progress_open = [](const char* title) { treq_progress_open(app.main_window, title); };
+    shell_svc.progress_set = treq_progress_set;
+    shell_svc.progress_close = treq_progress_close;
     shell_settings.main_window = app.main_window;
     shell_settings.screen = app.screen;
     shell_settings.display_ratio = app.display_ratio;

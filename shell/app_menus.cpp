@@ -104,7 +104,12 @@ bool ask_target(char* name)
     char full[APP_MSG], file[APP_PATH] = "";
     if (!app_file_requester("in welches File Schreiben", full, cfg.szenen_pfad, file))
         return false;
-    if (!app_change_extension(full, "q3", name, APP_MSG)) {
+    // Only the file's own name takes the extension: a dot in a folder name
+    // ("~/.qvl3/...") must not cut the path.
+    char dir[APP_MSG], base[APP_MSG], renamed[APP_MSG];
+    treq_split_path(full, dir, sizeof dir, base, sizeof base);
+    if (!app_change_extension(base, "q3", renamed, sizeof renamed) ||
+        snprintf(name, APP_MSG, "%s%s", dir, renamed) >= APP_MSG) {
         app_notice("Nicht geklappt");
         return false;
     }

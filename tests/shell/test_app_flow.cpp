@@ -77,7 +77,9 @@ std::vector<uint8_t> netpbm_pixels(const std::string& path, int* w, int* h)
 
 TEST_F(App, EndToEnd)
 {
-    const std::string probe = home + "szenen/probe";
+    // A dot in a folder name stays: only the file takes the extension.
+    std::filesystem::create_directories(home + "szenen/.alt");
+    const std::string probe = home + "szenen/.alt/probe";
     const std::string tiff = home + "bild.tif";
     const std::string iff = home + "bild.iff";
     std::vector<uint8_t> pixels = write_tiff(tiff, 5, 4);

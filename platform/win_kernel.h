@@ -72,7 +72,7 @@ long long plat_time_seconds();  // wall-clock seconds since 1970
 // the running program. 33 when started, 2 when the program is not there.
 UINT WinExec(LPCSTR command_line, UINT show);
 // The program-exists check: 1 when the path names an existing file, or when
-// it names a program such as "c:\\qvl3\\KALTO3.EXE" whose sibling program
+// it names a program such as "c:\qvl3\KALTO3.EXE" whose sibling program
 // (kalto3, lower case, without ".exe") is an executable in that folder (in
 // the folder of the running program when the path names none).
 int plat_program_exists(const char* path);

@@ -133,7 +133,7 @@ void tools_select(int index)
 void material_select(int index) { app_create_material_at(index); }
 void licht_select(int index) { app_create_light_at(index); }
 
-struct PanelSpec {
+struct PanelEntry {
     TwinWindow** slot;
     const char* title;
     const char* const* labels;
@@ -332,7 +332,7 @@ void app_bar_dispatch(int index)
 
 int app_create_panels(void)
 {
-    const PanelSpec panels[] = {
+    const PanelEntry panels[] = {
         {&app.create_panel, "Erzeugen", create_labels, count_of(create_labels), panel_closed, create_select},
         {&app.create_subs[0], "Dreieck", dreieck_labels, count_of(dreieck_labels), dreieck_closed, dreieck_select},
         {&app.create_subs[1], "3D-Linie", linie_labels, count_of(linie_labels), linie_closed, linie_select},
@@ -347,10 +347,10 @@ int app_create_panels(void)
         {&app.control_subs[2], "Tools", tools_labels, count_of(tools_labels), panel_closed, tools_select},
     };
     int width = 0;
-    for (const PanelSpec& p : panels)
+    for (const PanelEntry& p : panels)
         width = shell_ops.gui_max_text_width(app.main_window, p.labels, p.count, width);
     app.panel_width = width;
-    for (const PanelSpec& p : panels) {
+    for (const PanelEntry& p : panels) {
         *p.slot = treq_choice(app.main_window, p.title, p.count, p.labels, p.close, p.select, nullptr, 0);
         if (!*p.slot) {
             app_free_panels();

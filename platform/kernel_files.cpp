@@ -79,6 +79,11 @@ bool same_file(const std::string& a, const std::string& b)
 
 }  // namespace
 
+int plat_same_file(const char* a, const char* b)
+{
+    return a && b && same_file(plat_map_path(a), plat_map_path(b)) ? 1 : 0;
+}
+
 // As on Windows, a new name that exists already is refused (EEXIST), so the
 // file under it is not lost; naming the same file again is no change.
 int plat_rename(const char* from, const char* to)

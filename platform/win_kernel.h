@@ -44,6 +44,8 @@ FILE* plat_fopen(const char* path, const char* mode);
 int plat_access(const char* path, int mode);  // 0 when accessible, -1 otherwise
 int plat_remove(const char* path);
 int plat_rename(const char* from, const char* to);
+// 1 when both names open the same existing file after the path mapping.
+int plat_same_file(const char* a, const char* b);
 int plat_mkdir(const char* path);
 // Marks a file as a program: whoever may read it may also run it. 0 on
 // success, -1 otherwise.
@@ -69,6 +71,11 @@ long long plat_time_seconds();  // wall-clock seconds since 1970
 // Programs: "KALTO3.EXE" names the sibling program kalto3 in the folder of
 // the running program. 33 when started, 2 when the program is not there.
 UINT WinExec(LPCSTR command_line, UINT show);
+// The program-exists check: 1 when the path names an existing file, or when
+// it names a program such as "c:\qvl3\KALTO3.EXE" whose sibling program
+// (kalto3, lower case, without ".exe") is an executable in that folder (in
+// the folder of the running program when the path names none).
+int plat_program_exists(const char* path);
 
 // The 15-bit pseudo-random numbers the suite relies on (RAND_MAX 32767).
 constexpr int PLAT_RAND_MAX = 32767;

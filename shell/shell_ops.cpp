@@ -1,0 +1,148 @@
+// The neutral defaults of the declared operations.
+#include "shell/shell_ops.h"
+
+#include <cstdio>
+
+#include "base/list.h"
+#include "tovak/tdraw.h"
+#include "tovak/treq.h"
+#include "tovak/treq_panels.h"
+#include "shell/ui_services.h"
+
+ShellOps shell_ops;
+
+namespace {
+
+void nothing() {}
+int ok() { return 1; }
+int none() { return 0; }
+int no_manager() { return -1; }
+void nothing_int(int) {}
+int none_int(int) { return 0; }
+void nothing_text(const char*) {}
+int ok_text(const char*) { return 1; }
+void nothing_geo(GEO_OBJEKT*) {}
+void nothing_win(TwinWindow*) {}
+
+// The small interface services are the shell's own; these adapt their
+// signatures to the table's.
+void defer_notice(const char* text) { gui_defer_message(text); }
+int dnd_started()
+{
+    dnd_init();
+    return 1;
+}
+// Image bars need no set-up; at their exit the deferred calls still queued go.
+void deferred_dropped() { gui_defer_clear(); }
+
+int help_text_shown(TwinWindow*, const char*) { return 1; }
+int no_layouts(const char*, ListNode** layouts)
+{
+    *layouts = nullptr;
+    return 1;
+}
+void drop_layouts(ListNode*) {}
+const char* no_layout_chosen() { return nullptr; }
+int dm_not_set_up(TwinWindow*, QVL_OBJEKT*, int) { return 0; }
+int managers_made(TwinWindow*, TwinWindow*) { return 1; }
+void no_manager_shown(int, TwinWindow*) {}
+void no_toggle(int, int) {}
+int no_text3d(GEO_OBJEKT*, const char*) { return 0; }
+int no_render(ListNode*) { return 0; }
+int no_picture(const char*, char* msg)
+{
+    snprintf(msg, 200, "Nicht geklappt");
+    return 0;
+}
+int no_cmap(const char*, const char*, char* msg)
+{
+    snprintf(msg, 200, "Nicht geklappt");
+    return 0;
+}
+int no_window_cmap(TwinWindow*, const char*, char* msg)
+{
+    snprintf(msg, 200, "Nicht geklappt");
+    return 0;
+}
+
+const ShellOps ops_defaults = {
+    .install_views = nothing,
+    .gui_max_text_width = gui_max_text_width,
+    .gui_popup_choice = gui_popup_choice,
+    .gui_defer_message = defer_notice,
+    .bar_init = ok,
+    .bar_exit = deferred_dropped,
+    .dnd_init = dnd_started,
+    .dnd_exit = dnd_exit,
+    .help_init = ok_text,
+    .help_add_directory = ok_text,
+    .help_show_text = help_text_shown,
+    .help_exit = nothing,
+    .layout_load = no_layouts,
+    .layout_replace = drop_layouts,
+    .layout_count = none,
+    .layout_write = ok_text,
+    .layout_apply_start = nothing_text,
+    .layout_free_all = nothing,
+    .layout_command = nothing_int,
+    .layout_choose = no_layout_chosen,
+    .dm_init = dm_not_set_up,
+    .dm_close = nothing,
+    .dm_draw_views = nothing,
+    .dm_fit_views = nothing,
+    .dm_center_on = nothing_geo,
+    .dm_set_title = nothing,
+    .dm_relayout = nothing,
+    .dm_toggle_window = no_toggle,
+    .view_registry_init = ok,
+    .view_registry_free = nothing,
+    .icw_engine_init = ok,
+    .icw_engine_exit = nothing,
+    .managers_create = managers_made,
+    .managers_free = nothing,
+    .manager_in_front = no_manager,
+    .manager_show = no_manager_shown,
+    .manager_refresh_front = nothing,
+    .icw_equalise_tools = nothing,
+    .mgr_free_shared = nothing,
+    .tool_bench_close = nothing,
+    .em_init = ok,
+    .em_exit = nothing,
+    .em_is_on = none,
+    .em_toggle = nothing,
+    .em_set_object = nothing_geo,
+    .register_tool_sets = nothing,
+    .body_window_open = nothing_win,
+    .body_window_close = nothing,
+    .prim_open_requester = none_int,
+    .prim_close_all = nothing,
+    .text3d_build = no_text3d,
+    .line_generator_open = none_int,
+    .line_generators_close = nothing,
+    .polygon_generator_open = none,
+    .polygon_generator_close = nothing,
+    .bezier_panel_open = none_int,
+    .bezier_panels_close = nothing,
+    .coord_window_toggle = none,
+    .seq_window_create = ok,
+    .seq_window_toggle = nothing,
+    .seq_free_all = nothing,
+    .rlink_render_scene = no_render,
+    .render_records_create = ok,
+    .render_records_free = nothing,
+    .render_windows_create = nothing,
+    .render_window_toggle = nothing,
+    .anim_job_command = nothing_int,
+    .anim_play = nothing_text,
+    .show_picture = no_picture,
+    .cmap_from_rgb = no_cmap,
+    .cmap_save_window = no_window_cmap,
+};
+
+}  // namespace
+
+void shell_ops_reset(void) { shell_ops = ops_defaults; }
+
+// The table starts filled: a program that never resets it still calls
+// functions.
+static const int shell_ops_filled = (shell_ops_reset(), 1);

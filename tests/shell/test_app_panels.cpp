@@ -1,0 +1,71 @@
+// The bar's buttons and the panels they open: "Erzeugen" with its
+// sub-panels beside it, closed all together by a second press, and the
+// hotkeys that show and hide the bar.
+#include "app_fixture.h"
+#include "tovak/treq_panels.h"
+
+namespace {
+
+using namespace shell_test;
+
+void click_bar_button(const char* label)
+{
+    TwinWindow* bar = app.bar_window;
+    for (ListNode* n = bar->data->gadgets; n; n = n->next) {
+        auto* g = reinterpret_cast<TwinGadget*>(n->data);
+        if (g->label && !strcmp(g->label, label)) {
+            plat_test_click(bar->x + g->x + g->w / 2, bar->y + g->y + g->h / 2, 0);
+            return;
+        }
+    }
+    FAIL() << "no button " << label;
+}
+
+void click_panel_button(TwinWindow* panel, int index)
+{
+    TwinGadget* g = tgad_find(treq_choice_gadget(panel, index));
+    ASSERT_TRUE(g);
+    plat_test_click(panel->x + g->x + g->w / 2, panel->y + g->y + g->h / 2, 0);
+}
+
+TEST_F(App, ErzeugenPanels)
+{
+    shell_ops.prim_open_requester = [](int) { return 0; };
+    step([] { click_bar_button("Erzeugen"); });
+    step([] {
+        TwinWindow* p = app.create_panel;
+        ASSERT_TRUE(p && p->open);
+        // The panel is on top where it is.
+        EXPECT_EQ(plat_test_window_at(p->x + p->w / 2, p->y + p->h / 2), p->data->hwnd);
+        click_panel_button(p, 0);
+    });
+    step([] {
+        TwinWindow* p = app.create_panel;
+        TwinWindow* d = app.create_subs[0];
+        ASSERT_TRUE(d->open);
+        EXPECT_STREQ(d->title, "Dreieck");
+        EXPECT_EQ(d->x, p->x + p->w);
+        EXPECT_EQ(d->y, p->y);
+        // A primitive that cannot be made says so.
+        click_panel_button(d, 0);
+    });
+    step([] {
+        EXPECT_EQ(boxes_with("Nicht geklappt"), 1);
+        click_bar_button("Erzeugen");
+    });
+    step([] {
+        EXPECT_FALSE(app.create_panel->open);
+        EXPECT_FALSE(app.create_subs[0]->open);
+        // Space hides the bar and shows it again.
+        plat_test_key(VK_SPACE, ' ');
+    });
+    step([] {
+        EXPECT_FALSE(app.bar_window->open);
+        plat_test_key(VK_SPACE, ' ');
+    });
+    step([] { EXPECT_TRUE(app.bar_window->open); });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+}  // namespace

@@ -312,12 +312,14 @@ long img_write_tell()
 }
 
 // Kalto and IFF pictures seek their own file, every other type the RGB file.
-int img_write_seek(long position)
+int img_write_seek(long position, int* lines)
 {
     img_set_error("Fehler");
     if (write_type == IMG_TYPE_KALTO || write_type == IMG_TYPE_KALTO1)
-        return img_kalto_write_seek(position);
+        return img_kalto_write_seek(position, lines);
     if (write_type == IMG_TYPE_IFF24)
-        return img_iff24_write_seek(position);
-    return img_trgb_write_seek(position);
+        return img_iff24_write_seek(position, lines);
+    if (write_type != IMG_TYPE_RGB)
+        return 0;
+    return img_trgb_write_seek(position, lines);
 }

@@ -42,7 +42,11 @@ int img_close_write();
 // Position of the open Kalto, IFF24 or TRGB output file, so that a renderer
 // that continues a picture can go on at a known byte; -1 / 0 for other types.
 long img_write_tell();
-int img_write_seek(long position);
+// Goes on at a byte position of the open Kalto, IFF24 or TRGB output file:
+// only the start of the picture's lines or the end of a whole line there is
+// one. 1 with the number of lines before it in lines (when given); 0, and the
+// writer stays where it was, for any other position and for other types.
+int img_write_seek(long position, int* lines = nullptr);
 
 // The true-colour types offered to the user: 0, 2, 3, 10, 9. Copies the first
 // min(n, 5) into types and gives that count.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/presenter.h"
 #include "platform/windows.h"
 #include "renderer/camera.h"
 #include "renderer/config.h"
@@ -154,6 +155,52 @@ void take_prefix(const char* first_argument)
     memcpy(rnd_temp_prefix, word.c_str(), word.size() + 1);
 }
 
+// The temporary directory must be a folder the renderer can work in; one
+// named without its trailing separator gets one, so the command files are
+// looked for inside it. 1, or 0 with the main error text set.
+int check_prefix()
+{
+    std::string prefix = rnd_temp_prefix;
+    if (!plat_folder_usable(prefix.c_str())) {
+        rnd_set_error("Temp-Verzeichnis %s nicht zu benutzen", prefix.c_str());
+        return 0;
+    }
+    const char last = prefix.back();
+    if (last != '/' && last != '\\')
+        prefix += prefix.find('\\') != std::string::npos && prefix.find('/') == std::string::npos ? '\\' : '/';
+    if (prefix.size() >= sizeof rnd_temp_prefix) {
+        rnd_set_error("Temp-Verzeichnis %s nicht zu benutzen", prefix.c_str());
+        return 0;
+    }
+    memcpy(rnd_temp_prefix, prefix.c_str(), prefix.size() + 1);
+    return 1;
+}
+
+// One renderer per command folder: a second one would run every script a
+// second time into the same picture and answer twice.
+int folder_lock = -1;
+
+int lock_prefix()
+{
+    folder_lock = plat_folder_lock(rnd_temp_prefix);
+    if (folder_lock < 0) {
+        rnd_set_error("Temp-Verzeichnis %s wird schon von einem anderen kalto3 bedient", rnd_temp_prefix);
+        return 0;
+    }
+    return 1;
+}
+
+// A start that fails before any window: the program entry shows the text
+// (on standard error when there is no display); on a display it also goes
+// to standard error, for whoever started the program from a shell.
+int fail_early()
+{
+    if (!plat_headless())
+        fprintf(stderr, "kalto3: %s\n", rnd_main_error);
+    twin_set_error_text(rnd_main_error);
+    return 0;
+}
+
 }  // namespace
 
 int rnd_main(int argc, char** argv)
@@ -165,6 +212,8 @@ int rnd_main(int argc, char** argv)
     if (argc > 1) {
         take_prefix(argv[1]);
         rnd_settings.remote_mode = 1;
+        if (!check_prefix() || !lock_prefix())
+            return fail_early();
     }
     ProgramDescriptor* descriptor = twin_descriptor ? twin_descriptor : &twin_program;
     int started = twin_init(descriptor);
@@ -234,6 +283,8 @@ int rnd_main(int argc, char** argv)
         twin_close_screen(screen);
     treq_exit();
     twin_exit();
+    plat_folder_unlock(folder_lock);
+    folder_lock = -1;
     twin_set_error_text(rnd_main_error);
     return ok;
 }

@@ -197,13 +197,17 @@ protected:
         }
         fs::remove_all(fs::path(home).parent_path().parent_path());
     }
-    bool start(bool with_home = true)
+    bool start(bool with_home = true) { return spawn(&pid, tmp, tmp + "stderr.txt", with_home); }
+    // Starts kalto3 with one argument (as the modeler does), its standard
+    // error into err, in the folder cwd (the test's own when empty).
+    bool spawn(pid_t* child, const std::string& argument, const std::string& err, bool with_home = true,
+               const std::string& cwd = "")
     {
-        std::string err = tmp + "stderr.txt";
-        std::string cmd = std::string("exec ") + (with_home ? "env QVL3=" + home : std::string("env -u QVL3")) +
-                          " QVL3_HEADLESS=1 '" + KALTO3_EXE + "' " + tmp + " 2>" + err;
+        std::string cmd = (cwd.empty() ? std::string() : "cd '" + cwd + "' && ") + "exec " +
+                          (with_home ? "env QVL3=" + home : std::string("env -u QVL3")) + " QVL3_HEADLESS=1 '" +
+                          KALTO3_EXE + "' " + argument + " 2>" + err;
         const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
-        return posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
+        return posix_spawn(child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
     }
     void send(const std::string& script)
     {
@@ -227,13 +231,14 @@ protected:
         return "";
     }
     // Waits for the program to end; its exit status, or -1 after the time-out.
-    int ended(int seconds = 10)
+    int ended(int seconds = 10) { return wait_end(&pid, seconds); }
+    static int wait_end(pid_t* child, int seconds)
     {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < until) {
             int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
+            if (waitpid(*child, &status, WNOHANG) == *child) {
+                *child = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -381,7 +386,9 @@ TEST_F(Kalto3Program, SignalBeforeTheFirstScriptEndsTheProgram)
 TEST_F(Kalto3Program, MissingHomeVariableStopsTheStart)
 {
     ASSERT_TRUE(start(false));
-    EXPECT_NE(ended(), -1);
+    const int status = ended();
+    EXPECT_NE(status, -1);
+    EXPECT_NE(status, 0) << "a failed start ends with a non-zero status";
     EXPECT_NE(slurp(tmp + "stderr.txt").find("QVL3 nicht gesetzt"), std::string::npos);
     EXPECT_FALSE(fs::exists(tmp + "bergeb.sem"));
 }
@@ -390,10 +397,89 @@ TEST_F(Kalto3Program, MissingConfigurationStopsTheStart)
 {
     fs::remove(home + "qvl3.cfg");
     ASSERT_TRUE(start());
-    EXPECT_NE(ended(), -1);
+    const int status = ended();
+    EXPECT_NE(status, -1);
+    EXPECT_NE(status, 0) << "a failed start ends with a non-zero status";
     EXPECT_NE(slurp(tmp + "stderr.txt").find("Konfig-Datei " + home + "qvl3.cfg nicht da"), std::string::npos)
         << slurp(tmp + "stderr.txt");
     EXPECT_FALSE(fs::exists(tmp + "bergeb.sem"));
+}
+
+// An argument that names no folder the renderer can work in ends the start
+// at once with a message and a non-zero status; no command file is written
+// beside it or in the current folder.
+TEST_F(Kalto3Program, ArgumentThatIsNoUsableFolderEndsTheStart)
+{
+    const std::string cwd = tmp + "cwd/";
+    fs::create_directories(cwd);
+    put(tmp + "datei", "keine Mappe");
+    const std::string cases[] = {"/does/not/exist/", "/does/not/exist", "--help", tmp + "datei", tmp + "datei/"};
+    for (const std::string& argument : cases) {
+        SCOPED_TRACE(argument);
+        pid_t child = -1;
+        const std::string err = tmp + "err.txt";
+        ASSERT_TRUE(spawn(&child, argument, err, true, cwd));
+        const int status = wait_end(&child, 10);
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        EXPECT_NE(status, -1) << "still running";
+        EXPECT_NE(status, 0);
+        EXPECT_NE(slurp(err).find("Temp-Verzeichnis " + argument + " nicht zu benutzen"), std::string::npos)
+            << slurp(err);
+        EXPECT_TRUE(fs::is_empty(cwd));
+        for (const auto& entry : fs::directory_iterator(tmp))
+            EXPECT_EQ(entry.path().filename().string().find("bergeb"), std::string::npos) << entry.path();
+    }
+}
+
+// A folder named without its trailing separator is the folder: the command
+// files are looked for inside it and the answers written there.
+TEST_F(Kalto3Program, FolderWithoutTrailingSeparatorIsServed)
+{
+    const std::string folder = tmp.substr(0, tmp.size() - 1);
+    ASSERT_TRUE(spawn(&pid, folder, home + "stderr.txt"));
+    send("KALTO_HUHU\n");
+    EXPECT_EQ(answer(), "OK\n\n") << slurp(home + "stderr.txt");
+    EXPECT_FALSE(fs::exists(folder + "bergeb.txt"));
+    send("KALTO_FERTIG\n");
+    EXPECT_EQ(answer(), "OK\n\n");
+    EXPECT_EQ(ended(), 0);
+}
+
+// A second renderer on a folder that one already serves says so and ends;
+// the first one goes on answering alone, and once it has ended the folder
+// can be served again.
+TEST_F(Kalto3Program, SecondRendererOnOneFolderEnds)
+{
+    ASSERT_TRUE(start());
+    send("KALTO_HUHU\n");
+    ASSERT_EQ(answer(), "OK\n\n");
+    pid_t second = -1;
+    const std::string err = home + "second.txt";
+    ASSERT_TRUE(spawn(&second, tmp, err));
+    const int status = wait_end(&second, 10);
+    if (second > 0) {
+        kill(second, SIGKILL);
+        waitpid(second, nullptr, 0);
+    }
+    EXPECT_NE(status, -1) << "the second renderer still runs";
+    EXPECT_NE(status, 0);
+    EXPECT_NE(slurp(err).find("schon von einem anderen kalto3 bedient"), std::string::npos) << slurp(err);
+
+    send("KALTO_HUHU\n");
+    EXPECT_EQ(answer(), "OK\n\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(fs::exists(tmp + "bergeb.sem")) << "a second answer";
+    send("KALTO_FERTIG\n");
+    EXPECT_EQ(answer(), "OK\n\n");
+    EXPECT_EQ(ended(), 0);
+
+    ASSERT_TRUE(start());
+    send("KALTO_FERTIG\n");
+    EXPECT_EQ(answer(), "OK\n\n");
+    EXPECT_EQ(ended(), 0);
 }
 
 }  // namespace

@@ -59,6 +59,17 @@ const char* img_error_text();
 // For the format modules: replace the error text (printf format, cut at 199
 // characters).
 void img_set_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// For the readers: 1 when a picture of h x w pixels can come from the file,
+// that is when it has no more than IMG_PIXELS_PER_BYTE pixels for every
+// byte of the file (no format here packs more than a few hundred pixels
+// into a byte); 0 for a damaged size, which is refused before any memory is
+// taken for the picture.
+constexpr uint64_t IMG_PIXELS_PER_BYTE = 4096;
+int img_size_fits_file(const char* name, int height, int width);
+int img_size_fits_bytes(uint64_t bytes, int height, int width);
+// The message for such a picture.
+extern const char* const img_damaged_text;
+
 // For the writers: removes a picture file whose writing failed, so that no
 // cut file stays behind as if it were a picture (regular files only).
 void img_remove_cut_file(const char* name);

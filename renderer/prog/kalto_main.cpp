@@ -2,9 +2,12 @@
 // render job, the loops and the shutdown.
 #include "renderer/prog/kalto.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include "platform/presenter.h"
 #include "platform/windows.h"
@@ -110,10 +113,44 @@ void refresh_main(TwinWindow*, int, int, int, int)
         tdraw_label_set_text(rnd_status_label, nullptr);
 }
 
+// Without a display nobody sees the status line: its texts go to standard
+// error as the notices do. The line progress ("Zeile : ...") is shown at
+// most a few times a second; on a terminal it is one line that updates,
+// elsewhere every text is a line of its own.
+constexpr auto STATUS_PROGRESS_PERIOD = std::chrono::milliseconds(250);
+std::chrono::steady_clock::time_point status_last_progress{};
+bool status_line_open = false;  // a progress line on the terminal awaits its end
+
+void status_to_console(const char* text)
+{
+    const bool progress = strncmp(text, "Zeile", 5) == 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (progress) {
+        if (status_last_progress != std::chrono::steady_clock::time_point{} &&
+            now - status_last_progress < STATUS_PROGRESS_PERIOD)
+            return;
+        status_last_progress = now;
+    }
+    if (isatty(fileno(stderr))) {
+        if (progress) {
+            fprintf(stderr, "\r\033[Kkalto3: %s", text);
+            status_line_open = true;
+        } else {
+            fprintf(stderr, "%skalto3: %s\n", status_line_open ? "\r\033[K" : "", text);
+            status_line_open = false;
+        }
+    } else {
+        fprintf(stderr, "kalto3: %s\n", text);
+    }
+    fflush(stderr);
+}
+
 void status_to_window(const char* text)
 {
     if (rnd_status_label >= 0)
         tdraw_label_set_text(rnd_status_label, text);
+    if (text && plat_headless())
+        status_to_console(text);
 }
 
 static_assert(RND_STATUS_SIZE == TDRAW_LABEL_TEXT, "the status text must fit the label");

@@ -319,6 +319,19 @@ TEST_F(Kalto3Program, RendersASceneUnderRemoteControl)
     EXPECT_LT(lit, w * h / 2);
     EXPECT_EQ(lit_border, 0);
 
+    // Without a display the status line's texts go to standard error as
+    // plain lines: the commands, the line progress (a few times a second at
+    // most, not once a picture line) and the time taken.
+    const std::string err = slurp(tmp + "stderr.txt");
+    EXPECT_NE(err.find("kalto3: KALTO_BERECHNE_BILD\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("kalto3: Rechenzeit:  0 Stunden, 0 Minuten, "), std::string::npos) << err;
+    size_t progress = 0;
+    for (size_t at = err.find("kalto3: Zeile : "); at != std::string::npos; at = err.find("kalto3: Zeile : ", at + 1))
+        progress++;
+    EXPECT_GE(progress, 1u) << err;
+    EXPECT_LE(progress, 3u) << err;
+    EXPECT_EQ(err.find('\r'), std::string::npos);
+
     send("KALTO_FERTIG\n");
     EXPECT_EQ(answer(), "OK\n\n");
     EXPECT_EQ(ended(), 0);

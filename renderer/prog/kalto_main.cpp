@@ -145,11 +145,29 @@ void status_to_console(const char* text)
     fflush(stderr);
 }
 
+// The main window grows (never beyond its screen) so that a status text
+// is shown whole, not cut at its right edge.
+void fit_status_text(const char* text)
+{
+    TwinWindow* w = rnd_main_window;
+    if (!w || !text || !*text)
+        return;
+    int tw = 0, th = 0;
+    tdraw_text_size(w, text, &tw, &th);
+    int needed = twin_border(w, 2) + 10 + tw + 10 + twin_border(w, 3);
+    if (w->screen && needed > w->screen->width)
+        needed = w->screen->width;
+    if (needed > w->w)
+        twin_resize_window(w, needed, w->h);
+}
+
 void status_to_window(const char* text)
 {
-    if (rnd_status_label >= 0)
+    if (rnd_status_label >= 0) {
+        fit_status_text(text);
         tdraw_label_set_text(rnd_status_label, text);
-    if (text && plat_headless())
+    }
+    if (text && *text && plat_headless())
         status_to_console(text);
 }
 
@@ -287,6 +305,10 @@ int rnd_main(int argc, char** argv)
             rnd_set_error("%s", "kein Speicher");
         ok = ok && twin_open_window(rnd_main_window) != 0;
         ok = ok && rnd_startup_settings() && rnd_cfg_read(rnd_settings.home_dir);
+        // Start-up is over: its last step ("Config-Datei Lesen..") does not
+        // stay in the status line.
+        if (ok)
+            rnd_status("");
         // Interactively the render and options windows, opened from the menu.
         if (ok && !rnd_settings.remote_mode && !rnd_ui_create(screen)) {
             rnd_set_error("%s", "Fenster nicht zu oeffnen");

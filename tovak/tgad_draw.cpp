@@ -28,14 +28,6 @@ void gad_fill_background(TwinWindow* win, int x0, int y0, int x1, int y1)
     tdraw_set_color(win, old);
 }
 
-void gad_fill_white(TwinWindow* win, int x0, int y0, int x1, int y1)
-{
-    int old = tdraw_get_color(win);
-    tdraw_set_color(win, tdraw_white_color(win));
-    tdraw_fill_rect(win, x0, y0, x1, y1);
-    tdraw_set_color(win, old);
-}
-
 // A tick inside the box: down from the left third to the lower middle,
 // then up to the upper right, two pixels thick.
 void gad_tick(TwinWindow* win, int x0, int y0, int x1, int y1)
@@ -153,9 +145,16 @@ void tgad_list_draw(TgadListView* lv)
         auto* item = reinterpret_cast<TgadListItem*>(n->data);
         const char* text = lv->item_text ? lv->item_text(item->data) : reinterpret_cast<const char*>(item->data);
         int y = lv->lines_y + line * lv->line_h;
-        if (item->selected)
-            gad_fill_white(win, lv->lines_x, y, lv->lines_x + lv->lines_w - 1, y + lv->line_h - 1);
-        gad_text(win, text ? text : "", lv->lines_x + 2, y + lv->line_h - 2, tdraw_text_color(win));
+        // A chosen line stands out as menus and the file dialog show theirs:
+        // white text on navy over the whole line.
+        if (item->selected) {
+            int old = tdraw_get_color(win);
+            tdraw_set_color(win, tdraw_nearest_color(win, 0, 0, 128));
+            tdraw_fill_rect(win, lv->lines_x, y, lv->lines_x + lv->lines_w - 1, y + lv->line_h - 1);
+            tdraw_set_color(win, old);
+        }
+        gad_text(win, text ? text : "", lv->lines_x + 2, y + lv->line_h - 2,
+                 item->selected ? tdraw_white_color(win) : tdraw_text_color(win));
     }
     if (lv->has_buttons) {
         tdraw_frame_3d(win, lv->ok_x, lv->buttons_y, lv->ok_x + lv->buttons_w - 1, lv->buttons_y + lv->buttons_h - 1,

@@ -624,6 +624,7 @@ TEST_F(TgadLook, ListMarksChoiceFitsWithoutSliderAndTitleClearOfFrame)
     EXPECT_EQ(at(right - 1, line_y + lv->line_h / 2), plain);
     click(lv->lines_x + 5, line_y + lv->line_h / 2);
     EXPECT_NE(at(right - 1, line_y + lv->line_h / 2), plain) << "no highlight";
+    EXPECT_EQ(at(right - 1, line_y + lv->line_h / 2), static_cast<BYTE>(tdraw_nearest_color(win, 0, 0, 128)));
     EXPECT_NE(at(lv->lines_x + 1, line_y + 1), plain);
     EXPECT_EQ(at(right - 1, lv->lines_y + 2 * lv->line_h + lv->line_h / 2), plain);
 

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -493,6 +495,57 @@ TEST_F(Kalto3Program, SecondRendererOnOneFolderEnds)
     send("KALTO_FERTIG\n");
     EXPECT_EQ(answer(), "OK\n\n");
     EXPECT_EQ(ended(), 0);
+}
+
+// Through the command files, as the modeler sends them: a picture that
+// cannot be written is answered "ERROR" (never "OK") and what stands at its
+// name stays when it is no plain file (a private device node standing for
+// /dev/full, an empty folder); sizes no picture can have are bad arguments.
+TEST_F(Kalto3Program, BrokenPicturesAreErrorsAndKeepWhatIsNoPlainFile)
+{
+    TestFrame f, cam;
+    cam.origin = {0.5f, 5, 0.5f};
+    SceneBytes scene = scene_file({dre2("Wand", f, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {0, 1, 2, 1, 3, 2},
+                                        {0, 0}, {}, 0xFFFFFFFFu, {0}),
+                                   rka2(cam, 30.0f)});
+    ASSERT_TRUE(scene.write(tmp + "tmp.q3"));
+    const std::string full = tmp + "full", folder = tmp + "leer";
+    const bool have_node = mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    if (!have_node && geteuid() == 0)
+        ADD_FAILURE() << "no device node could be made";
+    fs::create_directories(folder);
+    struct Case {
+        std::string picture, type, size;
+        std::string answer_start;
+        bool needs_node;
+    } const cases[] = {
+        {full, "KALTO", "32 24", "ERROR\nFehler beim Schreiben von ", true},
+        {folder, "TIFF24", "32 24", "ERROR\n", false},
+        {folder, "JPEG", "32 24", "ERROR\n", false},
+        {tmp + "bild.rgb", "RGB", "0 0", "ERROR\nparameter falsch : KALTO_AUFLOESUNG 0 0\n", false},
+        {tmp + "bild.rgb", "RGB", "- +", "ERROR\nparameter falsch : KALTO_AUFLOESUNG - +\n", false},
+    };
+    for (const Case& c : cases) {
+        if (c.needs_node && !have_node)
+            continue;
+        SCOPED_TRACE(c.type + " " + c.picture + " " + c.size);
+        ASSERT_TRUE(start());
+        send("KALTO_LESE_SZENE " + tmp + "tmp.q3\nKALTO_BILD_NAME " + c.picture + "\nKALTO_BILD_TYP " + c.type +
+             "\nKALTO_AUFLOESUNG " + c.size + "\nKALTO_RAYTRACE_TIEFE 1\nKALTO_BERECHNE_BILD\n");
+        const std::string got = answer(60);
+        EXPECT_EQ(got.rfind(c.answer_start, 0), 0u) << got;
+        EXPECT_NE(ended(), -1);
+        struct stat st;
+        if (c.picture != tmp + "bild.rgb") {
+            ASSERT_EQ(stat(c.picture.c_str(), &st), 0) << "deleted";
+        }
+        if (c.needs_node) {
+            EXPECT_TRUE(S_ISCHR(st.st_mode));
+        } else if (c.picture == folder) {
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+        }
+        EXPECT_FALSE(fs::exists(tmp + "bild.rgb"));
+    }
 }
 
 }  // namespace

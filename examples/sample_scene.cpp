@@ -7,6 +7,7 @@
 // along their -Y axis.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include "base/list.h"
@@ -118,6 +119,11 @@ bool bind_all(GEO_OBJEKT* body, QVL_OBJEKT* material)
     return true;
 }
 
+// "--klein": the same objects with few segments each (a scene of a few
+// kilobytes), a seed from which the scene readers' fuzzers start quickly.
+bool small_scene = false;
+int seg(int n) { return small_scene ? (n >= 32 ? 4 : 3) : n; }
+
 GEO_OBJEKT* body(const char* name)
 {
     QVL_OBJEKT* o = named(CLS_DREI_OBJEKT, name);
@@ -176,14 +182,14 @@ bool build_scene(ListNode** objects)
 
     GEO_OBJEKT* ball = body("Spiegelkugel");
     Vec3 ball_centre = {1.9f, -0.6f, 1.3f};
-    if (!ball || !prim_build_sphere(ball, &ball_centre, 1.3f, 32, 48, 1))
+    if (!ball || !prim_build_sphere(ball, &ball_centre, 1.3f, seg(32), seg(48), 1))
         return fail("Kugel nicht zu bauen");
     if (!bind_all(ball, mirror) || !add(ball))
         return false;
 
     GEO_OBJEKT* lens = body("Glaskugel");
     Vec3 lens_centre = {-1.2f, 2.2f, 1.0f};
-    if (!lens || !prim_build_sphere(lens, &lens_centre, 1.0f, 32, 48, 1))
+    if (!lens || !prim_build_sphere(lens, &lens_centre, 1.0f, seg(32), seg(48), 1))
         return fail("Kugel nicht zu bauen");
     if (!bind_all(lens, glass) || !add(lens))
         return false;
@@ -192,7 +198,7 @@ bool build_scene(ListNode** objects)
     // the camera so the ring stands upright facing it, behind the glass ball.
     GEO_OBJEKT* ring = body("Ring");
     Vec3 origin = {0, 0, 0};
-    if (!ring || !prim_build_torus(ring, &origin, 0.3f, 1.1f, 16, 48))
+    if (!ring || !prim_build_torus(ring, &origin, 0.3f, 1.1f, seg(16), seg(48)))
         return fail("Ring nicht zu bauen");
     {
         Vec3 at = {-1.6f, -1.6f, 1.4f};
@@ -232,8 +238,12 @@ bool build_scene(ListNode** objects)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && strcmp(argv[1], "--klein") == 0) {
+        small_scene = true;
+        argv++, argc--;
+    }
     if (argc != 2) {
-        fprintf(stderr, "Aufruf: %s <szene.q3>\n", argv[0]);
+        fprintf(stderr, "Aufruf: %s [--klein] <szene.q3>\n", argv[0]);
         return 2;
     }
     if (!init_object_model()) {

@@ -1,6 +1,7 @@
 // The colour-mapped picture dispatch: TCMP, IFF ILBM (with HAM6 and HAM8)
 // and BMP behind one open/palette/line/close interface.
 #include "pictures/cmap_pictures.h"
+#include "pictures/picture.h"
 
 #include <string>
 
@@ -107,6 +108,11 @@ int img_cmap_open_read(const char* name, int* height, int* width, int* colours, 
         return 0;
     }
     rd = Picture{name, t, h, w, c};
+    if (!img_size_fits_file(name, h, w)) {
+        img_cmap_close_read();
+        error_text = img_damaged_text;
+        return 0;
+    }
     *height = h;
     *width = w;
     *colours = c;

@@ -69,8 +69,9 @@ int img_iff24_open_write(const char* name, int height, int width, int cont);
 long img_iff24_write_tell();
 // Moves the writer to a byte position of its file (resuming a picture): the
 // end of a whole line of the body, behind which the next line goes; the lines
-// before it count as written. 0, and the writer stays, for any other position.
-int img_iff24_write_seek(long position);
+// before it count as written (their number in line_count when given). 0, and
+// the writer stays, for any other position.
+int img_iff24_write_seek(long position, int* line_count = nullptr);
 int img_iff24_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
 // Pads, sets the FORM and BODY sizes and the lines written; 1 or 0.
 int img_iff24_close_write();

@@ -200,7 +200,7 @@ int img_iff24_open_write(const char* name, int height, int width, int cont)
 
 long img_iff24_write_tell() { return wr.file ? file_tell(wr.file) : -1; }
 
-int img_iff24_write_seek(long position)
+int img_iff24_write_seek(long position, int* line_count)
 {
     error_text.clear();
     if (!wr.file)
@@ -212,6 +212,8 @@ int img_iff24_write_seek(long position)
     if (position >= BODY_SIZE_POS + 4 && find_line_end(&lines, position) == position &&
         file_seek(wr.file, position) == 0) {
         wr.lines = lines;
+        if (line_count)
+            *line_count = lines;
         return 1;
     }
     file_seek(wr.file, here);

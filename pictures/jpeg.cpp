@@ -80,6 +80,7 @@ void glue_error_init(jpeg_decompress_struct* d, jpeg_compress_struct* c, JpegErr
 // error text set.
 int jpeg_decode(FILE* file, uint8_t** pixels, int* width, int* height)
 {
+    const long file_length = file_size(file);
     jpeg_decompress_struct cinfo;
     JpegError err;
     uint8_t* volatile buffer = nullptr;
@@ -100,6 +101,16 @@ int jpeg_decode(FILE* file, uint8_t** pixels, int* width, int* height)
         cinfo.jpeg_color_space == JCS_RGB)
         cinfo.out_color_space = JCS_RGB;
     cinfo.quantize_colors = FALSE;
+    // A size that the bytes behind the header cannot hold is damage: it is
+    // refused before the library takes memory and time for it.
+    const long header_end = file_tell(file) - long(cinfo.src->bytes_in_buffer);
+    if (file_length < 0 || header_end < 0 ||
+        !img_size_fits_bytes(uint64_t(file_length > header_end ? file_length - header_end : 0), int(cinfo.image_height),
+                             int(cinfo.image_width))) {
+        jpeg_destroy_decompress(&cinfo);
+        img_set_error("Fehler beim Dekodieren der JEPG-Datei!");
+        return 0;
+    }
     if (cinfo.out_color_space == JCS_RGB) {
         // A picture too large for memory is refused by its header, before
         // the library takes memory for it: a progressive file holds all its

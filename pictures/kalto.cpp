@@ -347,26 +347,45 @@ int kalto_scan_byte(void* ctx, uint8_t* byte)
 // pair that holds the line's last byte (written with a zero partner at
 // close). The lines up to the position are decoded to find out; the last
 // byte is then taken up again, so the next line's first byte completes its
-// pair as it would have without the interruption.
-int img_kalto_write_seek(long position)
+// pair as it would have without the interruption. Only the start of the
+// stream or the end of a whole line is a place to go on from: anywhere else
+// the next line would be decoded from the middle of another one.
+int img_kalto_write_seek(long position, int* lines)
 {
     if (!write_file)
         return 0;
-    write_has_byte = 0;
-    if (position >= 12 && file_seek(write_file, 12) == 0) {
-        const long target = position - 12;  // stream bytes before the position
-        std::vector<uint8_t> row(static_cast<size_t>(write_width));
-        StreamScan scan;
-        while (scan.taken < target) {
-            if (!img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), write_width) ||
-                !img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), write_width) ||
-                !img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), write_width))
-                break;
-            if (scan.taken == target + 1) {
-                write_byte = scan.last;
-                write_has_byte = 1;
-            }
+    const long here = file_tell(write_file);
+    if (position < 12 || (position - 12) % 2 != 0 || file_seek(write_file, 12) != 0) {
+        file_seek(write_file, here);
+        return 0;
+    }
+    const long target = position - 12;  // stream bytes before the position
+    std::vector<uint8_t> row(static_cast<size_t>(write_width));
+    StreamScan scan;
+    int count = 0, has_byte = 0;
+    uint8_t byte = 0;
+    bool line_end = target == 0;
+    while (!line_end && scan.taken < target) {
+        if (!img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), write_width) ||
+            !img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), write_width) ||
+            !img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), write_width))
+            break;
+        count++;
+        if (scan.taken == target) {
+            line_end = true;
+        } else if (scan.taken == target + 1) {
+            line_end = true;
+            has_byte = 1;
+            byte = scan.last;
         }
     }
-    return file_seek(write_file, position) == 0 ? 1 : 0;
+    if (!line_end || file_seek(write_file, position) != 0) {
+        file_seek(write_file, here);
+        return 0;
+    }
+    write_has_byte = has_byte;
+    write_byte = byte;
+    if (lines)
+        *lines = count;
+    return 1;
 }

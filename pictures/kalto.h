@@ -31,8 +31,9 @@ int img_kalto_open_write(const char* name, int height, int width, int type, int 
 int img_kalto_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
 // Writes a byte left over from the pairing (padded with 0) and closes.
 int img_kalto_close_write();
-// The open output file's position. Seeking to the end of a line takes up
-// again a last byte still without its partner there; elsewhere such a byte is
-// dropped.
+// The open output file's position. A seek goes only to the start of the
+// stream or to the end of a whole line (taking up again a last byte still
+// without its partner there), and gives the number of lines before it; 0,
+// and the writer stays where it was, for any other position.
 long img_kalto_write_tell();
-int img_kalto_write_seek(long position);
+int img_kalto_write_seek(long position, int* lines = nullptr);

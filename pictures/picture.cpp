@@ -179,6 +179,25 @@ void img_set_error(const char* format, ...)
 
 const char* img_error_text() { return error_text; }
 
+const char* const img_damaged_text = "Bild-Datei beschaedigt";
+
+int img_size_fits_bytes(uint64_t bytes, int height, int width)
+{
+    if (height < 0 || width < 0)
+        return 0;
+    return static_cast<uint64_t>(height) * static_cast<uint64_t>(width) <= bytes * IMG_PIXELS_PER_BYTE ? 1 : 0;
+}
+
+int img_size_fits_file(const char* name, int height, int width)
+{
+    FILE* f = file_open_read(name);
+    if (!f)
+        return 0;
+    const long size = file_size(f);
+    file_close(f);
+    return size >= 0 && img_size_fits_bytes(static_cast<uint64_t>(size), height, width);
+}
+
 void img_remove_cut_file(const char* name)
 {
     if (file_is_regular(name))
@@ -211,6 +230,11 @@ int img_open_read(const char* name, int* height, int* width, int* type)
         int r = io->open_read(name, &h, &w, &t);
         if (r == 2)
             return 0;
+        if (r == 1 && !img_size_fits_file(name, h, w)) {
+            io->close_read();
+            img_set_error("%s", img_damaged_text);
+            return 0;
+        }
         if (r == 1) {
             read_type = t;
             read_height = *height = h;
@@ -312,12 +336,14 @@ long img_write_tell()
 }
 
 // Kalto and IFF pictures seek their own file, every other type the RGB file.
-int img_write_seek(long position)
+int img_write_seek(long position, int* lines)
 {
     img_set_error("Fehler");
     if (write_type == IMG_TYPE_KALTO || write_type == IMG_TYPE_KALTO1)
-        return img_kalto_write_seek(position);
+        return img_kalto_write_seek(position, lines);
     if (write_type == IMG_TYPE_IFF24)
-        return img_iff24_write_seek(position);
-    return img_trgb_write_seek(position);
+        return img_iff24_write_seek(position, lines);
+    if (write_type != IMG_TYPE_RGB)
+        return 0;
+    return img_trgb_write_seek(position, lines);
 }

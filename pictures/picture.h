@@ -42,7 +42,11 @@ int img_close_write();
 // Position of the open Kalto, IFF24 or TRGB output file, so that a renderer
 // that continues a picture can go on at a known byte; -1 / 0 for other types.
 long img_write_tell();
-int img_write_seek(long position);
+// Goes on at a byte position of the open Kalto, IFF24 or TRGB output file:
+// only the start of the picture's lines or the end of a whole line there is
+// one. 1 with the number of lines before it in lines (when given); 0, and the
+// writer stays where it was, for any other position and for other types.
+int img_write_seek(long position, int* lines = nullptr);
 
 // The true-colour types offered to the user: 0, 2, 3, 10, 9. Copies the first
 // min(n, 5) into types and gives that count.
@@ -55,6 +59,17 @@ const char* img_error_text();
 // For the format modules: replace the error text (printf format, cut at 199
 // characters).
 void img_set_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// For the readers: 1 when a picture of h x w pixels can come from the file,
+// that is when it has no more than IMG_PIXELS_PER_BYTE pixels for every
+// byte of the file (no format here packs more than a few hundred pixels
+// into a byte); 0 for a damaged size, which is refused before any memory is
+// taken for the picture.
+constexpr uint64_t IMG_PIXELS_PER_BYTE = 4096;
+int img_size_fits_file(const char* name, int height, int width);
+int img_size_fits_bytes(uint64_t bytes, int height, int width);
+// The message for such a picture.
+extern const char* const img_damaged_text;
+
 // For the writers: removes a picture file whose writing failed, so that no
 // cut file stays behind as if it were a picture (regular files only).
 void img_remove_cut_file(const char* name);

@@ -114,4 +114,17 @@ int img_trgb_close_write()
 
 long img_trgb_write_tell() { return write_file ? file_tell(write_file) : -1; }
 
-int img_trgb_write_seek(long position) { return write_file && file_seek(write_file, position) == 0 ? 1 : 0; }
+// Only the end of a whole line that is in the file is a place to go on from.
+int img_trgb_write_seek(long position, int* lines)
+{
+    if (!write_file || write_width < 1)
+        return 0;
+    const long row = 3L * write_width;
+    const long size = file_size(write_file);
+    if (position < 12 || (position - 12) % row != 0 || position > size || file_seek(write_file, position) != 0)
+        return 0;
+    write_lines = static_cast<int>((position - 12) / row);
+    if (lines)
+        *lines = write_lines;
+    return 1;
+}

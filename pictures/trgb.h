@@ -15,4 +15,5 @@ int img_trgb_open_write(const char* name, int height, int width, int type);
 int img_trgb_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
 int img_trgb_close_write();
 long img_trgb_write_tell();
-int img_trgb_write_seek(long position);
+// Goes on behind a whole line already in the file; gives the lines before it.
+int img_trgb_write_seek(long position, int* lines = nullptr);

@@ -1,6 +1,6 @@
 // The "scrollbar" control (SBS_HORZ or SBS_VERT). Its length is split into
-// an arrow box at each end (as long as the bar is thick), the thumb (as long
-// as an arrow box) and the track between. A press on an arrow sends
+// an arrow box at each end (as long as the bar is thick, with an arrow in
+// it), the thumb (as long as an arrow box) and the track between. A press on an arrow sends
 // SB_LINEUP or SB_LINEDOWN, on the track before or after the thumb SB_PAGEUP
 // or SB_PAGEDOWN; the release then sends SB_ENDSCROLL. Dragging the thumb
 // sends SB_THUMBTRACK with the position under the mouse at each move, and on
@@ -90,6 +90,26 @@ void paint(HWND hwnd, const ScrollState& s)
     box(0, l.length, w->enabled ? CTL_WHITE : CTL_GREY, false);
     box(0, l.arrow, CTL_GREY, true);
     box(l.track1, l.length, CTL_GREY, true);
+    // An arrow in each arrow box, pointing the way it scrolls: a triangle
+    // whose rows (across the bar) grow by one pixel on each side.
+    auto arrow = [&](int a0, bool towards_start) {
+        int size = std::min(l.arrow, l.thickness);
+        int half = std::max(1, size / 4);
+        int centre_along = a0 + l.arrow / 2, centre_across = l.thickness / 2;
+        BYTE ink = w->enabled ? CTL_BLACK : CTL_DARK_GREY;
+        for (int row = 0; row <= half; row++) {
+            int along = towards_start ? centre_along - half / 2 + row : centre_along + half / 2 - row;
+            int c0 = centre_across - row, c1 = centre_across + row + 1;
+            if (l.vertical)
+                ctl_fill(w, c0, along, c1, along + 1, ink);
+            else
+                ctl_fill(w, along, c0, along + 1, c1, ink);
+        }
+    };
+    if (l.arrow >= 5) {
+        arrow(0, true);
+        arrow(l.track1, false);
+    }
     if (w->enabled && l.track1 - l.track0 >= l.arrow)
         box(l.thumb0, l.thumb0 + l.arrow, CTL_GREY, true);
 }

@@ -1,6 +1,6 @@
 // GetOpenFileNameA. On screen the dialog is a modal window of the layer: the
 // file list of the current folder (folders first, marked with a trailing
-// backslash, ".." to go up), a name field, OK and "Abbrechen". A click on a
+// "/", ".." to go up), a name field, OK and "Abbrechen". A click on a
 // list line puts its name into the field; a second click on the same folder
 // line enters it. OK with a name answers the folder joined with the name;
 // OK on a selected folder with an empty field enters the folder. Closing the
@@ -43,7 +43,7 @@ bool g_interactive = false;
 constexpr DWORD k_size_32bit = 76;  // the structure's size in the 32-bit layout programs were written for
 constexpr int k_w = 360, k_h = 300, k_row = 16;
 constexpr int k_list_x0 = 8, k_list_y0 = 8, k_list_x1 = 344, k_list_y1 = 200;
-constexpr RECT k_ok{196, 240, 266, 264}, k_cancel{274, 240, 344, 264};
+constexpr RECT k_ok{144, 240, 234, 264}, k_cancel{242, 240, 344, 264};
 
 struct Entry {
     std::string name;
@@ -170,17 +170,37 @@ void paint(HWND hwnd)
                  c.top + k_list_y0 + (sel + 1) * k_row, CTL_NAVY);
     for (int row = 0; row < rows && g_dialog->top + row < static_cast<int>(g_dialog->entries.size()); ++row) {
         const Entry& e = g_dialog->entries[static_cast<size_t>(g_dialog->top + row)];
-        std::string shown = e.folder ? e.name + "\\" : e.name;
+        std::string shown = e.folder ? e.name + "/" : e.name;
         ctl_text(hwnd, c.left + k_list_x0 + 3, c.top + k_list_y0 + row * k_row + 1, shown.c_str(),
                  row == sel ? RGB(255, 255, 255) : RGB(0, 0, 0), nullptr);
     }
-    ctl_text(hwnd, c.left + 8, c.top + 244, g_dialog->folder.c_str(), RGB(0, 0, 0), nullptr);  // under the buttons
+    // The folder, left of the buttons: a path too long for the room keeps
+    // its end (the folder's own name) behind "...".
+    std::string folder = g_dialog->folder;
+    const int room = k_ok.left - 8 - 8;
+    auto width = [&](const std::string& t) {
+        return ctl_text_width(hwnd, t.c_str(), static_cast<int>(t.size()), nullptr);
+    };
+    if (width(folder) > room) {
+        size_t cut = 0;
+        while (cut < folder.size() && width("..." + folder.substr(cut)) > room) {
+            cut++;
+            while (cut < folder.size() && (static_cast<unsigned char>(folder[cut]) & 0xC0) == 0x80)
+                cut++;  // never inside a UTF-8 character
+        }
+        folder = "..." + folder.substr(cut);
+    }
+    ctl_text(hwnd, c.left + 8, c.top + 244, folder.c_str(), RGB(0, 0, 0), nullptr);
     const char* labels[] = {"OK", "Abbrechen"};
     int i = 0;
     for (const RECT& b : {k_ok, k_cancel}) {
         ctl_fill(w, c.left + b.left, c.top + b.top, c.left + b.right, c.top + b.bottom, CTL_GREY);
         ctl_frame_3d(w, c.left + b.left, c.top + b.top, c.left + b.right, c.top + b.bottom, false);
-        ctl_text(hwnd, c.left + b.left + 6, c.top + b.top + 4, labels[i++], RGB(0, 0, 0), nullptr);
+        // The label centred in its button, whole.
+        const char* label = labels[i++];
+        int tw = ctl_text_width(hwnd, label, static_cast<int>(strlen(label)), nullptr);
+        int tx = tw > 0 ? std::max<int>(b.left + 2, b.left + (b.right - b.left - tw) / 2) : b.left + 6;
+        ctl_text(hwnd, c.left + tx, c.top + b.top + 4, label, RGB(0, 0, 0), nullptr);
     }
 }
 

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -68,6 +70,35 @@ int plat_access(const char* path, int mode)
 }
 
 int plat_remove(const char* path) { return path ? remove(plat_map_path(path).c_str()) : -1; }
+
+int plat_folder_usable(const char* path)
+{
+    if (!path || !*path)
+        return 0;
+    const std::string host = plat_map_path(path);
+    struct stat st;
+    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(host.c_str(), R_OK | W_OK | X_OK) == 0 ? 1 : 0;
+}
+
+int plat_folder_lock(const char* path)
+{
+    if (!path || !*path)
+        return -1;
+    int fd = open(plat_map_path(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void plat_folder_unlock(int handle)
+{
+    if (handle >= 0)
+        close(handle);
+}
 
 namespace {
 

@@ -50,6 +50,13 @@ int plat_mkdir(const char* path);
 // Marks a file as a program: whoever may read it may also run it. 0 on
 // success, -1 otherwise.
 int plat_set_executable(const char* path);
+// 1 when the path names a folder that may be read, written and searched.
+int plat_folder_usable(const char* path);
+// Takes an exclusive lock on a folder for as long as the program runs or
+// until plat_folder_unlock: a handle (>= 0), or -1 when another program
+// holds it or the folder cannot be opened. No file is created.
+int plat_folder_lock(const char* path);
+void plat_folder_unlock(int handle);
 
 // Environment.
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);

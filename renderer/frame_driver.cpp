@@ -311,6 +311,14 @@ static int read_resume(const std::string& name, int width, int height, ResumeSta
     return 1;
 }
 
+// Deletes a file the frame wrote or owns, but only a plain file: a device,
+// a folder or a pipe given as a picture name stays as it is.
+static void remove_own_file(const std::string& name)
+{
+    if (file_is_regular(name.c_str()))
+        file_remove(name.c_str());
+}
+
 // ---- The line loop -------------------------------------------------------------------------
 
 // What a frame that fails before its line loop leaves behind.
@@ -362,8 +370,18 @@ static int frame_resume(FrameRun* run)
             for (int y = 1; y < rs.start_line && read_ok; y++)
                 read_ok = img_read_line(rnd_frame.lines.prev[0], rnd_frame.lines.prev[1], rnd_frame.lines.prev[2]);
             img_close_read();
+            // The stored position must be the end of the line before the
+            // start line: anywhere else the picture would go on from the
+            // middle of a line, or with lines missing or doubled.
+            int lines_before = -1;
+            bool placed = false;
             if (read_ok && img_open_write(pic, ph, pw, ptype, 1)) {
-                img_write_seek(static_cast<long>(rs.position));
+                placed = rs.position <= 0x7FFFFFFFu && img_write_seek(static_cast<long>(rs.position), &lines_before) &&
+                         lines_before == rs.start_line - 1;
+                if (!placed)
+                    img_close_write();
+            }
+            if (placed) {
                 run->picture_open = true;
                 resumed = true;
                 run->continued = true;
@@ -390,9 +408,10 @@ static int frame_resume(FrameRun* run)
         }
     }
     if (!resumed) {
-        // A resume file without a readable picture to go with it is
-        // stale: the picture is rendered anew.
-        file_remove(run->resume_name.c_str());
+        // A resume file without a readable picture to go with it, or one
+        // that does not fit the picture, is stale: the picture is rendered
+        // anew.
+        remove_own_file(run->resume_name);
     }
     return 1;
 }
@@ -553,7 +572,7 @@ static int frame_finish(FrameRun* run)
         if (run->depth_file)
             fclose(run->depth_file);
         if (drop)
-            file_remove(run->pic.c_str());
+            remove_own_file(run->pic);
         return 0;
     }
     int result = 1;
@@ -570,11 +589,12 @@ static int frame_finish(FrameRun* run)
         result = 0;
     }
     if (run->continued && !stopped && result)
-        file_remove(run->resume_name.c_str());
+        remove_own_file(run->resume_name);
     if (run->output && (stopped || !result)) {
-        file_remove(run->pic.c_str());
-        if (run->depth_map)
-            file_remove(run->depth_name.c_str());
+        if (run->picture_open)
+            remove_own_file(run->pic);
+        if (run->depth_file)
+            remove_own_file(run->depth_name);
     }
     return result;
 }

@@ -8,6 +8,10 @@ apt-get install -y -q --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libjpeg-dev libfreetype-dev fonts-dejavu-core libsdl2-dev locales
 
+# A virtual display for trying the windows on a machine without one
+# (README: Trying kalto3 by hand), with tools to drive and photograph it.
+apt-get install -y -q --no-install-recommends xvfb xdotool x11-apps
+
 # Picture and animation tools the interoperability tests compare with (the
 # tests skip without them).
 apt-get install -y -q --no-install-recommends netpbm imagemagick libtiff-tools libjpeg-turbo-progs ffmpeg

@@ -191,6 +191,8 @@ void tgad_list_press(TgadListView* lv, int x, int y);
 void tgad_list_release(TgadListView* lv, int x, int y);
 void tgad_list_draw(TgadListView* lv);
 void tgad_list_free_parts(TgadListView* lv);
+// Shows the list's slider while some items do not fit its lines, else hides it.
+void tgad_list_show_slider(TgadListView* lv);
 LRESULT tgad_field_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 void tgad_text_size(TwinWindow* window, const char* text, int* width, int* height);
 void tgad_draw_pressed(TwinGadget* g, int sunk);

@@ -210,6 +210,14 @@ void tgad_make_native(TwinGadget* g)
         if (h) {
             SetScrollRange(h, SB_CTL, 0, 100, FALSE);
             SetScrollPos(h, SB_CTL, s->position, TRUE);
+            // A list's slider shows only while the list needs it.
+            for (ListNode* n = win->data->list_views; n; n = n->next) {
+                auto* lv = reinterpret_cast<TgadListView*>(n->data);
+                if (lv->slider_id == g->id) {
+                    g->native = h;
+                    tgad_list_show_slider(lv);
+                }
+            }
         }
         break;
     }
@@ -234,6 +242,7 @@ void tgad_make_native(TwinGadget* g)
             list_append(&win->data->list_views, reinterpret_cast<intptr_t>(g));
         if (TwinGadget* s = tgad_find(lv->slider_id))
             tgad_make_native(s);
+        tgad_list_show_slider(lv);
         g->native_state = 1;
         return;
     }

@@ -1,7 +1,7 @@
 // Drawing of gadgets: raised frames around buttons, cycles and list views (a
 // button or cycle is filled with the background first, so that a hatch or
 // an old text does not stay), a sunk frame for a pressed button and a toggle
-// that is on, the cross hatch over a disabled button, toggle or cycle, and
+// that is on (a check box shows a tick then), the cross hatch over a disabled button, toggle or cycle, and
 // labels in the text colour. Sizes of texts come from the window's font.
 #include <cstring>
 
@@ -28,11 +28,22 @@ void gad_fill_background(TwinWindow* win, int x0, int y0, int x1, int y1)
     tdraw_set_color(win, old);
 }
 
-void gad_fill_white(TwinWindow* win, int x0, int y0, int x1, int y1)
+// A tick inside the box: down from the left third to the lower middle,
+// then up to the upper right, two pixels thick.
+void gad_tick(TwinWindow* win, int x0, int y0, int x1, int y1)
 {
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    if (w < 8 || h < 8)
+        return;
+    const int ax = x0 + w / 4, ay = y0 + h / 2;
+    const int bx = x0 + w * 2 / 5, by = y1 - h / 4;
+    const int cx = x1 - w / 4, cy = y0 + h / 4;
     int old = tdraw_get_color(win);
-    tdraw_set_color(win, tdraw_white_color(win));
-    tdraw_fill_rect(win, x0, y0, x1, y1);
+    tdraw_set_color(win, tdraw_text_color(win));
+    for (int d = 0; d < 2; d++) {
+        tdraw_line(win, ax, ay + d, bx, by + d);
+        tdraw_line(win, bx, by + d, cx, cy + d);
+    }
     tdraw_set_color(win, old);
 }
 
@@ -65,10 +76,17 @@ void tgad_draw(TwinGadget* g)
             gad_text(win, c->items[c->choice], g->x + 4, g->y + g->h - 2, tdraw_text_color(win));
         break;
     }
-    case TGAD_TOGGLE:
+    case TGAD_TOGGLE: {
+        const int on = reinterpret_cast<TgadToggle*>(g)->state;
         gad_fill_background(win, x0, y0, x1, y1);
-        tdraw_frame_3d(win, x0, y0, x1, y1, reinterpret_cast<TgadToggle*>(g)->state);
+        tdraw_frame_3d(win, x0, y0, x1, y1, on);
+        // A check box (its label beside it, or none) shows a tick when on.
+        const bool label_inside =
+            g->label && g->label_x >= 0 && g->label_x < g->w && g->label_y > 0 && g->label_y <= g->h;
+        if (on && !label_inside)
+            gad_tick(win, x0, y0, x1, y1);
         break;
+    }
     case TGAD_LIST_VIEW:
         tdraw_frame_3d(win, x0, y0, x1, y1, 0);
         tgad_list_draw(reinterpret_cast<TgadListView*>(g));
@@ -114,19 +132,29 @@ void tgad_list_draw(TgadListView* lv)
     TwinWindow* win = lv->head.window;
     if (!win || !win->open)
         return;
+    // The title stands clear of the frame line below it: its baseline a
+    // descender's depth and a pixel above the line.
     if (lv->title)
-        gad_text(win, lv->title, lv->lines_x, lv->lines_y - 2, tdraw_text_color(win));
+        gad_text(win, lv->title, lv->lines_x, lv->lines_y - 3 - lv->char_h / 4, tdraw_text_color(win));
     tdraw_frame_3d(win, lv->lines_x - 2, lv->lines_y - 2, lv->lines_x + lv->lines_w + 1, lv->lines_y + lv->lines_h + 1,
                    1);
     gad_fill_background(win, lv->lines_x, lv->lines_y, lv->lines_x + lv->lines_w - 1, lv->lines_y + lv->lines_h - 1);
+    tgad_list_show_slider(lv);
     ListNode* n = list_nth_node(lv->items, lv->top);
     for (int line = 0; n && line < lv->visible; ++line, n = n->next) {
         auto* item = reinterpret_cast<TgadListItem*>(n->data);
         const char* text = lv->item_text ? lv->item_text(item->data) : reinterpret_cast<const char*>(item->data);
         int y = lv->lines_y + line * lv->line_h;
-        if (item->selected)
-            gad_fill_white(win, lv->lines_x, y, lv->lines_x + lv->lines_w - 1, y + lv->line_h - 1);
-        gad_text(win, text ? text : "", lv->lines_x + 2, y + lv->line_h - 2, tdraw_text_color(win));
+        // A chosen line stands out as menus and the file dialog show theirs:
+        // white text on navy over the whole line.
+        if (item->selected) {
+            int old = tdraw_get_color(win);
+            tdraw_set_color(win, tdraw_nearest_color(win, 0, 0, 128));
+            tdraw_fill_rect(win, lv->lines_x, y, lv->lines_x + lv->lines_w - 1, y + lv->line_h - 1);
+            tdraw_set_color(win, old);
+        }
+        gad_text(win, text ? text : "", lv->lines_x + 2, y + lv->line_h - 2,
+                 item->selected ? tdraw_white_color(win) : tdraw_text_color(win));
     }
     if (lv->has_buttons) {
         tdraw_frame_3d(win, lv->ok_x, lv->buttons_y, lv->ok_x + lv->buttons_w - 1, lv->buttons_y + lv->buttons_h - 1,

@@ -1,5 +1,5 @@
 // List views: a framed area of text lines with a vertical slider on the
-// right and, optionally, the buttons "OK" and "Neu" below. Each item is a
+// right (shown only while some items do not fit) and, optionally, the buttons "OK" and "Neu" below. Each item is a
 // record {selected flag, data}; the text of an item is the item text
 // function's answer for its data, or the data itself taken as a text.
 #include <cstdlib>
@@ -153,6 +153,17 @@ int tgad_list_view(TwinWindow* window, int x, int y, int w, int h, const char* t
         sl->position = 0;
     }
     return id;
+}
+
+// The slider shows only while some items do not fit the lines.
+void tgad_list_show_slider(TgadListView* lv)
+{
+    TwinGadget* s = tgad_find(lv->slider_id);
+    if (!s || !s->native)
+        return;
+    const bool needed = list_count(lv->items) > lv->visible;
+    if ((IsWindowVisible(s->native) != FALSE) != needed)
+        ShowWindow(s->native, needed ? SW_SHOW : SW_HIDE);
 }
 
 void tgad_list_free_parts(TgadListView* lv)

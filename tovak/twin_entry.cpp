@@ -71,7 +71,12 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show
         fprintf(stderr, "no main function registered (TWIN_PROGRAM_MAIN)\n");
         return 1;
     }
-    if (g_main_function(twin_argc, twin_argv) == 0 && g_error_text[0])
+    if (g_main_function(twin_argc, twin_argv) == 0 && g_error_text[0]) {
         MessageBoxA(nullptr, g_error_text, "Fehler aufgetreten", MB_ICONEXCLAMATION | MB_OK);
+        // A program that could not do its work does not end as if it had:
+        // whoever started it sees the failure in the exit status too.
+        if (twin_program.exit_code == 0)
+            return 1;
+    }
     return twin_program.exit_code;
 }

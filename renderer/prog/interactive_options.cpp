@@ -130,5 +130,6 @@ TwinWindow* rnd_ui_make_options(TwinScreen* screen, int x, int y)
     rnd_settings.width = offered[0].width;
     rnd_settings.height = offered[0].height;
     tgad_set_int(rnd_ui.depth_field, 0, 0);
+    tgad_set_slider(rnd_ui.depth_slider, 0.0f, 0);  // the thumb where the depth is
     return w;
 }

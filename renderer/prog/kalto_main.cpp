@@ -2,10 +2,14 @@
 // render job, the loops and the shutdown.
 #include "renderer/prog/kalto.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
+#include "platform/presenter.h"
 #include "platform/windows.h"
 #include "renderer/camera.h"
 #include "renderer/config.h"
@@ -117,10 +121,62 @@ void refresh_main(TwinWindow*, int, int, int, int)
         tdraw_label_set_text(rnd_status_label, nullptr);
 }
 
+// Without a display nobody sees the status line: its texts go to standard
+// error as the notices do. The line progress ("Zeile : ...") is shown at
+// most a few times a second; on a terminal it is one line that updates,
+// elsewhere every text is a line of its own.
+constexpr auto STATUS_PROGRESS_PERIOD = std::chrono::milliseconds(250);
+std::chrono::steady_clock::time_point status_last_progress{};
+bool status_line_open = false;  // a progress line on the terminal awaits its end
+
+void status_to_console(const char* text)
+{
+    const bool progress = strncmp(text, "Zeile", 5) == 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (progress) {
+        if (status_last_progress != std::chrono::steady_clock::time_point{} &&
+            now - status_last_progress < STATUS_PROGRESS_PERIOD)
+            return;
+        status_last_progress = now;
+    }
+    if (isatty(fileno(stderr))) {
+        if (progress) {
+            fprintf(stderr, "\r\033[Kkalto3: %s", text);
+            status_line_open = true;
+        } else {
+            fprintf(stderr, "%skalto3: %s\n", status_line_open ? "\r\033[K" : "", text);
+            status_line_open = false;
+        }
+    } else {
+        fprintf(stderr, "kalto3: %s\n", text);
+    }
+    fflush(stderr);
+}
+
+// The main window grows (never beyond its screen) so that a status text
+// is shown whole, not cut at its right edge.
+void fit_status_text(const char* text)
+{
+    TwinWindow* w = rnd_main_window;
+    if (!w || !text || !*text)
+        return;
+    int tw = 0, th = 0;
+    tdraw_text_size(w, text, &tw, &th);
+    int needed = twin_border(w, 2) + 10 + tw + 10 + twin_border(w, 3);
+    if (w->screen && needed > w->screen->width)
+        needed = w->screen->width;
+    if (needed > w->w)
+        twin_resize_window(w, needed, w->h);
+}
+
 void status_to_window(const char* text)
 {
-    if (rnd_status_label >= 0)
+    if (rnd_status_label >= 0) {
+        fit_status_text(text);
         tdraw_label_set_text(rnd_status_label, text);
+    }
+    if (text && *text && plat_headless())
+        status_to_console(text);
 }
 
 static_assert(RND_STATUS_SIZE == TDRAW_LABEL_TEXT, "the status text must fit the label");
@@ -162,6 +218,52 @@ void take_prefix(const char* first_argument)
     memcpy(rnd_temp_prefix, word.c_str(), word.size() + 1);
 }
 
+// The temporary directory must be a folder the renderer can work in; one
+// named without its trailing separator gets one, so the command files are
+// looked for inside it. 1, or 0 with the main error text set.
+int check_prefix()
+{
+    std::string prefix = rnd_temp_prefix;
+    if (!plat_folder_usable(prefix.c_str())) {
+        rnd_set_error("Temp-Verzeichnis %s nicht zu benutzen", prefix.c_str());
+        return 0;
+    }
+    const char last = prefix.back();
+    if (last != '/' && last != '\\')
+        prefix += prefix.find('\\') != std::string::npos && prefix.find('/') == std::string::npos ? '\\' : '/';
+    if (prefix.size() >= sizeof rnd_temp_prefix) {
+        rnd_set_error("Temp-Verzeichnis %s nicht zu benutzen", prefix.c_str());
+        return 0;
+    }
+    memcpy(rnd_temp_prefix, prefix.c_str(), prefix.size() + 1);
+    return 1;
+}
+
+// One renderer per command folder: a second one would run every script a
+// second time into the same picture and answer twice.
+int folder_lock = -1;
+
+int lock_prefix()
+{
+    folder_lock = plat_folder_lock(rnd_temp_prefix);
+    if (folder_lock < 0) {
+        rnd_set_error("Temp-Verzeichnis %s wird schon von einem anderen kalto3 bedient", rnd_temp_prefix);
+        return 0;
+    }
+    return 1;
+}
+
+// A start that fails before any window: the program entry shows the text
+// (on standard error when there is no display); on a display it also goes
+// to standard error, for whoever started the program from a shell.
+int fail_early()
+{
+    if (!plat_headless())
+        fprintf(stderr, "kalto3: %s\n", rnd_main_error);
+    twin_set_error_text(rnd_main_error);
+    return 0;
+}
+
 }  // namespace
 
 int rnd_main(int argc, char** argv)
@@ -173,6 +275,8 @@ int rnd_main(int argc, char** argv)
     if (argc > 1) {
         take_prefix(argv[1]);
         rnd_settings.remote_mode = 1;
+        if (!check_prefix() || !lock_prefix())
+            return fail_early();
     }
     ProgramDescriptor* descriptor = twin_descriptor ? twin_descriptor : &twin_program;
     int started = twin_init(descriptor);
@@ -209,6 +313,10 @@ int rnd_main(int argc, char** argv)
             rnd_set_error("%s", "kein Speicher");
         ok = ok && twin_open_window(rnd_main_window) != 0;
         ok = ok && rnd_startup_settings() && rnd_cfg_read(rnd_settings.home_dir);
+        // Start-up is over: its last step ("Config-Datei Lesen..") does not
+        // stay in the status line.
+        if (ok)
+            rnd_status("");
         // Interactively the render and options windows, opened from the menu.
         if (ok && !rnd_settings.remote_mode && !rnd_ui_create(screen)) {
             rnd_set_error("%s", "Fenster nicht zu oeffnen");
@@ -242,6 +350,8 @@ int rnd_main(int argc, char** argv)
         twin_close_screen(screen);
     treq_exit();
     twin_exit();
+    plat_folder_unlock(folder_lock);
+    folder_lock = -1;
     twin_set_error_text(rnd_main_error);
     return ok;
 }

@@ -184,6 +184,8 @@ int rnd_script_exec_line(CommandTable* table, const char* line, int* lookup_code
             cmd.second_types[i] == 'S' ? static_cast<void*>(results.text) : static_cast<void*>(&results.values[i]);
     char msg[RND_SCRIPT_MSG_SIZE] = "";
     if (!cmd.handler(args.pointers, reinterpret_cast<intptr_t>(results.pointers), argc, handler_code, msg)) {
+        if (*handler_code == RND_SCRIPT_BAD_ARGUMENT)
+            *lookup_code = 2;
         *error = msg;
         return 0;
     }

@@ -17,6 +17,10 @@ constexpr int RND_SCRIPT_COMMANDS = 20;     // entries of the renderer's table
 constexpr int RND_SCRIPT_MAX_ARGS = 10;     // a command takes at most 10 arguments
 constexpr int RND_SCRIPT_RESULT_SIZE = 50;  // a text result: 49 characters
 constexpr int RND_SCRIPT_MSG_SIZE = 512;    // a handler's message buffer
+// The error code a handler leaves for an argument of the right type but out
+// of range: the line fails as one with wrong arguments ("parameter falsch").
+constexpr int RND_SCRIPT_BAD_ARGUMENT = 2;
+constexpr int RND_SCRIPT_MAX_SIZE = 65535;  // the largest picture width or height
 
 // The renderer's command table (built by rnd_script_table_build).
 extern CommandTable* rnd_script_table;
@@ -34,8 +38,9 @@ int rnd_script_run_file(const char* name, std::string* error);
 
 // Executes one command line (without its line break). lookup_code becomes
 // 1 when the command is unknown, 2 when the arguments do not fit, else 0;
-// handler_code is the handler's error code. 1 on success with the results
-// formatted into result.
+// handler_code is the handler's error code (a handler that leaves
+// RND_SCRIPT_BAD_ARGUMENT makes lookup_code 2 as well). 1 on success with
+// the results formatted into result.
 int rnd_script_exec_line(CommandTable* table, const char* line, int* lookup_code, int* handler_code, std::string* error,
                          std::string* result);
 

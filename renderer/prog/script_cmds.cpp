@@ -77,10 +77,17 @@ int cmd_bild_typ(void** args, intptr_t results, int, int*, char* msg)
     return 1;
 }
 
-int cmd_aufloesung(void** args, intptr_t, int, int*, char*)
+// A picture is at least one pixel and at most 65535 pixels wide and high
+// (its files store both in 16 bits); other sizes are bad arguments.
+int cmd_aufloesung(void** args, intptr_t, int, int* code, char*)
 {
-    rnd_settings.width = int_arg(args, 0);
-    rnd_settings.height = int_arg(args, 1);
+    const int width = int_arg(args, 0), height = int_arg(args, 1);
+    if (width < 1 || height < 1 || width > RND_SCRIPT_MAX_SIZE || height > RND_SCRIPT_MAX_SIZE) {
+        *code = RND_SCRIPT_BAD_ARGUMENT;
+        return 0;
+    }
+    rnd_settings.width = width;
+    rnd_settings.height = height;
     return 1;
 }
 

@@ -1,10 +1,12 @@
 // libFuzzer harness: the render-script interpreter on arbitrary script
 // text, against an empty scene. Everything the commands read or write stays
-// in a scratch directory: it is the working and the home directory, and
+// in a scratch directory: it is the home directory and, while an input
+// runs, the working directory, and
 // separators and drive colons in the lines become "_", so every file name
 // is relative to it. Pictures are kept small (at most 32 x 32).
 // With FUZZ_SCRIPT_SCENE set, that scene file is copied to "s.q3" in the
 // scene folder of the scratch home for KALTO_LESE_SZENE to find.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -36,8 +38,6 @@ bool prepare()
         if (std::system(cmd.c_str()) != 0)
             return false;
     }
-    if (chdir(home.c_str()) != 0)
-        return false;
     list_pool_init();
     if (!rnd_script_table_build())
         return false;
@@ -53,6 +53,8 @@ void clamp_picture()
         rnd_settings.height = 32;
 }
 
+void run_input(const uint8_t* data, size_t size);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -60,6 +62,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool ready = prepare();
     if (!ready)
         return 0;
+    // The input runs in the scratch folder; libFuzzer's own files (the
+    // corpus, given relative or not, and the artifacts) stay where it was
+    // started.
+    const int back = open(".", O_RDONLY | O_DIRECTORY);
+    if (back < 0 || chdir(home.c_str()) != 0) {
+        if (back >= 0)
+            close(back);
+        return 0;
+    }
+    run_input(data, size);
+    if (fchdir(back) != 0)
+        std::abort();
+    close(back);
+    return 0;
+}
+
+namespace {
+
+void run_input(const uint8_t* data, size_t size)
+{
     rnd_scn_delete();
     rnd_settings.width = 16, rnd_settings.height = 16;
     rnd_settings.ray_depth = 0;
@@ -99,5 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     rnd_scn_delete();
     rnd_tex_delete_all();
-    return 0;
 }
+
+}  // namespace

@@ -131,8 +131,8 @@ TEST(JpegPicture, OnlyJfifFilesAreTakenAndDamageFailsCleanly)
     EXPECT_STREQ(img_error_text(), "Falscher Farbraum in OutputInit!");
 
     // A few hundred bytes of progressive file that claim 30000 x 30000
-    // pixels: refused by the header, without the gigabytes the library
-    // would fill with the picture's coefficients.
+    // pixels: refused as damaged by the header, without the gigabytes the
+    // library would fill with the picture's coefficients.
     std::vector<uint8_t> huge = library_jpeg(false);
     for (size_t i = 2; i + 9 < huge.size(); i += 2 + size_t(huge[i + 2] << 8 | huge[i + 3])) {
         ASSERT_EQ(huge[i], 0xFF);
@@ -147,11 +147,56 @@ TEST(JpegPicture, OnlyJfifFilesAreTakenAndDamageFailsCleanly)
     getrusage(RUSAGE_SELF, &before);
     EXPECT_EQ(img_jpeg_open_read(path.c_str(), &h, &w), 0);
     getrusage(RUSAGE_SELF, &after);
-    EXPECT_STREQ(img_error_text(), "Zu wenig Speicher für Bitmap vorhanden!");
+    EXPECT_STREQ(img_error_text(), "Fehler beim Dekodieren der JEPG-Datei!");
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kB taken";
 
     EXPECT_EQ(img_jpeg_close_write(), 0);
     EXPECT_STREQ(img_error_text(), "Keine Bild vorhanden!");
+    std::remove(path.c_str());
+}
+
+// A baseline file of a few hundred bytes whose frame header declares
+// 64003 x 4097 pixels cannot hold them: it is refused at once, before the
+// reader takes memory for the picture or spends time decoding it; a
+// 1600 x 1200 picture of one colour (as small as a JPEG gets) still reads.
+TEST(JpegPicture, DeclaredSizeTheFileCannotHoldIsRefused)
+{
+    std::string path = scratch_file("declared.jpg");
+    ASSERT_TRUE(write_picture(path, 9, smooth_picture(8, 8)));
+    std::vector<uint8_t> bytes = read_file_bytes(path);
+    bool patched = false;
+    for (size_t i = 2; i + 9 < bytes.size(); i += 2 + size_t(bytes[i + 2] << 8 | bytes[i + 3])) {
+        ASSERT_EQ(bytes[i], 0xFF);
+        if (bytes[i + 1] == 0xC0) {
+            bytes[i + 5] = 4097 >> 8, bytes[i + 6] = 4097 & 0xFF;
+            bytes[i + 7] = 64003 >> 8, bytes[i + 8] = 64003 & 0xFF;
+            patched = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(patched);
+    ASSERT_LT(bytes.size(), 1000u);
+    write_file_bytes(path, bytes);
+    int h, w, t;
+    rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(img_jpeg_open_read(path.c_str(), &h, &w), 0);
+    EXPECT_STREQ(img_error_text(), "Fehler beim Dekodieren der JEPG-Datei!");
+    EXPECT_EQ(img_open_read(path.c_str(), &h, &w, &t), 0);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB taken";
+
+    RgbPicture flat(1200, 1600);
+    std::fill(flat.r.begin(), flat.r.end(), 90);
+    std::fill(flat.g.begin(), flat.g.end(), 90);
+    std::fill(flat.b.begin(), flat.b.end(), 90);
+    ASSERT_TRUE(write_picture(path, 9, flat));
+    EXPECT_EQ(img_open_read(path.c_str(), &h, &w, &t), 1) << img_error_text();
+    img_close_read();
+    EXPECT_EQ(w, 1600);
+    EXPECT_EQ(h, 1200);
     std::remove(path.c_str());
 }
 

@@ -262,3 +262,41 @@ TEST(GreyMap, AveragesTheChannels)
     EXPECT_STREQ(error, "Fehler beim lesen des RGB-Bildes");
     std::remove(path.c_str());
 }
+
+// A picture whose header declares more pixels than its file can hold is
+// refused as damaged before anyone takes memory for it, whatever its type;
+// pictures of one colour (which pack best) of every writable type and of a
+// good size still read.
+TEST(PictureFrontEnd, DeclaredSizeTheFileCannotHoldIsRefused)
+{
+    auto be16 = [](std::vector<uint8_t>& v, int x) {
+        v.push_back(uint8_t(x >> 8));
+        v.push_back(uint8_t(x));
+    };
+    std::vector<uint8_t> kalto = {0, 'S', 0, 'H', 0, 'W'}, trgb = {'T', 'R', 'G', 'B'};
+    be16(kalto, 30000), be16(kalto, 30000), be16(kalto, 0);
+    kalto.resize(kalto.size() + 64, 0);
+    be16(trgb, 3), be16(trgb, 65535), be16(trgb, 65535), be16(trgb, 0);
+    trgb.resize(trgb.size() + 300, 0);
+    const std::string path = scratch_file("declared");
+    for (const auto& bytes : {kalto, trgb}) {
+        write_file_bytes(path, bytes);
+        int h = 0, w = 0, t = -1;
+        EXPECT_EQ(img_open_read(path.c_str(), &h, &w, &t), 0) << h << " x " << w;
+        EXPECT_STREQ(img_error_text(), img_damaged_text);
+    }
+
+    RgbPicture flat(1200, 1600);
+    std::fill(flat.r.begin(), flat.r.end(), 40);
+    std::fill(flat.g.begin(), flat.g.end(), 50);
+    std::fill(flat.b.begin(), flat.b.end(), 60);
+    for (int type : {0, 2, 3, 9, 10}) {
+        ASSERT_TRUE(write_picture(path, type, flat)) << type;
+        int h = 0, w = 0, t = -1;
+        EXPECT_EQ(img_open_read(path.c_str(), &h, &w, &t), 1) << type << ": " << img_error_text();
+        img_close_read();
+        EXPECT_EQ(h, 1200) << type;
+        EXPECT_EQ(w, 1600) << type;
+    }
+    std::remove(path.c_str());
+}

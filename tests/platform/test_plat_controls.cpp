@@ -2,6 +2,8 @@
 // with pull-downs, and the open-file dialog with scripted answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -301,6 +303,54 @@ TEST_F(PlatControls, ScrollRangeAndVerticalBar)
     EXPECT_EQ(g_notes[0].code, SB_LINEDOWN);
 }
 
+// Each arrow box holds a black triangle whose tip points the way its press
+// scrolls: its rows across the bar grow from the tip towards the track.
+TEST_F(PlatControls, ScrollBarArrowsPointTheWayTheyScroll)
+{
+    struct Case {
+        const char* what;
+        DWORD style;
+        int w, h;
+    } const cases[] = {{"vertical", SBS_VERT, 16, 100}, {"horizontal", SBS_HORZ, 120, 18}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND bar = child("scrollbar", c.style, 10, 10, c.w, c.h);
+        SetScrollRange(bar, SB_CTL, 0, 10, FALSE);
+        SetScrollPos(bar, SB_CTL, 5, TRUE);
+        plat_test_run_until_idle();
+        std::vector<BYTE> px;
+        int w = 0, h = 0;
+        ASSERT_EQ(plat_test_snapshot(bar, px, &w, &h), 1);
+        ASSERT_EQ(w, c.w);
+        ASSERT_EQ(h, c.h);
+        const bool vertical = c.style == SBS_VERT;
+        const int length = vertical ? h : w, thickness = vertical ? w : h;
+        // Black pixels across the bar at each position along it.
+        std::vector<int> across(static_cast<size_t>(length), 0);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                if (px[static_cast<size_t>(y) * w + x] == 1)
+                    across[static_cast<size_t>(vertical ? y : x)]++;
+        auto widths = [&](int from, int to) {
+            std::vector<int> v;
+            for (int a = from; a < to; a++)
+                if (across[static_cast<size_t>(a)] > 0)
+                    v.push_back(across[static_cast<size_t>(a)]);
+            return v;
+        };
+        const std::vector<int> start = widths(0, thickness), end = widths(length - thickness, length);
+        ASSERT_GE(start.size(), 2u);
+        ASSERT_GE(end.size(), 2u);
+        EXPECT_LT(start.front(), start.back()) << "tip towards the start";
+        EXPECT_GT(end.front(), end.back()) << "tip towards the end";
+        EXPECT_TRUE(std::is_sorted(start.begin(), start.end()));
+        EXPECT_TRUE(std::is_sorted(end.rbegin(), end.rend()));
+        // Nothing black between the arrow boxes (the thumb and the track).
+        EXPECT_TRUE(widths(thickness, length - thickness).empty());
+        DestroyWindow(bar);
+    }
+}
+
 class PlatMenus : public PlatControls {
 protected:
     void SetUp() override
@@ -492,12 +542,32 @@ void click_dialog(int x, int y)
     plat_test_click(p.x, p.y, 0);
 }
 
+// The dialog as it looked at a "snap" step, and where its client area lies.
+std::vector<BYTE> g_dialog_px;
+int g_dialog_w = 0, g_dialog_client_x = 0, g_dialog_client_y = 0;
+
+void snap_dialog()
+{
+    HWND d = FindWindowA("#filedlg", nullptr);
+    ASSERT_TRUE(d);
+    int h = 0;
+    ASSERT_EQ(plat_test_snapshot(d, g_dialog_px, &g_dialog_w, &h), 1);
+    POINT origin{0, 0};
+    ClientToScreen(d, &origin);
+    RECT r{};
+    GetWindowRect(d, &r);
+    g_dialog_client_x = origin.x - r.left;
+    g_dialog_client_y = origin.y - r.top;
+}
+
 int dialog_step()
 {
     if (g_step >= g_steps.size())
         return 0;
     const std::string s = g_steps[g_step++];
-    if (s == "ok")
+    if (s == "snap")
+        snap_dialog();
+    else if (s == "ok")
         click_dialog(200, 250);
     else if (s == "cancel")
         click_dialog(280, 250);
@@ -573,6 +643,62 @@ TEST_F(PlatFileDialogWindow, UpFromAFolderWithTrailingSeparator)
         ASSERT_TRUE(GetOpenFileNameA(&o)) << start;
         EXPECT_EQ(std::string(file), dir + "\\a.txt") << start;
     }
+}
+
+// The dialog shows its buttons' labels whole and inside the buttons, and
+// marks folders with a trailing "/" (a stroke rising to the right).
+TEST_F(PlatFileDialogWindow, ButtonLabelsWholeAndFoldersMarkedWithSlash)
+{
+    g_steps = {"snap", "cancel"};
+    char file[256] = "*.*";
+    EXPECT_FALSE(run(file, sizeof file));
+    ASSERT_FALSE(g_dialog_px.empty());
+    auto black = [&](int cx, int cy) {
+        size_t at = static_cast<size_t>(cy + g_dialog_client_y) * g_dialog_w + (cx + g_dialog_client_x);
+        return at < g_dialog_px.size() && g_dialog_px[at] == 1;
+    };
+    // Text pixels inside each button (client coordinates of the dialog),
+    // well clear of its frame on both sides.
+    struct Button {
+        const char* label;
+        int left, top, right, bottom;
+    } const buttons[] = {{"OK", 144, 240, 234, 264}, {"Abbrechen", 242, 240, 344, 264}};
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.label);
+        int lo = 10000, hi = -1;
+        for (int y = b.top + 2; y < b.bottom - 2; y++)
+            for (int x = b.left + 1; x < b.right - 1; x++)
+                if (black(x, y))
+                    lo = std::min(lo, x), hi = std::max(hi, x);
+        ASSERT_GE(hi, 0) << "no label";
+        EXPECT_GE(lo, b.left + 3);
+        EXPECT_LE(hi, b.right - 4);
+        // Centred within a few pixels.
+        EXPECT_LE(std::abs((lo - b.left) - (b.right - 1 - hi)), 3);
+    }
+    // The folder's name left of the buttons stays clear of them.
+    for (int y = 240; y < 264; y++)
+        for (int x = 138; x < 144; x++)
+            EXPECT_FALSE(black(x, y)) << x << ", " << y;
+    // Row 1 is "sub" and its marker: the marker is the rightmost glyph;
+    // its topmost pixel stands right of its lowest one.
+    const int row_top = 8 + 16, row_bottom = 8 + 32;
+    int right = -1;
+    for (int x = 8; x < 344; x++)
+        for (int y = row_top; y < row_bottom; y++)
+            if (black(x, y))
+                right = std::max(right, x);
+    ASSERT_GT(right, 8);
+    int top_y = 1000, top_x = 0, low_y = -1, low_x = 0;
+    for (int x = right - 5; x <= right; x++)
+        for (int y = row_top; y < row_bottom; y++)
+            if (black(x, y)) {
+                if (y < top_y)
+                    top_y = y, top_x = x;
+                if (y > low_y)
+                    low_y = y, low_x = x;
+            }
+    EXPECT_GT(top_x, low_x) << "a backslash, not a slash";
 }
 
 TEST_F(PlatFileDialogWindow, TypedNameAndCancel)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -276,17 +277,24 @@ void put_ffp_le(std::vector<uint8_t>& v, double x)
         v.push_back(static_cast<uint8_t>(w >> (8 * b)));
 }
 
-// The Kalto picture "name" with its first four lines in a colour of their
-// own and the rest from ref, and its resume file saying: go on at line 5.
-void write_half_done_picture(const std::string& name, const kit::Picture& ref)
+// The picture "name" (Kalto unless type says otherwise) with its first four
+// lines in a colour of their own and the rest from ref, and its resume file
+// saying: go on at line 5, at the byte position taken behind line
+// `position_line`, moved by `shift` bytes.
+void write_half_done_picture(const std::string& name, const kit::Picture& ref, int type = 0, int position_line = 4,
+                             long shift = 0)
 {
     std::vector<uint8_t> r(8, 200), g(8, 10), b(8, 10);
-    ASSERT_TRUE(img_open_write(name.c_str(), 8, 8, 0, 0));
-    for (int y = 0; y < 4; y++)
-        ASSERT_TRUE(img_write_line(r.data(), g.data(), b.data()));
-    long position = img_write_tell();
-    for (int y = 4; y < 8; y++)
-        img_write_line(&ref.r[y * 8], &ref.g[y * 8], &ref.b[y * 8]);
+    ASSERT_TRUE(img_open_write(name.c_str(), 8, 8, type, 0));
+    long position = 0;
+    for (int y = 0; y < 8; y++) {
+        if (y == position_line)
+            position = img_write_tell() + shift;
+        if (y < 4)
+            ASSERT_TRUE(img_write_line(r.data(), g.data(), b.data()));
+        else
+            img_write_line(&ref.r[y * 8], &ref.g[y * 8], &ref.b[y * 8]);
+    }
     img_close_write();
 
     std::vector<uint8_t> resume;
@@ -353,6 +361,114 @@ TEST(RndFrame, ResumeContinuesAtStoredLine)
     EXPECT_EQ(std::vector<uint8_t>(depth.begin(), depth.begin() + 8), header);
     remove(depth_name.c_str());
     remove(name.c_str());
+}
+
+// A resume file whose byte position is not the end of the line before its
+// start line (inside a line, behind another line, past the file) does not
+// fit the picture: it is discarded and the whole picture rendered from line
+// 1, so no picture comes out with lines missing, doubled or cut.
+TEST(RndFrame, ResumePositionThatIsNoLineEndRendersAnew)
+{
+    small_scene();
+    rnd_scn_bounds();
+    struct Case {
+        const char* what;
+        int type;
+        int position_line;
+        long shift;
+    } const cases[] = {
+        {"Kalto, inside a line", IMG_TYPE_KALTO, 4, 1}, {"Kalto, two bytes into the next line", IMG_TYPE_KALTO, 4, 2},
+        {"Kalto, behind line 3", IMG_TYPE_KALTO, 3, 0}, {"Kalto, past the end", IMG_TYPE_KALTO, 8, 4000},
+        {"IFF24, inside a line", IMG_TYPE_IFF24, 4, 3}, {"IFF24, behind line 6", IMG_TYPE_IFF24, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rnd_settings.output_type = c.type;
+        std::string name = kit::temp_name(c.type == IMG_TYPE_KALTO ? "badpos.klt" : "badpos.iff");
+        ASSERT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 1) << rnd_main_error;
+        kit::Picture ref;
+        ASSERT_TRUE(kit::read_picture(name, &ref));
+
+        write_half_done_picture(name, ref, c.type, c.position_line, c.shift);
+        ASSERT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 1) << rnd_main_error;
+        EXPECT_FALSE(exists(name + ".abbr"));
+        kit::Picture pic;
+        ASSERT_TRUE(kit::read_picture(name, &pic)) << img_error_text();
+        EXPECT_EQ(pic.height, 8);
+        EXPECT_EQ(pic.width, 8);
+        EXPECT_EQ(pic.r, ref.r);
+        EXPECT_EQ(pic.g, ref.g);
+        EXPECT_EQ(pic.b, ref.b);
+        remove(name.c_str());
+    }
+    // The same picture with a fitting position is continued (the lines
+    // before the start line are kept as they are).
+    rnd_settings.output_type = IMG_TYPE_IFF24;
+    std::string name = kit::temp_name("goodpos.iff");
+    ASSERT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 1) << rnd_main_error;
+    kit::Picture ref, pic;
+    ASSERT_TRUE(kit::read_picture(name, &ref));
+    write_half_done_picture(name, ref, IMG_TYPE_IFF24);
+    ASSERT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 1) << rnd_main_error;
+    ASSERT_TRUE(kit::read_picture(name, &pic));
+    EXPECT_EQ(pic.height, 8);
+    EXPECT_EQ(pic.at(0, 3, 0), 200);
+    EXPECT_EQ(pic.at(5, 6, 1), ref.at(5, 6, 1));
+    remove(name.c_str());
+}
+
+// A render that fails or is stopped deletes only a plain file it was
+// writing: a device node or a folder given as the picture name stays.
+TEST(RndFrame, FailedOrStoppedRenderKeepsWhatIsNoPlainFile)
+{
+    const std::string dir = kit::temp_name("keep");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // A private node standing for /dev/full: every write fails.
+    const std::string full = dir + "/full";
+    const bool have_node = mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    const std::string folder = dir + "/folder";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* what;
+        std::string name;
+        int type;
+        bool stop;
+        bool needs_node;
+    } const cases[] = {
+        {"full device, Kalto", full, IMG_TYPE_KALTO, false, true},
+        {"full device, RGB", full, IMG_TYPE_RGB, false, true},
+        {"full device, stopped", full, IMG_TYPE_KALTO, true, true},
+        {"folder, TIFF24", folder, IMG_TYPE_TIFF24, false, false},
+        {"folder, JPEG", folder, IMG_TYPE_JPEG, false, false},
+        {"folder, stopped", folder, IMG_TYPE_TIFF24, true, false},
+    };
+    for (const Case& c : cases) {
+        if (c.needs_node && !have_node)
+            continue;
+        SCOPED_TRACE(c.what);
+        small_scene();
+        rnd_scn_bounds();
+        rnd_settings.output_type = c.type;
+        rnd_frame.stop_request = 0;
+        stop_after = c.stop ? 3 : 0;
+        rnd_hooks.event_hook = count_down_pump;
+        const int result = rnd_render_frame("scene", 16, 16, c.name.c_str());
+        rnd_hooks.event_hook = nullptr;
+        if (c.stop) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(rnd_frame.stop_request, 1);
+        } else {
+            EXPECT_EQ(result, 0);
+        }
+        rnd_frame.stop_request = 0;
+        struct stat st;
+        ASSERT_EQ(stat(c.name.c_str(), &st), 0) << "deleted";
+        EXPECT_EQ(c.needs_node ? S_ISCHR(st.st_mode) : S_ISDIR(st.st_mode), true);
+    }
+    if (!have_node && geteuid() == 0)
+        ADD_FAILURE() << "no device node could be made";
+    std::filesystem::remove_all(dir);
 }
 
 namespace {

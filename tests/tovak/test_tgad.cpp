@@ -1,10 +1,12 @@
 // Gadgets: ids, placement, hit tests, buttons, toggles, cycles, slider steps,
 // entry fields typed into, number texts, list views.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/tovak/tovak_fixture.h"
+#include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 
 namespace {
@@ -545,6 +547,111 @@ TEST_F(TgadLook, ToggleSinksAndDisabledButtonIsHatched)
     EXPECT_EQ(count_unlike(104, 84, 155, 95, inside), 0);  // the hatch goes again
 }
 
+// A check box (label beside it) shows a tick in the text colour when on and
+// an empty face when off; the sunk bevel alone is not all it shows.
+TEST_F(TgadLook, CheckBoxShowsATickWhenOn)
+{
+    int t = tgad_toggle(win, 60, 40, 20, 20, "Schatten", TGAD_LABEL_RIGHT, nullptr, 0, nullptr, nullptr);
+    tgad_redraw_all(win);
+    const BYTE face = at(70, 50);
+    EXPECT_EQ(count_unlike(63, 43, 76, 56, face), 0);  // off: an empty face
+    tgad_toggle_on(t, 0);
+    const BYTE ink = static_cast<BYTE>(tdraw_text_color(win));
+    int marked = 0;
+    for (int y = 43; y <= 56; y++)
+        for (int x = 63; x <= 76; x++)
+            marked += at(x, y) == ink;
+    EXPECT_GT(marked, 12) << "no tick";
+    tgad_toggle_off(t, 0);
+    EXPECT_EQ(count_unlike(63, 43, 76, 56, face), 0);  // the tick goes again
+}
+
+// The thumb of a slider stands where its value is: at the left end for
+// the minimum, at the right end for the maximum, in between in proportion;
+// a new slider (range 0 to 20, the ray-depth slider's) set to 0 shows it.
+TEST_F(TgadLook, SliderThumbStandsAtItsValue)
+{
+    const int sx = 40, sy = 60, sw = 200, sh = 16;
+    int id = tgad_hslider(win, sx, sy, sw, sh, nullptr, 0, 0.0f, 20.0f, 0, nullptr, nullptr, nullptr);
+    tgad_realize(id);
+    plat_test_run_until_idle();
+    // The thumb is the grey run on the white track between the arrow boxes
+    // (as long as the bar is thick), on the bar's middle row.
+    auto thumb_start = [&]() {
+        std::vector<BYTE> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(plat_test_snapshot(g(id)->native, px, &w, &h));
+        for (int x = h; x < w - h; x++)
+            if (px[static_cast<size_t>(h / 2) * w + x] != 2)
+                return x;
+        return -1;
+    };
+    const int room = sw - 3 * sh;  // where the thumb's start may go
+    struct Case {
+        float value;
+        int expect;  // thumb start, pixels from the bar's left end
+    } const cases[] = {{0.0f, sh}, {20.0f, sh + room}, {6.0f, sh + room * 6 / 20}, {10.0f, sh + room / 2}};
+    for (const Case& c : cases) {
+        tgad_set_slider(id, c.value, 0);
+        plat_test_run_until_idle();
+        EXPECT_NEAR(thumb_start(), c.expect, 2) << "value " << c.value;
+    }
+}
+
+// A list view marks its chosen lines, shows its slider only while some
+// items do not fit, and keeps its title clear of the frame line under it.
+TEST_F(TgadLook, ListMarksChoiceFitsWithoutSliderAndTitleClearOfFrame)
+{
+    static const char* const few_names[] = {"Kugel", "Würfel", "Kegel"};
+    ListNode* few = nullptr;
+    for (const char* n : few_names)
+        list_append(&few, reinterpret_cast<intptr_t>(n));
+    int id = tgad_list_view(win, 20, 20, 200, 180, "Körper", few, 0, 0, nullptr, nullptr);
+    ASSERT_GT(id, 0);
+    tgad_realize(id);
+    plat_test_run_until_idle();
+    auto* lv = reinterpret_cast<TgadListView*>(g(id));
+    ASSERT_GE(lv->visible, 3);
+    TwinGadget* slider = g(lv->slider_id);
+    ASSERT_TRUE(slider->native);
+    EXPECT_FALSE(IsWindowVisible(slider->native)) << "a slider although every item fits";
+    const BYTE back = at(slider->x + slider->w / 2, slider->y + slider->h / 2);
+    EXPECT_EQ(count_unlike(slider->x, slider->y, slider->x + slider->w - 1, slider->y + slider->h - 1, back), 0);
+
+    // The chosen line stands out from the others over its whole width.
+    const int line_y = lv->lines_y + lv->line_h, right = lv->lines_x + lv->lines_w - 1;
+    const BYTE plain = at(right - 1, lv->lines_y + 2 * lv->line_h + lv->line_h / 2);
+    EXPECT_EQ(at(right - 1, line_y + lv->line_h / 2), plain);
+    click(lv->lines_x + 5, line_y + lv->line_h / 2);
+    EXPECT_NE(at(right - 1, line_y + lv->line_h / 2), plain) << "no highlight";
+    EXPECT_EQ(at(right - 1, line_y + lv->line_h / 2), static_cast<BYTE>(tdraw_nearest_color(win, 0, 0, 128)));
+    EXPECT_NE(at(lv->lines_x + 1, line_y + 1), plain);
+    EXPECT_EQ(at(right - 1, lv->lines_y + 2 * lv->line_h + lv->line_h / 2), plain);
+
+    // The title's pixels (text colour) stay at least one pixel above the
+    // frame line under it.
+    const BYTE ink = static_cast<BYTE>(tdraw_text_color(win));
+    int tw = 0, th = 0;
+    tgad_text_size(win, "Körper", &tw, &th);
+    int lowest = -1;
+    for (int y = lv->head.y + 2; y <= lv->lines_y - 2; y++)
+        for (int x = lv->lines_x; x < lv->lines_x + tw; x++)
+            if (at(x, y) == ink && y < lv->lines_y - 2)
+                lowest = std::max(lowest, y);
+    ASSERT_GT(lowest, 0) << "no title";
+    EXPECT_LE(lowest, lv->lines_y - 4);
+
+    // More items than lines: the slider is there.
+    static const char* const many_names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
+    ListNode* many = nullptr;
+    for (const char* n : many_names)
+        list_append(&many, reinterpret_cast<intptr_t>(n));
+    ASSERT_EQ(tgad_list_set_items(id, many), 1);
+    EXPECT_TRUE(IsWindowVisible(slider->native));
+    list_free(many);
+    list_free(few);
+}
+
 }  // namespace
 
 #include "platform/testing_controls.h"
@@ -566,7 +673,7 @@ uint32_t indices_checksum(const std::vector<BYTE>& px)
 }
 
 // A window with every gadget kind and a menu bar, saved as a picture file a
-// person can open (QVL3_SNAPSHOT_DIR, else the temporary folder), and checked
+// person can open (QVL3_SNAPSHOT_DIR, else the test's build folder), and checked
 // against the picture it must show.
 TEST_F(TgadLook, EveryKindWithMenuBarSnapshot)
 {
@@ -607,12 +714,12 @@ TEST_F(TgadLook, EveryKindWithMenuBarSnapshot)
     tgad_toggle_on(ids[1], 0);
     plat_test_run_until_idle();
     const char* dir = getenv("QVL3_SNAPSHOT_DIR");
-    std::string path = std::string(dir ? dir : "/tmp") + "/qvl3_gadgets.ppm";
+    std::string path = std::string(dir ? dir : QVL3_TEST_OUTPUT) + "/qvl3_gadgets.ppm";
     EXPECT_EQ(plat_test_write_ppm(path.c_str(), nullptr), 1);
     // The desktop (system palette: 0 grey, 1 black, 2 white, 6 navy): the
     // fixture's empty window "Fenster" inactive at the left; "Alle Gadgets"
     // active at (520, 60) with the menu bar "Datei  Hilfe", the button "Los",
-    // the toggle "An" sunk, the cycle "Farbe" at "rot", the slider "Wert"
+    // the toggle "An" sunk with its tick, the cycle "Farbe" at "rot", the slider "Wert"
     // and the vertical slider at 0, the fields "Haus" (with the caret), "0"
     // and "2.5", and the list view "Liste" showing eins, zwei, drei with its
     // buttons OK and Neu. Drawn in DejaVu Sans through FreeType's monochrome
@@ -624,7 +731,7 @@ TEST_F(TgadLook, EveryKindWithMenuBarSnapshot)
     ASSERT_EQ(dw, 1024);
     ASSERT_EQ(dh, 768);
     auto desk_at = [&](int x, int y) { return desk[static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)]; };
-    EXPECT_EQ(indices_checksum(desk), 0x8721FAE5u);
+    EXPECT_EQ(indices_checksum(desk), 0xA6EADDDAu);
     EXPECT_EQ(desk_at(528, 85), 1);   // the "D" of "Datei" in the menu bar's text row
     EXPECT_EQ(desk_at(524, 85), 0);   // on the grey bar
     EXPECT_EQ(desk_at(541, 130), 2);  // button "Los": light top and left edge,
@@ -643,12 +750,12 @@ TEST_F(TgadLook, EveryKindWithMenuBarSnapshot)
     plat_test_click(p.x, p.y, 0);
     plat_test_run_until_idle();
     EXPECT_EQ(plat_test_menu_open_levels(), 2);
-    path = std::string(dir ? dir : "/tmp") + "/qvl3_menus.ppm";
+    path = std::string(dir ? dir : QVL3_TEST_OUTPUT) + "/qvl3_menus.ppm";
     EXPECT_EQ(plat_test_write_ppm(path.c_str(), nullptr), 1);
     // The same desktop with "Datei" open over the gadgets: "Laden", and
     // "Zuletzt" in navy with its sub-menu "haus.obj" beside it.
     ASSERT_EQ(plat_test_snapshot(nullptr, desk, &dw, &dh), 1);
-    EXPECT_EQ(indices_checksum(desk), 0x51EE83F1u);
+    EXPECT_EQ(indices_checksum(desk), 0x85AC80D9u);
     EXPECT_EQ(desk_at(521, 100), 2);  // the pull-down's light left edge
     EXPECT_EQ(desk_at(530, 120), 6);  // "Zuletzt" chosen
     EXPECT_EQ(desk_at(624, 125), 1);  // the "h" of "haus.obj"

@@ -85,7 +85,7 @@ TEST(TovakEntry, WinMainShowsErrorTextOnlyWhenMainFails)
         int exit_code;
         size_t boxes;
     } cases[] = {
-        {0, "Initialisierungs Fehler #1", -1, 0, 1},
+        {0, "Initialisierungs Fehler #1", -1, 1, 1},  // a failure ends with a non-zero status
         {1, "stored but not shown", -1, 0, 0},
         {0, "", 7, 7, 0},  // the exit code is the quit's parameter
     };

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,13 +199,17 @@ protected:
         }
         fs::remove_all(fs::path(home).parent_path().parent_path());
     }
-    bool start(bool with_home = true)
+    bool start(bool with_home = true) { return spawn(&pid, tmp, tmp + "stderr.txt", with_home); }
+    // Starts kalto3 with one argument (as the modeler does), its standard
+    // error into err, in the folder cwd (the test's own when empty).
+    bool spawn(pid_t* child, const std::string& argument, const std::string& err, bool with_home = true,
+               const std::string& cwd = "")
     {
-        std::string err = tmp + "stderr.txt";
-        std::string cmd = std::string("exec ") + (with_home ? "env QVL3=" + home : std::string("env -u QVL3")) +
-                          " QVL3_HEADLESS=1 '" + KALTO3_EXE + "' " + tmp + " 2>" + err;
+        std::string cmd = (cwd.empty() ? std::string() : "cd '" + cwd + "' && ") + "exec " +
+                          (with_home ? "env QVL3=" + home : std::string("env -u QVL3")) + " QVL3_HEADLESS=1 '" +
+                          KALTO3_EXE + "' " + argument + " 2>" + err;
         const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
-        return posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
+        return posix_spawn(child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
     }
     void send(const std::string& script)
     {
@@ -227,13 +233,14 @@ protected:
         return "";
     }
     // Waits for the program to end; its exit status, or -1 after the time-out.
-    int ended(int seconds = 10)
+    int ended(int seconds = 10) { return wait_end(&pid, seconds); }
+    static int wait_end(pid_t* child, int seconds)
     {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < until) {
             int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
+            if (waitpid(*child, &status, WNOHANG) == *child) {
+                *child = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -314,6 +321,19 @@ TEST_F(Kalto3Program, RendersASceneUnderRemoteControl)
     EXPECT_LT(lit, w * h / 2);
     EXPECT_EQ(lit_border, 0);
 
+    // Without a display the status line's texts go to standard error as
+    // plain lines: the commands, the line progress (a few times a second at
+    // most, not once a picture line) and the time taken.
+    const std::string err = slurp(tmp + "stderr.txt");
+    EXPECT_NE(err.find("kalto3: KALTO_BERECHNE_BILD\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("kalto3: Rechenzeit:  0 Stunden, 0 Minuten, "), std::string::npos) << err;
+    size_t progress = 0;
+    for (size_t at = err.find("kalto3: Zeile : "); at != std::string::npos; at = err.find("kalto3: Zeile : ", at + 1))
+        progress++;
+    EXPECT_GE(progress, 1u) << err;
+    EXPECT_LE(progress, 3u) << err;
+    EXPECT_EQ(err.find('\r'), std::string::npos);
+
     send("KALTO_FERTIG\n");
     EXPECT_EQ(answer(), "OK\n\n");
     EXPECT_EQ(ended(), 0);
@@ -381,7 +401,9 @@ TEST_F(Kalto3Program, SignalBeforeTheFirstScriptEndsTheProgram)
 TEST_F(Kalto3Program, MissingHomeVariableStopsTheStart)
 {
     ASSERT_TRUE(start(false));
-    EXPECT_NE(ended(), -1);
+    const int status = ended();
+    EXPECT_NE(status, -1);
+    EXPECT_NE(status, 0) << "a failed start ends with a non-zero status";
     EXPECT_NE(slurp(tmp + "stderr.txt").find("QVL3 nicht gesetzt"), std::string::npos);
     EXPECT_FALSE(fs::exists(tmp + "bergeb.sem"));
 }
@@ -390,10 +412,140 @@ TEST_F(Kalto3Program, MissingConfigurationStopsTheStart)
 {
     fs::remove(home + "qvl3.cfg");
     ASSERT_TRUE(start());
-    EXPECT_NE(ended(), -1);
+    const int status = ended();
+    EXPECT_NE(status, -1);
+    EXPECT_NE(status, 0) << "a failed start ends with a non-zero status";
     EXPECT_NE(slurp(tmp + "stderr.txt").find("Konfig-Datei " + home + "qvl3.cfg nicht da"), std::string::npos)
         << slurp(tmp + "stderr.txt");
     EXPECT_FALSE(fs::exists(tmp + "bergeb.sem"));
+}
+
+// An argument that names no folder the renderer can work in ends the start
+// at once with a message and a non-zero status; no command file is written
+// beside it or in the current folder.
+TEST_F(Kalto3Program, ArgumentThatIsNoUsableFolderEndsTheStart)
+{
+    const std::string cwd = tmp + "cwd/";
+    fs::create_directories(cwd);
+    put(tmp + "datei", "keine Mappe");
+    const std::string cases[] = {"/does/not/exist/", "/does/not/exist", "--help", tmp + "datei", tmp + "datei/"};
+    for (const std::string& argument : cases) {
+        SCOPED_TRACE(argument);
+        pid_t child = -1;
+        const std::string err = tmp + "err.txt";
+        ASSERT_TRUE(spawn(&child, argument, err, true, cwd));
+        const int status = wait_end(&child, 10);
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        EXPECT_NE(status, -1) << "still running";
+        EXPECT_NE(status, 0);
+        EXPECT_NE(slurp(err).find("Temp-Verzeichnis " + argument + " nicht zu benutzen"), std::string::npos)
+            << slurp(err);
+        EXPECT_TRUE(fs::is_empty(cwd));
+        for (const auto& entry : fs::directory_iterator(tmp))
+            EXPECT_EQ(entry.path().filename().string().find("bergeb"), std::string::npos) << entry.path();
+    }
+}
+
+// A folder named without its trailing separator is the folder: the command
+// files are looked for inside it and the answers written there.
+TEST_F(Kalto3Program, FolderWithoutTrailingSeparatorIsServed)
+{
+    const std::string folder = tmp.substr(0, tmp.size() - 1);
+    ASSERT_TRUE(spawn(&pid, folder, home + "stderr.txt"));
+    send("KALTO_HUHU\n");
+    EXPECT_EQ(answer(), "OK\n\n") << slurp(home + "stderr.txt");
+    EXPECT_FALSE(fs::exists(folder + "bergeb.txt"));
+    send("KALTO_FERTIG\n");
+    EXPECT_EQ(answer(), "OK\n\n");
+    EXPECT_EQ(ended(), 0);
+}
+
+// A second renderer on a folder that one already serves says so and ends;
+// the first one goes on answering alone, and once it has ended the folder
+// can be served again.
+TEST_F(Kalto3Program, SecondRendererOnOneFolderEnds)
+{
+    ASSERT_TRUE(start());
+    send("KALTO_HUHU\n");
+    ASSERT_EQ(answer(), "OK\n\n");
+    pid_t second = -1;
+    const std::string err = home + "second.txt";
+    ASSERT_TRUE(spawn(&second, tmp, err));
+    const int status = wait_end(&second, 10);
+    if (second > 0) {
+        kill(second, SIGKILL);
+        waitpid(second, nullptr, 0);
+    }
+    EXPECT_NE(status, -1) << "the second renderer still runs";
+    EXPECT_NE(status, 0);
+    EXPECT_NE(slurp(err).find("schon von einem anderen kalto3 bedient"), std::string::npos) << slurp(err);
+
+    send("KALTO_HUHU\n");
+    EXPECT_EQ(answer(), "OK\n\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(fs::exists(tmp + "bergeb.sem")) << "a second answer";
+    send("KALTO_FERTIG\n");
+    EXPECT_EQ(answer(), "OK\n\n");
+    EXPECT_EQ(ended(), 0);
+
+    ASSERT_TRUE(start());
+    send("KALTO_FERTIG\n");
+    EXPECT_EQ(answer(), "OK\n\n");
+    EXPECT_EQ(ended(), 0);
+}
+
+// Through the command files, as the modeler sends them: a picture that
+// cannot be written is answered "ERROR" (never "OK") and what stands at its
+// name stays when it is no plain file (a private device node standing for
+// /dev/full, an empty folder); sizes no picture can have are bad arguments.
+TEST_F(Kalto3Program, BrokenPicturesAreErrorsAndKeepWhatIsNoPlainFile)
+{
+    TestFrame f, cam;
+    cam.origin = {0.5f, 5, 0.5f};
+    SceneBytes scene = scene_file({dre2("Wand", f, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {0, 1, 2, 1, 3, 2},
+                                        {0, 0}, {}, 0xFFFFFFFFu, {0}),
+                                   rka2(cam, 30.0f)});
+    ASSERT_TRUE(scene.write(tmp + "tmp.q3"));
+    const std::string full = tmp + "full", folder = tmp + "leer";
+    const bool have_node = mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    if (!have_node && geteuid() == 0)
+        ADD_FAILURE() << "no device node could be made";
+    fs::create_directories(folder);
+    struct Case {
+        std::string picture, type, size;
+        std::string answer_start;
+        bool needs_node;
+    } const cases[] = {
+        {full, "KALTO", "32 24", "ERROR\nFehler beim Schreiben von ", true},
+        {folder, "TIFF24", "32 24", "ERROR\n", false},
+        {folder, "JPEG", "32 24", "ERROR\n", false},
+        {tmp + "bild.rgb", "RGB", "0 0", "ERROR\nparameter falsch : KALTO_AUFLOESUNG 0 0\n", false},
+        {tmp + "bild.rgb", "RGB", "- +", "ERROR\nparameter falsch : KALTO_AUFLOESUNG - +\n", false},
+    };
+    for (const Case& c : cases) {
+        if (c.needs_node && !have_node)
+            continue;
+        SCOPED_TRACE(c.type + " " + c.picture + " " + c.size);
+        ASSERT_TRUE(start());
+        send("KALTO_LESE_SZENE " + tmp + "tmp.q3\nKALTO_BILD_NAME " + c.picture + "\nKALTO_BILD_TYP " + c.type +
+             "\nKALTO_AUFLOESUNG " + c.size + "\nKALTO_RAYTRACE_TIEFE 1\nKALTO_BERECHNE_BILD\n");
+        const std::string got = answer(60);
+        EXPECT_EQ(got.rfind(c.answer_start, 0), 0u) << got;
+        EXPECT_NE(ended(), -1);
+        struct stat st;
+        if (c.picture != tmp + "bild.rgb") {
+            ASSERT_EQ(stat(c.picture.c_str(), &st), 0) << "deleted";
+        }
+        if (c.needs_node) {
+            EXPECT_TRUE(S_ISCHR(st.st_mode));
+        } else if (c.picture == folder) {
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+        }
+        EXPECT_FALSE(fs::exists(tmp + "bild.rgb"));
+    }
 }
 
 }  // namespace

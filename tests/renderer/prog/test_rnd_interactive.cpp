@@ -151,7 +151,14 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
         EXPECT_EQ(label->window, rnd_main_window);
         EXPECT_EQ(label->x, twin_border(rnd_main_window, 2) + 10);
         EXPECT_EQ(label->y, rnd_main_window->h - twin_border(rnd_main_window, 1) - 10);
-        EXPECT_STREQ(label->text, "Config-Datei Lesen..");
+        // Start-up's last step does not stay in the status line.
+        EXPECT_STREQ(label->text, "");
+        // The depth slider's thumb stands at the depth in use, 0 (its
+        // left end), as the field beside it says.
+        const auto* slider = reinterpret_cast<TgadSlider*>(tgad_find(rnd_ui.depth_slider));
+        EXPECT_EQ(slider->value_x, 0.0f);
+        EXPECT_EQ(slider->position, 0);
+        EXPECT_EQ(reinterpret_cast<TgadField*>(tgad_find(rnd_ui.depth_field))->int_value, 0);
     });
     // "Rechnen": "Render" and "Render-Optionen" open the two windows.
     choose_menu(1, 0);
@@ -230,6 +237,10 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
         EXPECT_EQ(t, IMG_TYPE_RGB);
         EXPECT_EQ(notices_with("Rechenzeit: "), 1);
         EXPECT_EQ(std::string(tdraw_labels[rnd_status_label]->text).rfind("Rechenzeit: ", 0), 0u);
+        // The main window is wide enough for the whole text.
+        int tw = 0, th = 0;
+        tdraw_text_size(rnd_main_window, tdraw_labels[rnd_status_label]->text, &tw, &th);
+        EXPECT_LE(tdraw_labels[rnd_status_label]->x + tw, rnd_main_window->w - twin_border(rnd_main_window, 3));
         EXPECT_TRUE(tgad_find(rnd_ui.start_button)->enabled);
         EXPECT_TRUE(tgad_find(rnd_ui.depth_slider)->enabled);
         // A second render stopped while it runs: both abort flags are set and

@@ -37,16 +37,12 @@ namespace {
 
 // ---- Reading -------------------------------------------------------------------
 
+// The importer's table holds the texts by code for the scene reader's codes
+// too; a failure that left no code reads as a lack of memory.
 void import_failed(int code)
 {
-    switch (code) {
-    case 1: app_notice("Fehler im File"); break;
-    case 3: app_notice("unbekannter Datei-Typ"); break;
-    case 4: app_notice("Datei nicht gefunden"); break;
-    case 5: app_notice("Quarvel 2 Material-Datei nicht gefunden"); break;
-    case 6: app_notice("In Quarvel 2-Datei stimmt Körperstruktur nicht"); break;
-    default: app_notice("Kein Speicher"); break;
-    }
+    const char* text = imp_status_text(code);
+    app_notice(text ? text : imp_status_text(IMP_ERR_CREATE));
 }
 
 void read_file(intptr_t what)

@@ -326,10 +326,19 @@ int view_set_camera_frame(int id, const Vec3* eye, const Vec3* x, const Vec3* y,
     vec_sub(&e, &corner);
     Vec3 n;
     vec_cross(z, x, &n);
+    // The camera looks along -Y. The cameras of the scene carry frames in
+    // which X x Y = -Z, where Z x X points along -Y and every point in front
+    // of the eye would land behind it: the three planes then turn round
+    // together, which keeps the screen parameters (their ratios) and puts
+    // the points in front on the negative side of the depth plane.
+    const double turn = vec_dot(&n, y) < 0.0 ? -1.0 : 1.0;
+    vec_scale(&n, turn);
     set_plane(v->depth_plane, n, *eye);
     vec_cross(z, &e, &n);
+    vec_scale(&n, turn);
     set_plane(v->horizontal_plane, n, *eye);
     vec_cross(x, &e, &n);
+    vec_scale(&n, turn);
     set_plane(v->vertical_plane, n, *eye);
     bump(v);
     v->valid = 1;

@@ -2,6 +2,9 @@
 // segment batches, grids, circles and curve previews.
 #include <numeric>
 
+#include "objects/classes.h"
+#include "objects/geo_objekt.h"
+#include "objects/register.h"
 #include "views_fixture.h"
 
 namespace {
@@ -209,6 +212,65 @@ TEST_F(ViewsTest, CirclePointsNeedTwoAndStayWithinTwoHundred)
     EXPECT_EQ(xs[2], 40);
     EXPECT_EQ(xs[4], 60);
     EXPECT_EQ(plot_circle_points(77, 50, 40, 20, 5, xs, ys), 0);
+}
+
+// Previews and single points of an object: a curve needs two samples, a
+// box or path is drawn only where all its corners are projected.
+TEST_F(ViewsTest, CurvePreviewsBoxesAndPointsOfAnObject)
+{
+    objects_reset();  // the service tables too
+    views_install_services();
+    spy_install();
+    obj_class_init();
+    geo_class_init();
+    GEO_OBJEKT* o = GEO(obj_create(CLS_GEO_OBJEKT));
+    ASSERT_NE(o, nullptr);
+    const Vec3 pts[3] = {{0, 0, 0}, {1, 0, 2}, {2, 0, 0}};
+    for (const Vec3& p : pts)
+        geo_set_point(o, geo_add_point(o), &p);
+    int v = make_view(3, 0, 0, 99, 99);
+    const Vec3 ref = {-1, 0, -1};
+    view_set_parallel(v, &ref, 4.0f);
+    const int32_t control[3] = {0, 1, 2};
+    const struct {
+        int n, result, drawn;
+    } previews[] = {{-3, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 1, 2}, {9, 1, 9}, {5000, 1, PLOT_GRID_POINTS}};
+    for (auto c : previews) {
+        spy.polyline_lengths.clear();
+        EXPECT_EQ(plot_curve_preview(o, control, 3, c.n, v), c.result) << c.n;
+        int drawn = 0;
+        for (int n : spy.polyline_lengths)
+            drawn += n;
+        EXPECT_EQ(drawn, c.drawn) << c.n;
+    }
+    const int32_t bad[2] = {0, 7};
+    EXPECT_EQ(plot_curve_preview(o, bad, 2, 5, v), 0);
+
+    // The box of two corners: twelve lines in the given pen, the pen back.
+    spy.pen = 4;
+    spy.lines = 0;
+    const Vec3 a = {0, 0, 0}, b = {1, 1, 1};
+    EXPECT_EQ(plot_box_in_view(o, &a, &b, 9, v), 1);
+    EXPECT_EQ(spy.lines, 12);
+    EXPECT_EQ(spy.pen, 4);
+    // The axis-parallel path between two points: one polyline of four.
+    spy.polyline_lengths.clear();
+    EXPECT_EQ(plot_line_in_view(&a, &b, v), 1);
+    EXPECT_EQ(spy.polyline_lengths, std::vector<int>{4});
+    // A single point: a pixel, or the callback with its screen position.
+    static int marked_x, marked_y;
+    const Vec3 centre = {1, 0, 1};
+    EXPECT_EQ(plot_point_in_view(&centre, v,
+                                 [](TwinWindow*, int x, int y) {
+                                     marked_x = x, marked_y = y;
+                                     return 1;
+                                 }),
+              1);
+    EXPECT_EQ(marked_x, 50);
+    EXPECT_EQ(marked_y, 50);
+    EXPECT_EQ(plot_point_in_view(&centre, 99, nullptr), 0);
+    obj_delete(&o->obj);
+    obj_classes_reset();
 }
 
 }  // namespace

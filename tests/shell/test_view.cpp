@@ -104,7 +104,8 @@ TEST_F(ViewsTest, ARectangleUnderOnePixelOrARatioNotAboveZeroLeavesTheViewAsItWa
 
 TEST_F(ViewsTest, AligningBumpsTheParallelViewsOnly)
 {
-    objects_reset();
+    objects_reset();  // the service tables too
+    views_install_services();
     obj_class_init();
     geo_class_init();
     GEO_OBJEKT* o = GEO(obj_create(CLS_GEO_OBJEKT));

@@ -82,6 +82,10 @@ TEST_F(ViewsWindow, FourViewsShowTheSphereWhereTheProjectionPutsIt)
         twin_set_palette_entry(win, base + k, 60 + 6 * k, 60 + 6 * k, 60 + 6 * k);
     plot_ramp_base = base;
     plot_ramp_count = 32;
+    HDC dc = GetDC(win->data->hwnd);
+    SelectPalette(dc, screen->display.palette, FALSE);
+    RealizePalette(dc);
+    ReleaseDC(win->data->hwnd, dc);
 
     GEO_OBJEKT* sphere = GEO(obj_create(CLS_DREI_OBJEKT));
     ASSERT_NE(sphere, nullptr);
@@ -127,11 +131,7 @@ TEST_F(ViewsWindow, FourViewsShowTheSphereWhereTheProjectionPutsIt)
     }
     plat_test_run_until_idle();
 
-    // The desktop as a picture, in the colours of the screen's palette.
-    HDC dc = GetDC(win->data->hwnd);
-    SelectPalette(dc, screen->display.palette, FALSE);
-    RealizePalette(dc);
-    ReleaseDC(win->data->hwnd, dc);
+    // The desktop as a picture.
     const std::filesystem::path out = std::filesystem::temp_directory_path() / "qvl3_views_window.bmp";
     ASSERT_EQ(plat_test_write_bmp(out.string().c_str(), nullptr), 1);
     EXPECT_GT(std::filesystem::file_size(out), 100000u);

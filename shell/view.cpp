@@ -57,6 +57,19 @@ void recompute_scales(ShellView* v)
     v->head.scale = v->scale_x;
 }
 
+// Truncation to a screen coordinate. A point far outside the view (or just
+// in front of the eye) is kept at a distance that every drawing routine
+// clips away, instead of overflowing the integer.
+int32_t screen(float v)
+{
+    constexpr float limit = 1 << 28;
+    if (!(v > -limit))
+        return -(1 << 28);
+    if (v > limit)
+        return 1 << 28;
+    return static_cast<int32_t>(v);
+}
+
 float plane_value(const float* plane, const Vec3& p)
 {
     return plane[1] * p.x + plane[2] * p.y + plane[3] * p.z + plane[0];
@@ -80,20 +93,20 @@ int project_one(const ShellView* v, const Vec3& p, int32_t* sx, int32_t* sy)
             return 0;
         float u = plane_value(v->horizontal_plane, p) / d * v->camera_scale_x;
         float w = -(plane_value(v->vertical_plane, p) / d * v->camera_scale_y);
-        *sx = x0 + v->x_offset + static_cast<int32_t>(u);
-        *sy = y1 - static_cast<int32_t>(w);
+        *sx = x0 + v->x_offset + screen(u);
+        *sy = y1 - screen(w);
         return 1;
     }
     const float dx = (p.x - v->reference.x) * v->scale_x, dy = (p.y - v->reference.y) * v->scale_x;
     const float hz = (p.z - v->reference.z) * v->scale_y, hy = (p.y - v->reference.y) * v->scale_y;
     const int32_t off = v->x_offset;
     switch (v->head.type) {
-    case 0: *sx = x0 + off + static_cast<int32_t>(dy), *sy = y1 - static_cast<int32_t>(hz); break;
-    case 1: *sx = x1 - static_cast<int32_t>(dy) - off, *sy = y1 - static_cast<int32_t>(hz); break;
-    case 2: *sx = x1 - static_cast<int32_t>(dx) - off, *sy = y1 - static_cast<int32_t>(hz); break;
-    case 3: *sx = x0 + off + static_cast<int32_t>(dx), *sy = y1 - static_cast<int32_t>(hz); break;
-    case 4: *sx = x1 - static_cast<int32_t>(dx) - off, *sy = y0 + static_cast<int32_t>(hy); break;
-    case 5: *sx = x0 + off + static_cast<int32_t>(dx), *sy = y0 + static_cast<int32_t>(hy); break;
+    case 0: *sx = x0 + off + screen(dy), *sy = y1 - screen(hz); break;
+    case 1: *sx = x1 - screen(dy) - off, *sy = y1 - screen(hz); break;
+    case 2: *sx = x1 - screen(dx) - off, *sy = y1 - screen(hz); break;
+    case 3: *sx = x0 + off + screen(dx), *sy = y1 - screen(hz); break;
+    case 4: *sx = x1 - screen(dx) - off, *sy = y0 + screen(hy); break;
+    case 5: *sx = x0 + off + screen(dx), *sy = y0 + screen(hy); break;
     default: return 0;
     }
     return 1;

@@ -155,6 +155,13 @@ TEST_F(ViewsTest, ParallelProjectionOfEachType)
     }
     int x, y;
     EXPECT_EQ(view_project_object(&p, 0, &x, &y), 0);
+    // A point far away stays a far screen position, clipped by every drawing.
+    int far_view = make_view(3, 0, 0, 199, 99);
+    view_set_parallel(far_view, &ref, 0.001f);
+    const Vec3 far = {1e30f, 0, -1e30f};
+    ASSERT_EQ(view_project_object(&far, far_view, &x, &y), 1);
+    EXPECT_EQ(x, 1 << 28);
+    EXPECT_EQ(y, 100 + (1 << 28));
     EXPECT_EQ(view_project_object(&p, 42, &x, &y), 0);
 }
 

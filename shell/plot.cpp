@@ -74,8 +74,8 @@ struct TriangleBatches {
         const int32_t* y = vp->sy;
         if (x[a] == PTS_NOT_PROJECTED || x[b] == PTS_NOT_PROJECTED || x[c] == PTS_NOT_PROJECTED)
             return true;
-        int64_t o =
-            static_cast<int64_t>(x[b] - x[a]) * (y[c] - y[a]) - static_cast<int64_t>(y[b] - y[a]) * (x[c] - x[a]);
+        const int64_t ax = x[a], ay = y[a];
+        const int64_t o = (x[b] - ax) * (y[c] - ay) - (y[b] - ay) * (x[c] - ax);
         int32_t* slot;
         if (mode == 1 && o <= 0)
             return true;

@@ -266,33 +266,50 @@ int graph_value_to_y(const GraphMapping* g, double v)
     return g->y1 - static_cast<int>(trunc_d((v - g->vy0) * (g->y1 - g->y0) / (g->vy1 - g->vy0) + 0.5));
 }
 
-int graph_ticks_horizontal(double lo, double hi, int room, int fixed, double* step, GraphTicks* out)
+namespace {
+
+// The spacing loop of both axes over the range r = hi - lo: decide answers 2
+// to double the step, 1 to halve it and 0 to keep it; the labels are measured
+// in every pass (horizontal) or once at the end (vertical).
+template <typename Decide>
+int spacing(double lo, double hi, double r, int fixed, double* step, GraphTicks* out, bool measure_each, Decide decide)
 {
-    const double r = hi - lo;
-    if (r == 0.0 || !std::isfinite(r) || (fixed && !(*step != 0.0)))
-        return no_ticks(out);
     const double sign = r > 0 ? 1.0 : -1.0;
     const double bias = (r > 0 && lo > 0) ? 1.0 : ((r <= 0 && lo < 0) ? -1.0 : 0.0);
     GraphTicks t{};
     t.step = fixed ? std::fabs(*step) : graph_pow10[graph_decade(std::fabs(r)) + 10];
     for (int pass = 1; pass <= 64; pass++) {
         place(t, lo, hi, bias);
-        measure(t, &t.label_width, &t.decimals);
+        if (measure_each)
+            measure(t, &t.label_width, &t.decimals);
         if (fixed)
             break;
-        const long need = static_cast<long>(t.label_width + 1) * t.count;
-        if (need > room) {
-            t.step *= 2;
-        } else if (2 * need > room || pass >= 6) {
+        const int d = decide(t, pass);
+        if (d == 0)
             break;
-        } else {
-            t.step /= 2;
-        }
+        t.step = d == 2 ? t.step * 2 : t.step / 2;
     }
+    if (!measure_each)
+        measure(t, &t.label_width, &t.decimals);
     t.step *= sign;
     *step = t.step;
     *out = t;
     return 1;
+}
+
+}  // namespace
+
+int graph_ticks_horizontal(double lo, double hi, int room, int fixed, double* step, GraphTicks* out)
+{
+    const double r = hi - lo;
+    if (r == 0.0 || !std::isfinite(r) || (fixed && !(*step != 0.0)))
+        return no_ticks(out);
+    return spacing(lo, hi, r, fixed, step, out, true, [room](const GraphTicks& t, int pass) {
+        const long need = static_cast<long>(t.label_width + 1) * t.count;
+        if (need > room)
+            return 2;
+        return (2 * need > room || pass >= 6) ? 0 : 1;
+    });
 }
 
 int graph_ticks_vertical(double lo, double hi, int lines, int fixed, double* step, GraphTicks* out)
@@ -302,27 +319,11 @@ int graph_ticks_vertical(double lo, double hi, int lines, int fixed, double* ste
         return no_ticks(out);
     if (r == 0.0)
         r = 0.00001;
-    const double sign = r > 0 ? 1.0 : -1.0;
-    const double bias = (r > 0 && lo > 0) ? 1.0 : ((r <= 0 && lo < 0) ? -1.0 : 0.0);
-    GraphTicks t{};
-    t.step = fixed ? std::fabs(*step) : graph_pow10[graph_decade(std::fabs(r)) + 10];
-    for (int pass = 1; pass <= 64; pass++) {
-        place(t, lo, hi, bias);
-        if (fixed)
-            break;
-        if (t.count > lines) {
-            t.step *= 2;
-        } else if (3 * t.count >= lines || pass >= 6) {
-            break;
-        } else {
-            t.step /= 2;
-        }
-    }
-    measure(t, &t.label_width, &t.decimals);
-    t.step *= sign;
-    *step = t.step;
-    *out = t;
-    return 1;
+    return spacing(lo, hi, r, fixed, step, out, false, [lines](const GraphTicks& t, int pass) {
+        if (t.count > lines)
+            return 2;
+        return (3 * t.count >= lines || pass >= 6) ? 0 : 1;
+    });
 }
 
 void graph_draw_x_axis(TwinWindow* win, double lo, double hi, int x0, int x1, int y, int h, int label_colour,

@@ -460,43 +460,11 @@ char* bez_info_text(QVL_OBJEKT* o)
 
 // ---- Geometric messages ------------------------------------------------------------------
 
-// Row and column polylines through the projected points, broken at points
-// that are not projected; stops when input waits.
+// Row and column polylines through the projected points (the shell's grid
+// plot): broken at points that are not projected; stops when input waits.
 int plot_grid(const PointSet* set, int lines, const int32_t* lengths, const int32_t* indices, int view)
 {
-    int32_t *sx = nullptr, *sy = nullptr;
-    if (!pts_get_view_arrays(set, view, &sx, &sy))
-        return 0;
-    ViewRecord* vr = svc_view_find(view);
-    TwinWindow* win = vr ? vr->window : nullptr;
-    int32_t xs[4 * BEZ_NET_MAX * 16], ys[4 * BEZ_NET_MAX * 16];
-    const int room = static_cast<int>(sizeof xs / sizeof xs[0]);
-    int k = 0;
-    for (int l = 0; l < lines; l++) {
-        if (svc_twin_poll_interrupt())
-            return 1;
-        int n = 0;
-        for (int e = 0; e < lengths[l]; e++) {
-            int i = indices[k + e];
-            if (i < 0 || i >= set->count || sx[i] == PTS_NOT_PROJECTED) {
-                if (n > 1)
-                    svc_tdraw_polyline(win, n, xs, ys);
-                n = 0;
-                continue;
-            }
-            if (n == room) {
-                // A full buffer: draw it and go on from its last point.
-                svc_tdraw_polyline(win, n, xs, ys);
-                xs[0] = xs[n - 1], ys[0] = ys[n - 1];
-                n = 1;
-            }
-            xs[n] = sx[i], ys[n] = sy[i], n++;
-        }
-        if (n > 1)
-            svc_tdraw_polyline(win, n, xs, ys);
-        k += lengths[l];
-    }
-    return 1;
+    return svc_plot_grid_lines(set, lines, lengths, indices, view);
 }
 
 int bez_draw(GEO_OBJEKT* g, int view)

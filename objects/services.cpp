@@ -47,6 +47,13 @@ void wire_corners(WireModel*, const Vec3*, const Vec3*) {}
 void wire_move(WireModel*, const Vec3*) {}
 void wire_turn(WireModel*, double, const Vec3*, int, int) {}
 int wire_view(WireModel*, int) { return 0; }
+int wire_no_alloc(WireModel*, int, int, int, const intptr_t*, const char*) { return 1; }
+int wire_no_point(WireModel*, int, const Vec3*) { return 0; }
+int wire_no_edge(WireModel*, int, int, int) { return 0; }
+int wire_no_tag(WireModel*, int, int, const char*) { return 0; }
+int wire_no_rings(WireModel*, double, int) { return 1; }
+int wire_no_grid(WireModel*, int, int) { return 1; }
+int no_grid_lines(const PointSet*, int, const int32_t*, const int32_t*, int) { return 1; }
 int call_at_once(DeferredFn fn, intptr_t arg)
 {
     if (fn)
@@ -128,6 +135,13 @@ const ShellServices shell_defaults = {
     .wire_rotate_in_plane = wire_turn,
     .wire_draw_in_view = wire_view,
     .wire_refresh_projection = wire_view,
+    .wire_alloc = wire_no_alloc,
+    .wire_set_point = wire_no_point,
+    .wire_set_edge = wire_no_edge,
+    .wire_set_tag = wire_no_tag,
+    .wire_make_three_rings = wire_no_rings,
+    .wire_make_grid_2d = wire_no_grid,
+    .plot_grid_lines = no_grid_lines,
     .gui_defer_call = call_at_once,
     .progress_open = no_progress_open,
     .progress_set = no_progress_set,
@@ -187,6 +201,30 @@ void no_group(QVL_OBJEKT*, int) {}
 int answer_no(const char*) { return 0; }
 int cancel_values(const char*, int, const char* const*, int32_t*) { return 0; }
 void no_notice(const char*) {}
+// The batch calls go through the single-line calls, so that a test that
+// watches those sees every line.
+void segments_one_by_one(TwinWindow* win, int n, const int32_t* from, const int32_t* to, const int32_t* x,
+                         const int32_t* y)
+{
+    for (int k = 0; k < n; k++)
+        tovak_svc.tdraw_line(win, x[from[k]], y[from[k]], x[to[k]], y[to[k]]);
+}
+void triangles_one_by_one(TwinWindow* win, int n, const int32_t* triples, const int32_t* x, const int32_t* y)
+{
+    for (int k = 0; k < n; k++) {
+        const int32_t* t = &triples[3 * k];
+        const int32_t xs[4] = {x[t[0]], x[t[1]], x[t[2]], x[t[0]]};
+        const int32_t ys[4] = {y[t[0]], y[t[1]], y[t[2]], y[t[0]]};
+        tovak_svc.tdraw_polyline(win, 4, xs, ys);
+    }
+}
+void polylines_one_by_one(TwinWindow* win, int count, int, const int32_t* counts, const int32_t* x, const int32_t* y)
+{
+    for (int k = 0, at = 0; k < count; at += counts[k], k++)
+        tovak_svc.tdraw_polyline(win, counts[k], x + at, y + at);
+}
+void no_rgb_row(TwinWindow*, int, int, int, const uint8_t*, const uint8_t*, const uint8_t*) {}
+int depth_8(TwinWindow*) { return 8; }
 
 const TovakServices tovak_defaults = {
     .twin_poll_interrupt = no_interrupt,
@@ -204,6 +242,12 @@ const TovakServices tovak_defaults = {
     .tdraw_set_line_style = set_no_line_style,
     .tdraw_line_dashed = no_pen,
     .tdraw_line_solid = no_pen,
+    .tdraw_segments_indexed = segments_one_by_one,
+    .tdraw_triangles_indexed = triangles_one_by_one,
+    .tdraw_polylines = polylines_one_by_one,
+    .tdraw_text_color = no_color,
+    .tdraw_put_rgb_row = no_rgb_row,
+    .display_depth = depth_8,
     .obj_window_close = no_window,
     .obj_window_refresh = no_refresh,
     .drei_window_groups_changed = no_drei_window,

@@ -124,6 +124,24 @@ struct ShellServices {
     void (*wire_rotate_in_plane)(WireModel* w, double angle, const Vec3* centre, int i, int j);
     int (*wire_draw_in_view)(WireModel* w, int view);
     int (*wire_refresh_projection)(WireModel* w, int view);
+    // Sizes a model for n points, e edges and t tags with four style values
+    // (null: white, text colour, 0, 0) and a name; the point set keeps its
+    // matrix and projection records. 1, or 0 when memory runs out. Default:
+    // nothing is sized (1).
+    int (*wire_alloc)(WireModel* w, int points, int edges, int tags, const intptr_t* style, const char* name);
+    // Point i, edge i (from, to) and tag i (a copy of text at a point); 0 for
+    // an index out of range. Defaults: 0.
+    int (*wire_set_point)(WireModel* w, int i, const Vec3* p);
+    int (*wire_set_edge)(WireModel* w, int i, int from, int to);
+    int (*wire_set_tag)(WireModel* w, int i, int point, const char* text);
+    // Shapes: three closed rings of n points (x-y, x-z and y-z planes) and an
+    // nx x ny grid with its row and column lines. Defaults: nothing built (1).
+    int (*wire_make_three_rings)(WireModel* w, double radius, int n);
+    int (*wire_make_grid_2d)(WireModel* w, int nx, int ny);
+    // Row polylines of a point grid: row l runs through lengths[l] indices
+    // of the index array, broken at points that are not projected. Default:
+    // nothing drawn (1).
+    int (*plot_grid_lines)(const PointSet* set, int rows, const int32_t* lengths, const int32_t* indices, int view);
     // Deferred calls: queues fn(arg) to run after the current event; 1, or 0
     // when it cannot be queued. Default: the call runs at once.
     int (*gui_defer_call)(DeferredFn fn, intptr_t arg);
@@ -193,6 +211,22 @@ struct TovakServices {
     void (*tdraw_set_line_style)(TwinWindow* win, int style);
     void (*tdraw_line_dashed)(TwinWindow* win);
     void (*tdraw_line_solid)(TwinWindow* win);
+    // Batches of the plotters: segments as index pairs into the screen
+    // arrays, triangle outlines as index triples, several polylines one after
+    // the other (counts[k] points each, total in all). Defaults: one
+    // tdraw_line per segment, one closed tdraw_polyline per triangle and one
+    // tdraw_polyline per polyline.
+    void (*tdraw_segments_indexed)(TwinWindow* win, int n, const int32_t* from, const int32_t* to, const int32_t* x,
+                                   const int32_t* y);
+    void (*tdraw_triangles_indexed)(TwinWindow* win, int n, const int32_t* triples, const int32_t* x, const int32_t* y);
+    void (*tdraw_polylines)(TwinWindow* win, int count, int total, const int32_t* counts, const int32_t* x,
+                            const int32_t* y);
+    int (*tdraw_text_color)(TwinWindow* win);  // default 0
+    // One row of pixels from x0 to x1 in their own red, green and blue values.
+    void (*tdraw_put_rgb_row)(TwinWindow* win, int x0, int y, int x1, const uint8_t* r, const uint8_t* g,
+                              const uint8_t* b);
+    // Bits per pixel of the window's display (default 8).
+    int (*display_depth)(TwinWindow* win);
 
     // The object windows. Without the editors library no object has a window,
     // so each of these does nothing (and answers 0).
@@ -354,6 +388,25 @@ inline void svc_wire_rotate_in_plane(WireModel* w, double angle, const Vec3* cen
 }
 inline int svc_wire_draw_in_view(WireModel* w, int view) { return shell_svc.wire_draw_in_view(w, view); }
 inline int svc_wire_refresh_projection(WireModel* w, int view) { return shell_svc.wire_refresh_projection(w, view); }
+inline int svc_wire_alloc(WireModel* w, int points, int edges, int tags, const intptr_t* style, const char* name)
+{
+    return shell_svc.wire_alloc(w, points, edges, tags, style, name);
+}
+inline int svc_wire_set_point(WireModel* w, int i, const Vec3* p) { return shell_svc.wire_set_point(w, i, p); }
+inline int svc_wire_set_edge(WireModel* w, int i, int from, int to) { return shell_svc.wire_set_edge(w, i, from, to); }
+inline int svc_wire_set_tag(WireModel* w, int i, int point, const char* text)
+{
+    return shell_svc.wire_set_tag(w, i, point, text);
+}
+inline int svc_wire_make_three_rings(WireModel* w, double radius, int n)
+{
+    return shell_svc.wire_make_three_rings(w, radius, n);
+}
+inline int svc_wire_make_grid_2d(WireModel* w, int nx, int ny) { return shell_svc.wire_make_grid_2d(w, nx, ny); }
+inline int svc_plot_grid_lines(const PointSet* set, int rows, const int32_t* lengths, const int32_t* indices, int view)
+{
+    return shell_svc.plot_grid_lines(set, rows, lengths, indices, view);
+}
 inline int svc_gui_defer_call(DeferredFn fn, intptr_t arg) { return shell_svc.gui_defer_call(fn, arg); }
 inline void svc_progress_open(const char* title) { shell_svc.progress_open(title); }
 inline void svc_progress_set(float fraction) { shell_svc.progress_set(fraction); }
@@ -401,6 +454,28 @@ inline void svc_tdraw_mark_listed_points(TwinWindow* win, const ListNode* list, 
 {
     tovak_svc.tdraw_mark_listed_points(win, list, index, x, y);
 }
+inline void svc_tdraw_segments_indexed(TwinWindow* win, int n, const int32_t* from, const int32_t* to, const int32_t* x,
+                                       const int32_t* y)
+{
+    tovak_svc.tdraw_segments_indexed(win, n, from, to, x, y);
+}
+inline void svc_tdraw_triangles_indexed(TwinWindow* win, int n, const int32_t* triples, const int32_t* x,
+                                        const int32_t* y)
+{
+    tovak_svc.tdraw_triangles_indexed(win, n, triples, x, y);
+}
+inline void svc_tdraw_polylines(TwinWindow* win, int count, int total, const int32_t* counts, const int32_t* x,
+                                const int32_t* y)
+{
+    tovak_svc.tdraw_polylines(win, count, total, counts, x, y);
+}
+inline int svc_tdraw_text_color(TwinWindow* win) { return tovak_svc.tdraw_text_color(win); }
+inline void svc_tdraw_put_rgb_row(TwinWindow* win, int x0, int y, int x1, const uint8_t* r, const uint8_t* g,
+                                  const uint8_t* b)
+{
+    tovak_svc.tdraw_put_rgb_row(win, x0, y, x1, r, g, b);
+}
+inline int svc_display_depth(TwinWindow* win) { return tovak_svc.display_depth(win); }
 inline void svc_obj_window_close(QVL_OBJEKT* o) { tovak_svc.obj_window_close(o); }
 inline int svc_obj_window_refresh(TwinWindow* win) { return tovak_svc.obj_window_refresh(win); }
 inline void svc_drei_window_groups_changed(DREI_OBJEKT* d) { tovak_svc.drei_window_groups_changed(d); }

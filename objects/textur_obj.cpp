@@ -135,22 +135,7 @@ void build_grid(TEXTUR_OBJ* t)
 }
 
 // A grid of nc x nr points with its row and column lines.
-int size_grid(TEXTUR_OBJ* t)
-{
-    int nc = t->grid_cols, nr = t->grid_rows;
-    if (!wsym_size(&t->grid, nc * nr, (nc - 1) * nr + nc * (nr - 1), 0))
-        return 0;
-    int e = 0;
-    for (int j = 0; j < nr; j++)
-        for (int i = 0; i < nc; i++) {
-            int k = j * nc + i;
-            if (i + 1 < nc)
-                wsym_set_edge(&t->grid, e++, k, k + 1);
-            if (j + 1 < nr)
-                wsym_set_edge(&t->grid, e++, k, k + nc);
-        }
-    return 1;
-}
+int size_grid(TEXTUR_OBJ* t) { return wsym_make_grid(&t->grid, t->grid_cols, t->grid_rows); }
 
 void shown_again(TEXTUR_OBJ* t)
 {

@@ -8,6 +8,7 @@
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"
 #include "shell/ui_services.h"
+#include "shell/view.h"
 
 ShellOps shell_ops;
 
@@ -30,6 +31,11 @@ void defer_notice(const char* text) { gui_defer_message(text); }
 int dnd_started()
 {
     dnd_init();
+    return 1;
+}
+int views_started()
+{
+    view_init();
     return 1;
 }
 // Image bars need no set-up; at their exit the deferred calls still queued go.
@@ -66,7 +72,7 @@ int no_window_cmap(TwinWindow*, const char*, char* msg)
 }
 
 const ShellOps ops_defaults = {
-    .install_views = nothing,
+    .install_views = views_install_services,
     .gui_max_text_width = gui_max_text_width,
     .gui_popup_choice = gui_popup_choice,
     .gui_defer_message = defer_notice,
@@ -94,8 +100,8 @@ const ShellOps ops_defaults = {
     .dm_set_title = nothing,
     .dm_relayout = nothing,
     .dm_toggle_window = no_toggle,
-    .view_registry_init = ok,
-    .view_registry_free = nothing,
+    .view_registry_init = views_started,
+    .view_registry_free = view_free_all,
     .icw_engine_init = ok,
     .icw_engine_exit = nothing,
     .managers_create = managers_made,

@@ -409,8 +409,9 @@ TEST_F(BezierTest, DrawsNetAndMeshAsRowAndColumnLines)
     pts_find_view_proj(&bez->points, 3)->sx[5] = PTS_NOT_PROJECTED;
     polylines = 0;
     geo_draw(bez, 3);
-    // Row 1 keeps only 6-7 as a line, column 1 (1, 5, 9) none at all.
-    EXPECT_EQ(polylines, 4 + 3 - 1);
+    // Row 1 keeps only 6-7 as a line; column 1 (1, 5, 9) has no line, only
+    // its lone last point 9, drawn as a point (a polyline of it twice).
+    EXPECT_EQ(polylines, 4 + 3 - 1 + 1);
     EXPECT_EQ(geo_remove_view(bez, 3), 1);
     EXPECT_EQ(pts_find_view_proj(&BEZ(bez)->surface, 3), nullptr);
 }

@@ -16,6 +16,7 @@
 #include "objects/pkl.h"
 #include "objects/register.h"
 #include "objects/services.h"
+#include "shell/wire.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         objects_reset();
+        wire_install_services();
         obj_class_init();
         geo_class_init();
         mat_class_init();

@@ -11,6 +11,7 @@
 #include "objects/pkl.h"
 #include "objects/register.h"
 #include "objects/services.h"
+#include "shell/wire.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ protected:
     void SetUp() override
     {
         objects_reset();
+        wire_install_services();
         obj_class_init();
         geo_class_init();
         licht_class_init();

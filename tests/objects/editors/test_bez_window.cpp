@@ -256,6 +256,12 @@ TEST_F(BezWindow, MeshUnderTheNetIsDashedAndTheStyleComesBack)
     drawn_view.window = main_window;
     shell_svc.view_find = find_drawn;
     tovak_svc.tdraw_polyline = note_style;
+    // The grid's batches of polylines, one polyline at a time.
+    tovak_svc.tdraw_polylines = [](TwinWindow* win, int count, int, const int32_t* counts, const int32_t* x,
+                                   const int32_t* y) {
+        for (int k = 0, at = 0; k < count; at += counts[k], k++)
+            tovak_svc.tdraw_polyline(win, counts[k], x + at, y + at);
+    };
     GEO_OBJEKT* b = GEO(obj_create(CLS_BEZIER));
     ASSERT_EQ(bez_build_flat(b, 1.0f, 1.0f, 2, 2, nullptr), 1);
     ASSERT_EQ(bez_resize_net(b, 2, 2), 1);

@@ -2,8 +2,9 @@
 // elsewhere or later: the views, the Display-Manager, the managers, help,
 // window layouts, the edit mode and creation panels, the render link,
 // sequences, job records, the player and the picture conversions. The small
-// interface services (deferred calls, choice list, drag-and-drop) are the
-// shell's own (shell/ui_services.h); their slots hold them from the start.
+// interface services (deferred calls, choice list, drag-and-drop), help
+// (shell/help.h) and window layouts (shell/layout.h) are the shell's own;
+// their slots hold them from the start.
 //
 // Every slot always holds a function: until its provider installs its own,
 // a slot is a neutral default (nothing shown, nothing opened, help reports

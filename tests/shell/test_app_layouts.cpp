@@ -53,6 +53,9 @@ TEST_F(App, SavedLayoutIsAppliedAtTheNextStart)
         EXPECT_EQ(app.main_window->y, 90);
         EXPECT_TRUE(app.main_window->open);
     });
+    // Lesen appends the layouts of a file to the held ones.
+    choose_menu(1, 0, 5, [&] { plat_test_filedlg_answer(file.c_str()); });
+    step([] { EXPECT_EQ(shell_ops.layout_count(), 2); });
     end_with_ende();
     EXPECT_EQ(run(), 1);
 }

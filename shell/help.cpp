@@ -618,6 +618,9 @@ int help_show(TwinWindow* window, const char* topic)
     for (ListNode* n = help_windows; n; n = n->next) {
         auto* hw = reinterpret_cast<HelpWindow*>(n->data);
         if (hw->name[0] && !strcmp(hw->name, topic)) {
+            // A layout may have closed it.
+            if (!hw->win->open)
+                twin_open_window(hw->win);
             twin_to_front(hw->win);
             return 1;
         }

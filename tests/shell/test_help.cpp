@@ -166,6 +166,9 @@ TEST_F(Help, OneWindowPerTopicAndTheCacheFreedWithItsLastWindow)
     HelpWindow* other = show("OHNE");
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(help_show(parent, "HELP"), 1);  // in front, not a second one
+    twin_close_window(first->win);            // as a layout closes it
+    EXPECT_EQ(help_show(parent, "HELP"), 1);
+    EXPECT_TRUE(first->win->open);
     EXPECT_EQ(list_count(help_windows), 2);
     ASSERT_EQ(list_count(help_files), 1);
     EXPECT_EQ(reinterpret_cast<HelpFile*>(help_files->data)->use_count, 2);

@@ -7,6 +7,8 @@
 #include "tovak/tdraw.h"
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"
+#include "shell/help.h"
+#include "shell/layout.h"
 #include "shell/ui_services.h"
 #include "shell/view.h"
 
@@ -147,7 +149,14 @@ const ShellOps ops_defaults = {
 
 }  // namespace
 
-void shell_ops_reset(void) { shell_ops = ops_defaults; }
+// Help and window layouts are the shell's own: their slots hold them from the
+// start.
+void shell_ops_reset(void)
+{
+    shell_ops = ops_defaults;
+    help_install();
+    layout_install();
+}
 
 // The table starts filled: a program that never resets it still calls
 // functions.

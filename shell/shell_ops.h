@@ -1,10 +1,10 @@
 // The operations the shell calls in parts of the modeler that are built
-// elsewhere or later: the Display-Manager, the managers, help,
-// window layouts, the edit mode and creation panels, the render link,
-// sequences, job records, the player and the picture conversions. The small
-// interface services (deferred calls, choice list, drag-and-drop) and the
-// views (shell/ui_services.h, shell/view.h) are the shell's own; their slots
-// hold them from the start.
+// elsewhere or later: the Display-Manager, the managers, the edit mode and
+// creation panels, the render link, sequences, job records, the player and
+// the picture conversions. The small interface services (deferred calls,
+// choice list, drag-and-drop), the views, help and window layouts
+// (shell/ui_services.h, shell/view.h, shell/help.h, shell/layout.h) are the
+// shell's own; their slots hold them from the start.
 //
 // Every slot always holds a function: until its provider installs its own,
 // a slot is a neutral default (nothing shown, nothing opened, help reports

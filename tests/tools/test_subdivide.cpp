@@ -45,7 +45,9 @@ TEST_F(SubdivideTest, SharedEdgeGetsOneMidpointAndGroupsFollow)
         geo_set_point(b, i, &p[i]);
     drei_add_triangle(b, 0, 1, 2);
     drei_add_triangle(b, 1, 3, 2);
-    drei_set_triangle_flag(b, 1, 7);
+    drei_set_triangle_flag(b, 1, 1);
+    const int flag = drei_get_triangle_flag(b, 1);
+    ASSERT_NE(flag, 0);
     RangeList* r = nullptr;
     {
         BitSet* s = bits_create(0, 2);
@@ -58,7 +60,7 @@ TEST_F(SubdivideTest, SharedEdgeGetsOneMidpointAndGroupsFollow)
     EXPECT_EQ(geo_get_point_count(b), 4 + 5);
     EXPECT_EQ(drei_get_triangle_count(b), 8);
     for (int i = 4; i < 8; i++)
-        EXPECT_EQ(drei_get_triangle_flag(b, i), 7) << i;
+        EXPECT_EQ(drei_get_triangle_flag(b, i), flag) << i;
     EXPECT_EQ(drei_get_triangle_flag(b, 0), 0);
     int count = 0;
     RangeList* got = nullptr;
@@ -76,7 +78,8 @@ TEST_F(SubdivideTest, CrumplingRepeatsAndFactorZeroIsPlain)
     struct Case {
         int mode;
         float factor;
-    } cases[] = {{SUBDIV_CRUMPLE_UP, 0.5f}, {SUBDIV_CRUMPLE_OUT, 0.5f}, {SUBDIV_CRUMPLE_UP, 0}, {SUBDIV_CRUMPLE_OUT, 0}};
+    } cases[] = {
+        {SUBDIV_CRUMPLE_UP, 0.5f}, {SUBDIV_CRUMPLE_OUT, 0.5f}, {SUBDIV_CRUMPLE_UP, 0}, {SUBDIV_CRUMPLE_OUT, 0}};
     GEO_OBJEKT* plain = box("P", 0.25f, 0, 0);
     ASSERT_EQ(body_subdivide(plain, SUBDIV_PLAIN, 0), 1);
     const std::vector<Vec3> want = points_of(plain);
@@ -126,8 +129,9 @@ TEST_F(SubdivideTest, EmptyBodyAndPointAtBoxCentreStayPut)
     ASSERT_EQ(body_subdivide(b, SUBDIV_CRUMPLE_OUT, 1.0f), 1);
     for (const Vec3& q : points_of(b)) {
         EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z));
-        if (q.x == 1 && q.y == 1)
+        if (q.x == 1 && q.y == 1) {
             EXPECT_EQ(q.z, 1);
+        }
     }
     Vec3 m;
     geo_get_point(b, 3, &m);

@@ -8,6 +8,7 @@
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"
 #include "shell/ui_services.h"
+#include "tools/text3d.h"
 
 ShellOps shell_ops;
 
@@ -47,7 +48,7 @@ int dm_not_set_up(TwinWindow*, QVL_OBJEKT*, int) { return 0; }
 int managers_made(TwinWindow*, TwinWindow*) { return 1; }
 void no_manager_shown(int, TwinWindow*) {}
 void no_toggle(int, int) {}
-int no_text3d(GEO_OBJEKT*, const char*) { return 0; }
+int ask_text3d(GEO_OBJEKT* body, const char* font_file) { return text3d_build(font_file, nullptr, body); }
 int no_render(ListNode*) { return 0; }
 int no_picture(const char*, char* msg)
 {
@@ -116,7 +117,7 @@ const ShellOps ops_defaults = {
     .body_window_close = nothing,
     .prim_open_requester = none_int,
     .prim_close_all = nothing,
-    .text3d_build = no_text3d,
+    .text3d_build = ask_text3d,
     .line_generator_open = none_int,
     .line_generators_close = nothing,
     .polygon_generator_open = none,

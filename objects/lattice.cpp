@@ -417,7 +417,7 @@ int lat_fit_to_objects(GEO_OBJEKT* g, GEO_OBJEKT* object)
         geo_point_to_object(f, &d);
         d = Vec3{d.x - o.x, d.y - o.y, d.z - o.z};
     }
-    geo_move_by(g, &d);
+    geo_set_position(g, &d);  // translates the frame by d
     Vec3 mn, mx;
     geo_subtree_bounds(object, &mn, &mx);
     geo_box_corners_inverse(g, &mn, &mx);

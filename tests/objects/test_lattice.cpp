@@ -67,8 +67,15 @@ TEST_F(LatticeTest, BoundBoxFollowsRaisedUpperControlPoints)
 {
     GEO_OBJEKT* l = lattice();
     GEO_OBJEKT* b = box_points({0, 0, 0}, {1, 1, 1});
+    Vec3 away{5, -2, 1};
+    geo_set_position(b, &away);
     ASSERT_EQ(lat_build(l, 1, 1, 1), 1);
     ASSERT_EQ(lat_fit_to_objects(l, b), 1);
+    // The lattice sits on the object's origin, its corners on the box.
+    Vec3 lo = world(l, 0), hi = world(l, 7);
+    EXPECT_NEAR(lo.x, 5, 1e-5);
+    EXPECT_NEAR(lo.y, -2, 1e-5);
+    EXPECT_NEAR(hi.z, 2, 1e-5);
     char msg[200] = "";
     ASSERT_EQ(geo_bind_object(l, b, msg), 1) << msg;
     EXPECT_EQ(lat_has_bound_objects(l), 1);

@@ -35,7 +35,7 @@ constexpr uint32_t FREE = 0xFFFFFFFFu;
 constexpr uint16_t KEPT = 0x8000;
 constexpr int POOL_BLOCK = 1000;
 // Child records beyond this count end the operation as "too many triangles".
-constexpr size_t POOL_LIMIT = 4000000;
+constexpr size_t POOL_LIMIT = 2000000;
 
 struct BoolTri {
     uint32_t a, b, c;

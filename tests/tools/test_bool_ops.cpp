@@ -20,6 +20,43 @@ std::string name_of(GEO_OBJEKT* o)
     return buf;
 }
 
+// Inside the solid of the result: A is [0,1]^3, B the unit box at (0.5, 0.3, 0.2).
+bool in_solid(int op, double x, double y, double z)
+{
+    bool a = x > 0 && x < 1 && y > 0 && y < 1 && z > 0 && z < 1;
+    bool b = x > 0.5 && x < 1.5 && y > 0.3 && y < 1.3 && z > 0.2 && z < 1.2;
+    switch (op) {
+    case BOOL_DIFFERENCE: return a && !b;
+    case BOOL_INTERSECTION: return a && b;
+    case BOOL_UNION: return a || b;
+    default: return a;
+    }
+}
+
+// Triangles whose front side looks into the solid: a point just in front
+// of the centroid must lie outside, one just behind it inside.
+int inward_faces(GEO_OBJEKT* r, int op)
+{
+    int bad = 0;
+    for (int i = 0; i < drei_get_triangle_count(r); i++) {
+        int a, b, c, x;
+        drei_get_triangle(r, i, &a, &b, &c, &x);
+        Vec3 p0 = BodyToolTest::world_point(r, a), p1 = BodyToolTest::world_point(r, b),
+             p2 = BodyToolTest::world_point(r, c);
+        double ux = p1.x - p0.x, uy = p1.y - p0.y, uz = p1.z - p0.z, vx = p2.x - p0.x, vy = p2.y - p0.y,
+               vz = p2.z - p0.z;
+        double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (len < 1e-12)
+            continue;
+        double cx = (p0.x + p1.x + p2.x) / 3, cy = (p0.y + p1.y + p2.y) / 3, cz = (p0.z + p1.z + p2.z) / 3;
+        double e = 1e-3 / len;
+        if (in_solid(op, cx + nx * e, cy + ny * e, cz + nz * e) || !in_solid(op, cx - nx * e, cy - ny * e, cz - nz * e))
+            bad++;
+    }
+    return bad;
+}
+
 TEST_F(BoolTest, TwoBoxesGiveExactVolumesAndClosedOutwardResults)
 {
     struct Case {
@@ -47,6 +84,7 @@ TEST_F(BoolTest, TwoBoxesGiveExactVolumesAndClosedOutwardResults)
         for (double s : m.sum)
             EXPECT_NEAR(s, 0, 1e-5) << c.op;
         EXPECT_NEAR(measure(bool_result, Vec3{3, -7, 11}).volume, m.volume, 1e-4) << c.op;
+        EXPECT_EQ(inward_faces(bool_result, c.op), 0) << c.op;
     }
     // Neither operand changed.
     EXPECT_NEAR(measure(a).volume, 1, 1e-6);
@@ -150,6 +188,39 @@ TEST_F(BoolTest, FlatBodiesInOnePlaneDoNotBreakTheGrid)
     char msg[200] = "";
     ASSERT_EQ(bool_run(a, b, BOOL_CUT, msg), 1) << msg;
     EXPECT_NEAR(measure(bool_result).area, 1.0, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BoolTest, OverlappingSpheresGiveClosedResultsWhoseVolumesAddUp)
+{
+    GEO_OBJEKT* a = GEO(obj_create(CLS_DREI_OBJEKT));
+    GEO_OBJEKT* b = GEO(obj_create(CLS_DREI_OBJEKT));
+    Vec3 ca{0, 0, 0}, cb{0.7f, 0.2f, 0.1f};
+    ASSERT_EQ(prim_build_sphere(a, &ca, 1, 16, 24, 1), 1);
+    ASSERT_EQ(prim_build_sphere(b, &cb, 0.8f, 14, 20, 1), 1);
+    obj_set_name(OBJ(a), "A");
+    obj_set_name(OBJ(b), "B");
+    const double va = measure(a).volume, vb = measure(b).volume;
+    ASSERT_GT(va, 0);
+    ASSERT_GT(vb, 0);
+    double v[3];
+    const int ops[3] = {BOOL_DIFFERENCE, BOOL_INTERSECTION, BOOL_UNION};
+    for (int k = 0; k < 3; k++) {
+        char msg[200] = "";
+        ASSERT_EQ(bool_run(a, b, ops[k], msg), 1) << msg;
+        Measure m = measure(bool_result);
+        for (double s : m.sum)
+            EXPECT_NEAR(s, 0, 1e-4) << ops[k];
+        EXPECT_NEAR(measure(bool_result, Vec3{3, -7, 11}).volume, m.volume, 1e-3) << ops[k];
+        v[k] = m.volume;
+    }
+    // A-B + A*B = A and A+B = A + B - A*B.
+    EXPECT_NEAR(v[0] + v[1], va, 1e-3);
+    EXPECT_NEAR(v[2], va + vb - v[1], 1e-3);
+    EXPECT_GT(v[1], 0.1);
 }
 
 }  // namespace

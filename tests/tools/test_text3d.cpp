@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ protected:
 struct GlyphFacts {
     int n = 0, m = 0;
     double volume = 0, sum[3] = {0, 0, 0};
+    int unmatched = 0;     // directed edges without their reverse: not closed
+    int folded_front = 0;  // front-cap triangles turned the wrong way
 };
 GlyphFacts read_glyph(const std::vector<uint8_t>& f, int code)
 {
@@ -64,10 +67,18 @@ GlyphFacts read_glyph(const std::vector<uint8_t>& f, int code)
     g.m = int(be(f, at + 6, 2));
     auto coord = [&](int axis, int k) { return double(bef(f, at + 24 + 4 * size_t(axis * (g.n + 1) + k))); };
     size_t faces = at + 24 + 12 * size_t(g.n + 1);
+    std::map<std::pair<int, int>, int> edges;
     for (int k = 1; k <= g.m; k++) {
         int p[3];
         for (int j = 0; j < 3; j++)
             p[j] = int(be(f, faces + 8 * size_t(k) + 2 + 2 * size_t(j), 2));
+        for (int j = 0; j < 3; j++)
+            edges[{p[j], p[(j + 1) % 3]}]++;
+        if (coord(1, p[0]) == 0 && coord(1, p[1]) == 0 && coord(1, p[2]) == 0) {
+            double area = (coord(0, p[1]) - coord(0, p[0])) * (coord(2, p[2]) - coord(2, p[0])) -
+                          (coord(2, p[1]) - coord(2, p[0])) * (coord(0, p[2]) - coord(0, p[0]));
+            g.folded_front += area < -1e-9;
+        }
         double a[3], b[3], c[3];
         for (int ax = 0; ax < 3; ax++) {
             a[ax] = coord(ax, p[0]);
@@ -81,6 +92,10 @@ GlyphFacts read_glyph(const std::vector<uint8_t>& f, int code)
         g.sum[0] += (u[1] * v[2] - u[2] * v[1]) / 2;
         g.sum[1] += (u[2] * v[0] - u[0] * v[2]) / 2;
         g.sum[2] += (u[0] * v[1] - u[1] * v[0]) / 2;
+    }
+    for (const auto& [e, count] : edges) {
+        auto back = edges.find({e.second, e.first});
+        g.unmatched += back == edges.end() || back->second != count;
     }
     return g;
 }
@@ -99,12 +114,25 @@ TEST_F(Text3dTest, FontFileHasHeaderGlyphSetAndClosedOutwardGlyphs)
     for (char c = '0'; c <= '9'; c++)
         codes += c;
     codes += "&%@\xe4\xf6\xfc\xdf";  // holes, nested holes, Latin-1 letters
-    for (unsigned char c : codes) {
-        ASSERT_NE(font[4 + c], 0) << c;
-        GlyphFacts g = read_glyph(font, c);
-        EXPECT_GT(g.volume, 0) << c;
-        for (double s : g.sum)
-            EXPECT_NEAR(s, 0, 1e-5) << c;
+    for (unsigned char c : codes)
+        EXPECT_NE(font[4 + c], 0) << c;
+    // Every glyph of both fonts is closed, outward and has no folded cap.
+    for (const char* name : {"sans.alp", "serif.alp"}) {
+        const std::vector<uint8_t> f = slurp(std::string(QVL3_FONT_DIR) + "/" + name);
+        ASSERT_GT(f.size(), 3332u) << name;
+        int glyphs = 0;
+        for (int c = 0; c < 256; c++) {
+            if (!f[4 + size_t(c)])
+                continue;
+            glyphs++;
+            GlyphFacts g = read_glyph(f, c);
+            EXPECT_GT(g.volume, 0) << name << " " << c;
+            EXPECT_EQ(g.unmatched, 0) << name << " " << c;
+            EXPECT_EQ(g.folded_front, 0) << name << " " << c;
+            for (double s : g.sum)
+                EXPECT_NEAR(s, 0, 1e-5) << name << " " << c;
+        }
+        EXPECT_GT(glyphs, 180) << name;
     }
     // "l" is a bar of 4 outline points: its volume is the bar's area times
     // the depth 0.2.

@@ -264,17 +264,26 @@ bool make_glyph(FT_Face face, unsigned code, Glyph& g)
     }
     if (cs.empty())
         return false;
-    // Depth of each contour among the others: even = outer, odd = hole.
+    // Outer contours and holes by the font's own winding (TrueType fills
+    // to the right: outer contours run clockwise); a hole belongs to the
+    // smallest outer contour that holds it. Overlapping outer contours (an
+    // accent drawn into its letter) stay separate caps.
+    const bool truetype = FT_Outline_Get_Orientation(const_cast<FT_Outline*>(&o)) == FT_ORIENTATION_TRUETYPE;
     std::vector<int> depth(cs.size(), 0), parent(cs.size(), -1);
     for (size_t i = 0; i < cs.size(); i++)
-        for (size_t j = 0; j < cs.size(); j++)
-            if (i != j && inside(cs[i][0], cs[j])) {
-                depth[i]++;
-                if (parent[i] < 0 || std::fabs(signed_area(cs[j])) < std::fabs(signed_area(cs[parent[i]])))
-                    parent[i] = int(j);
-            }
+        depth[i] = ((signed_area(cs[i]) < 0) == truetype) ? 0 : 1;
     for (size_t i = 0; i < cs.size(); i++) {
-        bool hole = depth[i] % 2 == 1;
+        if (depth[i] == 0)
+            continue;
+        for (size_t j = 0; j < cs.size(); j++)
+            if (depth[j] == 0 && inside(cs[i][0], cs[j]) &&
+                (parent[i] < 0 || std::fabs(signed_area(cs[j])) < std::fabs(signed_area(cs[parent[i]]))))
+                parent[i] = int(j);
+        if (parent[i] < 0)
+            depth[i] = 0;  // a hole in nothing is drawn as an outline of its own
+    }
+    for (size_t i = 0; i < cs.size(); i++) {
+        bool hole = depth[i] == 1;
         if ((signed_area(cs[i]) > 0) == hole)
             std::reverse(cs[i].begin(), cs[i].end());
     }

@@ -343,6 +343,22 @@ void lat_end_edit(GEO_OBJEKT* g)
     bits_clear_all(l->changed);
 }
 
+// A bound object being deleted: its binding ended already; the record goes.
+int lat_destroy_hook(GEO_OBJEKT* g, GEO_OBJEKT* dying)
+{
+    LATTICE_OBJEKT* l = L(g);
+    for (ListNode* n = l->bindings; n; n = n->next) {
+        LatBinding* b = reinterpret_cast<LatBinding*>(n->data);
+        if (b->object == dying) {
+            list_remove(&l->bindings, n->data);
+            l->bound_count--;
+            free_binding(b);
+            break;
+        }
+    }
+    return 1;
+}
+
 int lat_bind_object(GEO_OBJEKT* g, GEO_OBJEKT* partner, char* msg) { return bind_impl(g, partner, msg); }
 int lat_unbind_object(GEO_OBJEKT* g, GEO_OBJEKT* partner) { return unbind_impl(g, partner); }
 
@@ -446,6 +462,7 @@ int lat_class_init(void)
     OBJ_SET_SLOT(lat_class_desc, geo_begin_edit, lat_begin_edit);
     OBJ_SET_SLOT(lat_class_desc, geo_end_edit, lat_end_edit);
     OBJ_SET_SLOT(lat_class_desc, geo_bind_object, lat_bind_object);
+    OBJ_SET_SLOT(lat_class_desc, geo_destroy_hook, lat_destroy_hook);
     OBJ_SET_SLOT(lat_class_desc, geo_unbind_object, lat_unbind_object);
     lat_class_desc[GEO_WORDS].fn = reinterpret_cast<ObjSlot>(lat_build);
     lat_class_desc[GEO_WORDS + 1].fn = reinterpret_cast<ObjSlot>(lat_has_bound_objects);

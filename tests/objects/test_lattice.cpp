@@ -132,6 +132,10 @@ TEST_F(LatticeTest, PointsOnInnerCellFacesAndFlatAxes)
     EXPECT_NEAR(world(b, 1).z, 0, 1e-5);
     EXPECT_NEAR(world(b, 2).z, 1, 1e-5);
     EXPECT_NEAR(world(b, 2).x, 2, 1e-5);
+    // Deleting a bound object ends its binding.
+    ASSERT_EQ(obj_delete(OBJ(b)), 1);
+    EXPECT_EQ(lat_has_bound_objects(l), 0);
+    EXPECT_EQ(lat_build(l, 1, 1, 1), 1);
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ int subdiv_tool_run(int mode, ListNode* list, intptr_t context, char* msg)
     GEO_OBJEKT* body = GEO(reinterpret_cast<QVL_OBJEKT*>(list->data));
     if (mode != SUBDIV_PLAIN) {
         float f = ctx->factor;
-        if (!treq_ask_float(nullptr, "faktor", ctx->factor, &f)) {
+        if (!treq_ask_float(shell_settings.main_window, "faktor", ctx->factor, &f)) {
             if (mode == SUBDIV_CRUMPLE_OUT)
                 svc_notice("canceld");
             return 1;

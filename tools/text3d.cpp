@@ -275,7 +275,7 @@ int text3d_build(const char* font_file, const char* text, GEO_OBJEKT* body)
     for (size_t i = 0;; i++) {
         std::string line;
         if (asked) {
-            const char* entered = treq_ask_string(nullptr, "Text eingeben ", "");
+            const char* entered = treq_ask_string(shell_settings.main_window, "Text eingeben ", "");
             if (!entered || !*entered)
                 break;
             line = entered;

@@ -224,3 +224,21 @@ TEST_F(BoolTest, OverlappingSpheresGiveClosedResultsWhoseVolumesAddUp)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoolTest, BoxesThatOnlyTouchSplitNothing)
+{
+    // B lies beside A along Y and overlaps it in X and Z only at a face.
+    GEO_OBJEKT* a = box("A");
+    GEO_OBJEKT* b = box("B", 0.25f, 1.0f, 0.25f);
+    char msg[200] = "";
+    ASSERT_EQ(bool_tool_check(0, nullptr, nullptr, msg), 0);
+    ASSERT_EQ(bool_run(a, b, BOOL_CUT, msg), 1) << msg;
+    EXPECT_EQ(drei_get_triangle_count(bool_result), 12);
+    ASSERT_EQ(bool_run(a, b, BOOL_DIFFERENCE, msg), 1) << msg;
+    EXPECT_EQ(drei_get_triangle_count(bool_result), 12);
+    EXPECT_NEAR(measure(bool_result).volume, 1, 1e-6);
+}
+
+}  // namespace

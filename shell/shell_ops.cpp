@@ -11,6 +11,7 @@
 #include "shell/layout.h"
 #include "shell/ui_services.h"
 #include "shell/view.h"
+#include "tools/text3d.h"
 
 ShellOps shell_ops;
 
@@ -55,7 +56,7 @@ int dm_not_set_up(TwinWindow*, QVL_OBJEKT*, int) { return 0; }
 int managers_made(TwinWindow*, TwinWindow*) { return 1; }
 void no_manager_shown(int, TwinWindow*) {}
 void no_toggle(int, int) {}
-int no_text3d(GEO_OBJEKT*, const char*) { return 0; }
+int ask_text3d(GEO_OBJEKT* body, const char* font_file) { return text3d_build(font_file, nullptr, body); }
 int no_render(ListNode*) { return 0; }
 int no_picture(const char*, char* msg)
 {
@@ -124,7 +125,7 @@ const ShellOps ops_defaults = {
     .body_window_close = nothing,
     .prim_open_requester = none_int,
     .prim_close_all = nothing,
-    .text3d_build = no_text3d,
+    .text3d_build = ask_text3d,
     .line_generator_open = none_int,
     .line_generators_close = nothing,
     .polygon_generator_open = none,

@@ -1,0 +1,199 @@
+// The body tool set: placement and merge tools and the registration of the
+// body tools with the tool bench.
+#include "tools/body_tools.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/list.h"
+#include "base/util.h"
+#include "objects/drei_objekt.h"
+#include "objects/pkl.h"
+#include "objects/services.h"
+#include "objects/tool_regs.h"
+#include "tools/bool_ops.h"
+#include "tools/subdivide.h"
+
+namespace {
+
+GEO_OBJEKT* nth_object(ListNode* list, int i)
+{
+    for (; list && i > 0; i--)
+        list = list->next;
+    return list ? GEO(reinterpret_cast<QVL_OBJEKT*>(list->data)) : nullptr;
+}
+
+void redraw_moved(GEO_OBJEKT* o)
+{
+    if (pkl_contains(pkl_main_id, o)) {
+        geo_update_view_projection(o, 0);
+        svc_dm_redraw();
+    }
+}
+
+// Joins one body into the target with a group over its triangles; 0 when
+// the join fails.
+int join_with_group(GEO_OBJEKT* target, GEO_OBJEKT* body)
+{
+    const int t0 = drei_get_triangle_count(target);
+    if (!drei_join(target, body))
+        return 0;
+    const int t1 = drei_get_triangle_count(target);
+    if (t1 <= t0)
+        return 1;
+    BitSet* set = bits_create(0, t1 + 1);
+    if (!set)
+        return 1;
+    for (int i = t0; i < t1; i++)
+        bits_set(set, i);
+    RangeList* ranges = bits_to_ranges(set);
+    bits_free(set);
+    char name[OBJ_NAME_LEN];
+    obj_get_name(OBJ(body), name);
+    if (ranges && !drei_add_point_group(target, name, t1 - t0, ranges))
+        std::free(ranges);
+    return 1;
+}
+
+struct HierarchyMerge {
+    GEO_OBJEKT* target;
+};
+
+int merge_one(GEO_OBJEKT* o, intptr_t ctx)
+{
+    auto* m = reinterpret_cast<HierarchyMerge*>(ctx);
+    if (o != m->target && drei_body(o))
+        join_with_group(m->target, o);
+    return 1;
+}
+
+// ---- Tool callbacks -------------------------------------------------------
+
+void no_help(TwinWindow*) {}
+intptr_t no_context(void) { return 1; }
+
+int may_move(intptr_t, ListNode* list, QVL_OBJEKT*, char* msg)
+{
+    GEO_OBJEKT* dragged = nth_object(list, 1);
+    if (dragged && !obj_lock_allows(OBJ(dragged), 0, 256)) {
+        std::snprintf(msg, TOOLREG_MSG_SIZE, "%s", "Nicht erlaubt");
+        return 0;
+    }
+    return 1;
+}
+int any_ok(intptr_t, ListNode*, QVL_OBJEKT*, char*) { return 1; }
+
+int run_move_onto(ListNode* list, intptr_t, char*)
+{
+    GEO_OBJEKT *target = nth_object(list, 0), *moved = nth_object(list, 1);
+    return target && moved ? bodytool_move_onto(moved, target) : 0;
+}
+int run_aim_at(ListNode* list, intptr_t, char*)
+{
+    GEO_OBJEKT *target = nth_object(list, 0), *aimed = nth_object(list, 1);
+    return target && aimed ? bodytool_aim_at(aimed, target) : 0;
+}
+int run_merge(ListNode* list, intptr_t, char* msg) { return bodytool_merge(list, msg); }
+int run_merge_hierarchy(ListNode* list, intptr_t, char*)
+{
+    GEO_OBJEKT *target = nth_object(list, 0), *top = nth_object(list, 1);
+    return target && top ? bodytool_merge_hierarchy(target, top) : 0;
+}
+
+int run_subdivide(ListNode* list, intptr_t ctx, char* msg) { return subdiv_tool_run(SUBDIV_PLAIN, list, ctx, msg); }
+int run_crumple_up(ListNode* list, intptr_t ctx, char* msg)
+{
+    return subdiv_tool_run(SUBDIV_CRUMPLE_UP, list, ctx, msg);
+}
+int run_crumple_out(ListNode* list, intptr_t ctx, char* msg)
+{
+    return subdiv_tool_run(SUBDIV_CRUMPLE_OUT, list, ctx, msg);
+}
+
+template <int Op>
+int run_bool(ListNode* list, intptr_t, char* msg)
+{
+    return bool_tool_run(Op, list, msg);
+}
+
+}  // namespace
+
+int bodytool_move_onto(GEO_OBJEKT* moved, GEO_OBJEKT* target)
+{
+    Vec3 to, from;
+    geo_get_world_origin(target, &to);
+    geo_get_world_origin(moved, &from);
+    Vec3 d{to.x - from.x, to.y - from.y, to.z - from.z};
+    if (GEO_OBJEKT* father = geo_get_father(moved))
+        geo_vector_to_object(father, &d);
+    geo_set_position(moved, &d);  // translates the frame by d
+    redraw_moved(moved);
+    return 1;
+}
+
+int bodytool_aim_at(GEO_OBJEKT* aimed, GEO_OBJEKT* target)
+{
+    Vec3 p;
+    geo_get_world_origin(target, &p);
+    if (GEO_OBJEKT* father = geo_get_father(aimed))
+        geo_point_to_object(father, &p);
+    geo_aim_at(aimed, &p);
+    redraw_moved(aimed);
+    return 1;
+}
+
+int bodytool_merge(ListNode* list, char* msg)
+{
+    GEO_OBJEKT* target = nth_object(list, 0);
+    if (!drei_body(target))
+        return 0;
+    for (ListNode* n = list->next; n; n = n->next) {
+        GEO_OBJEKT* o = GEO(reinterpret_cast<QVL_OBJEKT*>(n->data));
+        // Joining the target into itself would read the arrays it grows.
+        if (o == target || !drei_body(o))
+            continue;
+        if (!join_with_group(target, o)) {
+            std::snprintf(msg, TOOLREG_MSG_SIZE, "Bei %s nicht genug Speicher", o->obj.name);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int bodytool_merge_hierarchy(GEO_OBJEKT* target, GEO_OBJEKT* top)
+{
+    if (!drei_body(target))
+        return 1;
+    HierarchyMerge m{target};
+    geo_walk_tree(top, merge_one, reinterpret_cast<intptr_t>(&m));
+    return 1;
+}
+
+int bodytool_register_tools(void)
+{
+    // The bench's registry keeps one object class per tool: a pair tool is
+    // registered under the class of its target.
+    int ok = 1;
+    ok &= toolreg_register("Bewege auf", CLS_GEO_OBJEKT, no_help, no_context, may_move, run_move_onto);
+    ok &=
+        toolreg_register("Unterteilen", CLS_DREI_OBJEKT, no_help, subdiv_tool_begin, subdiv_tool_check, run_subdivide);
+    ok &= toolreg_register("Knittern-hoch", CLS_DREI_OBJEKT, no_help, subdiv_tool_begin, subdiv_tool_check,
+                           run_crumple_up);
+    ok &= toolreg_register("Knittern-aussen", CLS_DREI_OBJEKT, no_help, subdiv_tool_begin, subdiv_tool_check,
+                           run_crumple_out);
+    ok &= toolreg_register("Bool A - B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check,
+                           run_bool<BOOL_DIFFERENCE>);
+    ok &= toolreg_register("Bool A * B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check,
+                           run_bool<BOOL_INTERSECTION>);
+    ok &= toolreg_register("Bool A + B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check, run_bool<BOOL_UNION>);
+    ok &= toolreg_register("Bool A(*)B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check, run_bool<BOOL_CUT>);
+    ok &= toolreg_register("Bool A(-)B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check, run_bool<BOOL_OUTSIDE>);
+    ok &= toolreg_register("Bool Schnitt-polygon", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check,
+                           run_bool<BOOL_CUT_POLYGON>);
+    ok &= toolreg_register("Ziele auf", CLS_GEO_OBJEKT, no_help, no_context, may_move, run_aim_at);
+    ok &= toolreg_register("Verschmelze", CLS_DREI_OBJEKT, no_help, no_context, any_ok, run_merge);
+    ok &= toolreg_register("schmelze_Hira", CLS_GEO_OBJEKT, no_help, no_context, any_ok, run_merge_hierarchy);
+    // GENERATORS: the generator tools register here, last:
+    //     ok &= gen_register_tools();
+    return ok;
+}

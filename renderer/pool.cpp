@@ -96,6 +96,45 @@ void rnd_recpool_free()
     rnd_recpool_blocks = nullptr;
 }
 
+struct RndArenaBlock {
+    RndArenaBlock* older;
+    size_t used, size;  // bytes of the data area
+    // the data area follows
+};
+
+void* rnd_arena_take(RndArena* arena, size_t bytes)
+{
+    if (!arena || bytes > (size_t{1} << 40))
+        return nullptr;
+    bytes = (bytes + 7) & ~size_t{7};
+    RndArenaBlock* block = arena->newest;
+    if (!block || block->size - block->used < bytes) {
+        size_t size = bytes > RND_ARENA_BLOCK ? bytes : RND_ARENA_BLOCK;
+        auto* fresh = static_cast<RndArenaBlock*>(malloc(sizeof(RndArenaBlock) + size));
+        if (!fresh)
+            return nullptr;
+        fresh->older = block;
+        fresh->used = 0;
+        fresh->size = size;
+        arena->newest = fresh;
+        block = fresh;
+    }
+    void* run = reinterpret_cast<uint8_t*>(block + 1) + block->used;
+    block->used += bytes;
+    return run;
+}
+
+void rnd_arena_free(RndArena* arena)
+{
+    if (!arena)
+        return;
+    while (arena->newest) {
+        RndArenaBlock* older = arena->newest->older;
+        free(arena->newest);
+        arena->newest = older;
+    }
+}
+
 int rnd_mem_free_tracked(TrackingList* tracking, void* block)
 {
     if (!tracking || !block)

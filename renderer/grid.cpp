@@ -159,10 +159,21 @@ struct ShareSlot {
 static ShareSlot share_table[512];
 static int share_count = 0;
 
+// Slots filled since the last reset: only those are emptied again.
+static int16_t share_used[512];
+static int share_used_n = 0;
+static bool share_ready = false;
+
 static void share_reset()
 {
-    for (auto& slot : share_table)
-        slot.position = -1;
+    if (!share_ready) {
+        for (auto& slot : share_table)
+            slot.position = -1;
+        share_ready = true;
+    }
+    for (int i = 0; i < share_used_n; i++)
+        share_table[share_used[i]].position = -1;
+    share_used_n = 0;
     share_count = 0;
 }
 
@@ -218,6 +229,8 @@ static int64_t liste_in_ram(const int32_t* numbers, int n, int marked, int weigh
             if (pos < 0)
                 return -1;
             ShareSlot& fresh = share_table[hash];
+            if (share_used_n < 512)
+                share_used[share_used_n++] = static_cast<int16_t>(hash);
             fresh.position = pos;
             fresh.weighted = weighted;
             fresh.n = n;
@@ -325,6 +338,11 @@ struct CellTest {
     // and index, its distance and its reach across a cell.
     double term[4][3][8];
     double dist[4], pos[4], neg[4];
+    // A plane passes through a cell when its term s (signed distance of the
+    // cell's low corner) lies above lo and, for s > 0, below hi: s + pos > 0
+    // holds exactly when s > -pos, and s + neg < 0 when s < -neg, since a
+    // rounded sum keeps the sign of the exact one.
+    double lo[4], hi[4];
     // Spheres: centre and radius.
     double centre[3] = {0, 0, 0}, radius = 0;
 };
@@ -364,6 +382,8 @@ static void cell_test_prepare(CellTest* ct, const RndPrimitive* prim, const Vec3
                 neg += v;
         }
         ct->pos[p] = pos, ct->neg[p] = neg;
+        ct->lo[p] = std::fmax(-ct->r2, -pos);
+        ct->hi[p] = std::fmin(ct->r2, -neg);
     }
 }
 
@@ -374,10 +394,7 @@ static inline double face_term(const CellTest* ct, int x, int y, int z)
     return ct->term[0][0][x] + ct->term[0][1][y] + ct->term[0][2][z] - ct->dist[0];
 }
 
-static inline bool face_meets(const CellTest* ct, double s)
-{
-    return s > -ct->r2 && s < ct->r2 && (s <= 0 ? s + ct->pos[0] > 0 : s + ct->neg[0] < 0);
-}
+static inline bool face_meets(const CellTest* ct, double s) { return s > ct->lo[0] && (s <= 0 || s < ct->hi[0]); }
 
 // 1 when the face plane misses every cell of row (y, z) from x0 to x1. The
 // term grows or shrinks steadily along the row (rounded sums keep the order
@@ -412,9 +429,7 @@ static inline int cell_test_run(const CellTest* ct, int x, int y, int z)
     // Edge planes: the cell lies on the inner side or straddles the plane.
     for (int p = 1; p < 4; p++) {
         double e = ct->term[p][0][x] + ct->term[p][1][y] + ct->term[p][2][z] - ct->dist[p];
-        if (e > 0)
-            continue;
-        if (!(e > -ct->r2) || !(e + ct->pos[p] > 0))
+        if (!(e > ct->lo[p]))
             return 0;
     }
     return 1;

@@ -1,6 +1,7 @@
 // Voxel grid: building grids, packing and sharing object lists.
 #include "renderer/grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -735,6 +736,21 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
             grid->cells[k++] = grid->block + cell_position[row * 8 + __builtin_ctz(b)];
         if ((row & 7) == 7)
             grid->layer[row >> 3] = static_cast<uint16_t>(k);
+    }
+    int lo[3] = {7, 7, 7}, hi[3] = {0, 0, 0};
+    for (int row = 0; row < 64; row++) {
+        unsigned bits = grid->occ[row];
+        if (!bits)
+            continue;
+        int y = row & 7, z = row >> 3;
+        lo[0] = std::min(lo[0], __builtin_ctz(bits));
+        hi[0] = std::max(hi[0], 31 - __builtin_clz(bits));
+        lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+        lo[2] = std::min(lo[2], z), hi[2] = std::max(hi[2], z);
+    }
+    for (int a = 0; a < 3; a++) {
+        grid->cell_lo[a] = static_cast<uint8_t>(lo[a]);
+        grid->cell_hi[a] = static_cast<uint8_t>(hi[a]);
     }
     rnd_stats.cells_per_level[level] += static_cast<uint64_t>(nonempty);
     rnd_stats.grids_built++;

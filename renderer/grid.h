@@ -41,6 +41,8 @@ struct VoxelGrid {
     uint32_t* block;     // the packed lists owned by the grid
     int32_t block_bytes;
     uint16_t row_start[64];  // non-empty cells before row y + 8 z (from the layer counts and bit counts)
+    uint8_t cell_lo[3];      // lowest and highest index per axis of the non-empty cells: a ray
+    uint8_t cell_hi[3];      // beyond them and moving away meets nothing more in this grid
 };
 
 // Thresholds and limits set by rnd_grid_init.

@@ -301,7 +301,14 @@ static int walk_run(WalkState* s)
         // When the ray leaves the cell at or beyond the nearest hit so far,
         // no later cell can hold a nearer one.
         const double nearest = s->hit.nearest;
-        const uint8_t* occ = lv->grid->occ;
+        const VoxelGrid* grid = lv->grid;
+        const uint8_t* occ = grid->occ;
+        // Past the last non-empty cell in the direction of travel on any
+        // axis, the rest of this grid is empty for the ray: it leaves the
+        // level there.
+        const int last0 = s->sign[0] > 0 ? grid->cell_hi[0] : -grid->cell_lo[0];
+        const int last1 = s->sign[1] > 0 ? grid->cell_hi[1] : -grid->cell_lo[1];
+        const int last2 = s->sign[2] > 0 ? grid->cell_hi[2] : -grid->cell_lo[2];
         const int64_t cell_size = cell_int[L];
         int c0 = lv->cell[0], c1 = lv->cell[1], c2 = lv->cell[2];
         int64_t b0 = lv->bound[0], b1 = lv->bound[1], b2 = lv->bound[2];
@@ -319,7 +326,7 @@ static int walk_run(WalkState* s)
                 }
                 tenter = m0;
                 c0 += s->sign[0];
-                if (static_cast<unsigned>(c0) > 7u) {
+                if (s->sign[0] * c0 > last0) {
                     outcome = 2;
                     break;
                 }
@@ -332,7 +339,7 @@ static int walk_run(WalkState* s)
                 }
                 tenter = m1;
                 c1 += s->sign[1];
-                if (static_cast<unsigned>(c1) > 7u) {
+                if (s->sign[1] * c1 > last1) {
                     outcome = 2;
                     break;
                 }
@@ -345,7 +352,7 @@ static int walk_run(WalkState* s)
                 }
                 tenter = m2;
                 c2 += s->sign[2];
-                if (static_cast<unsigned>(c2) > 7u) {
+                if (s->sign[2] * c2 > last2) {
                     outcome = 2;
                     break;
                 }

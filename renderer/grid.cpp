@@ -20,6 +20,7 @@ int rnd_grid_threshold[RND_GRID_LEVELS] = {3, 6, 6, 6, 6};
 int rnd_grid_cell_limit = 60;
 Vec3 rnd_grid_min = {0, 0, 0};
 double rnd_grid_scale = 1.0;
+uint32_t rnd_grid_serial = 1;
 
 static constexpr std::array<uint8_t, 256> make_bit_counts()
 {
@@ -794,6 +795,7 @@ int rnd_grid_ready() { return grid_inited; }
 
 void rnd_grid_release()
 {
+    rnd_grid_serial++;
     if (grid_pool)
         rnd_pool_free_all(grid_pool, nullptr);
     rnd_arena_free(&grid_arena);
@@ -823,6 +825,7 @@ VoxelGrid* rnd_grid_top()
     if (top_grid || top_tried)
         return top_grid;
     top_tried = 1;
+    rnd_grid_serial++;
     Vec3 lo = rnd_scene.bounds_min, hi = rnd_scene.bounds_max;
     double side = static_cast<double>(hi.x) - lo.x;
     rnd_grid_min = lo;

@@ -21,6 +21,9 @@ struct SpecTables {
     double radians[13];
     int index[13];
     double reciprocal[12];
+    // The segment the bisection below finds for each index k of 0..2048
+    // (angles 0 to pi), looked up instead of searched.
+    uint8_t segment[2049];
     SpecTables()
     {
         for (int i = 0; i < 13; i++) {
@@ -29,21 +32,33 @@ struct SpecTables {
         }
         for (int i = 0; i < 12; i++)
             reciprocal[i] = 1.0 / (radians[i + 1] - radians[i]);
+        for (int k = 0; k <= 2048; k++)
+            segment[k] = static_cast<uint8_t>(bisect(k));
+    }
+    int bisect(int k) const
+    {
+        int lo = 0, hi = 12;
+        while (hi - lo > 1) {
+            int mid = (lo + hi) / 2;
+            if (index[mid] < k)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        return lo;
     }
 };
 static const SpecTables spec_tables;
 
 double rnd_spec_curve(double angle, const uint16_t curve[13])
 {
-    int k = static_cast<int>(angle * 651.89865);
-    int lo = 0, hi = 12;
-    while (hi - lo > 1) {
-        int mid = (lo + hi) / 2;
-        if (spec_tables.index[mid] < k)
-            lo = mid;
-        else
-            hi = mid;
-    }
+    double scaled = angle * 651.89865;
+    int lo;
+    if (scaled >= 0.0 && scaled < 2049.0)
+        lo = spec_tables.segment[static_cast<int>(scaled)];
+    else
+        lo = spec_tables.bisect(scaled >= 0.0 ? 2049 : -1);
+    int hi = lo + 1;
     double a = curve[lo], b = curve[hi];
     return ((b - a) * spec_tables.reciprocal[lo] * (angle - spec_tables.radians[lo]) + a) * 0.0039063;
 }
@@ -209,6 +224,10 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
             S[i] = mat->precomputed_colour[i];
     }
     const int inside_flag = inside && inside->count > 0;
+    // A curve of zeros gives no highlight at any angle.
+    bool flat_curve = true;
+    for (uint16_t v : mat->specular)
+        flat_curve = flat_curve && v == 0;
     for (int li = 0; li < rnd_scene.light_count; li++) {
         const RndLight* light = rnd_scene.lights[li];
         if (!light)
@@ -258,7 +277,7 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
         if (d < 0)
             continue;
         double h = 0.0;
-        if (!behind) {
+        if (!behind && !flat_curve) {
             double x = dot(*highlight, l);
             if (x > 1.0)
                 x = 1.0;

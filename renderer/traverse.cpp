@@ -62,6 +62,14 @@ static inline int clamp_cell(double v)
     return static_cast<int>(v);
 }
 
+// The grids and cells of the last located point.
+static struct {
+    const VoxelGrid* top;
+    uint32_t serial;
+    int level;
+    RndWalkLevel lv[RND_GRID_LEVELS];  // grid and cell of each level
+} located = {nullptr, 0, 0, {}};
+
 void rnd_ray_locate(WalkState* s, const Vec3* start)
 {
     VoxelGrid* top = rnd_grid_top();  // first: it fixes the unit conversion
@@ -83,8 +91,27 @@ void rnd_ray_locate(WalkState* s, const Vec3* start)
             s->outside = 1;
     if (s->outside)
         return;
+    // Rays of neighbouring pixels start close together: when the point lies
+    // in a nested grid that held the last located point, the cells above it
+    // are the same as then and the descent starts there.
     int level = 0;
     VoxelGrid* grid = top;
+    if (located.top == top && located.serial == rnd_grid_serial) {
+        for (int d = located.level; d >= 1; d--) {
+            const VoxelGrid* g = located.lv[d].grid;
+            bool within = true;
+            for (int a = 0; a < 3; a++)
+                within =
+                    within && s->ou[a] >= g->iorigin[a] && s->ou[a] < static_cast<double>(g->iorigin[a]) + g->iside;
+            if (!within)
+                continue;
+            for (int l = 0; l < d; l++)
+                s->lv[l] = located.lv[l];
+            level = d;
+            grid = located.lv[d].grid;
+            break;
+        }
+    }
     for (;;) {
         RndWalkLevel& lv = s->lv[level];
         lv.grid = grid;
@@ -99,6 +126,14 @@ void rnd_ray_locate(WalkState* s, const Vec3* start)
         level++;
     }
     s->level = level;
+    located.top = top;
+    located.serial = rnd_grid_serial;
+    located.level = level;
+    for (int l = 0; l <= level; l++) {
+        located.lv[l].grid = s->lv[l].grid;
+        for (int a = 0; a < 3; a++)
+            located.lv[l].cell[a] = s->lv[l].cell[a];
+    }
 }
 
 int rnd_ray_setup(WalkState* s, const Vec3* d)

@@ -2,6 +2,7 @@
 #include "renderer/grid.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@ int rnd_grid_cell_limit = 60;
 Vec3 rnd_grid_min = {0, 0, 0};
 double rnd_grid_scale = 1.0;
 uint32_t rnd_grid_serial = 1;
+double rnd_grid_build_seconds = 0.0;
 
 static constexpr std::array<uint8_t, 256> make_bit_counts()
 {
@@ -525,8 +527,20 @@ static int build_fail(const char* text)
     return 0;
 }
 
+static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
+                      const int32_t iorigin[3], int32_t iside, int nesting);
+
 int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
                    const int32_t iorigin[3], int32_t iside, int nesting)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    int done = grid_build(cube_min, cube_max, list, level, result, iorigin, iside, nesting);
+    rnd_grid_build_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return done;
+}
+
+static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
+                      const int32_t iorigin[3], int32_t iside, int nesting)
 {
     *result = nullptr;
     if (level < 0 || level >= RND_GRID_LEVELS)
@@ -774,6 +788,7 @@ int rnd_grid_init()
     memset(rnd_stats.list_histogram, 0, sizeof rnd_stats.list_histogram);
     rnd_stats.store_high = 0;
     rnd_stats.grid_bytes = 0;
+    rnd_grid_build_seconds = 0.0;
     grid_pool = rnd_pool_create(100, sizeof(VoxelGrid));
     if (!grid_pool)
         return 0;

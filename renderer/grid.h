@@ -61,6 +61,9 @@ VoxelGrid* rnd_grid_top();
 int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
                    const int32_t iorigin[3], int32_t iside, int nesting);
 
+// Seconds spent building grids since rnd_grid_init, nested grids included.
+extern double rnd_grid_build_seconds;
+
 // Changes whenever the scene's grids are built anew or released, so that
 // a grid remembered elsewhere can be checked for being still the scene's.
 extern uint32_t rnd_grid_serial;

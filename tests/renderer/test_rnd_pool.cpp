@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
+#include <vector>
 
 #include "renderer/pool.h"
 
@@ -100,6 +102,47 @@ TEST(RndPool, FreeTrackedOnlyFreesBlocksOnTheList)
     EXPECT_EQ(reinterpret_cast<void*>(list_nth_data(tracking, 0)), b);
     mem_free_all_tracked(tracking);
     free(stranger);
+}
+
+// Arena runs: 8-byte aligned, never overlapping, consecutive within a block;
+// a run larger than a block gets a block of its own; a run that does not fit
+// the rest of a block starts a new one; the arena is empty after freeing
+// and can be used again.
+TEST(RndPool, ArenaRunsDoNotOverlap)
+{
+    RndArena arena;
+    struct Run {
+        uint8_t* start;
+        size_t size;
+    };
+    std::vector<Run> runs;
+    const size_t sizes[] = {1,  7, 8, 24, 1000, RND_ARENA_BLOCK / 2, RND_ARENA_BLOCK / 2 + 8, RND_ARENA_BLOCK * 3,
+                            16, 3};
+    for (int round = 0; round < 2; round++) {
+        runs.clear();
+        for (size_t size : sizes) {
+            auto* p = static_cast<uint8_t*>(rnd_arena_take(&arena, size));
+            ASSERT_NE(p, nullptr) << size;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u) << size;
+            memset(p, static_cast<int>(runs.size() + 1), size);
+            runs.push_back(Run{p, size});
+        }
+        // Consecutive small runs share a block, each rounded up to 8 bytes.
+        EXPECT_EQ(runs[1].start, runs[0].start + 8);
+        EXPECT_EQ(runs[2].start, runs[1].start + 8);
+        for (size_t i = 0; i < runs.size(); i++) {
+            for (size_t k = 0; k < runs[i].size; k += 4093)
+                ASSERT_EQ(runs[i].start[k], static_cast<uint8_t>(i + 1)) << i;
+            for (size_t j = i + 1; j < runs.size(); j++)
+                EXPECT_TRUE(runs[i].start + runs[i].size <= runs[j].start ||
+                            runs[j].start + runs[j].size <= runs[i].start)
+                    << i << " " << j;
+        }
+        rnd_arena_free(&arena);
+        EXPECT_EQ(arena.newest, nullptr);
+    }
+    EXPECT_EQ(rnd_arena_take(nullptr, 8), nullptr);
+    rnd_arena_free(nullptr);
 }
 
 }  // namespace

@@ -225,9 +225,10 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
     }
     const int inside_flag = inside && inside->count > 0;
     // A curve of zeros gives no highlight at any angle.
-    bool flat_curve = true;
+    unsigned curve_bits = 0;
     for (uint16_t v : mat->specular)
-        flat_curve = flat_curve && v == 0;
+        curve_bits |= v;
+    const bool flat_curve = curve_bits == 0;
     for (int li = 0; li < rnd_scene.light_count; li++) {
         const RndLight* light = rnd_scene.lights[li];
         if (!light)

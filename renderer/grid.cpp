@@ -549,6 +549,9 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     packed_n = 0;
     double side = (static_cast<double>(cube_max->x) - cube_min->x) / 8.0;
     int32_t icell = iside / 8;
+    if (icell <= 0)
+        return 0;
+    const int cell_shift = (icell & (icell - 1)) == 0 ? __builtin_ctz(static_cast<unsigned>(icell)) : -1;
     // Clear the cells the previous build used.
     for (int w = 0; w < 8; w++) {
         for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
@@ -594,12 +597,12 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         const int32_t* box = cached_box(n, prim, local_box);
         int range[6];
         for (int a = 0; a < 3; a++) {
-            int64_t lo = (static_cast<int64_t>(box[2 * a]) - iorigin[a]) / icell;
-            int64_t hi = (static_cast<int64_t>(box[2 * a + 1]) - iorigin[a]) / icell;
-            if (box[2 * a] < iorigin[a])
-                lo = 0;
-            if (box[2 * a + 1] < iorigin[a])
-                hi = -1;
+            // Below the origin the range is clamped anyway; above it the
+            // power-of-two cell size divides by a shift.
+            int64_t dlo = static_cast<int64_t>(box[2 * a]) - iorigin[a];
+            int64_t dhi = static_cast<int64_t>(box[2 * a + 1]) - iorigin[a];
+            int64_t lo = dlo < 0 ? 0 : (cell_shift >= 0 ? dlo >> cell_shift : dlo / icell);
+            int64_t hi = dhi < 0 ? -1 : (cell_shift >= 0 ? dhi >> cell_shift : dhi / icell);
             if (lo < 0)
                 lo = 0;
             if (hi > 7)

@@ -1,6 +1,7 @@
 // Local light at a shaded point: ambient, diffuse, highlights and
 // transparent shadows.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "renderer/media.h"
@@ -225,10 +226,9 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
     }
     const int inside_flag = inside && inside->count > 0;
     // A curve of zeros gives no highlight at any angle.
-    unsigned curve_bits = 0;
-    for (uint16_t v : mat->specular)
-        curve_bits |= v;
-    const bool flat_curve = curve_bits == 0;
+    uint64_t words[3];
+    memcpy(words, mat->specular, sizeof words);
+    const bool flat_curve = (words[0] | words[1] | words[2] | mat->specular[12]) == 0;
     for (int li = 0; li < rnd_scene.light_count; li++) {
         const RndLight* light = rnd_scene.lights[li];
         if (!light)

@@ -450,6 +450,7 @@ static uint64_t cell_used[8];
 static std::vector<int32_t> gather, large_objs;
 // Grid cells and packed lists of the scene's grids.
 static RndArena grid_arena;
+constexpr size_t ARENA_KEEP = size_t{64} << 20;
 
 // The integer boxes of the scene's objects, worked out the first time a build
 // meets each object and shared by every later build of the scene.
@@ -459,6 +460,7 @@ static int box_cache_size = 0;
 
 static void box_cache_free()
 {
+    box_cache_size = 0;
     free(box_known);
     free(box_cache);
     box_known = nullptr;
@@ -466,17 +468,25 @@ static void box_cache_free()
     box_cache_size = 0;
 }
 
-// Without memory for the table every build works the boxes out afresh.
+// Without memory for the table every build works the boxes out afresh. The
+// table of an earlier scene is used again when it is large enough.
+static int box_cache_capacity = 0;
+
 static void box_cache_alloc(int count)
 {
-    box_cache_free();
-    size_t n = static_cast<size_t>(count) + 1;
-    box_known = static_cast<uint8_t*>(calloc(n, 1));
-    box_cache = static_cast<int32_t(*)[6]>(malloc(n * sizeof *box_cache));
-    if (!box_known || !box_cache) {
+    if (count > box_cache_capacity) {
         box_cache_free();
-        return;
+        box_cache_capacity = 0;
+        size_t n = static_cast<size_t>(count) + 1;
+        box_known = static_cast<uint8_t*>(malloc(n));
+        box_cache = static_cast<int32_t(*)[6]>(malloc(n * sizeof *box_cache));
+        if (!box_known || !box_cache) {
+            box_cache_free();
+            return;
+        }
+        box_cache_capacity = count;
     }
+    memset(box_known, 0, static_cast<size_t>(count) + 1);
     box_cache_size = count;
 }
 
@@ -816,21 +826,20 @@ void rnd_grid_release()
     rnd_grid_serial++;
     if (grid_pool)
         rnd_pool_free_all(grid_pool, nullptr);
-    rnd_arena_free(&grid_arena);
-    box_cache_free();
+    // The grids' memory stays mapped (up to a bound) for the next scene;
+    // the boxes of this one are forgotten.
+    rnd_arena_reset(&grid_arena, ARENA_KEEP);
+    box_cache_size = 0;
     grid_pool = nullptr;
     top_grid = nullptr;
     top_tried = 0;
-    free(packed);
-    packed = nullptr;
-    packed_n = packed_cap = 0;
+    packed_n = 0;  // the packed area is kept for the next scene too
+    // List storage blocks are kept as spares for the next scene.
+    rnd_grid_store_trim(0);
+    if (store_count > 0 && spare_count < SPARE_MAX)
+        spare_blocks[spare_count++] = store_blocks[--store_count];
     while (store_count > 0)
         free(store_blocks[--store_count]);
-    while (spare_count > 0)
-        free(spare_blocks[--spare_count]);
-    free(store_blocks);
-    store_blocks = nullptr;
-    store_cap = 0;
     gather.clear();
     gather.shrink_to_fit();
     large_objs.clear();

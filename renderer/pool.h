@@ -48,11 +48,17 @@ void rnd_recpool_free();
 // lists) cost no malloc of their own and no freshly mapped page each.
 struct RndArenaBlock;
 struct RndArena {
-    RndArenaBlock* newest = nullptr;
+    RndArenaBlock* newest = nullptr;  // blocks handed out from, newest first
+    RndArenaBlock* spare = nullptr;   // emptied blocks kept for reuse
 };
 constexpr size_t RND_ARENA_BLOCK = size_t{1} << 20;
 // bytes (rounded up to 8) from the arena; null without memory.
 void* rnd_arena_take(RndArena* arena, size_t bytes);
+// Empties the arena: every run handed out is given up at once, but blocks
+// of up to keep bytes in all stay mapped for the runs to come.
+void rnd_arena_reset(RndArena* arena, size_t keep);
+// Bytes of the blocks kept for reuse.
+size_t rnd_arena_kept(const RndArena* arena);
 void rnd_arena_free(RndArena* arena);
 
 // Frees one block of a tracking list: 1 when it was on the list, else 0 and

@@ -145,4 +145,34 @@ TEST(RndPool, ArenaRunsDoNotOverlap)
     rnd_arena_free(nullptr);
 }
 
+// Resetting an arena keeps blocks up to the bound mapped: the runs that
+// follow come from them again (a run larger than a kept block gets a new
+// one); blocks past the bound are freed.
+TEST(RndPool, ArenaResetKeepsBlocksForReuse)
+{
+    RndArena arena;
+    auto* a = static_cast<uint8_t*>(rnd_arena_take(&arena, 100));
+    auto* big = static_cast<uint8_t*>(rnd_arena_take(&arena, RND_ARENA_BLOCK));  // a second block
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(big, nullptr);
+    rnd_arena_reset(&arena, 4 * RND_ARENA_BLOCK);
+    EXPECT_EQ(arena.newest, nullptr);
+    // Both blocks are kept; the first run lands at the start of one of them.
+    auto* again = static_cast<uint8_t*>(rnd_arena_take(&arena, 100));
+    EXPECT_TRUE(again == a || again == big);
+    auto* larger = static_cast<uint8_t*>(rnd_arena_take(&arena, 2 * RND_ARENA_BLOCK));
+    ASSERT_NE(larger, nullptr);
+    memset(larger, 7, 2 * RND_ARENA_BLOCK);
+    // Kept: the two first blocks and the larger one; a bound of one block
+    // keeps one of them, a bound of 0 none.
+    rnd_arena_reset(&arena, 4 * RND_ARENA_BLOCK);
+    EXPECT_EQ(rnd_arena_kept(&arena), 4 * RND_ARENA_BLOCK);
+    rnd_arena_reset(&arena, RND_ARENA_BLOCK);
+    EXPECT_EQ(rnd_arena_kept(&arena), RND_ARENA_BLOCK);
+    rnd_arena_reset(&arena, 0);
+    EXPECT_EQ(rnd_arena_kept(&arena), 0u);
+    EXPECT_EQ(arena.spare, nullptr);
+    rnd_arena_free(&arena);
+}
+
 }  // namespace

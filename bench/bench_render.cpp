@@ -5,10 +5,12 @@
 // scene with a light showing every lens flare and a camera with depth of
 // field.
 //
-// For each it reports the time of the phases (grid build, pre-pass, line
-// loop, picture write, post pass), rays per second by kind, the peak memory and a
-// checksum of the picture file, so that a change of speed cannot hide a
-// change of pixels. Run: build/bench/bench_render [--benchmark_filter=...]
+// For each it reports the time of the phases (top grid build with the
+// per-scene set-up, nested grids built while the lines are traced, pre-pass,
+// line loop without the nested grid builds, picture write, post pass), rays
+// per second by kind over the line loop, the peak memory and a checksum of
+// the picture file, so that a change of speed cannot hide a change of pixels.
+// Run: build/bench/bench_render [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -304,7 +306,7 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
     // One name per process, so two benchmark runs at once do not write each
     // other's picture and checksum.
     const std::string picture = "/tmp/bench_render_" + std::to_string(getpid()) + "_" + std::to_string(width) + ".rgb";
-    double t_grid = 0, t_prepass = 0, t_lines = 0, t_write = 0, t_post = 0;
+    double t_grid = 0, t_nested = 0, t_prepass = 0, t_lines = 0, t_write = 0, t_post = 0;
     uint64_t checksum = 0;
     RndStats stats{};
     for (auto _ : state) {
@@ -325,9 +327,11 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
         t_prepass = seconds_since(t0);
         // The frame, written: pre-pass again, the line loop and the output.
         rnd_stats_clear();
+        const double built_before = rnd_grid_build_seconds;
         t0 = std::chrono::steady_clock::now();
         rnd_render_frame("bench", width, height, picture.c_str());
         double t_frame = seconds_since(t0);
+        t_nested = rnd_grid_build_seconds - built_before;
         stats = rnd_stats;
         // The post pass: flares and depth-of-field blur, the picture type.
         t0 = std::chrono::steady_clock::now();
@@ -337,7 +341,7 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
         state.PauseTiming();
         checksum = file_checksum(picture);
         t_write = time_picture_write(picture, width, height);
-        t_lines = t_frame - t_prepass - t_write;
+        t_lines = t_frame - t_prepass - t_write - t_nested;
         remove(picture.c_str());
         state.ResumeTiming();
     }
@@ -345,6 +349,8 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
     getrusage(RUSAGE_SELF, &ru);
     const double rays = static_cast<double>(stats.primary_rays + stats.secondary_rays + stats.shadow_rays);
     state.counters["grid_ms"] = t_grid * 1000;
+    state.counters["nested_ms"] = t_nested * 1000;
+    state.counters["grids"] = static_cast<double>(stats.grids_built);
     state.counters["prepass_ms"] = t_prepass * 1000;
     state.counters["lines_ms"] = t_lines * 1000;
     state.counters["write_ms"] = t_write * 1000;

@@ -1,6 +1,8 @@
 // Voxel grid: building grids, packing and sharing object lists.
 #include "renderer/grid.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,8 @@ int rnd_grid_threshold[RND_GRID_LEVELS] = {3, 6, 6, 6, 6};
 int rnd_grid_cell_limit = 60;
 Vec3 rnd_grid_min = {0, 0, 0};
 double rnd_grid_scale = 1.0;
+uint32_t rnd_grid_serial = 1;
+double rnd_grid_build_seconds = 0.0;
 
 static constexpr std::array<uint8_t, 256> make_bit_counts()
 {
@@ -45,6 +49,10 @@ constexpr int64_t STORE_BLOCK = 16384;  // entries of 65536 bytes
 static int32_t** store_blocks = nullptr;
 static size_t store_count = 0, store_cap = 0;
 static int64_t store_writes = 0;
+// Blocks trimmed off the storage, ready for reuse; freed with the grid.
+constexpr size_t SPARE_MAX = 256;
+static int32_t* spare_blocks[SPARE_MAX];
+static size_t spare_count = 0;
 
 int rnd_grid_store_put(int64_t index, int32_t value)
 {
@@ -60,7 +68,10 @@ int rnd_grid_store_put(int64_t index, int32_t value)
             store_blocks = table;
             store_cap = cap;
         }
-        auto* fresh = static_cast<int32_t*>(malloc(STORE_BLOCK * sizeof(int32_t)));
+        // A block given back by an earlier trim is taken first: its pages
+        // are already mapped.
+        int32_t* fresh = spare_count > 0 ? spare_blocks[--spare_count]
+                                         : static_cast<int32_t*>(malloc(STORE_BLOCK * sizeof(int32_t)));
         if (!fresh)
             return 0;
         store_blocks[store_count++] = fresh;
@@ -96,8 +107,15 @@ void rnd_grid_store_trim(int64_t count)
     size_t keep = static_cast<size_t>((count + STORE_BLOCK - 1) / STORE_BLOCK);
     if (keep < 1)
         keep = 1;
-    while (store_count > keep)
-        free(store_blocks[--store_count]);
+    // The blocks beyond count leave the storage but are kept for the next
+    // build of the scene, which would otherwise map fresh pages each time.
+    while (store_count > keep) {
+        int32_t* block = store_blocks[--store_count];
+        if (spare_count < SPARE_MAX)
+            spare_blocks[spare_count++] = block;
+        else
+            free(block);
+    }
 }
 
 // Fast path of rnd_grid_store_put for an entry whose block exists.
@@ -145,10 +163,21 @@ struct ShareSlot {
 static ShareSlot share_table[512];
 static int share_count = 0;
 
+// Slots filled since the last reset: only those are emptied again.
+static int16_t share_used[512];
+static int share_used_n = 0;
+static bool share_ready = false;
+
 static void share_reset()
 {
-    for (auto& slot : share_table)
-        slot.position = -1;
+    if (!share_ready) {
+        for (auto& slot : share_table)
+            slot.position = -1;
+        share_ready = true;
+    }
+    for (int i = 0; i < share_used_n; i++)
+        share_table[share_used[i]].position = -1;
+    share_used_n = 0;
     share_count = 0;
 }
 
@@ -204,6 +233,8 @@ static int64_t liste_in_ram(const int32_t* numbers, int n, int marked, int weigh
             if (pos < 0)
                 return -1;
             ShareSlot& fresh = share_table[hash];
+            if (share_used_n < 512)
+                share_used[share_used_n++] = static_cast<int16_t>(hash);
             fresh.position = pos;
             fresh.weighted = weighted;
             fresh.n = n;
@@ -292,51 +323,119 @@ static void tri_planes(const RndPrimitive* prim, TriPlanes* tp)
     }
 }
 
-// Box (low corner, side) against a plane: 1 when the plane passes through it.
-static int box_plane(const double* plane, const double low[3], double side, double r2)
-{
-    double s = plane[0] * low[0] + plane[1] * low[1] + plane[2] * low[2] - plane[3];
-    if (!(s > -r2 && s < r2))
-        return 0;
-    double pos = 0, neg = 0;
-    for (int i = 0; i < 3; i++) {
-        double a = plane[i] * side;
-        if (a > 0)
-            pos += a;
-        else
-            neg += a;
-    }
-    return s <= 0 ? s + pos > 0 : s + neg < 0;
-}
+// The cell test of one object against the cells of one grid. A cell is
+// taken a little larger than it is, so that rounding can only add an object
+// to a cell, never lose it. A sphere meets a cell when its surface can pass
+// through the cell's bounding sphere; a triangle when its face plane passes
+// through the cell and none of its edge planes has the cell wholly on its
+// outer side. Every term that stays the same from cell to cell (the cell
+// corners per axis, the plane terms per axis, the reach of a plane across a
+// cell) is worked out once per object; each cell then costs a few additions,
+// summed in the same order as for a cell on its own, so the same cells are
+// taken.
+struct CellTest {
+    int sphere = 0;
+    double side = 0;       // enlarged cell side
+    double r = 0, r2 = 0;  // half diagonal of the enlarged cell, and twice it
+    double low[3][8];      // low corner of the enlarged cells, per axis and index
+    // Triangles: per plane (face, then the three edges) its terms per axis
+    // and index, its distance and its reach across a cell.
+    double term[4][3][8];
+    double dist[4], pos[4], neg[4];
+    // A plane passes through a cell when its term s (signed distance of the
+    // cell's low corner) lies above lo and, for s > 0, below hi: s + pos > 0
+    // holds exactly when s > -pos, and s + neg < 0 when s < -neg, since a
+    // rounded sum keeps the sign of the exact one.
+    double lo[4], hi[4];
+    // Spheres: centre and radius.
+    double centre[3] = {0, 0, 0}, radius = 0;
+};
 
-static int edge_passes(const double* plane, const double low[3], double side, double r2)
-{
-    double s = plane[0] * low[0] + plane[1] * low[1] + plane[2] * low[2] - plane[3];
-    return s > 0 || box_plane(plane, low, side, r2);
-}
-
-// Cell against object. The cell is taken a little larger than it is, so
-// that rounding can only add an object to a cell, never lose it.
-static int cell_overlap(const RndPrimitive* prim, const TriPlanes* tp, const double low_in[3], double side)
+static void cell_test_prepare(CellTest* ct, const RndPrimitive* prim, const Vec3* cube_min, double side,
+                              const int range[6])
 {
     double margin = side * 1e-3;
-    double low[3] = {low_in[0] - margin, low_in[1] - margin, low_in[2] - margin};
-    double s = side + 2 * margin;
-    double r = s * std::sqrt(3.0) * 0.5;
-    if (prim->type == RND_PRIM_SPHERE) {
+    ct->side = side + 2 * margin;
+    ct->r = ct->side * std::sqrt(3.0) * 0.5;
+    ct->r2 = 2 * ct->r;
+    const double origin[3] = {cube_min->x, cube_min->y, cube_min->z};
+    for (int a = 0; a < 3; a++)
+        for (int i = range[2 * a]; i <= range[2 * a + 1]; i++)
+            ct->low[a][i] = (origin[a] + i * side) - margin;
+    ct->sphere = prim->type == RND_PRIM_SPHERE;
+    if (ct->sphere) {
         const Vec3& m = rnd_scene.points[prim->sphere.centre];
-        double R = prim->sphere.radius;
-        double dx = m.x - (low[0] + s * 0.5), dy = m.y - (low[1] + s * 0.5), dz = m.z - (low[2] + s * 0.5);
+        ct->centre[0] = m.x, ct->centre[1] = m.y, ct->centre[2] = m.z;
+        ct->radius = prim->sphere.radius;
+        return;
+    }
+    TriPlanes tp;
+    tri_planes(prim, &tp);
+    const double(*plane)[4] = tp.plane;
+    for (int p = 0; p < 4; p++) {
+        for (int a = 0; a < 3; a++)
+            for (int i = range[2 * a]; i <= range[2 * a + 1]; i++)
+                ct->term[p][a][i] = plane[p][a] * ct->low[a][i];
+        ct->dist[p] = plane[p][3];
+        double pos = 0, neg = 0;
+        for (int a = 0; a < 3; a++) {
+            double v = plane[p][a] * ct->side;
+            if (v > 0)
+                pos += v;
+            else
+                neg += v;
+        }
+        ct->pos[p] = pos, ct->neg[p] = neg;
+        ct->lo[p] = std::fmax(-ct->r2, -pos);
+        ct->hi[p] = std::fmin(ct->r2, -neg);
+    }
+}
+
+// The face plane's distance term of cell (x, y, z), and whether a cell
+// with that term meets the plane.
+static inline double face_term(const CellTest* ct, int x, int y, int z)
+{
+    return ct->term[0][0][x] + ct->term[0][1][y] + ct->term[0][2][z] - ct->dist[0];
+}
+
+static inline bool face_meets(const CellTest* ct, double s) { return s > ct->lo[0] && (s <= 0 || s < ct->hi[0]); }
+
+// 1 when the face plane misses every cell of row (y, z) from x0 to x1. The
+// term grows or shrinks steadily along the row (rounded sums keep the order
+// of their terms), and the terms whose cells meet the plane form one
+// interval; so when both end cells miss on the same side, every cell of the
+// row between them misses as well.
+static inline int row_missed(const CellTest* ct, int x0, int x1, int y, int z)
+{
+    if (ct->sphere)
+        return 0;
+    double a = face_term(ct, x0, y, z), b = face_term(ct, x1, y, z);
+    if (face_meets(ct, a) || face_meets(ct, b))
+        return 0;
+    return (a <= 0 && b <= 0) || (a > 0 && b > 0);
+}
+
+// 1 when the object meets cell (x, y, z).
+static inline int cell_test_run(const CellTest* ct, int x, int y, int z)
+{
+    if (ct->sphere) {
+        double s = ct->side, r = ct->r, R = ct->radius;
+        double dx = ct->centre[0] - (ct->low[0][x] + s * 0.5), dy = ct->centre[1] - (ct->low[1][y] + s * 0.5),
+               dz = ct->centre[2] - (ct->low[2][z] + s * 0.5);
         double d2 = dx * dx + dy * dy + dz * dz;
         if (R <= r)
             return d2 <= r * r + 2 * r * R + R * R;
         return d2 <= (r + R) * (r + R) && d2 > (R - r) * (R - r);
     }
-    if (!box_plane(tp->plane[0], low, s, 2 * r))
+    // Face plane: it must pass through the cell.
+    if (!face_meets(ct, face_term(ct, x, y, z)))
         return 0;
-    for (int i = 1; i < 4; i++)
-        if (!edge_passes(tp->plane[i], low, s, 2 * r))
+    // Edge planes: the cell lies on the inner side or straddles the plane.
+    for (int p = 1; p < 4; p++) {
+        double e = ct->term[p][0][x] + ct->term[p][1][y] + ct->term[p][2][z] - ct->dist[p];
+        if (!(e > ct->lo[p]))
             return 0;
+    }
     return 1;
 }
 
@@ -344,7 +443,92 @@ static int cell_overlap(const RndPrimitive* prim, const TriPlanes* tp, const dou
 
 static int32_t cell_head[512], cell_tail[512], cell_weight[512];
 static uint8_t cell_mark[512];
+static int32_t cell_position[512];
+// Cells with a chained list in the build under way, one bit per cell: only
+// those are visited and cleared, not all 512 of every build.
+static uint64_t cell_used[8];
 static std::vector<int32_t> gather, large_objs;
+// Grid cells and packed lists of the scene's grids.
+static RndArena grid_arena;
+constexpr size_t ARENA_KEEP = size_t{64} << 20;
+
+// The integer boxes of the scene's objects, worked out the first time a build
+// meets each object and shared by every later build of the scene.
+static uint8_t* box_known = nullptr;
+static int32_t (*box_cache)[6] = nullptr;
+static int box_cache_size = 0;
+
+static void box_cache_free()
+{
+    box_cache_size = 0;
+    free(box_known);
+    free(box_cache);
+    box_known = nullptr;
+    box_cache = nullptr;
+    box_cache_size = 0;
+}
+
+// Without memory for the table every build works the boxes out afresh. The
+// table of an earlier scene is used again when it is large enough.
+static int box_cache_capacity = 0;
+
+static void box_cache_alloc(int count)
+{
+    if (count > box_cache_capacity) {
+        box_cache_free();
+        box_cache_capacity = 0;
+        size_t n = static_cast<size_t>(count) + 1;
+        box_known = static_cast<uint8_t*>(malloc(n));
+        box_cache = static_cast<int32_t(*)[6]>(malloc(n * sizeof *box_cache));
+        if (!box_known || !box_cache) {
+            box_cache_free();
+            return;
+        }
+        box_cache_capacity = count;
+    }
+    memset(box_known, 0, static_cast<size_t>(count) + 1);
+    box_cache_size = count;
+}
+
+static inline const int32_t* cached_box(int32_t n, const RndPrimitive* prim, int32_t local[6])
+{
+    if (n > box_cache_size) {
+        obj_box(prim, local);
+        return local;
+    }
+    if (!box_known[n]) {
+        obj_box(prim, box_cache[n]);
+        box_known[n] = 1;
+    }
+    return box_cache[n];
+}
+
+// Direct access to list storage entries whose block exists.
+static inline int32_t& sref(int64_t index)
+{
+    return store_blocks[static_cast<uint64_t>(index) / STORE_BLOCK][static_cast<uint64_t>(index) % STORE_BLOCK];
+}
+
+// Makes sure the entries below end exist, so that a run of writes can go
+// straight to them; 0 without memory.
+static inline int store_reserve(int64_t end)
+{
+    if (static_cast<uint64_t>(end - 1) / STORE_BLOCK < store_count)
+        return 1;
+    return rnd_grid_store_put(end - 1, 0);
+}
+
+// Counts n writes made through sref: the window system is served every
+// 65536 writes, and the highest entry is noted for the statistics.
+static inline void store_wrote(int64_t n, int64_t highest)
+{
+    int64_t before = store_writes;
+    store_writes += n;
+    if ((before >> 16) != (store_writes >> 16))
+        rnd_event_pump();
+    if (highest > rnd_stats.store_high)
+        rnd_stats.store_high = highest;
+}
 
 static int build_fail(const char* text)
 {
@@ -353,8 +537,20 @@ static int build_fail(const char* text)
     return 0;
 }
 
+static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
+                      const int32_t iorigin[3], int32_t iside, int nesting);
+
 int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
                    const int32_t iorigin[3], int32_t iside, int nesting)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    int done = grid_build(cube_min, cube_max, list, level, result, iorigin, iside, nesting);
+    rnd_grid_build_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return done;
+}
+
+static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
+                      const int32_t iorigin[3], int32_t iside, int nesting)
 {
     *result = nullptr;
     if (level < 0 || level >= RND_GRID_LEVELS)
@@ -363,8 +559,17 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
     packed_n = 0;
     double side = (static_cast<double>(cube_max->x) - cube_min->x) / 8.0;
     int32_t icell = iside / 8;
-    for (int i = 0; i < 512; i++)
-        cell_head[i] = cell_tail[i] = cell_weight[i] = 0, cell_mark[i] = 0;
+    if (icell <= 0)
+        return 0;
+    const int cell_shift = (icell & (icell - 1)) == 0 ? __builtin_ctz(static_cast<unsigned>(icell)) : -1;
+    // Clear the cells the previous build used.
+    for (int w = 0; w < 8; w++) {
+        for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
+            int c = w * 64 + __builtin_ctzll(bits);
+            cell_head[c] = cell_tail[c] = cell_weight[c] = 0, cell_mark[c] = 0;
+        }
+        cell_used[w] = 0;
+    }
 
     // Chain the objects: nodes of (number, cells entered, next).
     int64_t idx = 1;
@@ -375,36 +580,39 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
             return;
         if (n < lowest)
             lowest = n;
-        ok = sput(idx, n) && sput(idx + 1, 0) && sput(idx + 2, 0);
-        if (ok && idx > 1)
-            ok = sput(idx - 1, static_cast<int32_t>(idx));
+        ok = store_reserve(idx + 3);
+        if (!ok)
+            return;
+        sref(idx) = n;
+        sref(idx + 1) = 0;
+        sref(idx + 2) = 0;
+        if (idx > 1)
+            sref(idx - 1) = static_cast<int32_t>(idx);
+        store_wrote(idx > 1 ? 4 : 3, idx + 2);
         idx += 3;
     });
     if (!ok)
         return build_fail("schreibe-stack gescheitert\n");
     int64_t objects_end = idx;
     int64_t next_free = objects_end;
-    try {
-        large_objs.clear();
-    } catch (...) {
-    }
+    large_objs.clear();
     for (int64_t node = 1; node < objects_end; node += 3) {
-        int32_t n = sget(node);
+        int32_t n = sref(node);
         if (n < 1 || n > rnd_scene.prim_count)
             continue;
         const RndPrimitive* prim = rnd_scene.prims[n];
         if (!prim || !rnd_isect_type_known(prim->type))
             continue;
-        int32_t box[6];
-        obj_box(prim, box);
+        int32_t local_box[6];
+        const int32_t* box = cached_box(n, prim, local_box);
         int range[6];
         for (int a = 0; a < 3; a++) {
-            int64_t lo = (static_cast<int64_t>(box[2 * a]) - iorigin[a]) / icell;
-            int64_t hi = (static_cast<int64_t>(box[2 * a + 1]) - iorigin[a]) / icell;
-            if (box[2 * a] < iorigin[a])
-                lo = 0;
-            if (box[2 * a + 1] < iorigin[a])
-                hi = -1;
+            // Below the origin the range is clamped anyway; above it the
+            // power-of-two cell size divides by a shift.
+            int64_t dlo = static_cast<int64_t>(box[2 * a]) - iorigin[a];
+            int64_t dhi = static_cast<int64_t>(box[2 * a + 1]) - iorigin[a];
+            int64_t lo = dlo < 0 ? 0 : (cell_shift >= 0 ? dlo >> cell_shift : dlo / icell);
+            int64_t hi = dhi < 0 ? -1 : (cell_shift >= 0 ? dhi >> cell_shift : dhi / icell);
             if (lo < 0)
                 lo = 0;
             if (hi > 7)
@@ -418,35 +626,40 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
             continue;
         int wide = (range[1] > range[0]) + (range[3] > range[2]) + (range[5] > range[4]);
         bool exact = wide >= 2;
-        TriPlanes tp;
-        if (exact && prim->type != RND_PRIM_SPHERE)
-            tri_planes(prim, &tp);
+        CellTest ct;
+        if (exact)
+            cell_test_prepare(&ct, prim, cube_min, side, range);
+        int64_t span =
+            static_cast<int64_t>(range[1] - range[0] + 1) * (range[3] - range[2] + 1) * (range[5] - range[4] + 1);
+        if (!store_reserve(next_free + 3 * span))
+            return build_fail("schreibe-stack gescheitert\n");
+        const int weight = obj_weight(prim);
         int32_t entered = 0;
         for (int z = range[4]; z <= range[5]; z++)
-            for (int y = range[2]; y <= range[3]; y++)
+            for (int y = range[2]; y <= range[3]; y++) {
+                if (exact && range[1] > range[0] && row_missed(&ct, range[0], range[1], y, z))
+                    continue;
                 for (int x = range[0]; x <= range[1]; x++) {
-                    if (exact) {
-                        double low[3] = {cube_min->x + x * side, cube_min->y + y * side, cube_min->z + z * side};
-                        if (!cell_overlap(prim, &tp, low, side))
-                            continue;
-                    }
+                    if (exact && !cell_test_run(&ct, x, y, z))
+                        continue;
                     int c = x + 8 * y + 64 * z;
                     entered++;
-                    if (!sput(next_free, n) || !sput(next_free + 1, static_cast<int32_t>(node)) ||
-                        !sput(next_free + 2, 0))
-                        return build_fail("schreibe-stack gescheitert\n");
+                    sref(next_free) = n;
+                    sref(next_free + 1) = static_cast<int32_t>(node);
+                    sref(next_free + 2) = 0;
                     if (cell_tail[c]) {
-                        if (!sput(cell_tail[c] + 2, static_cast<int32_t>(next_free)))
-                            return build_fail("schreibe-stack gescheitert\n");
+                        sref(cell_tail[c] + 2) = static_cast<int32_t>(next_free);
                     } else {
                         cell_head[c] = static_cast<int32_t>(next_free);
+                        cell_used[c >> 6] |= uint64_t{1} << (c & 63);
                     }
                     cell_tail[c] = static_cast<int32_t>(next_free);
-                    cell_weight[c] += obj_weight(prim);
+                    cell_weight[c] += weight;
                     next_free += 3;
                 }
-        if (!sput(node + 1, entered))
-            return build_fail("schreibe-stack gescheitert\n");
+            }
+        sref(node + 1) = entered;
+        store_wrote(4 * static_cast<int64_t>(entered) + 1, next_free - 1 > node + 1 ? next_free - 1 : node + 1);
         if (level >= 1 && entered > rnd_grid_cell_limit) {
             try {
                 large_objs.push_back(n);
@@ -457,8 +670,8 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
     }
 
     int any = 0;
-    for (int c = 0; c < 512; c++)
-        any |= cell_head[c] != 0;
+    for (uint64_t w : cell_used)
+        any |= w != 0;
     if (!any) {
         rnd_grid_store_trim(STORE_BLOCK);
         return 0;
@@ -467,41 +680,40 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
     // Remove the large objects from the cells (both ascend) and mark the cells
     // that want a nested grid able to nest further.
     int nonempty = 0;
-    int32_t positions[512];
-    for (int c = 0; c < 512; c++) {
-        positions[c] = -1;
-        if (!cell_head[c])
-            continue;
-        gather.clear();
-        size_t li = 0;
-        int weight = 0, single = 0;
-        for (int64_t node = cell_head[c]; node; node = sget(node + 2)) {
-            int32_t n = sget(node);
-            while (li < large_objs.size() && large_objs[li] < n)
-                li++;
-            if (li < large_objs.size() && large_objs[li] == n)
-                continue;
-            try {
-                gather.push_back(n);
-            } catch (...) {
-                return build_fail("schreibe-stack gescheitert\n");
+    uint64_t filled[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int w = 0; w < 8; w++) {
+        for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
+            int c = w * 64 + __builtin_ctzll(bits);
+            gather.clear();
+            size_t li = 0;
+            int weight = 0, single = 0;
+            for (int64_t node = cell_head[c]; node; node = sref(node + 2)) {
+                int32_t n = sref(node);
+                while (li < large_objs.size() && large_objs[li] < n)
+                    li++;
+                if (li < large_objs.size() && large_objs[li] == n)
+                    continue;
+                try {
+                    gather.push_back(n);
+                } catch (...) {
+                    return build_fail("schreibe-stack gescheitert\n");
+                }
+                weight += obj_weight(rnd_scene.prims[n]);
+                if (sref(sref(node + 1) + 1) == 1)
+                    single++;
             }
-            weight += obj_weight(rnd_scene.prims[n]);
-            if (sget(sget(node + 1) + 1) == 1)
-                single++;
+            cell_weight[c] = weight;
+            if (gather.empty())
+                continue;
+            cell_mark[c] = weight > 6 && single > 6;
+            int64_t pos =
+                liste_in_ram(gather.data(), static_cast<int>(gather.size()), cell_mark[c], weight, level, nesting);
+            if (pos < 0)
+                return build_fail("liste_in_ram gescheitert\n");
+            cell_position[c] = static_cast<int32_t>(pos);
+            filled[w] |= uint64_t{1} << (c & 63);
+            nonempty++;
         }
-        cell_weight[c] = weight;
-        if (gather.empty()) {
-            cell_head[c] = 0;
-            continue;
-        }
-        cell_mark[c] = weight > 6 && single > 6;
-        int64_t pos =
-            liste_in_ram(gather.data(), static_cast<int>(gather.size()), cell_mark[c], weight, level, nesting);
-        if (pos < 0)
-            return build_fail("liste_in_ram gescheitert\n");
-        positions[c] = static_cast<int32_t>(pos);
-        nonempty++;
     }
     if (nonempty == 0) {
         rnd_status("alle objekte in gitter_liste\n");
@@ -520,12 +732,11 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
     if (!grid)
         return build_fail("kein speicher fuer neues gitter\n");
     memset(grid, 0, sizeof *grid);
-    grid->cells = static_cast<void**>(malloc(sizeof(void*) * static_cast<size_t>(nonempty)));
+    grid->cells = static_cast<void**>(rnd_arena_take(&grid_arena, sizeof(void*) * static_cast<size_t>(nonempty)));
     if (!grid->cells)
         return build_fail("kein speicher fuer neue listen\n");
-    grid->block = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * static_cast<size_t>(packed_n)));
+    grid->block = static_cast<uint32_t*>(rnd_arena_take(&grid_arena, sizeof(uint32_t) * static_cast<size_t>(packed_n)));
     if (!grid->block) {
-        free(grid->cells);
         grid->cells = nullptr;
         rnd_set_error("kein Speicher");
         return build_fail("kein Speicher");
@@ -542,19 +753,32 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
     grid->lowest = lowest;
     grid->list16 = 0;
     grid->large = large_pos >= 0 ? grid->block + large_pos : nullptr;
+    // The filled cells in cell order (x fastest, then y, then z) are the
+    // set bits in ascending order; each row of 8 cells is one byte.
     int k = 0;
-    for (int z = 0; z < 8; z++) {
-        for (int y = 0; y < 8; y++) {
-            grid->row_start[y + 8 * z] = static_cast<uint16_t>(k);
-            for (int x = 0; x < 8; x++) {
-                int c = x + 8 * y + 64 * z;
-                if (positions[c] < 0)
-                    continue;
-                grid->occ[y + 8 * z] |= static_cast<uint8_t>(1u << x);
-                grid->cells[k++] = grid->block + positions[c];
-            }
-        }
-        grid->layer[z] = static_cast<uint16_t>(k);
+    for (int row = 0; row < 64; row++) {
+        auto bits = static_cast<uint8_t>(filled[row >> 3] >> (8 * (row & 7)));
+        grid->occ[row] = bits;
+        grid->row_start[row] = static_cast<uint16_t>(k);
+        for (unsigned b = bits; b; b &= b - 1)
+            grid->cells[k++] = grid->block + cell_position[row * 8 + __builtin_ctz(b)];
+        if ((row & 7) == 7)
+            grid->layer[row >> 3] = static_cast<uint16_t>(k);
+    }
+    int lo[3] = {7, 7, 7}, hi[3] = {0, 0, 0};
+    for (int row = 0; row < 64; row++) {
+        unsigned bits = grid->occ[row];
+        if (!bits)
+            continue;
+        int y = row & 7, z = row >> 3;
+        lo[0] = std::min(lo[0], __builtin_ctz(bits));
+        hi[0] = std::max(hi[0], 31 - __builtin_clz(bits));
+        lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+        lo[2] = std::min(lo[2], z), hi[2] = std::max(hi[2], z);
+    }
+    for (int a = 0; a < 3; a++) {
+        grid->cell_lo[a] = static_cast<uint8_t>(lo[a]);
+        grid->cell_hi[a] = static_cast<uint8_t>(hi[a]);
     }
     rnd_stats.cells_per_level[level] += static_cast<uint64_t>(nonempty);
     rnd_stats.grids_built++;
@@ -565,13 +789,6 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
 }
 
 // ---- Module set-up ----------------------------------------------------------------
-
-static void free_grid_record(void* record)
-{
-    auto* grid = static_cast<VoxelGrid*>(record);
-    free(grid->cells);
-    free(grid->block);
-}
 
 int rnd_grid_init()
 {
@@ -584,6 +801,7 @@ int rnd_grid_init()
     memset(rnd_stats.list_histogram, 0, sizeof rnd_stats.list_histogram);
     rnd_stats.store_high = 0;
     rnd_stats.grid_bytes = 0;
+    rnd_grid_build_seconds = 0.0;
     grid_pool = rnd_pool_create(100, sizeof(VoxelGrid));
     if (!grid_pool)
         return 0;
@@ -605,19 +823,23 @@ int rnd_grid_ready() { return grid_inited; }
 
 void rnd_grid_release()
 {
+    rnd_grid_serial++;
     if (grid_pool)
-        rnd_pool_free_all(grid_pool, free_grid_record);
+        rnd_pool_free_all(grid_pool, nullptr);
+    // The grids' memory stays mapped (up to a bound) for the next scene;
+    // the boxes of this one are forgotten.
+    rnd_arena_reset(&grid_arena, ARENA_KEEP);
+    box_cache_size = 0;
     grid_pool = nullptr;
     top_grid = nullptr;
     top_tried = 0;
-    free(packed);
-    packed = nullptr;
-    packed_n = packed_cap = 0;
+    packed_n = 0;  // the packed area is kept for the next scene too
+    // List storage blocks are kept as spares for the next scene.
+    rnd_grid_store_trim(0);
+    if (store_count > 0 && spare_count < SPARE_MAX)
+        spare_blocks[spare_count++] = store_blocks[--store_count];
     while (store_count > 0)
         free(store_blocks[--store_count]);
-    free(store_blocks);
-    store_blocks = nullptr;
-    store_cap = 0;
     gather.clear();
     gather.shrink_to_fit();
     large_objs.clear();
@@ -630,6 +852,7 @@ VoxelGrid* rnd_grid_top()
     if (top_grid || top_tried)
         return top_grid;
     top_tried = 1;
+    rnd_grid_serial++;
     Vec3 lo = rnd_scene.bounds_min, hi = rnd_scene.bounds_max;
     double side = static_cast<double>(hi.x) - lo.x;
     rnd_grid_min = lo;
@@ -643,6 +866,7 @@ VoxelGrid* rnd_grid_top()
     root_list[0] = (count > RND_LIST_COUNT ? RND_LIST_COUNT : count) | RND_LIST_HEADER;
     root_list[1] = 1u | RND_LIST_RUN;
     root_list[2] = count | RND_LIST_LAST;
+    box_cache_alloc(rnd_scene.prim_count);
     int32_t origin[3] = {0, 0, 0};
     if (!rnd_grid_build(&lo, &hi, root_list, 0, &top_grid, origin, RND_GRID_UNITS, 1)) {
         top_grid = nullptr;

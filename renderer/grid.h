@@ -41,6 +41,8 @@ struct VoxelGrid {
     uint32_t* block;     // the packed lists owned by the grid
     int32_t block_bytes;
     uint16_t row_start[64];  // non-empty cells before row y + 8 z (from the layer counts and bit counts)
+    uint8_t cell_lo[3];      // lowest and highest index per axis of the non-empty cells: a ray
+    uint8_t cell_hi[3];      // beyond them and moving away meets nothing more in this grid
 };
 
 // Thresholds and limits set by rnd_grid_init.
@@ -58,6 +60,13 @@ VoxelGrid* rnd_grid_top();
 // the grid in *result, or 0.
 int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
                    const int32_t iorigin[3], int32_t iside, int nesting);
+
+// Seconds spent building grids since rnd_grid_init, nested grids included.
+extern double rnd_grid_build_seconds;
+
+// Changes whenever the scene's grids are built anew or released, so that
+// a grid remembered elsewhere can be checked for being still the scene's.
+extern uint32_t rnd_grid_serial;
 
 // Number of set bits of every byte value.
 extern const std::array<uint8_t, 256> rnd_bit_count;

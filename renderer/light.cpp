@@ -1,6 +1,8 @@
 // Local light at a shaded point: ambient, diffuse, highlights and
 // transparent shadows.
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "renderer/media.h"
 #include "renderer/rstats.h"
@@ -20,6 +22,9 @@ struct SpecTables {
     double radians[13];
     int index[13];
     double reciprocal[12];
+    // The segment the bisection below finds for each index k of 0..2048
+    // (angles 0 to pi), looked up instead of searched.
+    uint8_t segment[2049];
     SpecTables()
     {
         for (int i = 0; i < 13; i++) {
@@ -28,21 +33,33 @@ struct SpecTables {
         }
         for (int i = 0; i < 12; i++)
             reciprocal[i] = 1.0 / (radians[i + 1] - radians[i]);
+        for (int k = 0; k <= 2048; k++)
+            segment[k] = static_cast<uint8_t>(bisect(k));
+    }
+    int bisect(int k) const
+    {
+        int lo = 0, hi = 12;
+        while (hi - lo > 1) {
+            int mid = (lo + hi) / 2;
+            if (index[mid] < k)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        return lo;
     }
 };
 static const SpecTables spec_tables;
 
 double rnd_spec_curve(double angle, const uint16_t curve[13])
 {
-    int k = static_cast<int>(angle * 651.89865);
-    int lo = 0, hi = 12;
-    while (hi - lo > 1) {
-        int mid = (lo + hi) / 2;
-        if (spec_tables.index[mid] < k)
-            lo = mid;
-        else
-            hi = mid;
-    }
+    double scaled = angle * 651.89865;
+    int lo;
+    if (scaled >= 0.0 && scaled < 2049.0)
+        lo = spec_tables.segment[static_cast<int>(scaled)];
+    else
+        lo = spec_tables.bisect(scaled >= 0.0 ? 2049 : -1);
+    int hi = lo + 1;
     double a = curve[lo], b = curve[hi];
     return ((b - a) * spec_tables.reciprocal[lo] * (angle - spec_tables.radians[lo]) + a) * 0.0039063;
 }
@@ -59,6 +76,16 @@ static double surface_transparency(const RndPrimitive* prim, const Vec3* point)
     const RndMaterial* m = rnd_material_select(prim->material, point, &local, prim->number);
     return m->factors[2];
 }
+
+// A plain material that stops a shadow ray at once (the traversal's rule).
+static inline bool opaque_object(const RndPrimitive* prim)
+{
+    return prim->material >= 0 && prim->material < RND_MEDIUM_BASE && prim->material < rnd_scene.material_count &&
+           rnd_scene.materials[prim->material].factors[2] < 0.05f;
+}
+
+// The opaque object that ended the last shadow segment, or 0.
+static int32_t segment_blocker = 0;
 
 double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int inside_flag, const RndLight* light,
                           const Vec3* to_light, double distance, const Vec3* point)
@@ -81,6 +108,7 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
         rnd_trace_ray_start(&r, point, &L, distance, object);
         start = r.origin;
     }
+    segment_blocker = 0;
     double remaining = 1.0;
     WalkState ws;
     ws.shadow = 1;
@@ -112,8 +140,11 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
         } else {
             T *= surface_transparency(hp, &ws.hit.point);
         }
-        if (T <= 0.05)
+        if (T <= 0.05) {
+            if (opaque_object(hp))
+                segment_blocker = hit_object;
             break;
+        }
         remaining -= ws.hit.nearest;
         if (remaining <= 0.0002)
             break;
@@ -128,6 +159,55 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
         }
     }
     return T;
+}
+
+// Shadows of one light tend to fall on neighbouring points one after the
+// other: the opaque object that blocked a light last is tried first, alone,
+// against the next segment to that light. When it lies on the segment, the
+// segment's factor would be at most that object's transparency (below 0.05)
+// whatever else the segment meets, so the light is dropped without a walk.
+static std::vector<int32_t> light_blocker;
+
+static int32_t* blocker_slot(int light)
+{
+    if (static_cast<size_t>(light) >= light_blocker.size()) {
+        try {
+            light_blocker.resize(static_cast<size_t>(light) + 8, 0);
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    return &light_blocker[static_cast<size_t>(light)];
+}
+
+// 1 when the object blocks the segment from the point along L (parameter 0
+// at the point, 1 at the light). The hit must lie clear of both ends, where
+// the walk's own limits (its start offset and the end of the segment) could
+// decide otherwise.
+static int blocks_segment(int32_t candidate, int32_t object, const Vec3* point, const Vec3& L, double distance)
+{
+    if (candidate <= 0 || candidate > rnd_scene.prim_count || candidate == object)
+        return 0;
+    const RndPrimitive* prim = rnd_scene.prims[candidate];
+    if (!prim || !rnd_isect_type_known(prim->type) || !opaque_object(prim))
+        return 0;
+    // A direction the walk cannot follow leaves the light unshadowed.
+    double big = std::fmax(std::fabs(L.x), std::fmax(std::fabs(L.y), std::fabs(L.z)));
+    if (!(big >= 1e-5) || big > 1e11)
+        return 0;
+    RndRay ray;
+    const RndPrimitive* own = object > 0 ? rnd_scene.prims[object] : nullptr;
+    if (own && own->type == RND_PRIM_SPHERE) {
+        rnd_trace_ray_start(&ray, point, &L, distance, object);
+    } else {
+        ray.origin = *point;
+        ray.dir = L;
+    }
+    RndHitState hit;
+    hit.nearest = 0.999;
+    hit.object = 0;
+    hit.back = 0;
+    return rnd_isect_table[prim->type](&ray, prim, &hit) && hit.nearest > 0.001;
 }
 
 void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal, const Vec3* shading,
@@ -145,6 +225,10 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
             S[i] = mat->precomputed_colour[i];
     }
     const int inside_flag = inside && inside->count > 0;
+    // A curve of zeros gives no highlight at any angle.
+    uint64_t words[3];
+    memcpy(words, mat->specular, sizeof words);
+    const bool flat_curve = (words[0] | words[1] | words[2] | mat->specular[12]) == 0;
     for (int li = 0; li < rnd_scene.light_count; li++) {
         const RndLight* light = rnd_scene.lights[li];
         if (!light)
@@ -179,7 +263,14 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
         }
         double s = 1.0;
         if (rnd_settings.shadows_on) {
+            int32_t* blocker = blocker_slot(li);
+            if (blocker && blocks_segment(*blocker, object, point, L, dist)) {
+                rnd_stats.shadow_rays++;
+                continue;
+            }
             s = rnd_shadow_segment(object, inside, inside_flag, light, &L, dist, point);
+            if (blocker && segment_blocker)
+                *blocker = segment_blocker;
             if (s <= 0.05)
                 continue;
         }
@@ -187,7 +278,7 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
         if (d < 0)
             continue;
         double h = 0.0;
-        if (!behind) {
+        if (!behind && !flat_curve) {
             double x = dot(*highlight, l);
             if (x > 1.0)
                 x = 1.0;

@@ -96,6 +96,84 @@ void rnd_recpool_free()
     rnd_recpool_blocks = nullptr;
 }
 
+struct RndArenaBlock {
+    RndArenaBlock* older;
+    size_t used, size;  // bytes of the data area
+    // the data area follows
+};
+
+void* rnd_arena_take(RndArena* arena, size_t bytes)
+{
+    if (!arena || bytes > (size_t{1} << 40))
+        return nullptr;
+    bytes = (bytes + 7) & ~size_t{7};
+    RndArenaBlock* block = arena->newest;
+    if (!block || block->size - block->used < bytes) {
+        // A kept block that is large enough first, else a new one.
+        RndArenaBlock** link = &arena->spare;
+        while (*link && (*link)->size < bytes)
+            link = &(*link)->older;
+        RndArenaBlock* fresh = *link;
+        if (fresh) {
+            *link = fresh->older;
+        } else {
+            size_t size = bytes > RND_ARENA_BLOCK ? bytes : RND_ARENA_BLOCK;
+            fresh = static_cast<RndArenaBlock*>(malloc(sizeof(RndArenaBlock) + size));
+            if (!fresh)
+                return nullptr;
+            fresh->size = size;
+        }
+        fresh->older = block;
+        fresh->used = 0;
+        arena->newest = fresh;
+        block = fresh;
+    }
+    void* run = reinterpret_cast<uint8_t*>(block + 1) + block->used;
+    block->used += bytes;
+    return run;
+}
+
+void rnd_arena_reset(RndArena* arena, size_t keep)
+{
+    if (!arena)
+        return;
+    // All blocks become spare; past keep bytes they are freed.
+    while (arena->newest) {
+        RndArenaBlock* block = arena->newest;
+        arena->newest = block->older;
+        block->older = arena->spare;
+        arena->spare = block;
+    }
+    size_t kept = 0;
+    RndArenaBlock** link = &arena->spare;
+    while (*link) {
+        RndArenaBlock* block = *link;
+        if (kept + block->size <= keep) {
+            kept += block->size;
+            block->used = 0;
+            link = &block->older;
+        } else {
+            *link = block->older;
+            free(block);
+        }
+    }
+}
+
+size_t rnd_arena_kept(const RndArena* arena)
+{
+    size_t kept = 0;
+    for (const RndArenaBlock* block = arena ? arena->spare : nullptr; block; block = block->older)
+        kept += block->size;
+    return kept;
+}
+
+void rnd_arena_free(RndArena* arena)
+{
+    if (!arena)
+        return;
+    rnd_arena_reset(arena, 0);
+}
+
 int rnd_mem_free_tracked(TrackingList* tracking, void* block)
 {
     if (!tracking || !block)

@@ -43,6 +43,24 @@ void* rnd_recpool_take();  // from the free list first; null without memory
 void rnd_recpool_put(void* record);
 void rnd_recpool_free();
 
+// An arena: byte runs of any size handed out from large blocks, all freed
+// at once. Records that live as long as the arena (grid cells and packed
+// lists) cost no malloc of their own and no freshly mapped page each.
+struct RndArenaBlock;
+struct RndArena {
+    RndArenaBlock* newest = nullptr;  // blocks handed out from, newest first
+    RndArenaBlock* spare = nullptr;   // emptied blocks kept for reuse
+};
+constexpr size_t RND_ARENA_BLOCK = size_t{1} << 20;
+// bytes (rounded up to 8) from the arena; null without memory.
+void* rnd_arena_take(RndArena* arena, size_t bytes);
+// Empties the arena: every run handed out is given up at once, but blocks
+// of up to keep bytes in all stay mapped for the runs to come.
+void rnd_arena_reset(RndArena* arena, size_t keep);
+// Bytes of the blocks kept for reuse.
+size_t rnd_arena_kept(const RndArena* arena);
+void rnd_arena_free(RndArena* arena);
+
 // Frees one block of a tracking list: 1 when it was on the list, else 0 and
 // nothing is freed.
 int rnd_mem_free_tracked(TrackingList* tracking, void* block);

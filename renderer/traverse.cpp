@@ -12,8 +12,10 @@ static uint32_t* mailbox = nullptr;
 static int mailbox_size = 0;
 static uint32_t ray_counter = 0;
 
-static const double cell_units[RND_GRID_LEVELS] = {8388608.0, 1048576.0, 131072.0, 16384.0, 2048.0};
 static const int64_t cell_int[RND_GRID_LEVELS] = {8388608, 1048576, 131072, 16384, 2048};
+// 1 / cell size: powers of two, so multiplying by them divides exactly.
+static const double cell_inv[RND_GRID_LEVELS] = {1.0 / 8388608.0, 1.0 / 1048576.0, 1.0 / 131072.0, 1.0 / 16384.0,
+                                                 1.0 / 2048.0};
 
 int rnd_trace_tables()
 {
@@ -60,6 +62,14 @@ static inline int clamp_cell(double v)
     return static_cast<int>(v);
 }
 
+// The grids and cells of the last located point.
+static struct {
+    const VoxelGrid* top;
+    uint32_t serial;
+    int level;
+    RndWalkLevel lv[RND_GRID_LEVELS];  // grid and cell of each level
+} located = {nullptr, 0, 0, {}};
+
 void rnd_ray_locate(WalkState* s, const Vec3* start)
 {
     VoxelGrid* top = rnd_grid_top();  // first: it fixes the unit conversion
@@ -81,13 +91,32 @@ void rnd_ray_locate(WalkState* s, const Vec3* start)
             s->outside = 1;
     if (s->outside)
         return;
+    // Rays of neighbouring pixels start close together: when the point lies
+    // in a nested grid that held the last located point, the cells above it
+    // are the same as then and the descent starts there.
     int level = 0;
     VoxelGrid* grid = top;
+    if (located.top == top && located.serial == rnd_grid_serial) {
+        for (int d = located.level; d >= 1; d--) {
+            const VoxelGrid* g = located.lv[d].grid;
+            bool within = true;
+            for (int a = 0; a < 3; a++)
+                within =
+                    within && s->ou[a] >= g->iorigin[a] && s->ou[a] < static_cast<double>(g->iorigin[a]) + g->iside;
+            if (!within)
+                continue;
+            for (int l = 0; l < d; l++)
+                s->lv[l] = located.lv[l];
+            level = d;
+            grid = located.lv[d].grid;
+            break;
+        }
+    }
     for (;;) {
         RndWalkLevel& lv = s->lv[level];
         lv.grid = grid;
         for (int a = 0; a < 3; a++)
-            lv.cell[a] = clamp_cell((s->ou[a] - grid->iorigin[a]) / cell_units[level]);
+            lv.cell[a] = clamp_cell((s->ou[a] - grid->iorigin[a]) * cell_inv[level]);
         if (level + 1 >= RND_GRID_LEVELS)
             break;
         void** slot = rnd_grid_cell_entry(grid, lv.cell[0], lv.cell[1], lv.cell[2]);
@@ -97,6 +126,14 @@ void rnd_ray_locate(WalkState* s, const Vec3* start)
         level++;
     }
     s->level = level;
+    located.top = top;
+    located.serial = rnd_grid_serial;
+    located.level = level;
+    for (int l = 0; l <= level; l++) {
+        located.lv[l].grid = s->lv[l].grid;
+        for (int a = 0; a < 3; a++)
+            located.lv[l].cell[a] = s->lv[l].cell[a];
+    }
 }
 
 int rnd_ray_setup(WalkState* s, const Vec3* d)
@@ -142,7 +179,7 @@ static inline void level_enter(WalkState* s, int level, VoxelGrid* grid, double 
     lv.grid = grid;
     for (int a = 0; a < 3; a++) {
         double p = s->ou[a] + t * s->du[a];
-        lv.cell[a] = clamp_cell((p - grid->iorigin[a]) / cell_units[level]);
+        lv.cell[a] = clamp_cell((p - grid->iorigin[a]) * cell_inv[level]);
     }
     level_borders(s, lv, level, t);
 }
@@ -152,8 +189,10 @@ void rnd_walk_levels_init(WalkState* s)
     if (s->misses)
         return;
     if (!s->outside) {
-        for (int l = 0; l <= s->level; l++)
-            level_borders(s, s->lv[l], l, 0.0);
+        // The levels above the start's own get their borders when the walk
+        // climbs back to them (most rays end before that).
+        level_borders(s, s->lv[s->level], s->level, 0.0);
+        s->levels_set = 1u << s->level;
         return;
     }
     // Clip the ray to the scene cube and enter it where it crosses it.
@@ -181,6 +220,7 @@ void rnd_walk_levels_init(WalkState* s)
     }
     s->level = 0;
     level_enter(s, 0, s->lv[0].grid, t0);
+    s->levels_set = 1;
 }
 
 // Tests the objects of a packed list. Returns 1 when a shadow ray stopped.
@@ -283,6 +323,7 @@ static int walk_run(WalkState* s)
                     double t = lv->tenter;
                     L++;
                     level_enter(s, L, child, t);
+                    s->levels_set |= 1u << L;
                     if (child->large && test_list(s, child->large))
                         return 1;
                     continue;
@@ -290,25 +331,91 @@ static int walk_run(WalkState* s)
             }
         }
         finished_cell = false;
-        // The nearest hit so far lies within this cell: no later cell can
-        // hold a nearer one.
-        int a = lv->tmax[0] <= lv->tmax[1] ? 0 : 1;
-        if (lv->tmax[2] < lv->tmax[a])
-            a = 2;
-        double texit = lv->tmax[a];
-        if (texit >= s->hit.nearest)
+        // Step on to the next cell that holds something. The loop keeps the
+        // level's walk state in locals and writes it back once it stops.
+        // When the ray leaves the cell at or beyond the nearest hit so far,
+        // no later cell can hold a nearer one.
+        const double nearest = s->hit.nearest;
+        const VoxelGrid* grid = lv->grid;
+        const uint8_t* occ = grid->occ;
+        // Past the last non-empty cell in the direction of travel on any
+        // axis, the rest of this grid is empty for the ray: it leaves the
+        // level there.
+        const int last0 = s->sign[0] > 0 ? grid->cell_hi[0] : -grid->cell_lo[0];
+        const int last1 = s->sign[1] > 0 ? grid->cell_hi[1] : -grid->cell_lo[1];
+        const int last2 = s->sign[2] > 0 ? grid->cell_hi[2] : -grid->cell_lo[2];
+        const int64_t cell_size = cell_int[L];
+        int c0 = lv->cell[0], c1 = lv->cell[1], c2 = lv->cell[2];
+        int64_t b0 = lv->bound[0], b1 = lv->bound[1], b2 = lv->bound[2];
+        double m0 = lv->tmax[0], m1 = lv->tmax[1], m2 = lv->tmax[2];
+        double tenter = lv->tenter;
+        int outcome;  // 0 ended, 1 occupied cell, 2 left the level
+        for (;;) {
+            int a = m0 <= m1 ? 0 : 1;
+            if (m2 < (a == 0 ? m0 : m1))
+                a = 2;
+            if (a == 0) {
+                if (m0 >= nearest) {
+                    outcome = 0;
+                    break;
+                }
+                tenter = m0;
+                c0 += s->sign[0];
+                if (s->sign[0] * c0 > last0) {
+                    outcome = 2;
+                    break;
+                }
+                b0 += s->sign[0] * cell_size;
+                m0 = (static_cast<double>(b0) - s->ou[0]) * s->inv[0];
+            } else if (a == 1) {
+                if (m1 >= nearest) {
+                    outcome = 0;
+                    break;
+                }
+                tenter = m1;
+                c1 += s->sign[1];
+                if (s->sign[1] * c1 > last1) {
+                    outcome = 2;
+                    break;
+                }
+                b1 += s->sign[1] * cell_size;
+                m1 = (static_cast<double>(b1) - s->ou[1]) * s->inv[1];
+            } else {
+                if (m2 >= nearest) {
+                    outcome = 0;
+                    break;
+                }
+                tenter = m2;
+                c2 += s->sign[2];
+                if (s->sign[2] * c2 > last2) {
+                    outcome = 2;
+                    break;
+                }
+                b2 += s->sign[2] * cell_size;
+                m2 = (static_cast<double>(b2) - s->ou[2]) * s->inv[2];
+            }
+            if (occ[c1 + 8 * c2] & (1u << c0)) {
+                outcome = 1;
+                break;
+            }
+        }
+        lv->cell[0] = c0, lv->cell[1] = c1, lv->cell[2] = c2;
+        lv->bound[0] = b0, lv->bound[1] = b1, lv->bound[2] = b2;
+        lv->tmax[0] = m0, lv->tmax[1] = m1, lv->tmax[2] = m2;
+        lv->tenter = tenter;
+        if (outcome == 0)
             return s->hit.object != 0;
-        lv->tenter = texit;
-        lv->cell[a] += s->sign[a];
-        if (lv->cell[a] < 0 || lv->cell[a] > 7) {
+        if (outcome == 2) {
             if (L == 0)
                 return s->hit.object != 0;
             L--;
             finished_cell = true;
-            continue;
+            if (!(s->levels_set & (1u << L))) {
+                // The start's cell at this level, as located.
+                level_borders(s, s->lv[L], L, 0.0);
+                s->levels_set |= 1u << L;
+            }
         }
-        lv->bound[a] += s->sign[a] * cell_int[L];
-        lv->tmax[a] = (static_cast<double>(lv->bound[a]) - s->ou[a]) * s->inv[a];
     }
 }
 

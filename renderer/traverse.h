@@ -33,19 +33,20 @@ struct RndWalkLevel {
 };
 
 struct WalkState {
-    int32_t result;   // of the last walk: 1 hit, 0 none
-    int32_t flags;    // 1 start point set, 2 direction set up
-    int16_t sign[3];  // 1 for a component >= 0, else -1
-    int32_t axis[3];  // dominant axis, then the two minor axes
-    int32_t level;    // current (deepest) level
-    int32_t outside;  // the start point lies outside the scene cube
-    int32_t misses;   // the ray misses the scene cube altogether
-    int32_t shadow;   // a shadow ray: stops at the first opaque object
-    int32_t stop;     // a shadow ray met an opaque object
-    RndRay ray;       // start point and direction (scene units)
-    double ou[3];     // start point in units
-    double du[3];     // direction in units
-    double inv[3];    // 1 / du (0 for a zero component)
+    int32_t result;       // of the last walk: 1 hit, 0 none
+    int32_t flags;        // 1 start point set, 2 direction set up
+    int16_t sign[3];      // 1 for a component >= 0, else -1
+    int32_t axis[3];      // dominant axis, then the two minor axes
+    int32_t level;        // current (deepest) level
+    uint32_t levels_set;  // bit per level whose cell borders are set
+    int32_t outside;      // the start point lies outside the scene cube
+    int32_t misses;       // the ray misses the scene cube altogether
+    int32_t shadow;       // a shadow ray: stops at the first opaque object
+    int32_t stop;         // a shadow ray met an opaque object
+    RndRay ray;           // start point and direction (scene units)
+    double ou[3];         // start point in units
+    double du[3];         // direction in units
+    double inv[3];        // 1 / du (0 for a zero component)
     RndWalkLevel lv[RND_GRID_LEVELS];
     RndHitState hit;
     uint32_t ray_number;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
+#include <vector>
 
 #include "renderer/pool.h"
 
@@ -100,6 +102,77 @@ TEST(RndPool, FreeTrackedOnlyFreesBlocksOnTheList)
     EXPECT_EQ(reinterpret_cast<void*>(list_nth_data(tracking, 0)), b);
     mem_free_all_tracked(tracking);
     free(stranger);
+}
+
+// Arena runs: 8-byte aligned, never overlapping, consecutive within a block;
+// a run larger than a block gets a block of its own; a run that does not fit
+// the rest of a block starts a new one; the arena is empty after freeing
+// and can be used again.
+TEST(RndPool, ArenaRunsDoNotOverlap)
+{
+    RndArena arena;
+    struct Run {
+        uint8_t* start;
+        size_t size;
+    };
+    std::vector<Run> runs;
+    const size_t sizes[] = {1,  7, 8, 24, 1000, RND_ARENA_BLOCK / 2, RND_ARENA_BLOCK / 2 + 8, RND_ARENA_BLOCK * 3,
+                            16, 3};
+    for (int round = 0; round < 2; round++) {
+        runs.clear();
+        for (size_t size : sizes) {
+            auto* p = static_cast<uint8_t*>(rnd_arena_take(&arena, size));
+            ASSERT_NE(p, nullptr) << size;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u) << size;
+            memset(p, static_cast<int>(runs.size() + 1), size);
+            runs.push_back(Run{p, size});
+        }
+        // Consecutive small runs share a block, each rounded up to 8 bytes.
+        EXPECT_EQ(runs[1].start, runs[0].start + 8);
+        EXPECT_EQ(runs[2].start, runs[1].start + 8);
+        for (size_t i = 0; i < runs.size(); i++) {
+            for (size_t k = 0; k < runs[i].size; k += 4093)
+                ASSERT_EQ(runs[i].start[k], static_cast<uint8_t>(i + 1)) << i;
+            for (size_t j = i + 1; j < runs.size(); j++)
+                EXPECT_TRUE(runs[i].start + runs[i].size <= runs[j].start ||
+                            runs[j].start + runs[j].size <= runs[i].start)
+                    << i << " " << j;
+        }
+        rnd_arena_free(&arena);
+        EXPECT_EQ(arena.newest, nullptr);
+    }
+    EXPECT_EQ(rnd_arena_take(nullptr, 8), nullptr);
+    rnd_arena_free(nullptr);
+}
+
+// Resetting an arena keeps blocks up to the bound mapped: the runs that
+// follow come from them again (a run larger than a kept block gets a new
+// one); blocks past the bound are freed.
+TEST(RndPool, ArenaResetKeepsBlocksForReuse)
+{
+    RndArena arena;
+    auto* a = static_cast<uint8_t*>(rnd_arena_take(&arena, 100));
+    auto* big = static_cast<uint8_t*>(rnd_arena_take(&arena, RND_ARENA_BLOCK));  // a second block
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(big, nullptr);
+    rnd_arena_reset(&arena, 4 * RND_ARENA_BLOCK);
+    EXPECT_EQ(arena.newest, nullptr);
+    // Both blocks are kept; the first run lands at the start of one of them.
+    auto* again = static_cast<uint8_t*>(rnd_arena_take(&arena, 100));
+    EXPECT_TRUE(again == a || again == big);
+    auto* larger = static_cast<uint8_t*>(rnd_arena_take(&arena, 2 * RND_ARENA_BLOCK));
+    ASSERT_NE(larger, nullptr);
+    memset(larger, 7, 2 * RND_ARENA_BLOCK);
+    // Kept: the two first blocks and the larger one; a bound of one block
+    // keeps one of them, a bound of 0 none.
+    rnd_arena_reset(&arena, 4 * RND_ARENA_BLOCK);
+    EXPECT_EQ(rnd_arena_kept(&arena), 4 * RND_ARENA_BLOCK);
+    rnd_arena_reset(&arena, RND_ARENA_BLOCK);
+    EXPECT_EQ(rnd_arena_kept(&arena), RND_ARENA_BLOCK);
+    rnd_arena_reset(&arena, 0);
+    EXPECT_EQ(rnd_arena_kept(&arena), 0u);
+    EXPECT_EQ(arena.spare, nullptr);
+    rnd_arena_free(&arena);
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 // worked out by hand, shadows, glass, mirrors and spots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <vector>
+
 #include "render_kit.h"
 #include "renderer/settings.h"
 
@@ -65,6 +71,83 @@ TEST(RndShade, SpecularCurve)
     EXPECT_NEAR(rnd_spec_curve(0.0, curve), 200 * 0.0039063, 1e-9);
     EXPECT_NEAR(rnd_spec_curve(1.0 * deg, curve), 150 * 0.0039063, 1e-6);
     EXPECT_NEAR(rnd_spec_curve(150.0 * deg, curve), 25 * 0.0039063, 1e-6);
+}
+
+// Every angle from 0 to pi (and a little beyond both ends) takes the
+// segment between the knots that enclose its 16-bit index, as found by
+// bisection over the knot indices.
+TEST(RndShade, SpecularCurveSegmentsOverAllAngles)
+{
+    const double knots[13] = {0, 2, 4, 6, 8, 10, 15, 20, 30, 50, 80, 120, 180};
+    uint16_t curve[13] = {255, 230, 200, 170, 140, 110, 80, 60, 40, 20, 10, 5, 0};
+    const double deg = 0.0174532925199432958;
+    int index[13];
+    for (int i = 0; i < 13; i++)
+        index[i] = static_cast<int>(knots[i] * deg * 651.89865);
+    for (int step = -20; step <= 20020; step++) {
+        double angle = step * (M_PI / 20000.0);
+        int k = static_cast<int>(angle * 651.89865);
+        int lo = 0, hi = 12;
+        while (hi - lo > 1) {
+            int mid = (lo + hi) / 2;
+            (index[mid] < k ? lo : hi) = mid;
+        }
+        double want = ((static_cast<double>(curve[hi]) - curve[lo]) / ((knots[hi] - knots[lo]) * deg) *
+                           (angle - knots[lo] * deg) +
+                       curve[lo]) *
+                      0.0039063;
+        ASSERT_NEAR(rnd_spec_curve(angle, curve), want, 1e-9) << "step " << step;
+    }
+}
+
+// The light that reaches a point does not depend on the points shaded
+// before it. A floor lit by a low light, with an opaque wall to one side, an
+// opaque ball and a glass sheet: every point gets the same colour after a
+// point shadowed by the wall, after one shadowed by the ball, and in plain
+// row order; points beyond the wall get no light from it, while the wall
+// lies on the far side of the light for the points before it.
+TEST(RndShade, LightAtAPointDoesNotDependOnThePointsBefore)
+{
+    kit::reset();
+    int glass = kit::material(1, 1, 1, 0.8f, 0, 0.5f, 0, 1.0f);
+    int grey = kit::material(0.5f, 0.5f, 0.5f, 0.8f, 0, 0, 0.1f, 1.0f);
+    kit::tri({-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, grey);  // floor z = 0
+    kit::tri({-10, -10, 0}, {10, 10, 0}, {-10, 10, 0}, grey);
+    kit::tri({3, -10, 0.5f}, {3, 10, 0.5f}, {3, 10, 8});  // opaque wall x = 3
+    kit::tri({3, -10, 0.5f}, {3, 10, 8}, {3, -10, 8});
+    kit::tri({-4, -8, 2}, {0, -8, 2}, {0, -4, 2}, glass);  // glass sheet
+    kit::sphere({-6, 5, 2}, 1.5f);                         // opaque ball
+    kit::light({0, 0, 4});
+    ASSERT_TRUE(kit::prepare());
+    const RndMaterial* mat = &rnd_scene.materials[grey];
+    const Vec3 up = {0, 0, 1};
+    auto shade = [&](const Vec3& p) {
+        InsideList none{0, {}};
+        std::array<float, 3> out;
+        rnd_shade_lights(1, mat, &up, &up, &up, &p, out.data(), &none);
+        return out;
+    };
+    const Vec3 behind_wall = {6, 0, 0}, behind_ball = {-9, 7.5f, 0};
+    const auto unlit = shade(behind_wall);
+    EXPECT_EQ(shade(behind_ball), unlit);
+    int lit = 0, dark = 0;
+    for (int y = 0; y < 30; y++)
+        for (int x = 0; x < 30; x++) {
+            const Vec3 p = {-9.5f + x * 0.65f, -9.5f + y * 0.65f, 0};
+            const auto in_row = shade(p);
+            shade(behind_wall);
+            const auto after_wall = shade(p);
+            shade(behind_ball);
+            const auto after_ball = shade(p);
+            ASSERT_EQ(after_wall, in_row) << p.x << " " << p.y;
+            ASSERT_EQ(after_ball, in_row) << p.x << " " << p.y;
+            if (p.x > 3.2f) {
+                EXPECT_EQ(in_row, unlit) << p.x << " " << p.y;
+            }
+            (in_row == unlit ? dark : lit)++;
+        }
+    EXPECT_GT(lit, 300);
+    EXPECT_GT(dark, 200);
 }
 
 // Shadows: a small opaque sphere between the light and a floor darkens the

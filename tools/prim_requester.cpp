@@ -394,10 +394,8 @@ void prim_close_all_requesters(void)
 void prim_requester_closed(TwinWindow* window)
 {
     for (int i = 0; i < PRIM_KINDS; i++)
-        if (window && state[i].window == window) {
-            drop_preview(i);
-            svc_app_window_list_remove(window);
-        }
+        if (window && state[i].window == window)
+            prim_close_requester(i);
 }
 
 void prim_object_deleted(QVL_OBJEKT* o)

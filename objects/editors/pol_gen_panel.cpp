@@ -90,10 +90,8 @@ int generator_of(TwinWindow* w)
 void closed_by_user(TwinWindow* w)
 {
     int g = generator_of(w);
-    if (g >= 0) {
-        drop_preview(g);
-        svc_app_window_list_remove(w);
-    }
+    if (g >= 0)
+        close_generator(g);
 }
 
 int panel_key(TwinWindow* w, int ch)

@@ -69,6 +69,7 @@ int gen_band_between(GEO_OBJEKT* first, GEO_OBJEKT* second, int n, GEO_OBJEKT* b
         return 0;
     geo_update_world_matrix(first);
     geo_update_world_matrix(second);
+    geo_update_world_matrix(body);
     for (int k = 0; k < n; k++) {
         // One row stands on the first line.
         double t = n > 1 ? double(k) / (n - 1) : 0.0;
@@ -76,10 +77,11 @@ int gen_band_between(GEO_OBJEKT* first, GEO_OBJEKT* second, int n, GEO_OBJEKT* b
             Vec3 p, q;
             geo_get_point(first, i, &p);
             geo_get_point(second, i, &q);
-            geo_point_to_father(first, &p);
-            geo_point_to_father(second, &q);
+            geo_point_to_world(first, &p);
+            geo_point_to_world(second, &q);
             Vec3 v = {static_cast<float>((1 - t) * p.x + t * q.x), static_cast<float>((1 - t) * p.y + t * q.y),
                       static_cast<float>((1 - t) * p.z + t * q.z)};
+            geo_point_to_object(body, &v);  // wherever the body's frame lies
             geo_set_point(body, base + k * m + i, &v);
         }
     }

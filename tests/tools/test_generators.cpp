@@ -106,6 +106,19 @@ TEST_F(GeneratorTest, BandRows)
     EXPECT_EQ(drei_get_triangle_count(one), 0);
     EXPECT_FLOAT_EQ(pt(one, 2).x, 2.0f);
     EXPECT_FLOAT_EQ(pt(one, 2).z, 0.0f);
+    // A body framed as a moved line: its rows lie on the lines in the world.
+    Vec3 at = {0, 0, 5};
+    geo_set_position(a, &at);
+    geo_update_world_matrix(a);
+    GEO_OBJEKT* framed = GEO(obj_create(CLS_DREI_OBJEKT));
+    geo_copy_coord_system(a, framed);
+    geo_update_world_matrix(framed);
+    ASSERT_EQ(gen_band_between(a, b, 2, framed), 1);
+    Vec3 first = pt(framed, 1), last = pt(framed, 4);
+    geo_point_to_world(framed, &first);
+    geo_point_to_world(framed, &last);
+    EXPECT_NEAR(first.z, 5, 1e-5);
+    EXPECT_NEAR(last.z, 1, 1e-5);
 }
 
 TEST_F(GeneratorTest, RotationFullTurnJoinsAndHalfTurnStaysOpen)

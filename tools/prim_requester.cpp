@@ -117,6 +117,10 @@ const KindTable kinds[8] = {
      {50, 50}},
 };
 
+// Panel titles when the caller gives none: the menu's entries.
+const char* const kind_titles[8] = {"Quader",   "Kugel",  "Torus",  "Tetra",
+                                    "Zylinder", "Schach", "Funkt.", "Bild->Gebirge"};
+
 struct Kind {
     PrimValues v;
     PrimValues built;  // the values of the last build
@@ -295,8 +299,9 @@ int prim_requester(int kind, const char* title)
     TwinWindow* main = shell_settings.main_window;
     if (!main)
         return 0;
-    TwinWindow* w = treq_param_window(main, title && *title ? title : t->name, t->rows, t->row_table, vars, t->ranges,
-                                      t->labels, kind, nullptr, prim_requester_closed, 0, checks[kind], prim_confirm);
+    TwinWindow* w =
+        treq_param_window(main, title && *title ? title : kind_titles[kind], t->rows, t->row_table, vars, t->ranges,
+                          t->labels, kind, nullptr, prim_requester_closed, 0, checks[kind], prim_confirm);
     if (!w)
         return 0;
     twin_add_key_handler(w, panel_key);

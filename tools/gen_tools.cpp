@@ -244,6 +244,9 @@ void finish(int kind)
     for (GEO_OBJEKT* o : d.in)
         if (o)
             obj_unlock(&o->obj, owner(kind));
+    // A wrap whose copy went gives the source back to the main list.
+    if (kind == GEN_WRAP && !d.body && d.in[0])
+        put_in_main_list(d.in[0]);
     if (d.body) {
         obj_unlock(&d.body->obj, owner(kind));
         char cut[OBJ_NAME_LEN];

@@ -175,6 +175,14 @@ TEST_F(GenToolTest, WrapAndDeletingTheSource)
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->obj.name, "Blatt_kug");
     EXPECT_EQ(pkl_contains(pkl_main_id, src), 0);
+    // Deleting the copy gives the source back to the list, unlocked.
+    gen_values(GEN_WRAP)->f[1] = 360;
+    gen_changed(GEN_WRAP);
+    obj_delete(&copy->obj);
+    EXPECT_EQ(gen_definition_body(GEN_WRAP), nullptr);
+    EXPECT_EQ(pkl_contains(pkl_main_id, src), 1);
+    EXPECT_EQ(obj_lock_allows(&src->obj, 0, 0xFFFF), 1);
+    ASSERT_EQ(apply("Kugel-wickel", src), 1) << msg;
     obj_delete(&src->obj);
     EXPECT_EQ(gen_definition_body(GEN_WRAP), nullptr);
     EXPECT_EQ(obj_find_exact("Blatt_kug"), nullptr);

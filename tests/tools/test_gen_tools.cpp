@@ -73,7 +73,7 @@ protected:
     TwinWindow* main = nullptr;
 };
 
-TEST_F(GenToolTest, FifteenToolsAndTheirOrder)
+TEST_F(GenToolTest, OneObjectToolsAreRegistered)
 {
     const char* names[] = {"Schlauch",   "trianguliere",     "3D-Linie->Polygon", "Band",
                            "3D-Polygon", "Rotationskoerper", "Helixkoerper",      "Kugel-wickel"};

@@ -21,7 +21,9 @@
 #include "pictures/quantiser.h"
 #include "platform/presenter.h"
 #include "platform/windows.h"
+#include "objects/pol_generators.h"
 #include "shell/app.h"
+#include "tools/prim_requester.h"
 #include "shell/cfg.h"
 #include "shell/shell_ops.h"
 #include "shell/shell_services.h"
@@ -626,6 +628,8 @@ void app_shutdown(void)
     if (started.dnd)
         shell_ops.dnd_exit();
     shell_ops.em_exit();
+    prim_reset();  // the creation panels go with the screen
+    pol_generators_reset();
     app_free_panels();
     shell_ops.body_window_close();
     if (app.bar_window)

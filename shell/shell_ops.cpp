@@ -1,4 +1,5 @@
-// The neutral defaults of the declared operations.
+// The defaults of the declared operations: neutral, except the creation
+// panels of "Erzeugen" (primitives and curve generators), filled here.
 #include "shell/shell_ops.h"
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "shell/ui_services.h"
 #include "shell/view.h"
 #include "tools/text3d.h"
+#include "objects/pol_generators.h"
+#include "tools/prim_requester.h"
 
 ShellOps shell_ops;
 
@@ -27,6 +30,11 @@ void nothing_text(const char*) {}
 int ok_text(const char*) { return 1; }
 void nothing_geo(GEO_OBJEKT*) {}
 void nothing_win(TwinWindow*) {}
+
+// The creation panels of "Erzeugen": primitives and curve generators.
+int open_primitive(int index) { return prim_requester(index, nullptr); }
+int open_line_generator(int index) { return pol_open_line_generator(index, nullptr); }
+int open_polygon_generator() { return pol2d_open_generator(0, nullptr); }
 
 // The small interface services are the shell's own; these adapt their
 // signatures to the table's.
@@ -123,13 +131,13 @@ const ShellOps ops_defaults = {
     .register_tool_sets = nothing,
     .body_window_open = nothing_win,
     .body_window_close = nothing,
-    .prim_open_requester = none_int,
-    .prim_close_all = nothing,
+    .prim_open_requester = open_primitive,
+    .prim_close_all = prim_close_all_requesters,
     .text3d_build = ask_text3d,
-    .line_generator_open = none_int,
-    .line_generators_close = nothing,
-    .polygon_generator_open = none,
-    .polygon_generator_close = nothing,
+    .line_generator_open = open_line_generator,
+    .line_generators_close = pol_close_line_generators,
+    .polygon_generator_open = open_polygon_generator,
+    .polygon_generator_close = pol2d_close_generator,
     .bezier_panel_open = none_int,
     .bezier_panels_close = nothing,
     .coord_window_toggle = none,

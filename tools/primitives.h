@@ -22,3 +22,29 @@ int prim_build_sphere(GEO_OBJEKT* body, const Vec3* centre, float r, int rings, 
 // with flag 7, replacing the body's mesh. 1, or 0 on failure (also for a
 // negative m).
 int prim_build_torus(GEO_OBJEKT* body, const Vec3* centre, float r, float R, int n, int m);
+
+struct FormulaTree;
+
+// A tetrahedron of 4 points and 4 triangles (flag 0) from the same box
+// corners as prim_build_box; the mesh is replaced.
+int prim_build_tetra(GEO_OBJEKT* body, const Vec3* centre, float a, float b, float d);
+
+// Height callback of a height field: z at (x, y).
+typedef float (*PrimHeightFn)(float x, float y);
+
+// A grid of nx x ny points (counts below 3 become 2) over w x d from
+// (x0, y0), z from the compiled formula (X, Y bound by the caller's
+// variable callback through prim_formula_xy), else the callback, else 0;
+// 2 (nx-1)(ny-1) triangles and, unless the grid is a single cell, the
+// chess groups "Weiss" and "Schwarz". The mesh is replaced.
+int prim_build_height_field(GEO_OBJEKT* body, float w, float d, float x0, float y0, int nx, int ny,
+                            FormulaTree* formula, PrimHeightFn height);
+
+// The cylinder of radius `rad` and length `length` along X: `around`
+// segments about the axis, `along` along it, closed caps (triangle flag 0)
+// and round walls (flag 1), coinciding points melted. 1, or 0.
+int prim_build_cylinder(GEO_OBJEKT* body, float rad, float length, int around, int along);
+
+// Variable callback of the formula surface: "X"/"x" and "Y"/"y" are the
+// point being computed; any other name is unknown.
+int prim_formula_xy(const char* name, double* value);

@@ -20,6 +20,7 @@
 #include "pictures/cmap_pictures.h"
 #include "pictures/picture.h"
 #include "tovak/tdraw.h"
+#include "objects/pol_generators.h"
 #include "tovak/treq.h"
 #include "tovak/twin_init.h"
 #include "tovak/twin_loop.h"
@@ -180,5 +181,6 @@ int obj_editors_register(void)
     txm_picture_probe = {img_cmap_open_read, img_cmap_close_read, img_open_read, img_close_read, img_error_text};
     bez_panels_reset();
     delhook_add(bez_panel_delete_hook);
+    delhook_add(pol_preview_deleted);
     return 1;
 }

@@ -1,6 +1,7 @@
 // The body tool set: placement and merge tools and the registration of the
 // body tools with the tool bench.
 #include "tools/body_tools.h"
+#include "tools/gen_tools.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -193,7 +194,7 @@ int bodytool_register_tools(void)
     ok &= toolreg_register("Ziele auf", CLS_GEO_OBJEKT, no_help, no_context, may_move, run_aim_at);
     ok &= toolreg_register("Verschmelze", CLS_DREI_OBJEKT, no_help, no_context, any_ok, run_merge);
     ok &= toolreg_register("schmelze_Hira", CLS_GEO_OBJEKT, no_help, no_context, any_ok, run_merge_hierarchy);
-    // GENERATORS: the generator tools register here, last:
-    //     ok &= gen_register_tools();
+    // The generator tools register last.
+    ok &= gen_register_tools();
     return ok;
 }

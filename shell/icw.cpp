@@ -361,8 +361,9 @@ void icon_dropped(TwinWindow*, intptr_t data, int x, int y, int, int, intptr_t t
     Icon* icon = reinterpret_cast<Icon*>(data);
     IconWindow* iw = icon->type->owner;
     intptr_t object = icon->data;
-    int home_x = icon->home_x, home_y = icon->home_y;
-    if (!iw->open)
+    // The layer announces a new item's place as a drop; the icon is placed
+    // by the engine itself (its item is not handed back yet).
+    if (!iw->open || !icon->item)
         return;
     sync_item(icon);  // the item follows the icon again; callbacks move it
     if (target && *reinterpret_cast<int32_t*>(target) == 1) {
@@ -400,8 +401,6 @@ void icon_dropped(TwinWindow*, intptr_t data, int x, int y, int, int, intptr_t t
     }
     if (IcwPlaceFn place = icon->type->place) {
         as_current(iw, [&] { place(object, x, y); });
-        (void)home_x;
-        (void)home_y;
     } else {
         icw_move_icon(iw, object, x, y);
     }
@@ -413,7 +412,7 @@ void tool_dropped(TwinWindow*, intptr_t data, int x, int y, int mouse_x, int mou
 {
     auto* t = reinterpret_cast<IconToolButton*>(data);
     IconWindow* iw = t->owner;
-    if (!iw->open)
+    if (!iw->open || !t->item)
         return;
     int moved = std::abs(x - t->home_x) + std::abs(y - t->home_y);
     t->x = t->home_x;

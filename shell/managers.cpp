@@ -284,7 +284,11 @@ void mgr_duplicate(intptr_t dropped)
         }
         char new_name[32];
         mgr_duplicate_name(name, new_name);
-        obj_set_name(copy, new_name);
+        // The copy took the original's name and was renamed to a free one on
+        // the way; it is named again only when that is not the wanted name
+        // (naming it again to its own name would count it as taken).
+        if (std::strcmp(copy->name, new_name) != 0)
+            obj_set_name(copy, new_name);
     }
     icw_thaw(iw);
     twin_busy_off();

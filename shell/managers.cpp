@@ -568,4 +568,5 @@ void managers_install(void)
     shell_svc.mgr_object_deleted = mgr_object_deleted;
     shell_svc.icw_destroy = destroy_from_objects;
     shell_svc.icw_relayout = icw_relayout;
+    shell_svc.icw_is_open = icw_is_open;
 }

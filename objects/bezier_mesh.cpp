@@ -89,7 +89,7 @@ GEO_OBJEKT* bez_to_drei(GEO_OBJEKT* b, char* msg)
     return d;
 }
 
-int bez_register_to_drei_tool(void) { return toolreg_register("Bezier->Drei", CLS_BEZIER, help, begin, check, run); }
+int bez_register_to_drei_tool(void) { return tman_register_tool("Bezier->Drei", CLS_BEZIER, help, begin, check, run); }
 
 int bez_build_flat(GEO_OBJEKT* b, float dx, float dy, int u, int v, char* msg)
 {

@@ -295,7 +295,7 @@ int drei_class_init(void)
     set_point_slots(drei_class_desc);
     ClassTable[CLS_DREI_OBJEKT] = drei_class_desc;
     pkl_add_remove_listener(pkl_left);  // again in every pass: pkl_free_all drops the listeners
-    delhook_add(texture_object_deleted);
+    mgr_add_delete_hook(texture_object_deleted);
     return 1;
 }
 

@@ -751,5 +751,5 @@ int kam_add_listener(KamHierarchyListener fn)
 
 int kam_register_show_texture_tool(void)
 {
-    return toolreg_register("Zeige-Textur", CLS_KAMERA, show_help, tool_begin, show_check, show_run);
+    return tman_register_tool("Zeige-Textur", CLS_KAMERA, show_help, tool_begin, show_check, show_run);
 }

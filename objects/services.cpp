@@ -16,6 +16,7 @@ int win_ok(TwinWindow*) { return 1; }
 int obj_ok(QVL_OBJEKT*) { return 1; }
 void no_icw_destroy(IconWindow*) {}
 int no_icw_relayout(IconWindow*, int, int, int, int, int) { return 0; }
+int no_icw_open(IconWindow*) { return 0; }
 void nothing() {}
 QVL_OBJEKT* no_camera() { return nullptr; }
 ViewRecord* no_view(int) { return nullptr; }
@@ -102,6 +103,7 @@ const ShellServices shell_defaults = {
     .mgr_object_deleted = run_delete_hooks,
     .icw_destroy = no_icw_destroy,
     .icw_relayout = no_icw_relayout,
+    .icw_is_open = no_icw_open,
     .dm_redraw = nothing,
     .dm_get_camera = no_camera,
     .dm_draw_camera_compass = nothing,

@@ -81,6 +81,7 @@ struct ShellServices {
     int (*mgr_object_deleted)(QVL_OBJEKT* o);
     void (*icw_destroy)(IconWindow* icon_window);
     int (*icw_relayout)(IconWindow* icon_window, int flag, int x, int y, int w, int h);
+    int (*icw_is_open)(IconWindow* icon_window);  // 1 when the icon window is open
     // Display manager.
     void (*dm_redraw)(void);
     QVL_OBJEKT* (*dm_get_camera)(void);
@@ -315,6 +316,7 @@ inline int svc_mgr_add_object_icons(QVL_OBJEKT* o) { return shell_svc.mgr_add_ob
 inline int svc_mgr_object_renamed(QVL_OBJEKT* o) { return shell_svc.mgr_object_renamed(o); }
 inline int svc_mgr_object_deleted(QVL_OBJEKT* o) { return shell_svc.mgr_object_deleted(o); }
 inline void svc_icw_destroy(IconWindow* icon_window) { shell_svc.icw_destroy(icon_window); }
+inline int svc_icw_is_open(IconWindow* icon_window) { return shell_svc.icw_is_open(icon_window); }
 inline int svc_icw_relayout(IconWindow* icon_window, int flag, int x, int y, int w, int h)
 {
     return shell_svc.icw_relayout(icon_window, flag, x, y, w, h);

@@ -303,7 +303,7 @@ int txm_class_init(void)
     // Registration comes before any texture material lives; a list left from
     // an earlier run of the class tables may hold nodes of a freed pool.
     TexturMaterialList = nullptr;
-    delhook_add(hook_entry);
+    mgr_add_delete_hook(hook_entry);
     return 1;
 }
 

@@ -1,47 +1,71 @@
-// Collected tool registrations and delete hooks.
+// The tool registry and the delete hooks.
 #include "objects/tool_regs.h"
 
-#include <cstring>
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "base/list.h"
 
 namespace {
-std::vector<ToolRegistration> tools;
+std::vector<ToolRecord> tools[2];  // one-object, two-object
 std::vector<DeleteHookFn> hooks;
 constexpr size_t HOOK_MAX = 64;
-}  // namespace
 
-int toolreg_register(const char* name, int class_id, ToolHelpFn help, ToolBeginFn begin, ToolCheckFn check,
-                     ToolRunFn run)
+int add(uint32_t kind, const char* name, int first, int second, ToolHelpFn help, ToolBeginFn begin, ToolCheckFn check,
+        ToolRunFn run)
 {
-    if (!name || tools.size() >= TOOLREG_MAX)
+    if (!name || tools[kind].size() >= TOOLREG_MAX)
         return 0;
-    ToolRegistration r = {};
-    std::strncpy(r.name, name, sizeof r.name - 1);
-    r.class_id = class_id;
+    ToolRecord r = {};
+    r.kind = kind;
+    r.object_type = static_cast<uint32_t>(first);
+    r.second_type = static_cast<uint32_t>(second);
+    snprintf(r.name, sizeof r.name, "%s", name);
     r.help = help;
     r.begin = begin;
     r.check = check;
     r.run = run;
-    tools.push_back(r);
+    tools[kind].push_back(r);
     return 1;
 }
+}  // namespace
 
-const ToolRegistration* toolreg_find(const char* name)
+int tman_register_tool(const char* name, int class_id, ToolHelpFn help, ToolBeginFn begin, ToolCheckFn check,
+                       ToolRunFn run)
 {
-    for (const ToolRegistration& r : tools)
-        if (name && std::strcmp(r.name, name) == 0)
+    return add(0, name, class_id, 0, help, begin, check, run);
+}
+
+int tman_register_pair_tool(const char* name, int first_class, int second_class, ToolHelpFn help, ToolBeginFn begin,
+                            ToolCheckFn check, ToolRunFn run)
+{
+    return add(1, name, first_class, second_class, help, begin, check, run);
+}
+
+int tman_tool_count(int kind) { return kind == 0 || kind == 1 ? static_cast<int>(tools[kind].size()) : 0; }
+
+const ToolRecord* tman_tool_at(int kind, int index)
+{
+    if (index < 0 || index >= tman_tool_count(kind))
+        return nullptr;
+    return &tools[kind][static_cast<size_t>(index)];
+}
+
+const ToolRecord* toolreg_find(const char* name)
+{
+    for (const ToolRecord& r : tools[0])
+        if (name && std::string_view(r.name) == name)
             return &r;
     return nullptr;
 }
 
-int toolreg_count(void) { return static_cast<int>(tools.size()); }
+int toolreg_count(void) { return tman_tool_count(0); }
 
 int toolreg_apply(const char* name, QVL_OBJEKT* o, char* msg)
 {
-    const ToolRegistration* r = toolreg_find(name);
+    const ToolRecord* r = toolreg_find(name);
     if (!r || !msg)
         return 0;
     msg[0] = 0;
@@ -49,14 +73,18 @@ int toolreg_apply(const char* name, QVL_OBJEKT* o, char* msg)
     ListNode* list = nullptr;
     if (!list_push_front(&list, reinterpret_cast<intptr_t>(o)))
         return 0;
-    int ok = (!r->check || r->check(context, list, o, msg)) && r->run && r->run(list, context, msg);
+    int ok = (!r->check || r->check(context, nullptr, o, msg)) && r->run && r->run(list, context, msg);
     list_free(list);
     return ok;
 }
 
-void toolreg_reset(void) { tools.clear(); }
+void toolreg_reset(void)
+{
+    tools[0].clear();
+    tools[1].clear();
+}
 
-int delhook_add(DeleteHookFn fn)
+int mgr_add_delete_hook(DeleteHookFn fn)
 {
     if (!fn)
         return 0;
@@ -78,4 +106,4 @@ void delhook_run(QVL_OBJEKT* o)
         fn(o);
 }
 
-void delhook_reset(void) { hooks.clear(); }
+void mgr_free_delete_hooks(void) { hooks.clear(); }

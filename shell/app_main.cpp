@@ -25,6 +25,7 @@
 #include "shell/app.h"
 #include "tools/prim_requester.h"
 #include "shell/cfg.h"
+#include "shell/managers.h"
 #include "shell/shell_ops.h"
 #include "shell/shell_services.h"
 #include "tools/body_functions.h"
@@ -460,6 +461,7 @@ int app_init(void)
     // 13. Colours.
     set_colours();
     install_shell_hooks();
+    managers_install();
 
     // 14. Help.
     std::string help_dir = std::string(app.home) + "hilfe\\";

@@ -30,6 +30,10 @@ void nothing_text(const char*) {}
 int ok_text(const char*) { return 1; }
 void nothing_geo(GEO_OBJEKT*) {}
 void nothing_win(TwinWindow*) {}
+void nothing_obj(QVL_OBJEKT*) {}
+int none_obj(QVL_OBJEKT*) { return 0; }
+int no_help_page(TwinWindow*, const char*) { return 0; }
+int no_sequence(QVL_OBJEKT*, char*) { return 0; }
 
 // The creation panels of "Erzeugen": primitives and curve generators.
 int open_primitive(int index) { return prim_requester(index, nullptr); }
@@ -94,6 +98,7 @@ const ShellOps ops_defaults = {
     .help_init = ok_text,
     .help_add_directory = ok_text,
     .help_show_text = help_text_shown,
+    .help_show = no_help_page,
     .help_exit = nothing,
     .layout_load = no_layouts,
     .layout_replace = drop_layouts,
@@ -111,6 +116,7 @@ const ShellOps ops_defaults = {
     .dm_set_title = nothing,
     .dm_relayout = nothing,
     .dm_toggle_window = no_toggle,
+    .view_align_release = nothing_obj,
     .view_registry_init = views_started,
     .view_registry_free = view_free_all,
     .icw_engine_init = ok,
@@ -144,6 +150,10 @@ const ShellOps ops_defaults = {
     .seq_window_create = ok,
     .seq_window_toggle = nothing,
     .seq_free_all = nothing,
+    .seq_exists_for = none_obj,
+    .seq_free_for = nothing_obj,
+    .seq_new_for_object = no_sequence,
+    .seq_show_for_object = nothing_obj,
     .rlink_render_scene = no_render,
     .render_records_create = ok,
     .render_records_free = nothing,

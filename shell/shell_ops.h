@@ -41,6 +41,7 @@ struct ShellOps {
     int (*help_init)(const char* index_file);  // 1 when the index was read
     int (*help_add_directory)(const char* dir);
     int (*help_show_text)(TwinWindow* win, const char* text);  // 1 shown
+    int (*help_show)(TwinWindow* win, const char* topic);      // a help page by its topic; 1 shown
     void (*help_exit)(void);
 
     // ---- Window layouts.
@@ -68,6 +69,8 @@ struct ShellOps {
     void (*dm_set_title)(void);
     void (*dm_relayout)(void);                       // after a ratio change
     void (*dm_toggle_window)(int panel, int index);  // 0 "Fenster", 1 "Darstellung"
+    // The views stop being aligned on the object when they are.
+    void (*view_align_release)(QVL_OBJEKT* o);
     int (*view_registry_init)(void);
     void (*view_registry_free)(void);
 
@@ -109,6 +112,10 @@ struct ShellOps {
     int (*seq_window_create)(void);
     void (*seq_window_toggle)(void);
     void (*seq_free_all)(void);
+    int (*seq_exists_for)(QVL_OBJEKT* o);
+    void (*seq_free_for)(QVL_OBJEKT* o);
+    int (*seq_new_for_object)(QVL_OBJEKT* o, char* msg);  // 1, or 0 with the failure text
+    void (*seq_show_for_object)(QVL_OBJEKT* o);
     // Renders the objects of the list; 1 started.
     int (*rlink_render_scene)(ListNode* objects);
     int (*render_records_create)(void);  // the render-parameter and job records

@@ -175,25 +175,26 @@ int bodytool_register_tools(void)
     // The bench's registry keeps one object class per tool: a pair tool is
     // registered under the class of its target.
     int ok = 1;
-    ok &= toolreg_register("Bewege auf", CLS_GEO_OBJEKT, no_help, no_context, may_move, run_move_onto);
+    ok &= tman_register_tool("Bewege auf", CLS_GEO_OBJEKT, no_help, no_context, may_move, run_move_onto);
+    ok &= tman_register_tool("Unterteilen", CLS_DREI_OBJEKT, no_help, subdiv_tool_begin, subdiv_tool_check,
+                             run_subdivide);
+    ok &= tman_register_tool("Knittern-hoch", CLS_DREI_OBJEKT, no_help, subdiv_tool_begin, subdiv_tool_check,
+                             run_crumple_up);
+    ok &= tman_register_tool("Knittern-aussen", CLS_DREI_OBJEKT, no_help, subdiv_tool_begin, subdiv_tool_check,
+                             run_crumple_out);
+    ok &= tman_register_tool("Bool A - B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check,
+                             run_bool<BOOL_DIFFERENCE>);
+    ok &= tman_register_tool("Bool A * B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check,
+                             run_bool<BOOL_INTERSECTION>);
+    ok &= tman_register_tool("Bool A + B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check, run_bool<BOOL_UNION>);
+    ok &= tman_register_tool("Bool A(*)B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check, run_bool<BOOL_CUT>);
     ok &=
-        toolreg_register("Unterteilen", CLS_DREI_OBJEKT, no_help, subdiv_tool_begin, subdiv_tool_check, run_subdivide);
-    ok &= toolreg_register("Knittern-hoch", CLS_DREI_OBJEKT, no_help, subdiv_tool_begin, subdiv_tool_check,
-                           run_crumple_up);
-    ok &= toolreg_register("Knittern-aussen", CLS_DREI_OBJEKT, no_help, subdiv_tool_begin, subdiv_tool_check,
-                           run_crumple_out);
-    ok &= toolreg_register("Bool A - B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check,
-                           run_bool<BOOL_DIFFERENCE>);
-    ok &= toolreg_register("Bool A * B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check,
-                           run_bool<BOOL_INTERSECTION>);
-    ok &= toolreg_register("Bool A + B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check, run_bool<BOOL_UNION>);
-    ok &= toolreg_register("Bool A(*)B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check, run_bool<BOOL_CUT>);
-    ok &= toolreg_register("Bool A(-)B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check, run_bool<BOOL_OUTSIDE>);
-    ok &= toolreg_register("Bool Schnitt-polygon", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check,
-                           run_bool<BOOL_CUT_POLYGON>);
-    ok &= toolreg_register("Ziele auf", CLS_GEO_OBJEKT, no_help, no_context, may_move, run_aim_at);
-    ok &= toolreg_register("Verschmelze", CLS_DREI_OBJEKT, no_help, no_context, any_ok, run_merge);
-    ok &= toolreg_register("schmelze_Hira", CLS_GEO_OBJEKT, no_help, no_context, any_ok, run_merge_hierarchy);
+        tman_register_tool("Bool A(-)B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check, run_bool<BOOL_OUTSIDE>);
+    ok &= tman_register_tool("Bool Schnitt-polygon", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check,
+                             run_bool<BOOL_CUT_POLYGON>);
+    ok &= tman_register_tool("Ziele auf", CLS_GEO_OBJEKT, no_help, no_context, may_move, run_aim_at);
+    ok &= tman_register_tool("Verschmelze", CLS_DREI_OBJEKT, no_help, no_context, any_ok, run_merge);
+    ok &= tman_register_tool("schmelze_Hira", CLS_GEO_OBJEKT, no_help, no_context, any_ok, run_merge_hierarchy);
     // The generator tools register last.
     ok &= gen_register_tools();
     return ok;

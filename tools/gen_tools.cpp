@@ -835,15 +835,16 @@ int gen_register_tools(void)
     gen_tools_reset();
     defs[GEN_BAND].v.n[0] = 2;
     defs[GEN_BAND].modus = 0;
-    int ok = delhook_add(gen_object_deleted);
-    ok &= toolreg_register("Schlauch", CLS_POL_OBJEKT, no_help, accept_all, tube_check, tube_run);
-    ok &= toolreg_register("trianguliere", CLS_POL2D_OBJEKT, no_help, accept_all, tri_check, tri_run);
-    ok &= toolreg_register("3D-Linie->Polygon", CLS_POL_OBJEKT, no_help, accept_all, to_polygon_check, to_polygon_run);
-    ok &= toolreg_register("Band", CLS_POL_OBJEKT, no_help, band_begin, band_check, band_run);
-    ok &= toolreg_register("3D-Polygon", CLS_POL2D_OBJEKT, no_help, polygon_begin, band_check, band_run);
-    ok &= toolreg_register("Rotationskoerper", CLS_POL_OBJEKT, no_help, accept_all, rotation_check, rotation_run);
-    ok &= toolreg_register("Helixkoerper", CLS_POL_OBJEKT, no_help, accept_all, helix_check, helix_run);
-    ok &= toolreg_register("Kugel-wickel", CLS_GEO_OBJEKT, no_help, accept_all, wrap_check, wrap_run);
+    int ok = mgr_add_delete_hook(gen_object_deleted);
+    ok &= tman_register_tool("Schlauch", CLS_POL_OBJEKT, no_help, accept_all, tube_check, tube_run);
+    ok &= tman_register_tool("trianguliere", CLS_POL2D_OBJEKT, no_help, accept_all, tri_check, tri_run);
+    ok &=
+        tman_register_tool("3D-Linie->Polygon", CLS_POL_OBJEKT, no_help, accept_all, to_polygon_check, to_polygon_run);
+    ok &= tman_register_tool("Band", CLS_POL_OBJEKT, no_help, band_begin, band_check, band_run);
+    ok &= tman_register_tool("3D-Polygon", CLS_POL2D_OBJEKT, no_help, polygon_begin, band_check, band_run);
+    ok &= tman_register_tool("Rotationskoerper", CLS_POL_OBJEKT, no_help, accept_all, rotation_check, rotation_run);
+    ok &= tman_register_tool("Helixkoerper", CLS_POL_OBJEKT, no_help, accept_all, helix_check, helix_run);
+    ok &= tman_register_tool("Kugel-wickel", CLS_GEO_OBJEKT, no_help, accept_all, wrap_check, wrap_run);
     return ok;
 }
 

@@ -245,7 +245,7 @@ PrimValues* prim_values(int kind)
 GEO_OBJEKT* prim_preview(int kind) { return kind >= 0 && kind < PRIM_KINDS ? state[kind].preview : nullptr; }
 TwinWindow* prim_window(int kind) { return kind >= 0 && kind < PRIM_KINDS ? state[kind].window : nullptr; }
 
-void prim_install(void) { delhook_add(prim_object_deleted); }
+void prim_install(void) { mgr_add_delete_hook(prim_object_deleted); }
 
 int prim_load_height_picture(const char* file, char* msg)
 {

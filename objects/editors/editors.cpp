@@ -180,7 +180,7 @@ int obj_editors_register(void)
     bez_notice = bez_show_notice;
     txm_picture_probe = {img_cmap_open_read, img_cmap_close_read, img_open_read, img_close_read, img_error_text};
     bez_panels_reset();
-    delhook_add(bez_panel_delete_hook);
-    delhook_add(pol_preview_deleted);
+    mgr_add_delete_hook(bez_panel_delete_hook);
+    mgr_add_delete_hook(pol_preview_deleted);
     return 1;
 }

@@ -270,9 +270,9 @@ TEST_F(KameraTest, NotDrawnInTheCameraViewThatShowsIt)
 TEST_F(KameraTest, ShowTextureToolChecksAndAddsToMainList)
 {
     ASSERT_EQ(kam_register_show_texture_tool(), 1);
-    const ToolRegistration* r = toolreg_find("Zeige-Textur");
+    const ToolRecord* r = toolreg_find("Zeige-Textur");
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->class_id, CLS_KAMERA);
+    EXPECT_EQ(r->object_type, static_cast<uint32_t>(CLS_KAMERA));
     obj_set_name(&cam->obj, "Kamera");
     char msg[TOOLREG_MSG_SIZE];
     EXPECT_EQ(toolreg_apply("Zeige-Textur", &cam->obj, msg), 0);

@@ -76,8 +76,8 @@ TEST(ServiceTables, ObjectsResetLeavesAnEmptyObjectModel)
     objects_reset();
     ASSERT_EQ(obj_register_classes(), 1);
     ASSERT_NE(obj_create(CLS_QVL_OBJEKT), nullptr);
-    ASSERT_EQ(toolreg_register("Probe", CLS_QVL_OBJEKT, no_tool_help, no_tool_begin, no_tool_check, no_tool_run), 1);
-    ASSERT_EQ(delhook_add(count_deleted), 1);
+    ASSERT_EQ(tman_register_tool("Probe", CLS_QVL_OBJEKT, no_tool_help, no_tool_begin, no_tool_check, no_tool_run), 1);
+    ASSERT_EQ(mgr_add_delete_hook(count_deleted), 1);
     int list = pkl_new();
     ASSERT_NE(pkl_find(list), nullptr);
     shell_svc.view_find = fake_find;

@@ -222,7 +222,7 @@ TEST_F(TexturTest, DeleteHooksRegisteredAgainRunOnce)
     calls = 0;
     DeleteHookFn count = [](QVL_OBJEKT*) { calls++; };
     for (int pass = 0; pass < 100; pass++)
-        EXPECT_EQ(delhook_add(count), 1) << "pass " << pass;
+        EXPECT_EQ(mgr_add_delete_hook(count), 1) << "pass " << pass;
     QVL_OBJEKT* m = obj_create(CLS_GRUND_MAT);
     txm_set_slot(tm, 3, m);
     obj_delete(m);  // a released object runs the collected hooks

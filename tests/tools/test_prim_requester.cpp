@@ -90,7 +90,7 @@ TEST_F(PrimPanelTest, SpherePanelRebuildsOnlyOnChangeAndKeepsTheObject)
     EXPECT_EQ(tris(demo), 180);
     EXPECT_TRUE(prim_window(PRIM_SPHERE)->open);
     // Twelve rings: one rebuild; back to ten: one more; no change: none.
-    delhook_add(count_deleted);
+    mgr_add_delete_hook(count_deleted);
     deleted_count = 0;
     prim_values(PRIM_SPHERE)->n[0] = 12;
     change(PRIM_SPHERE);

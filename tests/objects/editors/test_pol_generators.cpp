@@ -38,7 +38,7 @@ protected:
         pol2d_class_init();
         treq_panels_reset();
         pol_generators_reset();
-        delhook_add(pol_preview_deleted);
+        mgr_add_delete_hook(pol_preview_deleted);
         tovak_svc.notice = [](const char* text) { notice = text; };
         notice.clear();
         pkl_main_id = pkl_new();

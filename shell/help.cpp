@@ -691,5 +691,6 @@ void help_install(void)
     shell_ops.help_init = init_slot;
     shell_ops.help_add_directory = add_directory_slot;
     shell_ops.help_show_text = help_show_text;
+    shell_ops.help_show = help_show;
     shell_ops.help_exit = help_exit;
 }

@@ -88,7 +88,7 @@ TEST_F(BodyTools, RegistersTheSetAndRefusesLockedMoves)
                            "Ziele auf",  "Verschmelze", "schmelze_Hira"};
     for (const char* n : names)
         EXPECT_NE(toolreg_find(n), nullptr) << n;
-    const ToolRegistration* move = toolreg_find("Bewege auf");
+    const ToolRecord* move = toolreg_find("Bewege auf");
     GEO_OBJEKT* target = box("T", 3);
     GEO_OBJEKT* moved = box("M");
     ListNode* list = nullptr;

@@ -729,10 +729,7 @@ void ops_relayout(void)
 void dm_install(void)
 {
     // Slots a caller filled already (a test's spy, another provider) stay.
-    ShellOps held = shell_ops;
-    shell_ops_reset();
-    ShellOps neutral = shell_ops;
-    shell_ops = held;
+    const ShellOps& neutral = shell_ops_neutral();
     auto fill = [](auto& slot, auto neutral_fn, auto fn) {
         if (slot == neutral_fn)
             slot = fn;

@@ -3,6 +3,7 @@
 #include "shell/dm.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "objects/geo_objekt.h"
 #include "objects/kamera.h"
 #include "objects/pkl.h"
+#include "objects/pointset.h"
 #include "objects/qvl_objekt.h"
 #include "shell/app.h"
 #include "shell/shell_ops.h"
@@ -180,6 +182,7 @@ void dm_redraw_view(int view)
     tdraw_text_size(dm.window, label, &w, &h);
     tdraw_text(dm.window, label, (x0 + x1) / 2 - w * 2 / 3, y0 + h * 4 / 3);
     dm_reset_pen_run();
+    pkl_show_objects_in_view(dm.pkl, view);
     pkl_plot_in_view(dm.pkl, view, set_object_pen, nullptr, -1);
     tdraw_set_color(dm.window, current_drawing_pen);
     tdraw_set_clip(dm.window, 0, 0, inner_width(dm.window), inner_height(dm.window));
@@ -635,10 +638,53 @@ int nav_right_up(TwinWindow*, int x, int y)
 int nav_move(TwinWindow*, int x, int y)
 {
     pointer_x = x, pointer_y = y;
+    dm_show_object_at(x, y);
     return 1;
 }
 int key_handler(TwinWindow*, int c) { return dm_key(c); }
 }  // namespace
+
+GEO_OBJEKT* dm_object_at(int x, int y)
+{
+    int view = 0;
+    dm_view_at(x, y, &view);
+    if (!view)
+        return nullptr;
+    GEO_OBJEKT* best = nullptr;
+    int best_distance = 0;
+    for (ListNode* n = pkl_get_objects(dm.pkl); n; n = n->next) {
+        GEO_OBJEKT* o = reinterpret_cast<GEO_OBJEKT*>(n->data);
+        int32_t mn[2], mx[2];
+        if (o->obj.secret || !pts_get_screen_bounds(&o->points, view, mn, mx))
+            continue;
+        if (!(x > mn[0] && x < mx[0] && y > mn[1] && y < mx[1]))
+            continue;
+        int d = std::abs(x - (mn[0] + mx[0]) / 2) + std::abs(y - (mn[1] + mx[1]) / 2);
+        if (!best || d < best_distance)
+            best = o, best_distance = d;
+    }
+    return best;
+}
+
+void dm_show_object_at(int x, int y)
+{
+    if (!dm.window || y < dm.status_top + dm.status_height)
+        return;
+    GEO_OBJEKT* o = dm_object_at(x, y);
+    const char* name = o ? o->obj.name : "";
+    if (std::strcmp(name, dm.last_shown) == 0)
+        return;
+    std::snprintf(dm.last_shown, sizeof dm.last_shown, "%s", name);
+    if (o) {
+        // The kept text stays for when the pointer leaves the object.
+        char kept[DM_STATUS_MAX + 1];
+        std::memcpy(kept, dm.status, sizeof kept);
+        dm_draw_status_line(name);
+        std::memcpy(dm.status, kept, sizeof kept);
+    } else {
+        dm_draw_status_line(dm.status);
+    }
+}
 
 int dm_key(int c)
 {

@@ -117,6 +117,10 @@ float dm_camera_zoom_angle(float degrees, float factor);
 // Orbit: 1 and the start values, 0 when the centre lies at the eye.
 int dm_orbit_start(const Vec3* eye, const Vec3* centre, float* radius, float* azimuth, float* elevation);
 Vec3 dm_orbit_eye(const Vec3* centre, float radius, float azimuth, float elevation, float a, float b);
+// The body under a position (its screen box strictly around it, the nearest
+// centre) and its name in the status line.
+GEO_OBJEKT* dm_object_at(int x, int y);
+void dm_show_object_at(int x, int y);
 int dm_skala_value(float value);  // 0 with "Bitte sinnvollen Wert eingeben"
 
 // Fills the shell's Display-Manager operations and services.

@@ -287,6 +287,29 @@ TEST_F(Dm, CentringOnNothingKeepsTheZoom)
     EXPECT_NEAR(v->reference.y, 4 - 3.5f, 1e-4);
 }
 
+TEST_F(Dm, MovingOverABodyShowsItsName)
+{
+    box({0, -3, 0}, 2, "Links");
+    GEO_OBJEKT* right = box({0, 3, 0}, 2, "Rechts");
+    dm_key('v');
+    dm_key('Z');  // centres and draws, so the points have screen places
+    int view = dm.views[0];
+    int x = 0, y = 0;
+    const Vec3 at = {0, 3, 0};
+    ASSERT_EQ(view_project_object(&at, view, &x, &y), 1);
+    dm_set_title(1);
+    EXPECT_EQ(dm_object_at(x, y), right);
+    dm_show_object_at(x, y);
+    EXPECT_STREQ(dm.last_shown, "Rechts");
+    EXPECT_STREQ(dm.status, "Display-Manager");  // the kept text
+    int cx, cy;
+    view_centre(view, &cx, &cy);
+    EXPECT_EQ(dm_object_at(cx, cy), nullptr);  // between the two
+    dm_show_object_at(cx, cy);
+    EXPECT_STREQ(dm.last_shown, "");
+    EXPECT_EQ(dm_object_at(-40, -40), nullptr);
+}
+
 TEST_F(Dm, SnapRoundsToTheGrid)
 {
     const float cases[][2] = {{2.5f, 3.0f}, {2.4f, 2.0f}, {-0.4f, 0.0f}, {-2.6f, -3.0f}};

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/list.h"
 #include "base/tree.h"
@@ -17,6 +18,7 @@
 #include "objects/pointset.h"
 #include "objects/qvl_objekt.h"
 #include "shell/app.h"
+#include "shell/managers.h"
 #include "shell/shell_ops.h"
 #include "shell/view.h"
 #include "tovak/tdraw.h"
@@ -713,6 +715,27 @@ int dm_key(int c)
     return dm.nav_mode ? 0 : 1;
 }
 
+void dm_info_click(void) { shell_ops.help_show(dm.window, "DISPMAN_INFO"); }
+
+void dm_center_click(void)
+{
+    std::vector<GEO_OBJEKT*> objects;
+    std::vector<const char*> labels;
+    for (ListNode* n = pkl_get_objects(dm.pkl); n; n = n->next) {
+        GEO_OBJEKT* o = reinterpret_cast<GEO_OBJEKT*>(n->data);
+        if (!o->obj.secret) {
+            objects.push_back(o);
+            labels.push_back(o->obj.name);
+        }
+    }
+    int index = 0;
+    if (objects.empty() || !shell_ops.gui_popup_choice(dm.window, "Zentrieren auf", static_cast<int>(labels.size()),
+                                                       labels.data(), &index, 0))
+        return;
+    if (index >= 0 && index < static_cast<int>(objects.size()))
+        dm_center_on(objects[index], 1);
+}
+
 int dm_init(TwinWindow* win, QVL_OBJEKT* camera, int pkl)
 {
     dm = DisplayManagerState{};
@@ -738,6 +761,11 @@ int dm_init(TwinWindow* win, QVL_OBJEKT* camera, int pkl)
         twin_add_mouse_handler(win, TWIN_RIGHT_UP, nav_right_up);
         twin_add_mouse_handler(win, TWIN_MOVE, nav_move);
         twin_add_key_handler(win, key_handler);
+    }
+    // The Display-Manager's own tools in its icon window.
+    if (IconWindow* iw = mgr_windows[MGR_DISPLAY]; iw && !iw->tools) {
+        icw_add_tool(iw, "Info", dm_info_click, nullptr, nullptr);
+        icw_add_tool(iw, "Center", dm_center_click, nullptr, nullptr);
     }
     dm_set_title(1);
     return 1;

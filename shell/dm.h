@@ -123,5 +123,9 @@ GEO_OBJEKT* dm_object_at(int x, int y);
 void dm_show_object_at(int x, int y);
 int dm_skala_value(float value);  // 0 with "Bitte sinnvollen Wert eingeben"
 
+// Tools: "Info" shows the help page, "Center" centres on a chosen object.
+void dm_info_click(void);
+void dm_center_click(void);
+
 // Fills the shell's Display-Manager operations and services.
 void dm_install(void);

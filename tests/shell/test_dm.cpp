@@ -310,6 +310,32 @@ TEST_F(Dm, MovingOverABodyShowsItsName)
     EXPECT_EQ(dm_object_at(-40, -40), nullptr);
 }
 
+TEST_F(Dm, InfoAndCenterTools)
+{
+    static std::string topic;
+    shell_ops.help_show = [](TwinWindow*, const char* t) {
+        topic = t;
+        return 1;
+    };
+    dm_info_click();
+    EXPECT_EQ(topic, "DISPMAN_INFO");
+    box({0, 0, 0}, 2, "Erste");
+    box({10, 10, 10}, 4, "Zweite");
+    shell_ops.gui_popup_choice = [](TwinWindow*, const char* title, int count, const char* const* labels, int* index,
+                                    int) {
+        EXPECT_STREQ(title, "Zentrieren auf");
+        EXPECT_EQ(count, 2);
+        EXPECT_STREQ(labels[1], "Zweite");
+        *index = 1;
+        return 1;
+    };
+    dm_key('v');
+    dm_center_click();
+    ShellView* v = view_find_shell(dm.views[0]);
+    EXPECT_NEAR(v->zoom, 5.0f, 1e-4);  // the second box, edge 4 x 1.25
+    EXPECT_NEAR(v->reference.y, 10 - 2.5f, 1e-4);
+}
+
 TEST_F(Dm, SnapRoundsToTheGrid)
 {
     const float cases[][2] = {{2.5f, 3.0f}, {2.4f, 2.0f}, {-0.4f, 0.0f}, {-2.6f, -3.0f}};

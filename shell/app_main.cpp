@@ -23,6 +23,7 @@
 #include "platform/windows.h"
 #include "objects/pol_generators.h"
 #include "shell/app.h"
+#include "shell/dm.h"
 #include "tools/prim_requester.h"
 #include "shell/cfg.h"
 #include "shell/managers.h"
@@ -462,6 +463,7 @@ int app_init(void)
     set_colours();
     install_shell_hooks();
     managers_install();
+    dm_install();
 
     // 14. Help.
     std::string help_dir = std::string(app.home) + "hilfe\\";

@@ -177,6 +177,8 @@ void shell_ops_reset(void)
     layout_install();
 }
 
+const ShellOps& shell_ops_neutral(void) { return ops_defaults; }
+
 // The table starts filled: a program that never resets it still calls
 // functions.
 static const int shell_ops_filled = (shell_ops_reset(), 1);

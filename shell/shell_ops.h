@@ -137,3 +137,5 @@ struct ShellOps {
 extern ShellOps shell_ops;
 // Puts every slot back to its neutral default.
 void shell_ops_reset(void);
+// The neutral defaults, for providers that fill only the slots nobody filled.
+const ShellOps& shell_ops_neutral(void);

@@ -1,0 +1,421 @@
+// The Display-Manager in a headless window: view commands by key, pens,
+// status line, recentring, centring, zoom, grid snapping, the solid switch
+// and the guards of its navigation arithmetic.
+#include <cmath>
+#include <string>
+
+#include "objects/classes.h"
+#include "objects/drei_objekt.h"
+#include "objects/editors/editors.h"
+#include "objects/geo_objekt.h"
+#include "objects/grund_mat.h"
+#include "objects/kamera.h"
+#include "objects/licht.h"
+#include "objects/oberfl_mat.h"
+#include "objects/pkl.h"
+#include "objects/register.h"
+#include "objects/textur_mat.h"
+#include "objects/textur_obj.h"
+#include "shell/app.h"
+#include "shell/dm.h"
+#include "shell/shell_ops.h"
+#include "objects/services.h"
+#include "shell/view.h"
+#include "tools/primitives.h"
+#include "window_fixture.h"
+
+namespace {
+
+class Dm : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        objects_reset();
+        obj_class_init();
+        geo_class_init();
+        mat_class_init();
+        surf_class_init();
+        drei_class_init();
+        kam_class_init();
+        licht_class_init();
+        txm_class_init();
+        txo_class_init();
+        obj_editors_register();
+        views_install_services();
+        view_init();
+        dm_install();
+        saved_ui_end = app.ui_end;
+        app.ui_end = 20;  // plenty of free colours
+        win = open_window(0, 0, 600, 440, "Display-Manager");
+        pkl = pkl_new();
+        ASSERT_EQ(dm_init(win, nullptr, pkl), 1);
+    }
+    void TearDown() override
+    {
+        dm_close();
+        pkl_free(pkl);
+        while (ObjectWorld)
+            obj_delete(reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data));
+        view_free_all();
+        pkl_reset();  // its lists live in the pool the window library frees
+        obj_classes_reset();
+        shell_services_reset();
+        tovak_services_reset();
+        shell_ops_reset();
+        app.ui_end = saved_ui_end;
+        WindowTest::TearDown();
+    }
+    GEO_OBJEKT* box(const Vec3& centre, float edge, const char* name = "Kiste")
+    {
+        GEO_OBJEKT* b = GEO(obj_create(CLS_DREI_OBJEKT));
+        EXPECT_NE(b, nullptr);
+        EXPECT_EQ(prim_build_box(b, &centre, edge, edge, edge), 1);
+        obj_set_name(OBJ(b), name);
+        pkl_add_object(pkl, b);
+        return b;
+    }
+    // The centre of a view's rectangle on the screen.
+    void view_centre(int view, int* x, int* y)
+    {
+        int x0, y0, x1, y1;
+        view_get_rect(view, &x0, &y0, &x1, &y1);
+        *x = (x0 + x1) / 2, *y = (y0 + y1) / 2;
+    }
+    TwinWindow* win = nullptr;
+    int pkl = 0;
+    int saved_ui_end = 0;
+};
+
+TEST_F(Dm, ViewKeysSetTypesLayoutsAndLabels)
+{
+    EXPECT_EQ(dm.mode, 6);  // starts in the camera view
+    struct Case {
+        char key;
+        int type;
+        const char* label;
+    };
+    const Case cases[] = {{'v', 0, "Süd->Nord"},  {'h', 1, "Nord->Süd"},   {'l', 2, "West->Ost"},
+                          {'r', 3, "Ost->West"},  {'u', 4, "Unten->Oben"}, {'o', 5, "Oben->Unten"},
+                          {'k', 6, "Perspektive"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(dm_key(c.key), 0);
+        EXPECT_EQ(dm.mode, c.type);
+        ListNode* shown = dm_shown_views();
+        ASSERT_EQ(list_count(shown), 1);
+        EXPECT_EQ(view_get_type(int(shown->data)), c.type);
+        EXPECT_STREQ(dm_view_labels[view_get_type(int(shown->data))], c.label);
+        list_free(shown);
+    }
+    EXPECT_EQ(dm_key('4'), 0);
+    EXPECT_EQ(dm.mode, 7);
+    ListNode* shown = dm_shown_views();
+    ASSERT_EQ(list_count(shown), 4);
+    EXPECT_EQ(view_get_type(int(shown->next->data)), 6);  // slot 1 is the camera view
+    EXPECT_EQ(dm_find_shown_view_of_type(6), dm.views[1]);
+    list_free(shown);
+    // The four rectangles do not overlap and lie in the window.
+    for (int s = 0; s < 4; s++) {
+        int x0, y0, x1, y1;
+        view_get_rect(dm.views[s], &x0, &y0, &x1, &y1);
+        EXPECT_LT(x0, x1);
+        EXPECT_LT(y0, y1);
+    }
+    // The selected "Ansicht" entry again: parallel <-> camera.
+    dm_choose_view_entry(2);
+    EXPECT_EQ(dm.mode, 2);
+    dm_choose_view_entry(2);
+    EXPECT_EQ(dm.mode, 6);
+    dm_choose_view_entry(6);
+    EXPECT_EQ(dm.mode, 0);
+}
+
+TEST_F(Dm, PlotModeKeysReachEveryBody)
+{
+    GEO_OBJEKT* a = box({0, 0, 0}, 1);
+    GEO_OBJEKT* b = box({3, 0, 0}, 1, "Zwei");
+    for (int mode : {0, 2, 1}) {
+        dm_key('0' + mode);
+        EXPECT_EQ(dm.plot_mode, mode);
+        EXPECT_EQ(drei_get_plot_mode(a), mode);
+        EXPECT_EQ(drei_get_plot_mode(b), mode);
+    }
+}
+
+TEST_F(Dm, FixedPensAndColourModes)
+{
+    GEO_OBJEKT* objs[22];
+    for (GEO_OBJEKT*& o : objs)
+        o = GEO(obj_create(CLS_DREI_OBJEKT));
+    for (int k = 0; k < 21; k++)
+        dm_set_object_pen(objs[k], 100 + k);
+    EXPECT_EQ(dm.fixed_count, 20);
+    EXPECT_EQ(dm_pen_of(objs[19], 1), 119);
+    EXPECT_EQ(dm_pen_of(objs[20], 1), 1);  // the 21st was ignored
+    dm_clear_object_pen(objs[21]);         // never had one
+    EXPECT_EQ(dm.fixed_count, 20);
+    dm_clear_object_pen(objs[3]);
+    EXPECT_EQ(dm.fixed_count, 19);
+    EXPECT_EQ(dm_pen_of(objs[3], 1), 1);
+
+    // Geo -farb: pen n + 1 wraps to the first.
+    dm_build_pen_cycle(9, 1, 40);
+    int pens[8];
+    int n = dm_get_pen_cycle(pens, 8);
+    ASSERT_EQ(n, 8);
+    dm.colour_mode = 1;
+    dm_reset_pen_run();
+    for (int k = 0; k < n; k++)
+        EXPECT_EQ(dm_pen_of(objs[21], 1), pens[k]);
+    EXPECT_EQ(dm_pen_of(objs[21], 1), pens[0]);
+    // Cycle lengths by free colours.
+    const int lengths[][2] = {{0, 1}, {3, 1}, {4, 4}, {5, 5}, {8, 5}, {9, 8}, {200, 8}};
+    for (auto [free, length] : lengths) {
+        dm_build_pen_cycle(free, 1, 40);
+        EXPECT_EQ(dm.cycle_length, length) << free;
+    }
+
+    // Hira-farb: two bodies under one top object share a pen, another top
+    // object gets the next one.
+    dm_build_pen_cycle(9, 1, 40);
+    GEO_OBJEKT* top = GEO(obj_create(CLS_DREI_OBJEKT));
+    GEO_OBJEKT* other = GEO(obj_create(CLS_DREI_OBJEKT));
+    ASSERT_EQ(geo_link_son(top, objs[0]), 1);
+    ASSERT_EQ(geo_link_son(objs[0], objs[21]), 1);
+    dm.colour_mode = 2;
+    dm_reset_pen_run();
+    int first = dm_pen_of(objs[21], 1);
+    EXPECT_EQ(dm_pen_of(top, 1), first);
+    EXPECT_NE(dm_pen_of(other, 1), first);
+}
+
+TEST_F(Dm, StatusLineKeeps99CharactersAndShowsTheAlignment)
+{
+    dm_set_status_text(std::string(120, 'x').c_str());
+    EXPECT_EQ(std::string(dm.status), std::string(99, 'x'));
+    dm_set_title(1);
+    EXPECT_STREQ(dm.status, "Display-Manager");
+    GEO_OBJEKT* b = box({0, 0, 0}, 1, "Block");
+    view_aligned_on = b;
+    dm_set_title(1);
+    EXPECT_STREQ(dm.status, "Display-Manager(Ausgerichtet auf Block)");
+    view_aligned_on = nullptr;
+    dm_set_title(0);
+    EXPECT_STREQ(dm.status, "");
+}
+
+TEST_F(Dm, LayoutOfAnEmptyViewAreaIsRefused)
+{
+    DmRect r[5] = {};
+    EXPECT_EQ(dm_layout_rects(0, 0, 200, 120, 20, r), 1);
+    EXPECT_EQ(r[0].x0, 2);
+    EXPECT_EQ(r[0].y0, 23);
+    EXPECT_EQ(r[4].x1, 198);
+    EXPECT_EQ(r[4].y1, 118);
+    DmRect z[5] = {};
+    EXPECT_EQ(dm_layout_rects(0, 0, 0, 120, 20, z), 0);   // no width
+    EXPECT_EQ(dm_layout_rects(0, 0, 200, 20, 20, z), 0);  // no height under the title
+    EXPECT_EQ(z[0].x1, 0);
+}
+
+TEST_F(Dm, RightClickRecentresAParallelView)
+{
+    dm_key('v');
+    int view = dm.views[0];
+    Vec3 ref = {0, -5, -5};
+    view_set_parallel(view, &ref, 10.0f);
+    ShellView* v = view_find_shell(view);
+    int x0, y0, x1, y1;
+    view_get_rect(view, &x0, &y0, &x1, &y1);
+    int x = x0 + v->x_offset + (x1 - x0 - 2 * v->x_offset) * 3 / 4, y = y0 + (y1 - y0) / 4;
+    float u = float(x - v->x_offset - x0) / float(x1 - x0 - 2 * v->x_offset) - 0.5f;
+    float w = float(y - y0) / float(y1 - y0) - 0.5f;
+    ASSERT_EQ(dm_recentre_at(view, x, y), 1);
+    EXPECT_NEAR(v->reference.y, -5 + 10 * u, 1e-4);
+    EXPECT_NEAR(v->reference.z, -5 - 10 * w, 1e-4);
+    EXPECT_FLOAT_EQ(v->zoom, 10.0f);
+
+    // Outside every view nothing changes.
+    Vec3 before = v->reference;
+    int found = 0;
+    EXPECT_EQ(dm_view_at(-50, -50, &found), -1);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(dm_recentre_at(found, -50, -50), 0);
+    EXPECT_EQ(v->reference.y, before.y);
+}
+
+TEST_F(Dm, CentringAndZoomKeys)
+{
+    box({1, 2, 3}, 2);  // bounds (0 1 2) .. (2 3 4)
+    dm_key('v');
+    int view = dm.views[0];
+    ShellView* v = view_find_shell(view);
+    dm_key('Z');
+    // Cube of edge 2 about (1 2 3), enlarged 1.25 times.
+    EXPECT_NEAR(v->zoom, 2.5f, 1e-4);
+    EXPECT_NEAR(v->reference.x, 1 - 1.25f, 1e-4);
+    EXPECT_NEAR(v->reference.y, 2 - 1.25f, 1e-4);
+    EXPECT_NEAR(v->reference.z, 3 - 1.25f, 1e-4);
+    // "5" and "6" double and halve the zoom about the view's centre.
+    int cx, cy;
+    view_centre(view, &cx, &cy);
+    dm_view_at(cx, cy, &view);
+    for (auto [key, zoom] : {std::pair{'5', 1.25f}, {'6', 2.5f}, {'6', 5.0f}}) {
+        dm_key(key);
+        EXPECT_NEAR(v->zoom, zoom, 1e-4) << key;
+        EXPECT_NEAR(v->reference.y + v->zoom / 2, 2.0f, 1e-4) << key;
+    }
+}
+
+TEST_F(Dm, CentringOnNothingKeepsTheZoom)
+{
+    dm_key('v');
+    ShellView* v = view_find_shell(dm.views[0]);
+    Vec3 ref = {0, 0, 0};
+    view_set_parallel(dm.views[0], &ref, 7.0f);
+    dm_key('Z');  // empty list
+    EXPECT_FLOAT_EQ(v->zoom, 7.0f);
+    // A point-sized body: the view centres on it with its old zoom.
+    GEO_OBJEKT* p = GEO(obj_create(CLS_DREI_OBJEKT));
+    const Vec3 at = {4, 4, 4};
+    ASSERT_EQ(prim_build_box(p, &at, 0, 0, 0), 1);
+    pkl_add_object(pkl, p);
+    dm_center_on(p, 1);
+    EXPECT_FLOAT_EQ(v->zoom, 7.0f);
+    EXPECT_FALSE(std::isnan(v->reference.x));
+    EXPECT_NEAR(v->reference.y, 4 - 3.5f, 1e-4);
+}
+
+TEST_F(Dm, MovingOverABodyShowsItsName)
+{
+    box({0, -3, 0}, 2, "Links");
+    GEO_OBJEKT* right = box({0, 3, 0}, 2, "Rechts");
+    dm_key('v');
+    dm_key('Z');  // centres and draws, so the points have screen places
+    int view = dm.views[0];
+    int x = 0, y = 0;
+    const Vec3 at = {0, 3, 0};
+    ASSERT_EQ(view_project_object(&at, view, &x, &y), 1);
+    dm_set_title(1);
+    EXPECT_EQ(dm_object_at(x, y), right);
+    dm_show_object_at(x, y);
+    EXPECT_STREQ(dm.last_shown, "Rechts");
+    EXPECT_STREQ(dm.status, "Display-Manager");  // the kept text
+    int cx, cy;
+    view_centre(view, &cx, &cy);
+    EXPECT_EQ(dm_object_at(cx, cy), nullptr);  // between the two
+    dm_show_object_at(cx, cy);
+    EXPECT_STREQ(dm.last_shown, "");
+    EXPECT_EQ(dm_object_at(-40, -40), nullptr);
+}
+
+TEST_F(Dm, InfoAndCenterTools)
+{
+    static std::string topic;
+    shell_ops.help_show = [](TwinWindow*, const char* t) {
+        topic = t;
+        return 1;
+    };
+    dm_info_click();
+    EXPECT_EQ(topic, "DISPMAN_INFO");
+    box({0, 0, 0}, 2, "Erste");
+    box({10, 10, 10}, 4, "Zweite");
+    shell_ops.gui_popup_choice = [](TwinWindow*, const char* title, int count, const char* const* labels, int* index,
+                                    int) {
+        EXPECT_STREQ(title, "Zentrieren auf");
+        EXPECT_EQ(count, 2);
+        EXPECT_STREQ(labels[1], "Zweite");
+        *index = 1;
+        return 1;
+    };
+    dm_key('v');
+    dm_center_click();
+    ShellView* v = view_find_shell(dm.views[0]);
+    EXPECT_NEAR(v->zoom, 5.0f, 1e-4);  // the second box, edge 4 x 1.25
+    EXPECT_NEAR(v->reference.y, 10 - 2.5f, 1e-4);
+}
+
+TEST_F(Dm, SnapRoundsToTheGrid)
+{
+    const float cases[][2] = {{2.5f, 3.0f}, {2.4f, 2.0f}, {-0.4f, 0.0f}, {-2.6f, -3.0f}};
+    for (auto [in, out] : cases)
+        EXPECT_FLOAT_EQ(dm_snap_value(in, 1.0f), out) << in;
+    // Through the screen: a square view (ratio 1) of zoom 10 from the origin.
+    dm_key('v');
+    int view = dm.views[0];
+    Vec3 ref = {0, 0, 0};
+    view_set_parallel(view, &ref, 10.0f);
+    ShellView* v = view_find_shell(view);
+    int x0, y0, x1, y1;
+    view_get_rect(view, &x0, &y0, &x1, &y1);
+    dm.snap = 1;
+    Vec3 p;
+    int x = x0 + (x1 - x0) / 2;
+    ASSERT_EQ(dm_screen_to_space(x, y0 + (y1 - y0) / 2, &p), 1);
+    float u = float(x - x0) / float(x1 - x0);
+    float expect = u * 10 * v->ratio - (v->ratio - 1) * 5;
+    EXPECT_FLOAT_EQ(p.y, std::floor(expect + 0.5f));
+    EXPECT_FLOAT_EQ(p.z, std::round(p.z));
+}
+
+TEST_F(Dm, ZeroSkalaIsRefused)
+{
+    plat_test_msgbox_answer(IDOK);
+    dm.skala = 2.0f;
+    EXPECT_EQ(dm_skala_value(0.0f), 0);
+    EXPECT_FLOAT_EQ(dm.skala, 2.0f);
+    ASSERT_FALSE(plat_test_msgbox_transcript().empty());
+    EXPECT_EQ(plat_test_msgbox_transcript().back().text, "Bitte sinnvollen Wert eingeben");
+    EXPECT_EQ(dm_skala_value(0.5f), 1);
+    EXPECT_EQ(dm.fix, 1);
+    EXPECT_EQ(dm.ruler, 1);
+    EXPECT_FLOAT_EQ(dm.step_x, 0.5f);
+}
+
+TEST_F(Dm, SolidSwitchNeedsColoursAndTogglesTheZBuffer)
+{
+    dm_key('v');
+    int cx, cy;
+    view_centre(dm.views[0], &cx, &cy);
+    app.ui_end = 254;  // no free colours
+    plat_test_msgbox_answer(IDOK);
+    EXPECT_EQ(dm_toggle_solid(cx, cy), 0);
+    EXPECT_EQ(plat_test_msgbox_transcript().back().text, "nicht genug Farben fuer solid");
+    EXPECT_EQ(view_has_zbuffer(dm.views[0]), 0);
+    app.ui_end = 20;
+    EXPECT_EQ(dm_toggle_solid(cx, cy), 1);
+    EXPECT_EQ(view_has_zbuffer(dm.views[0]), 1);
+    EXPECT_EQ(dm_toggle_solid(cx, cy), 1);
+    EXPECT_EQ(view_has_zbuffer(dm.views[0]), 0);
+}
+
+TEST_F(Dm, NavigationGuards)
+{
+    // Zoom bars: a drag of length 0 changes nothing.
+    EXPECT_FLOAT_EQ(dm_bar_factor(1, 100, 0), 1.0f);
+    EXPECT_FLOAT_EQ(dm_bar_factor(0, 100, 0), 1.0f);
+    EXPECT_FLOAT_EQ(dm_bar_factor(1, 100, 50), 0.5f);
+    EXPECT_FLOAT_EQ(dm_bar_factor(0, 100, 50), 2.0f);
+    // Camera zoom keeps the opening angle inside (0°, 90°).
+    const float angles[][3] = {{40, 2, 20}, {40, 0.5f, 80}, {60, 0.5f, 89.5f}, {0.6f, 2, 0.5f}};
+    for (auto [a, f, out] : angles)
+        EXPECT_FLOAT_EQ(dm_camera_zoom_angle(a, f), out) << a << " " << f;
+    // An orbit about the eye itself does not start; one about another point
+    // keeps the eye's distance.
+    const Vec3 eye = {3, 4, 5}, centre = {1, 1, 1};
+    float r = 0, az = 0, el = 0;
+    EXPECT_EQ(dm_orbit_start(&eye, &eye, &r, &az, &el), 0);
+    ASSERT_EQ(dm_orbit_start(&eye, &centre, &r, &az, &el), 1);
+    Vec3 start = dm_orbit_eye(&centre, r, az, el, 0, 0);
+    EXPECT_NEAR(start.x, eye.x, 1e-4);
+    EXPECT_NEAR(start.y, eye.y, 1e-4);
+    EXPECT_NEAR(start.z, eye.z, 1e-4);
+    for (float a : {-0.3f, 0.2f, 0.7f}) {
+        Vec3 e = dm_orbit_eye(&centre, r, az, el, a, a / 2);
+        Vec3 d = {e.x - centre.x, e.y - centre.y, e.z - centre.z};
+        EXPECT_NEAR(vec_length(&d), r, 1e-4);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// The PKL-, MATERIAL- and HIRARCHIE-Manager with real objects: what their
+// columns and trees show, what a drop does to the plot-body list, the
+// materials and the hierarchy, and their tools.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/list.h"
+#include "objects/classes.h"
+#include "objects/geo_objekt.h"
+#include "objects/grund_mat.h"
+#include "objects/pkl.h"
+#include "objects/qvl_objekt.h"
+#include "objects/register.h"
+#include "base/tree.h"
+#include "objects/services.h"
+#include "shell/app.h"
+#include "shell/managers.h"
+#include "shell/shell_ops.h"
+#include "tests/tovak/tovak_fixture.h"
+#include "tovak/tdraw.h"
+
+namespace {
+
+std::vector<std::string> g_pages;
+int g_view_redraws = 0;
+
+int page(TwinWindow*, const char* topic)
+{
+    g_pages.emplace_back(topic);
+    return 1;
+}
+void views_drawn() { g_view_redraws++; }
+
+class Benches : public TovakTest {
+protected:
+    void SetUp() override
+    {
+        TovakTest::SetUp();
+        g_pages.clear();
+        g_view_redraws = 0;
+        objects_reset();
+        obj_register_classes();
+        pkl_main_id = pkl_new();
+        win = open_window(20, 20, 700, 500);
+        app = AppState{};
+        app.main_window = win;
+        shell_ops_reset();
+        shell_ops.help_show = page;
+        shell_ops.dm_draw_views = views_drawn;
+        dnd_init();
+        managers_install();
+        ASSERT_EQ(shell_ops.icw_engine_init(), 1);
+        ASSERT_EQ(shell_ops.managers_create(win, win), 1);
+        app.camera = named(CLS_KAMERA, "Kamera");
+        app.ambient = named(CLS_GRUND_MAT, "Ambientes Licht");
+        mat_ambient_light = app.ambient;
+        plat_test_run_until_idle();
+    }
+    void TearDown() override
+    {
+        while (ObjectWorld) {
+            auto* o = reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data);
+            obj_unlock(o, o->lock_owner);
+            if (!obj_delete(o))
+                list_remove(&ObjectWorld, reinterpret_cast<intptr_t>(o));
+        }
+        shell_ops.tool_bench_close();
+        shell_ops.icw_engine_exit();
+        dnd_exit();
+        mat_ambient_light = nullptr;
+        app = AppState{};
+        list_free(geo_object_list);
+        geo_object_list = nullptr;
+        pkl_reset();
+        obj_classes_reset();
+        shell_services_reset();
+        shell_ops_reset();
+        TovakTest::TearDown();
+    }
+    static QVL_OBJEKT* named(int cls, const char* name)
+    {
+        QVL_OBJEKT* o = obj_create(cls);
+        EXPECT_TRUE(o);
+        obj_set_name(o, name);
+        return o;
+    }
+    static std::vector<std::string> notices()
+    {
+        std::vector<std::string> out;
+        for (const PlatMessageBoxRecord& r : plat_test_msgbox_transcript())
+            out.push_back(r.text);
+        return out;
+    }
+    static intptr_t word(const void* o) { return reinterpret_cast<intptr_t>(o); }
+    static IconToolButton* tool(IconWindow* iw, const char* name)
+    {
+        for (ListNode* n = iw->tools; n; n = n->next)
+            if (std::string(reinterpret_cast<IconToolButton*>(n->data)->name) == name)
+                return reinterpret_cast<IconToolButton*>(n->data);
+        ADD_FAILURE() << name;
+        return nullptr;
+    }
+    static std::vector<std::string> tool_names(IconWindow* iw)
+    {
+        std::vector<std::string> out;
+        for (ListNode* n = iw->tools; n; n = n->next)
+            out.emplace_back(reinterpret_cast<IconToolButton*>(n->data)->name);
+        return out;
+    }
+    static Icon* icon(IconWindow* iw, const void* o) { return icw_find_icon(iw, word(o)); }
+    static std::vector<std::string> pkl_names()
+    {
+        std::vector<std::string> out;
+        for (ListNode* n = pkl_get_objects(pkl_main_id); n; n = n->next)
+            out.emplace_back(reinterpret_cast<QVL_OBJEKT*>(n->data)->name);
+        return out;
+    }
+    TwinWindow* win = nullptr;
+};
+
+// ---- PKL-Manager ---------------------------------------------------------------------
+
+class PklManager : public Benches {
+protected:
+    void SetUp() override
+    {
+        Benches::SetUp();
+        iw = mgr_windows[MGR_PKL];
+        manager_show(MGR_PKL, win);
+        plat_test_run_until_idle();
+        ASSERT_TRUE(icw_is_open(iw));
+    }
+    // Content rectangle, item height and the column split.
+    void geometry(int* left, int* top, int* middle, int* h)
+    {
+        int right, bottom;
+        icw_get_content_rect(iw, left, top, &right, &bottom);
+        right -= iw->side_width;
+        *middle = *left + std::max(right - *left, 200) / 2;
+        int w = 0;
+        icw_get_icon_size(iw, word(app.camera), &w, h);
+    }
+    IconWindow* iw = nullptr;
+};
+
+// The left column lists what the views do not draw, by name; the right one
+// the list in its order, rows h + 10 apart; a narrow area still splits at
+// left + 100.
+TEST_F(PklManager, ColumnsAndNarrowSplit)
+{
+    EXPECT_EQ(tool_names(iw), (std::vector<std::string>{"Info", "Clear", "All", "Edit", "Seq", "Save"}));
+    QVL_OBJEKT* b = named(CLS_DREI_OBJEKT, "Beta");
+    QVL_OBJEKT* a = named(CLS_DREI_OBJEKT, "alpha");
+    QVL_OBJEKT* z = named(CLS_DREI_OBJEKT, "Zeta");
+    QVL_OBJEKT* y = named(CLS_DREI_OBJEKT, "Ypsilon");
+    pkl_add_object(pkl_main_id, GEO(z));
+    pkl_add_object(pkl_main_id, GEO(y));
+    EXPECT_FALSE(icon(iw, app.ambient));
+    for (int narrow : {0, 1}) {
+        if (narrow) {
+            int x0, y0, x1, y1;
+            icw_get_content_rect(iw, &x0, &y0, &x1, &y1);
+            iw->side_width = x1 - x0 - 150;
+        }
+        icw_arrange(iw);
+        int left, top, middle, h;
+        geometry(&left, &top, &middle, &h);
+        if (narrow) {
+            EXPECT_EQ(middle, left + 100);
+        }
+        struct Want {
+            QVL_OBJEKT* o;
+            int x, row;
+        } wants[] = {
+            {a, left + 7, 0}, {b, left + 7, 1}, {app.camera, left + 7, 2}, {z, middle + 10, 0}, {y, middle + 10, 1}};
+        for (const Want& w : wants) {
+            Icon* i = icon(iw, w.o);
+            ASSERT_TRUE(i) << w.o->name;
+            EXPECT_EQ(i->x, w.x) << w.o->name << " narrow " << narrow;
+            EXPECT_EQ(i->y, top + 2 * h + w.row * (h + 10)) << w.o->name << " narrow " << narrow;
+        }
+    }
+}
+
+// An icon dropped into the right column takes the row it was dropped at: the
+// list's first dropped below its last goes to the end, one dropped in the
+// lower part of row k lands at k (rows are h + 10 apart), above the first row
+// at the front. Back into the left column it leaves the list; a left-column
+// icon dropped left changes nothing and goes home.
+TEST_F(PklManager, DropsMoveAddAndRemove)
+{
+    std::vector<QVL_OBJEKT*> o;
+    for (const char* n : {"A", "B", "C", "D", "E"}) {
+        o.push_back(named(CLS_DREI_OBJEKT, n));
+        pkl_add_object(pkl_main_id, GEO(o.back()));
+    }
+    QVL_OBJEKT* frei = named(CLS_DREI_OBJEKT, "Frei");
+    icw_arrange(iw);
+    int left, top, middle, h;
+    geometry(&left, &top, &middle, &h);
+    auto row_y = [&](int k) { return top + 2 * h + k * (h + 10); };
+    IcwPlaceFn place = icon(iw, o[0])->type->place;
+    ASSERT_TRUE(place);
+
+    struct Case {
+        const char* what;
+        int from;  // index in o
+        int y;
+        std::vector<std::string> order;
+    } cases[] = {
+        {"first below last", 0, row_y(6), {"B", "C", "D", "E", "A"}},
+        {"lower part of row 3", 0, row_y(3) + h - 1, {"B", "C", "D", "A", "E"}},
+        {"above the first row", 3, row_y(0) - h - 12, {"D", "B", "C", "A", "E"}},
+    };
+    for (const Case& c : cases) {
+        place(word(o[c.from]), middle + 10, c.y);
+        EXPECT_EQ(pkl_names(), c.order) << c.what;
+    }
+
+    // The free object: dropped left, nothing changes and it goes home.
+    Icon* f = icon(iw, frei);
+    int hx = f->x, hy = f->y;
+    f->x += 20;
+    place(word(frei), left + 30, hy + 40);
+    EXPECT_EQ(pkl_names(), (std::vector<std::string>{"D", "B", "C", "A", "E"}));
+    EXPECT_EQ(icon(iw, frei)->x, hx);
+    EXPECT_EQ(icon(iw, frei)->y, hy);
+    // Dropped right at row 1, it joins there.
+    place(word(frei), middle + 10, row_y(1) + 2);
+    EXPECT_EQ(pkl_names(), (std::vector<std::string>{"D", "Frei", "B", "C", "A", "E"}));
+    EXPECT_EQ(std::string(mgr_label_pkl(word(frei))), "+ Frei");
+    // Back left with B selected: both leave the list.
+    icw_select(iw, word(o[1]), 1);
+    place(word(frei), left + 7, row_y(0));
+    EXPECT_EQ(pkl_names(), (std::vector<std::string>{"D", "C", "A", "E"}));
+}
+
+// Dragged with the mouse from the left column onto free space in the right
+// one, an object joins the list (the views are drawn again when the manager
+// sits in its own window); a drag on free space scrolls one column.
+TEST_F(PklManager, MouseDragAndScroll)
+{
+    QVL_OBJEKT* a = named(CLS_DREI_OBJEKT, "A");
+    icw_arrange(iw);
+    int left, top, middle, h;
+    geometry(&left, &top, &middle, &h);
+    Icon* i = icon(iw, a);
+    int x = i->x + 3, y = i->y + 3;
+    int dx = middle + 10 - i->x, dy = 4 * (h + 10);
+    twin_button_event(win, x, y, TWIN_LEFT_DOWN);
+    twin_move_event(win, x + dx / 2, y + dy / 2);
+    twin_move_event(win, x + dx, y + dy);
+    twin_button_event(win, x + dx, y + dy, TWIN_LEFT_UP);
+    plat_test_run_until_idle();
+    EXPECT_EQ(pkl_names(), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(icon(iw, a)->x, middle + 10);
+    EXPECT_EQ(icon(iw, a)->y, top + 2 * h);
+
+    // Scroll the right column down by 30 pixels from free space.
+    int sx = middle + 150, sy = top + 2 * h + 200;
+    twin_button_event(win, sx, sy, TWIN_LEFT_DOWN);
+    twin_move_event(win, sx, sy + 15);
+    twin_move_event(win, sx, sy + 30);
+    twin_button_event(win, sx, sy + 30, TWIN_LEFT_UP);
+    plat_test_run_until_idle();
+    EXPECT_EQ(pman_scroll[1], 30);
+    EXPECT_EQ(pman_scroll[0], 0);
+    EXPECT_EQ(icon(iw, a)->y, top + 2 * h + 30);
+}
+
+// "Clear" empties the list, "All" takes every visible geometric object;
+// both reset the scroll offsets. Dropped on an icon they work on it alone.
+TEST_F(PklManager, ClearAndAll)
+{
+    QVL_OBJEKT* a = named(CLS_DREI_OBJEKT, "A");
+    QVL_OBJEKT* b = named(CLS_POL_OBJEKT, "B");
+    pman_scroll[0] = 40;
+    tool(iw, "All")->click();
+    EXPECT_EQ(pkl_names(), (std::vector<std::string>{"B", "A", "Kamera"}));
+    EXPECT_EQ(pman_scroll[0], 0);
+    tool(iw, "Clear")->object(word(a));
+    EXPECT_EQ(pkl_names(), (std::vector<std::string>{"B", "Kamera"}));
+    tool(iw, "All")->object(word(a));
+    EXPECT_EQ(pkl_names(), (std::vector<std::string>{"B", "Kamera", "A"}));
+    pman_scroll[1] = 25;
+    tool(iw, "Clear")->click();
+    EXPECT_TRUE(pkl_names().empty());
+    EXPECT_EQ(pman_scroll[1], 0);
+    tool(iw, "Info")->click();
+    EXPECT_EQ(g_pages, (std::vector<std::string>{"PKLBENCH"}));
+    (void)b;
+}
+
+}  // namespace

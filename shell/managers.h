@@ -91,6 +91,7 @@ extern TmanRepeat tman_repeat;
 int pman_init(void);
 extern int pman_scroll[2];  // scroll offsets of the left and right column
 int mman_init(void);
+extern int mman_scroll;  // the MATERIAL-Manager's vertical scroll offset
 int hman_init(void);
 
 // ---- The five windows.

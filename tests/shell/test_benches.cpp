@@ -108,6 +108,16 @@ protected:
             out.emplace_back(reinterpret_cast<IconToolButton*>(n->data)->name);
         return out;
     }
+    static std::vector<QVL_OBJEKT*> materials_of(QVL_OBJEKT* o)
+    {
+        std::vector<QVL_OBJEKT*> out;
+        ListNode* list = geo_get_materials(GEO(o));
+        for (ListNode* n = list; n; n = n->next)
+            out.push_back(reinterpret_cast<QVL_OBJEKT*>(n->data));
+        list_free(list);
+        std::sort(out.begin(), out.end(), [](QVL_OBJEKT* a, QVL_OBJEKT* b) { return std::string(a->name) > b->name; });
+        return out;
+    }
     static Icon* icon(IconWindow* iw, const void* o) { return icw_find_icon(iw, word(o)); }
     static std::vector<std::string> pkl_names()
     {
@@ -290,6 +300,123 @@ TEST_F(PklManager, ClearAndAll)
     tool(iw, "Info")->click();
     EXPECT_EQ(g_pages, (std::vector<std::string>{"PKLBENCH"}));
     (void)b;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- MATERIAL-Manager ----------------------------------------------------------------
+
+class MaterialManager : public Benches {
+protected:
+    void SetUp() override
+    {
+        Benches::SetUp();
+        iw = mgr_windows[MGR_MATERIAL];
+        manager_show(MGR_MATERIAL, win);
+        plat_test_run_until_idle();
+        ASSERT_TRUE(icw_is_open(iw));
+    }
+    static int refuse_copy(QVL_OBJEKT*, QVL_OBJEKT*) { return 0; }
+    void drop(const void* dragged, const void* target) { icon(iw, dragged)->type->drop(word(dragged), word(target)); }
+    IconWindow* iw = nullptr;
+};
+
+// Objects take surface materials; the ambient light is refused with
+// its notice, for an object dropped on it and for it dropped on an object.
+TEST_F(MaterialManager, GivingMaterials)
+{
+    EXPECT_EQ(tool_names(iw),
+              (std::vector<std::string>{"Info", "Clean", "Clear", "Doppeln", "Del", "Edit", "Seq", "Save"}));
+    // Bezier surfaces hold one material without needing triangles.
+    QVL_OBJEKT* body = named(CLS_BEZIER, "Flaeche");
+    QVL_OBJEKT* line = named(CLS_BEZIER, "Decke");
+    QVL_OBJEKT* rot = named(CLS_OBERFL_MAT, "Rot");
+    QVL_OBJEKT* gruen = named(CLS_OBERFL_MAT, "Gruen");
+    ASSERT_TRUE(icon(iw, rot));
+    ASSERT_TRUE(icon(iw, app.ambient));
+
+    drop(body, app.ambient);
+    drop(app.ambient, line);
+    EXPECT_EQ(notices(), (std::vector<std::string>(2, "Ambientes Licht kann nicht an geo-Objekte vergeben werden")));
+    EXPECT_TRUE(materials_of(body).empty());
+    EXPECT_TRUE(materials_of(line).empty());
+
+    drop(body, rot);
+    EXPECT_EQ(materials_of(body), (std::vector<QVL_OBJEKT*>{rot}));
+    // Both selected objects take the material one of them is dropped on.
+    icw_select(iw, word(line), 1);
+    icw_select(iw, word(body), 1);
+    drop(line, gruen);
+    EXPECT_EQ(materials_of(line), (std::vector<QVL_OBJEKT*>{gruen}));
+    EXPECT_EQ(materials_of(body), (std::vector<QVL_OBJEKT*>{gruen}));
+    icw_clear_selection(iw);
+    drop(rot, line);
+    EXPECT_EQ(materials_of(line), (std::vector<QVL_OBJEKT*>{rot}));
+
+    // "Clear" takes them away again; on a material it is refused.
+    IconToolButton* clear = tool(iw, "Clear");
+    clear->object(word(rot));
+    EXPECT_EQ(notices().back(), "Nur bei Geo-Objekten");
+    clear->object(word(line));
+    EXPECT_TRUE(materials_of(line).empty());
+    clear->object(word(body));
+    EXPECT_TRUE(materials_of(body).empty());
+    clear->click();
+    EXPECT_EQ(g_pages, (std::vector<std::string>{"CLEAR_MATBENCH"}));
+}
+
+// A material dropped on another copies its data into it; a copy the object
+// model refuses shows "Nicht geklappt" and leaves both icons in place.
+TEST_F(MaterialManager, MaterialOnMaterialCopies)
+{
+    QVL_OBJEKT* rot = named(CLS_OBERFL_MAT, "Rot");
+    QVL_OBJEKT* blau = named(CLS_OBERFL_MAT, "Blau");
+    float red[3] = {1, 0, 0}, blue[3] = {0, 0, 1}, got[3] = {};
+    mat_set_colour(rot, red);
+    mat_set_colour(blau, blue);
+    drop(rot, blau);
+    ASSERT_EQ(mat_get_colour(blau, got), 1);
+    EXPECT_FLOAT_EQ(got[0], 1);
+    EXPECT_FLOAT_EQ(got[2], 0);
+    EXPECT_TRUE(notices().empty());
+    EXPECT_TRUE(icon(iw, blau));
+
+    // A class whose copy refuses.
+    ObjSlot kept = ClassTable[CLS_OBERFL_MAT][SLOT_obj_copy_to].fn;
+    ClassTable[CLS_OBERFL_MAT][SLOT_obj_copy_to].fn = reinterpret_cast<ObjSlot>(refuse_copy);
+    drop(rot, app.ambient);
+    ClassTable[CLS_OBERFL_MAT][SLOT_obj_copy_to].fn = kept;
+    EXPECT_EQ(notices(), (std::vector<std::string>{"Nicht geklappt"}));
+    EXPECT_TRUE(icon(iw, rot));
+    EXPECT_TRUE(icon(iw, app.ambient));
+}
+
+// "Clean": objects left of the middle, materials right of it by class and
+// name; after the first, the objects too go by class, then name.
+TEST_F(MaterialManager, CleanSortsByClassThenName)
+{
+    mgr_set_sort_mode(0);
+    QVL_OBJEKT* a = named(CLS_POL_OBJEKT, "Aa");
+    QVL_OBJEKT* z = named(CLS_DREI_OBJEKT, "Zz");
+    QVL_OBJEKT* m = named(CLS_OBERFL_MAT, "Mat");
+    int x0, y0, x1, y1;
+    icw_get_content_rect(iw, &x0, &y0, &x1, &y1);
+    int middle = x1 - (x1 - x0) / 2;
+    IconToolButton* clean = tool(iw, "Clean");
+    clean->click();
+    EXPECT_LT(icon(iw, a)->x, icon(iw, z)->x);  // by name the first time
+    EXPECT_EQ(mgr_sort_mode, 1);
+    clean->click();
+    EXPECT_LT(icon(iw, z)->x, icon(iw, a)->x);
+    EXPECT_LT(icon(iw, z)->x, icon(iw, app.camera)->x);
+    EXPECT_EQ(icon(iw, z)->x, x0);
+    EXPECT_LT(icon(iw, app.camera)->x + icon(iw, app.camera)->width, middle + 1);
+    // Materials: the ambient light (class 4) before the surface material.
+    EXPECT_EQ(icon(iw, app.ambient)->x, middle);
+    EXPECT_GT(icon(iw, m)->x, middle);
+    EXPECT_EQ(icon(iw, m)->y, icon(iw, app.ambient)->y);
 }
 
 }  // namespace

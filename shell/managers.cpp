@@ -493,7 +493,7 @@ int managers_create(TwinWindow* host, TwinWindow* main_window)
     }
     shell_settings.pkl_manager = mgr_windows[MGR_PKL];
     // The TOOL-Manager's icon type and tools, and the objects' own tools.
-    if (!tman_init() || !pman_init() || !mman_init()) {
+    if (!tman_init() || !pman_init() || !mman_init() || !hman_init()) {
         managers_free();
         return 0;
     }

@@ -420,3 +420,124 @@ TEST_F(MaterialManager, CleanSortsByClassThenName)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- HIRARCHIE-Manager ---------------------------------------------------------------
+
+class HierarchyManager : public Benches {
+protected:
+    void SetUp() override
+    {
+        Benches::SetUp();
+        iw = mgr_windows[MGR_HIRARCHIE];
+        manager_show(MGR_HIRARCHIE, win);
+        plat_test_run_until_idle();
+        ASSERT_TRUE(icw_is_open(iw));
+    }
+    static GEO_OBJEKT* father(QVL_OBJEKT* o)
+    {
+        TreeNode* p = tree_parent(GEO(o)->node);
+        return p ? reinterpret_cast<GEO_OBJEKT*>(tree_data(p)) : nullptr;
+    }
+    IconWindow* iw = nullptr;
+};
+
+// A chain 31 deep draws its first 30 levels, one column further right each;
+// the 31st stays out of sight.
+TEST_F(HierarchyManager, DeepTreeDrawsThirtyLevels)
+{
+    EXPECT_EQ(tool_names(iw), (std::vector<std::string>{"Info", "Clean", "Cut", "Kill", "Edit", "Dup", "DupHi", "Seq",
+                                                        "Del", "Save", "Center"}));
+    std::vector<QVL_OBJEKT*> chain;
+    for (int k = 0; k < 31; k++) {
+        chain.push_back(named(CLS_DREI_OBJEKT, ("L" + std::to_string(k)).c_str()));
+        if (k) {
+            ASSERT_EQ(geo_add_son(GEO(chain[k - 1]), GEO(chain[k])), 1);
+        }
+    }
+    icw_arrange(iw);
+    for (int k = 1; k < 30; k++)
+        EXPECT_GT(icon(iw, chain[k])->x, icon(iw, chain[k - 1])->x) << k;
+    EXPECT_EQ(icon(iw, chain[30])->x, -100);
+    EXPECT_EQ(icon(iw, chain[30])->y, -100);
+    // The son's row is his father's: centred on the same height.
+    EXPECT_EQ(icon(iw, chain[1])->y + icon(iw, chain[1])->height / 2,
+              icon(iw, chain[0])->y + icon(iw, chain[0])->height / 2);
+}
+
+// Linking and cutting: a father dropped on his son is refused, a root cannot
+// be cut, a son is cut loose; "Kill" frees a whole subtree.
+TEST_F(HierarchyManager, LinkCutAndKill)
+{
+    QVL_OBJEKT* a = named(CLS_DREI_OBJEKT, "Vater");
+    QVL_OBJEKT* b = named(CLS_DREI_OBJEKT, "Sohn");
+    QVL_OBJEKT* c = named(CLS_DREI_OBJEKT, "Enkel");
+    IcwDropFn drop = icon(iw, a)->type->drop;
+    drop(word(b), word(a));
+    drop(word(c), word(b));
+    EXPECT_EQ(father(b), GEO(a));
+    EXPECT_EQ(father(c), GEO(b));
+    drop(word(a), word(c));
+    EXPECT_EQ(notices(), (std::vector<std::string>{"Bei Vater nicht erlaubt"}));
+    EXPECT_EQ(father(a), nullptr);
+
+    IconToolButton* cut = tool(iw, "Cut");
+    cut->object(word(a));
+    EXPECT_EQ(notices().back(), "Nicht die Wurzel eines Baumes");
+    cut->object(word(c));
+    EXPECT_EQ(father(c), nullptr);
+    drop(word(c), word(b));
+    tool(iw, "Kill")->object(word(b));
+    EXPECT_EQ(father(b), nullptr);
+    EXPECT_EQ(father(c), nullptr);
+}
+
+// A click (moved less than 5 pixels) flips the label and the list
+// membership; a root dragged further moves, a son goes back to his place.
+TEST_F(HierarchyManager, ClickFlipsListMembership)
+{
+    QVL_OBJEKT* a = named(CLS_DREI_OBJEKT, "A");
+    QVL_OBJEKT* b = named(CLS_DREI_OBJEKT, "B");
+    geo_add_son(GEO(a), GEO(b));
+    icw_arrange(iw);
+    IcwPlaceFn place = icon(iw, a)->type->place;
+    int x = icon(iw, b)->x, y = icon(iw, b)->y;
+    for (const char* want : {"+ B", "- B"}) {
+        place(word(b), x + 2, y + 2);
+        EXPECT_EQ(std::string(mgr_label_pkl(word(b))), want);
+    }
+    EXPECT_TRUE(pkl_names().empty());
+    place(word(b), x + 40, y + 40);
+    EXPECT_EQ(icon(iw, b)->x, x);
+    EXPECT_EQ(icon(iw, b)->y, y);
+    int ax = icon(iw, a)->x, ay = icon(iw, a)->y;
+    place(word(a), ax + 30, ay + 20);
+    EXPECT_EQ(icon(iw, a)->x, ax + 30);
+    EXPECT_EQ(icon(iw, b)->x, x + 30);  // the son follows his root
+}
+
+// "DupHi" copies a three-level tree, the copies named as duplicates are and
+// hung under the copies of their fathers.
+TEST_F(HierarchyManager, DuplicateWithSubtree)
+{
+    QVL_OBJEKT* a = named(CLS_DREI_OBJEKT, "Arm");
+    QVL_OBJEKT* b = named(CLS_DREI_OBJEKT, "Hand1");
+    QVL_OBJEKT* c = named(CLS_DREI_OBJEKT, "Finger");
+    geo_add_son(GEO(a), GEO(b));
+    geo_add_son(GEO(b), GEO(c));
+    tool(iw, "DupHi")->object(word(a));
+    QVL_OBJEKT* a1 = obj_find_exact("Arm1");
+    QVL_OBJEKT* b1 = obj_find_exact("Hand2");
+    QVL_OBJEKT* c1 = obj_find_exact("Finger1");
+    ASSERT_TRUE(a1 && b1 && c1);
+    EXPECT_EQ(father(a1), nullptr);
+    EXPECT_EQ(father(b1), GEO(a1));
+    EXPECT_EQ(father(c1), GEO(b1));
+    EXPECT_EQ(father(b), GEO(a));  // the original stays as it was
+    EXPECT_TRUE(icon(iw, c1));
+    tool(iw, "DupHi")->object(word(app.ambient));
+    EXPECT_EQ(notices(), (std::vector<std::string>{"ist kein geo-objekt!"}));
+}
+
+}  // namespace

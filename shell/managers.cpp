@@ -406,6 +406,7 @@ void mgr_save(intptr_t o)
 void mgr_tool_info_click(void) { app_notice("Schieben Sie das Tool auf ein Objekt-Icon"); }
 void mgr_edit_info_click(void) { app_notice("Schieben Sie das -Edit- Tool auf ein Objekt"); }
 void mgr_edit_drop(intptr_t o) { obj_window_open(OBJ(o)); }
+void mgr_save_all_click(void) { icw_set_after_drop(app_write_all); }
 
 // ---- Sorting ------------------------------------------------------------------------------
 
@@ -492,7 +493,7 @@ int managers_create(TwinWindow* host, TwinWindow* main_window)
     }
     shell_settings.pkl_manager = mgr_windows[MGR_PKL];
     // The TOOL-Manager's icon type and tools, and the objects' own tools.
-    if (!tman_init()) {
+    if (!tman_init() || !pman_init() || !mman_init() || !hman_init()) {
         managers_free();
         return 0;
     }

@@ -51,6 +51,8 @@ void mgr_save(intptr_t o);
 void mgr_tool_info_click(void);
 void mgr_edit_info_click(void);
 void mgr_edit_drop(intptr_t o);
+// "Save" clicked: the whole scene is written once the drop is over.
+void mgr_save_all_click(void);
 // The duplicate's name: the last character raised by one when it is a digit,
 // else "1" appended (out holds 32 bytes).
 void mgr_duplicate_name(const char* name, char* out);
@@ -83,6 +85,14 @@ struct TmanRepeat {
     QVL_OBJEKT* b;
 };
 extern TmanRepeat tman_repeat;
+
+// ---- The PKL-, MATERIAL- and HIRARCHIE-Manager: icon types, tools and
+// callbacks (called by managers_create).
+int pman_init(void);
+extern int pman_scroll[2];  // scroll offsets of the left and right column
+int mman_init(void);
+extern int mman_scroll;  // the MATERIAL-Manager's vertical scroll offset
+int hman_init(void);
 
 // ---- The five windows.
 int managers_create(TwinWindow* host, TwinWindow* main_window);

@@ -7,6 +7,8 @@
 
 #include "app_fixture.h"
 #include "shell/managers.h"
+#include "objects/pkl.h"
+#include "objects/geo_objekt.h"
 
 namespace shell_test {
 namespace {
@@ -69,6 +71,40 @@ TEST_F(ManagerFlow, CameraToolsAndCleanFromTheToolManager)
         EXPECT_EQ(xl, xz);
         EXPECT_LT(yb, yl);
         EXPECT_LT(yl, yz);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// "P" brings the PKL-Manager to the front; a body dragged from the plot-body
+// list into "Geo-Objekte" leaves the list the views draw.
+TEST_F(ManagerFlow, PklManagerFromItsKey)
+{
+    QVL_OBJEKT* body = nullptr;
+    step([&] {
+        body = obj_create(CLS_DREI_OBJEKT);
+        obj_set_name(body, "Koerper");
+        pkl_add_object(pkl_main_id, GEO(body));
+        plat_test_type("P");
+    });
+    step([&] {
+        ASSERT_EQ(shell_ops.manager_in_front(), MGR_PKL);
+        IconWindow* iw = mgr_windows[MGR_PKL];
+        ASSERT_TRUE(icw_is_open(iw));
+        int x, y, x0, y0, x1, y1;
+        ASSERT_EQ(icw_get_icon_pos(iw, reinterpret_cast<intptr_t>(body), &x, &y), 1);
+        icw_get_content_rect(iw, &x0, &y0, &x1, &y1);
+        ASSERT_GT(x, x0 + (x1 - x0) / 3);  // in the right column
+        int sx = app.main_window->x + x + 4, sy = app.main_window->y + y + 4;
+        int tx = app.main_window->x + x0 + 20, ty = sy + 60;
+        plat_test_mouse_down(sx, sy, 0);
+        plat_test_mouse_move((sx + tx) / 2, (sy + ty) / 2);
+        plat_test_mouse_move(tx, ty);
+        plat_test_mouse_up(tx, ty, 0);
+    });
+    step([&] {
+        EXPECT_FALSE(pkl_contains(pkl_main_id, GEO(body)));
+        EXPECT_EQ(std::string(mgr_label_pkl(reinterpret_cast<intptr_t>(body))), "- Koerper");
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);

@@ -151,6 +151,26 @@ SequenceRecord* seq_create_for_object(QVL_OBJEKT* o, char* error_text)
     return s;
 }
 
+void seq_object_deleted(QVL_OBJEKT* o)
+{
+    if (!o)
+        return;
+    for (ListNode* n = sequences; n;) {
+        auto* s = reinterpret_cast<SequenceRecord*>(n->data);
+        n = n->next;
+        if (s->path == o)
+            s->path = nullptr;
+        if (s->target == o) {
+            s->target = nullptr;
+            s->flags &= ~static_cast<uint32_t>(SEQ_AIM);
+        }
+    }
+    while (SequenceRecord* s = seq_find_for_object(o))
+        seq_free(s);
+}
+
+int seq_new_for_object(QVL_OBJEKT* o, char* error_text) { return seq_create_for_object(o, error_text) ? 1 : 0; }
+
 // ---- Hooks of the object model -----------------------------------------------------
 namespace {
 int sequences_exist(void) { return 1; }

@@ -48,6 +48,12 @@ SequenceRecord* seq_find_for_object(const QVL_OBJEKT* o);
 void seq_replace_target(const QVL_OBJEKT* from, QVL_OBJEKT* to);
 // Creates and binds a sequence for an object: one track per property.
 SequenceRecord* seq_create_for_object(QVL_OBJEKT* o, char* error_text);
+// An object goes: its sequences are freed, sequences aiming at it aim at
+// nothing, and a motion path object is forgotten by its sequence.
+void seq_object_deleted(QVL_OBJEKT* o);
+// The "Seq" action of the managers: a new sequence for the object; 1, or 0
+// with the message in error_text.
+int seq_new_for_object(QVL_OBJEKT* o, char* error_text);
 // Frees every sequence.
 void seq_free_all(void);
 // Fills the object model's animation table (anim_svc) with the sequence and

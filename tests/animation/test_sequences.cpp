@@ -15,6 +15,7 @@
 #include "objects/qvl_objekt.h"
 #include "objects/register.h"
 #include "objects/services.h"
+#include "objects/tool_regs.h"
 
 namespace {
 
@@ -223,6 +224,30 @@ TEST_F(Sequences, AKeyFromAPointTakesThePositionAndTheCurrentAngles)
     EXPECT_FLOAT_EQ(v[1], 2);
     EXPECT_FLOAT_EQ(v[2], 3);
     EXPECT_FLOAT_EQ(v[6], 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Sequences, ADeletedObjectTakesItsSequenceAndTheAimAtItAlong)
+{
+    QVL_OBJEKT* target = geo("target");
+    QVL_OBJEKT* o = geo("o");
+    char err[80];
+    SequenceRecord* aiming = seq_create_for_object(o, err);
+    aiming->flags = SEQ_AIM;
+    aiming->target = target;
+    ASSERT_NE(seq_create_for_object(target, err), nullptr);
+    ASSERT_EQ(mgr_add_delete_hook(seq_object_deleted), 1);
+    EXPECT_EQ(seq_new_for_object(geo("third"), err), 1);
+
+    ASSERT_EQ(obj_delete(target), 1);
+    EXPECT_EQ(seq_find_for_object(target), nullptr);
+    EXPECT_EQ(aiming->target, nullptr);
+    EXPECT_EQ(aiming->flags & SEQ_AIM, 0u);
+    EXPECT_EQ(list_count(seq_list()), 2);
+    seq_apply_all(&m);  // nothing left that points at the deleted object
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <string>
 
 #include "base/bfile.h"
+#include "platform/clock.h"
 #include "platform/win_kernel.h"
 #include "tovak/twin_loop.h"
 
@@ -121,6 +124,11 @@ int rlink_wait(char* message, int* status, int timeout)
             if (now - start > limit)
                 return 0;
             Sleep(10);
+            // Under virtual time the renderer still works in real time: give
+            // it a real moment per step, so a time-out of n seconds is about
+            // n / 2 real seconds.
+            if (plat_clock_is_virtual())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
 }

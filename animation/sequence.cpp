@@ -16,6 +16,7 @@ ListNode* sequences = nullptr;
 }  // namespace
 
 ListNode* seq_list(void) { return sequences; }
+ListNode** seq_list_ref(void) { return &sequences; }
 
 SequenceRecord* seq_new_record(const char* name, int track_count)
 {
@@ -49,7 +50,7 @@ int seq_bind_object(SequenceRecord* s, QVL_OBJEKT* o, QVL_OBJEKT* target, uint32
 {
     if (!s || !o)
         return 0;
-    if (!list_push_front(&sequences, reinterpret_cast<intptr_t>(s))) {
+    if (!list_append(&sequences, reinterpret_cast<intptr_t>(s))) {
         seq_free(s);
         return 0;
     }
@@ -150,6 +151,26 @@ SequenceRecord* seq_create_for_object(QVL_OBJEKT* o, char* error_text)
     return s;
 }
 
+void seq_object_deleted(QVL_OBJEKT* o)
+{
+    if (!o)
+        return;
+    for (ListNode* n = sequences; n;) {
+        auto* s = reinterpret_cast<SequenceRecord*>(n->data);
+        n = n->next;
+        if (s->path == o)
+            s->path = nullptr;
+        if (s->target == o) {
+            s->target = nullptr;
+            s->flags &= ~static_cast<uint32_t>(SEQ_AIM);
+        }
+    }
+    while (SequenceRecord* s = seq_find_for_object(o))
+        seq_free(s);
+}
+
+int seq_new_for_object(QVL_OBJEKT* o, char* error_text) { return seq_create_for_object(o, error_text) ? 1 : 0; }
+
 // ---- Hooks of the object model -----------------------------------------------------
 namespace {
 int sequences_exist(void) { return 1; }
@@ -163,6 +184,13 @@ int describe(SequenceRecord* s, char* name, QVL_OBJEKT** bound, QVL_OBJEKT** sec
     *second = s->target;
     *value = s->flags;
     *track_count = s->tracks ? s->tracks->count : 0;
+    // Only the bound object's properties are written: surplus tracks of a
+    // sequence read for an object of fewer properties are not kept.
+    if (s->object) {
+        int props = obj_prop_count(s->object);
+        if (props >= 0 && props < *track_count)
+            *track_count = props;
+    }
     return 1;
 }
 void set_bound(SequenceRecord* s, QVL_OBJEKT* o)

@@ -33,11 +33,13 @@ struct SequenceRecord {
 };
 
 ListNode* seq_list(void);
+// The list itself, for the code that reorders it.
+ListNode** seq_list_ref(void);
 // A record with the name (cut to 31 characters), an empty track set of that
 // name and a property-name array of track_count entries; none without memory.
 SequenceRecord* seq_new_record(const char* name, int track_count);
 int seq_add_track(SequenceRecord* s, Track* t);
-// Binds a read sequence: it goes to the head of the list; it is dropped (and
+// Binds a read sequence: it goes to the end of the list; it is dropped (and
 // 0 answered) when the object has more properties than it has tracks.
 int seq_bind_object(SequenceRecord* s, QVL_OBJEKT* o, QVL_OBJEKT* target, uint32_t flags);
 void seq_free(SequenceRecord* s);
@@ -46,8 +48,36 @@ SequenceRecord* seq_find_for_object(const QVL_OBJEKT* o);
 void seq_replace_target(const QVL_OBJEKT* from, QVL_OBJEKT* to);
 // Creates and binds a sequence for an object: one track per property.
 SequenceRecord* seq_create_for_object(QVL_OBJEKT* o, char* error_text);
+// An object goes: its sequences are freed, sequences aiming at it aim at
+// nothing, and a motion path object is forgotten by its sequence.
+void seq_object_deleted(QVL_OBJEKT* o);
+// The "Seq" action of the managers: a new sequence for the object; 1, or 0
+// with the message in error_text.
+int seq_new_for_object(QVL_OBJEKT* o, char* error_text);
 // Frees every sequence.
 void seq_free_all(void);
 // Fills the object model's animation table (anim_svc) with the sequence and
 // track operations.
 void anim_install_scene_hooks(void);
+
+// The time state the sequences are applied and copied with: the current
+// time and the shown range of the time line.
+struct SequenceManagerState {
+    float current_time;  // 5.0 at creation
+    float shown_start;   // 0.0 at creation
+    float shown_end;     // 10.0 at creation
+    float interval_start;
+    float interval_end;
+};
+
+// Sets every sequence's object to the current time; aiming sequences are
+// moved to the end of the list first so that their targets have moved.
+void seq_apply_all(SequenceManagerState* m);
+// Copies the source's keys inside the shown range to the target, the first
+// of them at the time; tracks only the target has take the object's current
+// value.
+void seq_copy_keys(SequenceManagerState* m, SequenceRecord* source, SequenceRecord* target, float time);
+// Inserts a key at the time whose position is the point (world coordinates)
+// and whose other values are the object's current ones; 1, or 0 with the
+// message in error_text.
+int seq_eval_object_sequence(QVL_OBJEKT* o, float time, const float* point, int redraw, char* error_text);

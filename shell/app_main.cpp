@@ -28,6 +28,7 @@
 #include "shell/cfg.h"
 #include "shell/managers.h"
 #include "shell/shell_ops.h"
+#include "shell/seq_ops.h"
 #include "shell/shell_services.h"
 #include "tools/body_functions.h"
 #include "tovak/tdraw.h"
@@ -422,7 +423,7 @@ int app_init(void)
 
     // 9. The object classes with their editors and the body tools.
     reset_object_model();
-    if (!obj_register_classes() || !obj_editors_register())
+    if (!obj_register_classes() || !seq_ops_install() || !obj_editors_register())
         return init_fail("Initialisierungs Fehler #3");
     body_tools_install();
 

@@ -33,11 +33,7 @@ IconWindow* hw() { return mgr_windows[MGR_HIRARCHIE]; }
 int first_layout = 1;
 std::set<GEO_OBJEKT*> place_anew;  // roots whose tree goes to a free place at the next drawing
 
-struct {
-    int active;
-    int x, y, dx, dy;
-    int offset_x, offset_y;
-} pan;
+MgrIconDrag pan;
 
 struct Levels {
     int width[LEVELS];
@@ -331,34 +327,11 @@ void placed(intptr_t dragged, int x, int y)
 }
 
 // Panning: a drag on free space shifts every icon.
-void draw_pan_outlines(IconWindow* iw)
-{
-    if (!drawable(iw))
-        return;
-    TwinWindow* win = iw->window;
-    int mode = tdraw_get_mode(win), colour = tdraw_get_color(win);
-    tdraw_mode_complement(win);
-    tdraw_set_color(win, tdraw_text_color(win));
-    for (ListNode* tn = iw->types; tn; tn = tn->next)
-        for (ListNode* n = reinterpret_cast<IconType*>(tn->data)->icons; n; n = n->next) {
-            Icon* i = reinterpret_cast<Icon*>(n->data);
-            int x0 = i->x + pan.dx, y0 = i->y + pan.dy, x1 = x0 + i->width, y1 = y0 + i->height;
-            int32_t xs[5] = {x0, x1, x1, x0, x0}, ys[5] = {y0, y0, y1, y1, y0};
-            tdraw_polyline(win, 5, xs, ys);
-        }
-    tdraw_set_mode(win, mode);
-    tdraw_set_color(win, colour);
-}
-
 int left_down(IconWindow* iw, int x, int y)
 {
     if (y < iw->icon_top)
         return 1;
-    pan.active = 1;
-    pan.x = x;
-    pan.y = y;
-    pan.dx = pan.dy = 0;
-    draw_pan_outlines(iw);
+    mgr_drag_start(iw, &pan, x, y);
     return 0;
 }
 
@@ -366,10 +339,7 @@ int move(IconWindow* iw, int x, int y)
 {
     if (!pan.active)
         return 1;
-    draw_pan_outlines(iw);
-    pan.dx = x - pan.x;
-    pan.dy = y - pan.y;
-    draw_pan_outlines(iw);
+    mgr_drag_move(iw, &pan, x, y);
     return 0;
 }
 
@@ -387,15 +357,9 @@ void shift_all(IconWindow* iw, int dx, int dy)
 
 int left_up(IconWindow* iw, int x, int y)
 {
-    if (!pan.active)
+    if (!mgr_drag_finish(iw, &pan, x, y))
         return 1;
-    draw_pan_outlines(iw);
-    pan.active = 0;
-    int dx = x - pan.x, dy = y - pan.y;
-    pan.dx = pan.dy = 0;
-    shift_all(iw, dx, dy);
-    pan.offset_x += dx;
-    pan.offset_y += dy;
+    shift_all(iw, pan.dx, pan.dy);
     relayout();
     return 0;
 }

@@ -571,3 +571,65 @@ void managers_install(void)
     shell_svc.icw_relayout = icw_relayout;
     shell_svc.icw_is_open = icw_is_open;
 }
+
+// ---- Dragging free space.
+
+namespace {
+
+void outline(TwinWindow* win, const Icon* i, int dx, int dy)
+{
+    int x0 = i->x + dx, y0 = i->y + dy, x1 = x0 + i->width, y1 = y0 + i->height;
+    int32_t xs[5] = {x0, x1, x1, x0, x0}, ys[5] = {y0, y0, y1, y1, y0};
+    tdraw_polyline(win, 5, xs, ys);
+}
+
+}  // namespace
+
+void mgr_drag_outlines(IconWindow* iw, const MgrIconDrag* d)
+{
+    TwinWindow* win = iw ? iw->window : nullptr;
+    if (!win || !iw->open || iw->frozen || !win->open || !win->data)
+        return;
+    int mode = tdraw_get_mode(win), colour = tdraw_get_color(win);
+    tdraw_mode_complement(win);
+    tdraw_set_color(win, tdraw_text_color(win));
+    if (d->items.empty()) {
+        for (ListNode* tn = iw->types; tn; tn = tn->next)
+            for (ListNode* n = reinterpret_cast<IconType*>(tn->data)->icons; n; n = n->next)
+                outline(win, reinterpret_cast<Icon*>(n->data), d->dx, d->dy);
+    } else {
+        for (intptr_t o : d->items)
+            if (Icon* i = icw_find_icon(iw, o))
+                outline(win, i, d->dx, d->dy);
+    }
+    tdraw_set_mode(win, mode);
+    tdraw_set_color(win, colour);
+}
+
+void mgr_drag_start(IconWindow* iw, MgrIconDrag* d, int x, int y)
+{
+    d->active = 1;
+    d->x = x;
+    d->y = y;
+    d->dx = d->dy = 0;
+    mgr_drag_outlines(iw, d);
+}
+
+void mgr_drag_move(IconWindow* iw, MgrIconDrag* d, int x, int y)
+{
+    mgr_drag_outlines(iw, d);
+    d->dx = d->vertical ? 0 : x - d->x;
+    d->dy = y - d->y;
+    mgr_drag_outlines(iw, d);
+}
+
+int mgr_drag_finish(IconWindow* iw, MgrIconDrag* d, int x, int y)
+{
+    if (!d->active)
+        return 0;
+    mgr_drag_outlines(iw, d);
+    d->active = 0;
+    d->dx = d->vertical ? 0 : x - d->x;
+    d->dy = y - d->y;
+    return 1;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "shell/icw.h"
 
@@ -56,6 +57,24 @@ void mgr_save_all_click(void);
 // The duplicate's name: the last character raised by one when it is a digit,
 // else "1" appended (out holds 32 bytes).
 void mgr_duplicate_name(const char* name, char* out);
+
+// ---- Dragging free space: the icons follow the pointer as outlines drawn
+// in complement mode (a second drawing erases them) until the button is let
+// go; then the manager moves them for real.
+struct MgrIconDrag {
+    int active;
+    int vertical;                 // 1: only the height follows the pointer (a scrolled column)
+    int x, y;                     // where the drag began
+    int dx, dy;                   // the pointer's offset from there
+    std::vector<intptr_t> items;  // the icons dragged; empty: every icon
+};
+void mgr_drag_outlines(IconWindow* iw, const MgrIconDrag* d);
+// Begins a drag at (x, y) over the icons already in d->items.
+void mgr_drag_start(IconWindow* iw, MgrIconDrag* d, int x, int y);
+void mgr_drag_move(IconWindow* iw, MgrIconDrag* d, int x, int y);
+// Ends the drag at (x, y): the outlines erased, d->dx, d->dy the final
+// offset; 0 when no drag was running.
+int mgr_drag_finish(IconWindow* iw, MgrIconDrag* d, int x, int y);
 
 // ---- Sorting (list_sort comparators over QVL_OBJEKT* words).
 int mgr_compare_by_name(intptr_t a, intptr_t b);

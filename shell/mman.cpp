@@ -27,16 +27,7 @@ IconWindow* mw() { return mgr_windows[MGR_MATERIAL]; }
 
 int first_arrangement = 1;
 
-struct {
-    int active;
-    int y, dy;
-    std::vector<intptr_t> items;
-} scroll;
-
-bool drawable(IconWindow* iw)
-{
-    return iw && iw->open && !iw->frozen && iw->window && iw->window->open && iw->window->data;
-}
+MgrIconDrag scroll;  // a drag on free space scrolls the icons up and down
 
 bool in_main(QVL_OBJEKT* o) { return obj_is_a(o, CLS_GEO_OBJEKT) && pkl_main_id && pkl_contains(pkl_main_id, GEO(o)); }
 
@@ -214,38 +205,19 @@ void place(intptr_t dragged, int x, int y)
     icw_relayout(iw, 1, 0, 0, 0, 0);
 }
 
-void draw_outlines(IconWindow* iw)
-{
-    if (!drawable(iw))
-        return;
-    TwinWindow* win = iw->window;
-    int mode = tdraw_get_mode(win), colour = tdraw_get_color(win);
-    tdraw_mode_complement(win);
-    tdraw_set_color(win, tdraw_text_color(win));
-    for (intptr_t o : scroll.items)
-        if (Icon* i = icw_find_icon(iw, o)) {
-            int x0 = i->x, y0 = i->y + scroll.dy, x1 = x0 + i->width, y1 = y0 + i->height;
-            int32_t xs[5] = {x0, x1, x1, x0, x0}, ys[5] = {y0, y0, y1, y1, y0};
-            tdraw_polyline(win, 5, xs, ys);
-        }
-    tdraw_set_mode(win, mode);
-    tdraw_set_color(win, colour);
-}
-
 int left_down(IconWindow* iw, int, int y)
 {
     if (y < iw->icon_top)
         return 1;
     scroll = {};
-    scroll.active = 1;
-    scroll.y = y;
+    scroll.vertical = 1;
     for (IcwAcceptFn accept : {accept_object, accept_material}) {
         ListNode* list = icw_objects_of_type(iw, accept);
         for (ListNode* n = list; n; n = n->next)
             scroll.items.push_back(n->data);
         list_free(list);
     }
-    draw_outlines(iw);
+    mgr_drag_start(iw, &scroll, 0, y);
     return 0;
 }
 
@@ -253,18 +225,15 @@ int move(IconWindow* iw, int, int y)
 {
     if (!scroll.active)
         return 1;
-    draw_outlines(iw);
-    scroll.dy = y - scroll.y;
-    draw_outlines(iw);
+    mgr_drag_move(iw, &scroll, 0, y);
     return 0;
 }
 
 int left_up(IconWindow* iw, int, int y)
 {
-    if (!scroll.active)
+    if (!mgr_drag_finish(iw, &scroll, 0, y))
         return 1;
-    draw_outlines(iw);
-    int dy = y - scroll.y;
+    int dy = scroll.dy;
     icw_freeze(iw);
     for (intptr_t o : scroll.items)
         if (!obj_is_secret(OBJ(o)))

@@ -25,12 +25,8 @@ IconWindow* pw() { return mgr_windows[MGR_PKL]; }
 int item_height = 0;  // the first object's icon height, measured once
 
 // A drag on free space scrolls one column.
-struct {
-    int active;
-    int column;  // 0 left, 1 right
-    int y, dy;
-    std::vector<intptr_t> items;
-} scroll;
+MgrIconDrag scroll;
+int scroll_column;  // 0 left, 1 right
 
 bool drawable(IconWindow* iw)
 {
@@ -235,35 +231,15 @@ void drop(intptr_t dragged, intptr_t target)
         place(dragged, x, y);
 }
 
-void draw_outlines(IconWindow* iw)
-{
-    TwinWindow* win = icw_get_window(iw);
-    if (!drawable(iw))
-        return;
-    int mode = tdraw_get_mode(win), colour = tdraw_get_color(win);
-    tdraw_mode_complement(win);
-    tdraw_set_color(win, tdraw_text_color(win));
-    for (intptr_t o : scroll.items)
-        if (Icon* i = icw_find_icon(iw, o)) {
-            int x0 = i->x, y0 = i->y + scroll.dy, x1 = x0 + i->width, y1 = y0 + i->height;
-            int32_t xs[5] = {x0, x1, x1, x0, x0}, ys[5] = {y0, y0, y1, y1, y0};
-            tdraw_polyline(win, 5, xs, ys);
-        }
-    tdraw_set_mode(win, mode);
-    tdraw_set_color(win, colour);
-}
-
 int left_down(IconWindow* iw, int x, int y)
 {
     if (y < iw->icon_top)
         return 1;
     Columns c = columns_of(iw);
-    scroll.active = 1;
-    scroll.column = x <= c.middle ? 0 : 1;
-    scroll.y = y;
-    scroll.dy = 0;
-    scroll.items = column_objects(iw, scroll.column);
-    draw_outlines(iw);
+    scroll_column = x <= c.middle ? 0 : 1;
+    scroll.vertical = 1;
+    scroll.items = column_objects(iw, scroll_column);
+    mgr_drag_start(iw, &scroll, 0, y);
     return 0;
 }
 
@@ -271,20 +247,16 @@ int move(IconWindow* iw, int, int y)
 {
     if (!scroll.active)
         return 1;
-    draw_outlines(iw);
-    scroll.dy = y - scroll.y;
-    draw_outlines(iw);
+    mgr_drag_move(iw, &scroll, 0, y);
     return 0;
 }
 
 int left_up(IconWindow* iw, int, int y)
 {
-    if (!scroll.active)
+    if (!mgr_drag_finish(iw, &scroll, 0, y))
         return 1;
-    draw_outlines(iw);
-    scroll.active = 0;
     scroll.items.clear();
-    pman_scroll[scroll.column] += y - scroll.y;
+    pman_scroll[scroll_column] += scroll.dy;
     icw_relayout(iw, 1, 0, 0, 0, 0);
     return 0;
 }

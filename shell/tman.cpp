@@ -28,12 +28,8 @@ int needs_arranging = 0;
 // out so that the loop never hands it to the next run.
 std::vector<QVL_OBJEKT*>* running = nullptr;
 
-// Background drag: the pointer start and the last drawn offset.
-struct {
-    int active;
-    int x, y;
-    int dx, dy;
-} pan = {};
+// Background drag: every icon follows the pointer.
+MgrIconDrag pan;
 
 IconWindow* bench() { return mgr_windows[MGR_TOOL]; }
 
@@ -189,30 +185,11 @@ int bench_pre_draw(IconWindow* iw, int, int, int, int)
     return 1;
 }
 
-// Outlines of every icon shifted by the pan offset, in complement mode.
-void draw_pan_outlines(IconWindow* iw)
-{
-    TwinWindow* win = icw_get_window(iw);
-    int mode = tdraw_get_mode(win), colour = tdraw_get_color(win);
-    tdraw_mode_complement(win);
-    tdraw_set_color(win, tdraw_text_color(win));
-    for (ListNode* tn = iw->types; tn; tn = tn->next)
-        for (ListNode* n = reinterpret_cast<IconType*>(tn->data)->icons; n; n = n->next) {
-            Icon* i = reinterpret_cast<Icon*>(n->data);
-            int x0 = i->x + pan.dx, y0 = i->y + pan.dy, x1 = x0 + i->width, y1 = y0 + i->height;
-            int32_t xs[5] = {x0, x1, x1, x0, x0}, ys[5] = {y0, y0, y1, y1, y0};
-            tdraw_polyline(win, 5, xs, ys);
-        }
-    tdraw_set_mode(win, mode);
-    tdraw_set_color(win, colour);
-}
-
 int bench_left_down(IconWindow* iw, int x, int y)
 {
     if (y < iw->icon_top)
         return 1;
-    pan = {1, x, y, 0, 0};
-    draw_pan_outlines(iw);
+    mgr_drag_start(iw, &pan, x, y);
     return 0;
 }
 
@@ -220,20 +197,15 @@ int bench_move(IconWindow* iw, int x, int y)
 {
     if (!pan.active)
         return 1;
-    draw_pan_outlines(iw);
-    pan.dx = x - pan.x;
-    pan.dy = y - pan.y;
-    draw_pan_outlines(iw);
+    mgr_drag_move(iw, &pan, x, y);
     return 0;
 }
 
 int bench_left_up(IconWindow* iw, int x, int y)
 {
-    if (!pan.active)
+    if (!mgr_drag_finish(iw, &pan, x, y))
         return 1;
-    draw_pan_outlines(iw);
-    pan.active = 0;
-    int dx = x - pan.x, dy = y - pan.y;
+    int dx = pan.dx, dy = pan.dy;
     icw_freeze(iw);
     for (ListNode* tn = iw->types; tn; tn = tn->next)
         for (ListNode* n = reinterpret_cast<IconType*>(tn->data)->icons; n; n = n->next) {

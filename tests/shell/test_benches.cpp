@@ -17,7 +17,7 @@
 #include "shell/app.h"
 #include "shell/managers.h"
 #include "shell/shell_ops.h"
-#include "tests/tovak/tovak_fixture.h"
+#include "tests/shell/managers_fixture.h"
 #include "tovak/tdraw.h"
 
 namespace {
@@ -32,67 +32,15 @@ int page(TwinWindow*, const char* topic)
 }
 void views_drawn() { g_view_redraws++; }
 
-class Benches : public TovakTest {
+class Benches : public ManagersFixture {
 protected:
-    void SetUp() override
+    void wire_ops() override
     {
-        TovakTest::SetUp();
         g_pages.clear();
         g_view_redraws = 0;
-        objects_reset();
-        obj_register_classes();
-        pkl_main_id = pkl_new();
-        win = open_window(20, 20, 700, 500);
-        app = AppState{};
-        app.main_window = win;
-        shell_ops_reset();
         shell_ops.help_show = page;
         shell_ops.dm_draw_views = views_drawn;
-        dnd_init();
-        managers_install();
-        ASSERT_EQ(shell_ops.icw_engine_init(), 1);
-        ASSERT_EQ(shell_ops.managers_create(win, win), 1);
-        app.camera = named(CLS_KAMERA, "Kamera");
-        app.ambient = named(CLS_GRUND_MAT, "Ambientes Licht");
-        mat_ambient_light = app.ambient;
-        plat_test_run_until_idle();
     }
-    void TearDown() override
-    {
-        while (ObjectWorld) {
-            auto* o = reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data);
-            obj_unlock(o, o->lock_owner);
-            if (!obj_delete(o))
-                list_remove(&ObjectWorld, reinterpret_cast<intptr_t>(o));
-        }
-        shell_ops.tool_bench_close();
-        shell_ops.icw_engine_exit();
-        dnd_exit();
-        mat_ambient_light = nullptr;
-        app = AppState{};
-        list_free(geo_object_list);
-        geo_object_list = nullptr;
-        pkl_reset();
-        obj_classes_reset();
-        shell_services_reset();
-        shell_ops_reset();
-        TovakTest::TearDown();
-    }
-    static QVL_OBJEKT* named(int cls, const char* name)
-    {
-        QVL_OBJEKT* o = obj_create(cls);
-        EXPECT_TRUE(o);
-        obj_set_name(o, name);
-        return o;
-    }
-    static std::vector<std::string> notices()
-    {
-        std::vector<std::string> out;
-        for (const PlatMessageBoxRecord& r : plat_test_msgbox_transcript())
-            out.push_back(r.text);
-        return out;
-    }
-    static intptr_t word(const void* o) { return reinterpret_cast<intptr_t>(o); }
     static IconToolButton* tool(IconWindow* iw, const char* name)
     {
         for (ListNode* n = iw->tools; n; n = n->next)
@@ -126,7 +74,6 @@ protected:
             out.emplace_back(reinterpret_cast<QVL_OBJEKT*>(n->data)->name);
         return out;
     }
-    TwinWindow* win = nullptr;
 };
 
 // ---- PKL-Manager ---------------------------------------------------------------------
@@ -541,3 +488,58 @@ TEST_F(HierarchyManager, DuplicateWithSubtree)
 }
 
 }  // namespace
+
+// ---- Dragging free space ---------------------------------------------------------------
+
+// In the TOOL-, HIRARCHIE- and MATERIAL-Manager a drag on free space moves
+// the icons (the MATERIAL-Manager only up and down) and shows them as
+// outlines while the button is held; a drag that comes back to its start
+// leaves the window exactly as it was.
+TEST_F(Benches, DragOnFreeSpaceMovesTheIcons)
+{
+    struct Case {
+        int manager;
+        bool vertical_only;
+    };
+    QVL_OBJEKT* kugel = named(CLS_DREI_OBJEKT, "Kugel");
+    QVL_OBJEKT* rot = named(CLS_GRUND_MAT, "Rot");
+    for (Case c : {Case{MGR_TOOL, false}, Case{MGR_HIRARCHIE, false}, Case{MGR_MATERIAL, true}}) {
+        SCOPED_TRACE(c.manager);
+        manager_show(c.manager, win);
+        IconWindow* iw = mgr_windows[c.manager];
+        plat_test_run_until_idle();
+        const void* probe = c.manager == MGR_MATERIAL ? static_cast<const void*>(rot) : kugel;
+        Icon* i = icw_find_icon(iw, word(probe));
+        ASSERT_TRUE(i);
+        TwinWindow* w = icw_get_window(iw);
+        int fx = 690, fy = 490;  // free space at the bottom right
+        for (ListNode* tn = iw->types; tn; tn = tn->next)
+            for (ListNode* n = reinterpret_cast<IconType*>(tn->data)->icons; n; n = n->next) {
+                Icon* k = reinterpret_cast<Icon*>(n->data);
+                ASSERT_FALSE(fx >= k->x && fx < k->x + k->width && fy >= k->y && fy < k->y + k->height);
+            }
+
+        std::vector<BYTE> before, during, after;
+        int width = 0, height = 0;
+        ASSERT_TRUE(plat_test_snapshot(w->data->hwnd, before, &width, &height));
+        twin_button_event(w, fx, fy, TWIN_LEFT_DOWN);
+        twin_move_event(w, fx - 40, fy - 30);
+        plat_test_run_until_idle();
+        ASSERT_TRUE(plat_test_snapshot(w->data->hwnd, during, &width, &height));
+        EXPECT_NE(during, before);  // the outlines show
+        twin_move_event(w, fx, fy);
+        twin_button_event(w, fx, fy, TWIN_LEFT_UP);
+        plat_test_run_until_idle();
+        ASSERT_TRUE(plat_test_snapshot(w->data->hwnd, after, &width, &height));
+        EXPECT_EQ(after, before);
+
+        int x0 = i->x, y0 = i->y;
+        twin_button_event(w, fx, fy, TWIN_LEFT_DOWN);
+        twin_move_event(w, fx - 20, fy - 30);
+        twin_button_event(w, fx - 20, fy - 30, TWIN_LEFT_UP);
+        plat_test_run_until_idle();
+        i = icw_find_icon(iw, word(probe));
+        EXPECT_EQ(i->x, c.vertical_only ? x0 : x0 - 20);
+        EXPECT_EQ(i->y, y0 - 30);
+    }
+}

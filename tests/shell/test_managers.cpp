@@ -19,7 +19,7 @@
 #include "shell/app.h"
 #include "shell/managers.h"
 #include "shell/shell_ops.h"
-#include "tests/tovak/tovak_fixture.h"
+#include "tests/shell/managers_fixture.h"
 #include "tovak/tdraw.h"
 
 namespace {
@@ -75,73 +75,30 @@ int tool_run(ListNode* list, intptr_t, char* msg)
     return 1;
 }
 
-class Managers : public TovakTest {
+class Managers : public ManagersFixture {
 protected:
-    void SetUp() override
+    void wire_ops() override
     {
-        TovakTest::SetUp();
         g_log.clear();
         g_choices.clear();
         g_offered.clear();
         g_pages.clear();
         g_released.clear();
         g_victim = nullptr;
-        objects_reset();
-        obj_register_classes();
-        pkl_main_id = pkl_new();
-        win = open_window(20, 20, 700, 500);
-        app = AppState{};
-        app.main_window = win;
-        shell_ops_reset();
         shell_ops.gui_popup_choice = scripted;
         shell_ops.help_show_text = page;
         shell_ops.view_align_release = released;
-        dnd_init();
-        managers_install();
-        ASSERT_EQ(shell_ops.icw_engine_init(), 1);
-        ASSERT_EQ(shell_ops.managers_create(win, win), 1);
-        app.camera = named(CLS_KAMERA, "Kamera");
-        app.ambient = named(CLS_GRUND_MAT, "Ambientes Licht");
-        mat_ambient_light = app.ambient;
+    }
+    void SetUp() override
+    {
+        ManagersFixture::SetUp();
         bench = mgr_windows[MGR_TOOL];
-        plat_test_run_until_idle();
     }
     void TearDown() override
     {
         list_free(g_list_seen);
         g_list_seen = nullptr;
-        while (ObjectWorld) {
-            auto* o = reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data);
-            obj_unlock(o, o->lock_owner);
-            if (!obj_delete(o))
-                list_remove(&ObjectWorld, reinterpret_cast<intptr_t>(o));
-        }
-        shell_ops.tool_bench_close();
-        shell_ops.icw_engine_exit();
-        dnd_exit();
-        mat_ambient_light = nullptr;
-        app = AppState{};
-        list_free(geo_object_list);
-        geo_object_list = nullptr;
-        pkl_reset();
-        obj_classes_reset();
-        shell_services_reset();
-        shell_ops_reset();
-        TovakTest::TearDown();
-    }
-    static QVL_OBJEKT* named(int cls, const char* name)
-    {
-        QVL_OBJEKT* o = obj_create(cls);
-        EXPECT_TRUE(o);
-        obj_set_name(o, name);
-        return o;
-    }
-    static std::vector<std::string> notices()
-    {
-        std::vector<std::string> out;
-        for (const PlatMessageBoxRecord& r : plat_test_msgbox_transcript())
-            out.push_back(r.text);
-        return out;
+        ManagersFixture::TearDown();
     }
     static int text_width(const char* text, int* height)
     {
@@ -150,12 +107,10 @@ protected:
         return w;
     }
     static TwinWindow* win_of_bench() { return icw_get_window(mgr_windows[MGR_TOOL]); }
-    static intptr_t word(const void* o) { return reinterpret_cast<intptr_t>(o); }
     static int register_probe(int cls)
     {
         return tman_register_tool("Probe", cls, tool_help, tool_begin, tool_check, tool_run);
     }
-    TwinWindow* win = nullptr;
     IconWindow* bench = nullptr;
 };
 

@@ -3,6 +3,7 @@
 // and the guards of its navigation arithmetic.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "objects/classes.h"
 #include "objects/drei_objekt.h"
@@ -16,6 +17,7 @@
 #include "objects/register.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
+#include "objects/tool_regs.h"
 #include "shell/app.h"
 #include "shell/dm.h"
 #include "shell/shell_ops.h"
@@ -416,6 +418,202 @@ TEST_F(Dm, NavigationGuards)
         Vec3 d = {e.x - centre.x, e.y - centre.y, e.z - centre.z};
         EXPECT_NEAR(vec_length(&d), r, 1e-4);
     }
+}
+
+// Hooks that record what reached them; the consuming answer is settable.
+std::vector<std::string> hook_calls;
+int hook_answer = 1;
+int left_down_hook(TwinWindow*, int, int)
+{
+    hook_calls.push_back("left down");
+    return hook_answer;
+}
+int right_down_hook(TwinWindow*, int, int)
+{
+    hook_calls.push_back("right down");
+    return hook_answer;
+}
+int second_right_down_hook(TwinWindow*, int, int)
+{
+    hook_calls.push_back("second right down");
+    return 1;
+}
+int move_hook(TwinWindow*, int, int)
+{
+    hook_calls.push_back("move");
+    return hook_answer;
+}
+int key_hook(TwinWindow*, int c)
+{
+    hook_calls.push_back(std::string("key ") + char(c));
+    return hook_answer;
+}
+void view_hook(int view) { hook_calls.push_back("view " + std::to_string(view)); }
+
+TEST_F(Dm, HooksGetTheEventsOnlyInEditMode)
+{
+    hook_calls.clear();
+    hook_answer = 1;
+    EXPECT_EQ(dm_add_mouse_hook(3, left_down_hook), 0);  // not an event code
+    EXPECT_EQ(dm_add_mouse_hook(32, left_down_hook), 0);
+    ASSERT_EQ(dm_add_mouse_hook(DM_LEFT_DOWN, left_down_hook), 1);
+    ASSERT_EQ(dm_add_mouse_hook(DM_RIGHT_DOWN, right_down_hook), 1);
+    ASSERT_EQ(dm_add_mouse_hook(DM_RIGHT_DOWN, second_right_down_hook), 1);
+    ASSERT_EQ(dm_add_mouse_hook(DM_MOVE, move_hook), 1);
+    ASSERT_EQ(dm_add_key_hook(key_hook), 1);
+    dm_key('v');
+    int x, y;
+    view_centre(dm.views[0], &x, &y);
+
+    // Navigation mode: no hook is asked.
+    dm_left_down(win, x, y);
+    dm_left_up(win, x, y);
+    dm_mouse_move_handler(win, x, y);
+    dm_key_handler(win, 'q');
+    EXPECT_TRUE(hook_calls.empty());
+
+    dm_edit_mode();
+    EXPECT_EQ(dm.nav_mode, 0);
+    EXPECT_STREQ(dm.status, "");
+    // Left and move events go only to their hooks, whose answer is the
+    // handler's; nothing navigates.
+    EXPECT_EQ(dm_left_down(win, x, y), 1);
+    EXPECT_EQ(dm.drag, 0);
+    EXPECT_EQ(dm_left_up(win, x, y), 1);  // no hook for left up
+    hook_answer = 0;
+    EXPECT_EQ(dm_mouse_move_handler(win, x, y), 0);
+    // A right press a hook consumes stops the other hooks and the navigation.
+    EXPECT_EQ(dm_right_down(win, x, y), 0);
+    EXPECT_EQ(dm.drag, 0);
+    // Not consumed, it goes through every hook and on to the navigation.
+    hook_answer = 1;
+    EXPECT_EQ(dm_right_down(win, x, y), 0);
+    EXPECT_EQ(dm.drag, 2);
+    // No mode switch while a drag runs.
+    dm_nav_mode();
+    EXPECT_EQ(dm.nav_mode, 0);
+    dm_right_up(win, x, y);
+    EXPECT_EQ(dm.drag, 0);
+    // Keys: the hook first; a key without a command is passed on in edit mode.
+    EXPECT_EQ(dm_key_handler(win, '~'), 1);
+    hook_answer = 0;
+    EXPECT_EQ(dm_key_handler(win, 'h'), 0);
+    EXPECT_EQ(dm.mode, 0);  // consumed by the hook: the view stays
+    const std::vector<std::string> expected = {
+        "left down", "move", "right down", "right down", "second right down", "key ~", "key h"};
+    EXPECT_EQ(hook_calls, expected);
+
+    // "A" goes back to navigation: keys without a command are consumed again.
+    hook_answer = 1;
+    dm_key_handler(win, 'A');
+    EXPECT_EQ(dm.nav_mode, 1);
+    EXPECT_STREQ(dm.status, "Display-Manager");
+    hook_calls.clear();
+    EXPECT_EQ(dm_key_handler(win, '~'), 0);
+    EXPECT_TRUE(hook_calls.empty());
+}
+
+TEST_F(Dm, ViewHooksDrawAfterEveryViewUntilRemoved)
+{
+    hook_calls.clear();
+    ASSERT_EQ(dm_add_view_hook(view_hook), 1);
+    ASSERT_EQ(dm_add_view_hook(view_hook), 1);  // once only
+    dm_key('4');
+    hook_calls.clear();
+    dm_redraw();
+    std::vector<std::string> expected;
+    for (int s = 0; s < 4; s++)
+        expected.push_back("view " + std::to_string(dm.views[s]));
+    EXPECT_EQ(hook_calls, expected);
+    dm_remove_view_hook(view_hook);
+    hook_calls.clear();
+    dm_redraw();
+    EXPECT_TRUE(hook_calls.empty());
+}
+
+TEST_F(Dm, DeletedObjectsAreForgotten)
+{
+    GEO_OBJEKT* a = box({0, 0, 0}, 1, "A");
+    GEO_OBJEKT* b = box({3, 0, 0}, 1, "B");
+    dm_set_object_pen(a, 5);
+    dm_set_object_pen(b, 6);
+    dm_set_dual(a, 100, 100);
+    delhook_run(OBJ(a));
+    EXPECT_EQ(dm.fixed_count, 1);
+    EXPECT_EQ(dm.dual, nullptr);
+    EXPECT_EQ(dm_pen_of(b, 1), 6);
+    // The start-up camera is forgotten too.
+    QVL_OBJEKT* cam = obj_create(CLS_KAMERA);
+    ASSERT_NE(cam, nullptr);
+    dm.camera = cam;
+    delhook_run(cam);
+    EXPECT_EQ(dm.camera, nullptr);
+}
+
+TEST_F(Dm, SuspendStopsDrawingAndHidesTheChoosers)
+{
+    ASSERT_NE(dm_chooser(0), nullptr);
+    EXPECT_EQ(dm_choosers_open(), 0);  // hidden at the start
+    dm_toggle_window(1, 0);            // "Darstellung" > Ansicht
+    dm_toggle_window(1, 2);            // > PlotModus
+    EXPECT_EQ(dm_choosers_open(), 5);
+    dm_toggle_window(1, 2);
+    EXPECT_EQ(dm_choosers_open(), 1);
+    dm_toggle_window(1, 2);
+    EXPECT_EQ(dm_choosers_open(), 5);
+    dm_suspend();
+    EXPECT_EQ(dm_choosers_open(), 0);
+    EXPECT_EQ(dm.suppressed, 1);
+    // While suspended nothing is drawn, also not a new object.
+    tdraw_set_color(win, 0);
+    tdraw_clear(win);
+    GEO_OBJEKT* b = GEO(obj_create(CLS_DREI_OBJEKT));
+    Vec3 c = {0, 0, 0};
+    ASSERT_EQ(prim_build_box(b, &c, 2, 2, 2), 1);
+    ASSERT_EQ(dm_add_to_scene_pkl(b), 1);
+    EXPECT_TRUE(pkl_contains(pkl, b));
+    int width = 0;
+    const std::vector<BYTE> before = pixels(win, &width);
+    dm_redraw();
+    EXPECT_EQ(pixels(win, &width), before);
+    EXPECT_EQ(dm.choosers_were_open, 5);
+    dm_resume();
+    EXPECT_EQ(dm.suppressed, 0);
+    EXPECT_NE(dm_chooser(2)->data->hwnd, nullptr);
+    EXPECT_EQ(dm_choosers_open(), 5);
+    // The choosers' entries act as the keys do.
+    dm_toggle_window(1, 0);
+    EXPECT_EQ(dm_choosers_open(), 4);
+}
+
+TEST_F(Dm, NewSceneObjectIsDrawnIntoTheShownViews)
+{
+    dm_key('v');
+    box({0, 0, 0}, 1, "Alt");
+    dm_center_on(nullptr, 1);
+    tdraw_clear(win);
+    int width = 0;
+    const std::vector<BYTE> before = pixels(win, &width);
+    GEO_OBJEKT* b = GEO(obj_create(CLS_DREI_OBJEKT));
+    Vec3 c = {0, 0, 0};
+    ASSERT_EQ(prim_build_box(b, &c, 0.5f, 0.5f, 0.5f), 1);
+    ASSERT_EQ(dm_add_to_scene_pkl(b), 1);
+    EXPECT_NE(pixels(win, &width), before);
+}
+
+TEST_F(Dm, FreeZBuffersOfTheShownViews)
+{
+    dm_key('4');
+    for (int s = 0; s < 4; s++)
+        ASSERT_EQ(view_alloc_zbuffer(dm.views[s]), 1);
+    dm_free_zbuffers();
+    for (int s = 0; s < 4; s++)
+        EXPECT_EQ(view_has_zbuffer(dm.views[s]), 0);
+    EXPECT_EQ(dm_never_abort(), 0);
+    int pens[8];
+    EXPECT_EQ(dm_get_pen_cycle(pens, 8), dm.cycle_length);
+    EXPECT_EQ(shell_svc.dm_get_pen_cycle, dm_get_pen_cycle);
+    EXPECT_EQ(shell_svc.dm_draw_camera_compass, dm_draw_camera_compass);
 }
 
 }  // namespace

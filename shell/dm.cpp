@@ -87,6 +87,25 @@ int free_colours(void) { return app.ui_end > 0 ? 256 - app.ui_end - 4 : 0; }
 
 void run_view_hooks(int view);
 
+// The icon window's content rectangle moved since the last layout.
+bool content_changed(void)
+{
+    IconWindow* iw = mgr_windows[MGR_DISPLAY];
+    if (!iw || iw->window != dm.window || !icw_is_open(iw) || iw->bottom <= 0)
+        return false;
+    int x0, y0, x1, y1;
+    icw_get_content_rect(iw, &x0, &y0, &x1, &y1);
+    return x0 != dm.content.x0 || y0 != dm.content.y0 || x1 != dm.content.x1 || y1 != dm.content.y1;
+}
+
+// Events reach the navigation only while the Display-Manager is the icon
+// window shown in its window (or has none).
+bool in_front(void)
+{
+    IconWindow* iw = mgr_windows[MGR_DISPLAY];
+    return dm.window && (!iw || iw->window != dm.window || icw_is_open(iw));
+}
+
 }  // namespace
 
 // ---- Layout ---------------------------------------------------------------------------------
@@ -113,10 +132,14 @@ int dm_layout_window(TwinWindow* win)
     tdraw_text_size(win, "Display-Manager", &w, &h);
     dm.title_height = h * 4 / 3;
     int left = 0, top = 0, right = inner_width(win), bottom = inner_height(win);
+    // Below the tool row of the Display-Manager's icon window when it is shown.
+    if (IconWindow* iw = mgr_windows[MGR_DISPLAY]; iw && iw->window == win && icw_is_open(iw) && iw->bottom > 0)
+        icw_get_content_rect(iw, &left, &top, &right, &bottom);
     dm.status_top = top;
     dm.status_height = dm.title_height;
     dm.width = inner_width(win);
     dm.height = inner_height(win);
+    dm.content = {left, top, right, bottom};
     if (!dm_layout_rects(left, top, right, bottom, dm.title_height, dm.rects))
         return 0;
     float ratio = float(right - left) / float(bottom - top - dm.title_height);
@@ -201,7 +224,7 @@ void dm_redraw(void)
 {
     if (dm.suppressed || !dm.window)
         return;
-    if (dm.width != inner_width(dm.window) || dm.height != inner_height(dm.window))
+    if (dm.width != inner_width(dm.window) || dm.height != inner_height(dm.window) || content_changed())
         dm_layout_window(dm.window);
     dm_draw_status_line(dm.status);
     int n = dm.mode == 7 ? 4 : 1;
@@ -217,13 +240,14 @@ void dm_draw_status_line(const char* text)
     std::snprintf(dm.status, sizeof dm.status, "%s", text ? text : "");
     if (!dm.window || dm.suppressed)
         return;
-    tdraw_set_clip(dm.window, 0, dm.status_top, inner_width(dm.window), dm.status_top + dm.status_height);
+    int left = dm.content.x0, right = dm.content.x1 > left ? dm.content.x1 : inner_width(dm.window);
+    tdraw_set_clip(dm.window, left, dm.status_top, right, dm.status_top + dm.status_height);
     tdraw_set_color(dm.window, 0);
-    tdraw_fill_rect(dm.window, 0, dm.status_top, inner_width(dm.window), dm.status_top + dm.status_height);
+    tdraw_fill_rect(dm.window, left, dm.status_top, right, dm.status_top + dm.status_height);
     tdraw_set_color(dm.window, tdraw_text_color(dm.window));
     int w = 0, h = 0;
     tdraw_text_size(dm.window, dm.status, &w, &h);
-    tdraw_text(dm.window, dm.status, 4, dm.status_top + h);
+    tdraw_text(dm.window, dm.status, left + 4, dm.status_top + h);
     tdraw_set_clip(dm.window, 0, 0, inner_width(dm.window), inner_height(dm.window));
 }
 
@@ -1073,6 +1097,8 @@ int nav_move(int x, int y)
 
 int dm_left_down(TwinWindow* win, int x, int y)
 {
+    if (!in_front())
+        return 1;
     if (!dm.nav_mode)
         return run_mouse_hooks(DM_LEFT_DOWN, win, x, y);
     return nav_left_down(x, y);
@@ -1080,6 +1106,8 @@ int dm_left_down(TwinWindow* win, int x, int y)
 
 int dm_left_up(TwinWindow* win, int x, int y)
 {
+    if (!in_front())
+        return 1;
     if (!dm.nav_mode)
         return run_mouse_hooks(DM_LEFT_UP, win, x, y);
     return nav_left_up(x, y);
@@ -1087,6 +1115,8 @@ int dm_left_up(TwinWindow* win, int x, int y)
 
 int dm_right_down(TwinWindow* win, int x, int y)
 {
+    if (!in_front())
+        return 1;
     if (!dm.nav_mode && !run_mouse_hooks(DM_RIGHT_DOWN, win, x, y))
         return 0;
     return nav_right_down(x, y);
@@ -1094,6 +1124,8 @@ int dm_right_down(TwinWindow* win, int x, int y)
 
 int dm_right_up(TwinWindow* win, int x, int y)
 {
+    if (!in_front())
+        return 1;
     if (!dm.nav_mode && !run_mouse_hooks(DM_RIGHT_UP, win, x, y))
         return 0;
     return nav_right_up(x, y);
@@ -1101,6 +1133,8 @@ int dm_right_up(TwinWindow* win, int x, int y)
 
 int dm_mouse_move_handler(TwinWindow* win, int x, int y)
 {
+    if (!in_front())
+        return 1;
     if (!dm.nav_mode) {
         pointer_x = x, pointer_y = y;
         return run_mouse_hooks(DM_MOVE, win, x, y);
@@ -1110,6 +1144,8 @@ int dm_mouse_move_handler(TwinWindow* win, int x, int y)
 
 int dm_key_handler(TwinWindow* win, int c)
 {
+    if (!in_front())
+        return 1;
     if (!dm.nav_mode && !run_key_hooks(win, c))
         return 0;
     return dm_key(c);
@@ -1358,6 +1394,21 @@ int dm_dual_hit(int x, int y)
 }
 
 namespace {
+// The icon window's callbacks: its drawing is the views', its opening and
+// closing resume and suspend the Display-Manager.
+int icon_pre_draw(IconWindow*, int, int, int, int)
+{
+    dm_redraw();
+    return 0;
+}
+void icon_arrange(IconWindow*, int, int, int, int)
+{
+    if (dm_layout_window(dm.window))
+        dm_redraw();
+}
+void icon_opened(IconWindow*) { dm_resume(); }
+void icon_closed(IconWindow*) { dm_suspend(); }
+
 int delete_hook_registered;
 // A deleted object loses its fixed pen; the dual-tool object and the start-up
 // camera are forgotten.
@@ -1405,6 +1456,12 @@ int dm_init(TwinWindow* win, QVL_OBJEKT* camera, int pkl)
     if (!delete_hook_registered)
         delete_hook_registered = mgr_add_delete_hook(object_deleted);
     // The Display-Manager's own tools in its icon window.
+    if (IconWindow* iw = mgr_windows[MGR_DISPLAY]) {
+        iw->pre_draw = icon_pre_draw;
+        iw->arrange = icon_arrange;
+        iw->on_open = icon_opened;
+        iw->on_close = icon_closed;
+    }
     if (IconWindow* iw = mgr_windows[MGR_DISPLAY]; iw && !iw->tools) {
         icw_add_tool(iw, "Info", dm_info_click, nullptr, nullptr);
         icw_add_tool(iw, "Center", dm_center_click, nullptr, nullptr);
@@ -1424,6 +1481,11 @@ void dm_close(void)
         twin_remove_mouse_handler(dm.window, TWIN_RIGHT_UP, dm_right_up);
         twin_remove_mouse_handler(dm.window, TWIN_MOVE, dm_mouse_move_handler);
         twin_remove_key_handler(dm.window, dm_key_handler);
+    }
+    if (IconWindow* iw = mgr_windows[MGR_DISPLAY]; iw && iw->pre_draw == icon_pre_draw) {
+        iw->pre_draw = nullptr;
+        iw->arrange = nullptr;
+        iw->on_open = iw->on_close = nullptr;
     }
     dm_close_choosers();
     list_free(dm.view_hooks);

@@ -72,6 +72,7 @@ struct DisplayManagerState {
     int32_t nav_mode;       // 1 navigation, 0 edit
     int32_t drag;           // 0 idle, 1 left in a parallel view, 2 right or orbit
     int32_t width, height;  // window size at the last layout
+    DmRect content;         // content rectangle at the last layout
     char last_shown[32];
     // Hook lists (function words): views, the five mouse events in the
     // order of their codes 1, 2, 4, 8, 16, and keys.

@@ -654,18 +654,6 @@ int dm_zoom_bar(int view, int grow)
     return treq_value_bar(dm.window, 0, 1, cx, cy, x1, cy, bar_cancelled, bar_finished);
 }
 
-int dm_zoom_bar_end(int x)
-{
-    int view = bar_view;
-    if (!view)
-        return 0;
-    int x0, y0, x1, y1;
-    view_get_rect(view, &x0, &y0, &x1, &y1);
-    int cx = (x0 + x1) / 2;
-    bar_finished(cx - (x - cx), 0, x, 0);
-    return 1;
-}
-
 float dm_bar_factor(int grow, float bar_length, float dragged)
 {
     if (!(bar_length > 0) || !(dragged > 0))
@@ -1008,7 +996,10 @@ int dm_orbit_to(int x, int y)
     float a = (dm.press_y - y) / dm.drag_height;
     float b = (x - dm.press_x) / dm.drag_width * (v->ratio > 0 ? v->ratio : 1.0f);
     Vec3 eye = dm_orbit_eye(&dm.orbit_centre, dm.orbit_radius, dm.orbit_azimuth, dm.orbit_elevation, a, b);
-    geo_set_world_position(GEO(cam), &eye);
+    // The eye in the father's coordinates when the camera hangs under one.
+    if (GEO_OBJEKT* father = geo_get_father(GEO(cam)))
+        geo_point_to_object(father, &eye);
+    geo_move_by(GEO(cam), &eye);  // sets the origin
     geo_aim_at(GEO(cam), &dm.orbit_centre);
     view_set_camera_view(dm.drag_view, GEO(cam));
     return 1;

@@ -143,10 +143,8 @@ int dm_center_on(GEO_OBJEKT* o, int place_camera);
 // The same for one shown view only (0: all of them).
 int dm_center_on_views(GEO_OBJEKT* o, int place_camera, int only_view);
 // Keys "<" (grow 1) and ">": a drag bar from the view's centre to its right
-// edge; its end sets the zoom factor. dm_zoom_bar_end ends it at x as the
-// release does.
+// edge; where the right button ends it sets the zoom factor.
 int dm_zoom_bar(int view, int grow);
-int dm_zoom_bar_end(int x);
 void dm_zoom(int view, float factor);
 // Zoom factor of a "<" or ">" drag bar; 1.0 for a drag of length 0.
 float dm_bar_factor(int grow, float bar_length, float dragged);

@@ -3,6 +3,7 @@
 // and the guards of its navigation arithmetic.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "objects/classes.h"
@@ -83,6 +84,16 @@ protected:
         int x0, y0, x1, y1;
         view_get_rect(view, &x0, &y0, &x1, &y1);
         *x = (x0 + x1) / 2, *y = (y0 + y1) / 2;
+    }
+    // The right button released at a window position, through the desktop.
+    void release_right_at(int x, int y)
+    {
+        // The window library's positions count from the window's corner.
+        POINT p{win->x + x, win->y + y};
+        plat_test_mouse_move(p.x, p.y);
+        plat_test_run_until_idle();
+        plat_test_mouse_up(p.x, p.y, 1);
+        plat_test_run_until_idle();
     }
     TwinWindow* win = nullptr;
     int pkl = 0;
@@ -499,8 +510,8 @@ TEST_F(Dm, HooksGetTheEventsOnlyInEditMode)
     hook_answer = 0;
     EXPECT_EQ(dm_key_handler(win, 'h'), 0);
     EXPECT_EQ(dm.mode, 0);  // consumed by the hook: the view stays
-    const std::vector<std::string> expected = {
-        "left down", "move", "right down", "right down", "second right down", "key ~", "key h"};
+    const std::vector<std::string> expected = {"left down",         "move",  "right down", "right down",
+                                               "second right down", "key ~", "key h"};
     EXPECT_EQ(hook_calls, expected);
 
     // "A" goes back to navigation: keys without a command are consumed again.
@@ -614,6 +625,122 @@ TEST_F(Dm, FreeZBuffersOfTheShownViews)
     EXPECT_EQ(dm_get_pen_cycle(pens, 8), dm.cycle_length);
     EXPECT_EQ(shell_svc.dm_get_pen_cycle, dm_get_pen_cycle);
     EXPECT_EQ(shell_svc.dm_draw_camera_compass, dm_draw_camera_compass);
+}
+
+class DmCamera : public Dm {
+protected:
+    void SetUp() override
+    {
+        Dm::SetUp();
+        cam = GEO(obj_create(CLS_KAMERA));
+        ASSERT_NE(cam, nullptr);
+        Vec3 eye = {-10, 1, 4}, target = {0, 0, 0};
+        geo_move_by(cam, &eye);  // places the origin
+        geo_aim_at(cam, &target);
+        pkl_add_object(pkl, cam);
+        box({0, 0, 0}, 2);
+        dm_key('v');
+        dm_key('k');  // the camera view of this camera
+        ASSERT_EQ(dm.mode, 6);
+    }
+    static float distance(const Vec3& a, const Vec3& b)
+    {
+        Vec3 d = {a.x - b.x, a.y - b.y, a.z - b.z};
+        return float(vec_length(&d));
+    }
+    GEO_OBJEKT* cam = nullptr;
+};
+
+TEST_F(DmCamera, LeftDragOrbitsTheEyeAboutTheScene)
+{
+    int x, y;
+    view_centre(dm.views[0], &x, &y);
+    ASSERT_EQ(dm_left_down(win, x, y), 0);
+    ASSERT_EQ(dm.orbit, 1);
+    // The centre lies on the horizontal plane through the box's middle.
+    EXPECT_NEAR(dm.orbit_centre.z, 0.0f, 1e-4);
+    const float radius = distance(cam->frame.origin, dm.orbit_centre);
+    EXPECT_NEAR(dm.orbit_radius, radius, 1e-3);
+    Vec3 before = cam->frame.origin;
+    for (auto [dx, dy] : {std::pair{40, 0}, std::pair{-30, 25}, std::pair{80, -60}}) {
+        dm_mouse_move_handler(win, x + dx, y + dy);
+        EXPECT_NEAR(distance(cam->frame.origin, dm.orbit_centre), radius, 1e-3);
+    }
+    EXPECT_GT(distance(cam->frame.origin, before), 0.1f);
+    // The camera looks at the centre: it projects to the view's middle.
+    int cx, cy;
+    ASSERT_EQ(view_project_object(&dm.orbit_centre, dm.views[0], &cx, &cy), 1);
+    EXPECT_NEAR(cx, x, 3);
+    EXPECT_NEAR(cy, y, 3);
+    EXPECT_EQ(dm_left_up(win, x + 80, y - 60), 0);
+    EXPECT_EQ(dm.orbit, 0);
+    EXPECT_EQ(dm.drag, 0);
+}
+
+TEST_F(DmCamera, OrbitAboutTheEyeDoesNotStart)
+{
+    // The eye on the plane through the scene's middle, looking along it:
+    // the centre is the box's middle; with the eye there, no orbit.
+    Vec3 eye = {0, 0, 0}, target = {1, 0, 0};
+    geo_move_by(cam, &eye);  // places the origin
+    geo_aim_at(cam, &target);
+    view_set_camera_view(dm.views[0], cam);
+    int x, y;
+    view_centre(dm.views[0], &x, &y);
+    dm_left_down(win, x, y);
+    EXPECT_EQ(dm.orbit, 0);
+    dm_mouse_move_handler(win, x + 30, y + 30);
+    EXPECT_TRUE(std::isfinite(cam->frame.origin.x) && std::isfinite(cam->frame.y_axis.x));
+    dm_left_up(win, x + 30, y + 30);
+}
+
+TEST_F(DmCamera, RightClickAimsTheCameraAtThePoint)
+{
+    int x0, y0, x1, y1;
+    view_get_rect(dm.views[0], &x0, &y0, &x1, &y1);
+    int x = x0 + (x1 - x0) * 3 / 4, y = y0 + (y1 - y0) / 3;
+    ShellView* v = view_find_shell(dm.views[0]);
+    float u = float(x - x0) / float(x1 - x0), w = 1.0f - float(y - y0) / float(y1 - y0);
+    Vec3 p = {v->corner.x + u * v->screen_x.x + w * v->screen_z.x, v->corner.y + u * v->screen_x.y + w * v->screen_z.y,
+              v->corner.z + u * v->screen_x.z + w * v->screen_z.z};
+    Vec3 eye = cam->frame.origin;
+    ASSERT_EQ(dm_right_down(win, x, y), 0);
+    ASSERT_EQ(dm_right_up(win, x, y), 0);
+    EXPECT_NEAR(distance(cam->frame.origin, eye), 0.0f, 1e-4);  // turned, not moved
+    int px, py;
+    ASSERT_EQ(view_project_object(&p, dm.views[0], &px, &py), 1);
+    EXPECT_NEAR(px, (x0 + x1) / 2, 3);
+    EXPECT_NEAR(py, (y0 + y1) / 2, 3);
+}
+
+TEST_F(Dm, ZoomBarsAndKeysOfThePointerView)
+{
+    box({0, 0, 0}, 2);
+    dm_key('4');
+    dm_key('Z');
+    int x, y;
+    view_centre(dm.views[2], &x, &y);
+    ShellView* v = view_find_shell(dm.views[2]);
+    const float zoom = v->zoom;
+    int x0, y0, x1, y1;
+    view_get_rect(dm.views[2], &x0, &y0, &x1, &y1);
+    const int half = x1 - (x0 + x1) / 2;
+    // "<": half the bar's length doubles the world the view spans.
+    ASSERT_EQ(dm_zoom_bar(dm.views[2], 1), 1);
+    release_right_at((x0 + x1) / 2 + half / 2, y);
+    EXPECT_NEAR(v->zoom, zoom * 2 * half / (2 * (half / 2)), zoom * 0.05f);
+    // A drag of length 0 changes nothing.
+    const float now = v->zoom;
+    ASSERT_EQ(dm_zoom_bar(dm.views[2], 0), 1);
+    release_right_at((x0 + x1) / 2, y);
+    EXPECT_FLOAT_EQ(v->zoom, now);
+    // "z" centres the view under the pointer only.
+    ShellView* other = view_find_shell(dm.views[0]);
+    const float other_zoom = other->zoom;
+    dm_mouse_move_handler(win, x, y);
+    dm_key('z');
+    EXPECT_FLOAT_EQ(v->zoom, zoom);
+    EXPECT_FLOAT_EQ(other->zoom, other_zoom);
 }
 
 }  // namespace

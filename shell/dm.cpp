@@ -506,13 +506,55 @@ float dm_snap_value(float value, float step)
     return std::floor(value / step + 0.5f) * step;
 }
 
-int dm_screen_to_space(int x, int y, Vec3* point)
+namespace {
+int not_camera(GEO_OBJEKT* o);
+
+// Camera views: the ray from the eye through the screen point meets the
+// plane through the scene's centre (or the kept point) across z, y or x.
+int camera_to_space(int view, ShellView* v, int x, int y, Vec3* point, int plane, int keep)
+{
+    int x0, y0, x1, y1;
+    view_get_rect(view, &x0, &y0, &x1, &y1);
+    if (x1 <= x0 || y1 <= y0)
+        return 0;
+    Vec3 r = keep ? *point : Vec3{0, 0, 0};
+    if (!keep) {
+        Vec3 mn, mx;
+        if (pkl_get_bounds(dm.pkl, &mn, &mx, not_camera))
+            r = Vec3{(mn.x + mx.x) * 0.5f, (mn.y + mx.y) * 0.5f, (mn.z + mx.z) * 0.5f};
+    }
+    float u = float(x - x0) / float(x1 - x0), w = 1.0f - float(y - y0) / float(y1 - y0);
+    Vec3 p = {v->corner.x + u * v->screen_x.x + w * v->screen_z.x, v->corner.y + u * v->screen_x.y + w * v->screen_z.y,
+              v->corner.z + u * v->screen_x.z + w * v->screen_z.z};
+    Vec3 d = {p.x - v->eye.x, p.y - v->eye.y, p.z - v->eye.z};
+    int k = plane == 1 ? 1 : plane == 2 ? 0 : 2;  // the axis across the plane
+    Vec3 eye = v->eye;
+    double len = vec_length(&d);
+    if (!(len > 0) || std::fabs(axis(d, k)) / len < 0.0001)
+        return 0;
+    float t = (axis(r, k) - axis(eye, k)) / axis(d, k);
+    Vec3 out = {eye.x + t * d.x, eye.y + t * d.y, eye.z + t * d.z};
+    axis(out, k) = axis(r, k);
+    if (dm.snap)
+        for (int a = 0; a < 3; a++)
+            if (a != k)
+                axis(out, a) = dm_snap_value(axis(out, a), a == 0 ? dm.step_x : dm.step_y);
+    *point = out;
+    return 1;
+}
+}  // namespace
+
+int dm_screen_to_space(int x, int y, Vec3* point) { return dm_screen_to_space_ex(x, y, point, 0, 0); }
+
+int dm_screen_to_space_ex(int x, int y, Vec3* point, int plane, int keep)
 {
     int view = 0;
     dm_view_at(x, y, &view);
     ShellView* v = view_find_shell(view);
-    if (!v || !is_parallel(view))
+    if (!v)
         return 0;
+    if (!is_parallel(view))
+        return camera_to_space(view, v, x, y, point, plane, keep);
     int x0, y0, x1, y1;
     view_get_rect(view, &x0, &y0, &x1, &y1);
     float width = float(x1 - x0), height = float(y1 - y0);
@@ -522,7 +564,8 @@ int dm_screen_to_space(int x, int y, Vec3* point)
     float s = v->zoom * v->ratio, h = (v->ratio - 1) * 0.5f * v->zoom;
     float a = u * s - h, a2 = (1 - u) * s - h;
     const Vec3& r = v->reference;
-    *point = Vec3{0, 0, 0};
+    if (!keep)
+        *point = Vec3{0, 0, 0};
     int ax = 0, ay = 0;
     switch (view_get_type(view)) {
     case 0: point->y = a + r.y, point->z = w * v->zoom + r.z, ax = 1, ay = 2; break;

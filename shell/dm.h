@@ -138,6 +138,10 @@ void dm_view_axes(int view, int* ax, int* ay, int* flip_x, int* flip_y);
 int dm_view_at(int x, int y, int* view);
 int dm_recentre_at(int view, int x, int y);
 int dm_screen_to_space(int x, int y, Vec3* point);
+// plane: in camera views the plane the ray meets, across z (0), y (1) or x
+// (2); keep: the point's own values stay (its third coordinate, the camera
+// views' plane through it). 0 when no point results.
+int dm_screen_to_space_ex(int x, int y, Vec3* point, int plane, int keep);
 float dm_snap_value(float value, float step);
 int dm_center_on(GEO_OBJEKT* o, int place_camera);
 // The same for one shown view only (0: all of them).

@@ -713,6 +713,29 @@ TEST_F(DmCamera, RightClickAimsTheCameraAtThePoint)
     EXPECT_NEAR(py, (y0 + y1) / 2, 3);
 }
 
+TEST_F(DmCamera, ScreenToSpaceMeetsThePlaneThroughTheScene)
+{
+    int x, y;
+    view_centre(dm.views[0], &x, &y);
+    Vec3 p = {9, 9, 9};
+    ASSERT_EQ(dm_screen_to_space_ex(x, y, &p, 0, 0), 1);  // the camera looks at the box's middle
+    EXPECT_NEAR(p.x, 0, 0.2);
+    EXPECT_NEAR(p.y, 0, 0.2);
+    EXPECT_FLOAT_EQ(p.z, 0);
+    // A kept point gives the plane: z = 2 now.
+    p = {0, 0, 2};
+    ASSERT_EQ(dm_screen_to_space_ex(x, y, &p, 0, 1), 1);
+    EXPECT_FLOAT_EQ(p.z, 2);
+    EXPECT_LT(p.x, 0);  // nearer the eye
+    // A ray along the plane gives no point.
+    Vec3 eye = {-10, 0, 0}, target = {0, 0, 0};
+    geo_move_by(cam, &eye);
+    geo_aim_at(cam, &target);
+    view_set_camera_view(dm.views[0], cam);
+    p = {0, 0, 0};
+    EXPECT_EQ(dm_screen_to_space_ex(x, y, &p, 0, 1), 0);
+}
+
 TEST_F(Dm, ZoomBarsAndKeysOfThePointerView)
 {
     box({0, 0, 0}, 2);

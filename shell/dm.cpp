@@ -213,7 +213,7 @@ void dm_redraw_view(int view)
     tdraw_text(dm.window, label, (x0 + x1) / 2 - w * 2 / 3, y0 + h * 4 / 3);
     dm_reset_pen_run();
     pkl_show_objects_in_view(dm.pkl, view);
-    pkl_plot_in_view(dm.pkl, view, set_object_pen, nullptr, -1);
+    pkl_plot_in_view(dm.pkl, view, set_object_pen, nullptr, 0);
     tdraw_set_color(dm.window, current_drawing_pen);
     run_view_hooks(view);
     tdraw_set_color(dm.window, current_drawing_pen);
@@ -1051,6 +1051,11 @@ int dm_orbit_to(int x, int y)
 namespace {
 int nav_left_down(int x, int y)
 {
+    // The dual-tool icon is dragged to another object.
+    if (!dm.drag && dm_dual_hit(x, y)) {
+        dm.dual_drag = 1;
+        return 0;
+    }
     int view = 0;
     int slot = dm_view_at(x, y, &view);
     if (!view || dm.drag)
@@ -1071,8 +1076,13 @@ int nav_left_down(int x, int y)
     return 0;
 }
 
-int nav_left_up(int, int)
+int nav_left_up(int x, int y)
 {
+    if (dm.dual_drag) {
+        dm.dual_drag = 0;
+        dm_dual_dropped(x, y);
+        return 0;
+    }
     if (!dm.drag || dm.right_drag)
         return 1;
     int view = dm.drag_view;
@@ -1118,6 +1128,11 @@ int nav_right_up(int x, int y)
 int nav_move(int x, int y)
 {
     pointer_x = x, pointer_y = y;
+    if (dm.dual_drag) {
+        dm.dual_x = x, dm.dual_y = y;
+        dm_redraw();
+        return 0;
+    }
     if (dm.orbit) {
         dm_orbit_to(x, y);
         dm_redraw_view(dm.drag_view);
@@ -1272,23 +1287,303 @@ int dm_key(int c)
 
 void dm_info_click(void) { shell_ops.help_show(dm.window, "DISPMAN_INFO"); }
 
+namespace {
+std::vector<GEO_OBJEKT*> tool_objects(bool textures, bool (*also)(GEO_OBJEKT*) = nullptr);
+GEO_OBJEKT* choose_from(const char* title, const std::vector<GEO_OBJEKT*>& objects);
+}  // namespace
+
 void dm_center_click(void)
 {
-    std::vector<GEO_OBJEKT*> objects;
-    std::vector<const char*> labels;
+    if (GEO_OBJEKT* o = choose_from("Zentrieren auf", tool_objects(false)))
+        dm_center_on(o, 1);
+}
+
+// ---- Tools ----------------------------------------------------------------------------------
+
+ListNode* (*dm_choose_many)(const char* title, ListNode* objects) = [](const char* title, ListNode* objects) {
+    return app_choose_objects(title, objects, 0, 0);
+};
+
+namespace {
+// The PKL's objects a tool offers: those not secret, with the texture
+// objects where asked.
+std::vector<GEO_OBJEKT*> tool_objects(bool textures, bool (*also)(GEO_OBJEKT*))
+{
+    std::vector<GEO_OBJEKT*> out;
     for (ListNode* n = pkl_get_objects(dm.pkl); n; n = n->next) {
         GEO_OBJEKT* o = reinterpret_cast<GEO_OBJEKT*>(n->data);
-        if (!o->obj.secret) {
-            objects.push_back(o);
-            labels.push_back(o->obj.name);
-        }
+        if ((!o->obj.secret || (textures && o->obj.class_id == CLS_TEXTUR_OBJ)) && (!also || also(o)))
+            out.push_back(o);
     }
+    return out;
+}
+
+GEO_OBJEKT* choose_from(const char* title, const std::vector<GEO_OBJEKT*>& objects)
+{
+    std::vector<const char*> labels;
+    for (GEO_OBJEKT* o : objects)
+        labels.push_back(o->obj.name);
     int index = 0;
-    if (objects.empty() || !shell_ops.gui_popup_choice(dm.window, "Zentrieren auf", static_cast<int>(labels.size()),
-                                                       labels.data(), &index, 0))
+    if (objects.empty() ||
+        !shell_ops.gui_popup_choice(dm.window, title, static_cast<int>(labels.size()), labels.data(), &index, 0))
+        return nullptr;
+    return index >= 0 && index < static_cast<int>(objects.size()) ? objects[index] : nullptr;
+}
+
+std::vector<GEO_OBJEKT*> choose_several(const char* title)
+{
+    ListNode* offered = nullptr;
+    for (GEO_OBJEKT* o : tool_objects(true))
+        list_append(&offered, reinterpret_cast<intptr_t>(o));
+    std::vector<GEO_OBJEKT*> out;
+    if (!offered)
+        return out;
+    ListNode* chosen = dm_choose_many(title, offered);
+    for (ListNode* n = chosen; n; n = n->next)
+        out.push_back(reinterpret_cast<GEO_OBJEKT*>(n->data));
+    list_free(chosen);
+    list_free(offered);
+    return out;
+}
+
+// The object under a point of the views (its screen box, with a margin of
+// two pixels, around the point; the nearest box centre).
+GEO_OBJEKT* pick_at(int x, int y)
+{
+    dm_activate_view_at(x, y);
+    int view = 0;
+    dm_view_at(x, y, &view);
+    if (!view)
+        return nullptr;
+    GEO_OBJEKT* best = nullptr;
+    int best_distance = 0;
+    for (ListNode* n = pkl_get_objects(dm.pkl); n; n = n->next) {
+        GEO_OBJEKT* o = reinterpret_cast<GEO_OBJEKT*>(n->data);
+        int32_t mn[2], mx[2];
+        if (!geo_screen_rect(o, view, mn, mx))
+            continue;
+        if (x < mn[0] - 2 || x > mx[0] + 2 || y < mn[1] - 2 || y > mx[1] + 2)
+            continue;
+        int d = std::abs(x - (mn[0] + mx[0]) / 2) + std::abs(y - (mn[1] + mx[1]) / 2);
+        if (!best || d < best_distance)
+            best = o, best_distance = d;
+    }
+    return best;
+}
+
+void redraw_pkl_manager(void)
+{
+    if (IconWindow* iw = mgr_windows[MGR_PKL]; iw && icw_is_open(iw))
+        icw_relayout(iw, 1, 0, 0, 0, 0);
+}
+
+void delete_objects(const std::vector<GEO_OBJEKT*>& objects)
+{
+    for (GEO_OBJEKT* o : objects)
+        if (list_find(reinterpret_cast<intptr_t>(o), ObjectWorld))
+            mgr_delete(OBJ(o), nullptr);
+    dm_redraw();
+}
+
+void remove_from_pkl(const std::vector<GEO_OBJEKT*>& objects)
+{
+    for (GEO_OBJEKT* o : objects)
+        pkl_remove_object(dm.pkl, o);
+    for (GEO_OBJEKT* o : objects)
+        mgr_object_renamed(OBJ(o));  // the "+ " of the label becomes "- "
+    redraw_pkl_manager();
+    dm_redraw();
+}
+
+bool without_sequence(GEO_OBJEKT* o) { return !shell_ops.seq_exists_for(OBJ(o)); }
+
+ListNode* pending_render;
+void render_after_drop()
+{
+    ListNode* objects = pending_render;
+    pending_render = nullptr;
+    if (objects)
+        shell_ops.rlink_render_scene(objects);
+    list_free(objects);
+}
+// Renders the objects once the drop is over: the camera goes with them
+// when it is not among them.
+void render(const std::vector<GEO_OBJEKT*>& objects, bool with_camera)
+{
+    if (!app_guard_no_animation() || !app_guard_no_render())
         return;
-    if (index >= 0 && index < static_cast<int>(objects.size()))
-        dm_center_on(objects[index], 1);
+    list_free(pending_render);
+    pending_render = nullptr;
+    for (GEO_OBJEKT* o : objects)
+        list_append(&pending_render, reinterpret_cast<intptr_t>(o));
+    QVL_OBJEKT* cam = dm_get_camera();
+    if (with_camera && cam && !list_find(reinterpret_cast<intptr_t>(cam), pending_render))
+        list_append(&pending_render, reinterpret_cast<intptr_t>(cam));
+    icw_set_after_drop(render_after_drop);
+}
+
+int pointer_in_window_x(void)
+{
+    int x = 0, y = 0;
+    if (dm.window)
+        twin_mouse_pos(dm.window, &x, &y);
+    return x;
+}
+int pointer_in_window_y(void)
+{
+    int x = 0, y = 0;
+    if (dm.window)
+        twin_mouse_pos(dm.window, &x, &y);
+    return y;
+}
+}  // namespace
+
+void dm_edit_click(void)
+{
+    if (GEO_OBJEKT* o = choose_from("Objekt Editieren", tool_objects(true)))
+        obj_window_open(OBJ(o));
+}
+void dm_edit_drop(int x, int y)
+{
+    if (GEO_OBJEKT* o = pick_at(x, y))
+        obj_window_open(OBJ(o));
+}
+
+void dm_del_click(void) { delete_objects(choose_several("Objekte Loeschen")); }
+void dm_del_drop(int x, int y)
+{
+    if (GEO_OBJEKT* o = pick_at(x, y))
+        delete_objects({o});
+}
+
+void dm_del_pkl_click(void) { remove_from_pkl(choose_several("Objekte aus PKL loeschen")); }
+void dm_del_pkl_drop(int x, int y)
+{
+    if (GEO_OBJEKT* o = pick_at(x, y))
+        remove_from_pkl({o});
+}
+
+void dm_tools1_click(void)
+{
+    if (GEO_OBJEKT* o = choose_from("Tool1", tool_objects(false)))
+        tman_click_object(OBJ(o), pointer_in_window_x(), pointer_in_window_y());
+}
+void dm_tools1_drop(int x, int y)
+{
+    GEO_OBJEKT* o = pick_at(x, y);
+    if (o && !o->obj.secret)
+        tman_click_object(OBJ(o), x, y);
+}
+
+void dm_tools2_click(void)
+{
+    if (GEO_OBJEKT* o = choose_from("Tool2", tool_objects(false))) {
+        dm_set_dual(o, (dm.content.x0 + dm.content.x1) / 2, (dm.content.y0 + dm.content.y1) / 2);
+        dm_redraw();
+    }
+}
+void dm_tools2_drop(int x, int y)
+{
+    if (GEO_OBJEKT* o = pick_at(x, y)) {
+        dm_set_dual(o, x, y);
+        dm_redraw();
+    }
+}
+
+int dm_dual_dropped(int x, int y)
+{
+    GEO_OBJEKT* dual = dm.dual;
+    if (!dual)
+        return 0;
+    // The icon goes in every case; another object under it gets the chooser
+    // of the two-object tools.
+    dm_set_dual(nullptr, 0, 0);
+    dm_redraw();
+    GEO_OBJEKT* o = pick_at(x, y);
+    if (o && o != dual)
+        tman_drop_object(OBJ(dual), OBJ(o), x, y);
+    return 1;
+}
+
+void dm_seq_click(void)
+{
+    if (GEO_OBJEKT* o = choose_from("Sequenz erzeugen", tool_objects(false, without_sequence)))
+        mgr_sequence(reinterpret_cast<intptr_t>(o));
+}
+void dm_seq_drop(int x, int y)
+{
+    GEO_OBJEKT* o = pick_at(x, y);
+    if (o && o->obj.class_id != CLS_SEQUENZ_PFAD)
+        mgr_sequence(reinterpret_cast<intptr_t>(o));
+}
+
+void dm_render_click(void) { render(tool_objects(false), true); }
+void dm_render_drop(int x, int y)
+{
+    int view = 0;
+    dm_view_at(x, y, &view);
+    if (GEO_OBJEKT* o = pick_at(x, y))
+        render({o}, view && !is_parallel(view));
+}
+
+void dm_save_click(void)
+{
+    ListNode* objects = nullptr;
+    for (GEO_OBJEKT* o : tool_objects(false))
+        list_append(&objects, reinterpret_cast<intptr_t>(o));
+    if (!objects)
+        return;
+    dm_save_objects(objects);
+}
+void dm_save_drop(int x, int y)
+{
+    if (GEO_OBJEKT* o = pick_at(x, y)) {
+        ListNode* objects = nullptr;
+        list_append(&objects, reinterpret_cast<intptr_t>(o));
+        dm_save_objects(objects);
+    }
+}
+
+namespace {
+ListNode* pending_save;
+void save_after_drop()
+{
+    ListNode* objects = pending_save;
+    pending_save = nullptr;
+    char msg[APP_MSG] = "";
+    if (objects && !app_write_with_hierarchy(objects, msg) && msg[0])
+        app_notice(msg);
+    list_free(objects);
+}
+}  // namespace
+
+void dm_save_objects(ListNode* objects)
+{
+    list_free(pending_save);
+    pending_save = objects;
+    icw_set_after_drop(save_after_drop);
+}
+
+void dm_info_drop(int x, int y)
+{
+    if (dm_dual_hit(x, y)) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%s%s%s", "Dies ist ein DUAL-TOOL-Icon fuer das Objekt %s.\n",
+                      "Durch schieben dieses Icons auf ein anderes Objekt koennen Sie\n",
+                      "Auf die Tool-Funktionen wie im Tool-Fenster auswaehlen\n");
+        char page[500];
+        std::snprintf(page, sizeof page, text, dm.dual->obj.name);
+        shell_ops.help_show_text(dm.window, page);
+        return;
+    }
+    if (GEO_OBJEKT* o = pick_at(x, y))
+        mgr_object_info(reinterpret_cast<intptr_t>(o));
+}
+
+void dm_center_drop(int x, int y)
+{
+    if (GEO_OBJEKT* o = pick_at(x, y))
+        dm_center_on(o, 1);
 }
 
 // ---- Choosers ------------------------------------------------------------------------------
@@ -1443,7 +1738,6 @@ void icon_arrange(IconWindow*, int, int, int, int)
 void icon_opened(IconWindow*) { dm_resume(); }
 void icon_closed(IconWindow*) { dm_suspend(); }
 
-int delete_hook_registered;
 // A deleted object loses its fixed pen; the dual-tool object and the start-up
 // camera are forgotten.
 void object_deleted(QVL_OBJEKT* o)
@@ -1487,8 +1781,8 @@ int dm_init(TwinWindow* win, QVL_OBJEKT* camera, int pkl)
         twin_add_mouse_handler(win, TWIN_MOVE, dm_mouse_move_handler);
         twin_add_key_handler(win, dm_key_handler);
     }
-    if (!delete_hook_registered)
-        delete_hook_registered = mgr_add_delete_hook(object_deleted);
+    if (!mgr_add_delete_hook(object_deleted))
+        return 0;
     // The Display-Manager's own tools in its icon window.
     if (IconWindow* iw = mgr_windows[MGR_DISPLAY]) {
         iw->pre_draw = icon_pre_draw;
@@ -1497,8 +1791,21 @@ int dm_init(TwinWindow* win, QVL_OBJEKT* camera, int pkl)
         iw->on_close = icon_closed;
     }
     if (IconWindow* iw = mgr_windows[MGR_DISPLAY]; iw && !iw->tools) {
-        icw_add_tool(iw, "Info", dm_info_click, nullptr, nullptr);
-        icw_add_tool(iw, "Center", dm_center_click, nullptr, nullptr);
+        // Dropped on an object icon the tools act on that object, dropped on
+        // a point of the views on the object under it.
+        struct Tool {
+            const char* name;
+            IcwClickFn click;
+            IcwPositionFn drop;
+        };
+        const Tool tools[] = {
+            {"Info", dm_info_click, dm_info_drop},        {"Edit", dm_edit_click, dm_edit_drop},
+            {"Del", dm_del_click, dm_del_drop},           {"Del-PKL", dm_del_pkl_click, dm_del_pkl_drop},
+            {"Tools-1", dm_tools1_click, dm_tools1_drop}, {"Tools-2", dm_tools2_click, dm_tools2_drop},
+            {"Seq", dm_seq_click, dm_seq_drop},           {"Render", dm_render_click, dm_render_drop},
+            {"Save", dm_save_click, dm_save_drop},        {"Center", dm_center_click, dm_center_drop}};
+        for (const Tool& t : tools)
+            icw_add_tool(iw, t.name, t.click, nullptr, t.drop);
     }
     if (win && !create_choosers(win))
         return 0;

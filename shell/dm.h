@@ -94,6 +94,7 @@ struct DisplayManagerState {
     // The dual-tool object and its icon's position.
     GEO_OBJEKT* dual;
     int32_t dual_x, dual_y;
+    int32_t dual_drag;  // 1 while the left button drags the dual-tool icon
 };
 
 extern DisplayManagerState dm;
@@ -163,9 +164,35 @@ GEO_OBJEKT* dm_object_at(int x, int y);
 void dm_show_object_at(int x, int y);
 int dm_skala_value(float value);  // 0 with "Bitte sinnvollen Wert eingeben"
 
-// Tools: "Info" shows the help page, "Center" centres on a chosen object.
+// The tools of the Display-Manager's icon window: clicked, and dropped on a
+// point of the views (acting on the object under it).
 void dm_info_click(void);
+void dm_info_drop(int x, int y);
+void dm_edit_click(void);
+void dm_edit_drop(int x, int y);
+void dm_del_click(void);
+void dm_del_drop(int x, int y);
+void dm_del_pkl_click(void);
+void dm_del_pkl_drop(int x, int y);
+void dm_tools1_click(void);
+void dm_tools1_drop(int x, int y);
+void dm_tools2_click(void);
+void dm_tools2_drop(int x, int y);
+void dm_seq_click(void);
+void dm_seq_drop(int x, int y);
+void dm_render_click(void);
+void dm_render_drop(int x, int y);
+void dm_save_click(void);
+void dm_save_drop(int x, int y);
 void dm_center_click(void);
+void dm_center_drop(int x, int y);
+// The dual-tool icon dropped at a point: removed, and the two-object tool
+// chooser for it and the object there; 0 without a dual-tool object.
+int dm_dual_dropped(int x, int y);
+// Writes the objects (the list is taken over) once the drop is over.
+void dm_save_objects(ListNode* objects);
+// The choice of several objects (the tools "Del" and "Del-PKL"); a new list.
+extern ListNode* (*dm_choose_many)(const char* title, ListNode* objects);
 
 // Hooks.
 int dm_add_view_hook(DmViewHook fn);

@@ -766,4 +766,169 @@ TEST_F(Dm, ZoomBarsAndKeysOfThePointerView)
     EXPECT_FLOAT_EQ(other->zoom, other_zoom);
 }
 
+// Scripted answers of the pop-up choice and the choice of several objects.
+std::vector<int> popup_answers;
+std::vector<std::string> popup_titles;
+int scripted_popup(TwinWindow*, const char* title, int, const char* const*, int* index, int)
+{
+    popup_titles.emplace_back(title);
+    if (popup_answers.empty())
+        return 0;
+    *index = popup_answers.front();
+    popup_answers.erase(popup_answers.begin());
+    return 1;
+}
+std::vector<std::string> many_titles;
+ListNode* choose_all(const char* title, ListNode* objects)
+{
+    many_titles.emplace_back(title);
+    return list_copy(objects);
+}
+std::vector<std::string> pair_runs;
+int pair_run(ListNode* list, intptr_t, char*)
+{
+    std::string names;
+    for (ListNode* n = list; n; n = n->next)
+        names += std::string(reinterpret_cast<QVL_OBJEKT*>(n->data)->name) + " ";
+    pair_runs.push_back(names);
+    return 1;
+}
+
+class DmTools : public Dm {
+protected:
+    void SetUp() override
+    {
+        Dm::SetUp();
+        popup_answers.clear();
+        popup_titles.clear();
+        many_titles.clear();
+        pair_runs.clear();
+        shell_ops.gui_popup_choice = scripted_popup;
+        saved_many = dm_choose_many;
+        dm_choose_many = choose_all;
+        a = box({0, -3, 0}, 2, "A");
+        b = box({0, 3, 0}, 2, "B");
+        dm_key('v');
+        dm_key('Z');
+    }
+    void TearDown() override
+    {
+        dm_choose_many = saved_many;
+        toolreg_reset();
+        Dm::TearDown();
+    }
+    // The middle of an object's box on the screen.
+    void middle(GEO_OBJEKT* o, int* x, int* y)
+    {
+        int32_t mn[2], mx[2];
+        ASSERT_EQ(geo_screen_rect(o, dm.views[0], mn, mx), 1);
+        *x = (mn[0] + mx[0]) / 2, *y = (mn[1] + mx[1]) / 2;
+    }
+    ListNode* (*saved_many)(const char*, ListNode*) = nullptr;
+    GEO_OBJEKT* a = nullptr;
+    GEO_OBJEKT* b = nullptr;
+};
+
+TEST_F(DmTools, DelDeletesTheChosenObjectsAndRedraws)
+{
+    int width = 0;
+    const std::vector<BYTE> with_bodies = pixels(win, &width);
+    plat_test_msgbox_answer(IDYES);
+    plat_test_msgbox_answer(IDYES);
+    dm_del_click();
+    EXPECT_EQ(many_titles, std::vector<std::string>{"Objekte Loeschen"});
+    EXPECT_EQ(list_count(pkl_get_objects(pkl)), 0);
+    EXPECT_EQ(list_count(ObjectWorld), 0);
+    EXPECT_NE(pixels(win, &width), with_bodies);
+}
+
+TEST_F(DmTools, DelDroppedOnABodyDeletesOnlyIt)
+{
+    int x, y;
+    middle(b, &x, &y);
+    plat_test_msgbox_answer(IDYES);
+    dm_del_drop(x, y);
+    EXPECT_TRUE(pkl_contains(pkl, a));
+    EXPECT_EQ(list_count(pkl_get_objects(pkl)), 1);
+    // On empty space nothing is deleted.
+    dm_del_drop(dm.rects[0].x0 + 3, dm.rects[0].y0 + 3);
+    EXPECT_EQ(list_count(pkl_get_objects(pkl)), 1);
+}
+
+TEST_F(DmTools, DelPklRemovesFromTheListOnly)
+{
+    dm_del_pkl_click();
+    EXPECT_EQ(many_titles, std::vector<std::string>{"Objekte aus PKL loeschen"});
+    EXPECT_EQ(list_count(pkl_get_objects(pkl)), 0);
+    EXPECT_EQ(list_count(ObjectWorld), 2);  // the objects stay
+}
+
+TEST_F(DmTools, DualToolIconOpensThePairChooser)
+{
+    ASSERT_EQ(tman_register_pair_tool("Paar", CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, nullptr, nullptr, nullptr, pair_run),
+              1);
+    popup_answers = {0};  // "Tool2": A
+    dm_tools2_click();
+    ASSERT_EQ(dm.dual, a);
+    EXPECT_EQ(popup_titles.front(), "Tool2");
+    // Dropped on B: the two-object tools for (A, B); "Paar" chosen.
+    popup_answers = {1};
+    int x, y;
+    middle(b, &x, &y);
+    ASSERT_EQ(dm_dual_dropped(x, y), 1);
+    EXPECT_EQ(dm.dual, nullptr);  // the icon goes in every case
+    EXPECT_EQ(popup_titles.back(), "Tools");
+    EXPECT_EQ(pair_runs, std::vector<std::string>{"B A "});
+    // Dropped on its own object: no chooser, the icon goes.
+    dm_tools2_drop(x, y);
+    ASSERT_EQ(dm.dual, b);
+    popup_titles.clear();
+    dm_dual_dropped(x, y);
+    EXPECT_EQ(dm.dual, nullptr);
+    EXPECT_TRUE(popup_titles.empty());
+    // A deleted dual-tool object loses its icon.
+    dm_tools2_drop(x, y);
+    ASSERT_EQ(dm.dual, b);
+    obj_delete(OBJ(b));
+    EXPECT_EQ(dm.dual, nullptr);
+}
+
+TEST_F(DmTools, DualIconDraggedWithTheMouse)
+{
+    ASSERT_EQ(tman_register_pair_tool("Paar", CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, nullptr, nullptr, nullptr, pair_run),
+              1);
+    int xa, ya, xb, yb;
+    middle(a, &xa, &ya);
+    middle(b, &xb, &yb);
+    dm_tools2_drop(xa, ya);
+    popup_answers = {1};
+    EXPECT_EQ(dm_left_down(win, xa, ya), 0);
+    dm_mouse_move_handler(win, xb, yb);
+    EXPECT_EQ(dm_left_up(win, xb, yb), 0);
+    EXPECT_EQ(pair_runs, std::vector<std::string>{"B A "});
+    EXPECT_EQ(dm.drag, 0);
+}
+
+TEST_F(DmTools, EditSeqAndCenterChooseFromTheList)
+{
+    popup_answers = {1};
+    dm_center_click();
+    EXPECT_EQ(popup_titles.back(), "Zentrieren auf");
+    Vec3 mn, mx;
+    geo_subtree_bounds(b, &mn, &mx);
+    ShellView* v = view_find_shell(dm.views[0]);
+    EXPECT_NEAR(v->zoom, 2 * 1.25f, 1e-4);
+    // The tool dropped on a body centres on it as well.
+    int x, y;
+    dm_key('Z');
+    middle(a, &x, &y);
+    dm_center_drop(x, y);
+    EXPECT_NEAR(v->reference.y, -3 - 1.25f, 1e-4);
+    popup_answers = {};
+    dm_seq_click();
+    EXPECT_EQ(popup_titles.back(), "Sequenz erzeugen");
+    dm_edit_click();
+    EXPECT_EQ(popup_titles.back(), "Objekt Editieren");
+}
+
 }  // namespace

@@ -590,6 +590,32 @@ int not_camera(GEO_OBJEKT* o)
 }
 }  // namespace
 
+namespace {
+// Fitting the whole scene also gives the parallel views that are not shown
+// now the fitted cube, so that they show the scene once they are.
+void fit_hidden_slots(const Vec3& mn, const Vec3& mx)
+{
+    Vec3 a = mn, b = mx;
+    vec_scale_segment(&a, &b, 1.25);
+    float edge = b.x - a.x;
+    if (!(edge > 0))
+        return;
+    if (dm.mode == 7) {
+        dm.single_reference = a;
+        dm.single_zoom = edge;
+        return;
+    }
+    for (int s : {0, 2, 3}) {
+        dm.slot_reference[s] = a;
+        dm.slot_zoom[s] = edge;
+    }
+    if (dm.mode == 6) {
+        dm.single_reference = a;
+        dm.single_zoom = edge;
+    }
+}
+}  // namespace
+
 int dm_center_on(GEO_OBJEKT* o, int place_camera) { return dm_center_on_views(o, place_camera, 0); }
 
 int dm_center_on_views(GEO_OBJEKT* o, int place_camera, int only_view)
@@ -599,9 +625,13 @@ int dm_center_on_views(GEO_OBJEKT* o, int place_camera, int only_view)
         return 0;
     Vec3 mn, mx;
     bool ok = o ? geo_subtree_bounds(o, &mn, &mx) : pkl_get_bounds(dm.pkl, &mn, &mx, not_camera);
-    if (!ok)
+    // An object without points has no bounds (an empty box comes back
+    // inside out): the views stay as they are.
+    if (!ok || mn.x > mx.x || mn.y > mx.y || mn.z > mx.z)
         return 0;
     vec_cube_about_mid(&mn, &mx);
+    if (!o && !only_view)
+        fit_hidden_slots(mn, mx);
     ListNode* shown = dm_shown_views();
     for (ListNode* n = shown; n; n = n->next) {
         int view = static_cast<int>(n->data);

@@ -23,6 +23,7 @@
 #include "shell/managers.h"
 #include "shell/shell_ops.h"
 #include "shell/view.h"
+#include "tools/edit_mode.h"
 #include "tovak/tdraw.h"
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"
@@ -140,6 +141,12 @@ int dm_layout_window(TwinWindow* win)
     dm.width = inner_width(win);
     dm.height = inner_height(win);
     dm.content = {left, top, right, bottom};
+    // The edit mode's bars take a tenth of the width at the right.
+    if (edm_bars_shown()) {
+        int strip = (right - left) / 10;
+        right -= strip;
+        edm_layout_bars(right, top + dm.title_height, right + strip, bottom);
+    }
     if (!dm_layout_rects(left, top, right, bottom, dm.title_height, dm.rects))
         return 0;
     float ratio = float(right - left) / float(bottom - top - dm.title_height);
@@ -230,6 +237,8 @@ void dm_redraw(void)
     int n = dm.mode == 7 ? 4 : 1;
     for (int s = 0; s < n; s++)
         dm_redraw_view(dm.views[s]);
+    if (edm_bars_shown())
+        edm_redraw_bars();
     dm_draw_dual_icon();
 }
 
@@ -803,21 +812,21 @@ int mouse_index(int code)
     }
 }
 // The hooks of one event in turn; 0 as soon as one consumed it.
-int run_mouse_hooks(int code, TwinWindow* win, int x, int y)
+int run_mouse_hooks(int code, int x, int y)
 {
     ListNode* copy = list_copy(dm.mouse_hooks[mouse_index(code)]);
     int result = 1;
     for (ListNode* n = copy; n && result; n = n->next)
-        result = word_fn<DmMouseHook>(n->data)(win, x, y);
+        result = word_fn<DmMouseHook>(n->data)(x, y);
     list_free(copy);
     return result;
 }
-int run_key_hooks(TwinWindow* win, int c)
+int run_key_hooks(int c)
 {
     ListNode* copy = list_copy(dm.key_hooks);
     int result = 1;
     for (ListNode* n = copy; n && result; n = n->next)
-        result = word_fn<DmKeyHook>(n->data)(win, c);
+        result = word_fn<DmKeyHook>(n->data)(c);
     list_free(copy);
     return result;
 }
@@ -841,7 +850,7 @@ int dm_add_view_hook(DmViewHook fn)
     return list_append(&dm.view_hooks, fn_word(fn));
 }
 
-void dm_remove_view_hook(DmViewHook fn) { list_remove(&dm.view_hooks, fn_word(fn)); }
+int dm_remove_view_hook(DmViewHook fn) { return list_remove(&dm.view_hooks, fn_word(fn)); }
 
 int dm_add_mouse_hook(int code, DmMouseHook fn)
 {
@@ -865,12 +874,10 @@ int dm_add_key_hook(DmKeyHook fn)
 // ---- Modes ----------------------------------------------------------------------------------
 
 namespace {
-// The edit mode gives up (0) or takes over (1) its tool selection.
-int edit_tool_selection(int flag)
-{
-    (void)flag;
-    return 1;
-}
+// The edit mode gives up (0) or takes over (1) its tool selection. It
+// answers 0 only when it is off; then there is nothing to give up, and the
+// views still go back to navigation.
+int edit_tool_selection(int flag) { return edm_restore_tool_selection(flag) || !edm_is_on(); }
 }  // namespace
 
 void dm_nav_mode(void)
@@ -1034,12 +1041,13 @@ bool orbit_centre(const Vec3& eye, const Vec3& dir, Vec3* centre)
 }
 }  // namespace
 
-void dm_activate_view_at(int x, int y)
+int dm_activate_view_at(int x, int y)
 {
     int view = 0;
     dm_view_at(x, y, &view);
     if (view)
         view_clip_to_view(view);
+    return view;
 }
 
 int dm_aim_camera_at(int view, int x, int y)
@@ -1174,58 +1182,58 @@ int nav_move(int x, int y)
 }
 }  // namespace
 
-int dm_left_down(TwinWindow* win, int x, int y)
+int dm_left_down(TwinWindow*, int x, int y)
 {
     if (!in_front())
         return 1;
     if (!dm.nav_mode)
-        return run_mouse_hooks(DM_LEFT_DOWN, win, x, y);
+        return run_mouse_hooks(DM_LEFT_DOWN, x, y);
     return nav_left_down(x, y);
 }
 
-int dm_left_up(TwinWindow* win, int x, int y)
+int dm_left_up(TwinWindow*, int x, int y)
 {
     if (!in_front())
         return 1;
     if (!dm.nav_mode)
-        return run_mouse_hooks(DM_LEFT_UP, win, x, y);
+        return run_mouse_hooks(DM_LEFT_UP, x, y);
     return nav_left_up(x, y);
 }
 
-int dm_right_down(TwinWindow* win, int x, int y)
+int dm_right_down(TwinWindow*, int x, int y)
 {
     if (!in_front())
         return 1;
-    if (!dm.nav_mode && !run_mouse_hooks(DM_RIGHT_DOWN, win, x, y))
+    if (!dm.nav_mode && !run_mouse_hooks(DM_RIGHT_DOWN, x, y))
         return 0;
     return nav_right_down(x, y);
 }
 
-int dm_right_up(TwinWindow* win, int x, int y)
+int dm_right_up(TwinWindow*, int x, int y)
 {
     if (!in_front())
         return 1;
-    if (!dm.nav_mode && !run_mouse_hooks(DM_RIGHT_UP, win, x, y))
+    if (!dm.nav_mode && !run_mouse_hooks(DM_RIGHT_UP, x, y))
         return 0;
     return nav_right_up(x, y);
 }
 
-int dm_mouse_move_handler(TwinWindow* win, int x, int y)
+int dm_mouse_move_handler(TwinWindow*, int x, int y)
 {
     if (!in_front())
         return 1;
     if (!dm.nav_mode) {
         pointer_x = x, pointer_y = y;
-        return run_mouse_hooks(DM_MOVE, win, x, y);
+        return run_mouse_hooks(DM_MOVE, x, y);
     }
     return nav_move(x, y);
 }
 
-int dm_key_handler(TwinWindow* win, int c)
+int dm_key_handler(TwinWindow*, int c)
 {
     if (!in_front())
         return 1;
-    if (!dm.nav_mode && !run_key_hooks(win, c))
+    if (!dm.nav_mode && !run_key_hooks(c))
         return 0;
     return dm_key(c);
 }
@@ -1254,7 +1262,7 @@ GEO_OBJEKT* dm_object_at(int x, int y)
 
 void dm_show_object_at(int x, int y)
 {
-    if (!dm.window || y < dm.status_top + dm.status_height)
+    if (!dm.window || y < dm.status_top + dm.status_height || edm_bar_event(x, y))
         return;
     GEO_OBJEKT* o = dm_object_at(x, y);
     const char* name = o ? o->obj.name : "";
@@ -1380,6 +1388,8 @@ std::vector<GEO_OBJEKT*> choose_several(const char* title)
 // two pixels, around the point; the nearest box centre).
 GEO_OBJEKT* pick_at(int x, int y)
 {
+    if (GEO_OBJEKT* o = edm_pick_object_at(x, y))
+        return o;
     dm_activate_view_at(x, y);
     int view = 0;
     dm_view_at(x, y, &view);
@@ -1475,6 +1485,8 @@ void dm_edit_click(void)
 }
 void dm_edit_drop(int x, int y)
 {
+    if (edm_bar_event(x, y))
+        return;
     if (GEO_OBJEKT* o = pick_at(x, y))
         obj_window_open(OBJ(o));
 }
@@ -1482,6 +1494,11 @@ void dm_edit_drop(int x, int y)
 void dm_del_click(void) { delete_objects(choose_several("Objekte Loeschen")); }
 void dm_del_drop(int x, int y)
 {
+    // On the edit mode's bars "Del" switches the edit mode.
+    if (edm_bar_event(x, y)) {
+        edm_toggle();
+        return;
+    }
     if (GEO_OBJEKT* o = pick_at(x, y))
         delete_objects({o});
 }
@@ -1489,6 +1506,8 @@ void dm_del_drop(int x, int y)
 void dm_del_pkl_click(void) { remove_from_pkl(choose_several("Objekte aus PKL loeschen")); }
 void dm_del_pkl_drop(int x, int y)
 {
+    if (edm_bar_event(x, y))
+        return;
     if (GEO_OBJEKT* o = pick_at(x, y))
         remove_from_pkl({o});
 }
@@ -1500,6 +1519,8 @@ void dm_tools1_click(void)
 }
 void dm_tools1_drop(int x, int y)
 {
+    if (edm_bar_event(x, y))
+        return;
     GEO_OBJEKT* o = pick_at(x, y);
     if (o && !o->obj.secret)
         tman_click_object(OBJ(o), x, y);
@@ -1514,6 +1535,8 @@ void dm_tools2_click(void)
 }
 void dm_tools2_drop(int x, int y)
 {
+    if (edm_bar_event(x, y))
+        return;
     if (GEO_OBJEKT* o = pick_at(x, y)) {
         dm_set_dual(o, x, y);
         dm_redraw();
@@ -1542,6 +1565,8 @@ void dm_seq_click(void)
 }
 void dm_seq_drop(int x, int y)
 {
+    if (edm_bar_event(x, y))
+        return;
     GEO_OBJEKT* o = pick_at(x, y);
     if (o && o->obj.class_id != CLS_SEQUENZ_PFAD)
         mgr_sequence(reinterpret_cast<intptr_t>(o));
@@ -1550,6 +1575,8 @@ void dm_seq_drop(int x, int y)
 void dm_render_click(void) { render(tool_objects(false), true); }
 void dm_render_drop(int x, int y)
 {
+    if (edm_bar_event(x, y))
+        return;
     int view = 0;
     dm_view_at(x, y, &view);
     if (GEO_OBJEKT* o = pick_at(x, y))
@@ -1567,6 +1594,8 @@ void dm_save_click(void)
 }
 void dm_save_drop(int x, int y)
 {
+    if (edm_bar_event(x, y))
+        return;
     if (GEO_OBJEKT* o = pick_at(x, y)) {
         ListNode* objects = nullptr;
         list_append(&objects, reinterpret_cast<intptr_t>(o));
@@ -1596,6 +1625,11 @@ void dm_save_objects(ListNode* objects)
 
 void dm_info_drop(int x, int y)
 {
+    char id[64] = "";
+    if (edm_bar_help_id(x, y, id)) {
+        shell_ops.help_show(dm.window, id);
+        return;
+    }
     if (dm_dual_hit(x, y)) {
         char text[400];
         std::snprintf(text, sizeof text, "%s%s%s", "Dies ist ein DUAL-TOOL-Icon fuer das Objekt %s.\n",
@@ -1612,6 +1646,8 @@ void dm_info_drop(int x, int y)
 
 void dm_center_drop(int x, int y)
 {
+    if (edm_bar_event(x, y))
+        return;
     if (GEO_OBJEKT* o = pick_at(x, y))
         dm_center_on(o, 1);
 }
@@ -1911,4 +1947,20 @@ void dm_install(void)
     shell_svc.dm_get_pen_cycle = dm_get_pen_cycle;
     shell_svc.dm_shown_views = dm_shown_views;
     shell_svc.dm_draw_camera_compass = dm_draw_camera_compass;
+    shell_svc.dm_window = [] { return dm.window; };
+    shell_svc.dm_add_mouse_hook = dm_add_mouse_hook;
+    shell_svc.dm_add_key_hook = dm_add_key_hook;
+    shell_svc.dm_add_view_hook = dm_add_view_hook;
+    shell_svc.dm_remove_view_hook = dm_remove_view_hook;
+    shell_svc.dm_screen_to_space = dm_screen_to_space;
+    shell_svc.dm_screen_to_space_ex = dm_screen_to_space_ex;
+    shell_svc.dm_view_axes = dm_view_axes;
+    shell_svc.dm_view_at = dm_view_at;
+    shell_svc.dm_activate_view_at = dm_activate_view_at;
+    shell_svc.dm_set_status_text = dm_set_status_text;
+    shell_svc.dm_draw_status_line = dm_draw_status_line;
+    shell_svc.dm_set_title = dm_set_title;
+    shell_svc.dm_layout_window = dm_layout_window;
+    shell_svc.dm_set_draw_mode = dm_set_draw_mode;
+    shell_svc.dm_mouse_move_handler = [](int x, int y) { return dm_mouse_move_handler(dm.window, x, y); };
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/vec.h"
+#include "objects/services.h"
 
 struct GEO_OBJEKT;
 struct QVL_OBJEKT;
@@ -26,13 +27,10 @@ struct DmFixedPen {
     int32_t pen;
 };
 
-// Hooks of the view window: a view hook draws into a view after the scene
-// (clipped to it); mouse and key hooks get the window's events in edit mode
-// and return 0 when they consumed the event.
-using DmViewHook = void (*)(int view);
-using DmMouseHook = int (*)(TwinWindow* win, int x, int y);
-using DmKeyHook = int (*)(TwinWindow* win, int character);
-
+// Hooks of the view window (objects/services.h: DmViewHook, DmMouseHook,
+// DmKeyHook): a view hook draws into a view after the scene (clipped to it);
+// mouse and key hooks get the window's events in edit mode and return 0 when
+// they consumed the event.
 // Event codes of the mouse hooks.
 enum { DM_LEFT_DOWN = 1, DM_LEFT_UP = 2, DM_RIGHT_DOWN = 4, DM_RIGHT_UP = 8, DM_MOVE = 16 };
 
@@ -196,7 +194,7 @@ extern ListNode* (*dm_choose_many)(const char* title, ListNode* objects);
 
 // Hooks.
 int dm_add_view_hook(DmViewHook fn);
-void dm_remove_view_hook(DmViewHook fn);
+int dm_remove_view_hook(DmViewHook fn);
 int dm_add_mouse_hook(int code, DmMouseHook fn);  // 0 for a code other than 1, 2, 4, 8, 16
 int dm_add_key_hook(DmKeyHook fn);
 
@@ -226,7 +224,7 @@ int dm_set_draw_mode(TwinWindow* win, int mode);
 int dm_aim_camera_at(int view, int x, int y);
 // One step of the camera orbit for the pointer at (x, y).
 int dm_orbit_to(int x, int y);
-void dm_activate_view_at(int x, int y);
+int dm_activate_view_at(int x, int y);  // the view id, 0 when none
 
 // The choosers "Ansicht", "Farb-Modus" and "Plotmodus" (0, 1, 2): a bit per
 // open one; shown or hidden by those bits; freed.

@@ -434,27 +434,27 @@ TEST_F(Dm, NavigationGuards)
 // Hooks that record what reached them; the consuming answer is settable.
 std::vector<std::string> hook_calls;
 int hook_answer = 1;
-int left_down_hook(TwinWindow*, int, int)
+int left_down_hook(int, int)
 {
     hook_calls.push_back("left down");
     return hook_answer;
 }
-int right_down_hook(TwinWindow*, int, int)
+int right_down_hook(int, int)
 {
     hook_calls.push_back("right down");
     return hook_answer;
 }
-int second_right_down_hook(TwinWindow*, int, int)
+int second_right_down_hook(int, int)
 {
     hook_calls.push_back("second right down");
     return 1;
 }
-int move_hook(TwinWindow*, int, int)
+int move_hook(int, int)
 {
     hook_calls.push_back("move");
     return hook_answer;
 }
-int key_hook(TwinWindow*, int c)
+int key_hook(int c)
 {
     hook_calls.push_back(std::string("key ") + char(c));
     return hook_answer;
@@ -625,6 +625,13 @@ TEST_F(Dm, FreeZBuffersOfTheShownViews)
     EXPECT_EQ(dm_get_pen_cycle(pens, 8), dm.cycle_length);
     EXPECT_EQ(shell_svc.dm_get_pen_cycle, dm_get_pen_cycle);
     EXPECT_EQ(shell_svc.dm_draw_camera_compass, dm_draw_camera_compass);
+    // The edit mode reaches the Display-Manager through the services.
+    EXPECT_EQ(svc_dm_window(), win);
+    EXPECT_EQ(shell_svc.dm_add_mouse_hook, dm_add_mouse_hook);
+    EXPECT_EQ(shell_svc.dm_screen_to_space_ex, dm_screen_to_space_ex);
+    int view = 0;
+    EXPECT_EQ(svc_dm_view_at(-5, -5, &view), -1);
+    EXPECT_EQ(svc_dm_activate_view_at(-5, -5), 0);
 }
 
 class DmCamera : public Dm {

@@ -25,6 +25,7 @@
 #include "shell/view.h"
 #include "tools/edit_mode.h"
 #include "tovak/tdraw.h"
+#include "tovak/tgad.h"
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"
 #include "tovak/twin_window.h"
@@ -1728,9 +1729,81 @@ void dm_close_choosers(void)
 
 TwinWindow* dm_chooser(int index) { return index >= 0 && index < 3 ? choosers[index] : nullptr; }
 
+// ---- The settings bar "Skala" ------------------------------------------------------------------
+
+namespace {
+TwinWindow* skala_bar;
+int skala_field, fix_toggle, snap_toggle;
+
+void skala_entered(intptr_t, float value)
+{
+    // A refused value puts the old one back into the field.
+    if (!dm_skala_value(value))
+        tgad_set_float(skala_field, dm.skala, 0);
+    else if (fix_toggle)
+        tgad_toggle_on(fix_toggle, 0);
+}
+void fix_on(intptr_t)
+{
+    dm.fix = 1;
+    dm.skala = tgad_get_float(skala_field) != 0.0f ? tgad_get_float(skala_field) : dm.skala;
+    dm.step_x = dm.step_y = std::fabs(dm.skala);
+    dm_redraw();
+}
+void fix_off(intptr_t)
+{
+    dm.fix = 0;
+    dm_redraw();
+}
+void snap_on(intptr_t) { dm.snap = 1; }
+void snap_off(intptr_t) { dm.snap = 0; }
+int skala_key(TwinWindow* w, int c)
+{
+    if (c != 27)
+        return 1;
+    twin_close_window(w);
+    return 0;
+}
+
+int create_skala_bar(TwinWindow* win)
+{
+    int cw = 0, ch = 0;
+    tdraw_text_size(win, "Skala", &cw, &ch);
+    int row = ch * 3 / 2, field = cw * 2;
+    int width = cw * 2 + field + 2 * (cw + row) + 40, height = row + 40;
+    skala_bar = twin_create_window(win->screen, win->x + 20, win->y + 40, width, height, "Skala", nullptr, nullptr,
+                                   TWIN_MOVABLE);
+    if (!skala_bar)
+        return 0;
+    int x = cw + 8;
+    skala_field = tgad_float_field(skala_bar, x, 6, field, row, "Skala", TGAD_LABEL_LEFT, 0, skala_entered);
+    x += field + 8;
+    fix_toggle = tgad_toggle(skala_bar, x, 6, row, row, "Fix", TGAD_LABEL_RIGHT, nullptr, 0, fix_on, fix_off);
+    x += row + cw + 8;
+    snap_toggle = tgad_toggle(skala_bar, x, 6, row, row, "Snap", TGAD_LABEL_RIGHT, nullptr, 0, snap_on, snap_off);
+    if (!skala_field || !fix_toggle || !snap_toggle || !twin_add_key_handler(skala_bar, skala_key))
+        return 0;
+    tgad_set_float(skala_field, dm.skala, 0);
+    if (skala_bar->open)
+        twin_close_window(skala_bar);
+    return 1;
+}
+
+void free_skala_bar(void)
+{
+    if (skala_bar)
+        twin_dispose_window(skala_bar);
+    skala_bar = nullptr;
+    skala_field = fix_toggle = snap_toggle = 0;
+}
+}  // namespace
+
+TwinWindow* dm_skala_bar(void) { return skala_bar; }
+int dm_skala_field(void) { return skala_field; }
+
 void dm_toggle_window(int panel, int index)
 {
-    TwinWindow* w = panel == 1 ? dm_chooser(index) : nullptr;
+    TwinWindow* w = panel == 1 ? dm_chooser(index) : panel == 0 && index == 0 ? skala_bar : nullptr;
     if (!w)
         return;
     if (w->open)
@@ -1873,7 +1946,7 @@ int dm_init(TwinWindow* win, QVL_OBJEKT* camera, int pkl)
         for (const Tool& t : tools)
             icw_add_tool(iw, t.name, t.click, nullptr, t.drop);
     }
-    if (win && !create_choosers(win))
+    if (win && (!create_choosers(win) || !create_skala_bar(win)))
         return 0;
     dm_set_title(1);
     return 1;
@@ -1895,6 +1968,7 @@ void dm_close(void)
         iw->on_open = iw->on_close = nullptr;
     }
     dm_close_choosers();
+    free_skala_bar();
     list_free(dm.view_hooks);
     dm.view_hooks = nullptr;
     for (ListNode*& l : dm.mouse_hooks) {

@@ -236,6 +236,10 @@ TwinWindow* dm_chooser(int index);
 // the choosers) entries: the window shown or hidden.
 void dm_toggle_window(int panel, int index);
 
+// The settings bar "Skala" and its value field's gadget id.
+TwinWindow* dm_skala_bar(void);
+int dm_skala_field(void);
+
 // The dual-tool object (none to remove it) and its icon's centre.
 void dm_set_dual(GEO_OBJEKT* o, int x, int y);
 void dm_draw_dual_icon(void);

@@ -25,6 +25,7 @@
 #include "objects/services.h"
 #include "shell/view.h"
 #include "tools/primitives.h"
+#include "tovak/tgad.h"
 #include "window_fixture.h"
 
 namespace {
@@ -632,6 +633,28 @@ TEST_F(Dm, FreeZBuffersOfTheShownViews)
     int view = 0;
     EXPECT_EQ(svc_dm_view_at(-5, -5, &view), -1);
     EXPECT_EQ(svc_dm_activate_view_at(-5, -5), 0);
+}
+
+TEST_F(Dm, SkalaBarFieldAndToggles)
+{
+    TwinWindow* bar = dm_skala_bar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->open);
+    dm_key('S');
+    EXPECT_TRUE(bar->open);
+    EXPECT_FLOAT_EQ(tgad_get_float(dm_skala_field()), 1.0f);
+    // A value turns "Fix" and the ruler on; 0 is refused and put back.
+    tgad_set_float(dm_skala_field(), 2.5f, 1);
+    EXPECT_FLOAT_EQ(dm.skala, 2.5f);
+    EXPECT_EQ(dm.fix, 1);
+    EXPECT_EQ(dm.ruler, 1);
+    plat_test_msgbox_answer(IDOK);
+    tgad_set_float(dm_skala_field(), 0.0f, 1);
+    EXPECT_EQ(plat_test_msgbox_transcript().back().text, "Bitte sinnvollen Wert eingeben");
+    EXPECT_FLOAT_EQ(dm.skala, 2.5f);
+    EXPECT_FLOAT_EQ(tgad_get_float(dm_skala_field()), 2.5f);
+    dm_key('S');
+    EXPECT_FALSE(bar->open);
 }
 
 class DmCamera : public Dm {

@@ -20,6 +20,7 @@
 #include "objects/qvl_objekt.h"
 #include "objects/tool_regs.h"
 #include "shell/app.h"
+#include "shell/graph.h"
 #include "shell/managers.h"
 #include "shell/shell_ops.h"
 #include "shell/view.h"
@@ -88,6 +89,35 @@ void store_slot_view(int slot)
 int free_colours(void) { return app.ui_end > 0 ? 256 - app.ui_end - 4 : 0; }
 
 void run_view_hooks(int view);
+
+// The scale ruler of a parallel view: a grid over its visible world extent
+// with labelled ticks; with "Fix" the "Skala" value is the step, otherwise
+// the graph chooses it and the field shows the x step. The steps are the
+// snap grid.
+void draw_ruler(int view)
+{
+    ShellView* v = view_find_shell(view);
+    int t = view_get_type(view);
+    if (!v || t < 0 || t > 5 || !(v->zoom > 0))
+        return;
+    int x0, y0, x1, y1;
+    view_get_rect(view, &x0, &y0, &x1, &y1);
+    int ax, ay, fx, fy;
+    dm_view_axes(view, &ax, &ay, &fx, &fy);
+    const float r[3] = {v->reference.x, v->reference.y, v->reference.z};
+    float s = v->zoom * v->ratio, h = (v->ratio - 1) * 0.5f * v->zoom;
+    double x_lo = r[ax] - h, x_hi = r[ax] + s - h;
+    double y_lo = r[ay], y_hi = r[ay] + v->zoom;
+    double xs = dm.fix ? std::fabs(dm.skala) : 0.0, ys = xs;
+    int pen = tdraw_text_color(dm.window);
+    graph_draw_grid(dm.window, x_lo, y_lo, x_hi, y_hi, x0, y0, x1, y1, 0, 1, 1, pen, pen, pen, dm.fix, &xs, &ys);
+    if (xs > 0)
+        dm.step_x = static_cast<float>(std::fabs(xs));
+    if (ys > 0)
+        dm.step_y = static_cast<float>(std::fabs(ys));
+    if (!dm.fix && xs > 0 && dm_skala_field())
+        tgad_set_float(dm_skala_field(), static_cast<float>(xs), 0);
+}
 
 // The icon window's content rectangle moved since the last layout.
 bool content_changed(void)
@@ -223,6 +253,8 @@ void dm_redraw_view(int view)
     pkl_show_objects_in_view(dm.pkl, view);
     pkl_plot_in_view(dm.pkl, view, set_object_pen, nullptr, 0);
     tdraw_set_color(dm.window, current_drawing_pen);
+    if (dm.ruler)
+        draw_ruler(view);
     run_view_hooks(view);
     tdraw_set_color(dm.window, current_drawing_pen);
     tdraw_set_clip(dm.window, 0, 0, inner_width(dm.window), inner_height(dm.window));

@@ -657,6 +657,28 @@ TEST_F(Dm, SkalaBarFieldAndToggles)
     EXPECT_FALSE(bar->open);
 }
 
+TEST_F(Dm, ScaleRulerGivesTheSnapGrid)
+{
+    box({0, 0, 0}, 40);
+    dm_key('v');
+    dm_key('Z');
+    int width = 0;
+    const std::vector<BYTE> plain = pixels(win, &width);
+    dm_key('s');  // "Skala(s)": the ruler on
+    EXPECT_EQ(dm.ruler, 1);
+    EXPECT_NE(pixels(win, &width), plain);
+    // The graph chose a step for about 50 units; the field shows it.
+    EXPECT_GT(dm.step_x, 1.0f);
+    EXPECT_FLOAT_EQ(tgad_get_float(dm_skala_field()), dm.step_x);
+    // With "Fix" the Skala value is the step.
+    ASSERT_EQ(dm_skala_value(0.5f), 1);
+    EXPECT_FLOAT_EQ(dm.step_x, 0.5f);
+    EXPECT_FLOAT_EQ(dm.step_y, 0.5f);
+    dm_key('s');  // and off again
+    EXPECT_EQ(dm.ruler, 0);
+    EXPECT_EQ(pixels(win, &width), plain);
+}
+
 class DmCamera : public Dm {
 protected:
     void SetUp() override

@@ -68,6 +68,15 @@ ListNode* choose_new_body(const char* title, ListNode* objects)
     return out;
 }
 
+int rendered_count = -1;
+bool rendered_camera = false;
+int render_spy(ListNode* objects)
+{
+    rendered_count = list_count(objects);
+    rendered_camera = list_find(reinterpret_cast<intptr_t>(dm_get_camera()), objects) != nullptr;
+    return 1;
+}
+
 class AppDm : public App {};
 
 TEST_F(AppDm, SampleSceneInTheViewsAndANewBodyDeletedAgain)
@@ -99,6 +108,16 @@ TEST_F(AppDm, SampleSceneInTheViewsAndANewBodyDeletedAgain)
         // Fitted: every view shows the scene.
         for (int s = 0; s < 4; s++)
             EXPECT_GT(drawn_in(dm.views[s]), 500) << "slot " << s;
+        // "Render" clicked: the list's objects and the camera go to the
+        // renderer once the click's drop is over.
+        shell_ops.rlink_render_scene = render_spy;
+        IconToolButton* render = dm_tool("Render");
+        ASSERT_TRUE(render);
+        click_in_main(render->x + 5, render->y + 5);
+    });
+    step([&] {
+        EXPECT_GT(rendered_count, 5);
+        EXPECT_TRUE(rendered_camera);
     });
     // Erzeugen > Dreieck > Neu (the views centre on the new body), then
     // "Del" on it: the views as they were with it.

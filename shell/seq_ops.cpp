@@ -10,6 +10,7 @@
 #include "objects/tool_regs.h"
 #include "shell/app.h"
 #include "shell/cfg.h"
+#include "shell/seqman.h"
 #include "shell/shell_ops.h"
 
 #include <cstdio>
@@ -46,7 +47,10 @@ int seq_ops_install(void)
     if (!mgr_add_delete_hook(seq_object_deleted))
         return 0;
     anim_install_scene_hooks();
-    shell_ops.seq_free_all = seq_free_all;
+    shell_ops.seq_free_all = seq_close_window;
+    shell_ops.seq_window_create = seq_create_window;
+    shell_ops.seq_window_toggle = seq_toggle_window;
+    shell_ops.seq_show_for_object = [](QVL_OBJEKT* o) { seq_show_for_object(o, 1); };
     shell_ops.seq_exists_for = [](QVL_OBJEKT* o) { return seq_find_for_object(o) ? 1 : 0; };
     shell_ops.seq_free_for = [](QVL_OBJEKT* o) { seq_free(seq_find_for_object(o)); };
     shell_ops.seq_new_for_object = seq_new_for_object;

@@ -218,13 +218,21 @@ void draw_bar(TwinWindow* win, const SequenceRecord* s, int row)
         tdraw_mark_points(win, 0, static_cast<int>(xs.size()), xs.data(), ys.data());
 }
 
-void draw_bars(TwinWindow* win, bool whole)
+// The label icons stand at the left of their rows.
+void place_labels()
+{
+    int row = 0;
+    icw_freeze(seqman.iw);
+    for (ListNode* n = seqman.bars; n; n = n->next, row++)
+        icw_move_icon(seqman.iw, n->data, seqman.L + 5, row_top(row) + (seqman.row_height - seqman.h) / 2);
+    icw_thaw(seqman.iw);
+}
+
+void draw_bars(TwinWindow* win)
 {
     int row = 0;
     for (ListNode* n = seqman.bars; n; n = n->next, row++) {
         int top = row_top(row);
-        if (whole)
-            icw_move_icon(seqman.iw, n->data, seqman.L + 5, top + (seqman.row_height - seqman.h) / 2);
         tdraw_set_clip(win, seqman.bar_left, seqman.T, seqman.R, seqman.bar_bottom);
         if (row == 0 || top + (seqman.row_height - seqman.h) / 2 <= seqman.bar_bottom) {
             tdraw_set_color(win, app.colours.white);
@@ -241,6 +249,8 @@ void redraw_content(bool labels)
     if (!drawable())
         return;
     TwinWindow* win = seqman.window;
+    if (labels)
+        place_labels();
     int colour = tdraw_get_color(win), mode = tdraw_get_mode(win);
     int c0, c1, c2, c3;
     tdraw_get_clip(win, &c0, &c1, &c2, &c3);
@@ -263,7 +273,7 @@ void redraw_content(bool labels)
                               app.colours.black, app.colours.black, app.colours.background);
         }
         draw_cursor(win);
-        draw_bars(win, labels);
+        draw_bars(win);
     }
     tdraw_set_clip(win, c0, c1, c2, c3);
     tdraw_set_color(win, colour);

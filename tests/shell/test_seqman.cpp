@@ -5,7 +5,9 @@
 
 #include "animation/sequence.h"
 #include "app_fixture.h"
+#include "animation/seq_path.h"
 #include "objects/geo_objekt.h"
+#include "objects/pkl.h"
 #include "shell/seqman.h"
 
 namespace shell_test {
@@ -173,6 +175,40 @@ TEST_F(SeqManager, KeysChangeTheShownRangeAndAKeyFollowsTheMouse)
         // Esc takes the window off the screen.
         twin_key_event(win, 27);
         EXPECT_FALSE(win->open);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+TEST_F(SeqManager, PfadShowsTheMotionPathOfABodyInThePlotList)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        SequenceRecord* s = animated_body("Ball", 0.0f);
+        ASSERT_TRUE(s);
+        // Not in the plot-body list: refused.
+        tool("Pfad")->object(w(s));
+        EXPECT_EQ(boxes_with("nur fuer Objekte, die in der PKL sind"), 1);
+        ASSERT_EQ(pkl_add_object(pkl_main_id, GEO(s->object)), 1);
+        seq_state.current_time = 1.0f;
+        tool("Snap")->object(w(s));
+        tool("Pfad")->object(w(s));
+        ASSERT_TRUE(s->path);
+        EXPECT_TRUE(obj_is_a(s->path, CLS_SEQUENZ_PFAD));
+        char name[OBJ_NAME_LEN] = "";
+        obj_get_name(s->path, name);
+        EXPECT_STREQ(name, "Ball_pfad");
+        EXPECT_TRUE(pkl_contains(pkl_main_id, GEO(s->path)));
+        EXPECT_EQ(GEO(s->path)->points.count, 1);
+        // A key set from a point with the redraw flag reaches the path.
+        const float p[3] = {4.0f, 0.0f, 0.0f};
+        char msg[100] = "";
+        ASSERT_EQ(seq_eval_object_sequence(s->object, 3.0f, p, 1, msg), 1) << msg;
+        EXPECT_EQ(GEO(s->path)->points.count, 2);
+        EXPECT_GT(reinterpret_cast<SEQPF*>(GEO(s->path))->samples.count, 2);
+        // Dropped again: the path goes.
+        tool("Pfad")->object(w(s));
+        EXPECT_FALSE(s->path);
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);

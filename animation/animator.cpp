@@ -542,7 +542,10 @@ int store(AnimJob* job, int rendered, int frame, char* error)
         }
     }
     if (options(job) & AJOB_CMAP) {
-        if ((options(job) & AJOB_PACK) && !palette_known) {
+        // The animation keeps the palette of its first frame: once the
+        // packer's work file is there, its colour table maps every frame.
+        palette_known = 0;
+        if (options(job) & AJOB_PACK) {
             uint8_t colours[256 * 3];
             int count = 0, st = 0;
             if (anim_packer_read_info(job->anim_name, colours, &count, &st)) {
@@ -612,9 +615,6 @@ int animator_make_cmap_frame(AnimJob* job, char* error)
         set_error(error, "%s", message);
         return 0;
     }
-    // The first frame's palette serves the whole animation.
-    if (options(job) & AJOB_PACK)
-        palette_known = 1;
     return animator_write_job(job, job->current_frame, 0, error);
 }
 

@@ -22,6 +22,8 @@
 #include "pictures/anim_packer.h"
 #include "pictures/cmap_pictures.h"
 #include "pictures/picture.h"
+#include "platform/path_map.h"
+#include "tovak/twin_loop.h"
 
 namespace {
 
@@ -241,6 +243,65 @@ TEST_F(AnimatorTest, PackingStartsANewAnimationWithoutWorkFileAndAppendsAfter)
     snprintf(job->anim_name, sizeof job->anim_name, "%sweg.flc", dir.c_str());
     EXPECT_EQ(animator_finish(job, 0, error), 0);
     EXPECT_EQ(std::string(error), "Keine Animationsdatei " + dir + "weg.flc gefunden");
+}
+
+// A stand-in renderer: answers OK to every script and keeps them all; it
+// ends on KALTO_FERTIG.
+const char* const kFakeRenderer = R"(#!/bin/sh
+d="$1"
+i=0
+while [ $i -lt 300 ]; do
+  if [ -f "${d}bscript.sem" ]; then
+    cat "${d}bscript.txt" >> "${d}scripts.txt"
+    rm -f "${d}bscript.sem"
+    echo OK > "${d}bergeb.txt"
+    echo xxxx > "${d}bergeb.sem"
+    grep -q KALTO_FERTIG "${d}bscript.txt" && exit 0
+  fi
+  sleep 0.05
+  i=$((i+1))
+done
+)";
+
+int hidden = 0, shown = 0;
+
+TEST_F(AnimatorTest, AFailedFirstFrameEndsTheRendererOnceAndBringsTheWindowsBack)
+{
+    std::string bin = dir + "bin/";
+    ASSERT_EQ(system(("mkdir -p " + bin).c_str()), 0);
+    FILE* f = fopen((bin + "kalto3").c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs(kFakeRenderer, f);
+    fclose(f);
+    ASSERT_EQ(system(("chmod +x " + bin + "kalto3").c_str()), 0);
+    plat_set_program_dir(bin.c_str());
+    rlink_home[0] = '\0';
+    rlink_temp_usable = 1;
+    hidden = shown = 0;
+    animator_ui = AnimatorUi{};
+    animator_ui.hide_windows = [] { hidden++; };
+    animator_ui.show_windows = [] { shown++; };
+    // The intermediate scene cannot be written: a folder stands in its way.
+    ASSERT_EQ(system(("mkdir -p " + dir + "tmp.q3").c_str()), 0);
+    snprintf(job->job_name, sizeof job->job_name, "%sfilm.job", dir.c_str());
+    job->settings[5] = AJOB_RENDER;
+    job->frame_count = 3;
+    job->settings[3] = 2;
+    char error[ANIMATOR_ERR_LEN] = "";
+    EXPECT_EQ(animator_start(job, error, nullptr), 0);
+    ttimer_stop();
+    EXPECT_EQ(std::string(error), "Konnte Szene " + dir + "tmp.q3 nicht schreiben !");
+    EXPECT_EQ(anim_running, 0);
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(shown, 1);
+    std::string scripts;
+    FILE* in = fopen((dir + "scripts.txt").c_str(), "r");
+    for (int c; in && (c = fgetc(in)) != EOF;)
+        scripts += static_cast<char>(c);
+    if (in)
+        fclose(in);
+    EXPECT_EQ(scripts, "KALTO_HUHU\nKALTO_FERTIG\n");
+    animator_ui = AnimatorUi{};
 }
 
 }  // namespace

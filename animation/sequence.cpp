@@ -19,6 +19,7 @@ SequenceManagerState seq_state = {5.0f, 0.0f, 10.0f, 2.0f, 8.0f};
 void (*seq_redraw_hook)(void) = nullptr;
 void (*seq_camera_hook)(QVL_OBJEKT* camera) = nullptr;
 void (*seq_freed_hook)(SequenceRecord* s) = nullptr;
+void (*seq_bound_hook)(SequenceRecord* s) = nullptr;
 
 void seq_get_time_range(float* start, float* end)
 {
@@ -79,6 +80,8 @@ int seq_bind_object(SequenceRecord* s, QVL_OBJEKT* o, QVL_OBJEKT* target, uint32
         seq_free(s);
         return 0;
     }
+    if (seq_bound_hook)
+        seq_bound_hook(s);
     return 1;
 }
 

@@ -92,5 +92,8 @@ void seq_get_time_range(float* start, float* end);
 // (nothing happens) until the window exists.
 extern void (*seq_redraw_hook)(void);
 extern void (*seq_camera_hook)(QVL_OBJEKT* camera);
+// Told of every sequence bound after reading (it gets its bar, without a
+// redraw).
+extern void (*seq_bound_hook)(SequenceRecord* s);
 // Told of every sequence being freed (its bar leaves the manager).
 extern void (*seq_freed_hook)(SequenceRecord* s);

@@ -1158,6 +1158,7 @@ int seq_create_window(void)
     seq_redraw_hook = seqman_redraw;
     seq_camera_hook = camera_moved;
     seq_freed_hook = sequence_freed;
+    seq_bound_hook = [](SequenceRecord* s) { seq_show_for_object(s->object, 0); };
     for (ListNode* n = seq_list(); n; n = n->next)
         seq_show_for_object(SEQ(n->data)->object, 0);
     return 1;
@@ -1180,6 +1181,7 @@ void seq_close_window(void)
     seq_redraw_hook = nullptr;
     seq_camera_hook = nullptr;
     seq_freed_hook = nullptr;
+    seq_bound_hook = nullptr;
     seq_free_all();
     list_free(seqman.bars);
     seqman.bars = nullptr;

@@ -121,6 +121,20 @@ TEST_F(SeqManager, BarsDroppedOnBarsReorderOrCopyKeys)
         EXPECT_NEAR(track(b, 0)->times[0], 6.0f, 0.05f);
         EXPECT_NEAR(track(b, 0)->times[1] - track(b, 0)->times[0], 1.0f, 1e-4f);
         EXPECT_FLOAT_EQ(track(b, 0)->values[0], 1.0f);
+
+        // A sequence bound as the scene reader binds it gets its bar.
+        QVL_OBJEKT* o = obj_create(CLS_DREI_OBJEKT);
+        obj_set_name(o, "Gelesen");
+        SequenceRecord* r = seq_new_record("Gelesen", obj_prop_count(o));
+        for (int i = 0; i < r->track_count; i++)
+            seq_add_track(r, trk_new(obj_prop_name(o, i)));
+        ASSERT_EQ(seq_bind_object(r, o, nullptr, 0), 1);
+        EXPECT_EQ(seqman.bar_count, 4);
+        EXPECT_EQ(list_nth_data(seqman.bars, 3), w(r));
+        // A freed sequence leaves its bar.
+        tool("Del")->object(w(b));
+        EXPECT_EQ(seqman.bar_count, 3);
+        EXPECT_FALSE(list_find(w(b), seqman.bars));
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);

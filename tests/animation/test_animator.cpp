@@ -304,4 +304,54 @@ TEST_F(AnimatorTest, AFailedFirstFrameEndsTheRendererOnceAndBringsTheWindowsBack
     animator_ui = AnimatorUi{};
 }
 
+// A frame that fails after the renderer answered: the renderer is told to
+// end once, and the completion shows the frame's error.
+int done_status = -1;
+std::string done_message;
+
+TEST_F(AnimatorTest, AFailedFrameEndsTheRendererOnceWithTheFramesError)
+{
+    std::string bin = dir + "bin/";
+    ASSERT_EQ(system(("mkdir -p " + bin).c_str()), 0);
+    FILE* f = fopen((bin + "kalto3").c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs(kFakeRenderer, f);
+    fclose(f);
+    ASSERT_EQ(system(("chmod +x " + bin + "kalto3").c_str()), 0);
+    plat_set_program_dir(bin.c_str());
+    rlink_home[0] = '\0';
+    rlink_temp_usable = 1;
+    animator_ui = AnimatorUi{};
+    snprintf(job->job_name, sizeof job->job_name, "%sfilm.job", dir.c_str());
+    job->settings[5] = AJOB_RENDER | AJOB_CMAP;  // the stand-in writes no picture to convert
+    job->frame_count = 3;
+    job->settings[3] = 2;
+    done_status = -1;
+    char error[ANIMATOR_ERR_LEN] = "";
+    ASSERT_EQ(animator_start(job, error,
+                             [](int st, const char* m) {
+                                 done_status = st;
+                                 done_message = m;
+                             }),
+              1)
+        << error;
+    EXPECT_EQ(anim_running, 1);
+    for (int i = 0; i < 100 && animator_frame_tick(); i++)
+        usleep(100000);
+    ttimer_stop();
+    EXPECT_EQ(anim_running, 0);
+    EXPECT_EQ(done_status, 0);
+    EXPECT_FALSE(done_message.empty());
+    std::string scripts;
+    FILE* in = fopen((dir + "scripts.txt").c_str(), "r");
+    for (int c; in && (c = fgetc(in)) != EOF;)
+        scripts += static_cast<char>(c);
+    if (in)
+        fclose(in);
+    size_t first = scripts.find("KALTO_FERTIG");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(scripts.find("KALTO_FERTIG", first + 1), std::string::npos);
+    EXPECT_NE(scripts.find("KALTO_BILD_NR 0"), std::string::npos);
+}
+
 }  // namespace

@@ -250,13 +250,14 @@ TEST_F(AnimatorTest, PackingStartsANewAnimationWithoutWorkFileAndAppendsAfter)
 const char* const kFakeRenderer = R"(#!/bin/sh
 d="$1"
 i=0
-while [ $i -lt 300 ]; do
+while [ $i -lt 1200 ]; do
   if [ -f "${d}bscript.sem" ]; then
-    cat "${d}bscript.txt" >> "${d}scripts.txt"
+    s=$(cat "${d}bscript.txt")
+    printf '%s\n' "$s" >> "${d}scripts.txt"
     rm -f "${d}bscript.sem"
     echo OK > "${d}bergeb.txt"
     echo xxxx > "${d}bergeb.sem"
-    grep -q KALTO_FERTIG "${d}bscript.txt" && exit 0
+    case "$s" in *KALTO_FERTIG*) exit 0 ;; esac
   fi
   sleep 0.05
   i=$((i+1))

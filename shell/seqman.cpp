@@ -939,6 +939,37 @@ void sequence_freed(SequenceRecord* s)
     }
 }
 
+// A motion path goes after the current event: the plot-body list may be
+// walking its objects while it is told that one leaves.
+void delete_path_later(intptr_t p)
+{
+    auto* o = reinterpret_cast<QVL_OBJEKT*>(p);
+    if (!list_find(p, ObjectWorld) || !obj_is_a(o, CLS_SEQUENZ_PFAD))
+        return;
+    for (ListNode* n = seq_list(); n; n = n->next)
+        if (SEQ(n->data)->path == o)
+            SEQ(n->data)->path = nullptr;
+    obj_delete(o);
+    svc_dm_redraw();
+}
+
+// An object leaves the plot-body list: its sequence's motion path goes; a
+// motion path that leaves is forgotten by its sequence and goes too.
+void object_leaves_pkl(GEO_OBJEKT* g)
+{
+    if (!seqman.iw || !g || !pkl_main_id || !pkl_contains(pkl_main_id, g))
+        return;
+    QVL_OBJEKT* o = OBJ(g);
+    for (ListNode* n = seq_list(); n; n = n->next) {
+        SequenceRecord* s = SEQ(n->data);
+        QVL_OBJEKT* path = s->path;
+        if (!path || (path != o && s->object != o))
+            continue;
+        s->path = nullptr;
+        svc_gui_defer_call(delete_path_later, reinterpret_cast<intptr_t>(path));
+    }
+}
+
 }  // namespace
 
 // ---- Interfaces ----------------------------------------------------------------------------
@@ -1159,6 +1190,9 @@ int seq_create_window(void)
     seq_camera_hook = camera_moved;
     seq_freed_hook = sequence_freed;
     seq_bound_hook = [](SequenceRecord* s) { seq_show_for_object(s->object, 0); };
+    // The plot-body lists drop their listeners when they are freed at the
+    // end of a pass; each pass adds this one again.
+    pkl_add_remove_listener(object_leaves_pkl);
     for (ListNode* n = seq_list(); n; n = n->next)
         seq_show_for_object(SEQ(n->data)->object, 0);
     return 1;

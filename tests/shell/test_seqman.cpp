@@ -221,8 +221,20 @@ TEST_F(SeqManager, PfadShowsTheMotionPathOfABodyInThePlotList)
         EXPECT_EQ(GEO(s->path)->points.count, 2);
         EXPECT_GT(reinterpret_cast<SEQPF*>(GEO(s->path))->samples.count, 2);
         // Dropped again: the path goes.
+        QVL_OBJEKT* path = s->path;
         tool("Pfad")->object(w(s));
         EXPECT_FALSE(s->path);
+        EXPECT_FALSE(list_find(reinterpret_cast<intptr_t>(path), ObjectWorld));
+        // Made again, it goes after the event once its body leaves the list.
+        tool("Pfad")->object(w(s));
+        path = s->path;
+        ASSERT_TRUE(path);
+        pkl_remove_object(pkl_main_id, GEO(s->object));
+        EXPECT_FALSE(s->path);
+    });
+    step([] {
+        for (ListNode* n = ObjectWorld; n; n = n->next)
+            EXPECT_FALSE(obj_is_a(reinterpret_cast<QVL_OBJEKT*>(n->data), CLS_SEQUENZ_PFAD));
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);

@@ -1,6 +1,6 @@
 // The animation-job record with its render parameters, and the job file:
-// "JOB2" and the record's fields one by one, big-endian, the five file
-// names as strings of a 16-bit length and the bytes.
+// "JOB2" and the record's fields one by one in their order, big-endian, the
+// seven names as strings of a 16-bit length and the bytes.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -41,8 +41,12 @@ struct AnimJob {
     float display_ratio;
 };
 
-// A job with the defaults of a new one (resolution 160 x 128); the names
-// start from the current scene file name. None without memory.
+// Gives the first configured render resolution (the shell adds 160 x 128 to
+// an empty list first); without it a new job gets 160 x 128.
+extern int (*ajob_first_resolution)(int* width, int* height);
+
+// A job with the defaults of a new one (the first configured resolution);
+// the names start from the current scene file name. None without memory.
 AnimJob* ajob_create(void);
 void ajob_free(AnimJob* job);
 
@@ -50,3 +54,8 @@ void ajob_free(AnimJob* job);
 // 3 read/write error or short file, 4 not a job file, 10 no memory.
 AnimJob* scn_read_job(FILE* f, uint32_t* code);
 int scn_write_job(FILE* f, const AnimJob* job, uint32_t* code);
+
+// The checks before a start or a save: 1, or 0 with the reason in error
+// (at least 256 bytes). The strict form also wants a scene file and a width
+// divisible by 8 when option 64 is set.
+int ajob_check(const AnimJob* job, char* error, int strict);

@@ -6,6 +6,8 @@
 #include "base/bfile.h"
 #include "objects/scene_file.h"
 
+int (*ajob_first_resolution)(int* width, int* height) = nullptr;
+
 namespace {
 
 void copy_text(char* dst, const char* src)
@@ -35,6 +37,12 @@ struct JobIo {
     {
         if (ok && !file_read_be32(f, &v))
             ok = 0;
+    }
+    void u32(uint32_t& v)
+    {
+        int32_t w = 0;
+        u32(w);
+        v = static_cast<uint32_t>(w);
     }
     void flt(float& v)
     {
@@ -69,21 +77,25 @@ struct JobOut {
 };
 
 // The field order of the file, shared by reader and writer: the record's
-// order, with the render parameters' fields where the file has them.
+// fields one by one in their order, the render parameters' with them.
 template <typename Io, typename Job>
 void job_fields(Io& io, Job& j)
 {
-    io.str(j.scene_name);
     io.str(j.job_name);
+    io.str(j.scene_name);
+    io.str(j.render.name);
+    io.str(j.render.save_name);
+    io.u32(j.render.shadows);
+    io.u32(j.render.ray_depth);
+    io.u32(j.render.height);
+    io.u32(j.render.width);
+    io.u32(j.render.antialias);
+    io.u32(j.render.picture_type);
+    io.u32(j.render.flags);
     io.flt(j.start_time);
     io.flt(j.end_time);
     io.u32(j.frame_count);
     io.u32(j.current_frame);
-    io.u32(j.render.shadows);
-    io.u32(j.render.antialias);
-    io.u32(j.render.height);
-    io.u32(j.render.width);
-    io.u32(j.render.ray_depth);
     io.u32(j.colour_count);
     io.u32(j.dither);
     io.u32(j.anim_type);
@@ -91,7 +103,6 @@ void job_fields(Io& io, Job& j)
     io.u32(j.cmap_type);
     io.u32(j.keep_cmap);
     io.str(j.cmap_pattern);
-    io.u32(j.render.picture_type);
     io.u32(j.keep_rgb);
     io.str(j.rgb_pattern);
     for (auto& w : j.state)
@@ -110,8 +121,11 @@ AnimJob* ajob_create(void)
         return nullptr;
     copy_text(j->scene_name, scn_current_name);
     job_name_of(j->job_name, scn_current_name);
-    j->render.width = 160;
-    j->render.height = 128;
+    int w = 160, h = 128;
+    if (ajob_first_resolution)
+        ajob_first_resolution(&w, &h);
+    j->render.width = w;
+    j->render.height = h;
     j->start_time = 0.0f;
     j->end_time = 1.0f;
     j->frame_count = 25;

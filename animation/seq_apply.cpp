@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "animation/seq_path.h"
 #include "animation/sequence.h"
+#include "objects/services.h"
 #include "base/frame.h"
 #include "base/list.h"
 #include "objects/classes.h"
@@ -101,6 +103,7 @@ void seq_apply_all(SequenceManagerState* m)
         list_remove(list, a);
         list_append(list, a);
     }
+    std::vector<QVL_OBJEKT*> cameras;
     for (ListNode* n = *list; n; n = n->next) {
         auto* s = reinterpret_cast<SequenceRecord*>(n->data);
         if (!s->object || s->track_count <= 0)
@@ -115,7 +118,13 @@ void seq_apply_all(SequenceManagerState* m)
             aim_at_target(s, v.data());
         int props = obj_prop_count(s->object);
         obj_prop_read(s->object, props < s->track_count ? props : s->track_count, 0, v.data());
+        if (obj_is_a(s->object, CLS_KAMERA))
+            cameras.push_back(s->object);
     }
+    // Camera views follow the cameras the sequences moved.
+    if (seq_camera_hook)
+        for (QVL_OBJEKT* c : cameras)
+            seq_camera_hook(c);
 }
 
 void seq_copy_keys(SequenceManagerState* m, SequenceRecord* source, SequenceRecord* target, float time)
@@ -189,6 +198,12 @@ int seq_eval_object_sequence(QVL_OBJEKT* o, float time, const float* point, int 
             strcpy(error_text, "Nicht geklappt");
         return 0;
     }
-    (void)redraw;
+    if (redraw) {
+        if (s->path)
+            seqpf_times_changed(GEO(s->path));
+        svc_dm_redraw();
+        if (seq_redraw_hook)
+            seq_redraw_hook();
+    }
     return 1;
 }

@@ -305,6 +305,101 @@ int seqpf_set_rate(GEO_OBJEKT* g, float rate)
     return 1;
 }
 
+namespace {
+
+// The samples carried into world space and projected into the view.
+void project_samples(SEQPF* p, int view)
+{
+    ViewProjection* vp = pts_find_view_proj(&p->samples, view);
+    if (!vp)
+        return;
+    pts_transform_by_matrix(&p->samples, p->world);
+    int n = p->samples.count < vp->count ? p->samples.count : vp->count;
+    for (int i = 0; i < n; i++) {
+        Vec3 w{p->samples.tx[i], p->samples.ty[i], p->samples.tz[i]};
+        int x = 0, y = 0;
+        if (svc_view_project_object(&w, view, &x, &y))
+            vp->sx[i] = x, vp->sy[i] = y;
+        else
+            vp->sx[i] = vp->sy[i] = PTS_NOT_PROJECTED;
+    }
+}
+
+int seqpf_update_projection(GEO_OBJEKT* g, int view)
+{
+    obj_call_parent(CLS_GEO_OBJEKT);
+    int r = geo_update_view_projection(g, view);
+    if (!g->edit)
+        project_samples(P(g), view);
+    return r;
+}
+
+// The sampled curve, and a cross with its number at every key point.
+int seqpf_draw(GEO_OBJEKT* g, int view)
+{
+    obj_call_parent(CLS_GEO_OBJEKT);
+    int r = geo_draw(g, view);
+    if (g->edit)
+        return r;
+    SEQPF* p = P(g);
+    ViewRecord* vr = svc_view_find(view);
+    ViewProjection* vp = pts_find_view_proj(&p->samples, view);
+    TwinWindow* win = vr ? vr->window : nullptr;
+    if (!win)
+        return r;
+    if (vp) {
+        project_samples(p, view);
+        int n = p->samples.count < vp->count ? p->samples.count : vp->count;
+        for (int i = 0; i + 1 < n; i++)
+            if (vp->sx[i] != PTS_NOT_PROJECTED && vp->sx[i + 1] != PTS_NOT_PROJECTED)
+                svc_tdraw_line(win, vp->sx[i], vp->sy[i], vp->sx[i + 1], vp->sy[i + 1]);
+    }
+    for (int i = 0; i < g->points.count; i++) {
+        int x = 0, y = 0;
+        if (!geo_get_screen_point(g, i, view, &x, &y))
+            continue;
+        svc_tdraw_line(win, x - 2, y, x + 2, y);
+        svc_tdraw_line(win, x, y - 2, x, y + 2);
+        char number[16];
+        snprintf(number, sizeof number, "%d", i);
+        svc_tdraw_text(win, number, x + 10, y);
+    }
+    return r;
+}
+
+int seqpf_add_view(GEO_OBJEKT* g, int view)
+{
+    obj_call_parent(CLS_GEO_OBJEKT);
+    if (!geo_add_view(g, view))
+        return 0;
+    if (!pts_find_view_proj(&P(g)->samples, view) && !pts_add_view_proj(&P(g)->samples, view)) {
+        obj_call_parent(CLS_GEO_OBJEKT);
+        geo_remove_view(g, view);
+        return 0;
+    }
+    return 1;
+}
+
+int seqpf_remove_view(GEO_OBJEKT* g, int view)
+{
+    obj_call_parent(CLS_GEO_OBJEKT);
+    int r = geo_remove_view(g, view);
+    pts_remove_view_proj(&P(g)->samples, view);
+    return r;
+}
+
+int seqpf_sync_points(GEO_OBJEKT* g)
+{
+    if (g->edit)
+        return 1;
+    obj_call_parent(CLS_GEO_OBJEKT);
+    int r = geo_sync_points(g);
+    pts_transform_by_matrix(&P(g)->samples, P(g)->world);
+    return r;
+}
+
+}  // namespace
+
 int seqpf_class_setup(void)
 {
     geo_cls_inherit(seqpf_class_desc);
@@ -325,6 +420,13 @@ int seqpf_class_setup(void)
     OBJ_SET_SLOT(seqpf_class_desc, geo_transform_points_ex, seqpf_transform_ex);
     OBJ_SET_SLOT(seqpf_class_desc, geo_delete_point, seqpf_delete_point);
     OBJ_SET_SLOT(seqpf_class_desc, geo_delete_selected_points, seqpf_delete_selected);
+    OBJ_SET_SLOT(seqpf_class_desc, obj_build_requester, seqpf_build_requester);
+    OBJ_SET_SLOT(seqpf_class_desc, geo_draw, seqpf_draw);
+    OBJ_SET_SLOT(seqpf_class_desc, geo_draw_solid, seqpf_draw);
+    OBJ_SET_SLOT(seqpf_class_desc, geo_update_view_projection, seqpf_update_projection);
+    OBJ_SET_SLOT(seqpf_class_desc, geo_add_view, seqpf_add_view);
+    OBJ_SET_SLOT(seqpf_class_desc, geo_remove_view, seqpf_remove_view);
+    OBJ_SET_SLOT(seqpf_class_desc, geo_sync_points, seqpf_sync_points);
     seqpf_class_desc[SEQPF_BIND].fn = reinterpret_cast<ObjSlot>(seqpf_bind_sequence);
     seqpf_class_desc[SEQPF_ADD_AT].fn = reinterpret_cast<ObjSlot>(seqpf_add_point_at);
     seqpf_class_desc[SEQPF_SET].fn = reinterpret_cast<ObjSlot>(seqpf_set_point);

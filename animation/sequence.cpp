@@ -15,6 +15,20 @@ namespace {
 ListNode* sequences = nullptr;
 }  // namespace
 
+SequenceManagerState seq_state = {5.0f, 0.0f, 10.0f, 2.0f, 8.0f};
+void (*seq_redraw_hook)(void) = nullptr;
+void (*seq_camera_hook)(QVL_OBJEKT* camera) = nullptr;
+void (*seq_freed_hook)(SequenceRecord* s) = nullptr;
+void (*seq_bound_hook)(SequenceRecord* s) = nullptr;
+
+void seq_get_time_range(float* start, float* end)
+{
+    if (start)
+        *start = seq_state.interval_start;
+    if (end)
+        *end = seq_state.interval_end;
+}
+
 ListNode* seq_list(void) { return sequences; }
 ListNode** seq_list_ref(void) { return &sequences; }
 
@@ -66,6 +80,8 @@ int seq_bind_object(SequenceRecord* s, QVL_OBJEKT* o, QVL_OBJEKT* target, uint32
         seq_free(s);
         return 0;
     }
+    if (seq_bound_hook)
+        seq_bound_hook(s);
     return 1;
 }
 
@@ -73,6 +89,8 @@ void seq_free(SequenceRecord* s)
 {
     if (!s)
         return;
+    if (seq_freed_hook)
+        seq_freed_hook(s);
     list_free(s->key_marks);
     trkset_free(s->tracks);
     list_remove(&sequences, reinterpret_cast<intptr_t>(s));

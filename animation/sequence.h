@@ -81,3 +81,19 @@ void seq_copy_keys(SequenceManagerState* m, SequenceRecord* source, SequenceReco
 // and whose other values are the object's current ones; 1, or 0 with the
 // message in error_text.
 int seq_eval_object_sequence(QVL_OBJEKT* o, float time, const float* point, int redraw, char* error_text);
+
+// The sequence manager's times: the window works on this record, the
+// animator sets its current time for every frame.
+extern SequenceManagerState seq_state;
+// The interval of the time line (previews, wire animations, animation jobs).
+void seq_get_time_range(float* start, float* end);
+// Filled by the sequence manager window: its bars and time line redraw, and
+// every camera view follows a camera that a sequence has moved. Neutral
+// (nothing happens) until the window exists.
+extern void (*seq_redraw_hook)(void);
+extern void (*seq_camera_hook)(QVL_OBJEKT* camera);
+// Told of every sequence bound after reading (it gets its bar, without a
+// redraw).
+extern void (*seq_bound_hook)(SequenceRecord* s);
+// Told of every sequence being freed (its bar leaves the manager).
+extern void (*seq_freed_hook)(SequenceRecord* s);

@@ -10,6 +10,8 @@
 
 #include "animation/anim_job.h"
 #include "animation/animator.h"
+#include "animation/sequence.h"
+#include "base/list.h"
 #include "base/bfile.h"
 #include "objects/scene_file.h"
 
@@ -74,6 +76,8 @@ TEST_F(JobFile, WritesTheFieldsInFileOrderAndReadsThemBack)
     job->render.antialias = 2;
     job->render.ray_depth = 5;
     job->render.picture_type = 9;
+    strcpy(job->render.save_name, "bild.rgb");
+    job->render.flags = 8;
     job->keep_rgb = 1;
     job->keep_cmap = 1;
     job->current_frame = 3;
@@ -89,11 +93,12 @@ TEST_F(JobFile, WritesTheFieldsInFileOrderAndReadsThemBack)
 
     Be want;
     want.v = {'J', 'O', 'B', '2'};
-    want.str("szenen/haus.q3").str("szenen/haus.job").f32(0).f32(1).u32(25).u32(3);
-    want.u32(1).u32(2).u32(128).u32(160).u32(5);  // shadows, antialias, height, width, depth
-    // The two frame patterns in record order: colour-mapped, then true-colour.
-    want.u32(256).u32(1).u32(1).str("a.anim").u32(4).u32(1).str("cm%03d").u32(9).u32(1);
-    want.str("rgb%03d");
+    want.str("szenen/haus.job").str("szenen/haus.q3");
+    // The render parameters: name, save name, shadows, depth, height, width,
+    // antialias, picture type, flags.
+    want.str("").str("bild.rgb").u32(1).u32(5).u32(128).u32(160).u32(2).u32(9).u32(8);
+    want.f32(0).f32(1).u32(25).u32(3).u32(256).u32(1).u32(1).str("a.anim");
+    want.u32(4).u32(1).str("cm%03d").u32(1).str("rgb%03d");
     for (int i = 0; i < 5; i++)
         want.u32(100 + i);
     for (uint32_t w : {0u, 0u, 0u, 24u, 1u, 7u, 0u, 0u, 0u, 0u})
@@ -106,9 +111,7 @@ TEST_F(JobFile, WritesTheFieldsInFileOrderAndReadsThemBack)
     file_close(f);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(code, 0u);
-    AnimJob expect = *job;
-    memset(expect.render.name, 0, sizeof expect.render.name);  // not in the file
-    EXPECT_EQ(memcmp(back, &expect, sizeof(AnimJob)), 0);
+    EXPECT_EQ(memcmp(back, job, sizeof(AnimJob)), 0);
     ajob_free(back);
     ajob_free(job);
 }
@@ -132,7 +135,7 @@ TEST_F(JobFile, ForeignAndTruncatedFilesFail)
         {"empty", 0, SCN_ERR_IO},
         {"tag only", 4, SCN_ERR_IO},
         {"in the names", 7, SCN_ERR_IO},
-        {"in the render fields", 30, SCN_ERR_IO},
+        {"in the render fields", 40, SCN_ERR_IO},
         {"last float missing", whole.size() - 1, SCN_ERR_IO},
     };
     for (const Case& c : cases) {
@@ -153,6 +156,77 @@ TEST_F(JobFile, ForeignAndTruncatedFilesFail)
     EXPECT_EQ(scn_read_job(f, &code), nullptr);
     EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_NOT_JOB));
     file_close(f);
+}
+
+// A job that passes: rendered, mapped and packed frames of a scene with one
+// sequence; each case spoils one thing and the first failing check speaks.
+TEST_F(JobFile, ChecksNameTheFirstProblem)
+{
+    list_pool_init();
+    SequenceRecord* seq = seq_new_record("kugel", 1);
+    ASSERT_NE(seq, nullptr);
+    ASSERT_TRUE(list_append(seq_list_ref(), reinterpret_cast<intptr_t>(seq)));
+    strcpy(scn_current_name, "szene.q3");
+    AnimJob* base = ajob_create();
+    strcpy(base->anim_name, "a.flc");
+    strcpy(base->cmap_pattern, "cm?");
+    base->render.width = 160;
+    base->anim_type = 6;
+    char err[256];
+    ASSERT_EQ(ajob_check(base, err, 1), 1) << err;
+
+    struct Case {
+        const char* want;
+        void (*spoil)(AnimJob&);
+    };
+    const Case cases[] = {
+        {"Job-Datei angeben ", [](AnimJob& j) { j.job_name[0] = 0; }},
+        {"Szenen-Datei angeben ", [](AnimJob& j) { j.scene_name[0] = 0; }},
+        {"Zeilen/Spalten eingeben", [](AnimJob& j) { j.render.height = 0; }},
+        {"RGB-Save einstellen", [](AnimJob& j) { j.settings[5] = 1 | 4; }},
+        {"RGB-Datei angeben ", [](AnimJob& j) { j.keep_rgb = 1; }},
+        {"CMAP-Datei angeben ", [](AnimJob& j) { j.keep_cmap = 1, j.cmap_pattern[0] = 0; }},
+        {"Bildspalten muessen bei diesem Anim-typ durch 32 teilbar sein",
+         [](AnimJob& j) { j.anim_type = 1, j.render.width = 80; }},
+        {"Bildspalten muessen bei diesem Anim-typ durch 16 teilbar sein", [](AnimJob& j) { j.render.width = 100; }},
+        {"Anim-Datei angeben ", [](AnimJob& j) { j.anim_name[0] = 0; }},
+        {"RGB-Datei nicht-da-7 nicht da",
+         [](AnimJob& j) { j.settings[5] = 2 | 4, j.settings[2] = 7, strcpy(j.rgb_pattern, "nicht-da-*"); }},
+        {"szene.q3 ist keine Qvl3-Datei !", [](AnimJob& j) { j.settings[5] |= 64; }},
+    };
+    for (const Case& c : cases) {
+        AnimJob j = *base;
+        c.spoil(j);
+        EXPECT_EQ(ajob_check(&j, err, 1), 0) << c.want;
+        EXPECT_STREQ(err, c.want);
+    }
+    // The scene-file test belongs to the strict form only.
+    AnimJob lax = *base;
+    lax.settings[5] |= 64;
+    EXPECT_EQ(ajob_check(&lax, err, 0), 1) << err;
+
+    seq_free_all();
+    AnimJob none = *base;
+    EXPECT_EQ(ajob_check(&none, err, 0), 0);
+    EXPECT_STREQ(err, "Noch keine Sequenzen definiert ");
+    ajob_free(base);
+}
+
+// A new job takes the first configured resolution.
+TEST_F(JobFile, NewJobTakesTheFirstConfiguredResolution)
+{
+    ajob_first_resolution = [](int* w, int* h) {
+        *w = 320, *h = 240;
+        return 1;
+    };
+    AnimJob* j = ajob_create();
+    ajob_first_resolution = nullptr;
+    EXPECT_EQ(j->render.width, 320);
+    EXPECT_EQ(j->render.height, 240);
+    EXPECT_EQ(j->frame_count, 25);
+    EXPECT_EQ(j->settings[3], 24);
+    EXPECT_FLOAT_EQ(j->display_ratio, 0.0f);
+    ajob_free(j);
 }
 
 }  // namespace

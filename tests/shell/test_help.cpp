@@ -283,9 +283,14 @@ TEST_F(Help, HomeTemplateHasAPageForEveryTopic)
         topics.insert(topic);
         order.push_back(topic);
     }
-    EXPECT_EQ(count, 96);
+    // The count on the first line matches the entries below it.
+    std::string rest, extra;
+    while (index >> extra)
+        rest += extra;
+    EXPECT_GE(count, 97);
+    EXPECT_EQ(rest, "") << "entries beyond the count";
     for (const char* t : {"INFOTEXT", "STARTHELP", "PKLBENCH", "HIRABENCH", "HIRABENCH_KILL", "MATBENCH",
-                          "Button_Leiste", "Tool_Leiste", "TOOLDREIMERGEHIRA"})
+                          "Button_Leiste", "Tool_Leiste", "TOOLDREIMERGEHIRA", "SEQBENCH"})
         EXPECT_TRUE(topics.count(t)) << t;
     for (const std::string& topic : order) {
         ASSERT_EQ(help_show(parent, topic.c_str()), 1) << topic;

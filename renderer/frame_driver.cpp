@@ -205,6 +205,7 @@ int rnd_render_frame(const char* scene_name, int width, int height, const char* 
         rnd_set_error("kein Speicher");
         return 0;
     }
+    rnd_grid_nest_all(RND_NEST_BEFORE_LINES);
     int k = rnd_settings.antialias_level ? rnd_settings.supersample : 1;
     if (!rnd_prepass_frame(height, width, k, &rnd_scene.camera.eye, &rnd_scene.camera.corner, &rnd_scene.camera.right,
                            &rnd_scene.camera.up)) {

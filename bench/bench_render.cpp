@@ -6,7 +6,8 @@
 // field.
 //
 // For each it reports the time of the phases (top grid build with the
-// per-scene set-up, nested grids built while the lines are traced, pre-pass,
+// per-scene set-up, nested grids built before the first line, nested grids
+// built on demand during the frame, pre-pass,
 // line loop without the nested grid builds, picture write, post pass), rays
 // per second by kind over the line loop, the peak memory and a checksum of
 // the picture file, so that a change of speed cannot hide a change of pixels.
@@ -306,7 +307,7 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
     // One name per process, so two benchmark runs at once do not write each
     // other's picture and checksum.
     const std::string picture = "/tmp/bench_render_" + std::to_string(getpid()) + "_" + std::to_string(width) + ".rgb";
-    double t_grid = 0, t_nested = 0, t_prepass = 0, t_lines = 0, t_write = 0, t_post = 0;
+    double t_grid = 0, t_nestall = 0, t_nested = 0, t_prepass = 0, t_lines = 0, t_write = 0, t_post = 0;
     uint64_t checksum = 0;
     RndStats stats{};
     for (auto _ : state) {
@@ -315,16 +316,23 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
         rnd_settings.antialias_level = antialias;
         rnd_settings.supersample = 2;
         state.ResumeTiming();
-        // Grid build (with the per-scene triangle set-up).
+        // Top grid build (with the per-scene triangle set-up).
         auto t0 = std::chrono::steady_clock::now();
         rnd_frame_scene_prepare();
         rnd_grid_top();
         t_grid = seconds_since(t0);
-        // Pre-pass alone.
         t0 = std::chrono::steady_clock::now();
-        rnd_prepass_frame(height, width, 1, &rnd_scene.camera.eye, &rnd_scene.camera.corner, &rnd_scene.camera.right,
-                          &rnd_scene.camera.up);
-        t_prepass = seconds_since(t0);
+        rnd_grid_nest_all(RND_NEST_BEFORE_LINES);
+        t_nestall = seconds_since(t0);
+        // Pre-pass alone, timed on its second run: the frame's own pre-pass
+        // finds its memory mapped, and the first run's page faults would make
+        // the line loop's share come out too small.
+        for (int run = 0; run < 2; run++) {
+            t0 = std::chrono::steady_clock::now();
+            rnd_prepass_frame(height, width, 1, &rnd_scene.camera.eye, &rnd_scene.camera.corner,
+                              &rnd_scene.camera.right, &rnd_scene.camera.up);
+            t_prepass = seconds_since(t0);
+        }
         // The frame, written: pre-pass again, the line loop and the output.
         rnd_stats_clear();
         const double built_before = rnd_grid_build_seconds;
@@ -350,6 +358,7 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
     const double rays = static_cast<double>(stats.primary_rays + stats.secondary_rays + stats.shadow_rays);
     state.counters["grid_ms"] = t_grid * 1000;
     state.counters["nested_ms"] = t_nested * 1000;
+    state.counters["nest_ms"] = t_nestall * 1000;
     state.counters["grids"] = static_cast<double>(stats.grids_built);
     state.counters["prepass_ms"] = t_prepass * 1000;
     state.counters["lines_ms"] = t_lines * 1000;

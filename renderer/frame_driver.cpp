@@ -200,11 +200,16 @@ int rnd_render_frame(const char* scene_name, int width, int height, const char* 
     rnd_half_frame_shift(&rnd_scene.camera.up, height);
     // The top grid and the pre-pass planes exist before anything projects
     // points or walks the grid (the lens-flare set-up does both).
-    if (has_renderable() && !rnd_grid_top()) {
+    const bool renderable = has_renderable();
+    if (renderable && !rnd_grid_top()) {
         rnd_scene.camera.corner = saved_origin;
         rnd_set_error("kein Speicher");
         return 0;
     }
+    // The nested grids that nearly every ray of a frame meets are built here,
+    // before the first line, not inside the first rays that reach them.
+    if (renderable)
+        rnd_grid_nest_all(RND_NEST_BEFORE_LINES);
     int k = rnd_settings.antialias_level ? rnd_settings.supersample : 1;
     if (!rnd_prepass_frame(height, width, k, &rnd_scene.camera.eye, &rnd_scene.camera.corner, &rnd_scene.camera.right,
                            &rnd_scene.camera.up)) {

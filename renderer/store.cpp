@@ -70,8 +70,14 @@ int rnd_points_reserve(int n)
 
 int rnd_point_add(const Vec3* p)
 {
-    if (rnd_scene.point_count >= rnd_scene.point_capacity && !rnd_points_reserve(rnd_scene.point_capacity + 1000))
-        return -1;
+    // Geometric growth, as for the primitive tables.
+    if (rnd_scene.point_count >= rnd_scene.point_capacity) {
+        int cap = rnd_scene.point_capacity;
+        int grow = cap / 2 > 1000 ? cap / 2 : 1000;
+        int want = cap > 0x3FFFFFFF - grow ? 0x3FFFFFFF : cap + grow;
+        if (!rnd_points_reserve(want) || rnd_scene.point_count >= rnd_scene.point_capacity)
+            return -1;
+    }
     rnd_scene.points[rnd_scene.point_count] = *p;
     return rnd_scene.point_count++;
 }
@@ -123,8 +129,16 @@ int rnd_prims_reserve(int n)
 
 RndPrimitive* rnd_prim_new(uint8_t type)
 {
-    if (rnd_scene.prim_count + 1 >= rnd_scene.prim_capacity && !rnd_prims_reserve(rnd_scene.prim_count + 1000))
-        return nullptr;
+    // The tables grow by half their size (at least 1000 entries), so adding n
+    // primitives one at a time copies the tables O(n) times in all, not O(n^2).
+    if (rnd_scene.prim_count + 1 >= rnd_scene.prim_capacity) {
+        int grow = rnd_scene.prim_capacity / 2 > 1000 ? rnd_scene.prim_capacity / 2 : 1000;
+        int want = rnd_scene.prim_count + grow;
+        if (want > 0x3FFFFFFF)
+            want = 0x3FFFFFFF;
+        if (!rnd_prims_reserve(want) || rnd_scene.prim_count + 1 >= rnd_scene.prim_capacity)
+            return nullptr;
+    }
     if (!rnd_prim_blocks)
         rnd_prim_blocks = rnd_pool_create(RND_PRIM_BLOCK, sizeof(RndPrimitive));
     auto* prim = static_cast<RndPrimitive*>(rnd_pool_take(&rnd_prim_blocks));

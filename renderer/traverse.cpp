@@ -263,15 +263,15 @@ void rnd_ray_start(WalkState* s, int32_t start_object, double limit)
     }
 }
 
-// Builds a nested grid for the cell of the slot: 1 when the walk can enter it.
-static int build_nested(WalkState* s, int level, void** slot, uint32_t* list)
+// Builds a nested grid of level + 1 for cell (cx, cy, cz) of the parent,
+// whose slot holds the list: 1 when the slot now leads to the new grid.
+static int nest_cell(const VoxelGrid* parent, int level, int cx, int cy, int cz, void** slot, uint32_t* list)
 {
-    const RndWalkLevel& lv = s->lv[level];
-    const VoxelGrid* parent = lv.grid;
     int32_t iside = parent->iside / 8;
+    const int cell[3] = {cx, cy, cz};
     int32_t iorigin[3];
     for (int a = 0; a < 3; a++)
-        iorigin[a] = parent->iorigin[a] + lv.cell[a] * iside;
+        iorigin[a] = parent->iorigin[a] + cell[a] * iside;
     // The world cube of the cell, from its exact integer position.
     double unit = 1.0 / rnd_grid_scale;
     Vec3 lo = {static_cast<float>(rnd_grid_min.x + iorigin[0] * unit),
@@ -293,6 +293,49 @@ static int build_nested(WalkState* s, int level, void** slot, uint32_t* list)
     return 0;
 }
 
+// 1 when the cell's list asks for a nested grid at this level.
+static inline bool wants_nested(const uint32_t* list, int level)
+{
+    uint32_t w0 = list[0];
+    return (w0 & RND_LIST_HEADER) && level < RND_GRID_LEVELS - 1 &&
+           static_cast<int>(w0 & RND_LIST_COUNT) > rnd_grid_threshold[level];
+}
+
+// Builds a nested grid for the cell of the slot: 1 when the walk can enter it.
+static int build_nested(WalkState* s, int level, void** slot, uint32_t* list)
+{
+    const RndWalkLevel& lv = s->lv[level];
+    return nest_cell(lv.grid, level, lv.cell[0], lv.cell[1], lv.cell[2], slot, list);
+}
+
+// Builds the nested grids of the grid's crowded cells, and theirs in turn,
+// down to level deepest.
+static void nest_all(VoxelGrid* grid, int level, int deepest)
+{
+    if (level >= deepest)
+        return;
+    for (int z = 0; z < 8; z++)
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++) {
+                void** slot = rnd_grid_cell_entry(grid, x, y, z);
+                if (!slot)
+                    continue;
+                if (!is_grid(*slot)) {
+                    auto* list = static_cast<uint32_t*>(*slot);
+                    if (!wants_nested(list, level) || !nest_cell(grid, level, x, y, z, slot, list))
+                        continue;
+                }
+                nest_all(static_cast<VoxelGrid*>(*slot), level + 1, deepest);
+            }
+}
+
+void rnd_grid_nest_all(int deepest)
+{
+    VoxelGrid* top = rnd_grid_top();
+    if (top)
+        nest_all(top, 0, deepest < RND_GRID_LEVELS ? deepest : RND_GRID_LEVELS - 1);
+}
+
 static int walk_run(WalkState* s)
 {
     if (s->misses)
@@ -307,10 +350,7 @@ static int walk_run(WalkState* s)
                 void* entry = *slot;
                 if (!is_grid(entry)) {
                     auto* list = static_cast<uint32_t*>(entry);
-                    uint32_t w0 = list[0];
-                    if ((w0 & RND_LIST_HEADER) && L < RND_GRID_LEVELS - 1 &&
-                        static_cast<int>(w0 & RND_LIST_COUNT) > rnd_grid_threshold[L] &&
-                        build_nested(s, L, slot, list)) {
+                    if (wants_nested(list, L) && build_nested(s, L, slot, list)) {
                         entry = *slot;
                     } else {
                         rnd_stats.cells_visited++;

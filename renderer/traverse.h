@@ -73,6 +73,15 @@ int rnd_ray_nearest(WalkState* state, int32_t* object);
 
 // Convenience: locate, set up, init, start and walk in one call. 1 with the
 // hit in state->hit, 0 for no hit (or a ray that cannot be walked).
+// Builds, in one pass before any ray, the nested grids down to level deepest
+// that the walk would otherwise build on demand when a ray first reaches
+// their cell. Deeper grids are still built on demand.
+void rnd_grid_nest_all(int deepest);
+// The level down to which a frame builds its nested grids before the first
+// line: the grids of the top grid's crowded cells are met by nearly every
+// frame, deeper ones only where rays go.
+constexpr int RND_NEST_BEFORE_LINES = 1;
+
 int rnd_ray_trace_nearest(WalkState* state, const Vec3* origin, const Vec3* direction, int32_t excluded, double limit);
 
 // Geometric normal of an object at a point (sphere: (p - centre) / radius).

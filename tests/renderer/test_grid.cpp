@@ -363,3 +363,77 @@ TEST(RndGridLists, FailedNestedGridKeepsTheCellList)
             }
     EXPECT_GT(marked, 0);
 }
+
+namespace {
+
+// Counts, below grid, the grids per level and the cells whose list still
+// asks for a nested grid.
+void count_nesting(const VoxelGrid* grid, int level, int grids[RND_GRID_LEVELS], int wanting[RND_GRID_LEVELS])
+{
+    grids[level]++;
+    for (int z = 0; z < 8; z++)
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++) {
+                void** slot = rnd_grid_cell_entry(grid, x, y, z);
+                if (!slot)
+                    continue;
+                const auto* entry = static_cast<const uint32_t*>(*slot);
+                if (entry[0] == 0) {
+                    count_nesting(static_cast<const VoxelGrid*>(*slot), level + 1, grids, wanting);
+                } else if ((entry[0] & RND_LIST_HEADER) && level < RND_GRID_LEVELS - 1 &&
+                           static_cast<int>(entry[0] & RND_LIST_COUNT) > rnd_grid_threshold[level]) {
+                    wanting[level]++;
+                }
+            }
+}
+
+}  // namespace
+
+// Nested grids built in one pass before any ray: down to the level asked
+// for, every crowded cell holds its grid; with all levels built, rays find
+// the same nearest hits as testing every object and build no grid of their
+// own; with the first level only, the deeper grids are still built on demand.
+TEST(RndGridWalk, NestedGridsBuiltBeforeTheRays)
+{
+    for (int deepest : {1, RND_GRID_LEVELS - 1}) {
+        std::mt19937 rng(424242);
+        random_scene(rng, 2500, 200, 0.6f);
+        // A crowded cluster, so that cells below the first level want grids.
+        std::uniform_real_distribution<float> cluster(0, 1), off(-0.03f, 0.03f);
+        for (int i = 0; i < 2000; i++) {
+            Vec3 c = {cluster(rng), cluster(rng), cluster(rng)};
+            kit::tri(Vec3{c.x + off(rng), c.y + off(rng), c.z + off(rng)},
+                     Vec3{c.x + off(rng), c.y + off(rng), c.z + off(rng)},
+                     Vec3{c.x + off(rng), c.y + off(rng), c.z + off(rng)});
+        }
+        ASSERT_TRUE(kit::prepare());
+        rnd_grid_nest_all(deepest);
+        int grids[RND_GRID_LEVELS] = {}, wanting[RND_GRID_LEVELS] = {};
+        count_nesting(rnd_grid_top(), 0, grids, wanting);
+        EXPECT_GT(grids[1], 0) << deepest;
+        for (int l = 0; l < deepest; l++)
+            EXPECT_EQ(wanting[l], 0) << "level " << l << ", built down to " << deepest;
+        for (int l = deepest + 1; l < RND_GRID_LEVELS; l++)
+            EXPECT_EQ(grids[l], 0) << "level " << l << ", built down to " << deepest;
+        int total = 0;
+        for (int g : grids)
+            total += g;
+        EXPECT_EQ(rnd_stats.grids_built, static_cast<uint64_t>(total));
+        if (deepest == 1) {
+            EXPECT_GT(wanting[1], 0) << "the scene has crowded cells below level 1";
+        }
+
+        std::uniform_real_distribution<float> inside(-12, 12);
+        for (int i = 0; i < 500; i++) {
+            RndRay ray;
+            ray.origin = Vec3{inside(rng), inside(rng), inside(rng)};
+            ray.dir = random_dir(rng);
+            expect_same(walk(ray, 0, 100000.0), brute_force(ray, 0, 100000.0), "nested before", i);
+            if (HasFatalFailure())
+                return;
+        }
+        if (deepest == RND_GRID_LEVELS - 1) {
+            EXPECT_EQ(rnd_stats.grids_built, static_cast<uint64_t>(total)) << "no grid built by a ray";
+        }
+    }
+}

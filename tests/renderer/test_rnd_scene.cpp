@@ -517,3 +517,35 @@ TEST_F(RndScene, InfoCountEndsTheChunkLoop)
 }
 
 }  // namespace
+
+namespace {
+
+// Points and primitives added one at a time keep their numbers and values
+// across every growth of the tables, past the fixed point table.
+TEST(RndStoreGrowth, ManyPointsAndPrimitivesKeepTheirRecords)
+{
+    list_pool_init();
+    constexpr int n = 70000;
+    for (int i = 0; i < n; i++) {
+        Vec3 p = {static_cast<float>(i), static_cast<float>(-i), 0.5f};
+        ASSERT_EQ(rnd_point_add(&p), i);
+        RndPrimitive* prim = rnd_prim_new(RND_PRIM_FLAT);
+        ASSERT_NE(prim, nullptr);
+        ASSERT_EQ(prim->number, i + 1);
+        prim->point[0] = i;
+    }
+    ASSERT_EQ(rnd_scene.point_count, n);
+    ASSERT_EQ(rnd_scene.prim_count, n);
+    EXPECT_GT(rnd_scene.prim_capacity, n);
+    EXPECT_LE(rnd_scene.prim_capacity, 2 * n);  // grown geometrically, not far beyond the need
+    for (int i = 0; i < n; i += 997) {
+        EXPECT_EQ(rnd_scene.points[i].x, static_cast<float>(i));
+        EXPECT_EQ(rnd_scene.points[i].y, static_cast<float>(-i));
+        EXPECT_EQ(rnd_scene.prims[i + 1]->number, i + 1);
+        EXPECT_EQ(rnd_scene.prims[i + 1]->point[0], i);
+        EXPECT_EQ(rnd_scene.prim_word1[i + 1], 0);
+    }
+    rnd_scn_delete();
+}
+
+}  // namespace

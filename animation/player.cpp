@@ -8,6 +8,7 @@
 #include "objects/services.h"
 #include "pictures/anim.h"
 #include "pictures/show/anim_play.h"
+#include "platform/windows.h"
 #include "tovak/tdraw.h"
 #include "tovak/twin_loop.h"
 #include "tovak/twin_window.h"
@@ -23,12 +24,17 @@ long load_size = 1;
 
 void load_progress(long position) { svc_progress_set(static_cast<float>(position) / static_cast<float>(load_size)); }
 
-// One waiting key of the window, if any, goes to the key handler.
+// One waiting event of the window (a key, or its close), if any.
 void handle_one_event(void)
 {
     PlayerState& p = player_state;
-    if (p.window && p.window->open)
-        twin_pump_message();
+    if (!p.window || !p.window->open || !p.window->data || !p.window->data->hwnd)
+        return;
+    MSG m;
+    if (PeekMessageA(&m, p.window->data->hwnd, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
 }
 
 void advance(int*)

@@ -283,9 +283,10 @@ TEST_F(Help, HomeTemplateHasAPageForEveryTopic)
         topics.insert(topic);
         order.push_back(topic);
     }
-    EXPECT_EQ(count, 96);
-    for (const char* t : {"INFOTEXT", "STARTHELP", "PKLBENCH", "HIRABENCH", "HIRABENCH_KILL", "MATBENCH",
-                          "Button_Leiste", "Tool_Leiste", "TOOLDREIMERGEHIRA"})
+    EXPECT_EQ(count, 98);
+    for (const char* t :
+         {"INFOTEXT", "STARTHELP", "PKLBENCH", "HIRABENCH", "HIRABENCH_KILL", "MATBENCH", "Button_Leiste",
+          "Tool_Leiste", "TOOLDREIMERGEHIRA", "ANIM_JOB_WIN", "KALTO_PARAM", "ANIM_PLAYER"})
         EXPECT_TRUE(topics.count(t)) << t;
     for (const std::string& topic : order) {
         ASSERT_EQ(help_show(parent, topic.c_str()), 1) << topic;

@@ -371,7 +371,9 @@ TwinWindow* ajob_open_window(const char* title)
     const int x2 = left + bw + gap;
     const int w = x2 + fw + gap + twin_border(m, 3);
     const int h = top + 12 * (gh + gap) + twin_border(m, 1);
-    TwinWindow* win = twin_new_window(app.screen, 0, 0, w, h, title, hidden, refreshed, TWIN_MOVABLE);
+    // It opens over the main window, clear of the button bar.
+    const int wx = m ? m->x : 0, wy = m ? m->y : 0;
+    TwinWindow* win = twin_new_window(app.screen, wx, wy, w, h, title, hidden, refreshed, TWIN_MOVABLE);
     if (!win)
         return nullptr;
     jw = JobWindow{};

@@ -196,7 +196,9 @@ TwinWindow* rpar_open_window(const char* title, int options)
     const int w = x + gadget_w + gap + twin_border(m, 3);
     const int h = top + rows * (gh + gap) + twin_border(m, 1);
 
-    TwinWindow* win = twin_new_window(app.screen, 0, 0, w, h, title, closed, nullptr, TWIN_MOVABLE);
+    // It opens over the main window, clear of the button bar.
+    const int wx = m ? m->x : 0, wy = m ? m->y : 0;
+    TwinWindow* win = twin_new_window(app.screen, wx, wy, w, h, title, closed, nullptr, TWIN_MOVABLE);
     if (!win) {
         free(d);
         return nullptr;

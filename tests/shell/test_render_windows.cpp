@@ -18,20 +18,20 @@
 namespace shell_test {
 namespace {
 
-// The gadget of a window with the label.
-TwinGadget* gadget(TwinWindow* win, const char* label)
+// The gadget of a window with the label (of the type, when one is given).
+TwinGadget* gadget(TwinWindow* win, const char* label, int32_t type = 0)
 {
     for (ListNode* n = win ? win->data->gadgets : nullptr; n; n = n->next) {
         auto* g = reinterpret_cast<TwinGadget*>(n->data);
-        if (g->label && !strcmp(g->label, label))
+        if (g->label && !strcmp(g->label, label) && (!type || g->type == type))
             return g;
     }
     ADD_FAILURE() << "no gadget " << label;
     return nullptr;
 }
-int id_of(TwinWindow* win, const char* label)
+int id_of(TwinWindow* win, const char* label, int32_t type = 0)
 {
-    TwinGadget* g = gadget(win, label);
+    TwinGadget* g = gadget(win, label, type);
     return g ? g->id : 0;
 }
 
@@ -250,6 +250,61 @@ TEST_F(App, JobSavedAndLoadedBack)
         shell_ops.anim_job_command(2);
         EXPECT_EQ(boxes_with(home + "kein.job ist keine Job-Datei"), 1);
         EXPECT_EQ(ajob_current, back);
+        ajob_hide_window(ajob_window);
+    });
+    end_with_ende();
+    run();
+}
+
+// "Start" checks the job, hands it to the animator with the gadgets
+// disabled, and enables them again when the animator refuses;
+// "Seq.Intervall" takes the shown range.
+TEST_F(App, JobStartHandsTheJobOn)
+{
+    step([this] {
+        AnimJob* j = ajob_current;
+        shell_ops.anim_job_command(1);
+        static AnimJob* started = nullptr;
+        static int refuse = 0;
+        ajob_start_fn = [](AnimJob* job, char* error) {
+            started = job;
+            if (refuse)
+                snprintf(error, 256, "Kalto nicht zu starten");
+            return refuse ? 0 : 1;
+        };
+        ajob_shown_range_fn = [](float* s, float* e) {
+            *s = 2.0f, *e = 4.5f;
+            return 1;
+        };
+        tgad_click_button(id_of(ajob_window, "Seq.Intervall"));
+        EXPECT_FLOAT_EQ(j->start_time, 2.0f);
+        EXPECT_FLOAT_EQ(j->end_time, 4.5f);
+        // Rendering needs sequences: the check speaks, nothing starts.
+        snprintf(j->scene_name, sizeof j->scene_name, "%sfilm.q3", home.c_str());
+        tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
+        EXPECT_EQ(boxes_with("Noch keine Sequenzen definiert "), 1);
+        EXPECT_EQ(started, nullptr);
+        // Packing existing pictures needs none.
+        j->settings[5] = 2 | 4;
+        snprintf(j->rgb_pattern, sizeof j->rgb_pattern, "%sbild*", home.c_str());
+        snprintf(j->cmap_pattern, sizeof j->cmap_pattern, "cm*");
+        snprintf(j->anim_name, sizeof j->anim_name, "%sa.flc", home.c_str());
+        j->anim_type = ANIM_TYPE_FLC;
+        tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
+        EXPECT_EQ(boxes_with("RGB-Datei " + home + "bild0 nicht da"), 1);
+        j->settings[5] = 2;
+        tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
+        EXPECT_EQ(started, j);
+        EXPECT_FALSE(tgad_find(id_of(ajob_window, "Neu"))->enabled);
+        RparWindow* k = rpar_window_data(ajob_kalto_window(ajob_window));
+        EXPECT_FALSE(tgad_find(k->res_id)->enabled);
+        ajob_enable_gadgets(ajob_window, 1);
+        refuse = 1;
+        tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
+        EXPECT_EQ(boxes_with("Kalto nicht zu starten"), 1);
+        EXPECT_TRUE(tgad_find(id_of(ajob_window, "Neu"))->enabled);
+        ajob_start_fn = nullptr;
+        ajob_shown_range_fn = nullptr;
         ajob_hide_window(ajob_window);
     });
     end_with_ende();

@@ -57,8 +57,6 @@ double delay(void)
 
 int stopped(void) { return player_state.stop; }
 
-void player_closed(TwinWindow*) { player_state.stop = 1; }
-
 void draw_frame(TwinWindow* win, int x, int y, int w, int h)
 {
     tdraw_set_color(win, tdraw_black_color(win));
@@ -71,6 +69,8 @@ void draw_frame(TwinWindow* win, int x, int y, int w, int h)
 }
 
 }  // namespace
+
+void player_window_closed(TwinWindow*) { player_state.stop = 1; }
 
 int player_key(TwinWindow*, int c)
 {
@@ -156,7 +156,7 @@ int player_play_file(const char* name)
     }
     TwinScreen* screen = shell_settings.screen;
     const int sw = screen ? screen->width : 640, sh = screen ? screen->height : 480;
-    TwinWindow* win = twin_new_window(screen, 0, 0, sw, sh, HELP, player_closed, nullptr, 0);
+    TwinWindow* win = twin_new_window(screen, 0, 0, sw, sh, HELP, player_window_closed, nullptr, 0);
     if (!win || !twin_open_window(win)) {
         if (win)
             twin_dispose_window(win);

@@ -32,6 +32,8 @@ int player_play_file(const char* name);
 // in the window. With grey the window's pens are grey and black.
 int anim_play_frames(TwinWindow* win, Animation* anim, float start, float end, int x, int y, int frame_count,
                      int show_help, int grey);
+// The close function of the player's window: it stops the playback as Esc.
+void player_window_closed(TwinWindow* win);
 // The key handler of the loop (0 consumes the key).
 int player_key(TwinWindow* win, int character);
 // Asks "Wieviel Bilder" for a recorded preview: 1 with a count of at least

@@ -311,16 +311,15 @@ TEST_F(App, JobStartHandsTheJobOn)
     run();
 }
 
-// Plays a loaded animation in a window of its own (whose close stops the
-// playback as the player's does), with the keys and, unless they end in
+// Plays a loaded animation in a window of its own with the player's close
+// function, with the keys and, unless they end in
 // Esc, the close waiting before the loop starts; the host clock runs.
 void play_with(const std::string& file, const char* keys)
 {
     char msg[ANIM_MESSAGE_SIZE] = "";
     Animation* a = anim_read_file(file.c_str(), nullptr, msg);
     ASSERT_TRUE(a) << msg;
-    TwinWindow* w = twin_create_window(
-        app.screen, 10, 10, 200, 150, "spieler", [](TwinWindow*) { player_state.stop = 1; }, nullptr, 0);
+    TwinWindow* w = twin_create_window(app.screen, 10, 10, 200, 150, "spieler", player_window_closed, nullptr, 0);
     ASSERT_TRUE(w);
     SetFocus(w->data->hwnd);
     plat_test_type(keys);

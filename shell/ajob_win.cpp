@@ -14,6 +14,7 @@
 #include "base/bfile.h"
 #include "base/list.h"
 #include "objects/classes.h"
+#include "objects/pkl.h"
 #include "objects/scene_file.h"
 #include "pictures/anim.h"
 #include "shell/app.h"
@@ -226,6 +227,8 @@ void go_pressed(intptr_t)
     if (!ajob_start_fn)
         return;
     ajob_enable_gadgets(jw.win, 0);
+    // The animator draws the frames' scenes itself: the display's list goes.
+    pkl_clear_objects(app.main_pkl);
     if (!ajob_start_fn(j, error)) {
         ajob_enable_gadgets(jw.win, 1);
         if (error[0])

@@ -9,6 +9,8 @@
 #include "animation/rlink.h"
 #include "app_fixture.h"
 #include "base/bfile.h"
+#include "objects/geo_objekt.h"
+#include "objects/pkl.h"
 #include "objects/scene_file.h"
 #include "pictures/anim.h"
 #include "shell/ajob_win.h"
@@ -256,6 +258,17 @@ TEST_F(App, JobSavedAndLoadedBack)
     run();
 }
 
+int listed()
+{
+    static int n;
+    n = 0;
+    pkl_for_each_object(app.main_pkl, [](GEO_OBJEKT*) {
+        n++;
+        return 1;
+    });
+    return n;
+}
+
 // "Start" checks the job, hands it to the animator with the gadgets
 // disabled, and enables them again when the animator refuses;
 // "Seq.Intervall" takes the shown range.
@@ -284,6 +297,8 @@ TEST_F(App, JobStartHandsTheJobOn)
         tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
         EXPECT_EQ(boxes_with("Noch keine Sequenzen definiert "), 1);
         EXPECT_EQ(started, nullptr);
+        pkl_add_object(app.main_pkl, GEO(obj_create(CLS_DREI_OBJEKT)));
+        ASSERT_EQ(listed(), 1);
         // Packing existing pictures needs none.
         j->settings[5] = 2 | 4;
         snprintf(j->rgb_pattern, sizeof j->rgb_pattern, "%sbild*", home.c_str());
@@ -295,6 +310,7 @@ TEST_F(App, JobStartHandsTheJobOn)
         j->settings[5] = 2;
         tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
         EXPECT_EQ(started, j);
+        EXPECT_EQ(listed(), 0);
         EXPECT_FALSE(tgad_find(id_of(ajob_window, "Neu"))->enabled);
         RparWindow* k = rpar_window_data(ajob_kalto_window(ajob_window));
         EXPECT_FALSE(tgad_find(k->res_id)->enabled);

@@ -29,6 +29,7 @@
 #include "shell/cfg.h"
 #include "shell/managers.h"
 #include "shell/shell_ops.h"
+#include "shell/render_ops.h"
 #include "shell/seq_ops.h"
 #include "shell/shell_services.h"
 #include "tools/body_functions.h"
@@ -426,6 +427,7 @@ int app_init(void)
     reset_object_model();
     if (!obj_register_classes() || !seq_ops_install() || !obj_editors_register())
         return init_fail("Initialisierungs Fehler #3");
+    render_ops_install();
     body_tools_install();
 
     // 10. The screen.

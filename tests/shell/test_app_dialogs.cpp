@@ -27,8 +27,14 @@ int fake_write(const char* file)
 TEST_F(App, ResolutionFromAnEmptyList)
 {
     write_file(home + "qvl3.cfg", "TEMP_DIR " + home + "tmp/\n");
-    // An empty list presets 0 x 0, which is no resolution.
-    choose_menu(1, 1, 1, [] { choices = {1}; });
+    // An empty list presets 0 x 0, which is no resolution. (The first job
+    // puts 160 x 128 into an empty list at start-up; the list is emptied
+    // again here.)
+    choose_menu(1, 1, 1, [] {
+        EXPECT_EQ(cfg_resolution_count(), 1);
+        cfg.resolution_count = 0;
+        choices = {1};
+    });
     step([] {
         TwinWindow* r = requester();
         ASSERT_TRUE(r);

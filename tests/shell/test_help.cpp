@@ -289,8 +289,9 @@ TEST_F(Help, HomeTemplateHasAPageForEveryTopic)
         rest += extra;
     EXPECT_GE(count, 97);
     EXPECT_EQ(rest, "") << "entries beyond the count";
-    for (const char* t : {"INFOTEXT", "STARTHELP", "PKLBENCH", "HIRABENCH", "HIRABENCH_KILL", "MATBENCH",
-                          "Button_Leiste", "Tool_Leiste", "TOOLDREIMERGEHIRA", "SEQBENCH"})
+    for (const char* t :
+         {"INFOTEXT", "STARTHELP", "PKLBENCH", "HIRABENCH", "HIRABENCH_KILL", "MATBENCH", "Button_Leiste",
+          "Tool_Leiste", "TOOLDREIMERGEHIRA", "SEQBENCH", "ANIM_JOB_WIN", "KALTO_PARAM", "ANIM_PLAYER"})
         EXPECT_TRUE(topics.count(t)) << t;
     for (const std::string& topic : order) {
         ASSERT_EQ(help_show(parent, topic.c_str()), 1) << topic;

@@ -269,6 +269,7 @@ void install_shell_hooks(void)
     shell_svc.progress_open = [](const char* title) { treq_progress_open(app.main_window, title); };
     shell_svc.progress_set = treq_progress_set;
     shell_svc.progress_close = treq_progress_close;
+    shell_svc.help_show = [](TwinWindow* win, const char* topic) { return shell_ops.help_show(win, topic); };
     shell_settings.main_window = app.main_window;
     shell_settings.screen = app.screen;
     shell_settings.display_ratio = app.display_ratio;
@@ -426,6 +427,8 @@ int app_init(void)
     if (!obj_register_classes() || !seq_ops_install() || !obj_editors_register())
         return init_fail("Initialisierungs Fehler #3");
     body_tools_install();
+    shell_ops.body_window_open = [](TwinWindow*) { body_window_open(); };
+    shell_ops.body_window_close = body_window_close;
 
     // 10. The screen.
     int sw = cfg.display_given ? cfg.display_width : 100, sh = cfg.display_given ? cfg.display_height : 100;

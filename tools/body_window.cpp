@@ -12,6 +12,7 @@
 #include "base/list.h"
 #include "base/util.h"
 #include "objects/drei_objekt.h"
+#include "objects/grund_mat.h"
 #include "objects/pkl.h"
 #include "objects/pointset.h"
 #include "objects/services.h"

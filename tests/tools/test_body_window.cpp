@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/pointset.h"
 #include "platform/testing.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/body_actions.h"
@@ -431,6 +432,45 @@ TEST_F(BodyWindow, ConsistentOrientationAndConnect)
     click(13);
     ASSERT_TRUE(drei_find_point_group(q, "zus"));
     EXPECT_EQ(drei_find_point_group(q, "zus")->count, 12);
+}
+
+TEST_F(BodyWindow, MaterialsAndPointSelection)
+{
+    GEO_OBJEKT* q = box("Q");
+    QVL_OBJEKT* red = obj_create(CLS_GRUND_MAT);
+    obj_set_name(red, "Rot");
+    select_upper(q);
+    ASSERT_EQ(body_window_show(q), 1);
+    script({name("oben")});
+    click(0);
+
+    // "Sel-Pkte" and "Unsel-Pkte" on the chosen body's points.
+    pts_deselect_all(&q->points);
+    choose("oben");
+    click(1);
+    EXPECT_EQ(pts_get_selected_count(&q->points), 4);
+    choose("oben");
+    click(18);
+    EXPECT_EQ(pts_get_selected_count(&q->points), 0);
+
+    // "Material" binds a material chosen from the list to the chosen bodies.
+    choose("oben");
+    script({pick("Rot")});
+    click(16);
+    DREI_OBJEKT* d = drei_body(q);
+    ASSERT_EQ(d->binding_count, 1);
+    auto* mb = reinterpret_cast<MaterialBinding*>(d->bindings->data);
+    EXPECT_EQ(mb->material, red);
+    int bound = 0;
+    for (int i = 0; i < d->count; i++)
+        bound += d->attrs[i] == mb->attr;
+    EXPECT_EQ(bound, 2);
+    // "Material" of "Define": a body from one binding's triangles, its name proposed.
+    script({pick("Rot"), [] { plat_test_key(VK_RETURN, 13); }});
+    click(17);
+    ASSERT_TRUE(drei_find_point_group(q, "Rot"));
+    EXPECT_EQ(drei_find_point_group(q, "Rot")->count, 2);
+    EXPECT_TRUE(notices.empty());
 }
 
 }  // namespace

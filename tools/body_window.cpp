@@ -16,6 +16,7 @@
 #include "objects/pkl.h"
 #include "objects/pointset.h"
 #include "objects/services.h"
+#include "objects/tool_regs.h"
 #include "tools/body_actions.h"
 #include "tools/body_functions.h"
 #include "tovak/tdraw.h"
@@ -594,6 +595,15 @@ void refresh(TwinWindow* w, int, int, int, int)
         tdraw_text(w, tab_names[t], heading_x[t], heading_y[t]);
 }
 
+// The object shown goes: the window forgets it and empties its list.
+void object_deleted(QVL_OBJEKT* o)
+{
+    if (!window_object || o != OBJ(window_object))
+        return;
+    window_object = nullptr;
+    body_window_refresh();
+}
+
 void closed(TwinWindow*)
 {
     if (closing)
@@ -670,6 +680,7 @@ int body_window_show(GEO_OBJEKT* body)
         return 0;
     if (!window && !body_window_open())
         return 0;
+    mgr_add_delete_hook(object_deleted);
     window_object = body;
     body_window_refresh();
     if (!window->open) {

@@ -231,6 +231,16 @@ TEST_F(BodyWindow, LayoutListAndInfo)
     click(BODY_WINDOW_BUTTONS);
     EXPECT_EQ(help_topics, std::vector<std::string>{"KP_FUNCS"});
 
+    // The object deleted while shown: the window forgets it, its buttons do nothing.
+    GEO_OBJEKT* r = box("R");
+    ASSERT_EQ(body_window_show(r), 1);
+    obj_delete(OBJ(r));
+    EXPECT_EQ(body_window_object(), nullptr);
+    EXPECT_TRUE(listed().empty());
+    click(14);
+    EXPECT_TRUE(notices.empty());
+    ASSERT_EQ(body_window_show(q), 1);
+
     // Closing forgets the object and runs the callback.
     body_window_set_close_callback(on_closed);
     body_window_close();

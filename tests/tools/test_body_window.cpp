@@ -241,8 +241,23 @@ TEST_F(BodyWindow, LayoutListAndInfo)
     EXPECT_TRUE(notices.empty());
     ASSERT_EQ(body_window_show(q), 1);
 
-    // Closing forgets the object and runs the callback.
+    // The close box hides the window: the object is forgotten, the callback
+    // runs; shown again, its list takes clicks as before.
     body_window_set_close_callback(on_closed);
+    plat_test_click(w->x + w->w - 1 - 10, w->y + 10, 0);
+    plat_test_run_until_idle();
+    EXPECT_FALSE(w->open);
+    EXPECT_EQ(body_window_object(), nullptr);
+    EXPECT_EQ(closed_calls, 1);
+    ASSERT_EQ(body_window_show(q), 1);
+    EXPECT_EQ(body_window_window(), w);
+    choose("ALL");
+    click(9);  // "Rund"
+    EXPECT_NE(drei_body(q)->flags[0], 0);
+    EXPECT_TRUE(notices.empty());
+
+    // Closing disposes of the window; the object is forgotten, the callback runs.
+    closed_calls = 0;
     body_window_close();
     EXPECT_EQ(body_window_object(), nullptr);
     EXPECT_EQ(closed_calls, 1);

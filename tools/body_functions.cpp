@@ -354,7 +354,6 @@ void body_tools_install(void)
 {
     tool_svc.bind_material = body_bind_material;
     tool_svc.bind_material_ex = body_bind_material_ex;
-    tool_svc.body_window_refresh = body_window_refresh;
     tool_svc.prim_build_box = prim_build_box;
     tool_svc.prim_build_sphere = prim_build_sphere;
     tool_svc.prim_build_torus = prim_build_torus;

@@ -46,6 +46,6 @@ TwinWindow* body_window_window(void);  // the window, or none before it is made
 int body_window_gadget(int index);
 int body_window_list(void);  // the gadget id of the list "Koerper"
 
-// Installs the builders, the binding and the window refresh into the object
-// model's tool table (tool_svc).
+// Installs the builders and the binding into the object model's tool table
+// (tool_svc); body_window_show adds the window's refresh.
 void body_tools_install(void);

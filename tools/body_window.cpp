@@ -680,6 +680,9 @@ int body_window_show(GEO_OBJEKT* body)
         return 0;
     if (!window && !body_window_open())
         return 0;
+    // The object model refills the list when the bodies change; the slot is
+    // filled here so that programs without the window do not link it.
+    tool_svc.body_window_refresh = body_window_refresh;
     mgr_add_delete_hook(object_deleted);
     window_object = body;
     body_window_refresh();

@@ -11,6 +11,8 @@
 #include "objects/drei_objekt.h"
 #include "objects/geo_objekt.h"
 #include "objects/lattice.h"
+#include "objects/pkl.h"
+#include "objects/tool_regs.h"
 #include "tools/primitives.h"
 #include "views_fixture.h"
 
@@ -44,6 +46,10 @@ protected:
         while (ObjectWorld)
             obj_delete(reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data));
         obj_classes_reset();
+        // Their lists' nodes go with the pool below.
+        pkl_reset();
+        delhook_reset();
+        toolreg_reset();
         ViewsTest::TearDown();
     }
     // The drawn lines as unordered pairs of screen points.

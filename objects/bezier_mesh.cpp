@@ -14,7 +14,7 @@ namespace {
 
 constexpr int MSG_LEN = TOOLREG_MSG_SIZE;
 
-void help(TwinWindow*) {}  // the help page TL_BEZ2DREI comes with the shell's help
+void help(TwinWindow* w) { svc_help_show(w, "TL_BEZ2DREI"); }
 intptr_t begin(void) { return 1; }
 
 int check(intptr_t, ListNode*, QVL_OBJEKT* o, char* msg)

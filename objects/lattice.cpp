@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "objects/classes.h"
 #include "objects/pkl.h"
 #include "objects/services.h"
+#include "objects/wire_sym.h"
 
 ObjectClass lat_class_desc[LAT_WORDS];
 
@@ -29,6 +31,71 @@ struct LatBinding {
 
 LATTICE_OBJEKT* L(GEO_OBJEKT* g) { return reinterpret_cast<LATTICE_OBJEKT*>(g); }
 LATTICE_OBJEKT* lattice_of(GEO_OBJEKT* g) { return g && obj_is_a(OBJ(g), CLS_GITTER) ? L(g) : nullptr; }
+
+// A new lattice record whose symbol joins every pair of neighbouring
+// control points along the three axes (point x + sx y + sx sy z); null when
+// memory runs out.
+LatticeRecord* new_record(GEO_OBJEKT* g, int nx, int ny, int nz)
+{
+    auto* r = new (std::nothrow) LatticeRecord{};
+    if (!r)
+        return nullptr;
+    r->sx = nx + 1, r->sy = ny + 1, r->sz = nz + 1;
+    r->nx = nx, r->ny = ny, r->nz = nz;
+    r->cell_count = nx * ny * nz;
+    WireModel* w = &r->symbol;
+    if (!svc_wire_init(w)) {
+        delete r;
+        return nullptr;
+    }
+    std::snprintf(w->name, sizeof w->name, "%s", "LATTICE");
+    w->points.matrix = &g->world;
+    const int sx = r->sx, sy = r->sy, sz = r->sz;
+    const int edges = nx * sy * sz + sx * ny * sz + sx * sy * nz;
+    if (!wsym_size(w, sx * sy * sz, edges, 0)) {
+        wsym_release(w);
+        delete r;
+        return nullptr;
+    }
+    int e = 0;
+    for (int z = 0; z < sz; z++)
+        for (int y = 0; y < sy; y++)
+            for (int x = 0; x < sx; x++) {
+                const int i = x + sx * y + sx * sy * z;
+                if (x + 1 < sx)
+                    wsym_set_edge(w, e++, i, i + 1);
+                if (y + 1 < sy)
+                    wsym_set_edge(w, e++, i, i + sx);
+                if (z + 1 < sz)
+                    wsym_set_edge(w, e++, i, i + sx * sy);
+            }
+    return r;
+}
+
+void free_record(LatticeRecord* r)
+{
+    if (!r)
+        return;
+    wsym_release(&r->symbol);
+    delete r;
+}
+
+// The symbol's points follow the control points and the frame.
+void sync_symbol(GEO_OBJEKT* g)
+{
+    LatticeRecord* r = L(g)->lattice;
+    if (!r)
+        return;
+    WireModel* w = &r->symbol;
+    const int n = std::min(geo_get_point_count(g), w->points.count);
+    for (int i = 0; i < n; i++) {
+        Vec3 p;
+        geo_get_point(g, i, &p);
+        wsym_set_point(w, i, p.x, p.y, p.z);
+    }
+    wsym_transform(w);
+    svc_view_invalidate_object_caches(&w->points);
+}
 
 QVL_OBJEKT* lat_alloc(void) { return static_cast<QVL_OBJEKT*>(std::calloc(1, sizeof(LATTICE_OBJEKT))); }
 int lat_record_size(QVL_OBJEKT*) { return sizeof(LATTICE_OBJEKT); }
@@ -75,7 +142,7 @@ int lat_release(QVL_OBJEKT* o)
     }
     obj_call_parent(CLS_GEO_OBJEKT);
     int r = obj_release(o);
-    delete l->lattice;
+    free_record(l->lattice);
     l->lattice = nullptr;
     bits_free(l->changed);
     l->changed = nullptr;
@@ -377,6 +444,55 @@ void lay_out(GEO_OBJEKT* g, const Vec3& mn, const Vec3& mx)
     l->building = 0;
 }
 
+// ---- Drawing: the control grid as its wire symbol ------------------------------
+
+int lat_draw(GEO_OBJEKT* g, int view)
+{
+    LatticeRecord* r = L(g)->lattice;
+    if (!r) {
+        obj_call_parent(CLS_GEO_OBJEKT);
+        return geo_draw(g, view);
+    }
+    sync_symbol(g);
+    WireModel* w = &r->symbol;
+    if (!pts_find_view_proj(&w->points, view) && !pts_add_view_proj(&w->points, view))
+        return 0;
+    svc_wire_refresh_projection(w, view);
+    svc_wire_draw_in_view(w, view);
+    if (!g->edit)
+        geo_draw_selection(g, view);
+    return 1;
+}
+
+int lat_draw_solid(GEO_OBJEKT* g, int view) { return lat_draw(g, view); }
+
+int lat_update_view(GEO_OBJEKT* g, int view)
+{
+    obj_call_parent(CLS_GEO_OBJEKT);
+    int ok = geo_update_view_projection(g, view);
+    if (LatticeRecord* r = L(g)->lattice) {
+        sync_symbol(g);
+        if (view == 0) {
+            for (ListNode* n = r->symbol.points.views; n; n = n->next) {
+                auto* vp = reinterpret_cast<ViewProjection*>(n->data);
+                if (vp->view)
+                    svc_wire_refresh_projection(&r->symbol, vp->view->id);
+            }
+        } else {
+            svc_wire_refresh_projection(&r->symbol, view);
+        }
+    }
+    return ok;
+}
+
+int lat_remove_view(GEO_OBJEKT* g, int view)
+{
+    if (LatticeRecord* r = L(g)->lattice)
+        pts_remove_view_proj(&r->symbol.points, view);
+    obj_call_parent(CLS_GEO_OBJEKT);
+    return geo_remove_view(g, view);
+}
+
 }  // namespace
 
 int lat_build(GEO_OBJEKT* g, int nx, int ny, int nz)
@@ -384,7 +500,7 @@ int lat_build(GEO_OBJEKT* g, int nx, int ny, int nz)
     LATTICE_OBJEKT* l = lattice_of(g);
     if (!l || l->bound_count > 0 || nx < 1 || ny < 1 || nz < 1 || nx > 255 || ny > 255 || nz > 255)
         return 0;
-    LatticeRecord* r = new (std::nothrow) LatticeRecord{nx + 1, ny + 1, nz + 1, nx, ny, nz, nx * ny * nz};
+    LatticeRecord* r = new_record(g, nx, ny, nz);
     if (!r)
         return 0;
     const int count = r->sx * r->sy * r->sz;
@@ -398,11 +514,11 @@ int lat_build(GEO_OBJEKT* g, int nx, int ny, int nz)
     l->building = 0;
     if (!ok) {
         // The old grid stays.
-        delete r;
+        free_record(r);
         bits_free(changed);
         return 0;
     }
-    delete l->lattice;
+    free_record(l->lattice);
     bits_free(l->changed);
     l->lattice = r;
     l->changed = changed;
@@ -441,6 +557,12 @@ int lat_fit_to_objects(GEO_OBJEKT* g, GEO_OBJEKT* object)
     return 1;
 }
 
+WireModel* lat_symbol(GEO_OBJEKT* g)
+{
+    LATTICE_OBJEKT* l = lattice_of(g);
+    return l && l->lattice ? &l->lattice->symbol : nullptr;
+}
+
 int lat_class_init(void)
 {
     geo_cls_inherit(lat_class_desc);
@@ -464,6 +586,10 @@ int lat_class_init(void)
     OBJ_SET_SLOT(lat_class_desc, geo_bind_object, lat_bind_object);
     OBJ_SET_SLOT(lat_class_desc, geo_destroy_hook, lat_destroy_hook);
     OBJ_SET_SLOT(lat_class_desc, geo_unbind_object, lat_unbind_object);
+    OBJ_SET_SLOT(lat_class_desc, geo_draw, lat_draw);
+    OBJ_SET_SLOT(lat_class_desc, geo_draw_solid, lat_draw_solid);
+    OBJ_SET_SLOT(lat_class_desc, geo_update_view_projection, lat_update_view);
+    OBJ_SET_SLOT(lat_class_desc, geo_remove_view, lat_remove_view);
     lat_class_desc[GEO_WORDS].fn = reinterpret_cast<ObjSlot>(lat_build);
     lat_class_desc[GEO_WORDS + 1].fn = reinterpret_cast<ObjSlot>(lat_has_bound_objects);
     lat_class_desc[GEO_WORDS + 2].fn = reinterpret_cast<ObjSlot>(lat_fit_to_objects);

@@ -14,6 +14,7 @@ struct LatticeRecord {
     int32_t sx, sy, sz;  // control points per direction: nx + 1, ...
     int32_t nx, ny, nz;  // cells per direction
     int32_t cell_count;
+    WireModel symbol;  // "LATTICE": the control points with every grid line
 };
 
 struct LATTICE_OBJEKT {
@@ -39,3 +40,6 @@ int lat_has_bound_objects(GEO_OBJEKT* lattice);
 // Moves the lattice onto the object and lays its control points over the
 // box of the object and its sons. 0 when no grid was built.
 int lat_fit_to_objects(GEO_OBJEKT* lattice, GEO_OBJEKT* object);
+// The lattice's wire symbol (the control grid as the views draw it), or
+// none before a grid was built.
+WireModel* lat_symbol(GEO_OBJEKT* lattice);

@@ -1,6 +1,7 @@
 // The service tables of the object model and their neutral defaults.
 #include "objects/services.h"
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -82,6 +83,13 @@ void no_progress_open(const char*) {}
 void no_progress_set(float) {}
 void no_progress_close() {}
 void no_wait_cursor(int) {}
+int no_help(TwinWindow*, const char*) { return 0; }
+QVL_OBJEKT* no_duplicate(QVL_OBJEKT*, char* msg)
+{
+    if (msg)
+        std::snprintf(msg, 100, "%s", "Nicht geklappt");
+    return nullptr;
+}
 
 int no_show_target(void) { return -1; }
 int no_show(const char*, int, char*) { return 0; }
@@ -226,6 +234,8 @@ const ShellServices shell_defaults = {
     .bar_hide = bar_nothing,
     .bar_hit = bar_no_hit,
     .bar_index_at = bar_no_index,
+    .help_show = no_help,
+    .mgr_duplicate_object = no_duplicate,
 };
 
 const ShellSettings default_settings = {

@@ -223,6 +223,13 @@ struct ShellServices {
     void (*bar_hide)(ImageButtonBar* bar);
     int (*bar_hit)(ImageButtonBar* bar, int x, int y);
     int (*bar_index_at)(ImageButtonBar* bar, int x, int y);
+
+    // Help pages and the managers' duplication (shell). Defaults: no help
+    // is shown (0); nothing is duplicated (null, "Nicht geklappt" in msg).
+    int (*help_show)(TwinWindow* win, const char* topic);
+    // A copy of the object under a free name, or null with a message (100
+    // bytes) when it refuses (camera, ambient light) or fails.
+    QVL_OBJEKT* (*mgr_duplicate_object)(QVL_OBJEKT* o, char* msg);
 };
 
 // Settings of the shell that the object model reads.
@@ -477,6 +484,8 @@ inline void svc_progress_open(const char* title) { shell_svc.progress_open(title
 inline void svc_progress_set(float fraction) { shell_svc.progress_set(fraction); }
 inline void svc_progress_close(void) { shell_svc.progress_close(); }
 inline void svc_wait_cursor(int on) { shell_svc.wait_cursor(on); }
+inline int svc_help_show(TwinWindow* win, const char* topic) { return shell_svc.help_show(win, topic); }
+inline QVL_OBJEKT* svc_mgr_duplicate_object(QVL_OBJEKT* o, char* msg) { return shell_svc.mgr_duplicate_object(o, msg); }
 inline int svc_choose_show_target(void) { return shell_svc.choose_show_target(); }
 inline int svc_show_picture(const char* full, int target, char* msg)
 {

@@ -33,6 +33,7 @@
 #include "shell/seq_ops.h"
 #include "shell/shell_services.h"
 #include "tools/body_functions.h"
+#include "tools/body_tools.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
@@ -271,6 +272,7 @@ void install_shell_hooks(void)
     shell_svc.progress_open = [](const char* title) { treq_progress_open(app.main_window, title); };
     shell_svc.progress_set = treq_progress_set;
     shell_svc.progress_close = treq_progress_close;
+    shell_svc.help_show = [](TwinWindow* win, const char* topic) { return shell_ops.help_show(win, topic); };
     shell_settings.main_window = app.main_window;
     shell_settings.screen = app.screen;
     shell_settings.display_ratio = app.display_ratio;
@@ -429,6 +431,8 @@ int app_init(void)
         return init_fail("Initialisierungs Fehler #3");
     render_ops_install();
     body_tools_install();
+    shell_ops.body_window_open = [](TwinWindow*) { body_window_open(); };
+    shell_ops.body_window_close = body_window_close;
 
     // 10. The screen.
     int sw = cfg.display_given ? cfg.display_width : 100, sh = cfg.display_given ? cfg.display_height : 100;
@@ -492,6 +496,7 @@ int app_init(void)
         twin_set_error_text("Initialisierungs Fehler #5");
         return 0;
     }
+    bodytool_register_tools();  // the body tools with the generator tools, on the new TOOL-Manager
     shell_ops.view_registry_init();
     shell_ops.install_views();
 

@@ -251,50 +251,51 @@ void mgr_duplicate_name(const char* name, char* out)
     }
 }
 
+QVL_OBJEKT* mgr_duplicate_object(QVL_OBJEKT* o, char* msg)
+{
+    QVL_OBJEKT* camera = svc_dm_get_camera() ? svc_dm_get_camera() : app.camera;
+    if (o == camera) {
+        std::snprintf(msg, 100, "%s", "Kamera kann nicht verdoppelt werden");
+        return nullptr;
+    }
+    if (o == app.ambient) {
+        std::snprintf(msg, 100, "%s", "Ambientes Licht kann nicht verdoppelt werden");
+        return nullptr;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%s", o->name);
+    QVL_OBJEKT* copy = obj_create(static_cast<int>(o->class_id));
+    if (!copy || !obj_copy_to(o, copy)) {
+        if (copy)
+            obj_delete(copy);
+        std::snprintf(msg, 100, "Verdoppeln bei %s nicht geklappt", name);
+        return nullptr;
+    }
+    char new_name[32];
+    mgr_duplicate_name(name, new_name);
+    // The copy took the original's name and was renamed to a free one on
+    // the way; it is named again only when that is not the wanted name
+    // (naming it again to its own name would count it as taken).
+    if (std::strcmp(copy->name, new_name) != 0)
+        obj_set_name(copy, new_name);
+    return copy;
+}
+
 void mgr_duplicate(intptr_t dropped)
 {
     IconWindow* iw = mgr_open_manager();
     std::vector<QVL_OBJEKT*> objects = action_objects(dropped);
-    QVL_OBJEKT* camera = svc_dm_get_camera() ? svc_dm_get_camera() : app.camera;
     twin_busy_on();
     icw_freeze(iw);
-    std::string failure;
-    for (QVL_OBJEKT* o : objects) {
-        if (o == camera) {
-            failure = "Kamera kann nicht verdoppelt werden";
+    char failure[100] = "";
+    for (QVL_OBJEKT* o : objects)
+        if (!mgr_duplicate_object(o, failure))
             break;
-        }
-        if (o == app.ambient) {
-            failure = "Ambientes Licht kann nicht verdoppelt werden";
-            break;
-        }
-        char name[32];
-        std::snprintf(name, sizeof name, "%s", o->name);
-        char message[100];
-        std::snprintf(message, sizeof message, "Verdoppeln bei %s nicht geklappt", name);
-        QVL_OBJEKT* copy = obj_create(static_cast<int>(o->class_id));
-        if (!copy) {
-            failure = message;
-            break;
-        }
-        if (!obj_copy_to(o, copy)) {
-            obj_delete(copy);
-            failure = message;
-            break;
-        }
-        char new_name[32];
-        mgr_duplicate_name(name, new_name);
-        // The copy took the original's name and was renamed to a free one on
-        // the way; it is named again only when that is not the wanted name
-        // (naming it again to its own name would count it as taken).
-        if (std::strcmp(copy->name, new_name) != 0)
-            obj_set_name(copy, new_name);
-    }
     icw_thaw(iw);
     twin_busy_off();
     redraw_manager(iw);
-    if (!failure.empty())
-        app_notice(failure.c_str());
+    if (*failure)
+        app_notice(failure);
 }
 
 void mgr_delete(QVL_OBJEKT* dropped, void (*after)(void))
@@ -570,6 +571,7 @@ void managers_install(void)
     shell_svc.icw_destroy = destroy_from_objects;
     shell_svc.icw_relayout = icw_relayout;
     shell_svc.icw_is_open = icw_is_open;
+    shell_svc.mgr_duplicate_object = mgr_duplicate_object;
 }
 
 // ---- Dragging free space.

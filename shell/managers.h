@@ -43,6 +43,9 @@ int mgr_accept_geo(intptr_t o);
 // ---- Shared tool actions, on the object or on every selected icon of the
 // open manager.
 void mgr_duplicate(intptr_t o);
+// One object duplicated under a free name (the camera and the ambient light
+// refused): the copy, or null with a message in msg (100 bytes).
+QVL_OBJEKT* mgr_duplicate_object(QVL_OBJEKT* o, char* msg);
 // after runs once the objects are deleted (or none).
 void mgr_delete(QVL_OBJEKT* o, void (*after)(void));
 void mgr_delete_action(intptr_t o);

@@ -66,9 +66,6 @@ void place_texture_object(DREI_OBJEKT* d, MaterialBinding* mb, const std::vector
         geo_set_scale(t, s);
 }
 
-GEO_OBJEKT* window_object;
-BodyWindowClosed window_closed;
-
 // Draws the listed triangles of a body in white in every view shown now,
 // so that a growing walk over the body can be watched wave by wave.
 void draw_white(DREI_OBJEKT* d, const std::vector<int>& tris)
@@ -353,36 +350,10 @@ int body_orient(GEO_OBJEKT* body, int count, const RangeList* ranges, int draw)
     return 1;
 }
 
-// ---- Window state ------------------------------------------------------------------
-
-int body_window_open(void) { return 1; }
-
-int body_window_show(GEO_OBJEKT* body)
-{
-    if (!drei_body(body))
-        return 0;
-    window_object = body;
-    return 1;
-}
-
-// Refills the list of bodies; the list gadget comes with the window library.
-void body_window_refresh(void) {}
-
-void body_window_close(void)
-{
-    window_object = nullptr;
-    if (window_closed)
-        window_closed();
-}
-
-GEO_OBJEKT* body_window_object(void) { return window_object; }
-void body_window_set_close_callback(BodyWindowClosed fn) { window_closed = fn; }
-
 void body_tools_install(void)
 {
     tool_svc.bind_material = body_bind_material;
     tool_svc.bind_material_ex = body_bind_material_ex;
-    tool_svc.body_window_refresh = body_window_refresh;
     tool_svc.prim_build_box = prim_build_box;
     tool_svc.prim_build_sphere = prim_build_sphere;
     tool_svc.prim_build_torus = prim_build_torus;

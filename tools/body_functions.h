@@ -29,15 +29,23 @@ int body_unique_name(GEO_OBJEKT* body, char* name);
 // of its first triangle (in range-list order). 1, or 0 when memory runs out.
 int body_orient(GEO_OBJEKT* body, int count, const RangeList* ranges, int draw);
 
-// The window.
+// The window "Koerper-Funktionen" (tools/body_window.cpp). It opens on the
+// screen of shell_settings; body_window_show creates it when needed.
 typedef void (*BodyWindowClosed)(void);
+enum { BODY_WINDOW_BUTTONS = 21 };
 int body_window_open(void);
 int body_window_show(GEO_OBJEKT* body);
 void body_window_refresh(void);
 void body_window_close(void);
 GEO_OBJEKT* body_window_object(void);
 void body_window_set_close_callback(BodyWindowClosed fn);
+struct TwinWindow;
+TwinWindow* body_window_window(void);  // the window, or none before it is made
+// The gadget id of button 0 .. 20, or of "Info" (BODY_WINDOW_BUTTONS); 0
+// when there is no window.
+int body_window_gadget(int index);
+int body_window_list(void);  // the gadget id of the list "Koerper"
 
-// Installs the builders, the binding and the window refresh into the object
-// model's tool table (tool_svc).
+// Installs the builders and the binding into the object model's tool table
+// (tool_svc); body_window_show adds the window's refresh.
 void body_tools_install(void);

@@ -70,7 +70,20 @@ int merge_one(GEO_OBJEKT* o, intptr_t ctx)
 
 // ---- Tool callbacks -------------------------------------------------------
 
-void no_help(TwinWindow*) {}
+// Each help callback opens its topic in the help viewer.
+void help_move_to(TwinWindow* w) { svc_help_show(w, "TOOLMOVETO"); }
+void help_subdivide(TwinWindow* w) { svc_help_show(w, "TOOLSUBDIVDREI"); }
+void help_duplicate(TwinWindow* w) { svc_help_show(w, "TL_GEO_DBL"); }
+void help_crumple(TwinWindow* w) { svc_help_show(w, "TOOLKNITTERDREI"); }
+void help_bool_difference(TwinWindow* w) { svc_help_show(w, "BOOLAMIB"); }
+void help_bool_intersection(TwinWindow* w) { svc_help_show(w, "BOOLAMAB"); }
+void help_bool_union(TwinWindow* w) { svc_help_show(w, "BOOLAPLUB"); }
+void help_bool_cut(TwinWindow* w) { svc_help_show(w, "BOOLASCHNB"); }
+void help_bool_outside(TwinWindow* w) { svc_help_show(w, "BOOLAWENB"); }
+void help_bool_polygon(TwinWindow* w) { svc_help_show(w, "BOOLASCHNPOL"); }
+void help_aim_at(TwinWindow* w) { svc_help_show(w, "TOOLAIMTO"); }
+void help_merge(TwinWindow* w) { svc_help_show(w, "TOOLDREIMERGE"); }
+void help_merge_hierarchy(TwinWindow* w) { svc_help_show(w, "TOOLDREIMERGEHIRA"); }
 intptr_t no_context(void) { return 1; }
 
 int may_move(intptr_t, ListNode* list, QVL_OBJEKT*, char* msg)
@@ -99,6 +112,11 @@ int run_merge_hierarchy(ListNode* list, intptr_t, char*)
 {
     GEO_OBJEKT *target = nth_object(list, 0), *top = nth_object(list, 1);
     return target && top ? bodytool_merge_hierarchy(target, top) : 0;
+}
+
+int run_duplicate(ListNode* list, intptr_t, char* msg)
+{
+    return list ? bodytool_duplicate(reinterpret_cast<QVL_OBJEKT*>(list->data), msg) : 0;
 }
 
 int run_subdivide(ListNode* list, intptr_t ctx, char* msg) { return subdiv_tool_run(SUBDIV_PLAIN, list, ctx, msg); }
@@ -170,31 +188,52 @@ int bodytool_merge_hierarchy(GEO_OBJEKT* target, GEO_OBJEKT* top)
     return 1;
 }
 
+int bodytool_duplicate(QVL_OBJEKT* o, char* msg)
+{
+    char why[100] = "";
+    QVL_OBJEKT* copy = svc_mgr_duplicate_object(o, why);
+    if (!copy) {
+        std::snprintf(msg, TOOLREG_MSG_SIZE, "%s", why);
+        return 0;
+    }
+    if (obj_is_a(copy, CLS_GEO_OBJEKT) && obj_is_a(o, CLS_GEO_OBJEKT) && pkl_contains(pkl_main_id, GEO(o))) {
+        pkl_add_object(pkl_main_id, GEO(copy));
+        svc_dm_redraw();
+    }
+    return 1;
+}
+
 int bodytool_register_tools(void)
 {
-    // The bench's registry keeps one object class per tool: a pair tool is
-    // registered under the class of its target.
+    // Pair tools name the dragged object's class first, then the target's.
     int ok = 1;
-    ok &= tman_register_tool("Bewege auf", CLS_GEO_OBJEKT, no_help, no_context, may_move, run_move_onto);
-    ok &= tman_register_tool("Unterteilen", CLS_DREI_OBJEKT, no_help, subdiv_tool_begin, subdiv_tool_check,
+    ok &= tman_register_pair_tool("Bewege auf", CLS_GEO_OBJEKT, CLS_GEO_OBJEKT, help_move_to, no_context, may_move,
+                                  run_move_onto);
+    ok &= tman_register_tool("Unterteilen", CLS_DREI_OBJEKT, help_subdivide, subdiv_tool_begin, subdiv_tool_check,
                              run_subdivide);
-    ok &= tman_register_tool("Knittern-hoch", CLS_DREI_OBJEKT, no_help, subdiv_tool_begin, subdiv_tool_check,
+    ok &= tman_register_tool("Dup", CLS_QVL_OBJEKT, help_duplicate, no_context, any_ok, run_duplicate);
+    ok &= tman_register_tool("Knittern-hoch", CLS_DREI_OBJEKT, help_crumple, subdiv_tool_begin, subdiv_tool_check,
                              run_crumple_up);
-    ok &= tman_register_tool("Knittern-aussen", CLS_DREI_OBJEKT, no_help, subdiv_tool_begin, subdiv_tool_check,
+    ok &= tman_register_tool("Knittern-aussen", CLS_DREI_OBJEKT, help_crumple, subdiv_tool_begin, subdiv_tool_check,
                              run_crumple_out);
-    ok &= tman_register_tool("Bool A - B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check,
-                             run_bool<BOOL_DIFFERENCE>);
-    ok &= tman_register_tool("Bool A * B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check,
-                             run_bool<BOOL_INTERSECTION>);
-    ok &= tman_register_tool("Bool A + B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check, run_bool<BOOL_UNION>);
-    ok &= tman_register_tool("Bool A(*)B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check, run_bool<BOOL_CUT>);
-    ok &=
-        tman_register_tool("Bool A(-)B", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check, run_bool<BOOL_OUTSIDE>);
-    ok &= tman_register_tool("Bool Schnitt-polygon", CLS_DREI_OBJEKT, no_help, no_context, bool_tool_check,
-                             run_bool<BOOL_CUT_POLYGON>);
-    ok &= tman_register_tool("Ziele auf", CLS_GEO_OBJEKT, no_help, no_context, may_move, run_aim_at);
-    ok &= tman_register_tool("Verschmelze", CLS_DREI_OBJEKT, no_help, no_context, any_ok, run_merge);
-    ok &= tman_register_tool("schmelze_Hira", CLS_GEO_OBJEKT, no_help, no_context, any_ok, run_merge_hierarchy);
+    ok &= tman_register_pair_tool("Bool A - B", CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, help_bool_difference, no_context,
+                                  bool_tool_check, run_bool<BOOL_DIFFERENCE>);
+    ok &= tman_register_pair_tool("Bool A * B", CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, help_bool_intersection, no_context,
+                                  bool_tool_check, run_bool<BOOL_INTERSECTION>);
+    ok &= tman_register_pair_tool("Bool A + B", CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, help_bool_union, no_context,
+                                  bool_tool_check, run_bool<BOOL_UNION>);
+    ok &= tman_register_pair_tool("Bool A(*)B", CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, help_bool_cut, no_context,
+                                  bool_tool_check, run_bool<BOOL_CUT>);
+    ok &= tman_register_pair_tool("Bool A(-)B", CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, help_bool_outside, no_context,
+                                  bool_tool_check, run_bool<BOOL_OUTSIDE>);
+    ok &= tman_register_pair_tool("Bool Schnitt-polygon", CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, help_bool_polygon,
+                                  no_context, bool_tool_check, run_bool<BOOL_CUT_POLYGON>);
+    ok &= tman_register_pair_tool("Ziele auf", CLS_GEO_OBJEKT, CLS_GEO_OBJEKT, help_aim_at, no_context, may_move,
+                                  run_aim_at);
+    ok &= tman_register_pair_tool("Verschmelze", CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, help_merge, no_context, any_ok,
+                                  run_merge);
+    ok &= tman_register_pair_tool("schmelze_Hira", CLS_GEO_OBJEKT, CLS_DREI_OBJEKT, help_merge_hierarchy, no_context,
+                                  any_ok, run_merge_hierarchy);
     // The generator tools register last.
     ok &= gen_register_tools();
     return ok;

@@ -22,5 +22,10 @@ int bodytool_merge(ListNode* list, char* msg);
 // target excepted) into the target the same way; failures are skipped. 1.
 int bodytool_merge_hierarchy(GEO_OBJEKT* target, GEO_OBJEKT* top);
 
+// "Dup": duplicates the object through the managers' duplication; a
+// geometric copy of an object in the main plot-body list joins it. 1, or 0
+// with the duplication's message in msg (200 bytes).
+int bodytool_duplicate(QVL_OBJEKT* o, char* msg);
+
 // Registers the set with the tool bench; the AND of the registrations.
 int bodytool_register_tools(void);

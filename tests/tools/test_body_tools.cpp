@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "objects/tool_regs.h"
 #include "tests/tools/tools_fixture.h"
@@ -80,15 +83,71 @@ TEST_F(BodyTools, MergeAddsOneGroupPerBodyAndSkipsOthers)
     EXPECT_EQ(drei_get_triangle_count(other), 24);
 }
 
-TEST_F(BodyTools, RegistersTheSetAndRefusesLockedMoves)
+// The registered tool of that name and kind, or none.
+const ToolRecord* tool(int kind, const char* name)
+{
+    for (int i = 0; i < tman_tool_count(kind); i++)
+        if (std::strcmp(tman_tool_at(kind, i)->name, name) == 0)
+            return tman_tool_at(kind, i);
+    return nullptr;
+}
+
+std::vector<std::string> help_topics;
+int record_help(TwinWindow*, const char* topic)
+{
+    help_topics.emplace_back(topic);
+    return 1;
+}
+
+TEST_F(BodyTools, RegistersTheSetWithKindsTypesAndHelp)
+{
+    shell_svc.help_show = record_help;
+    help_topics.clear();
+    ASSERT_EQ(bodytool_register_tools(), 1);
+    struct Row {
+        const char* name;
+        int kind, first, second;
+        const char* topic;
+    } rows[] = {
+        {"Bewege auf", 1, CLS_GEO_OBJEKT, CLS_GEO_OBJEKT, "TOOLMOVETO"},
+        {"Unterteilen", 0, CLS_DREI_OBJEKT, 0, "TOOLSUBDIVDREI"},
+        {"Dup", 0, CLS_QVL_OBJEKT, 0, "TL_GEO_DBL"},
+        {"Knittern-hoch", 0, CLS_DREI_OBJEKT, 0, "TOOLKNITTERDREI"},
+        {"Knittern-aussen", 0, CLS_DREI_OBJEKT, 0, "TOOLKNITTERDREI"},
+        {"Bool A - B", 1, CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, "BOOLAMIB"},
+        {"Bool A * B", 1, CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, "BOOLAMAB"},
+        {"Bool A + B", 1, CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, "BOOLAPLUB"},
+        {"Bool A(*)B", 1, CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, "BOOLASCHNB"},
+        {"Bool A(-)B", 1, CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, "BOOLAWENB"},
+        {"Bool Schnitt-polygon", 1, CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, "BOOLASCHNPOL"},
+        {"Ziele auf", 1, CLS_GEO_OBJEKT, CLS_GEO_OBJEKT, "TOOLAIMTO"},
+        {"Verschmelze", 1, CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, "TOOLDREIMERGE"},
+        {"schmelze_Hira", 1, CLS_GEO_OBJEKT, CLS_DREI_OBJEKT, "TOOLDREIMERGEHIRA"},
+    };
+    // The set comes first, in this order; the generator tools follow.
+    int index[2] = {0, 0};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const ToolRecord* t = tool(r.kind, r.name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t, tman_tool_at(r.kind, index[r.kind]++));
+        EXPECT_EQ(tool(1 - r.kind, r.name), nullptr);
+        EXPECT_EQ(t->object_type, static_cast<uint32_t>(r.first));
+        if (r.kind == 1) {
+            EXPECT_EQ(t->second_type, static_cast<uint32_t>(r.second));
+        }
+        help_topics.clear();
+        ASSERT_TRUE(t->help);
+        t->help(nullptr);
+        EXPECT_EQ(help_topics, std::vector<std::string>{r.topic});
+    }
+}
+
+TEST_F(BodyTools, MoveRefusesLockedObjects)
 {
     ASSERT_EQ(bodytool_register_tools(), 1);
-    const char* names[] = {"Bewege auf", "Unterteilen", "Knittern-hoch", "Knittern-aussen", "Bool A - B",
-                           "Bool A * B", "Bool A + B",  "Bool A(*)B",    "Bool A(-)B",      "Bool Schnitt-polygon",
-                           "Ziele auf",  "Verschmelze", "schmelze_Hira"};
-    for (const char* n : names)
-        EXPECT_NE(toolreg_find(n), nullptr) << n;
-    const ToolRecord* move = toolreg_find("Bewege auf");
+    const ToolRecord* move = tool(1, "Bewege auf");
+    ASSERT_TRUE(move);
     GEO_OBJEKT* target = box("T", 3);
     GEO_OBJEKT* moved = box("M");
     ListNode* list = nullptr;
@@ -96,15 +155,58 @@ TEST_F(BodyTools, RegistersTheSetAndRefusesLockedMoves)
     list_append(&list, reinterpret_cast<intptr_t>(moved));
     char msg[200] = "";
     obj_lock(OBJ(moved), 5, 256);
-    EXPECT_EQ(move->check(0, list, OBJ(target), msg), 0);
+    EXPECT_EQ(move->check(0, list, nullptr, msg), 0);
     EXPECT_STREQ(msg, "Nicht erlaubt");
     obj_unlock(OBJ(moved), 5);
-    EXPECT_EQ(move->check(0, list, OBJ(target), msg), 1);
+    EXPECT_EQ(move->check(0, list, nullptr, msg), 1);
     EXPECT_EQ(move->run(list, 0, msg), 1);
     Vec3 o;
     geo_get_world_origin(moved, &o);
     EXPECT_NEAR(o.x, 3, 1e-5);
     list_free(list);
+}
+
+// "Dup" goes through the managers' duplication: a refusal reaches the
+// bench's message, a geometric copy of a shown object joins the main list.
+QVL_OBJEKT* refused;
+QVL_OBJEKT* copy_or_refuse(QVL_OBJEKT* o, char* msg)
+{
+    if (o == refused) {
+        std::snprintf(msg, 100, "%s", "Kamera kann nicht verdoppelt werden");
+        return nullptr;
+    }
+    QVL_OBJEKT* c = obj_create(static_cast<int>(o->class_id));
+    obj_copy_to(o, c);
+    obj_set_name(c, "Kopie");
+    return c;
+}
+
+TEST_F(BodyTools, DuplicateThroughTheManagers)
+{
+    shell_svc.mgr_duplicate_object = copy_or_refuse;
+    GEO_OBJEKT* shown = box("Q");
+    GEO_OBJEKT* hidden = box("R");
+    pkl_main_id = pkl_new();
+    pkl_add_object(pkl_main_id, shown);
+    char msg[200] = "";
+    ASSERT_EQ(bodytool_duplicate(OBJ(shown), msg), 1);
+    ASSERT_EQ(list_count(pkl_get_objects(pkl_main_id)), 2);
+    GEO_OBJEKT* copy = nullptr;
+    for (ListNode* n = pkl_get_objects(pkl_main_id); n; n = n->next)
+        if (GEO(reinterpret_cast<QVL_OBJEKT*>(n->data)) != shown)
+            copy = GEO(reinterpret_cast<QVL_OBJEKT*>(n->data));
+    ASSERT_TRUE(copy);
+    EXPECT_STREQ(OBJ(copy)->name, "Kopie");
+    EXPECT_EQ(drei_get_triangle_count(copy), 12);
+    ASSERT_EQ(bodytool_duplicate(OBJ(hidden), msg), 1);
+    EXPECT_EQ(list_count(pkl_get_objects(pkl_main_id)), 2);
+    refused = OBJ(hidden);
+    EXPECT_EQ(bodytool_duplicate(OBJ(hidden), msg), 0);
+    EXPECT_STREQ(msg, "Kamera kann nicht verdoppelt werden");
+    // Without the shell nothing is duplicated.
+    shell_services_reset();
+    EXPECT_EQ(bodytool_duplicate(OBJ(hidden), msg), 0);
+    EXPECT_STREQ(msg, "Nicht geklappt");
 }
 
 }  // namespace

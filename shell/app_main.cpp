@@ -33,7 +33,6 @@
 #include "shell/seq_ops.h"
 #include "shell/shell_services.h"
 #include "tools/body_functions.h"
-#include "tools/body_tools.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
@@ -496,7 +495,6 @@ int app_init(void)
         twin_set_error_text("Initialisierungs Fehler #5");
         return 0;
     }
-    bodytool_register_tools();  // the body tools with the generator tools, on the new TOOL-Manager
     shell_ops.view_registry_init();
     shell_ops.install_views();
 

@@ -8,6 +8,9 @@
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
 #include "tools/edit_mode_internal.h"
+#include "tovak/tdraw.h"
+#include "tovak/tgad.h"
+#include "tovak/twin_window.h"
 
 namespace {
 
@@ -30,18 +33,113 @@ bool angle_field(int field) { return field == 3 || field == 7; }
 
 }  // namespace
 
-int edm_coord_window_create(void) { return 1; }
-void edm_coord_window_free(void) { edm.coord_open = 0; }
+// ---- The window ----------------------------------------------------------------------
+
+namespace {
+
+TwinWindow* window = nullptr;
+int field_ids[8];
+int grab_id;
+
+const char* const kLabels[8] = {"Nord", "Ost", "Höhe", "Winkel", "Delta", "Delta", "Delta", "Dw"};
+const char* const kGrab[3] = {"Ursprung", "Zentrum", "Naechst-Pt"};
+
+void field_entered(intptr_t user, float value) { edm_coord_enter(static_cast<int>(user), value); }
+void grab_chosen(intptr_t, int choice) { edm_coord_set_grab(choice); }
+
+int window_key(TwinWindow* w, int ch)
+{
+    if (ch == 27) {
+        twin_close_window(w);
+        edm.coord_open = 0;
+        return 0;
+    }
+    return 1;
+}
+
+void window_closed(TwinWindow*) { edm.coord_open = 0; }
+
+// Puts a value into a field of the open window without calling back.
+void show_field(int i)
+{
+    if (window && field_ids[i])
+        tgad_set_float(field_ids[i], fields[i], 0);
+}
+
+}  // namespace
+
+int edm_coord_window_create(void)
+{
+    TwinScreen* screen = shell_settings.screen;
+    if (!screen)
+        return 0;  // no screen: the values are kept without a window
+    int nw = 0, nh = 0, lw = 0, lh = 0, dw = 0, dh = 0;
+    tdraw_text_size_screen("100.1234", &nw, &nh);
+    tdraw_text_size_screen("Winkel", &lw, &lh);
+    tdraw_text_size_screen("_DX_", &dw, &dh);
+    int fw = nw * 4 / 3, fh = nh * 4 / 3;
+    int left = lw + 8, right_label = dw + 8;
+    int width = left + fw + right_label + fw + 12;
+    int height = 4 * (fh + 3) + fh + 20;
+    window = twin_new_window(screen, 0, 0, width, height, "Koordinaten", window_closed, nullptr, 0);
+    if (!window)
+        return 0;
+    for (int i = 0; i < 8; i++) {
+        int row = i % 4;
+        int x = i < 4 ? left : left + fw + right_label;
+        int y = 4 + row * (fh + 3);
+        field_ids[i] = tgad_float_field(window, x, y, fw, fh, kLabels[i], TGAD_LABEL_LEFT, i, field_entered);
+    }
+    int sep = 4 + 4 * (fh + 3);
+    grab_id =
+        tgad_cycle(window, left, sep + 6, fw + right_label + fw, fh, "Grab", TGAD_LABEL_LEFT, 3, 0, kGrab, grab_chosen);
+    twin_add_key_handler(window, window_key);
+    if (shell_settings.main_window)
+        twin_add_key_forward(window, shell_settings.main_window);
+    return 1;
+}
+
+void edm_coord_window_free(void)
+{
+    if (window) {
+        svc_app_window_list_remove(window);
+        twin_dispose_window(window);
+    }
+    window = nullptr;
+    for (int& id : field_ids)
+        id = 0;
+    grab_id = 0;
+    edm.coord_open = 0;
+}
+
 int edm_coord_window_open(void)
 {
     edm.coord_open = 1;
+    if (!window)
+        return 1;
+    if (!window->open) {
+        twin_open_window(window);
+        svc_app_window_list_add(window);
+    }
+    twin_to_front(window);
+    for (int i = 0; i < 8; i++)
+        show_field(i);
+    if (field_ids[0])
+        tgad_set_next_focus(field_ids[0]);
     return 1;
 }
+
 int edm_coord_window_is_open(void) { return edm.coord_open; }
+
 int edm_coord_window_toggle(void)
 {
-    edm.coord_open = !edm.coord_open;
-    return 1;
+    if (edm.coord_open) {
+        if (window && window->open)
+            twin_close_window(window);
+        edm.coord_open = 0;
+        return 1;
+    }
+    return edm_coord_window_open();
 }
 
 void edm_coord_enter(int field, float value)
@@ -52,11 +150,13 @@ void edm_coord_enter(int field, float value)
         edm.values[field] = value;
         fields[field] = value;
         fields[field + 4] = value - edm.base[field];
+        show_field(field + 4);
     } else {
         int i = field - 4;
         edm.values[i] = edm.base[i] + value;
         fields[field] = value;
         fields[i] = edm.values[i];
+        show_field(i);
     }
     if (edm.apply)
         edm.apply(field, edm.values, edm.base);
@@ -70,6 +170,7 @@ void edm_coord_show_point(const Vec3* p)
     for (int i = 0; i < 3; i++) {
         edm.values[i] = edm.base[i] = fields[i] = v[i];
         fields[i + 4] = 0.0f;
+        show_field(i), show_field(i + 4);
     }
 }
 
@@ -77,6 +178,7 @@ void edm_coord_show_angle(float angle)
 {
     edm.values[3] = edm.base[3] = fields[3] = angle;
     fields[7] = 0.0f;
+    show_field(3), show_field(7);
 }
 
 void edm_coord_readout_point(const Vec3* p)
@@ -85,6 +187,7 @@ void edm_coord_readout_point(const Vec3* p)
     for (int i = 0; i < 3; i++) {
         edm.values[i] = fields[i] = v[i];
         fields[i + 4] = v[i] - edm.base[i];
+        show_field(i), show_field(i + 4);
     }
 }
 
@@ -92,12 +195,15 @@ void edm_coord_readout_angle(float angle)
 {
     edm.values[3] = fields[3] = angle;
     fields[7] = angle - edm.base[3];
+    show_field(3), show_field(7);
 }
 
 void edm_coord_set_grab(int grab)
 {
     if (grab >= 0 && grab <= 2)
         edm.grab = grab;
+    if (window && grab_id)
+        tgad_set_cycle_quiet(grab_id, edm.grab, 0);
 }
 
 // ---- Apply callbacks ------------------------------------------------------------------

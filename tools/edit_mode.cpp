@@ -17,7 +17,19 @@
 #include "tools/edit_mode_internal.h"
 #include "tools/edit_pictures.h"
 
-EditModeState edm = {};
+namespace {
+// Off, geo set, nothing current.
+EditModeState initial_state(void)
+{
+    EditModeState s{};
+    s.geo_mode = s.geo_remembered = s.point_tool = s.point_remembered = s.tool_button = -1;
+    s.chosen = -1;
+    s.previous_factor = 1.0f;
+    return s;
+}
+}  // namespace
+
+EditModeState edm = initial_state();
 
 namespace {
 
@@ -128,6 +140,7 @@ void set_preselection(GEO_OBJEKT* o)
 {
     edm.preselected = o;
     edm.has_preselection = o ? 1 : 0;
+    edm.grab_offset = {0, 0, 0};  // typed positions place its origin
 }
 
 void show_origin_of(GEO_OBJEKT* o)
@@ -566,12 +579,13 @@ const char* edm_point_status_text(int tool) { return tool >= 0 && tool < EDM_PT_
 
 // ---- Life cycle ------------------------------------------------------------------------
 
+namespace {
+void reset_state(void) { edm = initial_state(); }
+}  // namespace
+
 int edm_init(void)
 {
-    edm = EditModeState{};
-    edm.geo_mode = edm.geo_remembered = edm.point_tool = edm.point_remembered = edm.tool_button = -1;
-    edm.chosen = -1;
-    edm.previous_factor = 1.0f;
+    reset_state();
     TwinWindow* win = edm_window();
     const TwinPictureDescription* const* pictures[4] = {edm_geo_button_pictures(), edm_geo_tool_pictures(),
                                                         edm_point_button_pictures(), nullptr};
@@ -584,22 +598,20 @@ int edm_init(void)
         if (!edm.bars[b]) {
             for (int k = 0; k < b; k++)
                 svc_bar_free(edm.bars[k]);
-            edm = EditModeState{};
+            reset_state();
             return 0;
         }
     }
     bool hooks = svc_dm_add_mouse_hook(1, edm_left_down) && svc_dm_add_mouse_hook(4, edm_right_down) &&
                  svc_dm_add_mouse_hook(2, edm_left_up) && svc_dm_add_mouse_hook(8, edm_right_up) &&
                  svc_dm_add_mouse_hook(16, edm_mouse_move) && svc_dm_add_key_hook(edm_key);
-    intptr_t style[4] = {0, 0, 0, 0};
     bool plane = hooks && svc_wire_init(&edm.plane) && svc_wire_alloc(&edm.plane, 12, 8, 0, nullptr, "Arbeitsebene");
-    (void)style;
     if (!plane) {
         if (hooks)
             svc_wire_release(&edm.plane);
         for (auto& bar : edm.bars)
             svc_bar_free(bar);
-        edm = EditModeState{};
+        reset_state();
         return 0;
     }
     edm.plane_made = 1;
@@ -612,9 +624,6 @@ int edm_init(void)
     pkl_add_remove_listener(deleted_geo);
     mgr_add_delete_hook(deleted_obj);
     svc_dm_add_view_hook(edm_view_overlay);
-    edm.geo_mode = edm.geo_remembered = edm.point_tool = edm.point_remembered = edm.tool_button = -1;
-    edm.chosen = -1;
-    edm.previous_factor = 1.0f;
     edm_coord_window_create();
     return 1;
 }
@@ -635,8 +644,7 @@ void edm_exit(void)
     for (auto& bar : edm.bars)
         if (bar)
             svc_bar_free(bar);
-    edm = EditModeState{};
-    edm.geo_mode = edm.geo_remembered = edm.point_tool = edm.point_remembered = edm.tool_button = -1;
+    reset_state();
 }
 
 int edm_is_on(void) { return edm.on; }

@@ -25,6 +25,7 @@ EditModeState initial_state(void)
     s.geo_mode = s.geo_remembered = s.point_tool = s.point_remembered = s.tool_button = -1;
     s.chosen = -1;
     s.previous_factor = 1.0f;
+    s.a1 = 0, s.a2 = 1;  // typed turns before any drag: the ground plane
     return s;
 }
 }  // namespace
@@ -323,7 +324,9 @@ void geo_release_mode(int m)
     }
     edm.phase = 0;
     edm.geo_mode = -1;
-    if (!edm.in_mode_change)
+    // The switch to the points is a one-off: taking the selection back
+    // must not switch again.
+    if (!edm.in_mode_change && m != EDM_GEO_SWITCH_PT)
         edm.geo_remembered = m;
 }
 
@@ -690,8 +693,11 @@ void edm_toggle(void)
 
 int edm_set_object(GEO_OBJEKT* o)
 {
-    if (edm.on && edm.set == 1)
+    if (edm.on && edm.set == 1) {
+        if (edm.object)
+            run_hooks(edm.release_hooks, edm.object);
         edm_switch_set();
+    }
     if (edm.has_preselection && edm.preselected != o) {
         int b = 0;
         release_cell(EDM_BAR_GEO_TOOLS, geo_cell_of_mode(EDM_GEO_SELECT, &b));
@@ -952,6 +958,10 @@ void edm_object_deleted(GEO_OBJEKT* o)
 {
     if (!o)
         return;
+    if (edm.poll_pushed) {  // a mode-0 drag picks among objects that change now
+        edm_end_switch_drag();
+        edm.drag = 0;
+    }
     if (edm.drag_object == o || edm.object == o) {
         edm_end_switch_drag();
         if (edm.drag)

@@ -338,7 +338,6 @@ int geo_move(int x, int y)
         geo_draw(o, edm.view);
         geo_set_angles(o, a);
         geo_draw(o, edm.view);
-        edm.start_scale = 0;
         edm_coord_readout_angle(static_cast<float>(angle * kRadToDeg));
         status_value("Winkel", angle * kRadToDeg);
         return 0;

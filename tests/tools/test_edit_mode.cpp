@@ -347,8 +347,12 @@ TEST_F(EditMode, SwitchDragHookComesOffHoweverTheDragEnds)
 TEST_F(EditMode, DeletingTheEditedObjectReturnsToTheGeoSetOnce)
 {
     GEO_OBJEKT* q = listed_box("Quader");
+    GEO_OBJEKT* other = listed_box("Anderer");
     edm_add_release_hook(on_release);
-    edm_set_object(q);
+    edm_set_object(other);
+    edm_set_object(q);  // gives up the other one
+    EXPECT_EQ(g_released, 1);
+    g_released = 0;
     ASSERT_EQ(edm_is_on(), 1);
     ASSERT_EQ(edm_active_set(), 1);
     obj_delete(OBJ(q));

@@ -1084,7 +1084,8 @@ float edm_slider_factor(int x, int left, int width)
 void edm_register_tool_sets(void)
 {
     bodytool_register_tools();
-    // The point tools of the object tool bar register here as well:
-    // ptedit_register_tools() and pttool_register_tools() (tools/ptedit.h,
-    // tools/pttool.h) once those files are in the tree.
+    // FOR THE MERGE WITH THE POINT TOOLS (branch s28b): include
+    // "tools/ptedit.h" and "tools/pttool.h" and call here
+    //     ptedit_register_tools();
+    //     pttool_register_tools();
 }

@@ -487,3 +487,23 @@ TEST_F(EditMode, WorkPlaneDividesTheBoxFaceIntoThirds)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditMode, TypedAngleTurnsToTheValueOnce)
+{
+    GEO_OBJEKT* q = listed_box("Quader");
+    edm_toggle();
+    press_geo(EDM_GEO_SELECT);
+    press_geo(EDM_GEO_ROT_XY);
+    edm_coord_enter(3, 90.0f);
+    EXPECT_NEAR(std::fabs(q->frame.x_axis.y), 1.0f, 1e-4);
+    EXPECT_NEAR(q->frame.x_axis.x, 0.0f, 1e-4);
+    Vec3 x = q->frame.x_axis;
+    edm_coord_enter(3, 90.0f);  // already there
+    EXPECT_VEC(q->frame.x_axis, x.x, x.y, x.z);
+    edm_coord_enter(7, 0.0f);  // a delta of 0 from the shown base: back to 0 degrees
+    EXPECT_VEC(q->frame.x_axis, 1, 0, 0);
+}
+
+}  // namespace

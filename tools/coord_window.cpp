@@ -81,7 +81,10 @@ int edm_coord_window_create(void)
     int left = lw + 8, right_label = dw + 8;
     int width = left + fw + right_label + fw + 12;
     int height = 4 * (fh + 3) + fh + 20;
-    window = twin_new_window(screen, 0, 0, width, height, "Koordinaten", window_closed, nullptr, 0);
+    // Bottom right of the screen, clear of the menus and the views' middle.
+    int x = screen->width > width ? screen->width - width : 0;
+    int y = screen->height > height ? screen->height - height : 0;
+    window = twin_new_window(screen, x, y, width, height, "Koordinaten", window_closed, nullptr, 0);
     if (!window)
         return 0;
     for (int i = 0; i < 8; i++) {

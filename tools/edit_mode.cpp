@@ -274,9 +274,9 @@ void geo_select_mode(int m)
     default: edm.apply = nullptr; break;
     }
     edm.geo_mode = m;
-    svc_dm_set_status_text(kGeoModes[m].status);
     if (previous < 0)
-        svc_dm_set_title(0);
+        svc_dm_set_title(0);  // the views' events come to the edit mode
+    svc_dm_set_status_text(kGeoModes[m].status);
     if (m != EDM_GEO_SWITCH_PT)
         return;
     GEO_OBJEKT* take = nullptr;
@@ -394,9 +394,9 @@ void point_select(int t)
     default: break;
     }
     edm.point_tool = t;
-    svc_dm_set_status_text(kPointTools[t].status);
     if (previous < 0)
         svc_dm_set_title(0);
+    svc_dm_set_status_text(kPointTools[t].status);
 }
 
 void point_release(int t)
@@ -685,6 +685,7 @@ void edm_toggle(void)
     } else {
         edm.on = 1;
         edm_show_bars();
+        svc_dm_set_title(0);  // the views' mouse and keys come to the edit mode first
     }
     svc_dm_layout_window(edm_window());
     edm_redraw_bars();

@@ -24,6 +24,7 @@
 #include "objects/pol_generators.h"
 #include "shell/app.h"
 #include "shell/dm.h"
+#include "shell/edm_install.h"
 #include "tools/prim_requester.h"
 #include "shell/cfg.h"
 #include "shell/managers.h"
@@ -465,6 +466,7 @@ int app_init(void)
     install_shell_hooks();
     managers_install();
     dm_install();
+    edm_install();
 
     // 14. Help.
     std::string help_dir = std::string(app.home) + "hilfe\\";

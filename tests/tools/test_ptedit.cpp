@@ -375,6 +375,59 @@ TEST_F(PtEdit, ShowTexturesWithoutBindingsNamesTheBody)
     EXPECT_EQ(ptedit_show_textures(b, msg), 0);
 }
 
+TEST_F(PtEdit, RegistrationFillsTheBarInOrderAndTheBench)
+{
+    toolreg_reset();
+    const int before = edm_tool_count();
+    ASSERT_EQ(ptedit_register_tools(), 1);
+    const char* ids[8] = {"KP_FUNCS",    "TL_DREI_DBL_SEL_PTS", "TL_SCHMELZ_DREI", "TL_DELKANT",
+                          "TL_HALBKANT", "TL_NEWDREI",          "TL_DELDREI",      "TL_DREI_UMDREH"};
+    ASSERT_EQ(edm_tool_count(), before + 8);
+    for (int k = 0; k < 8; k++) {
+        const BarToolRecord* r = edm_tool_at(before + k);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->object_kind, CLS_DREI_OBJEKT);
+        EXPECT_EQ(r->action != nullptr, k == 0 || k == 7) << ids[k];
+        char id[64] = "";
+        EXPECT_EQ(r->help_id(id), 2);
+        EXPECT_STREQ(id, ids[k]);
+    }
+    GEO_OBJEKT* b = box("Kiste");
+    EXPECT_EQ(toolreg_apply("Zeige-Textur", OBJ(b), msg), 0);
+    EXPECT_STREQ(msg, "Kiste hat noch keine Texturen");
+    ASSERT_NE(toolreg_find("Körper bearb."), nullptr);
+    toolreg_reset();
+}
+
+TEST_F(PtEdit, EditBodyOpensThePointSetAndTheBodyFunctionsOnTheBody)
+{
+    GEO_OBJEKT* b = box("Kiste");
+    ASSERT_EQ(ptedit_edit_body(b, msg), 1) << msg;
+    EXPECT_EQ(edm_is_on(), 1);
+    EXPECT_EQ(edm_active_set(), 1);
+    EXPECT_EQ(edm_edited_object(), b);
+    EXPECT_EQ(body_window_object(), b);
+    edm_toggle();
+    body_window_close();
+}
+
+// A body deleted while the extrusion holds it: the tool lets go of it and
+// its end asks nothing.
+TEST_F(PtEdit, DeletingTheBodyDuringAnExtrusionEndsItQuietly)
+{
+    toolreg_reset();
+    ASSERT_EQ(ptedit_register_tools(), 1);
+    GEO_OBJEKT* b = box_with_top_selected();
+    ASSERT_EQ(ptedit_extrude_start(b, nullptr, msg), 1);
+    ASSERT_EQ(ptedit_extrude_down(1, sx(0), sy(0), msg), 1);
+    obj_delete(OBJ(b));
+    EXPECT_EQ(hooks, 0);
+    name_answer = "x";
+    EXPECT_EQ(ptedit_extrude_end(), 1);
+    EXPECT_TRUE(asked_proposal.empty());
+    toolreg_reset();
+}
+
 TEST_F(PtEdit, BodyFunctionsShowTheBodyAndFollowAnotherBody)
 {
     GEO_OBJEKT* a = box("A");

@@ -173,4 +173,21 @@ TEST_F(PtTool, BothToolsRefuseTheCameraViewAndWantSelectedPoints)
     EXPECT_STREQ(msg, "Keine Selektieren Punkte");
 }
 
+TEST_F(PtTool, RegistrationPutsMirrorBeforeDistortForEveryGeometricObject)
+{
+    const int before = edm_tool_count();
+    ASSERT_EQ(pttool_register_tools(), 1);
+    ASSERT_EQ(edm_tool_count(), before + 2);
+    const char* ids[2] = {"TL_SPIEG_SEL_PTS", "TL_ZERR_SEL_PTS"};
+    for (int k = 0; k < 2; k++) {
+        const BarToolRecord* r = edm_tool_at(before + k);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->object_kind, CLS_GEO_OBJEKT);
+        EXPECT_EQ(r->action, nullptr);
+        char id[64] = "";
+        EXPECT_EQ(r->help_id(id), 2);
+        EXPECT_STREQ(id, ids[k]);
+    }
+}
+
 }  // namespace

@@ -4,10 +4,12 @@
 // the view's axis pair is (0, 1). The tools' messages and status texts are
 // recorded.
 #pragma once
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/tools/tools_fixture.h"
+#include "tools/edit_mode.h"
 
 class PointToolTest : public BodyToolTest {
 public:
@@ -36,6 +38,54 @@ public:
         shell_svc.dm_set_status_text = [](const char* text) { status = text; };
         shell_svc.dm_add_view_hook = [](DmViewHook) { return ++hooks, 1; };
         shell_svc.dm_remove_view_hook = [](DmViewHook) { return --hooks, 1; };
+    }
+
+    void TearDown() override
+    {
+        edm_exit();
+        BodyToolTest::TearDown();
+    }
+
+    // The edit mode with four bars that only keep their buttons' states and
+    // call their callbacks, as the image button bars would.
+    struct FakeBar {
+        BarCellFn select, release;
+        uint8_t down[EDM_CELLS];
+    };
+    static inline FakeBar bars[4];
+    static inline int bar_count = 0;
+    static FakeBar* fb(ImageButtonBar* b) { return reinterpret_cast<FakeBar*>(b); }
+    static void start_edit_mode()
+    {
+        bar_count = 0;
+        shell_svc.bar_new = [](TwinWindow*, int, const TwinPictureDescription* const*, int, int, int, int,
+                               BarCellFn select, BarCellFn release, int) {
+            FakeBar* b = bar_count < 4 ? &bars[bar_count++] : nullptr;
+            if (b)
+                *b = FakeBar{select, release, {}};
+            return reinterpret_cast<ImageButtonBar*>(b);
+        };
+        shell_svc.bar_set_pictures = [](ImageButtonBar* b, const TwinPictureDescription* const*) {
+            std::memset(fb(b)->down, 0, sizeof fb(b)->down);
+            return 1;
+        };
+        shell_svc.bar_select = [](ImageButtonBar* b, int i) {
+            if (!fb(b)->down[i]) {
+                fb(b)->down[i] = 1;
+                fb(b)->select(i);
+            }
+        };
+        shell_svc.bar_toggle = [](ImageButtonBar* b, int i) {
+            if (fb(b)->down[i]) {
+                fb(b)->down[i] = 0;
+                fb(b)->release(i);
+            }
+        };
+        shell_svc.bar_is_down = [](ImageButtonBar* b, int i) { return int(fb(b)->down[i]); };
+        shell_svc.dm_add_mouse_hook = [](int, DmMouseHook) { return 1; };
+        shell_svc.dm_add_key_hook = [](DmKeyHook) { return 1; };
+        shell_svc.dm_activate_view_at = [](int, int) { return 1; };
+        ASSERT_EQ(edm_init(), 1);
     }
 
     static int sx(float x) { return static_cast<int>(std::lround(100 + 10 * x)); }

@@ -190,4 +190,41 @@ TEST_F(PtTool, RegistrationPutsMirrorBeforeDistortForEveryGeometricObject)
     }
 }
 
+// Through the edit mode: the point set of a body offers the tools in its
+// object tool bar, and a press, drag and release in the view mirror.
+TEST_F(PtTool, MirrorRunsFromTheObjectToolBarOfThePointSet)
+{
+    start_edit_mode();
+    ASSERT_EQ(pttool_register_tools(), 1);
+    // A 3D line: no body tool takes a cell before the two.
+    GEO_OBJEKT* b = GEO(obj_create(CLS_POL_OBJEKT));
+    geo_set_point_count(b, 3);
+    for (int i = 0; i < 3; i++) {
+        const Vec3 p = {float(i), float(i * i), 0.5f};
+        geo_set_point(b, i, &p);
+    }
+    geo_select_all_points(b);
+    ASSERT_EQ(edm_set_object(b), 1);
+    int cell = -1;
+    for (int c = 0; c < EDM_CELLS && cell < 0; c++) {
+        const BarToolRecord* r = edm_tool_in_cell(c);
+        char id[64] = "";
+        if (r && r->help_id && r->help_id(id) && std::strcmp(id, "TL_SPIEG_SEL_PTS") == 0)
+            cell = c;
+    }
+    EXPECT_EQ(cell, 0);
+    ASSERT_GE(cell, 0);
+    const std::vector<Vec3> start = world_points(b);
+    edm_tool_button_press(cell);
+    EXPECT_EQ(edm_object_tool(), cell);
+    EXPECT_EQ(edm_left_down(sx(-7.0f), sy(2.0f)), 0);
+    edm_mouse_move(sx(-7.0f), sy(2.0f));
+    edm_left_up(sx(-7.0f), sy(2.0f));
+    const std::vector<Vec3> after = world_points(b);
+    for (size_t i = 0; i < start.size(); i++)
+        EXPECT_FLOAT_EQ(after[i].x, -14.0f - start[i].x) << i;
+    edm_tool_button_release(cell);
+    edm_toggle();
+}
+
 }  // namespace

@@ -99,6 +99,7 @@ TwinWindow* no_dm_window(void) { return nullptr; }
 int no_mouse_hook(int, DmMouseHook) { return 0; }
 int no_key_hook(DmKeyHook) { return 0; }
 int no_view_hook(DmViewHook) { return 0; }
+void no_remove_view_hook(DmViewHook) {}
 int no_space(int, int, Vec3*) { return 0; }
 int no_space_ex(int, int, Vec3*, int, int) { return 0; }
 void camera_axes(int, int* ax, int* ay, int* fx, int* fy)
@@ -119,7 +120,7 @@ void no_text(const char*) {}
 void no_title(int) {}
 int no_layout(TwinWindow*) { return 1; }
 int draw_mode_ok(TwinWindow*, int) { return 1; }
-int pass_move(int, int) { return 1; }
+int pass_move(TwinWindow*, int, int) { return 1; }
 GEO_OBJEKT* no_aligned(void) { return nullptr; }
 int align_ok(GEO_OBJEKT*) { return 1; }
 QVL_OBJEKT* no_choice(const char*, ListNode*) { return nullptr; }
@@ -199,7 +200,7 @@ const ShellServices shell_defaults = {
     .dm_add_mouse_hook = no_mouse_hook,
     .dm_add_key_hook = no_key_hook,
     .dm_add_view_hook = no_view_hook,
-    .dm_remove_view_hook = no_view_hook,
+    .dm_remove_view_hook = no_remove_view_hook,
     .dm_screen_to_space = no_space,
     .dm_screen_to_space_ex = no_space_ex,
     .dm_view_axes = camera_axes,

@@ -72,12 +72,12 @@ struct WireModel {
 typedef int (*PlotPointFn)(TwinWindow* win, int x, int y);
 // A call queued with gui_defer_call, run after the current event.
 typedef void (*DeferredFn)(intptr_t arg);
-// Hooks of the Display-Manager's view window: a mouse hook gets the pointer
-// position, a key hook the character; each returns 0 when it consumed the
+// Hooks of the Display-Manager's view window: a mouse hook gets the window
+// and the pointer position, a key hook the character; each returns 0 when it consumed the
 // event and 1 to pass it on. A view hook runs after a view was drawn.
-typedef int (*DmMouseHook)(int x, int y);
-typedef int (*DmKeyHook)(int key);
-typedef void (*DmViewHook)(int view);
+using DmMouseHook = int (*)(TwinWindow* win, int x, int y);
+using DmKeyHook = int (*)(TwinWindow* win, int character);
+using DmViewHook = void (*)(int view);
 // Press and release callbacks of an image button bar (the cell index).
 typedef void (*BarCellFn)(int index);
 
@@ -182,7 +182,7 @@ struct ShellServices {
     int (*dm_add_mouse_hook)(int code, DmMouseHook fn);
     int (*dm_add_key_hook)(DmKeyHook fn);
     int (*dm_add_view_hook)(DmViewHook fn);
-    int (*dm_remove_view_hook)(DmViewHook fn);
+    void (*dm_remove_view_hook)(DmViewHook fn);
     // The point of the view's plane under a screen position (grid snapping);
     // the _ex form with a plane selector (0 z, 1 y, 2 x) for camera views and
     // the keep flag (the caller's point gives the plane's reference). 1, or 0
@@ -200,7 +200,7 @@ struct ShellServices {
     int (*dm_layout_window)(TwinWindow* win);
     // 0 normal, 2 complement drawing of the view window; 1.
     int (*dm_set_draw_mode)(TwinWindow* win, int mode);
-    int (*dm_mouse_move_handler)(int x, int y);
+    int (*dm_mouse_move_handler)(TwinWindow* win, int x, int y);  // the navigation move handler
     // The object the parallel views are aligned on, or none; aligning again
     // on an object (1).
     GEO_OBJEKT* (*view_aligned_object)(void);
@@ -488,7 +488,7 @@ inline TwinWindow* svc_dm_window(void) { return shell_svc.dm_window(); }
 inline int svc_dm_add_mouse_hook(int code, DmMouseHook fn) { return shell_svc.dm_add_mouse_hook(code, fn); }
 inline int svc_dm_add_key_hook(DmKeyHook fn) { return shell_svc.dm_add_key_hook(fn); }
 inline int svc_dm_add_view_hook(DmViewHook fn) { return shell_svc.dm_add_view_hook(fn); }
-inline int svc_dm_remove_view_hook(DmViewHook fn) { return shell_svc.dm_remove_view_hook(fn); }
+inline void svc_dm_remove_view_hook(DmViewHook fn) { shell_svc.dm_remove_view_hook(fn); }
 inline int svc_dm_screen_to_space(int x, int y, Vec3* point) { return shell_svc.dm_screen_to_space(x, y, point); }
 inline int svc_dm_screen_to_space_ex(int x, int y, Vec3* point, int plane, int keep)
 {
@@ -505,7 +505,10 @@ inline void svc_dm_draw_status_line(const char* text) { shell_svc.dm_draw_status
 inline void svc_dm_set_title(int mode) { shell_svc.dm_set_title(mode); }
 inline int svc_dm_layout_window(TwinWindow* win) { return shell_svc.dm_layout_window(win); }
 inline int svc_dm_set_draw_mode(TwinWindow* win, int mode) { return shell_svc.dm_set_draw_mode(win, mode); }
-inline int svc_dm_mouse_move_handler(int x, int y) { return shell_svc.dm_mouse_move_handler(x, y); }
+inline int svc_dm_mouse_move_handler(TwinWindow* win, int x, int y)
+{
+    return shell_svc.dm_mouse_move_handler(win, x, y);
+}
 inline GEO_OBJEKT* svc_view_aligned_object(void) { return shell_svc.view_aligned_object(); }
 inline int svc_view_align_on_object(GEO_OBJEKT* o) { return shell_svc.view_align_on_object(o); }
 inline QVL_OBJEKT* svc_app_choose_object(const char* title, ListNode* list)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -17,12 +18,14 @@
 #include "objects/pkl.h"
 #include "objects/pointset.h"
 #include "objects/qvl_objekt.h"
+#include "objects/tool_regs.h"
 #include "shell/app.h"
 #include "shell/managers.h"
 #include "shell/shell_ops.h"
 #include "shell/view.h"
 #include "tovak/tdraw.h"
 #include "tovak/treq.h"
+#include "tovak/treq_panels.h"
 #include "tovak/twin_window.h"
 
 DisplayManagerState dm;
@@ -82,6 +85,27 @@ void store_slot_view(int slot)
 
 int free_colours(void) { return app.ui_end > 0 ? 256 - app.ui_end - 4 : 0; }
 
+void run_view_hooks(int view);
+
+// The icon window's content rectangle moved since the last layout.
+bool content_changed(void)
+{
+    IconWindow* iw = mgr_windows[MGR_DISPLAY];
+    if (!iw || iw->window != dm.window || !icw_is_open(iw) || iw->bottom <= 0)
+        return false;
+    int x0, y0, x1, y1;
+    icw_get_content_rect(iw, &x0, &y0, &x1, &y1);
+    return x0 != dm.content.x0 || y0 != dm.content.y0 || x1 != dm.content.x1 || y1 != dm.content.y1;
+}
+
+// Events reach the navigation only while the Display-Manager is the icon
+// window shown in its window (or has none).
+bool in_front(void)
+{
+    IconWindow* iw = mgr_windows[MGR_DISPLAY];
+    return dm.window && (!iw || iw->window != dm.window || icw_is_open(iw));
+}
+
 }  // namespace
 
 // ---- Layout ---------------------------------------------------------------------------------
@@ -108,10 +132,14 @@ int dm_layout_window(TwinWindow* win)
     tdraw_text_size(win, "Display-Manager", &w, &h);
     dm.title_height = h * 4 / 3;
     int left = 0, top = 0, right = inner_width(win), bottom = inner_height(win);
+    // Below the tool row of the Display-Manager's icon window when it is shown.
+    if (IconWindow* iw = mgr_windows[MGR_DISPLAY]; iw && iw->window == win && icw_is_open(iw) && iw->bottom > 0)
+        icw_get_content_rect(iw, &left, &top, &right, &bottom);
     dm.status_top = top;
     dm.status_height = dm.title_height;
     dm.width = inner_width(win);
     dm.height = inner_height(win);
+    dm.content = {left, top, right, bottom};
     if (!dm_layout_rects(left, top, right, bottom, dm.title_height, dm.rects))
         return 0;
     float ratio = float(right - left) / float(bottom - top - dm.title_height);
@@ -185,7 +213,9 @@ void dm_redraw_view(int view)
     tdraw_text(dm.window, label, (x0 + x1) / 2 - w * 2 / 3, y0 + h * 4 / 3);
     dm_reset_pen_run();
     pkl_show_objects_in_view(dm.pkl, view);
-    pkl_plot_in_view(dm.pkl, view, set_object_pen, nullptr, -1);
+    pkl_plot_in_view(dm.pkl, view, set_object_pen, nullptr, 0);
+    tdraw_set_color(dm.window, current_drawing_pen);
+    run_view_hooks(view);
     tdraw_set_color(dm.window, current_drawing_pen);
     tdraw_set_clip(dm.window, 0, 0, inner_width(dm.window), inner_height(dm.window));
 }
@@ -194,12 +224,13 @@ void dm_redraw(void)
 {
     if (dm.suppressed || !dm.window)
         return;
-    if (dm.width != inner_width(dm.window) || dm.height != inner_height(dm.window))
+    if (dm.width != inner_width(dm.window) || dm.height != inner_height(dm.window) || content_changed())
         dm_layout_window(dm.window);
     dm_draw_status_line(dm.status);
     int n = dm.mode == 7 ? 4 : 1;
     for (int s = 0; s < n; s++)
         dm_redraw_view(dm.views[s]);
+    dm_draw_dual_icon();
 }
 
 // ---- Status line ----------------------------------------------------------------------------
@@ -209,13 +240,14 @@ void dm_draw_status_line(const char* text)
     std::snprintf(dm.status, sizeof dm.status, "%s", text ? text : "");
     if (!dm.window || dm.suppressed)
         return;
-    tdraw_set_clip(dm.window, 0, dm.status_top, inner_width(dm.window), dm.status_top + dm.status_height);
+    int left = dm.content.x0, right = dm.content.x1 > left ? dm.content.x1 : inner_width(dm.window);
+    tdraw_set_clip(dm.window, left, dm.status_top, right, dm.status_top + dm.status_height);
     tdraw_set_color(dm.window, 0);
-    tdraw_fill_rect(dm.window, 0, dm.status_top, inner_width(dm.window), dm.status_top + dm.status_height);
+    tdraw_fill_rect(dm.window, left, dm.status_top, right, dm.status_top + dm.status_height);
     tdraw_set_color(dm.window, tdraw_text_color(dm.window));
     int w = 0, h = 0;
     tdraw_text_size(dm.window, dm.status, &w, &h);
-    tdraw_text(dm.window, dm.status, 4, dm.status_top + h);
+    tdraw_text(dm.window, dm.status, left + 4, dm.status_top + h);
     tdraw_set_clip(dm.window, 0, 0, inner_width(dm.window), inner_height(dm.window));
 }
 
@@ -474,13 +506,55 @@ float dm_snap_value(float value, float step)
     return std::floor(value / step + 0.5f) * step;
 }
 
-int dm_screen_to_space(int x, int y, Vec3* point)
+namespace {
+int not_camera(GEO_OBJEKT* o);
+
+// Camera views: the ray from the eye through the screen point meets the
+// plane through the scene's centre (or the kept point) across z, y or x.
+int camera_to_space(int view, ShellView* v, int x, int y, Vec3* point, int plane, int keep)
+{
+    int x0, y0, x1, y1;
+    view_get_rect(view, &x0, &y0, &x1, &y1);
+    if (x1 <= x0 || y1 <= y0)
+        return 0;
+    Vec3 r = keep ? *point : Vec3{0, 0, 0};
+    if (!keep) {
+        Vec3 mn, mx;
+        if (pkl_get_bounds(dm.pkl, &mn, &mx, not_camera))
+            r = Vec3{(mn.x + mx.x) * 0.5f, (mn.y + mx.y) * 0.5f, (mn.z + mx.z) * 0.5f};
+    }
+    float u = float(x - x0) / float(x1 - x0), w = 1.0f - float(y - y0) / float(y1 - y0);
+    Vec3 p = {v->corner.x + u * v->screen_x.x + w * v->screen_z.x, v->corner.y + u * v->screen_x.y + w * v->screen_z.y,
+              v->corner.z + u * v->screen_x.z + w * v->screen_z.z};
+    Vec3 d = {p.x - v->eye.x, p.y - v->eye.y, p.z - v->eye.z};
+    int k = plane == 1 ? 1 : plane == 2 ? 0 : 2;  // the axis across the plane
+    Vec3 eye = v->eye;
+    double len = vec_length(&d);
+    if (!(len > 0) || std::fabs(axis(d, k)) / len < 0.0001)
+        return 0;
+    float t = (axis(r, k) - axis(eye, k)) / axis(d, k);
+    Vec3 out = {eye.x + t * d.x, eye.y + t * d.y, eye.z + t * d.z};
+    axis(out, k) = axis(r, k);
+    if (dm.snap)
+        for (int a = 0; a < 3; a++)
+            if (a != k)
+                axis(out, a) = dm_snap_value(axis(out, a), a == 0 ? dm.step_x : dm.step_y);
+    *point = out;
+    return 1;
+}
+}  // namespace
+
+int dm_screen_to_space(int x, int y, Vec3* point) { return dm_screen_to_space_ex(x, y, point, 0, 0); }
+
+int dm_screen_to_space_ex(int x, int y, Vec3* point, int plane, int keep)
 {
     int view = 0;
     dm_view_at(x, y, &view);
     ShellView* v = view_find_shell(view);
-    if (!v || !is_parallel(view))
+    if (!v)
         return 0;
+    if (!is_parallel(view))
+        return camera_to_space(view, v, x, y, point, plane, keep);
     int x0, y0, x1, y1;
     view_get_rect(view, &x0, &y0, &x1, &y1);
     float width = float(x1 - x0), height = float(y1 - y0);
@@ -490,7 +564,8 @@ int dm_screen_to_space(int x, int y, Vec3* point)
     float s = v->zoom * v->ratio, h = (v->ratio - 1) * 0.5f * v->zoom;
     float a = u * s - h, a2 = (1 - u) * s - h;
     const Vec3& r = v->reference;
-    *point = Vec3{0, 0, 0};
+    if (!keep)
+        *point = Vec3{0, 0, 0};
     int ax = 0, ay = 0;
     switch (view_get_type(view)) {
     case 0: point->y = a + r.y, point->z = w * v->zoom + r.z, ax = 1, ay = 2; break;
@@ -515,22 +590,65 @@ int not_camera(GEO_OBJEKT* o)
 }
 }  // namespace
 
-int dm_center_on(GEO_OBJEKT* o, int place_camera)
+namespace {
+// Fitting the whole scene also gives the parallel views that are not shown
+// now the fitted cube, so that they show the scene once they are.
+void fit_hidden_slots(const Vec3& mn, const Vec3& mx)
+{
+    Vec3 a = mn, b = mx;
+    vec_scale_segment(&a, &b, 1.25);
+    float edge = b.x - a.x;
+    if (!(edge > 0))
+        return;
+    if (dm.mode == 7) {
+        dm.single_reference = a;
+        dm.single_zoom = edge;
+        return;
+    }
+    for (int s : {0, 2, 3}) {
+        dm.slot_reference[s] = a;
+        dm.slot_zoom[s] = edge;
+    }
+    if (dm.mode == 6) {
+        dm.single_reference = a;
+        dm.single_zoom = edge;
+    }
+}
+}  // namespace
+
+int dm_center_on(GEO_OBJEKT* o, int place_camera) { return dm_center_on_views(o, place_camera, 0); }
+
+int dm_center_on_views(GEO_OBJEKT* o, int place_camera, int only_view)
 {
     // An empty list has no bounds to centre on: the views stay as they are.
     if (!o && !pkl_count_matching(dm.pkl, not_camera))
         return 0;
     Vec3 mn, mx;
     bool ok = o ? geo_subtree_bounds(o, &mn, &mx) : pkl_get_bounds(dm.pkl, &mn, &mx, not_camera);
-    if (!ok)
+    // An object without points has no bounds (an empty box comes back
+    // inside out): the views stay as they are.
+    if (!ok || mn.x > mx.x || mn.y > mx.y || mn.z > mx.z)
         return 0;
     vec_cube_about_mid(&mn, &mx);
+    if (!o && !only_view)
+        fit_hidden_slots(mn, mx);
     ListNode* shown = dm_shown_views();
     for (ListNode* n = shown; n; n = n->next) {
         int view = static_cast<int>(n->data);
+        if (only_view && view != only_view)
+            continue;
         if (!is_parallel(view)) {
-            if (QVL_OBJEKT* cam = dm_get_camera()) {
-                (void)place_camera;
+            QVL_OBJEKT* cam = dm_get_camera();
+            // The camera is never centred on itself or its material.
+            if (cam && (!o || not_camera(o))) {
+                if (place_camera) {
+                    Vec3 mid;
+                    vec_midpoint(&mn, &mx, &mid);
+                    geo_aim_at(GEO(cam), &mid);
+                    float angle = 0;
+                    if (kam_get_opening_angle(GEO(cam), &angle))
+                        kam_set_opening_angle(GEO(cam), angle);
+                }
                 view_set_camera_view(view, GEO(cam));
             }
             continue;
@@ -572,6 +690,41 @@ void dm_zoom(int view, float factor)
     float d = (old_zoom - zoom) * 0.5f;
     r.x += d, r.y += d, r.z += d;
     view_set_parallel(view, &r, zoom);
+}
+
+namespace {
+int bar_view;
+int bar_grow;
+int bar_length;
+void bar_cancelled() { bar_view = 0; }
+void bar_finished(int x0, int, int x1, int)
+{
+    int view = bar_view;
+    bar_view = 0;
+    if (!view)
+        return;
+    // The band is drawn about the view's centre: half its width is the
+    // dragged length.
+    float factor = dm_bar_factor(bar_grow, float(bar_length), std::abs(x1 - x0) * 0.5f);
+    if (factor == 1.0f)
+        return;
+    dm_zoom(view, factor);
+    pkl_show_objects_in_view(dm.pkl, view);
+    dm_redraw();
+}
+}  // namespace
+
+int dm_zoom_bar(int view, int grow)
+{
+    if (!view || !dm.window || treq_value_bar_active())
+        return 0;
+    int x0, y0, x1, y1;
+    view_get_rect(view, &x0, &y0, &x1, &y1);
+    int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    bar_view = view;
+    bar_grow = grow;
+    bar_length = x1 - cx;
+    return treq_value_bar(dm.window, 0, 1, cx, cy, x1, cy, bar_cancelled, bar_finished);
 }
 
 float dm_bar_factor(int grow, float bar_length, float dragged)
@@ -625,26 +778,457 @@ int dm_skala_value(float value)
     return 1;
 }
 
-// ---- Keys and mouse -------------------------------------------------------------------------
+// ---- Hooks ----------------------------------------------------------------------------------
+
+namespace {
+template <typename Fn>
+intptr_t fn_word(Fn fn)
+{
+    return reinterpret_cast<intptr_t>(fn);
+}
+template <typename Fn>
+Fn word_fn(intptr_t w)
+{
+    return reinterpret_cast<Fn>(w);
+}
+int mouse_index(int code)
+{
+    switch (code) {
+    case DM_LEFT_DOWN: return 0;
+    case DM_LEFT_UP: return 1;
+    case DM_RIGHT_DOWN: return 2;
+    case DM_RIGHT_UP: return 3;
+    case DM_MOVE: return 4;
+    default: return -1;
+    }
+}
+// The hooks of one event in turn; 0 as soon as one consumed it.
+int run_mouse_hooks(int code, TwinWindow* win, int x, int y)
+{
+    ListNode* copy = list_copy(dm.mouse_hooks[mouse_index(code)]);
+    int result = 1;
+    for (ListNode* n = copy; n && result; n = n->next)
+        result = word_fn<DmMouseHook>(n->data)(win, x, y);
+    list_free(copy);
+    return result;
+}
+int run_key_hooks(TwinWindow* win, int c)
+{
+    ListNode* copy = list_copy(dm.key_hooks);
+    int result = 1;
+    for (ListNode* n = copy; n && result; n = n->next)
+        result = word_fn<DmKeyHook>(n->data)(win, c);
+    list_free(copy);
+    return result;
+}
+void run_view_hooks(int view)
+{
+    ListNode* copy = list_copy(dm.view_hooks);
+    for (ListNode* n = copy; n; n = n->next) {
+        view_clip_to_view(view);
+        word_fn<DmViewHook>(n->data)(view);
+    }
+    list_free(copy);
+}
+}  // namespace
+
+int dm_add_view_hook(DmViewHook fn)
+{
+    if (!fn)
+        return 0;
+    if (list_find(fn_word(fn), dm.view_hooks))
+        return 1;
+    return list_append(&dm.view_hooks, fn_word(fn));
+}
+
+void dm_remove_view_hook(DmViewHook fn) { list_remove(&dm.view_hooks, fn_word(fn)); }
+
+int dm_add_mouse_hook(int code, DmMouseHook fn)
+{
+    int i = mouse_index(code);
+    if (i < 0 || !fn)
+        return 0;
+    if (list_find(fn_word(fn), dm.mouse_hooks[i]))
+        return 1;
+    return list_append(&dm.mouse_hooks[i], fn_word(fn));
+}
+
+int dm_add_key_hook(DmKeyHook fn)
+{
+    if (!fn)
+        return 0;
+    if (list_find(fn_word(fn), dm.key_hooks))
+        return 1;
+    return list_append(&dm.key_hooks, fn_word(fn));
+}
+
+// ---- Modes ----------------------------------------------------------------------------------
+
+namespace {
+// The edit mode gives up (0) or takes over (1) its tool selection.
+int edit_tool_selection(int flag)
+{
+    (void)flag;
+    return 1;
+}
+}  // namespace
+
+void dm_nav_mode(void)
+{
+    if (dm.drag)
+        return;
+    if (edit_tool_selection(0))
+        dm_set_title(1);
+}
+
+void dm_edit_mode(void)
+{
+    if (dm.drag)
+        return;
+    dm_set_title(0);
+    edit_tool_selection(1);
+}
+
+void dm_toggle_mode(void)
+{
+    if (dm.nav_mode)
+        dm_edit_mode();
+    else
+        dm_nav_mode();
+}
+
+// ---- Suspending, the scene list and small services ------------------------------------------
+
+void dm_suspend(void)
+{
+    dm.choosers_were_open = dm_choosers_open();
+    dm_show_choosers(0);
+    dm.suppressed = 1;
+}
+
+void dm_resume(void)
+{
+    dm.suppressed = 0;
+    if (dm.choosers_were_open)
+        dm_show_choosers(dm.choosers_were_open);
+    dm.choosers_were_open = 0;
+}
+
+int dm_add_to_scene_pkl(GEO_OBJEKT* o)
+{
+    if (!o || !pkl_add_object(dm.pkl, o))
+        return 0;
+    if (dm.suppressed || !dm.window)
+        return 1;
+    ListNode* shown = dm_shown_views();
+    for (ListNode* n = shown; n; n = n->next) {
+        int view = static_cast<int>(n->data);
+        view_clip_to_view(view);
+        current_drawing_pen = tdraw_text_color(dm.window);
+        set_object_pen(o);
+        view_draw_object(view, o);
+    }
+    list_free(shown);
+    tdraw_set_clip(dm.window, 0, 0, inner_width(dm.window), inner_height(dm.window));
+    return 1;
+}
+
+void dm_free_zbuffers(void)
+{
+    int n = dm.mode == 7 ? 4 : 1;
+    for (int s = 0; s < n; s++)
+        if (dm.views[s])
+            view_free_zbuffer(dm.views[s]);
+}
+
+int dm_never_abort(void) { return 0; }
+
+int dm_set_draw_mode(TwinWindow* win, int mode)
+{
+    tdraw_set_mode(win ? win : dm.window, mode);
+    return 1;
+}
+
+void dm_draw_camera_compass(void)
+{
+    int view = dm_find_shown_view_of_type(6);
+    ShellView* v = view_find_shell(view);
+    QVL_OBJEKT* cam = dm_get_camera();
+    if (!v || !cam || !dm.window)
+        return;
+    // The point on the view axis at the screen distance, and the three world
+    // axes from it, 0.2 times the length of the frame vector long.
+    Vec3 centre = {v->corner.x + (v->screen_x.x + v->screen_z.x) * 0.5f,
+                   v->corner.y + (v->screen_x.y + v->screen_z.y) * 0.5f,
+                   v->corner.z + (v->screen_x.z + v->screen_z.z) * 0.5f};
+    float length = 0.2f * static_cast<float>(vec_length(&v->screen_x));
+    Vec3 ends[3] = {centre, centre, centre};
+    ends[0].x += length, ends[1].y += length, ends[2].z += length;
+    int x0, y0, x1, y1;
+    view_get_rect(view, &x0, &y0, &x1, &y1);
+    int dx = -(x1 - x0) / 4, dy = (y1 - y0) / 4;
+    int cx, cy;
+    if (!view_project_object(&centre, view, &cx, &cy))
+        return;
+    view_clip_to_view(view);
+    tdraw_set_color(dm.window, app.ui_end > 0 ? app.ui_end : tdraw_text_color(dm.window));
+    static const char* const labels[3] = {"Nord", "Ost", "Oben"};
+    for (int k = 0; k < 3; k++) {
+        int ex, ey;
+        if (!view_project_object(&ends[k], view, &ex, &ey))
+            continue;
+        tdraw_line(dm.window, cx + dx, cy + dy, ex + dx, ey + dy);
+        tdraw_text(dm.window, labels[k], ex + dx, ey + dy);
+    }
+    tdraw_set_clip(dm.window, 0, 0, inner_width(dm.window), inner_height(dm.window));
+}
+
+// ---- Mouse navigation -----------------------------------------------------------------------
 
 namespace {
 int pointer_x, pointer_y;
-int nav_right_up(TwinWindow*, int x, int y)
+
+bool camera_world_frame(QVL_OBJEKT* cam, Vec3* eye, Vec3* y_axis)
+{
+    if (!cam)
+        return false;
+    GEO_OBJEKT* g = GEO(cam);
+    *eye = g->frame.origin;
+    *y_axis = g->frame.y_axis;
+    if (GEO_OBJEKT* father = geo_get_father(g)) {
+        geo_point_to_world(father, eye);
+        geo_vector_to_world(father, y_axis);
+    }
+    return true;
+}
+
+void record_press(int view, int slot, int x, int y)
+{
+    int x0, y0, x1, y1;
+    view_get_rect(view, &x0, &y0, &x1, &y1);
+    dm.drag_view = view;
+    dm.drag_slot = slot;
+    dm.drag_x0 = float(x0), dm.drag_y0 = float(y0);
+    dm.drag_width = float(x1 - x0), dm.drag_height = float(y1 - y0);
+    dm.press_x = x, dm.press_y = y;
+    dm.press_u = dm.drag_width > 0 ? (x - x0) / dm.drag_width : 0;
+    dm.press_v = dm.drag_height > 0 ? (y - y0) / dm.drag_height : 0;
+}
+
+// The orbit's centre: where the camera's Y line meets the horizontal plane
+// through the scene's middle, or that middle when the line runs along it.
+bool orbit_centre(const Vec3& eye, const Vec3& dir, Vec3* centre)
+{
+    Vec3 mn, mx;
+    if (!pkl_get_bounds(dm.pkl, &mn, &mx, not_camera))
+        return false;
+    Vec3 mid = {(mn.x + mx.x) * 0.5f, (mn.y + mx.y) * 0.5f, (mn.z + mx.z) * 0.5f};
+    double len = vec_length(&dir);
+    if (!(len > 0) || std::fabs(dir.z) / len < 0.0001) {
+        *centre = mid;
+        return true;
+    }
+    float t = (mid.z - eye.z) / dir.z;
+    *centre = Vec3{eye.x + t * dir.x, eye.y + t * dir.y, mid.z};
+    return true;
+}
+}  // namespace
+
+void dm_activate_view_at(int x, int y)
 {
     int view = 0;
     dm_view_at(x, y, &view);
-    if (view && dm_recentre_at(view, x, y))
-        dm_redraw_view(view);
+    if (view)
+        view_clip_to_view(view);
+}
+
+int dm_aim_camera_at(int view, int x, int y)
+{
+    ShellView* v = view_find_shell(view);
+    QVL_OBJEKT* cam = dm_get_camera();
+    if (!v || is_parallel(view) || !cam)
+        return 0;
+    int x0, y0, x1, y1;
+    view_get_rect(view, &x0, &y0, &x1, &y1);
+    if (x1 <= x0 || y1 <= y0)
+        return 0;
+    float u = float(x - x0) / float(x1 - x0), w = 1.0f - float(y - y0) / float(y1 - y0);
+    Vec3 p = {v->corner.x + u * v->screen_x.x + w * v->screen_z.x, v->corner.y + u * v->screen_x.y + w * v->screen_z.y,
+              v->corner.z + u * v->screen_x.z + w * v->screen_z.z};
+    geo_aim_at(GEO(cam), &p);
+    view_set_camera_view(view, GEO(cam));
+    return 1;
+}
+
+int dm_orbit_to(int x, int y)
+{
+    QVL_OBJEKT* cam = dm_get_camera();
+    ShellView* v = view_find_shell(dm.drag_view);
+    if (!dm.orbit || !cam || !v || !(dm.drag_width > 0) || !(dm.drag_height > 0))
+        return 0;
+    float a = (dm.press_y - y) / dm.drag_height;
+    float b = (x - dm.press_x) / dm.drag_width * (v->ratio > 0 ? v->ratio : 1.0f);
+    Vec3 eye = dm_orbit_eye(&dm.orbit_centre, dm.orbit_radius, dm.orbit_azimuth, dm.orbit_elevation, a, b);
+    // The eye in the father's coordinates when the camera hangs under one.
+    if (GEO_OBJEKT* father = geo_get_father(GEO(cam)))
+        geo_point_to_object(father, &eye);
+    geo_move_by(GEO(cam), &eye);  // sets the origin
+    geo_aim_at(GEO(cam), &dm.orbit_centre);
+    view_set_camera_view(dm.drag_view, GEO(cam));
+    return 1;
+}
+
+namespace {
+int nav_left_down(int x, int y)
+{
+    // The dual-tool icon is dragged to another object.
+    if (!dm.drag && dm_dual_hit(x, y)) {
+        dm.dual_drag = 1;
+        return 0;
+    }
+    int view = 0;
+    int slot = dm_view_at(x, y, &view);
+    if (!view || dm.drag)
+        return 1;
+    record_press(view, slot, x, y);
+    dm.right_drag = 0;
+    if (is_parallel(view)) {
+        dm.drag = 1;
+        return 0;
+    }
+    Vec3 eye, dir, centre;
+    if (!camera_world_frame(dm_get_camera(), &eye, &dir) || !orbit_centre(eye, dir, &centre) ||
+        !dm_orbit_start(&eye, &centre, &dm.orbit_radius, &dm.orbit_azimuth, &dm.orbit_elevation))
+        return 0;
+    dm.orbit_centre = centre;
+    dm.orbit = 1;
+    dm.drag = 2;
     return 0;
 }
-int nav_move(TwinWindow*, int x, int y)
+
+int nav_left_up(int x, int y)
+{
+    if (dm.dual_drag) {
+        dm.dual_drag = 0;
+        dm_dual_dropped(x, y);
+        return 0;
+    }
+    if (!dm.drag || dm.right_drag)
+        return 1;
+    int view = dm.drag_view;
+    dm.drag = 0;
+    dm.orbit = 0;
+    tdraw_mode_normal(dm.window);
+    pkl_show_objects_in_view(dm.pkl, view);
+    dm_redraw_view(view);
+    return 0;
+}
+
+int nav_right_down(int x, int y)
+{
+    int view = 0;
+    int slot = dm_view_at(x, y, &view);
+    if (!view || dm.drag)
+        return 1;
+    record_press(view, slot, x, y);
+    dm.right_drag = 1;
+    dm.drag = 2;
+    return 0;
+}
+
+int nav_right_up(int x, int y)
+{
+    if (dm.drag != 2 || !dm.right_drag)
+        return 1;
+    int view = dm.drag_view;
+    dm.drag = 0;
+    dm.right_drag = 0;
+    if (is_parallel(view))
+        dm_recentre_at(view, x, y);
+    else
+        dm_aim_camera_at(view, x, y);
+    shell_svc.wait_cursor(1);
+    pkl_show_objects_in_view(dm.pkl, view);
+    shell_svc.wait_cursor(0);
+    dm_draw_status_line(dm.status);
+    dm_redraw_view(view);
+    return 0;
+}
+
+int nav_move(int x, int y)
 {
     pointer_x = x, pointer_y = y;
+    if (dm.dual_drag) {
+        dm.dual_x = x, dm.dual_y = y;
+        dm_redraw();
+        return 0;
+    }
+    if (dm.orbit) {
+        dm_orbit_to(x, y);
+        dm_redraw_view(dm.drag_view);
+        dm_draw_camera_compass();
+        return 0;
+    }
     dm_show_object_at(x, y);
     return 1;
 }
-int key_handler(TwinWindow*, int c) { return dm_key(c); }
 }  // namespace
+
+int dm_left_down(TwinWindow* win, int x, int y)
+{
+    if (!in_front())
+        return 1;
+    if (!dm.nav_mode)
+        return run_mouse_hooks(DM_LEFT_DOWN, win, x, y);
+    return nav_left_down(x, y);
+}
+
+int dm_left_up(TwinWindow* win, int x, int y)
+{
+    if (!in_front())
+        return 1;
+    if (!dm.nav_mode)
+        return run_mouse_hooks(DM_LEFT_UP, win, x, y);
+    return nav_left_up(x, y);
+}
+
+int dm_right_down(TwinWindow* win, int x, int y)
+{
+    if (!in_front())
+        return 1;
+    if (!dm.nav_mode && !run_mouse_hooks(DM_RIGHT_DOWN, win, x, y))
+        return 0;
+    return nav_right_down(x, y);
+}
+
+int dm_right_up(TwinWindow* win, int x, int y)
+{
+    if (!in_front())
+        return 1;
+    if (!dm.nav_mode && !run_mouse_hooks(DM_RIGHT_UP, win, x, y))
+        return 0;
+    return nav_right_up(x, y);
+}
+
+int dm_mouse_move_handler(TwinWindow* win, int x, int y)
+{
+    if (!in_front())
+        return 1;
+    if (!dm.nav_mode) {
+        pointer_x = x, pointer_y = y;
+        return run_mouse_hooks(DM_MOVE, win, x, y);
+    }
+    return nav_move(x, y);
+}
+
+int dm_key_handler(TwinWindow* win, int c)
+{
+    if (!in_front())
+        return 1;
+    if (!dm.nav_mode && !run_key_hooks(win, c))
+        return 0;
+    return dm_key(c);
+}
 
 GEO_OBJEKT* dm_object_at(int x, int y)
 {
@@ -707,6 +1291,22 @@ int dm_key(int c)
         return 0;
     }
     case 'Z': dm_center_on(nullptr, 1); return 0;
+    case 'z':
+        if (view)
+            dm_center_on_views(nullptr, 1, view);
+        return 0;
+    case '<':
+    case '>': dm_zoom_bar(view ? view : dm.views[0], c == '<'); return 0;
+    case 'A':
+    case 'a': dm_toggle_mode(); return 0;
+    case 'G':
+        view_align_on_object(nullptr);
+        dm_set_title(dm.nav_mode);
+        dm_redraw();
+        return 0;
+    case 'S': dm_toggle_window(0, 0); return 0;
+    case 'W': tman_repeat_last_tool(); return 0;
+    case 'w': tman_choose_again(); return 0;
     case 'g': dm_toggle_solid(pointer_x, pointer_y); return 0;
     default: break;
     }
@@ -717,24 +1317,470 @@ int dm_key(int c)
 
 void dm_info_click(void) { shell_ops.help_show(dm.window, "DISPMAN_INFO"); }
 
+namespace {
+std::vector<GEO_OBJEKT*> tool_objects(bool textures, bool (*also)(GEO_OBJEKT*) = nullptr);
+GEO_OBJEKT* choose_from(const char* title, const std::vector<GEO_OBJEKT*>& objects);
+}  // namespace
+
 void dm_center_click(void)
 {
-    std::vector<GEO_OBJEKT*> objects;
-    std::vector<const char*> labels;
+    if (GEO_OBJEKT* o = choose_from("Zentrieren auf", tool_objects(false)))
+        dm_center_on(o, 1);
+}
+
+// ---- Tools ----------------------------------------------------------------------------------
+
+ListNode* (*dm_choose_many)(const char* title, ListNode* objects) = [](const char* title, ListNode* objects) {
+    return app_choose_objects(title, objects, 0, 0);
+};
+
+namespace {
+// The PKL's objects a tool offers: those not secret, with the texture
+// objects where asked.
+std::vector<GEO_OBJEKT*> tool_objects(bool textures, bool (*also)(GEO_OBJEKT*))
+{
+    std::vector<GEO_OBJEKT*> out;
     for (ListNode* n = pkl_get_objects(dm.pkl); n; n = n->next) {
         GEO_OBJEKT* o = reinterpret_cast<GEO_OBJEKT*>(n->data);
-        if (!o->obj.secret) {
-            objects.push_back(o);
-            labels.push_back(o->obj.name);
-        }
+        if ((!o->obj.secret || (textures && o->obj.class_id == CLS_TEXTUR_OBJ)) && (!also || also(o)))
+            out.push_back(o);
     }
-    int index = 0;
-    if (objects.empty() || !shell_ops.gui_popup_choice(dm.window, "Zentrieren auf", static_cast<int>(labels.size()),
-                                                       labels.data(), &index, 0))
-        return;
-    if (index >= 0 && index < static_cast<int>(objects.size()))
-        dm_center_on(objects[index], 1);
+    return out;
 }
+
+GEO_OBJEKT* choose_from(const char* title, const std::vector<GEO_OBJEKT*>& objects)
+{
+    std::vector<const char*> labels;
+    for (GEO_OBJEKT* o : objects)
+        labels.push_back(o->obj.name);
+    int index = 0;
+    if (objects.empty() ||
+        !shell_ops.gui_popup_choice(dm.window, title, static_cast<int>(labels.size()), labels.data(), &index, 0))
+        return nullptr;
+    return index >= 0 && index < static_cast<int>(objects.size()) ? objects[index] : nullptr;
+}
+
+std::vector<GEO_OBJEKT*> choose_several(const char* title)
+{
+    ListNode* offered = nullptr;
+    for (GEO_OBJEKT* o : tool_objects(true))
+        list_append(&offered, reinterpret_cast<intptr_t>(o));
+    std::vector<GEO_OBJEKT*> out;
+    if (!offered)
+        return out;
+    ListNode* chosen = dm_choose_many(title, offered);
+    for (ListNode* n = chosen; n; n = n->next)
+        out.push_back(reinterpret_cast<GEO_OBJEKT*>(n->data));
+    list_free(chosen);
+    list_free(offered);
+    return out;
+}
+
+// The object under a point of the views (its screen box, with a margin of
+// two pixels, around the point; the nearest box centre).
+GEO_OBJEKT* pick_at(int x, int y)
+{
+    dm_activate_view_at(x, y);
+    int view = 0;
+    dm_view_at(x, y, &view);
+    if (!view)
+        return nullptr;
+    GEO_OBJEKT* best = nullptr;
+    int best_distance = 0;
+    for (ListNode* n = pkl_get_objects(dm.pkl); n; n = n->next) {
+        GEO_OBJEKT* o = reinterpret_cast<GEO_OBJEKT*>(n->data);
+        int32_t mn[2], mx[2];
+        if (!geo_screen_rect(o, view, mn, mx))
+            continue;
+        if (x < mn[0] - 2 || x > mx[0] + 2 || y < mn[1] - 2 || y > mx[1] + 2)
+            continue;
+        int d = std::abs(x - (mn[0] + mx[0]) / 2) + std::abs(y - (mn[1] + mx[1]) / 2);
+        if (!best || d < best_distance)
+            best = o, best_distance = d;
+    }
+    return best;
+}
+
+void redraw_pkl_manager(void)
+{
+    if (IconWindow* iw = mgr_windows[MGR_PKL]; iw && icw_is_open(iw))
+        icw_relayout(iw, 1, 0, 0, 0, 0);
+}
+
+void delete_objects(const std::vector<GEO_OBJEKT*>& objects)
+{
+    for (GEO_OBJEKT* o : objects)
+        if (list_find(reinterpret_cast<intptr_t>(o), ObjectWorld))
+            mgr_delete(OBJ(o), nullptr);
+    dm_redraw();
+}
+
+void remove_from_pkl(const std::vector<GEO_OBJEKT*>& objects)
+{
+    for (GEO_OBJEKT* o : objects)
+        pkl_remove_object(dm.pkl, o);
+    for (GEO_OBJEKT* o : objects)
+        mgr_object_renamed(OBJ(o));  // the "+ " of the label becomes "- "
+    redraw_pkl_manager();
+    dm_redraw();
+}
+
+bool without_sequence(GEO_OBJEKT* o) { return !shell_ops.seq_exists_for(OBJ(o)); }
+
+ListNode* pending_render;
+void render_after_drop()
+{
+    ListNode* objects = pending_render;
+    pending_render = nullptr;
+    if (objects)
+        shell_ops.rlink_render_scene(objects);
+    list_free(objects);
+}
+// Renders the objects once the drop is over: the camera goes with them
+// when it is not among them.
+void render(const std::vector<GEO_OBJEKT*>& objects, bool with_camera)
+{
+    if (!app_guard_no_animation() || !app_guard_no_render())
+        return;
+    list_free(pending_render);
+    pending_render = nullptr;
+    for (GEO_OBJEKT* o : objects)
+        list_append(&pending_render, reinterpret_cast<intptr_t>(o));
+    QVL_OBJEKT* cam = dm_get_camera();
+    if (with_camera && cam && !list_find(reinterpret_cast<intptr_t>(cam), pending_render))
+        list_append(&pending_render, reinterpret_cast<intptr_t>(cam));
+    icw_set_after_drop(render_after_drop);
+}
+
+int pointer_in_window_x(void)
+{
+    int x = 0, y = 0;
+    if (dm.window)
+        twin_mouse_pos(dm.window, &x, &y);
+    return x;
+}
+int pointer_in_window_y(void)
+{
+    int x = 0, y = 0;
+    if (dm.window)
+        twin_mouse_pos(dm.window, &x, &y);
+    return y;
+}
+}  // namespace
+
+void dm_edit_click(void)
+{
+    if (GEO_OBJEKT* o = choose_from("Objekt Editieren", tool_objects(true)))
+        obj_window_open(OBJ(o));
+}
+void dm_edit_drop(int x, int y)
+{
+    if (GEO_OBJEKT* o = pick_at(x, y))
+        obj_window_open(OBJ(o));
+}
+
+void dm_del_click(void) { delete_objects(choose_several("Objekte Loeschen")); }
+void dm_del_drop(int x, int y)
+{
+    if (GEO_OBJEKT* o = pick_at(x, y))
+        delete_objects({o});
+}
+
+void dm_del_pkl_click(void) { remove_from_pkl(choose_several("Objekte aus PKL loeschen")); }
+void dm_del_pkl_drop(int x, int y)
+{
+    if (GEO_OBJEKT* o = pick_at(x, y))
+        remove_from_pkl({o});
+}
+
+void dm_tools1_click(void)
+{
+    if (GEO_OBJEKT* o = choose_from("Tool1", tool_objects(false)))
+        tman_click_object(OBJ(o), pointer_in_window_x(), pointer_in_window_y());
+}
+void dm_tools1_drop(int x, int y)
+{
+    GEO_OBJEKT* o = pick_at(x, y);
+    if (o && !o->obj.secret)
+        tman_click_object(OBJ(o), x, y);
+}
+
+void dm_tools2_click(void)
+{
+    if (GEO_OBJEKT* o = choose_from("Tool2", tool_objects(false))) {
+        dm_set_dual(o, (dm.content.x0 + dm.content.x1) / 2, (dm.content.y0 + dm.content.y1) / 2);
+        dm_redraw();
+    }
+}
+void dm_tools2_drop(int x, int y)
+{
+    if (GEO_OBJEKT* o = pick_at(x, y)) {
+        dm_set_dual(o, x, y);
+        dm_redraw();
+    }
+}
+
+int dm_dual_dropped(int x, int y)
+{
+    GEO_OBJEKT* dual = dm.dual;
+    if (!dual)
+        return 0;
+    // The icon goes in every case; another object under it gets the chooser
+    // of the two-object tools.
+    dm_set_dual(nullptr, 0, 0);
+    dm_redraw();
+    GEO_OBJEKT* o = pick_at(x, y);
+    if (o && o != dual)
+        tman_drop_object(OBJ(dual), OBJ(o), x, y);
+    return 1;
+}
+
+void dm_seq_click(void)
+{
+    if (GEO_OBJEKT* o = choose_from("Sequenz erzeugen", tool_objects(false, without_sequence)))
+        mgr_sequence(reinterpret_cast<intptr_t>(o));
+}
+void dm_seq_drop(int x, int y)
+{
+    GEO_OBJEKT* o = pick_at(x, y);
+    if (o && o->obj.class_id != CLS_SEQUENZ_PFAD)
+        mgr_sequence(reinterpret_cast<intptr_t>(o));
+}
+
+void dm_render_click(void) { render(tool_objects(false), true); }
+void dm_render_drop(int x, int y)
+{
+    int view = 0;
+    dm_view_at(x, y, &view);
+    if (GEO_OBJEKT* o = pick_at(x, y))
+        render({o}, view && !is_parallel(view));
+}
+
+void dm_save_click(void)
+{
+    ListNode* objects = nullptr;
+    for (GEO_OBJEKT* o : tool_objects(false))
+        list_append(&objects, reinterpret_cast<intptr_t>(o));
+    if (!objects)
+        return;
+    dm_save_objects(objects);
+}
+void dm_save_drop(int x, int y)
+{
+    if (GEO_OBJEKT* o = pick_at(x, y)) {
+        ListNode* objects = nullptr;
+        list_append(&objects, reinterpret_cast<intptr_t>(o));
+        dm_save_objects(objects);
+    }
+}
+
+namespace {
+ListNode* pending_save;
+void save_after_drop()
+{
+    ListNode* objects = pending_save;
+    pending_save = nullptr;
+    char msg[APP_MSG] = "";
+    if (objects && !app_write_with_hierarchy(objects, msg) && msg[0])
+        app_notice(msg);
+    list_free(objects);
+}
+}  // namespace
+
+void dm_save_objects(ListNode* objects)
+{
+    list_free(pending_save);
+    pending_save = objects;
+    icw_set_after_drop(save_after_drop);
+}
+
+void dm_info_drop(int x, int y)
+{
+    if (dm_dual_hit(x, y)) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%s%s%s", "Dies ist ein DUAL-TOOL-Icon fuer das Objekt %s.\n",
+                      "Durch schieben dieses Icons auf ein anderes Objekt koennen Sie\n",
+                      "Auf die Tool-Funktionen wie im Tool-Fenster auswaehlen\n");
+        char page[500];
+        std::snprintf(page, sizeof page, text, dm.dual->obj.name);
+        shell_ops.help_show_text(dm.window, page);
+        return;
+    }
+    if (GEO_OBJEKT* o = pick_at(x, y))
+        mgr_object_info(reinterpret_cast<intptr_t>(o));
+}
+
+void dm_center_drop(int x, int y)
+{
+    if (GEO_OBJEKT* o = pick_at(x, y))
+        dm_center_on(o, 1);
+}
+
+// ---- Choosers ------------------------------------------------------------------------------
+
+namespace {
+// "Ansicht", "Farb-Modus" and "Plotmodus", in the order of the "Darstellung"
+// panel's entries.
+TwinWindow* choosers[3];
+const char* const view_chooser_labels[10] = {"Süd->Nord",   "Nord->Süd",  "West->Ost",   "Ost->West",   "Unten->Oben",
+                                             "Oben->Unten", "Kamera (k)", "Schraeg (K)", "4Seiten (4)", "Skala(s)"};
+const char* const colour_chooser_labels[4] = {"Einfarbig", "Geo -farb", "Hira-farb", "Mat -farb"};
+const char* const plot_chooser_labels[3] = {"Hidd-0 (0)", "Hidd-1 (1)", "Hidd-2 (2)"};
+void chooser_closed(TwinWindow*) {}
+void view_chosen(int index) { dm_choose_view_entry(index); }
+void colour_chosen(int index)
+{
+    dm.colour_mode = index;
+    dm_redraw();
+}
+void plot_chosen(int index) { dm_set_plot_mode(index); }
+
+int create_choosers(TwinWindow* win)
+{
+    struct Def {
+        const char* title;
+        int count;
+        const char* const* labels;
+        TreqChoiceFn press;
+    };
+    const Def defs[3] = {{"Ansicht", 10, view_chooser_labels, view_chosen},
+                         {"Farb-Modus", 4, colour_chooser_labels, colour_chosen},
+                         {"Plotmodus", 3, plot_chooser_labels, plot_chosen}};
+    for (int k = 0; k < 3; k++) {
+        choosers[k] =
+            treq_choice(win, defs[k].title, defs[k].count, defs[k].labels, chooser_closed, defs[k].press, nullptr, 0);
+        if (!choosers[k])
+            return 0;
+        // They start hidden; the "Darstellung" panel shows them.
+        if (choosers[k]->open)
+            twin_close_window(choosers[k]);
+    }
+    return 1;
+}
+}  // namespace
+
+int dm_choosers_open(void)
+{
+    int open = 0;
+    for (int k = 0; k < 3; k++)
+        if (choosers[k] && choosers[k]->open)
+            open |= 1 << k;
+    return open;
+}
+
+void dm_show_choosers(int which)
+{
+    for (int k = 0; k < 3; k++) {
+        if (!choosers[k])
+            continue;
+        bool want = (which >> k) & 1;
+        if (want && !choosers[k]->open)
+            twin_open_window(choosers[k]);
+        else if (!want && choosers[k]->open)
+            twin_close_window(choosers[k]);
+    }
+}
+
+void dm_close_choosers(void)
+{
+    for (TwinWindow*& c : choosers) {
+        if (c)
+            treq_list_window_free(c);
+        c = nullptr;
+    }
+}
+
+TwinWindow* dm_chooser(int index) { return index >= 0 && index < 3 ? choosers[index] : nullptr; }
+
+void dm_toggle_window(int panel, int index)
+{
+    TwinWindow* w = panel == 1 ? dm_chooser(index) : nullptr;
+    if (!w)
+        return;
+    if (w->open)
+        twin_close_window(w);
+    else
+        twin_open_window(w);
+}
+
+// ---- The dual-tool icon ---------------------------------------------------------------------
+
+namespace {
+void dual_icon_size(int* width, int* height)
+{
+    int lw = 0, lh = 0, tw = 0, th = 0;
+    char label[40];
+    std::snprintf(label, sizeof label, "%s%s", pkl_contains(dm.pkl, dm.dual) ? "+ " : "- ", OBJ(dm.dual)->name);
+    tdraw_text_size(dm.window, label, &lw, &lh);
+    tdraw_text_size(dm.window, "DUAL_TOOL", &tw, &th);
+    *width = std::max(lw, tw) * 4 / 3;
+    *height = lh + th + 3;
+}
+}  // namespace
+
+void dm_set_dual(GEO_OBJEKT* o, int x, int y)
+{
+    dm.dual = o;
+    dm.dual_x = x, dm.dual_y = y;
+}
+
+void dm_draw_dual_icon(void)
+{
+    if (!dm.dual || !dm.window || dm.suppressed)
+        return;
+    int w = 0, h = 0;
+    dual_icon_size(&w, &h);
+    int x0 = dm.dual_x - w / 2, y0 = dm.dual_y - h / 2;
+    tdraw_set_color(dm.window, 0);
+    tdraw_fill_rect(dm.window, x0, y0, x0 + w, y0 + h);
+    tdraw_set_color(dm.window, tdraw_text_color(dm.window));
+    tdraw_box(dm.window, x0, y0, x0 + w, y0 + h, 0);
+    char label[40];
+    std::snprintf(label, sizeof label, "%s%s", pkl_contains(dm.pkl, dm.dual) ? "+ " : "- ", OBJ(dm.dual)->name);
+    int tw = 0, th = 0;
+    tdraw_text_size(dm.window, "DUAL_TOOL", &tw, &th);
+    tdraw_text(dm.window, "DUAL_TOOL", x0 + 2, y0 + th);
+    tdraw_text(dm.window, label, x0 + 2, y0 + h - 2);
+}
+
+int dm_dual_hit(int x, int y)
+{
+    if (!dm.dual)
+        return 0;
+    int w = 0, h = 0;
+    dual_icon_size(&w, &h);
+    return std::abs(x - dm.dual_x) <= w / 2 && std::abs(y - dm.dual_y) <= h / 2;
+}
+
+namespace {
+// The icon window's callbacks: its drawing is the views', its opening and
+// closing resume and suspend the Display-Manager.
+int icon_pre_draw(IconWindow*, int, int, int, int)
+{
+    dm_redraw();
+    return 0;
+}
+void icon_arrange(IconWindow*, int, int, int, int)
+{
+    if (dm_layout_window(dm.window))
+        dm_redraw();
+}
+void icon_opened(IconWindow*) { dm_resume(); }
+void icon_closed(IconWindow*) { dm_suspend(); }
+
+// A deleted object loses its fixed pen; the dual-tool object and the start-up
+// camera are forgotten.
+void object_deleted(QVL_OBJEKT* o)
+{
+    if (!o)
+        return;
+    dm_clear_object_pen(GEO(o));
+    if (dm.dual && OBJ(dm.dual) == o)
+        dm_set_dual(nullptr, 0, 0);
+    if (dm.camera == o)
+        dm.camera = nullptr;
+}
+}  // namespace
 
 int dm_init(TwinWindow* win, QVL_OBJEKT* camera, int pkl)
 {
@@ -758,15 +1804,41 @@ int dm_init(TwinWindow* win, QVL_OBJEKT* camera, int pkl)
     dm_build_pen_cycle(free_colours(), win ? tdraw_text_color(win) : 1, app.ui_end + 4);
     set_mode(6);
     if (win) {
-        twin_add_mouse_handler(win, TWIN_RIGHT_UP, nav_right_up);
-        twin_add_mouse_handler(win, TWIN_MOVE, nav_move);
-        twin_add_key_handler(win, key_handler);
+        twin_add_mouse_handler(win, TWIN_LEFT_DOWN, dm_left_down);
+        twin_add_mouse_handler(win, TWIN_LEFT_UP, dm_left_up);
+        twin_add_mouse_handler(win, TWIN_RIGHT_DOWN, dm_right_down);
+        twin_add_mouse_handler(win, TWIN_RIGHT_UP, dm_right_up);
+        twin_add_mouse_handler(win, TWIN_MOVE, dm_mouse_move_handler);
+        twin_add_key_handler(win, dm_key_handler);
     }
+    if (!mgr_add_delete_hook(object_deleted))
+        return 0;
     // The Display-Manager's own tools in its icon window.
-    if (IconWindow* iw = mgr_windows[MGR_DISPLAY]; iw && !iw->tools) {
-        icw_add_tool(iw, "Info", dm_info_click, nullptr, nullptr);
-        icw_add_tool(iw, "Center", dm_center_click, nullptr, nullptr);
+    if (IconWindow* iw = mgr_windows[MGR_DISPLAY]) {
+        iw->pre_draw = icon_pre_draw;
+        iw->arrange = icon_arrange;
+        iw->on_open = icon_opened;
+        iw->on_close = icon_closed;
     }
+    if (IconWindow* iw = mgr_windows[MGR_DISPLAY]; iw && !iw->tools) {
+        // Dropped on an object icon the tools act on that object, dropped on
+        // a point of the views on the object under it.
+        struct Tool {
+            const char* name;
+            IcwClickFn click;
+            IcwPositionFn drop;
+        };
+        const Tool tools[] = {
+            {"Info", dm_info_click, dm_info_drop},        {"Edit", dm_edit_click, dm_edit_drop},
+            {"Del", dm_del_click, dm_del_drop},           {"Del-PKL", dm_del_pkl_click, dm_del_pkl_drop},
+            {"Tools-1", dm_tools1_click, dm_tools1_drop}, {"Tools-2", dm_tools2_click, dm_tools2_drop},
+            {"Seq", dm_seq_click, dm_seq_drop},           {"Render", dm_render_click, dm_render_drop},
+            {"Save", dm_save_click, dm_save_drop},        {"Center", dm_center_click, dm_center_drop}};
+        for (const Tool& t : tools)
+            icw_add_tool(iw, t.name, t.click, nullptr, t.drop);
+    }
+    if (win && !create_choosers(win))
+        return 0;
     dm_set_title(1);
     return 1;
 }
@@ -774,10 +1846,28 @@ int dm_init(TwinWindow* win, QVL_OBJEKT* camera, int pkl)
 void dm_close(void)
 {
     if (dm.window) {
-        twin_remove_mouse_handler(dm.window, TWIN_RIGHT_UP, nav_right_up);
-        twin_remove_mouse_handler(dm.window, TWIN_MOVE, nav_move);
-        twin_remove_key_handler(dm.window, key_handler);
+        twin_remove_mouse_handler(dm.window, TWIN_LEFT_DOWN, dm_left_down);
+        twin_remove_mouse_handler(dm.window, TWIN_LEFT_UP, dm_left_up);
+        twin_remove_mouse_handler(dm.window, TWIN_RIGHT_DOWN, dm_right_down);
+        twin_remove_mouse_handler(dm.window, TWIN_RIGHT_UP, dm_right_up);
+        twin_remove_mouse_handler(dm.window, TWIN_MOVE, dm_mouse_move_handler);
+        twin_remove_key_handler(dm.window, dm_key_handler);
     }
+    if (IconWindow* iw = mgr_windows[MGR_DISPLAY]; iw && iw->pre_draw == icon_pre_draw) {
+        iw->pre_draw = nullptr;
+        iw->arrange = nullptr;
+        iw->on_open = iw->on_close = nullptr;
+    }
+    dm_close_choosers();
+    list_free(dm.view_hooks);
+    dm.view_hooks = nullptr;
+    for (ListNode*& l : dm.mouse_hooks) {
+        list_free(l);
+        l = nullptr;
+    }
+    list_free(dm.key_hooks);
+    dm.key_hooks = nullptr;
+    dm.dual = nullptr;
     for (int& id : dm.views) {
         if (id) {
             pkl_remove_view(dm.pkl, id);
@@ -815,8 +1905,10 @@ void dm_install(void)
     fill(shell_ops.dm_center_on, neutral.dm_center_on, ops_center);
     fill(shell_ops.dm_set_title, neutral.dm_set_title, ops_title);
     fill(shell_ops.dm_relayout, neutral.dm_relayout, ops_relayout);
+    fill(shell_ops.dm_toggle_window, neutral.dm_toggle_window, dm_toggle_window);
     shell_svc.dm_redraw = dm_redraw;
     shell_svc.dm_get_camera = dm_get_camera;
     shell_svc.dm_get_pen_cycle = dm_get_pen_cycle;
     shell_svc.dm_shown_views = dm_shown_views;
+    shell_svc.dm_draw_camera_compass = dm_draw_camera_compass;
 }

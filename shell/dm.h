@@ -26,6 +26,16 @@ struct DmFixedPen {
     int32_t pen;
 };
 
+// Hooks of the view window: a view hook draws into a view after the scene
+// (clipped to it); mouse and key hooks get the window's events in edit mode
+// and return 0 when they consumed the event.
+using DmViewHook = void (*)(int view);
+using DmMouseHook = int (*)(TwinWindow* win, int x, int y);
+using DmKeyHook = int (*)(TwinWindow* win, int character);
+
+// Event codes of the mouse hooks.
+enum { DM_LEFT_DOWN = 1, DM_LEFT_UP = 2, DM_RIGHT_DOWN = 4, DM_RIGHT_UP = 8, DM_MOVE = 16 };
+
 struct DmKeyPen {
     intptr_t key;
     int32_t pen;
@@ -62,7 +72,29 @@ struct DisplayManagerState {
     int32_t nav_mode;       // 1 navigation, 0 edit
     int32_t drag;           // 0 idle, 1 left in a parallel view, 2 right or orbit
     int32_t width, height;  // window size at the last layout
+    DmRect content;         // content rectangle at the last layout
     char last_shown[32];
+    // Hook lists (function words): views, the five mouse events in the
+    // order of their codes 1, 2, 4, 8, 16, and keys.
+    ListNode* view_hooks;
+    ListNode* mouse_hooks[5];
+    ListNode* key_hooks;
+    // Drag of the mouse navigation.
+    int32_t drag_view, drag_slot;
+    float drag_x0, drag_y0, drag_width, drag_height;
+    float press_u, press_v;
+    int32_t press_x, press_y;
+    int32_t right_drag;  // the running drag is the right button's
+    // Camera orbit.
+    int32_t orbit;  // 1 while the left button orbits the camera
+    Vec3 orbit_centre;
+    float orbit_radius, orbit_azimuth, orbit_elevation;
+    // Choosers that were open when the Display-Manager was suspended.
+    int32_t choosers_were_open;
+    // The dual-tool object and its icon's position.
+    GEO_OBJEKT* dual;
+    int32_t dual_x, dual_y;
+    int32_t dual_drag;  // 1 while the left button drags the dual-tool icon
 };
 
 extern DisplayManagerState dm;
@@ -107,8 +139,17 @@ void dm_view_axes(int view, int* ax, int* ay, int* flip_x, int* flip_y);
 int dm_view_at(int x, int y, int* view);
 int dm_recentre_at(int view, int x, int y);
 int dm_screen_to_space(int x, int y, Vec3* point);
+// plane: in camera views the plane the ray meets, across z (0), y (1) or x
+// (2); keep: the point's own values stay (its third coordinate, the camera
+// views' plane through it). 0 when no point results.
+int dm_screen_to_space_ex(int x, int y, Vec3* point, int plane, int keep);
 float dm_snap_value(float value, float step);
 int dm_center_on(GEO_OBJEKT* o, int place_camera);
+// The same for one shown view only (0: all of them).
+int dm_center_on_views(GEO_OBJEKT* o, int place_camera, int only_view);
+// Keys "<" (grow 1) and ">": a drag bar from the view's centre to its right
+// edge; where the right button ends it sets the zoom factor.
+int dm_zoom_bar(int view, int grow);
 void dm_zoom(int view, float factor);
 // Zoom factor of a "<" or ">" drag bar; 1.0 for a drag of length 0.
 float dm_bar_factor(int grow, float bar_length, float dragged);
@@ -123,9 +164,84 @@ GEO_OBJEKT* dm_object_at(int x, int y);
 void dm_show_object_at(int x, int y);
 int dm_skala_value(float value);  // 0 with "Bitte sinnvollen Wert eingeben"
 
-// Tools: "Info" shows the help page, "Center" centres on a chosen object.
+// The tools of the Display-Manager's icon window: clicked, and dropped on a
+// point of the views (acting on the object under it).
 void dm_info_click(void);
+void dm_info_drop(int x, int y);
+void dm_edit_click(void);
+void dm_edit_drop(int x, int y);
+void dm_del_click(void);
+void dm_del_drop(int x, int y);
+void dm_del_pkl_click(void);
+void dm_del_pkl_drop(int x, int y);
+void dm_tools1_click(void);
+void dm_tools1_drop(int x, int y);
+void dm_tools2_click(void);
+void dm_tools2_drop(int x, int y);
+void dm_seq_click(void);
+void dm_seq_drop(int x, int y);
+void dm_render_click(void);
+void dm_render_drop(int x, int y);
+void dm_save_click(void);
+void dm_save_drop(int x, int y);
 void dm_center_click(void);
+void dm_center_drop(int x, int y);
+// The dual-tool icon dropped at a point: removed, and the two-object tool
+// chooser for it and the object there; 0 without a dual-tool object.
+int dm_dual_dropped(int x, int y);
+// Writes the objects (the list is taken over) once the drop is over.
+void dm_save_objects(ListNode* objects);
+// The choice of several objects (the tools "Del" and "Del-PKL"); a new list.
+extern ListNode* (*dm_choose_many)(const char* title, ListNode* objects);
+
+// Hooks.
+int dm_add_view_hook(DmViewHook fn);
+void dm_remove_view_hook(DmViewHook fn);
+int dm_add_mouse_hook(int code, DmMouseHook fn);  // 0 for a code other than 1, 2, 4, 8, 16
+int dm_add_key_hook(DmKeyHook fn);
+
+// Navigation and edit mode; neither switches while a drag runs.
+void dm_nav_mode(void);
+void dm_edit_mode(void);
+void dm_toggle_mode(void);
+
+// The view window's mouse events (0 when consumed), as the window calls them.
+int dm_left_down(TwinWindow* win, int x, int y);
+int dm_left_up(TwinWindow* win, int x, int y);
+int dm_right_down(TwinWindow* win, int x, int y);
+int dm_right_up(TwinWindow* win, int x, int y);
+int dm_mouse_move_handler(TwinWindow* win, int x, int y);
+int dm_key_handler(TwinWindow* win, int character);
+
+// Full-window work elsewhere: drawing stops and the choosers are hidden.
+void dm_suspend(void);
+void dm_resume(void);
+// Adds an object to the main PKL and draws it into the shown views.
+int dm_add_to_scene_pkl(GEO_OBJEKT* o);
+void dm_free_zbuffers(void);
+int dm_never_abort(void);
+void dm_draw_camera_compass(void);
+int dm_set_draw_mode(TwinWindow* win, int mode);
+// The camera turned to look through a screen position of a camera view.
+int dm_aim_camera_at(int view, int x, int y);
+// One step of the camera orbit for the pointer at (x, y).
+int dm_orbit_to(int x, int y);
+void dm_activate_view_at(int x, int y);
+
+// The choosers "Ansicht", "Farb-Modus" and "Plotmodus" (0, 1, 2): a bit per
+// open one; shown or hidden by those bits; freed.
+int dm_choosers_open(void);
+void dm_show_choosers(int which);
+void dm_close_choosers(void);
+TwinWindow* dm_chooser(int index);
+// "Fenster" (panel 0: the settings bar "Skala") and "Darstellung" (panel 1:
+// the choosers) entries: the window shown or hidden.
+void dm_toggle_window(int panel, int index);
+
+// The dual-tool object (none to remove it) and its icon's centre.
+void dm_set_dual(GEO_OBJEKT* o, int x, int y);
+void dm_draw_dual_icon(void);
+int dm_dual_hit(int x, int y);
 
 // Fills the shell's Display-Manager operations and services.
 void dm_install(void);

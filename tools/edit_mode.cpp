@@ -581,6 +581,14 @@ const char* edm_point_status_text(int tool) { return tool >= 0 && tool < EDM_PT_
 
 namespace {
 void reset_state(void) { edm = initial_state(); }
+
+// The hooks as the view window calls them.
+int hook_left_down(TwinWindow*, int x, int y) { return edm_left_down(x, y); }
+int hook_left_up(TwinWindow*, int x, int y) { return edm_left_up(x, y); }
+int hook_right_down(TwinWindow*, int x, int y) { return edm_right_down(x, y); }
+int hook_right_up(TwinWindow*, int x, int y) { return edm_right_up(x, y); }
+int hook_move(TwinWindow*, int x, int y) { return edm_mouse_move(x, y); }
+int hook_key(TwinWindow*, int key) { return edm_key(key); }
 }  // namespace
 
 int edm_init(void)
@@ -602,9 +610,9 @@ int edm_init(void)
             return 0;
         }
     }
-    bool hooks = svc_dm_add_mouse_hook(1, edm_left_down) && svc_dm_add_mouse_hook(4, edm_right_down) &&
-                 svc_dm_add_mouse_hook(2, edm_left_up) && svc_dm_add_mouse_hook(8, edm_right_up) &&
-                 svc_dm_add_mouse_hook(16, edm_mouse_move) && svc_dm_add_key_hook(edm_key);
+    bool hooks = svc_dm_add_mouse_hook(1, hook_left_down) && svc_dm_add_mouse_hook(4, hook_right_down) &&
+                 svc_dm_add_mouse_hook(2, hook_left_up) && svc_dm_add_mouse_hook(8, hook_right_up) &&
+                 svc_dm_add_mouse_hook(16, hook_move) && svc_dm_add_key_hook(hook_key);
     bool plane = hooks && svc_wire_init(&edm.plane) && svc_wire_alloc(&edm.plane, 12, 8, 0, nullptr, "Arbeitsebene");
     if (!plane) {
         if (hooks)

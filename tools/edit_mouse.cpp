@@ -275,7 +275,7 @@ int geo_move(int x, int y)
     int m = edm.geo_mode;
     GEO_OBJEKT* o = edm.drag_object;
     if (m == EDM_GEO_SWITCH_PT)
-        return svc_dm_mouse_move_handler(x, y);
+        return svc_dm_mouse_move_handler(edm_window(), x, y);
     if (!o)
         return 0;
     if (is_move(m)) {

@@ -3,6 +3,8 @@
 // and the guards of its navigation arithmetic.
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "objects/classes.h"
 #include "objects/drei_objekt.h"
@@ -16,6 +18,7 @@
 #include "objects/register.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
+#include "objects/tool_regs.h"
 #include "shell/app.h"
 #include "shell/dm.h"
 #include "shell/shell_ops.h"
@@ -81,6 +84,16 @@ protected:
         int x0, y0, x1, y1;
         view_get_rect(view, &x0, &y0, &x1, &y1);
         *x = (x0 + x1) / 2, *y = (y0 + y1) / 2;
+    }
+    // The right button released at a window position, through the desktop.
+    void release_right_at(int x, int y)
+    {
+        // The window library's positions count from the window's corner.
+        POINT p{win->x + x, win->y + y};
+        plat_test_mouse_move(p.x, p.y);
+        plat_test_run_until_idle();
+        plat_test_mouse_up(p.x, p.y, 1);
+        plat_test_run_until_idle();
     }
     TwinWindow* win = nullptr;
     int pkl = 0;
@@ -416,6 +429,506 @@ TEST_F(Dm, NavigationGuards)
         Vec3 d = {e.x - centre.x, e.y - centre.y, e.z - centre.z};
         EXPECT_NEAR(vec_length(&d), r, 1e-4);
     }
+}
+
+// Hooks that record what reached them; the consuming answer is settable.
+std::vector<std::string> hook_calls;
+int hook_answer = 1;
+int left_down_hook(TwinWindow*, int, int)
+{
+    hook_calls.push_back("left down");
+    return hook_answer;
+}
+int right_down_hook(TwinWindow*, int, int)
+{
+    hook_calls.push_back("right down");
+    return hook_answer;
+}
+int second_right_down_hook(TwinWindow*, int, int)
+{
+    hook_calls.push_back("second right down");
+    return 1;
+}
+int move_hook(TwinWindow*, int, int)
+{
+    hook_calls.push_back("move");
+    return hook_answer;
+}
+int key_hook(TwinWindow*, int c)
+{
+    hook_calls.push_back(std::string("key ") + char(c));
+    return hook_answer;
+}
+void view_hook(int view) { hook_calls.push_back("view " + std::to_string(view)); }
+
+TEST_F(Dm, HooksGetTheEventsOnlyInEditMode)
+{
+    hook_calls.clear();
+    hook_answer = 1;
+    EXPECT_EQ(dm_add_mouse_hook(3, left_down_hook), 0);  // not an event code
+    EXPECT_EQ(dm_add_mouse_hook(32, left_down_hook), 0);
+    ASSERT_EQ(dm_add_mouse_hook(DM_LEFT_DOWN, left_down_hook), 1);
+    ASSERT_EQ(dm_add_mouse_hook(DM_RIGHT_DOWN, right_down_hook), 1);
+    ASSERT_EQ(dm_add_mouse_hook(DM_RIGHT_DOWN, second_right_down_hook), 1);
+    ASSERT_EQ(dm_add_mouse_hook(DM_MOVE, move_hook), 1);
+    ASSERT_EQ(dm_add_key_hook(key_hook), 1);
+    dm_key('v');
+    int x, y;
+    view_centre(dm.views[0], &x, &y);
+
+    // Navigation mode: no hook is asked.
+    dm_left_down(win, x, y);
+    dm_left_up(win, x, y);
+    dm_mouse_move_handler(win, x, y);
+    dm_key_handler(win, 'q');
+    EXPECT_TRUE(hook_calls.empty());
+
+    dm_edit_mode();
+    EXPECT_EQ(dm.nav_mode, 0);
+    EXPECT_STREQ(dm.status, "");
+    // Left and move events go only to their hooks, whose answer is the
+    // handler's; nothing navigates.
+    EXPECT_EQ(dm_left_down(win, x, y), 1);
+    EXPECT_EQ(dm.drag, 0);
+    EXPECT_EQ(dm_left_up(win, x, y), 1);  // no hook for left up
+    hook_answer = 0;
+    EXPECT_EQ(dm_mouse_move_handler(win, x, y), 0);
+    // A right press a hook consumes stops the other hooks and the navigation.
+    EXPECT_EQ(dm_right_down(win, x, y), 0);
+    EXPECT_EQ(dm.drag, 0);
+    // Not consumed, it goes through every hook and on to the navigation.
+    hook_answer = 1;
+    EXPECT_EQ(dm_right_down(win, x, y), 0);
+    EXPECT_EQ(dm.drag, 2);
+    // No mode switch while a drag runs.
+    dm_nav_mode();
+    EXPECT_EQ(dm.nav_mode, 0);
+    dm_right_up(win, x, y);
+    EXPECT_EQ(dm.drag, 0);
+    // Keys: the hook first; a key without a command is passed on in edit mode.
+    EXPECT_EQ(dm_key_handler(win, '~'), 1);
+    hook_answer = 0;
+    EXPECT_EQ(dm_key_handler(win, 'h'), 0);
+    EXPECT_EQ(dm.mode, 0);  // consumed by the hook: the view stays
+    const std::vector<std::string> expected = {"left down",         "move",  "right down", "right down",
+                                               "second right down", "key ~", "key h"};
+    EXPECT_EQ(hook_calls, expected);
+
+    // "A" goes back to navigation: keys without a command are consumed again.
+    hook_answer = 1;
+    dm_key_handler(win, 'A');
+    EXPECT_EQ(dm.nav_mode, 1);
+    EXPECT_STREQ(dm.status, "Display-Manager");
+    hook_calls.clear();
+    EXPECT_EQ(dm_key_handler(win, '~'), 0);
+    EXPECT_TRUE(hook_calls.empty());
+}
+
+TEST_F(Dm, ViewHooksDrawAfterEveryViewUntilRemoved)
+{
+    hook_calls.clear();
+    ASSERT_EQ(dm_add_view_hook(view_hook), 1);
+    ASSERT_EQ(dm_add_view_hook(view_hook), 1);  // once only
+    dm_key('4');
+    hook_calls.clear();
+    dm_redraw();
+    std::vector<std::string> expected;
+    for (int s = 0; s < 4; s++)
+        expected.push_back("view " + std::to_string(dm.views[s]));
+    EXPECT_EQ(hook_calls, expected);
+    dm_remove_view_hook(view_hook);
+    hook_calls.clear();
+    dm_redraw();
+    EXPECT_TRUE(hook_calls.empty());
+}
+
+TEST_F(Dm, DeletedObjectsAreForgotten)
+{
+    GEO_OBJEKT* a = box({0, 0, 0}, 1, "A");
+    GEO_OBJEKT* b = box({3, 0, 0}, 1, "B");
+    dm_set_object_pen(a, 5);
+    dm_set_object_pen(b, 6);
+    dm_set_dual(a, 100, 100);
+    delhook_run(OBJ(a));
+    EXPECT_EQ(dm.fixed_count, 1);
+    EXPECT_EQ(dm.dual, nullptr);
+    EXPECT_EQ(dm_pen_of(b, 1), 6);
+    // The start-up camera is forgotten too.
+    QVL_OBJEKT* cam = obj_create(CLS_KAMERA);
+    ASSERT_NE(cam, nullptr);
+    dm.camera = cam;
+    delhook_run(cam);
+    EXPECT_EQ(dm.camera, nullptr);
+}
+
+TEST_F(Dm, SuspendStopsDrawingAndHidesTheChoosers)
+{
+    ASSERT_NE(dm_chooser(0), nullptr);
+    EXPECT_EQ(dm_choosers_open(), 0);  // hidden at the start
+    dm_toggle_window(1, 0);            // "Darstellung" > Ansicht
+    dm_toggle_window(1, 2);            // > PlotModus
+    EXPECT_EQ(dm_choosers_open(), 5);
+    dm_toggle_window(1, 2);
+    EXPECT_EQ(dm_choosers_open(), 1);
+    dm_toggle_window(1, 2);
+    EXPECT_EQ(dm_choosers_open(), 5);
+    dm_suspend();
+    EXPECT_EQ(dm_choosers_open(), 0);
+    EXPECT_EQ(dm.suppressed, 1);
+    // While suspended nothing is drawn, also not a new object.
+    tdraw_set_color(win, 0);
+    tdraw_clear(win);
+    GEO_OBJEKT* b = GEO(obj_create(CLS_DREI_OBJEKT));
+    Vec3 c = {0, 0, 0};
+    ASSERT_EQ(prim_build_box(b, &c, 2, 2, 2), 1);
+    ASSERT_EQ(dm_add_to_scene_pkl(b), 1);
+    EXPECT_TRUE(pkl_contains(pkl, b));
+    int width = 0;
+    const std::vector<BYTE> before = pixels(win, &width);
+    dm_redraw();
+    EXPECT_EQ(pixels(win, &width), before);
+    EXPECT_EQ(dm.choosers_were_open, 5);
+    dm_resume();
+    EXPECT_EQ(dm.suppressed, 0);
+    EXPECT_NE(dm_chooser(2)->data->hwnd, nullptr);
+    EXPECT_EQ(dm_choosers_open(), 5);
+    // The choosers' entries act as the keys do.
+    dm_toggle_window(1, 0);
+    EXPECT_EQ(dm_choosers_open(), 4);
+}
+
+TEST_F(Dm, NewSceneObjectIsDrawnIntoTheShownViews)
+{
+    dm_key('v');
+    box({0, 0, 0}, 1, "Alt");
+    dm_center_on(nullptr, 1);
+    tdraw_clear(win);
+    int width = 0;
+    const std::vector<BYTE> before = pixels(win, &width);
+    GEO_OBJEKT* b = GEO(obj_create(CLS_DREI_OBJEKT));
+    Vec3 c = {0, 0, 0};
+    ASSERT_EQ(prim_build_box(b, &c, 0.5f, 0.5f, 0.5f), 1);
+    ASSERT_EQ(dm_add_to_scene_pkl(b), 1);
+    EXPECT_NE(pixels(win, &width), before);
+}
+
+TEST_F(Dm, FreeZBuffersOfTheShownViews)
+{
+    dm_key('4');
+    for (int s = 0; s < 4; s++)
+        ASSERT_EQ(view_alloc_zbuffer(dm.views[s]), 1);
+    dm_free_zbuffers();
+    for (int s = 0; s < 4; s++)
+        EXPECT_EQ(view_has_zbuffer(dm.views[s]), 0);
+    EXPECT_EQ(dm_never_abort(), 0);
+    int pens[8];
+    EXPECT_EQ(dm_get_pen_cycle(pens, 8), dm.cycle_length);
+    EXPECT_EQ(shell_svc.dm_get_pen_cycle, dm_get_pen_cycle);
+    EXPECT_EQ(shell_svc.dm_draw_camera_compass, dm_draw_camera_compass);
+}
+
+class DmCamera : public Dm {
+protected:
+    void SetUp() override
+    {
+        Dm::SetUp();
+        cam = GEO(obj_create(CLS_KAMERA));
+        ASSERT_NE(cam, nullptr);
+        Vec3 eye = {-10, 1, 4}, target = {0, 0, 0};
+        geo_move_by(cam, &eye);  // places the origin
+        geo_aim_at(cam, &target);
+        pkl_add_object(pkl, cam);
+        box({0, 0, 0}, 2);
+        dm_key('v');
+        dm_key('k');  // the camera view of this camera
+        ASSERT_EQ(dm.mode, 6);
+    }
+    static float distance(const Vec3& a, const Vec3& b)
+    {
+        Vec3 d = {a.x - b.x, a.y - b.y, a.z - b.z};
+        return float(vec_length(&d));
+    }
+    GEO_OBJEKT* cam = nullptr;
+};
+
+TEST_F(DmCamera, LeftDragOrbitsTheEyeAboutTheScene)
+{
+    int x, y;
+    view_centre(dm.views[0], &x, &y);
+    ASSERT_EQ(dm_left_down(win, x, y), 0);
+    ASSERT_EQ(dm.orbit, 1);
+    // The centre lies on the horizontal plane through the box's middle.
+    EXPECT_NEAR(dm.orbit_centre.z, 0.0f, 1e-4);
+    const float radius = distance(cam->frame.origin, dm.orbit_centre);
+    EXPECT_NEAR(dm.orbit_radius, radius, 1e-3);
+    Vec3 before = cam->frame.origin;
+    for (auto [dx, dy] : {std::pair{40, 0}, std::pair{-30, 25}, std::pair{80, -60}}) {
+        dm_mouse_move_handler(win, x + dx, y + dy);
+        EXPECT_NEAR(distance(cam->frame.origin, dm.orbit_centre), radius, 1e-3);
+    }
+    EXPECT_GT(distance(cam->frame.origin, before), 0.1f);
+    // The camera looks at the centre: it projects to the view's middle.
+    int cx, cy;
+    ASSERT_EQ(view_project_object(&dm.orbit_centre, dm.views[0], &cx, &cy), 1);
+    EXPECT_NEAR(cx, x, 3);
+    EXPECT_NEAR(cy, y, 3);
+    EXPECT_EQ(dm_left_up(win, x + 80, y - 60), 0);
+    EXPECT_EQ(dm.orbit, 0);
+    EXPECT_EQ(dm.drag, 0);
+}
+
+TEST_F(DmCamera, OrbitAboutTheEyeDoesNotStart)
+{
+    // The eye on the plane through the scene's middle, looking along it:
+    // the centre is the box's middle; with the eye there, no orbit.
+    Vec3 eye = {0, 0, 0}, target = {1, 0, 0};
+    geo_move_by(cam, &eye);  // places the origin
+    geo_aim_at(cam, &target);
+    view_set_camera_view(dm.views[0], cam);
+    int x, y;
+    view_centre(dm.views[0], &x, &y);
+    dm_left_down(win, x, y);
+    EXPECT_EQ(dm.orbit, 0);
+    dm_mouse_move_handler(win, x + 30, y + 30);
+    EXPECT_TRUE(std::isfinite(cam->frame.origin.x) && std::isfinite(cam->frame.y_axis.x));
+    dm_left_up(win, x + 30, y + 30);
+}
+
+TEST_F(DmCamera, RightClickAimsTheCameraAtThePoint)
+{
+    int x0, y0, x1, y1;
+    view_get_rect(dm.views[0], &x0, &y0, &x1, &y1);
+    int x = x0 + (x1 - x0) * 3 / 4, y = y0 + (y1 - y0) / 3;
+    ShellView* v = view_find_shell(dm.views[0]);
+    float u = float(x - x0) / float(x1 - x0), w = 1.0f - float(y - y0) / float(y1 - y0);
+    Vec3 p = {v->corner.x + u * v->screen_x.x + w * v->screen_z.x, v->corner.y + u * v->screen_x.y + w * v->screen_z.y,
+              v->corner.z + u * v->screen_x.z + w * v->screen_z.z};
+    Vec3 eye = cam->frame.origin;
+    ASSERT_EQ(dm_right_down(win, x, y), 0);
+    ASSERT_EQ(dm_right_up(win, x, y), 0);
+    EXPECT_NEAR(distance(cam->frame.origin, eye), 0.0f, 1e-4);  // turned, not moved
+    int px, py;
+    ASSERT_EQ(view_project_object(&p, dm.views[0], &px, &py), 1);
+    EXPECT_NEAR(px, (x0 + x1) / 2, 3);
+    EXPECT_NEAR(py, (y0 + y1) / 2, 3);
+}
+
+TEST_F(DmCamera, ScreenToSpaceMeetsThePlaneThroughTheScene)
+{
+    int x, y;
+    view_centre(dm.views[0], &x, &y);
+    Vec3 p = {9, 9, 9};
+    ASSERT_EQ(dm_screen_to_space_ex(x, y, &p, 0, 0), 1);  // the camera looks at the box's middle
+    EXPECT_NEAR(p.x, 0, 0.2);
+    EXPECT_NEAR(p.y, 0, 0.2);
+    EXPECT_FLOAT_EQ(p.z, 0);
+    // A kept point gives the plane: z = 2 now.
+    p = {0, 0, 2};
+    ASSERT_EQ(dm_screen_to_space_ex(x, y, &p, 0, 1), 1);
+    EXPECT_FLOAT_EQ(p.z, 2);
+    EXPECT_LT(p.x, 0);  // nearer the eye
+    // A ray along the plane gives no point.
+    Vec3 eye = {-10, 0, 0}, target = {0, 0, 0};
+    geo_move_by(cam, &eye);
+    geo_aim_at(cam, &target);
+    view_set_camera_view(dm.views[0], cam);
+    p = {0, 0, 0};
+    EXPECT_EQ(dm_screen_to_space_ex(x, y, &p, 0, 1), 0);
+}
+
+TEST_F(Dm, ZoomBarsAndKeysOfThePointerView)
+{
+    box({0, 0, 0}, 2);
+    dm_key('4');
+    dm_key('Z');
+    int x, y;
+    view_centre(dm.views[2], &x, &y);
+    ShellView* v = view_find_shell(dm.views[2]);
+    const float zoom = v->zoom;
+    int x0, y0, x1, y1;
+    view_get_rect(dm.views[2], &x0, &y0, &x1, &y1);
+    const int half = x1 - (x0 + x1) / 2;
+    // "<": half the bar's length doubles the world the view spans.
+    ASSERT_EQ(dm_zoom_bar(dm.views[2], 1), 1);
+    release_right_at((x0 + x1) / 2 + half / 2, y);
+    EXPECT_NEAR(v->zoom, zoom * 2 * half / (2 * (half / 2)), zoom * 0.05f);
+    // A drag of length 0 changes nothing.
+    const float now = v->zoom;
+    ASSERT_EQ(dm_zoom_bar(dm.views[2], 0), 1);
+    release_right_at((x0 + x1) / 2, y);
+    EXPECT_FLOAT_EQ(v->zoom, now);
+    // "z" centres the view under the pointer only.
+    ShellView* other = view_find_shell(dm.views[0]);
+    const float other_zoom = other->zoom;
+    dm_mouse_move_handler(win, x, y);
+    dm_key('z');
+    EXPECT_FLOAT_EQ(v->zoom, zoom);
+    EXPECT_FLOAT_EQ(other->zoom, other_zoom);
+}
+
+// Scripted answers of the pop-up choice and the choice of several objects.
+std::vector<int> popup_answers;
+std::vector<std::string> popup_titles;
+int scripted_popup(TwinWindow*, const char* title, int, const char* const*, int* index, int)
+{
+    popup_titles.emplace_back(title);
+    if (popup_answers.empty())
+        return 0;
+    *index = popup_answers.front();
+    popup_answers.erase(popup_answers.begin());
+    return 1;
+}
+std::vector<std::string> many_titles;
+ListNode* choose_all(const char* title, ListNode* objects)
+{
+    many_titles.emplace_back(title);
+    return list_copy(objects);
+}
+std::vector<std::string> pair_runs;
+int pair_run(ListNode* list, intptr_t, char*)
+{
+    std::string names;
+    for (ListNode* n = list; n; n = n->next)
+        names += std::string(reinterpret_cast<QVL_OBJEKT*>(n->data)->name) + " ";
+    pair_runs.push_back(names);
+    return 1;
+}
+
+class DmTools : public Dm {
+protected:
+    void SetUp() override
+    {
+        Dm::SetUp();
+        popup_answers.clear();
+        popup_titles.clear();
+        many_titles.clear();
+        pair_runs.clear();
+        shell_ops.gui_popup_choice = scripted_popup;
+        saved_many = dm_choose_many;
+        dm_choose_many = choose_all;
+        a = box({0, -3, 0}, 2, "A");
+        b = box({0, 3, 0}, 2, "B");
+        dm_key('v');
+        dm_key('Z');
+    }
+    void TearDown() override
+    {
+        dm_choose_many = saved_many;
+        toolreg_reset();
+        Dm::TearDown();
+    }
+    // The middle of an object's box on the screen.
+    void middle(GEO_OBJEKT* o, int* x, int* y)
+    {
+        int32_t mn[2], mx[2];
+        ASSERT_EQ(geo_screen_rect(o, dm.views[0], mn, mx), 1);
+        *x = (mn[0] + mx[0]) / 2, *y = (mn[1] + mx[1]) / 2;
+    }
+    ListNode* (*saved_many)(const char*, ListNode*) = nullptr;
+    GEO_OBJEKT* a = nullptr;
+    GEO_OBJEKT* b = nullptr;
+};
+
+TEST_F(DmTools, DelDeletesTheChosenObjectsAndRedraws)
+{
+    int width = 0;
+    const std::vector<BYTE> with_bodies = pixels(win, &width);
+    plat_test_msgbox_answer(IDYES);
+    plat_test_msgbox_answer(IDYES);
+    dm_del_click();
+    EXPECT_EQ(many_titles, std::vector<std::string>{"Objekte Loeschen"});
+    EXPECT_EQ(list_count(pkl_get_objects(pkl)), 0);
+    EXPECT_EQ(list_count(ObjectWorld), 0);
+    EXPECT_NE(pixels(win, &width), with_bodies);
+}
+
+TEST_F(DmTools, DelDroppedOnABodyDeletesOnlyIt)
+{
+    int x, y;
+    middle(b, &x, &y);
+    plat_test_msgbox_answer(IDYES);
+    dm_del_drop(x, y);
+    EXPECT_TRUE(pkl_contains(pkl, a));
+    EXPECT_EQ(list_count(pkl_get_objects(pkl)), 1);
+    // On empty space nothing is deleted.
+    dm_del_drop(dm.rects[0].x0 + 3, dm.rects[0].y0 + 3);
+    EXPECT_EQ(list_count(pkl_get_objects(pkl)), 1);
+}
+
+TEST_F(DmTools, DelPklRemovesFromTheListOnly)
+{
+    dm_del_pkl_click();
+    EXPECT_EQ(many_titles, std::vector<std::string>{"Objekte aus PKL loeschen"});
+    EXPECT_EQ(list_count(pkl_get_objects(pkl)), 0);
+    EXPECT_EQ(list_count(ObjectWorld), 2);  // the objects stay
+}
+
+TEST_F(DmTools, DualToolIconOpensThePairChooser)
+{
+    ASSERT_EQ(tman_register_pair_tool("Paar", CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, nullptr, nullptr, nullptr, pair_run),
+              1);
+    popup_answers = {0};  // "Tool2": A
+    dm_tools2_click();
+    ASSERT_EQ(dm.dual, a);
+    EXPECT_EQ(popup_titles.front(), "Tool2");
+    // Dropped on B: the two-object tools for (A, B); "Paar" chosen.
+    popup_answers = {1};
+    int x, y;
+    middle(b, &x, &y);
+    ASSERT_EQ(dm_dual_dropped(x, y), 1);
+    EXPECT_EQ(dm.dual, nullptr);  // the icon goes in every case
+    EXPECT_EQ(popup_titles.back(), "Tools");
+    EXPECT_EQ(pair_runs, std::vector<std::string>{"B A "});
+    // Dropped on its own object: no chooser, the icon goes.
+    dm_tools2_drop(x, y);
+    ASSERT_EQ(dm.dual, b);
+    popup_titles.clear();
+    dm_dual_dropped(x, y);
+    EXPECT_EQ(dm.dual, nullptr);
+    EXPECT_TRUE(popup_titles.empty());
+    // A deleted dual-tool object loses its icon.
+    dm_tools2_drop(x, y);
+    ASSERT_EQ(dm.dual, b);
+    obj_delete(OBJ(b));
+    EXPECT_EQ(dm.dual, nullptr);
+}
+
+TEST_F(DmTools, DualIconDraggedWithTheMouse)
+{
+    ASSERT_EQ(tman_register_pair_tool("Paar", CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, nullptr, nullptr, nullptr, pair_run),
+              1);
+    int xa, ya, xb, yb;
+    middle(a, &xa, &ya);
+    middle(b, &xb, &yb);
+    dm_tools2_drop(xa, ya);
+    popup_answers = {1};
+    EXPECT_EQ(dm_left_down(win, xa, ya), 0);
+    dm_mouse_move_handler(win, xb, yb);
+    EXPECT_EQ(dm_left_up(win, xb, yb), 0);
+    EXPECT_EQ(pair_runs, std::vector<std::string>{"B A "});
+    EXPECT_EQ(dm.drag, 0);
+}
+
+TEST_F(DmTools, EditSeqAndCenterChooseFromTheList)
+{
+    popup_answers = {1};
+    dm_center_click();
+    EXPECT_EQ(popup_titles.back(), "Zentrieren auf");
+    Vec3 mn, mx;
+    geo_subtree_bounds(b, &mn, &mx);
+    ShellView* v = view_find_shell(dm.views[0]);
+    EXPECT_NEAR(v->zoom, 2 * 1.25f, 1e-4);
+    // The tool dropped on a body centres on it as well.
+    int x, y;
+    dm_key('Z');
+    middle(a, &x, &y);
+    dm_center_drop(x, y);
+    EXPECT_NEAR(v->reference.y, -3 - 1.25f, 1e-4);
+    popup_answers = {};
+    dm_seq_click();
+    EXPECT_EQ(popup_titles.back(), "Sequenz erzeugen");
+    dm_edit_click();
+    EXPECT_EQ(popup_titles.back(), "Objekt Editieren");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ public:
         };
         shell_svc.dm_set_status_text = [](const char* text) { status = text; };
         shell_svc.dm_add_view_hook = [](DmViewHook) { return ++hooks, 1; };
-        shell_svc.dm_remove_view_hook = [](DmViewHook) { return --hooks, 1; };
+        shell_svc.dm_remove_view_hook = [](DmViewHook) { --hooks; };
     }
 
     void TearDown() override

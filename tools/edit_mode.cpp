@@ -16,6 +16,8 @@
 #include "tools/body_tools.h"
 #include "tools/edit_mode_internal.h"
 #include "tools/edit_pictures.h"
+#include "tools/ptedit.h"
+#include "tools/pttool.h"
 
 namespace {
 // Off, geo set, nothing current.
@@ -1085,8 +1087,6 @@ float edm_slider_factor(int x, int left, int width)
 void edm_register_tool_sets(void)
 {
     bodytool_register_tools();
-    // FOR THE MERGE WITH THE POINT TOOLS (branch s28b): include
-    // "tools/ptedit.h" and "tools/pttool.h" and call here
-    //     ptedit_register_tools();
-    //     pttool_register_tools();
+    ptedit_register_tools();
+    pttool_register_tools();
 }

@@ -850,7 +850,7 @@ int run_mouse_hooks(int code, int x, int y)
     ListNode* copy = list_copy(dm.mouse_hooks[mouse_index(code)]);
     int result = 1;
     for (ListNode* n = copy; n && result; n = n->next)
-        result = word_fn<DmMouseHook>(n->data)(x, y);
+        result = word_fn<DmMouseHook>(n->data)(dm.window, x, y);
     list_free(copy);
     return result;
 }
@@ -859,7 +859,7 @@ int run_key_hooks(int c)
     ListNode* copy = list_copy(dm.key_hooks);
     int result = 1;
     for (ListNode* n = copy; n && result; n = n->next)
-        result = word_fn<DmKeyHook>(n->data)(c);
+        result = word_fn<DmKeyHook>(n->data)(dm.window, c);
     list_free(copy);
     return result;
 }
@@ -2057,7 +2057,7 @@ void dm_install(void)
     shell_svc.dm_add_mouse_hook = dm_add_mouse_hook;
     shell_svc.dm_add_key_hook = dm_add_key_hook;
     shell_svc.dm_add_view_hook = dm_add_view_hook;
-    shell_svc.dm_remove_view_hook = dm_remove_view_hook;
+    shell_svc.dm_remove_view_hook = [](DmViewHook fn) { dm_remove_view_hook(fn); };
     shell_svc.dm_screen_to_space = dm_screen_to_space;
     shell_svc.dm_screen_to_space_ex = dm_screen_to_space_ex;
     shell_svc.dm_view_axes = dm_view_axes;
@@ -2068,5 +2068,5 @@ void dm_install(void)
     shell_svc.dm_set_title = dm_set_title;
     shell_svc.dm_layout_window = dm_layout_window;
     shell_svc.dm_set_draw_mode = dm_set_draw_mode;
-    shell_svc.dm_mouse_move_handler = [](int x, int y) { return dm_mouse_move_handler(dm.window, x, y); };
+    shell_svc.dm_mouse_move_handler = dm_mouse_move_handler;
 }

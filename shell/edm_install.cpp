@@ -31,16 +31,6 @@ int index_at(ImageButtonBar* bar, int x, int y) { return bar_index_at(bar, x, y)
 GEO_OBJEKT* aligned(void) { return view_aligned_on; }
 QVL_OBJEKT* choose(const char* title, ListNode* list) { return app_choose_object(title, list, 0, 0); }
 
-TwinWindow* dm_window(void) { return dm.window; }
-int activate_view(int x, int y)
-{
-    int view = 0;
-    if (dm_view_at(x, y, &view) < 0)
-        return 0;
-    dm_activate_view_at(x, y);
-    return view;
-}
-
 }  // namespace
 
 void edm_install(void)
@@ -67,23 +57,6 @@ void edm_install(void)
     shell_svc.bar_hide = bar_hide;
     shell_svc.bar_hit = hit;
     shell_svc.bar_index_at = index_at;
-    // The Display-Manager's entries the edit mode works through.
-    shell_svc.dm_window = dm_window;
-    shell_svc.dm_add_mouse_hook = dm_add_mouse_hook;
-    shell_svc.dm_add_key_hook = dm_add_key_hook;
-    shell_svc.dm_add_view_hook = dm_add_view_hook;
-    shell_svc.dm_remove_view_hook = dm_remove_view_hook;
-    shell_svc.dm_screen_to_space = dm_screen_to_space;
-    shell_svc.dm_screen_to_space_ex = dm_screen_to_space_ex;
-    shell_svc.dm_view_axes = dm_view_axes;
-    shell_svc.dm_view_at = dm_view_at;
-    shell_svc.dm_activate_view_at = activate_view;
-    shell_svc.dm_set_status_text = dm_set_status_text;
-    shell_svc.dm_draw_status_line = dm_draw_status_line;
-    shell_svc.dm_set_title = dm_set_title;
-    shell_svc.dm_layout_window = dm_layout_window;
-    shell_svc.dm_set_draw_mode = dm_set_draw_mode;
-    shell_svc.dm_mouse_move_handler = dm_mouse_move_handler;
     shell_svc.view_aligned_object = aligned;
     shell_svc.view_align_on_object = view_align_on_object;
     shell_svc.app_choose_object = choose;

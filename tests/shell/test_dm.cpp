@@ -435,27 +435,27 @@ TEST_F(Dm, NavigationGuards)
 // Hooks that record what reached them; the consuming answer is settable.
 std::vector<std::string> hook_calls;
 int hook_answer = 1;
-int left_down_hook(int, int)
+int left_down_hook(TwinWindow*, int, int)
 {
     hook_calls.push_back("left down");
     return hook_answer;
 }
-int right_down_hook(int, int)
+int right_down_hook(TwinWindow*, int, int)
 {
     hook_calls.push_back("right down");
     return hook_answer;
 }
-int second_right_down_hook(int, int)
+int second_right_down_hook(TwinWindow*, int, int)
 {
     hook_calls.push_back("second right down");
     return 1;
 }
-int move_hook(int, int)
+int move_hook(TwinWindow*, int, int)
 {
     hook_calls.push_back("move");
     return hook_answer;
 }
-int key_hook(int c)
+int key_hook(TwinWindow*, int c)
 {
     hook_calls.push_back(std::string("key ") + char(c));
     return hook_answer;

@@ -14,6 +14,12 @@
 #include "tests/tools/pt_fixture.h"
 #include "tools/edit_mode.h"
 #include "tools/ptedit.h"
+#include "platform/testing.h"
+#include "tovak/treq.h"
+#include "tovak/twin_entry.h"
+#include "tovak/twin_init.h"
+#include "tovak/twin_screen.h"
+#include "tovak/twin_window.h"
 
 namespace {
 
@@ -399,7 +405,35 @@ TEST_F(PtEdit, RegistrationFillsTheBarInOrderAndTheBench)
     toolreg_reset();
 }
 
-TEST_F(PtEdit, EditBodyOpensThePointSetAndTheBodyFunctionsOnTheBody)
+// The body-functions window needs a screen to open on.
+class PtEditWindow : public PtEdit {
+protected:
+    void SetUp() override
+    {
+        PtEdit::SetUp();
+        plat_test_reset();
+        twin_program = ProgramDescriptor{};
+        twin_program.instance = GetModuleHandleA(nullptr);
+        std::strcpy(twin_program.class_name, "prog");
+        ASSERT_EQ(twin_init(&twin_program), 1);
+        ASSERT_EQ(treq_init(), 1);
+        screen = twin_open_screen(1024, 768);
+        ASSERT_TRUE(screen);
+        shell_settings.screen = screen;
+    }
+    void TearDown() override
+    {
+        body_window_set_close_callback(nullptr);
+        body_window_close();
+        shell_settings.screen = nullptr;
+        PtEdit::TearDown();
+        treq_exit();
+        twin_exit();
+    }
+    TwinScreen* screen = nullptr;
+};
+
+TEST_F(PtEditWindow, EditBodyOpensThePointSetAndTheBodyFunctionsOnTheBody)
 {
     GEO_OBJEKT* b = box("Kiste");
     ASSERT_EQ(ptedit_edit_body(b, msg), 1) << msg;
@@ -428,7 +462,7 @@ TEST_F(PtEdit, DeletingTheBodyDuringAnExtrusionEndsItQuietly)
     toolreg_reset();
 }
 
-TEST_F(PtEdit, BodyFunctionsShowTheBodyAndFollowAnotherBody)
+TEST_F(PtEditWindow, BodyFunctionsShowTheBodyAndFollowAnotherBody)
 {
     GEO_OBJEKT* a = box("A");
     GEO_OBJEKT* b = box("B");

@@ -153,6 +153,11 @@ const ShellServices shell_defaults = {
     .show_picture = no_show,
     .rlink_picture = rlink_as_is,
     .add_texture_path = add_to_texture_paths,
+    .help_show = [](TwinWindow*, const char*) { return 0; },
+    .dm_set_object_pen = [](GEO_OBJEKT*, int) {},
+    .dm_clear_object_pen = [](GEO_OBJEKT*) {},
+    .dm_center_on = [](GEO_OBJEKT*) {},
+    .app_choose_object = [](const char*, ListNode*) -> QVL_OBJEKT* { return nullptr; },
 };
 
 const ShellSettings default_settings = {
@@ -332,6 +337,12 @@ const AnimServices anim_defaults = {
     .trk_write_chunk = no_write_track,
     .trk_read_chunk = no_read_track,
     .trk_free = no_free_track,
+    .seq_eval_object_sequence = [](QVL_OBJEKT*, float, const float*, int, char*) { return 0; },
+    .seq_get_time_range =
+        [](float* t0, float* t1) {
+            *t0 = 0.0f;
+            *t1 = 10.0f;
+        },
 };
 
 }  // namespace

@@ -160,6 +160,16 @@ struct ShellServices {
     // Appends a directory to the configured texture paths (1, or 0). Default:
     // the path goes to txm_texture_paths.
     int (*add_texture_path)(const char* dir);
+    // Help page of a topic in a window (1 shown). Default: nothing shown (0).
+    int (*help_show)(TwinWindow* win, const char* topic);
+    // The Display-Manager's fixed pen of an object, freeing it again, and
+    // the views centred on an object. Defaults: nothing is changed.
+    void (*dm_set_object_pen)(GEO_OBJEKT* o, int pen);
+    void (*dm_clear_object_pen)(GEO_OBJEKT* o);
+    void (*dm_center_on)(GEO_OBJEKT* o);
+    // One object of the list (data: QVL_OBJEKT*) chosen by the user, or none.
+    // Default: none is chosen.
+    QVL_OBJEKT* (*app_choose_object)(const char* title, ListNode* list);
 };
 
 // Settings of the shell that the object model reads.
@@ -303,6 +313,12 @@ struct AnimServices {
     // A track read from its chunk, or none with status 1 (memory) or 2.
     Track* (*trk_read_chunk)(FILE* f, int* status);
     void (*trk_free)(Track* track);
+    // A key at the time whose position is the point (world coordinates) in
+    // the object's sequence; last marks the last of a run of points. 1, or 0
+    // with the message in msg (200 bytes). Default: 0, msg untouched.
+    int (*seq_eval_object_sequence)(QVL_OBJEKT* o, float time, const float* point, int last, char* msg);
+    // The sequence manager's time range. Default: 0.0 to 10.0.
+    void (*seq_get_time_range)(float* t0, float* t1);
 };
 
 extern AnimServices anim_svc;
@@ -421,6 +437,14 @@ inline int svc_show_picture(const char* full, int target, char* msg)
 }
 inline int svc_rlink_picture(const char* full) { return shell_svc.rlink_picture(full); }
 inline int svc_add_texture_path(const char* dir) { return shell_svc.add_texture_path(dir); }
+inline int svc_help_show(TwinWindow* win, const char* topic) { return shell_svc.help_show(win, topic); }
+inline void svc_dm_set_object_pen(GEO_OBJEKT* o, int pen) { shell_svc.dm_set_object_pen(o, pen); }
+inline void svc_dm_clear_object_pen(GEO_OBJEKT* o) { shell_svc.dm_clear_object_pen(o); }
+inline void svc_dm_center_on(GEO_OBJEKT* o) { shell_svc.dm_center_on(o); }
+inline QVL_OBJEKT* svc_app_choose_object(const char* title, ListNode* list)
+{
+    return shell_svc.app_choose_object(title, list);
+}
 
 inline int svc_twin_poll_interrupt(void) { return tovak_svc.twin_poll_interrupt(); }
 inline int svc_tdraw_get_color(TwinWindow* win) { return tovak_svc.tdraw_get_color(win); }
@@ -544,3 +568,8 @@ inline Track* svc_seq_get_track(SequenceRecord* seq, int i) { return anim_svc.se
 inline int svc_trk_write_chunk(const Track* track, FILE* f) { return anim_svc.trk_write_chunk(track, f); }
 inline Track* svc_trk_read_chunk(FILE* f, int* status) { return anim_svc.trk_read_chunk(f, status); }
 inline void svc_trk_free(Track* track) { anim_svc.trk_free(track); }
+inline int svc_seq_eval_object_sequence(QVL_OBJEKT* o, float time, const float* point, int last, char* msg)
+{
+    return anim_svc.seq_eval_object_sequence(o, time, point, last, msg);
+}
+inline void svc_seq_get_time_range(float* t0, float* t1) { anim_svc.seq_get_time_range(t0, t1); }

@@ -269,6 +269,10 @@ void install_shell_hooks(void)
     shell_svc.progress_open = [](const char* title) { treq_progress_open(app.main_window, title); };
     shell_svc.progress_set = treq_progress_set;
     shell_svc.progress_close = treq_progress_close;
+    shell_svc.help_show = [](TwinWindow* win, const char* topic) { return shell_ops.help_show(win, topic); };
+    shell_svc.app_choose_object = [](const char* title, ListNode* list) {
+        return app_choose_object(title, list, 0, 0);
+    };
     shell_settings.main_window = app.main_window;
     shell_settings.screen = app.screen;
     shell_settings.display_ratio = app.display_ratio;

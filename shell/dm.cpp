@@ -819,4 +819,7 @@ void dm_install(void)
     shell_svc.dm_get_camera = dm_get_camera;
     shell_svc.dm_get_pen_cycle = dm_get_pen_cycle;
     shell_svc.dm_shown_views = dm_shown_views;
+    shell_svc.dm_set_object_pen = dm_set_object_pen;
+    shell_svc.dm_clear_object_pen = dm_clear_object_pen;
+    shell_svc.dm_center_on = [](GEO_OBJEKT* o) { dm_center_on(o, 0); };
 }

@@ -16,7 +16,8 @@ enum {
     GEN_ROTATION = 2,
     GEN_HELIX = 3,
     GEN_WRAP = 4,
-    GEN_DEFINITIONS = 5,
+    GEN_POLUMPOL = 5,
+    GEN_DEFINITIONS = 6,
     GEN_MSG_SIZE = 200,
 };
 

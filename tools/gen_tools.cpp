@@ -99,17 +99,9 @@ void delete_own(int kind, GEO_OBJEKT*& o)
 // The display's pens of generator work: the preview pen for a body being
 // defined, the input pen for the objects it is built from; -1 when the
 // display has no pen to spare.
-int display_pen(int which)
-{
-    int pens[8];
-    int n = svc_dm_get_pen_cycle(pens, 8);
-    if (n <= 0)
-        return -1;
-    return pens[which < n ? which : n - 1];
-}
 void set_pen(GEO_OBJEKT* o, int which)
 {
-    int pen = display_pen(which);
+    int pen = gen_display_pen(which);
     if (o && pen >= 0)
         svc_dm_set_object_pen(o, pen);
 }
@@ -955,6 +947,15 @@ void help(TwinWindow* win)
 }
 
 }  // namespace
+
+int gen_display_pen(int which)
+{
+    int pens[8];
+    int n = svc_dm_get_pen_cycle(pens, 8);
+    if (n <= 0 || which < 0)
+        return -1;
+    return pens[which < n ? which : n - 1];
+}
 
 GenValues* gen_values(int kind) { return kind >= 0 && kind < GEN_DEFINITIONS ? &defs[kind].v : nullptr; }
 GEO_OBJEKT* gen_definition_body(int kind) { return kind >= 0 && kind < GEN_DEFINITIONS ? defs[kind].body : nullptr; }

@@ -51,5 +51,8 @@ void gen_confirm(intptr_t kind);
 int gen_add_points(GEO_OBJEKT* first, GEO_OBJEKT* second, int selected_only, char* msg);
 int gen_sub_polygon(GEO_OBJEKT* first, GEO_OBJEKT* second, char* msg);
 int gen_free_sub_polygon(GEO_OBJEKT* first, GEO_OBJEKT* second, char* msg);
+// The display's pen for previews (1) or for the inputs of a definition (2),
+// taken from its pen cycle; -1 when the display has no pens.
+int gen_display_pen(int which);
 // Forgets every definition and frees its panel (fresh window library).
 void gen_tools_reset(void);

@@ -94,6 +94,48 @@ int add_to_texture_paths(const char* dir)
     return list_append(&txm_texture_paths, reinterpret_cast<intptr_t>(added_paths.back().c_str()));
 }
 
+// The Display-Manager and the bars without the shell.
+TwinWindow* no_dm_window(void) { return nullptr; }
+int no_mouse_hook(int, DmMouseHook) { return 0; }
+int no_key_hook(DmKeyHook) { return 0; }
+int no_view_hook(DmViewHook) { return 0; }
+int no_space(int, int, Vec3*) { return 0; }
+int no_space_ex(int, int, Vec3*, int, int) { return 0; }
+void camera_axes(int, int* ax, int* ay, int* fx, int* fy)
+{
+    *ax = 1;
+    *ay = 0;
+    *fx = 0;
+    *fy = 0;
+}
+int no_view_at(int, int, int* view)
+{
+    if (view)
+        *view = 0;
+    return -1;
+}
+int no_activate(int, int) { return 0; }
+void no_text(const char*) {}
+void no_title(int) {}
+int no_layout(TwinWindow*) { return 1; }
+int draw_mode_ok(TwinWindow*, int) { return 1; }
+int pass_move(int, int) { return 1; }
+GEO_OBJEKT* no_aligned(void) { return nullptr; }
+int align_ok(GEO_OBJEKT*) { return 1; }
+QVL_OBJEKT* no_choice(const char*, ListNode*) { return nullptr; }
+ImageButtonBar* no_bar(TwinWindow*, int, const TwinPictureDescription* const*, int, int, int, int, BarCellFn, BarCellFn,
+                       int)
+{
+    return nullptr;
+}
+void bar_nothing(ImageButtonBar*) {}
+int bar_no_rect(ImageButtonBar*, int, int, int, int) { return 0; }
+int bar_no_pictures(ImageButtonBar*, const TwinPictureDescription* const*) { return 0; }
+void bar_cell_nothing(ImageButtonBar*, int) {}
+int bar_not_down(ImageButtonBar*, int) { return 0; }
+int bar_no_hit(ImageButtonBar*, int, int) { return 0; }
+int bar_no_index(ImageButtonBar*, int, int) { return -1; }
+
 const ShellServices shell_defaults = {
     .app_shutdown = no_shutdown,
     .app_window_list_add = win_ok,
@@ -153,11 +195,41 @@ const ShellServices shell_defaults = {
     .show_picture = no_show,
     .rlink_picture = rlink_as_is,
     .add_texture_path = add_to_texture_paths,
+    .dm_window = no_dm_window,
+    .dm_add_mouse_hook = no_mouse_hook,
+    .dm_add_key_hook = no_key_hook,
+    .dm_add_view_hook = no_view_hook,
+    .dm_remove_view_hook = no_view_hook,
+    .dm_screen_to_space = no_space,
+    .dm_screen_to_space_ex = no_space_ex,
+    .dm_view_axes = camera_axes,
+    .dm_view_at = no_view_at,
+    .dm_activate_view_at = no_activate,
+    .dm_set_status_text = no_text,
+    .dm_draw_status_line = no_text,
+    .dm_set_title = no_title,
+    .dm_layout_window = no_layout,
+    .dm_set_draw_mode = draw_mode_ok,
+    .dm_mouse_move_handler = pass_move,
+    .view_aligned_object = no_aligned,
+    .view_align_on_object = align_ok,
+    .app_choose_object = no_choice,
+    .bar_new = no_bar,
+    .bar_free = bar_nothing,
+    .bar_set_rect = bar_no_rect,
+    .bar_set_pictures = bar_no_pictures,
+    .bar_select = bar_cell_nothing,
+    .bar_toggle = bar_cell_nothing,
+    .bar_is_down = bar_not_down,
+    .bar_redraw = bar_nothing,
+    .bar_show = bar_nothing,
+    .bar_hide = bar_nothing,
+    .bar_hit = bar_no_hit,
+    .bar_index_at = bar_no_index,
     .help_show = [](TwinWindow*, const char*) { return 0; },
     .dm_set_object_pen = [](GEO_OBJEKT*, int) {},
     .dm_clear_object_pen = [](GEO_OBJEKT*) {},
     .dm_center_on = [](GEO_OBJEKT*) {},
-    .app_choose_object = [](const char*, ListNode*) -> QVL_OBJEKT* { return nullptr; },
 };
 
 const ShellSettings default_settings = {

@@ -35,6 +35,10 @@ struct IconWindow;
 // The animation subsystem's records (animation/sequence.h, animation/track.h).
 struct SequenceRecord;
 struct Track;
+// An image button bar of the shell (shell/ui_services.h) and a picture
+// description of the window library.
+struct ImageButtonBar;
+struct TwinPictureDescription;
 
 // A view record of the shell's view registry, as the object model reads it.
 // The shell's own record begins with these fields.
@@ -68,6 +72,14 @@ struct WireModel {
 typedef int (*PlotPointFn)(TwinWindow* win, int x, int y);
 // A call queued with gui_defer_call, run after the current event.
 typedef void (*DeferredFn)(intptr_t arg);
+// Hooks of the Display-Manager's view window: a mouse hook gets the pointer
+// position, a key hook the character; each returns 0 when it consumed the
+// event and 1 to pass it on. A view hook runs after a view was drawn.
+typedef int (*DmMouseHook)(int x, int y);
+typedef int (*DmKeyHook)(int key);
+typedef void (*DmViewHook)(int view);
+// Press and release callbacks of an image button bar (the cell index).
+typedef void (*BarCellFn)(int index);
 
 // ---- The shell ---------------------------------------------------------------
 struct ShellServices {
@@ -160,6 +172,57 @@ struct ShellServices {
     // Appends a directory to the configured texture paths (1, or 0). Default:
     // the path goes to txm_texture_paths.
     int (*add_texture_path)(const char* dir);
+
+    // Display-Manager, as the edit mode uses it. Defaults: no window, hooks
+    // are refused (0), no position maps into space (0), the axis pair (1, 0)
+    // of the camera view, nothing drawn.
+    TwinWindow* (*dm_window)(void);
+    // Event codes 1 left down, 2 left up, 4 right down, 8 right up, 16 move;
+    // 0 for any other code.
+    int (*dm_add_mouse_hook)(int code, DmMouseHook fn);
+    int (*dm_add_key_hook)(DmKeyHook fn);
+    int (*dm_add_view_hook)(DmViewHook fn);
+    int (*dm_remove_view_hook)(DmViewHook fn);
+    // The point of the view's plane under a screen position (grid snapping);
+    // the _ex form with a plane selector (0 z, 1 y, 2 x) for camera views and
+    // the keep flag (the caller's point gives the plane's reference). 1, or 0
+    // when the position maps onto no plane.
+    int (*dm_screen_to_space)(int x, int y, Vec3* point);
+    int (*dm_screen_to_space_ex)(int x, int y, Vec3* point, int plane, int keep);
+    void (*dm_view_axes)(int view, int* screen_x_axis, int* screen_y_axis, int* flip_x, int* flip_y);
+    // The view under a position: its slot (0 single view, 1-4 the four
+    // views) and id, -1 when none; activating it also clips drawing to it.
+    int (*dm_view_at)(int x, int y, int* view);
+    int (*dm_activate_view_at)(int x, int y);  // the view id, 0 when none
+    void (*dm_set_status_text)(const char* text);
+    void (*dm_draw_status_line)(const char* text);
+    void (*dm_set_title)(int mode);  // 1 navigation, 0 edit
+    int (*dm_layout_window)(TwinWindow* win);
+    // 0 normal, 2 complement drawing of the view window; 1.
+    int (*dm_set_draw_mode)(TwinWindow* win, int mode);
+    int (*dm_mouse_move_handler)(int x, int y);
+    // The object the parallel views are aligned on, or none; aligning again
+    // on an object (1).
+    GEO_OBJEKT* (*view_aligned_object)(void);
+    int (*view_align_on_object)(GEO_OBJEKT* o);
+    // One object of a list chosen by name (at the pointer), or none.
+    QVL_OBJEKT* (*app_choose_object)(const char* title, ListNode* list);
+
+    // Image button bars (the shell's small interface services). Default: no
+    // bar can be made (null), the others do nothing and hit nothing (-1).
+    ImageButtonBar* (*bar_new)(TwinWindow* window, int count, const TwinPictureDescription* const* pictures, int x0,
+                               int y0, int x1, int y1, BarCellFn select, BarCellFn release, int vertical);
+    void (*bar_free)(ImageButtonBar* bar);
+    int (*bar_set_rect)(ImageButtonBar* bar, int x0, int y0, int x1, int y1);
+    int (*bar_set_pictures)(ImageButtonBar* bar, const TwinPictureDescription* const* pictures);
+    void (*bar_select)(ImageButtonBar* bar, int index);  // the button shown down
+    void (*bar_toggle)(ImageButtonBar* bar, int index);  // the button's state flipped
+    int (*bar_is_down)(ImageButtonBar* bar, int index);
+    void (*bar_redraw)(ImageButtonBar* bar);
+    void (*bar_show)(ImageButtonBar* bar);
+    void (*bar_hide)(ImageButtonBar* bar);
+    int (*bar_hit)(ImageButtonBar* bar, int x, int y);
+    int (*bar_index_at)(ImageButtonBar* bar, int x, int y);
     // Help page of a topic in a window (1 shown). Default: nothing shown (0).
     int (*help_show)(TwinWindow* win, const char* topic);
     // The Display-Manager's fixed pen of an object, freeing it again, and
@@ -167,9 +230,6 @@ struct ShellServices {
     void (*dm_set_object_pen)(GEO_OBJEKT* o, int pen);
     void (*dm_clear_object_pen)(GEO_OBJEKT* o);
     void (*dm_center_on)(GEO_OBJEKT* o);
-    // One object of the list (data: QVL_OBJEKT*) chosen by the user, or none.
-    // Default: none is chosen.
-    QVL_OBJEKT* (*app_choose_object)(const char* title, ListNode* list);
 };
 
 // Settings of the shell that the object model reads.
@@ -437,6 +497,30 @@ inline int svc_show_picture(const char* full, int target, char* msg)
 }
 inline int svc_rlink_picture(const char* full) { return shell_svc.rlink_picture(full); }
 inline int svc_add_texture_path(const char* dir) { return shell_svc.add_texture_path(dir); }
+inline TwinWindow* svc_dm_window(void) { return shell_svc.dm_window(); }
+inline int svc_dm_add_mouse_hook(int code, DmMouseHook fn) { return shell_svc.dm_add_mouse_hook(code, fn); }
+inline int svc_dm_add_key_hook(DmKeyHook fn) { return shell_svc.dm_add_key_hook(fn); }
+inline int svc_dm_add_view_hook(DmViewHook fn) { return shell_svc.dm_add_view_hook(fn); }
+inline int svc_dm_remove_view_hook(DmViewHook fn) { return shell_svc.dm_remove_view_hook(fn); }
+inline int svc_dm_screen_to_space(int x, int y, Vec3* point) { return shell_svc.dm_screen_to_space(x, y, point); }
+inline int svc_dm_screen_to_space_ex(int x, int y, Vec3* point, int plane, int keep)
+{
+    return shell_svc.dm_screen_to_space_ex(x, y, point, plane, keep);
+}
+inline void svc_dm_view_axes(int view, int* ax, int* ay, int* fx, int* fy)
+{
+    shell_svc.dm_view_axes(view, ax, ay, fx, fy);
+}
+inline int svc_dm_view_at(int x, int y, int* view) { return shell_svc.dm_view_at(x, y, view); }
+inline int svc_dm_activate_view_at(int x, int y) { return shell_svc.dm_activate_view_at(x, y); }
+inline void svc_dm_set_status_text(const char* text) { shell_svc.dm_set_status_text(text); }
+inline void svc_dm_draw_status_line(const char* text) { shell_svc.dm_draw_status_line(text); }
+inline void svc_dm_set_title(int mode) { shell_svc.dm_set_title(mode); }
+inline int svc_dm_layout_window(TwinWindow* win) { return shell_svc.dm_layout_window(win); }
+inline int svc_dm_set_draw_mode(TwinWindow* win, int mode) { return shell_svc.dm_set_draw_mode(win, mode); }
+inline int svc_dm_mouse_move_handler(int x, int y) { return shell_svc.dm_mouse_move_handler(x, y); }
+inline GEO_OBJEKT* svc_view_aligned_object(void) { return shell_svc.view_aligned_object(); }
+inline int svc_view_align_on_object(GEO_OBJEKT* o) { return shell_svc.view_align_on_object(o); }
 inline int svc_help_show(TwinWindow* win, const char* topic) { return shell_svc.help_show(win, topic); }
 inline void svc_dm_set_object_pen(GEO_OBJEKT* o, int pen) { shell_svc.dm_set_object_pen(o, pen); }
 inline void svc_dm_clear_object_pen(GEO_OBJEKT* o) { shell_svc.dm_clear_object_pen(o); }
@@ -445,6 +529,28 @@ inline QVL_OBJEKT* svc_app_choose_object(const char* title, ListNode* list)
 {
     return shell_svc.app_choose_object(title, list);
 }
+inline ImageButtonBar* svc_bar_new(TwinWindow* window, int count, const TwinPictureDescription* const* pictures, int x0,
+                                   int y0, int x1, int y1, BarCellFn select, BarCellFn release, int vertical)
+{
+    return shell_svc.bar_new(window, count, pictures, x0, y0, x1, y1, select, release, vertical);
+}
+inline void svc_bar_free(ImageButtonBar* bar) { shell_svc.bar_free(bar); }
+inline int svc_bar_set_rect(ImageButtonBar* bar, int x0, int y0, int x1, int y1)
+{
+    return shell_svc.bar_set_rect(bar, x0, y0, x1, y1);
+}
+inline int svc_bar_set_pictures(ImageButtonBar* bar, const TwinPictureDescription* const* pictures)
+{
+    return shell_svc.bar_set_pictures(bar, pictures);
+}
+inline void svc_bar_select(ImageButtonBar* bar, int index) { shell_svc.bar_select(bar, index); }
+inline void svc_bar_toggle(ImageButtonBar* bar, int index) { shell_svc.bar_toggle(bar, index); }
+inline int svc_bar_is_down(ImageButtonBar* bar, int index) { return shell_svc.bar_is_down(bar, index); }
+inline void svc_bar_redraw(ImageButtonBar* bar) { shell_svc.bar_redraw(bar); }
+inline void svc_bar_show(ImageButtonBar* bar) { shell_svc.bar_show(bar); }
+inline void svc_bar_hide(ImageButtonBar* bar) { shell_svc.bar_hide(bar); }
+inline int svc_bar_hit(ImageButtonBar* bar, int x, int y) { return shell_svc.bar_hit(bar, x, y); }
+inline int svc_bar_index_at(ImageButtonBar* bar, int x, int y) { return shell_svc.bar_index_at(bar, x, y); }
 
 inline int svc_twin_poll_interrupt(void) { return tovak_svc.twin_poll_interrupt(); }
 inline int svc_tdraw_get_color(TwinWindow* win) { return tovak_svc.tdraw_get_color(win); }

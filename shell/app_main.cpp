@@ -24,6 +24,7 @@
 #include "objects/pol_generators.h"
 #include "shell/app.h"
 #include "shell/dm.h"
+#include "shell/edm_install.h"
 #include "tools/prim_requester.h"
 #include "shell/cfg.h"
 #include "shell/managers.h"
@@ -270,9 +271,6 @@ void install_shell_hooks(void)
     shell_svc.progress_set = treq_progress_set;
     shell_svc.progress_close = treq_progress_close;
     shell_svc.help_show = [](TwinWindow* win, const char* topic) { return shell_ops.help_show(win, topic); };
-    shell_svc.app_choose_object = [](const char* title, ListNode* list) {
-        return app_choose_object(title, list, 0, 0);
-    };
     shell_settings.main_window = app.main_window;
     shell_settings.screen = app.screen;
     shell_settings.display_ratio = app.display_ratio;
@@ -469,6 +467,7 @@ int app_init(void)
     install_shell_hooks();
     managers_install();
     dm_install();
+    edm_install();
 
     // 14. Help.
     std::string help_dir = std::string(app.home) + "hilfe\\";

@@ -14,6 +14,7 @@
 #include "objects/pol2d_objekt.h"
 #include "objects/services.h"
 #include "objects/tool_regs.h"
+#include "tools/edit_mode.h"
 #include "tools/generators.h"
 #include "tools/triangulate.h"
 #include "tovak/treq_panels.h"
@@ -1118,6 +1119,11 @@ int gen_register_tools(void)
     ok &=
         tman_register_tool("3D-Linie->Sequ", CLS_POL_OBJEKT, help<14>, accept_all, to_sequence_check, to_sequence_run);
     return ok;
+}
+
+int gen_register_move_hook(void)
+{
+    return edm_add_move_hook([](GEO_OBJEKT* o) { gen_object_moved(o); });
 }
 
 void gen_tools_reset(void)

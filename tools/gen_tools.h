@@ -26,6 +26,8 @@ enum {
 int gen_register_tools(void);
 // Deletion hook: the definitions whose inputs or body go end (first taker).
 void gen_object_deleted(QVL_OBJEKT* o);
+// Registers gen_object_moved as the edit mode's move hook. 1, or 0.
+int gen_register_move_hook(void);
 // Move hook of the edit mode: a moved input rebuilds its definition; 1 when
 // a definition took the object.
 int gen_object_moved(GEO_OBJEKT* o);

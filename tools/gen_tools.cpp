@@ -245,6 +245,9 @@ void close_polygon_ends(Def& d)
         if (!t)
             break;
         GEO_OBJEKT* tmp = GEO(t);
+        // The copy hangs under the band: detached, its frame is a world one.
+        if (end == 1)
+            geo_detach_from_father(outline);
         geo_copy_coord_system(end == 0 ? d.body : outline, tmp);
         ListNode* outlines = nullptr;
         list_append(&outlines, reinterpret_cast<intptr_t>(outline));
@@ -971,6 +974,8 @@ void gen_changed(int kind)
     if (std::memcmp(d.v.n, d.built.n, sizeof d.v.n) != 0 || std::memcmp(d.v.f, d.built.f, sizeof d.v.f) != 0)
         rebuild(kind);
 }
+
+void gen_set_polygon_modus(int modus) { defs[GEN_BAND].modus = modus < 0 ? 0 : modus > 3 ? 3 : modus; }
 
 void gen_confirm(intptr_t kind)
 {

@@ -45,6 +45,9 @@ struct GenValues {
 };
 GenValues* gen_values(int kind);
 void gen_changed(int kind);
+// The closing mode of a running "3D-Polygon" (the panel's "Modus": 0
+// "Offen", 1 and 2 one end, 3 both ends).
+void gen_set_polygon_modus(int modus);
 // "Erzeuge" of a kind.
 void gen_confirm(intptr_t kind);
 

@@ -539,3 +539,40 @@ TEST_F(GenToolTest, PreviewAndInputPensAndCentring)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GenToolTest, ThreeDPolygonClosesItsEnds)
+{
+    struct Case {
+        int modus, triangles;
+        float top;  // highest z of the finished body
+    } cases[] = {{0, 8, 1.2f}, {1, 10, 1.2f}, {2, 10, 1.2f}, {3, 12, 1.2f}};
+    for (const Case& c : cases) {
+        GEO_OBJEKT* sq = line({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, "Quadrat", CLS_POL2D_OBJEKT);
+        pol_close(sq);
+        Vec3 at = {5, 0, 1};
+        geo_set_position(sq, &at);
+        geo_update_world_matrix(sq);
+        ASSERT_EQ(apply("3D-Polygon", sq), 1) << msg;
+        GEO_OBJEKT* body = gen_definition_body(GEN_BAND);
+        ASSERT_NE(body, nullptr);
+        gen_set_polygon_modus(c.modus);
+        gen_confirm(GEN_BAND);
+        EXPECT_EQ(drei_get_triangle_count(body), c.triangles) << c.modus;
+        float top = -1;
+        geo_update_world_matrix(body);
+        for (int i = 0; i < geo_get_point_count(body); i++) {
+            Vec3 p;
+            geo_get_point(body, i, &p);
+            geo_point_to_world(body, &p);
+            top = std::fmax(top, p.z);
+        }
+        EXPECT_NEAR(top, c.top, 1e-5) << c.modus;
+        EXPECT_EQ(obj_find_exact("DEMO"), nullptr);
+        obj_delete(&body->obj);
+        obj_delete(&sq->obj);
+    }
+}
+
+}  // namespace

@@ -235,4 +235,5 @@ void anim_install_scene_hooks(void)
     anim_svc.trk_write_chunk = trk_write_chunk;
     anim_svc.trk_read_chunk = trk_read_chunk;
     anim_svc.trk_free = trk_free;
+    anim_svc.seq_eval_object_sequence = seq_eval_object_sequence;
 }

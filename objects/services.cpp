@@ -237,6 +237,9 @@ const ShellServices shell_defaults = {
     .bar_index_at = bar_no_index,
     .help_show = no_help,
     .mgr_duplicate_object = no_duplicate,
+    .dm_set_object_pen = [](GEO_OBJEKT*, int) {},
+    .dm_clear_object_pen = [](GEO_OBJEKT*) {},
+    .dm_center_on = [](GEO_OBJEKT*) {},
 };
 
 const ShellSettings default_settings = {
@@ -416,6 +419,12 @@ const AnimServices anim_defaults = {
     .trk_write_chunk = no_write_track,
     .trk_read_chunk = no_read_track,
     .trk_free = no_free_track,
+    .seq_eval_object_sequence = [](QVL_OBJEKT*, float, const float*, int, char*) { return 0; },
+    .seq_get_time_range =
+        [](float* t0, float* t1) {
+            *t0 = 0.0f;
+            *t1 = 10.0f;
+        },
 };
 
 }  // namespace

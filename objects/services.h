@@ -230,6 +230,11 @@ struct ShellServices {
     // A copy of the object under a free name, or null with a message (100
     // bytes) when it refuses (camera, ambient light) or fails.
     QVL_OBJEKT* (*mgr_duplicate_object)(QVL_OBJEKT* o, char* msg);
+    // The Display-Manager's fixed pen of an object, freeing it again, and
+    // the views centred on an object. Defaults: nothing is changed.
+    void (*dm_set_object_pen)(GEO_OBJEKT* o, int pen);
+    void (*dm_clear_object_pen)(GEO_OBJEKT* o);
+    void (*dm_center_on)(GEO_OBJEKT* o);
 };
 
 // Settings of the shell that the object model reads.
@@ -373,6 +378,12 @@ struct AnimServices {
     // A track read from its chunk, or none with status 1 (memory) or 2.
     Track* (*trk_read_chunk)(FILE* f, int* status);
     void (*trk_free)(Track* track);
+    // A key at the time whose position is the point (world coordinates) in
+    // the object's sequence; last marks the last of a run of points. 1, or 0
+    // with the message in msg (200 bytes). Default: 0, msg untouched.
+    int (*seq_eval_object_sequence)(QVL_OBJEKT* o, float time, const float* point, int last, char* msg);
+    // The sequence manager's time range. Default: 0.0 to 10.0.
+    void (*seq_get_time_range)(float* t0, float* t1);
 };
 
 extern AnimServices anim_svc;
@@ -520,6 +531,9 @@ inline int svc_dm_mouse_move_handler(TwinWindow* win, int x, int y)
 }
 inline GEO_OBJEKT* svc_view_aligned_object(void) { return shell_svc.view_aligned_object(); }
 inline int svc_view_align_on_object(GEO_OBJEKT* o) { return shell_svc.view_align_on_object(o); }
+inline void svc_dm_set_object_pen(GEO_OBJEKT* o, int pen) { shell_svc.dm_set_object_pen(o, pen); }
+inline void svc_dm_clear_object_pen(GEO_OBJEKT* o) { shell_svc.dm_clear_object_pen(o); }
+inline void svc_dm_center_on(GEO_OBJEKT* o) { shell_svc.dm_center_on(o); }
 inline QVL_OBJEKT* svc_app_choose_object(const char* title, ListNode* list)
 {
     return shell_svc.app_choose_object(title, list);
@@ -669,3 +683,8 @@ inline Track* svc_seq_get_track(SequenceRecord* seq, int i) { return anim_svc.se
 inline int svc_trk_write_chunk(const Track* track, FILE* f) { return anim_svc.trk_write_chunk(track, f); }
 inline Track* svc_trk_read_chunk(FILE* f, int* status) { return anim_svc.trk_read_chunk(f, status); }
 inline void svc_trk_free(Track* track) { anim_svc.trk_free(track); }
+inline int svc_seq_eval_object_sequence(QVL_OBJEKT* o, float time, const float* point, int last, char* msg)
+{
+    return anim_svc.seq_eval_object_sequence(o, time, point, last, msg);
+}
+inline void svc_seq_get_time_range(float* t0, float* t1) { anim_svc.seq_get_time_range(t0, t1); }

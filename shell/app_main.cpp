@@ -33,6 +33,8 @@
 #include "shell/seq_ops.h"
 #include "shell/shell_services.h"
 #include "tools/body_functions.h"
+#include "tools/gen_tools.h"
+#include "tools/pol_bar_tools.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
@@ -604,6 +606,8 @@ int app_main(int, char**)
                 app.dm_set_up = 1;
             shell_ops.em_init();
             shell_ops.register_tool_sets();
+            pol_register_tools();
+            gen_register_move_hook();
             tdraw_set_color(app.main_window, tdraw_text_color(app.main_window));
             shell_ops.dm_draw_views();
             shell_ops.layout_apply_start(cfg.start_konfig);

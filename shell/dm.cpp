@@ -2069,4 +2069,7 @@ void dm_install(void)
     shell_svc.dm_layout_window = dm_layout_window;
     shell_svc.dm_set_draw_mode = dm_set_draw_mode;
     shell_svc.dm_mouse_move_handler = dm_mouse_move_handler;
+    shell_svc.dm_set_object_pen = dm_set_object_pen;
+    shell_svc.dm_clear_object_pen = dm_clear_object_pen;
+    shell_svc.dm_center_on = [](GEO_OBJEKT* o) { dm_center_on(o, 0); };
 }

@@ -9,10 +9,12 @@
 #include "base/list.h"
 #include "base/utf8.h"
 #include "objects/drei_objekt.h"
+#include "objects/lattice.h"
 #include "objects/pkl.h"
 #include "objects/pol2d_objekt.h"
 #include "objects/services.h"
 #include "objects/tool_regs.h"
+#include "tools/edit_mode.h"
 #include "tools/generators.h"
 #include "tools/triangulate.h"
 #include "tovak/treq_panels.h"
@@ -95,6 +97,35 @@ void delete_own(int kind, GEO_OBJEKT*& o)
     defs[kind].self_deleting = was;
 }
 
+// The display's pens of generator work: the preview pen for a body being
+// defined, the input pen for the objects it is built from; -1 when the
+// display has no pen to spare.
+void set_pen(GEO_OBJEKT* o, int which)
+{
+    int pen = gen_display_pen(which);
+    if (o && pen >= 0)
+        svc_dm_set_object_pen(o, pen);
+}
+void preview_pen(GEO_OBJEKT* o) { set_pen(o, 1); }
+void input_pen(GEO_OBJEKT* o) { set_pen(o, 2); }
+void clear_pen(GEO_OBJEKT* o)
+{
+    if (o)
+        svc_dm_clear_object_pen(o);
+}
+
+// Gives `to` (a root) the world placement of `from`, wherever `from` hangs.
+void take_world_frame(GEO_OBJEKT* from, GEO_OBJEKT* to)
+{
+    geo_copy_coord_system(from, to);
+    if (GEO_OBJEKT* f = geo_get_father(from)) {
+        geo_update_world_matrix(f);
+        if (geo_link_son(f, to))
+            geo_detach_from_father(to);
+    }
+    geo_update_world_matrix(to);
+}
+
 void put_in_main_list(GEO_OBJEKT* o)
 {
     if (o && pkl_main_id)
@@ -123,6 +154,7 @@ int build(int kind, GEO_OBJEKT* b)
             turn[i] = aq[i] - ap[i];
         return gen_helix_profile(p, d.aux, d.v.n[0], d.v.n[1] * 6.2831853f, s, &offset, turn, b);
     }
+    case GEN_POLUMPOL: return gen_sweep_lines(d.in[0], d.in[1], b);
     default: return 0;
     }
 }
@@ -137,7 +169,7 @@ GEO_OBJEKT* make_body(int kind, GEO_OBJEKT* frame_from)
     if (!o)
         return nullptr;
     GEO_OBJEKT* b = GEO(o);
-    geo_copy_coord_system(frame_from, b);
+    take_world_frame(frame_from, b);
     if (d.father)
         geo_add_son(d.father, b);
     obj_lock(o, owner(kind), kLockBody);
@@ -149,10 +181,14 @@ GEO_OBJEKT* make_body(int kind, GEO_OBJEKT* frame_from)
         d.self_deleting = was;
         return nullptr;
     }
+    // The band's second line hangs under the band.
+    if (kind == GEN_BAND && d.aux && geo_get_father(d.aux) != b)
+        geo_add_son(b, d.aux);
     char cut[OBJ_NAME_LEN];
     copy_name(cut, sizeof cut, d.v.name);
     obj_set_name(o, cut);
     geo_sync_points(b);
+    preview_pen(b);
     return b;
 }
 
@@ -180,7 +216,7 @@ void rebuild(int kind)
         finish(kind);
         return;
     }
-    geo_copy_coord_system(old, GEO(keep));
+    take_world_frame(old, GEO(keep));
     delete_own(kind, d.body);
     d.body = make_body(kind, GEO(keep));
     obj_delete(keep);
@@ -209,6 +245,9 @@ void close_polygon_ends(Def& d)
         if (!t)
             break;
         GEO_OBJEKT* tmp = GEO(t);
+        // The copy hangs under the band: detached, its frame is a world one.
+        if (end == 1)
+            geo_detach_from_father(outline);
         geo_copy_coord_system(end == 0 ? d.body : outline, tmp);
         ListNode* outlines = nullptr;
         list_append(&outlines, reinterpret_cast<intptr_t>(outline));
@@ -242,13 +281,17 @@ void finish(int kind)
     if (kind == GEN_BAND && d.polygon)
         close_polygon_ends(d);
     for (GEO_OBJEKT* o : d.in)
-        if (o)
+        if (o) {
             obj_unlock(&o->obj, owner(kind));
+            clear_pen(o);
+        }
+    clear_pen(d.aux);
     // A wrap whose copy went gives the source back to the main list.
     if (kind == GEN_WRAP && !d.body && d.in[0])
         put_in_main_list(d.in[0]);
     if (d.body) {
         obj_unlock(&d.body->obj, owner(kind));
+        clear_pen(d.body);
         char cut[OBJ_NAME_LEN];
         copy_name(cut, sizeof cut, d.v.name);
         if (std::strcmp(cut, d.body->obj.name) != 0)
@@ -355,6 +398,10 @@ int open_panel(int kind, const char* title)
         ranges = {0.1f, 10, 5, 360, 5, 180, 5, 175};
         change = changed<GEN_WRAP>, close = closed<GEN_WRAP>;
         break;
+    case GEN_POLUMPOL:
+        row(S, 10, d.v.name, "Name");
+        close = closed<GEN_POLUMPOL>;
+        break;
     default: return 0;
     }
     TwinWindow* w = treq_param_window(main, title, lines, rows.data(), vars.data(), ranges.data(), labels.data(), kind,
@@ -395,9 +442,13 @@ int start_body(int kind, GEO_OBJEKT* frame_from, const char* title, char* msg)
         finish(kind);
         return 0;
     }
+    for (GEO_OBJEKT* o : {d.in[0], d.in[1], d.aux})
+        input_pen(o);
     if (pkl_main_id) {
         pkl_remove_object(pkl_main_id, d.in[0]);
         pkl_add_object(pkl_main_id, d.in[0]);
+        if (kind == GEN_POLUMPOL)
+            pkl_remove_object(pkl_main_id, d.in[1]);
         for (GEO_OBJEKT* o : {d.in[1], d.aux})
             put_in_main_list(o);
         put_in_main_list(d.body);
@@ -466,11 +517,11 @@ int band_run(ListNode* list, intptr_t, char* msg)
         return set_msg(msg, "Kein Speicher"), 0;
     }
     GEO_OBJEKT* copy = GEO(c);
-    geo_copy_coord_system(line, copy);
     if (GEO_OBJEKT* f = geo_get_father(line))
-        geo_add_son(f, copy);
+        geo_link_son(f, copy);
+    geo_copy_coord_system(line, copy);
     Vec3 up = {0, 0, 0.1f * cube_edge(line)};
-    geo_move_by(copy, &up);
+    geo_set_position(copy, &up);  // shifts the frame by the vector
     geo_update_world_matrix(copy);
     obj_set_name(c, "DEMO");
     d.in[0] = line;
@@ -531,8 +582,10 @@ int rotation_run(ListNode* list, intptr_t, char* msg)
     GEO_OBJEKT* axis = make_axis(p);
     if (!axis)
         return set_msg(msg, "Kein Speicher"), 0;
+    geo_add_son(axis, p);
     d.in[0] = p;
     d.aux = axis;
+    d.father = axis;
     obj_lock(&p->obj, owner(GEN_ROTATION), kLockFixed);
     obj_lock(&axis->obj, owner(GEN_ROTATION), kLockFixed);
     char text[300];
@@ -558,16 +611,21 @@ int helix_run(ListNode* list, intptr_t, char* msg)
         return set_msg(msg, "Kein Speicher"), 0;
     }
     GEO_OBJEKT* q = GEO(c);
-    geo_copy_coord_system(p, q);
     Vec3 mn = {0, 0, 0}, mx = {0, 0, 0};
     world_box(p, &mn, &mx);
-    Vec3 by = {mx.x - mn.x, 0, 0};
-    geo_move_by(q, &by);
     GEO_OBJEKT* axis = make_axis(p);
     if (!axis) {
         obj_delete(c);
         return set_msg(msg, "Kein Speicher"), 0;
     }
+    // The axis carries both profiles; the end profile starts one x extent on.
+    geo_add_son(axis, p);
+    geo_link_son(axis, q);
+    geo_copy_coord_system(p, q);
+    Vec3 by = {mx.x - mn.x, 0, 0};
+    geo_set_position(q, &by);  // shifts the frame by the vector
+    geo_update_world_matrix(q);
+    d.father = axis;
     d.in[0] = p;
     d.in[1] = q;
     d.aux = axis;
@@ -623,6 +681,7 @@ int wrap_run(ListNode* list, intptr_t, char* msg)
         pkl_remove_object(pkl_main_id, src);
         pkl_add_object(pkl_main_id, copy);
     }
+    preview_pen(copy);
     char text[300];
     std::snprintf(text, sizeof text, "%s_kug", src->obj.name);
     copy_name(d.v.name, OBJ_NAME_LEN, text);
@@ -630,6 +689,7 @@ int wrap_run(ListNode* list, intptr_t, char* msg)
     copy_name(cut, sizeof cut, d.v.name);
     obj_set_name(c, cut);
     rebuild(GEN_WRAP);
+    svc_dm_center_on(copy);
     if (!open_panel(GEN_WRAP, "Kugel-Wickel")) {
         delete_own(GEN_WRAP, d.body);
         finish(GEN_WRAP);
@@ -696,10 +756,210 @@ int to_polygon_run(ListNode* list, intptr_t, char* msg)
     return 1;
 }
 
+// ---- Pair tools ----------------------------------------------------------------
+
+GEO_OBJEKT* nth_object(ListNode* list, int i)
+{
+    for (; list && i > 0; i--)
+        list = list->next;
+    return list ? GEO(reinterpret_cast<QVL_OBJEKT*>(list->data)) : nullptr;
+}
+
+int polumpol_check(intptr_t, ListNode* list, QVL_OBJEKT*, char* msg)
+{
+    if (defs[GEN_POLUMPOL].running)
+        return set_msg(msg, "Erst alte PolUmPol-Definition beenden"), 0;
+    GEO_OBJEKT *first = nth_object(list, 0), *second = nth_object(list, 1);
+    if (!is_line(first) || !is_line(second) || first == second)
+        return set_msg(msg, "nur fuer polygone"), 0;
+    return 1;
+}
+
+// The second line swept along the first; the body hangs where the first
+// does.
+int polumpol_run(ListNode* list, intptr_t, char* msg)
+{
+    GEO_OBJEKT *first = nth_object(list, 0), *second = nth_object(list, 1);
+    Def& d = defs[GEN_POLUMPOL];
+    d.in[0] = first;
+    d.in[1] = second;
+    d.father = geo_get_father(first);
+    char text[300];
+    std::snprintf(text, sizeof text, "%s_um_%s", second->obj.name, first->obj.name);
+    copy_name(d.v.name, OBJ_NAME_LEN, text);
+    obj_lock(&first->obj, owner(GEN_POLUMPOL), kLockInput);
+    obj_lock(&second->obj, owner(GEN_POLUMPOL), kLockInput);
+    return start_body(GEN_POLUMPOL, first, "Polygon-um_polygon", msg);
+}
+
+int classes_of_pair(ListNode* list, int cls, const char* what, char* msg)
+{
+    GEO_OBJEKT *first = nth_object(list, 0), *second = nth_object(list, 1);
+    if (first && second && obj_is_a(&first->obj, cls) && obj_is_a(&second->obj, cls))
+        return 1;
+    if (msg)
+        std::snprintf(msg, GEN_MSG_SIZE, "%s %s", "Nur fuer ", what);
+    return 0;
+}
+int sub_pol_check(intptr_t, ListNode* list, QVL_OBJEKT*, char* msg)
+{
+    return classes_of_pair(list, CLS_POL2D_OBJEKT, "Polygone", msg);
+}
+int free_sub_pol_check(intptr_t, ListNode* list, QVL_OBJEKT*, char* msg)
+{
+    if (!classes_of_pair(list, CLS_POL2D_OBJEKT, "Polygone", msg))
+        return 0;
+    GEO_OBJEKT *first = nth_object(list, 0), *second = nth_object(list, 1);
+    if (pol2d_has_subpolygon(first, second))
+        return 1;
+    if (msg)
+        std::snprintf(msg, GEN_MSG_SIZE, "%s ist kein Sub-Polygon von %s", second->obj.name, first->obj.name);
+    return 0;
+}
+int add_points_check(intptr_t, ListNode* list, QVL_OBJEKT*, char* msg)
+{
+    return classes_of_pair(list, CLS_GEO_OBJEKT, "Dreieck", msg);
+}
+
+template <int SelectedOnly>
+int add_points_run(ListNode* list, intptr_t, char* msg)
+{
+    return gen_add_points(nth_object(list, 0), nth_object(list, 1), SelectedOnly, msg);
+}
+int sub_pol_run(ListNode* list, intptr_t, char* msg)
+{
+    return gen_sub_polygon(nth_object(list, 0), nth_object(list, 1), msg);
+}
+int free_sub_pol_run(ListNode* list, intptr_t, char* msg)
+{
+    return gen_free_sub_polygon(nth_object(list, 0), nth_object(list, 1), msg);
+}
+
+// ---- Lattice and points to a sequence --------------------------------------------
+
+int lattice_check(intptr_t, ListNode*, QVL_OBJEKT* o, char* msg)
+{
+    if (o && obj_is_a(o, CLS_GEO_OBJEKT))
+        return 1;
+    return set_msg(msg, "Nicht geklappt"), 0;
+}
+
+int lattice_run(ListNode* list, intptr_t, char* msg)
+{
+    GEO_OBJEKT* o = only_object(list);
+    QVL_OBJEKT* l = obj_create(CLS_GITTER);
+    if (!l)
+        return set_msg(msg, "Kein Speicher"), 0;
+    GEO_OBJEKT* lat = GEO(l);
+    set_built_name(l, "3DGitt:%s", o->obj.name);
+    if (!lat_build(lat, 1, 1, 1)) {
+        obj_delete(l);
+        return set_msg(msg, "Kein Speicher"), 0;
+    }
+    char bind_msg[GEN_MSG_SIZE] = "";
+    if (!lat_fit_to_objects(lat, o) || !geo_bind_object(lat, o, bind_msg)) {
+        obj_delete(l);
+        return set_msg(msg, "Nicht geklappt"), 0;
+    }
+    if (pkl_main_id && pkl_contains(pkl_main_id, o)) {
+        pkl_add_object(pkl_main_id, lat);
+        svc_dm_redraw();
+    }
+    return 1;
+}
+
+// The object a sequence of the list node is bound to, or none.
+QVL_OBJEKT* sequence_object(ListNode* n)
+{
+    QVL_OBJEKT *bound = nullptr, *second = nullptr;
+    char name[64];
+    uint32_t value = 0;
+    int tracks = 0;
+    if (!svc_seq_describe(reinterpret_cast<SequenceRecord*>(n->data), name, &bound, &second, &value, &tracks))
+        return nullptr;
+    return bound;
+}
+
+int to_sequence_check(intptr_t, ListNode*, QVL_OBJEKT* o, char* msg)
+{
+    if (!o || !obj_is_a(o, CLS_POL_OBJEKT))
+        return set_msg(msg, "Nur für 3D-Linien und Subclasses"), 0;
+    ListNode* sel = geo_get_selected_points(GEO(o));
+    int any = sel != nullptr;
+    list_free(sel);
+    if (!any)
+        return set_msg(msg, "Zuerst Punkte selektieren"), 0;
+    ListNode* seqs = svc_seq_available() ? svc_seq_list() : nullptr;
+    for (ListNode* n = seqs; n; n = n->next) {
+        if (sequence_object(n))
+            return 1;
+    }
+    return set_msg(msg, "Es gibt noch keine Sequenzen von Geo-Objekten"), 0;
+}
+
+// The selected points of the line, in selection order, become the positions
+// of a chosen object's sequence spread evenly over the manager's time range.
+int to_sequence_run(ListNode* list, intptr_t, char* msg)
+{
+    GEO_OBJEKT* line = only_object(list);
+    ListNode* objects = nullptr;
+    ListNode* seqs = svc_seq_available() ? svc_seq_list() : nullptr;
+    for (ListNode* n = seqs; n; n = n->next) {
+        QVL_OBJEKT* bound = sequence_object(n);
+        if (bound && !list_find(reinterpret_cast<intptr_t>(bound), objects))
+            list_append(&objects, reinterpret_cast<intptr_t>(bound));
+    }
+    QVL_OBJEKT* target = objects ? svc_app_choose_object("Sequenz von welchem Objekt", objects) : nullptr;
+    list_free(objects);
+    if (!target)
+        return 1;
+    std::vector<int> points;
+    ListNode* sel = geo_get_selected_points(line);
+    for (ListNode* n = sel; n; n = n->next)
+        points.push_back(static_cast<int>(n->data));
+    list_free(sel);
+    const int k = static_cast<int>(points.size());
+    if (k == 0)
+        return 1;
+    float t0 = 0, t1 = 0;
+    svc_seq_get_time_range(&t0, &t1);
+    const float dt = k > 1 ? (t1 - t0) / float(k - 1) : 0.0f;
+    geo_update_world_matrix(line);
+    for (int i = 0; i < k; i++) {
+        Vec3 p;
+        geo_get_point(line, points[static_cast<size_t>(i)], &p);
+        geo_point_to_world(line, &p);
+        const float at[3] = {p.x, p.y, p.z};
+        char err[GEN_MSG_SIZE] = "Kein Speicher";
+        if (!svc_seq_eval_object_sequence(target, t0 + float(i) * dt, at, i == k - 1, err))
+            return set_msg(msg, err), 0;
+    }
+    return 1;
+}
+
 intptr_t accept_all() { return 1; }
-void no_help(TwinWindow*) {}
+
+// The help page of each tool, by its topic.
+const char* const help_topics[] = {"TOOLSCHLAUCH", "TOOLTRIANG",         "TOOLPOL2D",  "TOOLBAND",
+                                   "TOOL3DPOL",    "TOOLROTAT",          "TOOLHELIX",  "TOOLPOLUMPOL",
+                                   "TL_SUB_POL",   "TL_DELSUB_POL",      "TOOLADDPTS", "TOOLADDSELPTS",
+                                   "TL_3D_GITTER", "TOOLGEOKUGELWICKEL", "TL_POL2SEQ"};
+template <int I>
+void help(TwinWindow* win)
+{
+    svc_help_show(win, help_topics[I]);
+}
 
 }  // namespace
+
+int gen_display_pen(int which)
+{
+    int pens[8];
+    int n = svc_dm_get_pen_cycle(pens, 8);
+    if (n <= 0 || which < 0)
+        return -1;
+    return pens[which < n ? which : n - 1];
+}
 
 GenValues* gen_values(int kind) { return kind >= 0 && kind < GEN_DEFINITIONS ? &defs[kind].v : nullptr; }
 GEO_OBJEKT* gen_definition_body(int kind) { return kind >= 0 && kind < GEN_DEFINITIONS ? defs[kind].body : nullptr; }
@@ -715,6 +975,8 @@ void gen_changed(int kind)
         rebuild(kind);
 }
 
+void gen_set_polygon_modus(int modus) { defs[GEN_BAND].modus = modus < 0 ? 0 : modus > 3 ? 3 : modus; }
+
 void gen_confirm(intptr_t kind)
 {
     if (kind >= 0 && kind < GEN_DEFINITIONS)
@@ -723,7 +985,7 @@ void gen_confirm(intptr_t kind)
 
 void gen_object_deleted(QVL_OBJEKT* o)
 {
-    for (int kind : {GEN_BAND, GEN_TUBE, GEN_ROTATION, GEN_HELIX, GEN_WRAP}) {
+    for (int kind : {GEN_BAND, GEN_TUBE, GEN_ROTATION, GEN_HELIX, GEN_WRAP, GEN_POLUMPOL}) {
         Def& d = defs[kind];
         if (!d.running || d.self_deleting || d.finishing || !o)
             continue;
@@ -754,11 +1016,14 @@ void gen_object_deleted(QVL_OBJEKT* o)
 
 int gen_object_moved(GEO_OBJEKT* o)
 {
-    for (int kind : {GEN_BAND, GEN_TUBE, GEN_ROTATION, GEN_HELIX}) {
+    for (int kind : {GEN_BAND, GEN_TUBE, GEN_ROTATION, GEN_HELIX, GEN_POLUMPOL}) {
         Def& d = defs[kind];
         if (!d.running || !o)
             continue;
-        if (o == d.in[0] || o == d.in[1] || (kind == GEN_BAND && o == d.aux)) {
+        // The sweep around a line follows its profile, the second object.
+        bool takes =
+            kind == GEN_POLUMPOL ? o == d.in[1] : o == d.in[0] || o == d.in[1] || (kind == GEN_BAND && o == d.aux);
+        if (takes) {
             rebuild(kind);
             return 1;
         }
@@ -836,16 +1101,34 @@ int gen_register_tools(void)
     defs[GEN_BAND].v.n[0] = 2;
     defs[GEN_BAND].modus = 0;
     int ok = mgr_add_delete_hook(gen_object_deleted);
-    ok &= tman_register_tool("Schlauch", CLS_POL_OBJEKT, no_help, accept_all, tube_check, tube_run);
-    ok &= tman_register_tool("trianguliere", CLS_POL2D_OBJEKT, no_help, accept_all, tri_check, tri_run);
+    ok &= tman_register_tool("Schlauch", CLS_POL_OBJEKT, help<0>, accept_all, tube_check, tube_run);
+    ok &= tman_register_tool("trianguliere", CLS_POL2D_OBJEKT, help<1>, accept_all, tri_check, tri_run);
     ok &=
-        tman_register_tool("3D-Linie->Polygon", CLS_POL_OBJEKT, no_help, accept_all, to_polygon_check, to_polygon_run);
-    ok &= tman_register_tool("Band", CLS_POL_OBJEKT, no_help, band_begin, band_check, band_run);
-    ok &= tman_register_tool("3D-Polygon", CLS_POL2D_OBJEKT, no_help, polygon_begin, band_check, band_run);
-    ok &= tman_register_tool("Rotationskoerper", CLS_POL_OBJEKT, no_help, accept_all, rotation_check, rotation_run);
-    ok &= tman_register_tool("Helixkoerper", CLS_POL_OBJEKT, no_help, accept_all, helix_check, helix_run);
-    ok &= tman_register_tool("Kugel-wickel", CLS_GEO_OBJEKT, no_help, accept_all, wrap_check, wrap_run);
+        tman_register_tool("3D-Linie->Polygon", CLS_POL_OBJEKT, help<2>, accept_all, to_polygon_check, to_polygon_run);
+    ok &= tman_register_tool("Band", CLS_POL_OBJEKT, help<3>, band_begin, band_check, band_run);
+    ok &= tman_register_tool("3D-Polygon", CLS_POL2D_OBJEKT, help<4>, polygon_begin, band_check, band_run);
+    ok &= tman_register_tool("Rotationskoerper", CLS_POL_OBJEKT, help<5>, accept_all, rotation_check, rotation_run);
+    ok &= tman_register_tool("Helixkoerper", CLS_POL_OBJEKT, help<6>, accept_all, helix_check, helix_run);
+    ok &= tman_register_pair_tool("PolyUmPoly", CLS_POL_OBJEKT, CLS_POL_OBJEKT, help<7>, accept_all, polumpol_check,
+                                  polumpol_run);
+    ok &= tman_register_pair_tool("Sub-Pol", CLS_POL2D_OBJEKT, CLS_POL2D_OBJEKT, help<8>, accept_all, sub_pol_check,
+                                  sub_pol_run);
+    ok &= tman_register_pair_tool("Sub-Free-Pol", CLS_POL2D_OBJEKT, CLS_POL2D_OBJEKT, help<9>, accept_all,
+                                  free_sub_pol_check, free_sub_pol_run);
+    ok &= tman_register_pair_tool("Add-Pts", CLS_GEO_OBJEKT, CLS_GEO_OBJEKT, help<10>, accept_all, add_points_check,
+                                  add_points_run<0>);
+    ok &= tman_register_pair_tool("Add-Sel-Pts", CLS_GEO_OBJEKT, CLS_GEO_OBJEKT, help<11>, accept_all, add_points_check,
+                                  add_points_run<1>);
+    ok &= tman_register_tool("3D-Gitter", CLS_GEO_OBJEKT, help<12>, accept_all, lattice_check, lattice_run);
+    ok &= tman_register_tool("Kugel-wickel", CLS_GEO_OBJEKT, help<13>, accept_all, wrap_check, wrap_run);
+    ok &=
+        tman_register_tool("3D-Linie->Sequ", CLS_POL_OBJEKT, help<14>, accept_all, to_sequence_check, to_sequence_run);
     return ok;
+}
+
+int gen_register_move_hook(void)
+{
+    return edm_add_move_hook([](GEO_OBJEKT* o) { gen_object_moved(o); });
 }
 
 void gen_tools_reset(void)

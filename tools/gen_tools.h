@@ -16,7 +16,8 @@ enum {
     GEN_ROTATION = 2,
     GEN_HELIX = 3,
     GEN_WRAP = 4,
-    GEN_DEFINITIONS = 5,
+    GEN_POLUMPOL = 5,
+    GEN_DEFINITIONS = 6,
     GEN_MSG_SIZE = 200,
 };
 
@@ -25,6 +26,8 @@ enum {
 int gen_register_tools(void);
 // Deletion hook: the definitions whose inputs or body go end (first taker).
 void gen_object_deleted(QVL_OBJEKT* o);
+// Registers gen_object_moved as the edit mode's move hook. 1, or 0.
+int gen_register_move_hook(void);
 // Move hook of the edit mode: a moved input rebuilds its definition; 1 when
 // a definition took the object.
 int gen_object_moved(GEO_OBJEKT* o);
@@ -42,6 +45,9 @@ struct GenValues {
 };
 GenValues* gen_values(int kind);
 void gen_changed(int kind);
+// The closing mode of a running "3D-Polygon" (the panel's "Modus": 0
+// "Offen", 1 and 2 one end, 3 both ends).
+void gen_set_polygon_modus(int modus);
 // "Erzeuge" of a kind.
 void gen_confirm(intptr_t kind);
 
@@ -50,5 +56,8 @@ void gen_confirm(intptr_t kind);
 int gen_add_points(GEO_OBJEKT* first, GEO_OBJEKT* second, int selected_only, char* msg);
 int gen_sub_polygon(GEO_OBJEKT* first, GEO_OBJEKT* second, char* msg);
 int gen_free_sub_polygon(GEO_OBJEKT* first, GEO_OBJEKT* second, char* msg);
+// The display's pen for previews (1) or for the inputs of a definition (2),
+// taken from its pen cycle; -1 when the display has no pens.
+int gen_display_pen(int which);
 // Forgets every definition and frees its panel (fresh window library).
 void gen_tools_reset(void);

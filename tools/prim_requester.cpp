@@ -19,6 +19,7 @@
 #include "tovak/treq_panels.h"
 #include "tovak/twin_init.h"
 #include "tovak/twin_window.h"
+#include "tools/gen_tools.h"
 #include "tools/primitives.h"
 
 namespace {
@@ -338,7 +339,11 @@ int prim_rebuild_preview(int kind)
     utf8_copy_text(cut, sizeof cut, name);
     obj_set_name(o, cut);
     geo_sync_points(body);
+    int pen = gen_display_pen(1);
+    if (pen >= 0)
+        svc_dm_set_object_pen(body, pen);
     pkl_add_object(pkl_main_id, body);
+    svc_dm_center_on(body);
     svc_dm_redraw();
     return 1;
 }
@@ -372,6 +377,7 @@ void prim_confirm(intptr_t data)
         utf8_copy_text(cut, sizeof cut, k.v.name);
         obj_set_name(&body->obj, cut);
         obj_unlock(&body->obj, reinterpret_cast<intptr_t>(&prim_rebuild_preview));
+        svc_dm_clear_object_pen(body);
         k.preview = nullptr;
     }
     prim_close_requester(kind);

@@ -50,8 +50,13 @@ int build_preview(int g)
     if (!o)
         return 0;
     GEO_OBJEKT* line = GEO(o);
-    if (g != 2)
+    if (g != 2) {
         obj_lock(o, lock_owner(), 2048);
+        // The display's drawing pen, fixed for the preview.
+        int pen = 0;
+        if (svc_dm_get_pen_cycle(&pen, 1) > 0)
+            svc_dm_set_object_pen(line, pen);
+    }
     int ok = g == 1 ? pol_preset_spiral(line) : pol_preset_circle(line);
     if (!ok) {
         obj_delete(o);
@@ -207,6 +212,7 @@ void pol_accept_line_generator(int k)
         utf8_copy_text(cut, sizeof cut, name_of(k));
         obj_set_name(&line->obj, cut);
         obj_unlock(&line->obj, lock_owner());
+        svc_dm_clear_object_pen(line);
         gens[k].preview = nullptr;
     }
     close_generator(k);

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/list.h"
 #include "base/tree.h"
 #include "objects/drei_objekt.h"
 #include "objects/grund_mat.h"
+#include "objects/lattice.h"
 #include "objects/pkl.h"
 #include "objects/pol2d_objekt.h"
 #include "objects/services.h"
@@ -38,6 +41,8 @@ protected:
         drei_class_init();
         pol_class_init();
         pol2d_class_init();
+        lat_class_init();
+        anim_services_reset();
         treq_panels_reset();
         pkl_main_id = pkl_new();
         main = open_window(100, 50, 400, 300);
@@ -51,6 +56,8 @@ protected:
         while (ObjectWorld)
             obj_delete(reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data));
         pkl_reset();
+        shell_services_reset();
+        anim_services_reset();
         shell_settings.main_window = nullptr;
         twin_dispose_window(main);
         TovakTest::TearDown();
@@ -63,6 +70,26 @@ protected:
         obj_set_name(&l->obj, name);
         pkl_add_object(pkl_main_id, l);
         return l;
+    }
+    // A pair tool run as the TOOL-Manager runs a drop: the list starts with
+    // the object dropped onto (first), then the dropped one (second).
+    int apply_pair(const char* tool, GEO_OBJEKT* first, GEO_OBJEKT* second)
+    {
+        msg[0] = 0;
+        const ToolRecord* r = nullptr;
+        for (int i = 0; i < tman_tool_count(1); i++)
+            if (std::strcmp(tman_tool_at(1, i)->name, tool) == 0)
+                r = tman_tool_at(1, i);
+        if (!r || !obj_is_a(&first->obj, static_cast<int>(r->object_type)) ||
+            !obj_is_a(&second->obj, static_cast<int>(r->second_type)))
+            return -1;
+        ListNode* list = nullptr;
+        list_append(&list, reinterpret_cast<intptr_t>(&first->obj));
+        list_append(&list, reinterpret_cast<intptr_t>(&second->obj));
+        intptr_t context = r->begin();
+        int ok = context && r->check(context, list, nullptr, msg) && r->run(list, context, msg);
+        list_free(list);
+        return ok;
     }
     int apply(const char* tool, GEO_OBJEKT* o)
     {
@@ -141,7 +168,7 @@ TEST_F(GenToolTest, MovingTheProfileRebuilds)
     Vec3 v0;
     geo_get_point(before, 0, &v0);
     Vec3 up = {0, 1, 0};
-    geo_move_by(p, &up);
+    geo_set_position(p, &up);  // shifts by the vector
     EXPECT_EQ(gen_object_moved(p), 1);
     GEO_OBJEKT* after = gen_definition_body(GEN_ROTATION);
     ASSERT_NE(after, nullptr);
@@ -248,6 +275,304 @@ TEST_F(GenToolTest, SubPolygons)
     EXPECT_EQ(pol2d_has_subpolygon(outer, inner), 1);
     ASSERT_EQ(gen_free_sub_polygon(outer, inner, m), 1);
     EXPECT_EQ(pol2d_has_subpolygon(outer, inner), 0);
+}
+
+TEST_F(GenToolTest, FifteenToolsInTableOrder)
+{
+    const char* one[] = {"Schlauch",         "trianguliere", "3D-Linie->Polygon", "Band",         "3D-Polygon",
+                         "Rotationskoerper", "Helixkoerper", "3D-Gitter",         "Kugel-wickel", "3D-Linie->Sequ"};
+    const char* pair[] = {"PolyUmPoly", "Sub-Pol", "Sub-Free-Pol", "Add-Pts", "Add-Sel-Pts"};
+    ASSERT_EQ(tman_tool_count(0), 10);
+    ASSERT_EQ(tman_tool_count(1), 5);
+    for (int i = 0; i < 10; i++)
+        EXPECT_STREQ(tman_tool_at(0, i)->name, one[i]);
+    for (int i = 0; i < 5; i++)
+        EXPECT_STREQ(tman_tool_at(1, i)->name, pair[i]);
+    // The help callbacks show the tools' topics.
+    static std::string shown;
+    shell_svc.help_show = [](TwinWindow*, const char* topic) { return shown = topic, 1; };
+    tman_tool_at(1, 0)->help(main);
+    EXPECT_EQ(shown, "TOOLPOLUMPOL");
+    toolreg_find("3D-Linie->Sequ")->help(main);
+    EXPECT_EQ(shown, "TL_POL2SEQ");
+}
+
+TEST_F(GenToolTest, PairDropsThroughTheRegistry)
+{
+    GEO_OBJEKT* five = line({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, "Fuenf");
+    GEO_OBJEKT* three = line({{0, 5, 0}, {1, 5, 0}, {2, 5, 0}}, "Drei");
+    // "Add-Pts": the second grows by the first's points, the new ones selected.
+    ASSERT_EQ(apply_pair("Add-Pts", five, three), 1) << msg;
+    EXPECT_EQ(geo_get_point_count(three), 8);
+    ListNode* sel = geo_get_selected_points(three);
+    ASSERT_EQ(list_count(sel), 5);
+    EXPECT_EQ(static_cast<int>(list_nth_data(sel, 0)), 3);
+    list_free(sel);
+    EXPECT_EQ(apply_pair("Add-Sel-Pts", three, five), 1) << msg;
+    EXPECT_EQ(geo_get_point_count(five), 10);
+
+    GEO_OBJEKT* outer = line({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, "Aussen", CLS_POL2D_OBJEKT);
+    GEO_OBJEKT* inner = line({{1, 1, 0}, {2, 1, 0}, {2, 2, 0}}, "Innen", CLS_POL2D_OBJEKT);
+    EXPECT_EQ(apply_pair("Sub-Free-Pol", outer, inner), 0);
+    EXPECT_STREQ(msg, "Innen ist kein Sub-Polygon von Aussen");
+    ASSERT_EQ(apply_pair("Sub-Pol", outer, inner), 1) << msg;
+    EXPECT_EQ(pol2d_has_subpolygon(outer, inner), 1);
+    ASSERT_EQ(apply_pair("Sub-Free-Pol", outer, inner), 1) << msg;
+    EXPECT_EQ(pol2d_has_subpolygon(outer, inner), 0);
+    // Lines are no polygons for the sub-polygon tools.
+    EXPECT_EQ(apply_pair("Sub-Pol", five, three), -1);
+}
+
+TEST_F(GenToolTest, PolygonAroundPolygonFollowsItsProfile)
+{
+    GEO_OBJEKT* path = line({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}}, "Pfad");
+    GEO_OBJEKT* ring = line({{0, 0, 0}, {0.2f, 0, 0}, {0.2f, 0.2f, 0}}, "Ring");
+    ASSERT_EQ(apply_pair("PolyUmPoly", path, ring), 1) << msg;
+    GEO_OBJEKT* body = gen_definition_body(GEN_POLUMPOL);
+    ASSERT_NE(body, nullptr);
+    EXPECT_STREQ(body->obj.name, "Ring_um_Pfad");
+    EXPECT_EQ(geo_get_point_count(body), 12);
+    EXPECT_EQ(obj_lock_allows(&path->obj, 0, 2048), 0);
+    EXPECT_EQ(obj_lock_allows(&ring->obj, 0, 2048), 0);
+    EXPECT_EQ(apply_pair("PolyUmPoly", path, ring), 0);
+    EXPECT_STREQ(msg, "Erst alte PolUmPol-Definition beenden");
+    // Moving the profile rebuilds; moving the path does not.
+    EXPECT_EQ(gen_object_moved(path), 0);
+    EXPECT_EQ(gen_definition_body(GEN_POLUMPOL), body);
+    EXPECT_EQ(gen_object_moved(ring), 1);
+    body = gen_definition_body(GEN_POLUMPOL);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(pkl_contains(pkl_main_id, body), 1);
+    // Deleting an input deletes the body and ends the definition.
+    obj_delete(&path->obj);
+    EXPECT_EQ(gen_definition_body(GEN_POLUMPOL), nullptr);
+    EXPECT_EQ(obj_find_exact("Ring_um_Pfad"), nullptr);
+    EXPECT_EQ(obj_lock_allows(&ring->obj, 0, 0xFFFF), 1);
+    GEO_OBJEKT* box = GEO(obj_create(CLS_DREI_OBJEKT));
+    EXPECT_EQ(apply_pair("PolyUmPoly", ring, box), -1);
+}
+
+TEST_F(GenToolTest, LatticeAroundAnObject)
+{
+    std::string name = std::string(23, 'b') + "\xc3\xa4";  // 25 bytes
+    GEO_OBJEKT* o = line({{0, 0, 0}, {2, 0, 0}, {2, 1, 3}}, name.c_str());
+    ASSERT_EQ(apply("3D-Gitter", o), 1) << msg;
+    GEO_OBJEKT* lat = GEO(obj_find_exact(("3DGitt:" + std::string(23, 'b')).c_str()));
+    ASSERT_NE(lat, nullptr);  // the umlaut does not fit whole
+    EXPECT_EQ(obj_get_type(&lat->obj), static_cast<uint32_t>(CLS_GITTER));
+    EXPECT_EQ(geo_get_point_count(lat), 8);
+    EXPECT_EQ(lat_has_bound_objects(lat), 1);
+    EXPECT_EQ(pkl_contains(pkl_main_id, lat), 1);
+    // Outside the main list the lattice stays out too.
+    GEO_OBJEKT* aside = GEO(obj_create(CLS_POL_OBJEKT));
+    Vec3 p = {1, 1, 1};
+    geo_set_point(aside, geo_add_point(aside), &p);
+    obj_set_name(&aside->obj, "Abseits");
+    ASSERT_EQ(apply("3D-Gitter", aside), 1) << msg;
+    EXPECT_EQ(pkl_contains(pkl_main_id, GEO(obj_find_exact("3DGitt:Abseits"))), 0);
+}
+
+// A sequence world of one object for the points-to-sequence tool.
+struct SeqFake {
+    static inline QVL_OBJEKT* bound = nullptr;
+    static inline ListNode* list = nullptr;
+    static inline std::vector<std::pair<float, int>> keys;
+    static inline std::vector<Vec3> points;
+    static void install()
+    {
+        anim_svc.seq_available = [] { return list ? 1 : 0; };
+        anim_svc.seq_list = [] { return list; };
+        anim_svc.seq_describe = [](SequenceRecord*, char* name, QVL_OBJEKT** b, QVL_OBJEKT** s, uint32_t* v, int* t) {
+            return name[0] = 0, *b = bound, *s = nullptr, *v = 0, *t = 0, 1;
+        };
+        anim_svc.seq_get_time_range = [](float* t0, float* t1) { *t0 = 2, *t1 = 6; };
+        anim_svc.seq_eval_object_sequence = [](QVL_OBJEKT*, float time, const float* p, int last, char*) {
+            keys.push_back({time, last});
+            points.push_back({p[0], p[1], p[2]});
+            return 1;
+        };
+        shell_svc.app_choose_object = [](const char*, ListNode* l) {
+            return l ? reinterpret_cast<QVL_OBJEKT*>(l->data) : nullptr;
+        };
+    }
+};
+
+TEST_F(GenToolTest, SelectedPointsBecomeSequenceKeys)
+{
+    GEO_OBJEKT* path = line({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, "Bahn");
+    Vec3 at = {0, 0, 5};
+    geo_set_position(path, &at);
+    geo_update_world_matrix(path);
+    EXPECT_EQ(apply("3D-Linie->Sequ", path), 0);
+    EXPECT_STREQ(msg, "Zuerst Punkte selektieren");
+    geo_select_point(path, 2);
+    EXPECT_EQ(apply("3D-Linie->Sequ", path), 0);
+    EXPECT_STREQ(msg, "Es gibt noch keine Sequenzen von Geo-Objekten");
+
+    anim_services_reset();
+    SeqFake::install();
+    GEO_OBJEKT* mover = line({{0, 0, 0}}, "Flieger");
+    SeqFake::bound = &mover->obj;
+    list_append(&SeqFake::list, 1);
+    SeqFake::keys.clear();
+    SeqFake::points.clear();
+    // One selected point: one key at t0, marked last.
+    ASSERT_EQ(apply("3D-Linie->Sequ", path), 1) << msg;
+    ASSERT_EQ(SeqFake::keys.size(), 1u);
+    EXPECT_FLOAT_EQ(SeqFake::keys[0].first, 2);
+    EXPECT_EQ(SeqFake::keys[0].second, 1);
+    EXPECT_FLOAT_EQ(SeqFake::points[0].x, 2);
+    EXPECT_FLOAT_EQ(SeqFake::points[0].z, 5);  // world coordinates
+    // Three points in selection order, spread over the range.
+    SeqFake::keys.clear();
+    geo_select_point(path, 0);
+    geo_select_point(path, 1);
+    ASSERT_EQ(apply("3D-Linie->Sequ", path), 1) << msg;
+    ASSERT_EQ(SeqFake::keys.size(), 3u);
+    EXPECT_FLOAT_EQ(SeqFake::keys[1].first, 4);
+    EXPECT_FLOAT_EQ(SeqFake::keys[2].first, 6);
+    EXPECT_EQ(SeqFake::keys[1].second, 0);
+    EXPECT_EQ(SeqFake::keys[2].second, 1);
+    // A refusal stops the run with the sequence code's message.
+    anim_svc.seq_eval_object_sequence = [](QVL_OBJEKT*, float, const float*, int, char*) { return 0; };
+    EXPECT_EQ(apply("3D-Linie->Sequ", path), 0);
+    EXPECT_STREQ(msg, "Kein Speicher");
+    // Cancelling the choice changes nothing and succeeds.
+    shell_svc.app_choose_object = [](const char*, ListNode*) -> QVL_OBJEKT* { return nullptr; };
+    EXPECT_EQ(apply("3D-Linie->Sequ", path), 1);
+    list_free(SeqFake::list);
+    SeqFake::list = nullptr;
+    anim_services_reset();
+    GEO_OBJEKT* box = GEO(obj_create(CLS_DREI_OBJEKT));
+    EXPECT_EQ(apply("3D-Linie->Sequ", box), 0);
+    EXPECT_STREQ(msg, "Nur für 3D-Linien und Subclasses");
+}
+
+TEST_F(GenToolTest, AxisCarriesProfileAndBodyBandCarriesItsCopy)
+{
+    GEO_OBJEKT* p = line({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}, "Profil");
+    Vec3 at = {3, 0, 0};
+    geo_set_position(p, &at);
+    geo_update_world_matrix(p);
+    ASSERT_EQ(apply("Rotationskoerper", p), 1) << msg;
+    GEO_OBJEKT* axis = gen_definition_aux(GEN_ROTATION);
+    GEO_OBJEKT* body = gen_definition_body(GEN_ROTATION);
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(geo_get_father(p), axis);
+    EXPECT_EQ(geo_get_father(body), axis);
+    // The profile keeps its place in the world.
+    Vec3 w;
+    geo_get_point(p, 2, &w);
+    geo_point_to_world(p, &w);
+    EXPECT_NEAR(w.x, 4, 1e-5);
+    // The first row of the body lies on the profile.
+    Vec3 b;
+    geo_get_point(body, 2, &b);
+    geo_update_world_matrix(body);
+    geo_point_to_world(body, &b);
+    EXPECT_NEAR(b.x, 4, 1e-4);
+    EXPECT_NEAR(b.y, 1, 1e-4);
+    // A rebuild hangs the new body under the axis in the same place.
+    gen_values(GEN_ROTATION)->n[0] = 12;
+    gen_changed(GEN_ROTATION);
+    body = gen_definition_body(GEN_ROTATION);
+    EXPECT_EQ(geo_get_father(body), axis);
+    geo_get_point(body, 2, &b);
+    geo_update_world_matrix(body);
+    geo_point_to_world(body, &b);
+    EXPECT_NEAR(b.x, 4, 1e-4);
+    gen_confirm(GEN_ROTATION);
+    EXPECT_EQ(geo_get_father(p), nullptr);
+    geo_get_point(p, 2, &w);
+    geo_update_world_matrix(p);
+    geo_point_to_world(p, &w);
+    EXPECT_NEAR(w.x, 4, 1e-5);
+
+    GEO_OBJEKT* l = line({{0, 0, 0}, {1, 0, 0}}, "Kante");
+    ASSERT_EQ(apply("Band", l), 1) << msg;
+    EXPECT_EQ(geo_get_father(gen_definition_aux(GEN_BAND)), gen_definition_body(GEN_BAND));
+    gen_values(GEN_BAND)->n[0] = 4;
+    gen_changed(GEN_BAND);
+    EXPECT_EQ(geo_get_father(gen_definition_aux(GEN_BAND)), gen_definition_body(GEN_BAND));
+    EXPECT_EQ(geo_get_point_count(gen_definition_body(GEN_BAND)), 8);
+}
+
+TEST_F(GenToolTest, PreviewAndInputPensAndCentring)
+{
+    static std::vector<std::pair<GEO_OBJEKT*, int>> pens;
+    static GEO_OBJEKT* centred = nullptr;
+    pens.clear();
+    shell_svc.dm_get_pen_cycle = [](int* out, int n) {
+        for (int i = 0; i < n && i < 4; i++)
+            out[i] = 10 + i;
+        return n < 4 ? n : 4;
+    };
+    shell_svc.dm_set_object_pen = [](GEO_OBJEKT* o, int pen) {
+        for (auto& e : pens)
+            if (e.first == o)
+                return void(e.second = pen);
+        pens.push_back({o, pen});
+    };
+    shell_svc.dm_clear_object_pen = [](GEO_OBJEKT* o) {
+        for (auto& e : pens)
+            if (e.first == o)
+                e.second = -1;
+    };
+    shell_svc.dm_center_on = [](GEO_OBJEKT* o) { centred = o; };
+    auto pen_of = [](GEO_OBJEKT* o) {
+        for (auto& e : pens)
+            if (e.first == o)
+                return e.second;
+        return -1;
+    };
+    GEO_OBJEKT* path = line({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, "Weg");
+    ASSERT_EQ(apply("Schlauch", path), 1) << msg;
+    GEO_OBJEKT* tube = gen_definition_body(GEN_TUBE);
+    EXPECT_EQ(pen_of(tube), 11);
+    EXPECT_EQ(pen_of(path), 12);
+    gen_confirm(GEN_TUBE);
+    EXPECT_EQ(pen_of(tube), -1);
+    EXPECT_EQ(pen_of(path), -1);
+    ASSERT_EQ(apply("Kugel-wickel", path), 1) << msg;
+    EXPECT_EQ(centred, gen_definition_body(GEN_WRAP));
+    EXPECT_EQ(pen_of(centred), 11);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GenToolTest, ThreeDPolygonClosesItsEnds)
+{
+    struct Case {
+        int modus, triangles;
+        float top;  // highest z of the finished body
+    } cases[] = {{0, 8, 1.2f}, {1, 10, 1.2f}, {2, 10, 1.2f}, {3, 12, 1.2f}};
+    for (const Case& c : cases) {
+        GEO_OBJEKT* sq = line({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, "Quadrat", CLS_POL2D_OBJEKT);
+        pol_close(sq);
+        Vec3 at = {5, 0, 1};
+        geo_set_position(sq, &at);
+        geo_update_world_matrix(sq);
+        ASSERT_EQ(apply("3D-Polygon", sq), 1) << msg;
+        GEO_OBJEKT* body = gen_definition_body(GEN_BAND);
+        ASSERT_NE(body, nullptr);
+        gen_set_polygon_modus(c.modus);
+        gen_confirm(GEN_BAND);
+        EXPECT_EQ(drei_get_triangle_count(body), c.triangles) << c.modus;
+        float top = -1;
+        geo_update_world_matrix(body);
+        for (int i = 0; i < geo_get_point_count(body); i++) {
+            Vec3 p;
+            geo_get_point(body, i, &p);
+            geo_point_to_world(body, &p);
+            top = std::fmax(top, p.z);
+        }
+        EXPECT_NEAR(top, c.top, 1e-5) << c.modus;
+        EXPECT_EQ(obj_find_exact("DEMO"), nullptr);
+        obj_delete(&body->obj);
+        obj_delete(&sq->obj);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // and the meshes of every kind.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -118,6 +121,38 @@ TEST_F(PrimPanelTest, SpherePanelRebuildsOnlyOnChangeAndKeepsTheObject)
     EXPECT_EQ(prim_preview(PRIM_SPHERE), nullptr);
     EXPECT_FALSE(prim_window(PRIM_SPHERE)->open);
     EXPECT_EQ(obj_find_exact("Kugel_demo"), nullptr);
+}
+
+TEST_F(PrimPanelTest, PreviewDrawnWithThePreviewPenAndCentred)
+{
+    static std::vector<std::pair<GEO_OBJEKT*, int>> pens;
+    static std::vector<GEO_OBJEKT*> centred;
+    pens.clear();
+    centred.clear();
+    shell_svc.dm_get_pen_cycle = [](int* out, int n) {
+        for (int i = 0; i < n && i < 3; i++)
+            out[i] = 20 + i;
+        return n < 3 ? n : 3;
+    };
+    shell_svc.dm_set_object_pen = [](GEO_OBJEKT* o, int pen) { pens.push_back({o, pen}); };
+    shell_svc.dm_clear_object_pen = [](GEO_OBJEKT* o) { pens.push_back({o, -1}); };
+    shell_svc.dm_center_on = [](GEO_OBJEKT* o) { centred.push_back(o); };
+    ASSERT_EQ(prim_requester(PRIM_BOX, "Quader"), 1);
+    GEO_OBJEKT* demo = prim_preview(PRIM_BOX);
+    ASSERT_EQ(pens.size(), 1u);
+    EXPECT_EQ(pens[0].first, demo);
+    EXPECT_EQ(pens[0].second, 21);
+    ASSERT_EQ(centred.size(), 1u);
+    EXPECT_EQ(centred[0], demo);
+    // A rebuild centres on the new preview; "Erzeuge" frees the pen.
+    prim_values(PRIM_BOX)->f[0] = 2;
+    change(PRIM_BOX);
+    ASSERT_EQ(centred.size(), 2u);
+    EXPECT_EQ(centred[1], prim_preview(PRIM_BOX));
+    GEO_OBJEKT* kept = prim_preview(PRIM_BOX);
+    treq_param_data(prim_window(PRIM_BOX))->create(PRIM_BOX);
+    EXPECT_EQ(pens.back().first, kept);
+    EXPECT_EQ(pens.back().second, -1);
 }
 
 TEST_F(PrimPanelTest, EscapeClosesEveryPanelAndADeletedPreviewClosesItsPanel)

@@ -2,6 +2,9 @@
 // live preview, on a headless window library.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <cmath>
 #include <string>
 
@@ -95,6 +98,24 @@ TEST_F(PolGeneratorTest, DefaultCircleAndAccept)
     EXPECT_EQ(obj_lock_allows(&kept->obj, 0, 0xFFFF), 1);
     EXPECT_EQ(pol_generator_preview(0), nullptr);
     EXPECT_FALSE(pol_generator_window(0)->open);
+}
+
+TEST_F(PolGeneratorTest, LinePreviewHoldsTheDrawingPenUntilAccepted)
+{
+    static std::vector<std::pair<GEO_OBJEKT*, int>> pens;
+    pens.clear();
+    shell_svc.dm_get_pen_cycle = [](int* out, int n) { return n > 0 ? (out[0] = 7, 1) : 0; };
+    shell_svc.dm_set_object_pen = [](GEO_OBJEKT* o, int pen) { pens.push_back({o, pen}); };
+    shell_svc.dm_clear_object_pen = [](GEO_OBJEKT* o) { pens.push_back({o, -1}); };
+    ASSERT_EQ(pol_open_line_generator(1, "Spirale"), 1);
+    GEO_OBJEKT* demo = pol_generator_preview(1);
+    ASSERT_EQ(pens.size(), 1u);
+    EXPECT_EQ(pens[0].first, demo);
+    EXPECT_EQ(pens[0].second, 7);
+    treq_param_data(pol_generator_window(1))->create(1);
+    ASSERT_EQ(pens.size(), 2u);
+    EXPECT_EQ(pens[1].first, demo);
+    EXPECT_EQ(pens[1].second, -1);
 }
 
 TEST_F(PolGeneratorTest, DefaultSpiral)

@@ -546,5 +546,15 @@ void ajob_enable_gadgets(TwinWindow* win, int on)
     }
 }
 
+void ajob_show_progress(TwinWindow* win, int frame, const char* state)
+{
+    if (win != jw.win)
+        return;
+    char text[40];
+    snprintf(text, sizeof text, "BildNr: %d", frame);
+    tdraw_label_set_text(jw.frame_label, text);
+    tdraw_label_set_text(jw.state_label, state ? state : "");
+}
+
 TwinWindow* ajob_kalto_window(TwinWindow* win) { return win == jw.win ? jw.kalto : nullptr; }
 TwinWindow* ajob_colour_window(TwinWindow* win) { return win == jw.win ? jw.colours : nullptr; }

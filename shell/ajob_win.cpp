@@ -11,6 +11,7 @@
 
 #include "animation/anim_job.h"
 #include "animation/busy.h"
+#include "animation/sequence.h"
 #include "base/bfile.h"
 #include "base/list.h"
 #include "objects/classes.h"
@@ -275,8 +276,9 @@ void save_pressed(intptr_t)
     snprintf(q, sizeof q, "Soll Szene auch nach %s gespeichert werden", j->scene_name);
     if (!app_ask(q))
         return;
+    // The copy keeps the sequences: a job loaded from it renders them again.
     uint32_t code = 0;
-    if (!scn_write_scene(j->scene_name, &code, ObjectWorld))
+    if (!scn_write_scene_file(j->scene_name, &code, ObjectWorld, seq_list()))
         app_notice("Nicht geklappt");
 }
 

@@ -240,5 +240,44 @@ TEST_F(SeqManager, PfadShowsTheMotionPathOfABodyInThePlotList)
     EXPECT_EQ(run(), 1);
 }
 
+// "Prev" plays the sequences of bodies in the plot-body list over the
+// interval until Esc; without such a body it refuses.
+TEST_F(SeqManager, PrevPlaysTheIntervalUntilEsc)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        SequenceRecord* s = animated_body("Kugel", 0.0f);
+        ASSERT_TRUE(s);
+        float v[7] = {};
+        obj_prop_write(s->object, 7, 0, v);
+        v[0] = 0.0f;
+        trkset_insert_keys(s->tracks, 0.0f, v);
+        v[0] = 4.0f;
+        trkset_insert_keys(s->tracks, 1.0f, v);
+        seq_state.interval_start = 0.5f;
+        seq_state.interval_end = 1.0f;
+        seq_state.current_time = 0.0f;
+        pkl_clear_objects(app.main_pkl);
+        tool("Prev")->click();
+        EXPECT_EQ(boxes_with("Eine Prev-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind"), 1);
+        EXPECT_FLOAT_EQ(seq_state.current_time, 0.0f);
+
+        pkl_add_object(app.main_pkl, GEO(s->object));
+        twin_to_front(seqman.window);
+        plat_test_key(VK_ESCAPE, 27);
+        tool("Prev")->object(w(s));
+        // It ran inside the interval and moved the body with it; Esc ended it
+        // and left the window open.
+        EXPECT_GE(seq_state.current_time, 0.5f);
+        EXPECT_LE(seq_state.current_time, 1.0f);
+        float x = -1.0f;
+        obj_prop_write(s->object, 1, 0, &x);
+        EXPECT_NEAR(x, 4.0f * seq_state.current_time, 1e-3f);
+        EXPECT_TRUE(seqman.window->open);
+    });
+    end_with_ende();
+    run();
+}
+
 }  // namespace
 }  // namespace shell_test

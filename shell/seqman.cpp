@@ -15,8 +15,12 @@
 #include "objects/pkl.h"
 #include "objects/qvl_objekt.h"
 #include "objects/services.h"
+#include "animation/player.h"
+#include "pictures/anim.h"
+#include "platform/presenter.h"
 #include "pictures/show/anim_play.h"
 #include "shell/app.h"
+#include "shell/dm.h"
 #include "shell/graph.h"
 #include "shell/managers.h"
 #include "shell/shell_ops.h"
@@ -748,10 +752,80 @@ void play_preview(SequenceRecord* dropped)
     preview_running = 0;
 }
 
-void refused_wire()
+// A wire animation: the first view of the Display-Manager recorded as a
+// two-colour picture at evenly spaced times of the interval, then played in
+// a loop until Esc. Any key stops the recording.
+int wire_key(TwinWindow*, int)
 {
-    // The wire animation is not built; say so plainly instead of doing nothing.
-    app_notice("Wire-Animation gibt es hier noch nicht");
+    preview_stop = 1;
+    return 0;
+}
+
+void record_wire(SequenceRecord* dropped)
+{
+    if (refuse_while_animating() || preview_running)
+        return;
+    if (preview_sequences(dropped).empty()) {
+        app_notice("Eine Wire-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind");
+        return;
+    }
+    int frames = 10;
+    if (!anim_ask_frame_count(&frames))
+        return;
+    TwinWindow* win = app.main_window;
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    if (!win || !win->open || !view_get_rect(dm.views[0], &x0, &y0, &x1, &y1))
+        return;
+    const int w = (x1 - x0 + 1) / 16 * 16, h = y1 - y0 + 1;
+    if (w < 16 || h < 1)
+        return;
+    const int background = tdraw_background_color(win);
+    Animation* anim = anim_new_wire(h, w, background);
+    if (!anim) {
+        app_notice("Kein Speicher");
+        return;
+    }
+    preview_running = 1;
+    preview_stop = 0;
+    twin_add_key_handler(win, wire_key);
+    const float is = st().interval_start, ie = st().interval_end;
+    std::vector<uint8_t> frame(static_cast<size_t>(w) * static_cast<size_t>(h));
+    char message[ANIM_MESSAGE_SIZE] = "";
+    int recorded = 0;
+    long bytes = 0;
+    bool ok = true;
+    for (int k = 0; k < frames && !preview_stop && ok; k++) {
+        st().current_time = is + static_cast<float>(k) * (ie - is) / static_cast<float>(frames - 1);
+        seq_apply_all(&st());
+        svc_dm_redraw();
+        int bw = 0, bh = 0;
+        BYTE* p = plat_window_buffer(win->data->hwnd, &bw, &bh);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                int wx = x0 + x, wy = y0 + y;
+                bool set = p && wx < bw && wy < bh && p[static_cast<size_t>(wy) * bw + wx] != background;
+                frame[static_cast<size_t>(y) * w + x] = set ? 1 : 0;
+            }
+        ok = anim_add_frame(anim, frame.data(), k, message) != 0;
+        if (!ok)
+            break;
+        recorded++;
+        bytes += static_cast<long>(w / 8) * h;
+        char info[100];
+        snprintf(info, sizeof info, "Bild %d  Anim-Groesse  %ld Bytes Abbruch mit Taste 1", k, bytes);
+        svc_dm_set_status_text(info);
+        twin_pump_message();
+    }
+    twin_remove_key_handler(win, wire_key);
+    svc_dm_set_status_text("");
+    if (!ok)
+        app_notice(message);
+    else if (recorded > 0)
+        anim_play_frames(win, anim, is, is + (ie - is) * static_cast<float>(recorded - 1) / (frames - 1), x0, y0,
+                         recorded, 1, 1);
+    anim_free(anim, 0, message);
+    svc_dm_redraw();
+    preview_running = 0;
 }
 
 // ---- Mouse ---------------------------------------------------------------------------------
@@ -1248,7 +1322,7 @@ int seq_create_window(void)
         icw_add_tool(
             seqman.iw, "Prev", [] { play_preview(nullptr); }, [](intptr_t d) { play_preview(SEQ(d)); }, nullptr) &&
         icw_add_tool(
-            seqman.iw, "Wire", refused_wire, [](intptr_t) { refused_wire(); }, nullptr) &&
+            seqman.iw, "Wire", [] { record_wire(nullptr); }, [](intptr_t d) { record_wire(SEQ(d)); }, nullptr) &&
         icw_add_tool(
             seqman.iw, "Pfad", [] {}, path_drop, nullptr);
     if (!ok) {

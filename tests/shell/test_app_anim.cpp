@@ -7,7 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,8 +96,11 @@ protected:
         App::SetUp();
         steps.reserve(2000);  // steps that repeat themselves stay where they are
         // A short TEMP_DIR, one small resolution, and the real renderer.
-        std::string cfg = read_file(home + "qvl3.cfg");
-        cfg = std::regex_replace(cfg, std::regex("AUFLOESUNG [0-9]+ [0-9]+\n"), "");
+        std::istringstream lines(read_file(home + "qvl3.cfg"));
+        std::string cfg;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("AUFLOESUNG", 0) != 0)
+                cfg += line + "\n";
         write_file(home + "qvl3.cfg", cfg + "AUFLOESUNG 64 48\n");
         std::filesystem::remove(home + "kalto3");
         std::filesystem::create_symlink(std::string(QVL3_RENDERER_DIR) + "kalto3", home + "kalto3");

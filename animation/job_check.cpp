@@ -5,6 +5,7 @@
 #include <string>
 
 #include "animation/anim_job.h"
+#include "animation/animator.h"
 #include "animation/sequence.h"
 #include "base/bfile.h"
 #include "objects/scene_file.h"
@@ -13,29 +14,6 @@
 namespace {
 
 constexpr int ERR = 256;
-
-// The name of a numbered frame picture: "?" takes the number with at least
-// three digits, "*" the plain number; a pattern without either ends in it.
-std::string frame_name(const char* pattern, int frame)
-{
-    std::string out;
-    bool wild = false;
-    char num[16];
-    for (const char* p = pattern; *p; p++) {
-        if (*p == '?') {
-            snprintf(num, sizeof num, "%03d", frame);
-            out += num, wild = true;
-        } else if (*p == '*') {
-            snprintf(num, sizeof num, "%d", frame);
-            out += num, wild = true;
-        } else {
-            out += *p;
-        }
-    }
-    if (!wild)
-        out += std::to_string(frame);
-    return out;
-}
 
 int fail(char* error, const std::string& text)
 {
@@ -84,7 +62,9 @@ int ajob_check(const AnimJob* job, char* error, int strict)
     const int step = job->anim_type == 1 ? 32 : 16;
     int width = job->render.width;
     if (!render) {
-        std::string name = frame_name(job->rgb_pattern, job->settings[2]);
+        char first[AJOB_NAME_LEN + 32];
+        animator_frame_name(job->rgb_pattern, job->settings[2], first, sizeof first);
+        std::string name = first;
         if (!file_exists(name.c_str())) {
             return fail(error, "RGB-Datei " + name + " nicht da");
         }

@@ -11,6 +11,7 @@
 
 #include "animation/anim_job.h"
 #include "animation/busy.h"
+#include "animation/sequence.h"
 #include "base/bfile.h"
 #include "base/list.h"
 #include "objects/classes.h"
@@ -275,8 +276,9 @@ void save_pressed(intptr_t)
     snprintf(q, sizeof q, "Soll Szene auch nach %s gespeichert werden", j->scene_name);
     if (!app_ask(q))
         return;
+    // The copy keeps the sequences: a job loaded from it renders them again.
     uint32_t code = 0;
-    if (!scn_write_scene(j->scene_name, &code, ObjectWorld))
+    if (!scn_write_scene_file(j->scene_name, &code, ObjectWorld, seq_list()))
         app_notice("Nicht geklappt");
 }
 
@@ -544,6 +546,16 @@ void ajob_enable_gadgets(TwinWindow* win, int on)
     } else {
         rpar_disable_gadgets(r);
     }
+}
+
+void ajob_show_progress(TwinWindow* win, int frame, const char* state)
+{
+    if (win != jw.win)
+        return;
+    char text[40];
+    snprintf(text, sizeof text, "BildNr: %d", frame);
+    tdraw_label_set_text(jw.frame_label, text);
+    tdraw_label_set_text(jw.state_label, state ? state : "");
 }
 
 TwinWindow* ajob_kalto_window(TwinWindow* win) { return win == jw.win ? jw.kalto : nullptr; }

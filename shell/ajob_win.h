@@ -32,6 +32,8 @@ void ajob_close_window(TwinWindow* win);
 void ajob_enable_gadgets(TwinWindow* win, int on);
 // The window's text fields and label after the job changed.
 void ajob_refresh_fields(TwinWindow* win);
+// The running job's frame number and state in the window's two labels.
+void ajob_show_progress(TwinWindow* win, int frame, const char* state);
 // The sub-window "Kalto" of the job window.
 TwinWindow* ajob_kalto_window(TwinWindow* win);
 TwinWindow* ajob_colour_window(TwinWindow* win);

@@ -5,12 +5,15 @@
 
 #include "animation/anim_job.h"
 #include "animation/animator.h"
+#include "animation/busy.h"
 #include "animation/rlink.h"
 #include "animation/seq_path.h"
 #include "animation/sequence.h"
 #include "objects/scene_file.h"
 #include "objects/tool_regs.h"
+#include "shell/ajob_win.h"
 #include "shell/app.h"
+#include "shell/render_ops.h"
 #include "shell/cfg.h"
 #include "shell/seqman.h"
 #include "shell/shell_ops.h"
@@ -20,27 +23,6 @@
 #include "tovak/twin_window.h"
 
 namespace {
-
-// The single picture's parameters, and what the render link takes from the
-// configuration and the screen.
-int render_records_create(void)
-{
-    snprintf(rlink_temp_dir, sizeof rlink_temp_dir, "%s", cfg.temp_dir);
-    snprintf(rlink_home, sizeof rlink_home, "%s", app.home);
-    rlink_temp_usable = app.temp_usable;
-    rpar_display_correction = app.pixel_aspect > 0.0f ? app.pixel_aspect : 1.0f;
-    if (!rpar_single)
-        rpar_single = rpar_create();
-    if (rpar_single)
-        rpar_single->flags |= 16;
-    return rpar_single ? 1 : 0;
-}
-
-void render_records_free(void)
-{
-    rpar_free(rpar_single);
-    rpar_single = nullptr;
-}
 
 // The windows an animation takes off the screen while it renders.
 bool main_was_open = false, seq_was_open = false, dnd_was_open = false;
@@ -108,12 +90,31 @@ int seq_ops_install(void)
     shell_ops.seq_free_for = [](QVL_OBJEKT* o) { seq_free(seq_find_for_object(o)); };
     shell_ops.seq_new_for_object = seq_new_for_object;
     shell_ops.rlink_render_scene = rlink_render_scene;
-    shell_ops.render_records_create = render_records_create;
-    shell_ops.render_records_free = render_records_free;
     animator_ui.hide_windows = hide_for_animation;
     animator_ui.show_windows = show_after_animation;
     animator_ui.notice = app_notice;
     animator_ui.ask = app_ask;
     animator_ui.load_scene = load_scene;
+    animator_ui.progress = [](const AnimJob* job) {
+        ajob_show_progress(ajob_window, job->current_frame, animator_state_text(job));
+    };
+    animator_ui.enable_job_gadgets = [] { ajob_enable_gadgets(ajob_window, 1); };
+    animator_ui.close_progress = [] {
+        if (ajob_window && ajob_current) {
+            ajob_refresh_fields(ajob_window);
+            ajob_show_progress(ajob_window, ajob_current->current_frame, animator_state_text(ajob_current));
+            if (ajob_window->open)
+                twin_to_front(ajob_window);
+        }
+    };
+    // The job window's Start, Lade Anim-Job and Seq.Intervall reach the
+    // animator and the sequence manager's interval.
+    ajob_start_fn = [](AnimJob* job, char* error) { return animator_start(job, error, animator_done_callback); };
+    ajob_load_fn = animator_load_job;
+    ajob_shown_range_fn = [](float* start, float* end) {
+        seq_get_time_range(start, end);
+        return 1;
+    };
+    ajob_running_fn = [] { return anim_running; };
     return 1;
 }

@@ -2,6 +2,7 @@
 // recorded and deleted by the tools, bars dropped on bars, keys dragged on
 // the time line, and the keys that change the shown range.
 #include <string>
+#include <vector>
 
 #include "animation/sequence.h"
 #include "app_fixture.h"
@@ -238,6 +239,105 @@ TEST_F(SeqManager, PfadShowsTheMotionPathOfABodyInThePlotList)
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);
+}
+
+// "Prev" plays the sequences of bodies in the plot-body list over the
+// interval until Esc; without such a body it refuses.
+TEST_F(SeqManager, PrevPlaysTheIntervalUntilEsc)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        SequenceRecord* s = animated_body("Kugel", 0.0f);
+        ASSERT_TRUE(s);
+        float v[7] = {};
+        obj_prop_write(s->object, 7, 0, v);
+        v[0] = 0.0f;
+        trkset_insert_keys(s->tracks, 0.0f, v);
+        v[0] = 4.0f;
+        trkset_insert_keys(s->tracks, 1.0f, v);
+        seq_state.interval_start = 0.5f;
+        seq_state.interval_end = 1.0f;
+        seq_state.current_time = 0.0f;
+        pkl_clear_objects(app.main_pkl);
+        tool("Prev")->click();
+        EXPECT_EQ(boxes_with("Eine Prev-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind"), 1);
+        EXPECT_FLOAT_EQ(seq_state.current_time, 0.0f);
+
+        pkl_add_object(app.main_pkl, GEO(s->object));
+        twin_to_front(seqman.window);
+        plat_test_key(VK_ESCAPE, 27);
+        tool("Prev")->object(w(s));
+        // It ran inside the interval and moved the body with it; Esc ended it
+        // and left the window open.
+        EXPECT_GE(seq_state.current_time, 0.5f);
+        EXPECT_LE(seq_state.current_time, 1.0f);
+        float x = -1.0f;
+        obj_prop_write(s->object, 1, 0, &x);
+        EXPECT_NEAR(x, 4.0f * seq_state.current_time, 1e-3f);
+        EXPECT_TRUE(seqman.window->open);
+    });
+    end_with_ende();
+    run();
+}
+
+std::vector<int32_t> typed_counts;
+int typed_values(const char*, int, const char* const*, int32_t* values)
+{
+    if (typed_counts.empty())
+        return 0;
+    values[0] = typed_counts.front();
+    typed_counts.erase(typed_counts.begin());
+    return 1;
+}
+
+// "Wire" refuses without a body in the plot-body list, asks the frame count
+// (refusing 1), records the first view until a key and plays the recording
+// until Esc.
+TEST_F(SeqManager, WireAsksTheCountRecordsAndPlays)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        SequenceRecord* s = animated_body("Kugel", 0.0f);
+        ASSERT_TRUE(s);
+        float v[7] = {};
+        obj_prop_write(s->object, 7, 0, v);
+        trkset_insert_keys(s->tracks, 0.0f, v);
+        v[0] = 4.0f;
+        trkset_insert_keys(s->tracks, 1.0f, v);
+        seq_state.interval_start = 0.25f;
+        seq_state.interval_end = 1.0f;
+        pkl_clear_objects(app.main_pkl);
+        tool("Wire")->click();
+        EXPECT_EQ(boxes_with("Eine Wire-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind"), 1);
+
+        pkl_add_object(app.main_pkl, GEO(s->object));
+        auto saved = tovak_svc.ask_values;
+        tovak_svc.ask_values = typed_values;
+        typed_counts = {};  // cancelled: nothing is recorded
+        seq_state.current_time = 0.0f;
+        tool("Wire")->object(w(s));
+        EXPECT_FLOAT_EQ(seq_state.current_time, 0.0f);
+
+        // A count of 1 is refused, 3 taken; a key stops the recording
+        // early, the next ends the playback.
+        typed_counts = {1, 3};
+        twin_to_front(app.main_window);
+        plat_test_key(VK_ESCAPE, 27);
+        plat_test_key(VK_ESCAPE, 27);
+        tool("Wire")->object(w(s));
+        tovak_svc.ask_values = saved;
+        EXPECT_EQ(boxes_with("Mindestens 2 Bilder"), 1);
+        EXPECT_TRUE(typed_counts.empty());
+        // Stopped before the last of the three times (0.25, 0.625, 1.0).
+        EXPECT_GE(seq_state.current_time, 0.25f);
+        EXPECT_LT(seq_state.current_time, 1.0f);
+        float x = -1.0f;
+        obj_prop_write(s->object, 1, 0, &x);
+        EXPECT_NEAR(x, 4.0f * seq_state.current_time, 1e-3f);
+        EXPECT_TRUE(app.main_window->open);
+    });
+    end_with_ende();
+    run();
 }
 
 }  // namespace

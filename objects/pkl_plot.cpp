@@ -75,8 +75,16 @@ int pkl_draw_object_in_views(int id, GEO_OBJEKT* o)
     int r = 0;
     for (ListNode* v = p->views; v; v = v->next) {
         int view = static_cast<int>(v->data);
+        // Clipped to the view, the window's clip as it was afterwards.
+        ViewRecord* record = svc_view_find(view);
+        TwinWindow* win = record ? record->window : nullptr;
+        int c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+        if (win)
+            svc_tdraw_get_clip(win, &c0, &c1, &c2, &c3);
         svc_view_clip_to_view(view);
         r = svc_view_draw_object(view, o);
+        if (win)
+            svc_tdraw_set_clip(win, c0, c1, c2, c3);
     }
     return r;
 }
@@ -244,6 +252,11 @@ int pkl_draw_camera_view_frame(int view)
     int x0 = v->origin_x, y0 = v->origin_y, w = v->width, h = v->height;
     int left = x0 + off, right = x0 + w - off;
     int keep = svc_tdraw_get_color(win);
+    // The objects are clipped to the picture; the frame and the strips lie
+    // outside it, in the rest of the view.
+    int c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    svc_tdraw_get_clip(win, &c0, &c1, &c2, &c3);
+    svc_tdraw_set_clip(win, x0, y0, x0 + w - 1, y0 + h - 1);
     // Etched picture edges.
     for (int edge : {left, right}) {
         svc_tdraw_set_color(win, shell_settings.separator_colour1);
@@ -258,5 +271,6 @@ int pkl_draw_camera_view_frame(int view)
         svc_tdraw_line(win, right + 2, y, x0 + w - 1, y);
     }
     svc_tdraw_set_color(win, keep);
+    svc_tdraw_set_clip(win, c0, c1, c2, c3);
     return 1;
 }

@@ -314,6 +314,8 @@ void polylines_one_by_one(TwinWindow* win, int count, int, const int32_t* counts
 }
 void no_rgb_row(TwinWindow*, int, int, int, const uint8_t*, const uint8_t*, const uint8_t*) {}
 int depth_8(TwinWindow*) { return 8; }
+void no_clip(TwinWindow*, int* x0, int* y0, int* x1, int* y1) { *x0 = *y0 = *x1 = *y1 = 0; }
+void set_no_clip(TwinWindow*, int, int, int, int) {}
 
 const TovakServices tovak_defaults = {
     .twin_poll_interrupt = no_interrupt,
@@ -337,6 +339,8 @@ const TovakServices tovak_defaults = {
     .tdraw_text_color = no_color,
     .tdraw_put_rgb_row = no_rgb_row,
     .display_depth = depth_8,
+    .tdraw_get_clip = no_clip,
+    .tdraw_set_clip = set_no_clip,
     .obj_window_close = no_window,
     .obj_window_refresh = no_refresh,
     .drei_window_groups_changed = no_drei_window,

@@ -303,6 +303,9 @@ struct TovakServices {
                               const uint8_t* b);
     // Bits per pixel of the window's display (default 8).
     int (*display_depth)(TwinWindow* win);
+    // The window's clip rectangle, read and set (defaults: 0 0 0 0, nothing).
+    void (*tdraw_get_clip)(TwinWindow* win, int* x0, int* y0, int* x1, int* y1);
+    void (*tdraw_set_clip)(TwinWindow* win, int x0, int y0, int x1, int y1);
 
     // The object windows. Without the editors library no object has a window,
     // so each of these does nothing (and answers 0).
@@ -617,6 +620,14 @@ inline void svc_tdraw_put_rgb_row(TwinWindow* win, int x0, int y, int x1, const 
     tovak_svc.tdraw_put_rgb_row(win, x0, y, x1, r, g, b);
 }
 inline int svc_display_depth(TwinWindow* win) { return tovak_svc.display_depth(win); }
+inline void svc_tdraw_get_clip(TwinWindow* win, int* x0, int* y0, int* x1, int* y1)
+{
+    tovak_svc.tdraw_get_clip(win, x0, y0, x1, y1);
+}
+inline void svc_tdraw_set_clip(TwinWindow* win, int x0, int y0, int x1, int y1)
+{
+    tovak_svc.tdraw_set_clip(win, x0, y0, x1, y1);
+}
 inline void svc_obj_window_close(QVL_OBJEKT* o) { tovak_svc.obj_window_close(o); }
 inline int svc_obj_window_refresh(TwinWindow* win) { return tovak_svc.obj_window_refresh(win); }
 inline void svc_drei_window_groups_changed(DREI_OBJEKT* d) { tovak_svc.drei_window_groups_changed(d); }

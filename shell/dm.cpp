@@ -1006,10 +1006,18 @@ void dm_draw_camera_compass(void)
     ends[0].x += length, ends[1].y += length, ends[2].z += length;
     int x0, y0, x1, y1;
     view_get_rect(view, &x0, &y0, &x1, &y1);
-    int dx = -(x1 - x0) / 4, dy = (y1 - y0) / 4;
+    // A quarter of the picture's width to the left (the view's width when
+    // the picture fills it), so that the compass stays inside the picture.
+    int offset = 0;
+    int width = x1 - x0;
+    if (pkl_camera_view_scale(view, &offset))
+        width -= 2 * offset;
+    int dx = -width / 4, dy = (y1 - y0) / 4;
     int cx, cy;
     if (!view_project_object(&centre, view, &cx, &cy))
         return;
+    int c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    tdraw_get_clip(dm.window, &c0, &c1, &c2, &c3);
     view_clip_to_view(view);
     tdraw_set_color(dm.window, app.ui_end > 0 ? app.ui_end : tdraw_text_color(dm.window));
     static const char* const labels[3] = {"Nord", "Ost", "Oben"};
@@ -1020,7 +1028,7 @@ void dm_draw_camera_compass(void)
         tdraw_line(dm.window, cx + dx, cy + dy, ex + dx, ey + dy);
         tdraw_text(dm.window, labels[k], ex + dx, ey + dy);
     }
-    tdraw_set_clip(dm.window, 0, 0, inner_width(dm.window), inner_height(dm.window));
+    tdraw_set_clip(dm.window, c0, c1, c2, c3);
 }
 
 // ---- Mouse navigation -----------------------------------------------------------------------

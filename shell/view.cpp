@@ -9,6 +9,7 @@
 
 #include "objects/geo_objekt.h"
 #include "objects/kamera.h"
+#include "objects/pkl.h"
 #include "tovak/twin_window.h"
 
 ListNode* view_list = nullptr;
@@ -270,7 +271,16 @@ int view_clip_to_view(int id)
     if (!v || !v->valid || !v->head.window || !v->head.window->open)
         return 0;
     const int x0 = v->head.origin_x, y0 = v->head.origin_y;
-    tdraw_set_clip(v->head.window, x0 + 1, y0 + 1, x0 + v->head.width - 1, y0 + v->head.height - 1);
+    int left = x0 + 1, right = x0 + v->head.width - 1;
+    // A camera view wider than the picture shows the picture between two
+    // etched edges and hatches the strips beside it: drawing stays inside
+    // the edges.
+    int offset = 0;
+    if (pkl_camera_view_scale(id, &offset)) {
+        left = x0 + offset + 2;
+        right = x0 + v->head.width - offset - 1;
+    }
+    tdraw_set_clip(v->head.window, left, y0 + 1, right, y0 + v->head.height - 1);
     return 1;
 }
 

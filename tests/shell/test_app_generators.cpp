@@ -4,6 +4,10 @@
 #include "objects/drei_objekt.h"
 #include "objects/pkl.h"
 #include "objects/pol_generators.h"
+#include "platform/presenter.h"
+#include "objects/services.h"
+#include "shell/dm.h"
+#include "shell/view.h"
 #include "tools/prim_requester.h"
 #include "tovak/tgad.h"
 #include "tovak/treq_panels.h"
@@ -51,6 +55,83 @@ TEST_F(App, ErzeugenKugelPreviewAndErzeuge)
         EXPECT_NE(obj_find_exact("Kugel"), nullptr);
         EXPECT_EQ(obj_find_exact("Kugel_demo"), nullptr);
         // The panels go while the window library still stands.
+        prim_reset();
+        pol_generators_reset();
+        click_bar_button("Erzeugen");
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// The camera view's strips beside the picture (outside its etched edges),
+// where nothing but the background and the hatching may show.
+std::vector<BYTE> strips(int view)
+{
+    int x0, y0, x1, y1;
+    view_get_rect(view, &x0, &y0, &x1, &y1);
+    int offset = 0;
+    EXPECT_EQ(pkl_camera_view_scale(view, &offset), 1);
+    int w = 0, h = 0;
+    BYTE* p = plat_window_buffer(app.main_window->data->hwnd, &w, &h);
+    std::vector<BYTE> out;
+    for (int y = y0; y <= y1 && y < h; y++)
+        for (int x = x0; x <= x1 && x < w; x++)
+            if (x < x0 + offset || x > x1 + 1 - offset + 1)
+                out.push_back(p[static_cast<size_t>(y) * w + x]);
+    return out;
+}
+
+int foreign_in(const std::vector<BYTE>& pixels)
+{
+    int n = 0;
+    for (BYTE b : pixels)
+        n += b != 0 && b != shell_settings.hatch_colour;
+    return n;
+}
+
+// The pixels inside the picture that are not the background.
+int drawn_in_picture(int view)
+{
+    int x0, y0, x1, y1;
+    view_get_rect(view, &x0, &y0, &x1, &y1);
+    int offset = 0;
+    pkl_camera_view_scale(view, &offset);
+    int w = 0, h = 0;
+    BYTE* p = plat_window_buffer(app.main_window->data->hwnd, &w, &h);
+    int lit = 0;
+    for (int y = y0 + 20; y < y1 && y < h; y++)  // below the label
+        for (int x = x0 + offset + 2; x < x1 - offset && x < w; x++)
+            lit += p[static_cast<size_t>(y) * w + x] != 0;
+    return lit;
+}
+
+// The camera view of the modeler's start is wider than the picture. The
+// compass, the sphere's preview and the kept sphere are drawn inside the
+// picture only: the strips beside it keep their hatching.
+TEST_F(App, ErzeugenKugelDrawnInsideThePicture)
+{
+    std::vector<BYTE> before;
+    int empty = 0;
+    step([&] {
+        ASSERT_EQ(dm.mode, 6);
+        before = strips(dm.views[0]);
+        EXPECT_EQ(foreign_in(before), 0) << "compass";
+        empty = drawn_in_picture(dm.views[0]);
+        EXPECT_GT(empty, 20) << "compass";
+        click_bar_button("Erzeugen");
+    });
+    step([] { click_panel_button(app.create_panel, 0); });
+    step([] { click_panel_button(app.create_subs[0], 1); });
+    step([&] {
+        ASSERT_TRUE(prim_preview(PRIM_SPHERE));
+        EXPECT_GT(drawn_in_picture(dm.views[0]), empty + 100);
+        EXPECT_EQ(foreign_in(strips(dm.views[0])), 0) << "preview";
+        treq_param_data(prim_window(PRIM_SPHERE))->create(PRIM_SPHERE);
+        ASSERT_NE(obj_find_exact("Kugel"), nullptr);
+    });
+    step([&] {
+        EXPECT_EQ(foreign_in(strips(dm.views[0])), 0) << "kept";
+        EXPECT_EQ(strips(dm.views[0]), before);
         prim_reset();
         pol_generators_reset();
         click_bar_button("Erzeugen");

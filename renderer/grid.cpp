@@ -36,7 +36,6 @@ constexpr std::array<uint8_t, 256> rnd_bit_count = make_bit_counts();
 static const int cells_per_object[24] = {60, 58, 56, 54, 50, 46, 42, 38, 37, 36, 35, 34,
                                          33, 32, 31, 30, 28, 27, 26, 25, 24, 23, 22, 21};
 
-static RndPoolBlock* grid_pool = nullptr;
 static VoxelGrid* top_grid = nullptr;
 static int top_tried = 0;
 static int grid_inited = 0;
@@ -728,10 +727,13 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
             return build_fail("liste_in_ram gescheitert\n");
     }
 
-    auto* grid = static_cast<VoxelGrid*>(rnd_pool_take(&grid_pool));
+    // The record comes from the grid arena, just before its cells: the
+    // arena's blocks stay mapped from scene to scene, and a walk reading the
+    // record reads its cells next. Every field is set below, so the record
+    // is not cleared first.
+    auto* grid = static_cast<VoxelGrid*>(rnd_arena_take(&grid_arena, sizeof(VoxelGrid)));
     if (!grid)
         return build_fail("kein speicher fuer neues gitter\n");
-    memset(grid, 0, sizeof *grid);
     grid->cells = static_cast<void**>(rnd_arena_take(&grid_arena, sizeof(void*) * static_cast<size_t>(nonempty)));
     if (!grid->cells)
         return build_fail("kein speicher fuer neue listen\n");
@@ -802,9 +804,6 @@ int rnd_grid_init()
     rnd_stats.store_high = 0;
     rnd_stats.grid_bytes = 0;
     rnd_grid_build_seconds = 0.0;
-    grid_pool = rnd_pool_create(100, sizeof(VoxelGrid));
-    if (!grid_pool)
-        return 0;
     rnd_grid_threshold[0] = 3;
     for (int l = 1; l < RND_GRID_LEVELS; l++)
         rnd_grid_threshold[l] = rnd_settings.max_list;
@@ -824,13 +823,10 @@ int rnd_grid_ready() { return grid_inited; }
 void rnd_grid_release()
 {
     rnd_grid_serial++;
-    if (grid_pool)
-        rnd_pool_free_all(grid_pool, nullptr);
     // The grids' memory stays mapped (up to a bound) for the next scene;
     // the boxes of this one are forgotten.
     rnd_arena_reset(&grid_arena, ARENA_KEEP);
     box_cache_size = 0;
-    grid_pool = nullptr;
     top_grid = nullptr;
     top_tried = 0;
     packed_n = 0;  // the packed area is kept for the next scene too

@@ -202,6 +202,42 @@ static void add_sphere(int32_t prim, const RndPrimitive* p, std::vector<RndCandi
     cand.push_back(c);
 }
 
+// Sorts the candidates by first row, keeping the order of equal rows (the
+// order a stable sort gives). The rows of the candidates lie within a few
+// picture heights, so a counting pass over the rows does it in linear time;
+// a wider spread falls back to the merge sort.
+static std::vector<RndCandidate> sort_scratch;
+static std::vector<int32_t> sort_counts;
+
+static void sort_by_first_row(std::vector<RndCandidate>& cand)
+{
+    if (cand.size() < 2)
+        return;
+    int32_t lo = cand[0].first_row, hi = lo;
+    for (const RndCandidate& c : cand) {
+        lo = std::min(lo, c.first_row);
+        hi = std::max(hi, c.first_row);
+    }
+    const int64_t range = static_cast<int64_t>(hi) - lo + 1;
+    if (range > 4 * static_cast<int64_t>(cand.size()) + 4096) {
+        std::stable_sort(cand.begin(), cand.end(),
+                         [](const RndCandidate& a, const RndCandidate& b) { return a.first_row < b.first_row; });
+        return;
+    }
+    sort_counts.assign(static_cast<size_t>(range) + 1, 0);
+    for (const RndCandidate& c : cand)
+        sort_counts[static_cast<size_t>(c.first_row - lo) + 1]++;
+    for (size_t i = 1; i < sort_counts.size(); i++)
+        sort_counts[i] += sort_counts[i - 1];
+    // The two tables change places: both keep the room of the larger, so
+    // the next frame's reserve finds it.
+    sort_scratch.reserve(cand.capacity());
+    sort_scratch.resize(cand.size());
+    for (const RndCandidate& c : cand)
+        sort_scratch[static_cast<size_t>(sort_counts[static_cast<size_t>(c.first_row - lo)]++)] = c;
+    cand.swap(sort_scratch);
+}
+
 int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3* origin, const Vec3* hspan,
                       const Vec3* vspan)
 {
@@ -241,7 +277,13 @@ int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3*
         pp.tris.clear();
         pp.active.clear();
         pp.cursor = 0;
-        pp.cand.reserve(static_cast<size_t>(rnd_scene.prim_count) + 16);
+        // Most primitives give one candidate and one projected triangle; a
+        // few clip pieces more. The tables keep their room from frame to
+        // frame, so a frame's pre-pass rarely grows them.
+        const size_t expect =
+            static_cast<size_t>(rnd_scene.prim_count) + static_cast<size_t>(rnd_scene.prim_count) / 8 + 16;
+        pp.cand.reserve(expect);
+        pp.tris.reserve(expect);
         for (int i = 1; i <= rnd_scene.prim_count; i++) {
             const RndPrimitive* p = rnd_scene.prims[i];
             if (!p)
@@ -254,8 +296,7 @@ int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3*
                 clip_triangle(p->number, corners, pp.cand, pp.tris);
             }
         }
-        std::stable_sort(pp.cand.begin(), pp.cand.end(),
-                         [](const RndCandidate& a, const RndCandidate& b) { return a.first_row < b.first_row; });
+        sort_by_first_row(pp.cand);
         pp.active.reserve(pp.cand.size());
     } catch (const std::bad_alloc&) {
         return 0;
@@ -384,8 +425,18 @@ int rnd_prepass_span(int32_t c, int r, const double plane[4], RndSpan* s)
 void rnd_prepass_free()
 {
     RndPrepass& pp = rnd_prepass;
-    std::vector<RndCandidate>().swap(pp.cand);
-    std::vector<RndProjTri>().swap(pp.tris);
-    std::vector<int32_t>().swap(pp.active);
+    // The tables keep their room for the next scene up to a bound (about
+    // a million candidates); beyond it they are given back.
+    constexpr size_t KEEP = size_t{1} << 20;
+    if (pp.cand.capacity() > KEEP || pp.tris.capacity() > KEEP) {
+        std::vector<RndCandidate>().swap(pp.cand);
+        std::vector<RndProjTri>().swap(pp.tris);
+        std::vector<int32_t>().swap(pp.active);
+        std::vector<RndCandidate>().swap(sort_scratch);
+        std::vector<int32_t>().swap(sort_counts);
+    }
+    pp.cand.clear();
+    pp.tris.clear();
+    pp.active.clear();
     pp.cursor = 0;
 }

@@ -612,6 +612,22 @@ TEST(RndFrame, PrimaryHitsMatchTestingEveryPrimitive)
         const Vec3 eye = rnd_scene.camera.eye, origin = rnd_scene.camera.corner, hspan = rnd_scene.camera.right,
                    vspan = rnd_scene.camera.up;
         ASSERT_TRUE(rnd_prepass_frame(H, W, c.k, &eye, &origin, &hspan, &vspan));
+        // Candidates come by first row and, within a row, in the order they
+        // were made (primitive, then clip piece); a second pre-pass of the
+        // same view, on the tables the first one leaves, gives the same.
+        const std::vector<RndCandidate> first = rnd_prepass.cand;
+        for (size_t i = 1; i < first.size(); i++) {
+            const RndCandidate &a = first[i - 1], &b = first[i];
+            ASSERT_TRUE(a.first_row < b.first_row ||
+                        (a.first_row == b.first_row && (a.prim < b.prim || (a.prim == b.prim && a.tri < b.tri))))
+                << "candidate " << i;
+        }
+        ASSERT_TRUE(rnd_prepass_frame(H, W, c.k, &eye, &origin, &hspan, &vspan));
+        ASSERT_EQ(rnd_prepass.cand.size(), first.size());
+        for (size_t i = 0; i < first.size(); i++)
+            ASSERT_TRUE(rnd_prepass.cand[i].prim == first[i].prim && rnd_prepass.cand[i].tri == first[i].tri &&
+                        rnd_prepass.cand[i].first_row == first[i].first_row)
+                << "candidate " << i;
         std::vector<Vec3> dirs(W);
         std::vector<uint8_t> r(W), g(W), b(W);
         std::vector<int32_t> materials(W), objects(W);

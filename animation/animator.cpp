@@ -256,6 +256,32 @@ int animator_write_job(AnimJob* job, int frame, int in_progress, char* error)
     return 1;
 }
 
+namespace {
+
+// The scene of a loaded job is missing: asks whether job and scene were
+// moved and lets the user point at the scene's new place.
+bool find_moved_scene(AnimJob* job)
+{
+    char text[AJOB_NAME_LEN + 64];
+    snprintf(text, sizeof text, "Datei %s nicht gefunden", job->scene_name);
+    if (animator_ui.notice)
+        animator_ui.notice(text);
+    if (!animator_ui.ask || !animator_ui.ask("Wurden Job- und Szenen-Datei bewegt ?"))
+        return false;
+    if (animator_ui.notice)
+        animator_ui.notice("Geben Sie an, wohin die Szenendatei bewegt wurde");
+    if (!animator_ui.choose_scene)
+        return false;
+    snprintf(text, sizeof text, "Wo ist Szenen %s jetzt gespeichert", job->scene_name);
+    char chosen[AJOB_NAME_LEN] = "";
+    if (!animator_ui.choose_scene(text, chosen, sizeof chosen) || !chosen[0] || !file_exists(chosen))
+        return false;
+    snprintf(job->scene_name, sizeof job->scene_name, "%s", chosen);
+    return true;
+}
+
+}  // namespace
+
 AnimJob* animator_load_job(const char* file, char* error)
 {
     FILE* f = file_open_read(file);
@@ -277,8 +303,8 @@ AnimJob* animator_load_job(const char* file, char* error)
     }
     snprintf(job->job_name, sizeof job->job_name, "%s", file);
     if (options(job) & AJOB_RENDER) {
-        if (!file_exists(job->scene_name)) {
-            set_error(error, "Datei %s nicht gefunden", job->scene_name);
+        if (!file_exists(job->scene_name) && !find_moved_scene(job)) {
+            set_error(error, "Szene nicht zu laden");
             ajob_free(job);
             return nullptr;
         }

@@ -53,6 +53,12 @@ struct AnimatorUi {
     // Replaces the whole scene by a scene file; 1, or 0 with the reading
     // code (10 no memory).
     int (*load_scene)(const char* file, unsigned* code);
+    // A file requester in the scene folder: 1 with the chosen path in
+    // `name` (size bytes), 0 on cancel.
+    int (*choose_scene)(const char* title, char* name, size_t size);
+    // A list requester over the frame numbers first..last: the chosen
+    // numbers, or none on cancel (the caller frees the list).
+    ListNode* (*choose_frames)(const char* title, int first, int last);
 };
 extern AnimatorUi animator_ui;
 

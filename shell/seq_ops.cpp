@@ -95,6 +95,13 @@ int seq_ops_install(void)
     animator_ui.notice = app_notice;
     animator_ui.ask = app_ask;
     animator_ui.load_scene = load_scene;
+    animator_ui.choose_scene = [](const char* title, char* name, size_t size) {
+        char full[APP_MSG], file[APP_PATH] = "";
+        if (!app_file_requester(title, full, cfg.szenen_pfad, file))
+            return 0;
+        snprintf(name, size, "%s", full);
+        return 1;
+    };
     animator_ui.progress = [](const AnimJob* job) {
         ajob_show_progress(ajob_window, job->current_frame, animator_state_text(job));
     };

@@ -181,9 +181,75 @@ TEST_F(AnimatorTest, JobFileHoldsTheFrameAndLoadsBack)
     snprintf(job->scene_name, sizeof job->scene_name, "%sweg.q3", dir.c_str());
     ASSERT_EQ(animator_write_job(job, 0, 0, error), 1);
     EXPECT_FALSE(animator_load_job((dir + "film.job").c_str(), error));
-    EXPECT_EQ(std::string(error), "Datei " + dir + "weg.q3 nicht gefunden");
+    EXPECT_EQ(std::string(error), "Szene nicht zu laden");
     EXPECT_FALSE(animator_load_job((dir + "nichts.job").c_str(), error));
     EXPECT_EQ(std::string(error), dir + "nichts.job nicht zu oeffnen");
+}
+
+// The user answers the questions of a job whose scene was moved.
+std::vector<std::string> asked;
+int answer_yes = 0;
+std::string moved_to;
+int loaded = 0;
+
+TEST_F(AnimatorTest, AJobWhoseSceneMovedAsksWhereItIsNow)
+{
+    char error[ANIMATOR_ERR_LEN] = "";
+    AnimatorUi saved = animator_ui;
+    animator_ui.notice = [](const char* t) { asked.push_back(std::string("notice:") + t); };
+    animator_ui.ask = [](const char* t) {
+        asked.push_back(std::string("ask:") + t);
+        return answer_yes;
+    };
+    animator_ui.choose_scene = [](const char* t, char* name, size_t size) {
+        asked.push_back(std::string("file:") + t);
+        if (moved_to.empty())
+            return 0;
+        snprintf(name, size, "%s", moved_to.c_str());
+        return 1;
+    };
+    animator_ui.load_scene = [](const char*, unsigned*) { return ++loaded, 1; };
+    snprintf(job->job_name, sizeof job->job_name, "%sfilm.job", dir.c_str());
+    snprintf(job->scene_name, sizeof job->scene_name, "%salt.q3", dir.c_str());
+    job->settings[5] = AJOB_RENDER;
+    ASSERT_EQ(animator_write_job(job, 2, 0, error), 1) << error;
+    const std::string old_name = dir + "alt.q3", new_name = dir + "neu.q3";
+    FILE* f = fopen(new_name.c_str(), "w");
+    ASSERT_TRUE(f);
+    fclose(f);
+
+    struct Case {
+        int yes;
+        std::string target;
+        bool found;
+    } cases[] = {{0, "", false}, {1, "", false}, {1, dir + "auch_weg.q3", false}, {1, new_name, true}};
+    for (const Case& c : cases) {
+        asked.clear();
+        answer_yes = c.yes;
+        moved_to = c.target;
+        loaded = 0;
+        AnimJob* back = animator_load_job(job->job_name, error);
+        ASSERT_EQ(back != nullptr, c.found) << c.target;
+        EXPECT_EQ(asked[0], "notice:Datei " + old_name + " nicht gefunden");
+        EXPECT_EQ(asked[1], "ask:Wurden Job- und Szenen-Datei bewegt ?");
+        if (c.yes) {
+            ASSERT_EQ(asked.size(), 4u);
+            EXPECT_EQ(asked[2], "notice:Geben Sie an, wohin die Szenendatei bewegt wurde");
+            EXPECT_EQ(asked[3], "file:Wo ist Szenen " + old_name + " jetzt gespeichert");
+        } else {
+            EXPECT_EQ(asked.size(), 2u);
+        }
+        if (back) {
+            EXPECT_EQ(std::string(back->scene_name), new_name);
+            EXPECT_EQ(back->current_frame, 2);
+            EXPECT_EQ(loaded, 1);
+            ajob_free(back);
+        } else {
+            EXPECT_STREQ(error, "Szene nicht zu laden");
+            EXPECT_EQ(loaded, 0);
+        }
+    }
+    animator_ui = saved;
 }
 
 TEST_F(AnimatorTest, FieldsInterleaveWithEvenLinesFromTheFirst)

@@ -96,6 +96,9 @@ int animator_field_tick(void);
 int animator_store_frame(AnimJob* job, int frame, char* error);
 int animator_convert_frame(AnimJob* job, int first, int frame, char* error);
 int animator_make_cmap_frame(AnimJob* job, char* error);
+// One palette for the whole animation from the true-colour pictures of the
+// frames in `frames` (list data are frame numbers): 1, or 0 with the error.
+int animator_cmap_from_frames(AnimJob* job, ListNode* frames, char* error);
 int animator_pack_frame(AnimJob* job, const char* cmap_picture, int frame, char* error);
 // Interleaves two fields: even output lines from the first.
 int animator_combine_fields(const char* first, const char* second, const char* output, int type, char* error);

@@ -125,6 +125,8 @@ int seq_ops_install(void)
     };
     animator_ui.enable_job_gadgets = [] { ajob_enable_gadgets(ajob_window, 1); };
     animator_ui.close_progress = [] {
+        if (ajob_window && ajob_progress_window(ajob_window))
+            ajob_close_progress(ajob_window);
         if (ajob_window && ajob_current) {
             ajob_refresh_fields(ajob_window);
             ajob_show_progress(ajob_window, ajob_current->current_frame, animator_state_text(ajob_current));

@@ -234,8 +234,45 @@ void place_labels()
     icw_thaw(seqman.iw);
 }
 
+// The bar scroller's track: from L + w + 7 to L + w + 18 across, T + 2 to
+// the bar-area bottom - 2 along; the thumb is the visible share of the bars.
+struct BarScroller {
+    int x0, y0, x1, y1, thumb, free, offset;
+};
+
+BarScroller bar_scroller(void)
+{
+    BarScroller b{};
+    b.x0 = seqman.L + seqman.w + 7;
+    b.x1 = seqman.L + seqman.w + 18;
+    b.y0 = seqman.T + 2;
+    b.y1 = seqman.bar_bottom - 2;
+    const int length = std::max(0, b.y1 - b.y0);
+    float f = seqman.bar_count > 0 && seqman.visible_rows < seqman.bar_count
+                  ? static_cast<float>(seqman.visible_rows) / static_cast<float>(seqman.bar_count)
+                  : 1.0f;
+    f = std::clamp(f, 0.05f, 1.0f);
+    b.thumb = static_cast<int>(static_cast<float>(length) * f);
+    b.free = length - b.thumb;
+    const int hidden = seqman.bar_count - seqman.visible_rows;
+    const float position = hidden > 0 ? static_cast<float>(seqman.first_visible) / static_cast<float>(hidden) : 0.0f;
+    b.offset = static_cast<int>(static_cast<float>(b.free) * std::clamp(position, 0.0f, 1.0f));
+    return b;
+}
+
+void draw_bar_scroller(TwinWindow* win)
+{
+    BarScroller b = bar_scroller();
+    if (b.y1 <= b.y0)
+        return;
+    tdraw_set_clip(win, b.x0, b.y0, b.x1, b.y1);
+    tdraw_box(win, b.x0, b.y0, b.x1, b.y1, 1);
+    tdraw_box(win, b.x0 + 2, b.y0 + 1 + b.offset, b.x1 - 2, b.y0 + 1 + b.offset + b.thumb, 0);
+}
+
 void draw_bars(TwinWindow* win)
 {
+    draw_bar_scroller(win);
     int row = 0;
     for (ListNode* n = seqman.bars; n; n = n->next, row++) {
         int top = row_top(row);
@@ -882,6 +919,15 @@ int left_down(IconWindow*, int x, int y)
         return 1;
     if (seqman.r0 <= seqman.T)
         return 1;
+    // A press on the bar scroller, when the bars do not all fit, puts the
+    // thumb's middle under the mouse.
+    BarScroller b = bar_scroller();
+    if (seqman.visible_rows > 0 && seqman.visible_rows < seqman.bar_count && b.x0 <= x && x <= b.x1 && b.y0 <= y &&
+        y <= b.y1) {
+        if (b.free > 0)
+            seqman_scroll_bars(static_cast<float>(y - b.y0 - b.thumb / 2) / static_cast<float>(b.free));
+        return 1;
+    }
     TwinWindow* win = seqman.window;
     if (seqman.bar_count > 0 && !anim_running && seqman.bar_left < x && x < seqman.R && seqman.T < y &&
         y < seqman.bar_bottom) {
@@ -1158,6 +1204,16 @@ void seqman_scroll(float fraction)
     float d = (st().shown_end - st().shown_start) * fraction;
     st().shown_start += d;
     st().shown_end += d;
+}
+
+void seqman_scroll_bars(float fraction)
+{
+    const int hidden = seqman.bar_count - seqman.visible_rows;
+    if (seqman.visible_rows <= 0 || hidden <= 0)
+        seqman.first_visible = 0;
+    else
+        seqman.first_visible = static_cast<int>(static_cast<float>(hidden) * std::clamp(fraction, 0.0f, 1.0f));
+    redraw_content(true);
 }
 
 void seqman_fit(void)

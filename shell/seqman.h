@@ -47,6 +47,9 @@ int seqman_row_centre(const SequenceRecord* s);
 void seqman_zoom(float factor);
 void seqman_scroll(float fraction);
 void seqman_fit(void);
+// The bar scroller let go at a fraction of its free length: the first
+// visible bar becomes (bars - visible rows) x fraction.
+void seqman_scroll_bars(float fraction);
 // A key of the window (">", "<", "z", "+", "-", Esc); 0 when it was used.
 int seqman_key(int character);
 void seqman_redraw(void);

@@ -26,6 +26,7 @@
 #include "shell/shell_ops.h"
 #include "shell/view.h"
 #include "tovak/tdraw.h"
+#include "tovak/tgad.h"
 #include "tovak/twin_loop.h"
 #include "tovak/twin_window.h"
 
@@ -287,11 +288,45 @@ void draw_bars(TwinWindow* win)
     }
 }
 
+// The curve graph spans the bar area over the shown time range.
+void follow_shown_range(void)
+{
+    if (!seqman.graph)
+        return;
+    seqman.graph->x0 = seqman.x0;
+    seqman.graph->x1 = seqman.x1;
+    seqman.graph->y0 = seqman.T;
+    seqman.graph->y1 = seqman.bar_bottom;
+    seqman.graph->width = seqman.x1 - seqman.x0;
+    seqman.graph->height = seqman.bar_bottom - seqman.T;
+    graph_set_value_rect(seqman.graph, st().shown_start, -1.0f, st().shown_end, 1.0f);
+}
+
+// "Interpol": the four interpolation kinds; choosing one changes nothing.
+TwinWindow* make_interpol_window(TwinScreen* screen)
+{
+    static const char* const kinds[4] = {"Linear", "Huepf", "Spline-Approx", "Spline-Interpol"};
+    int tw = 0, th = 0;
+    tdraw_text_size(app.main_window, "Spline-InterpolWW", &tw, &th);
+    TwinWindow* w = twin_new_window(
+        screen, 0, 0, tw + 20, th * 4 / 3 + 30, "Interpol", [](TwinWindow* win) { twin_close_window(win); }, nullptr,
+        TWIN_MOVABLE);
+    if (!w)
+        return nullptr;
+    if (!tgad_cycle(w, twin_border(w, 2) + 5, twin_border(w, 0) + 5, tw, th * 4 / 3, nullptr, 0, 4, 0, kinds,
+                    [](intptr_t, int) {})) {
+        twin_dispose_window(w);
+        return nullptr;
+    }
+    return w;
+}
+
 void redraw_content(bool labels)
 {
     if (!drawable())
         return;
     TwinWindow* win = seqman.window;
+    follow_shown_range();
     if (labels)
         place_labels();
     int colour = tdraw_get_color(win), mode = tdraw_get_mode(win);
@@ -1358,6 +1393,13 @@ int seq_create_window(void)
                                     window_closed, window_refresh, 3);
     if (!seqman.window)
         return 0;
+    seqman.graph = graph_new(seqman.window, 0, 0, 1, 1, 0);
+    seqman.interpol = make_interpol_window(screen);
+    if (!seqman.graph || !seqman.interpol) {
+        seq_close_window();
+        return 0;
+    }
+    graph_set_value_rect(seqman.graph, seq_state.shown_start, -1.0f, seq_state.shown_end, 1.0f);
     seqman.iw = icw_create("Sequenz-manager", left_down, left_up, move, pre_draw, arrange, nullptr, nullptr);
     bool ok =
         seqman.iw && icw_open_window(seqman.iw, seqman.window) && twin_add_key_handler(seqman.window, window_key) &&
@@ -1420,6 +1462,12 @@ void seq_close_window(void)
     seqman.bars = nullptr;
     if (seqman.iw)
         icw_destroy(seqman.iw);
+    if (seqman.graph)
+        graph_free(seqman.graph);
+    if (seqman.interpol) {
+        twin_close_window(seqman.interpol);
+        twin_dispose_window(seqman.interpol);
+    }
     if (seqman.window)
         twin_dispose_window(seqman.window);
     seqman = SequenceManagerWindow{};

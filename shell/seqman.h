@@ -7,6 +7,8 @@
 #include "animation/sequence.h"
 #include "shell/icw.h"
 
+struct GraphMapping;
+
 struct SequenceManagerWindow {
     TwinWindow* window;  // "Sequenz"
     IconWindow* iw;      // "Sequenz-manager"
@@ -29,6 +31,11 @@ struct SequenceManagerWindow {
     int32_t found_first, found_last;
     int32_t after_mid;
     float rel[100];
+    // The curve graph of the key values over the shown time range (values
+    // -1.0 to 1.0) and the small window "Interpol" with its choice of the
+    // interpolation kinds.
+    GraphMapping* graph;
+    TwinWindow* interpol;
 };
 
 extern SequenceManagerWindow seqman;

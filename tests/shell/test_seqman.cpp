@@ -9,6 +9,7 @@
 #include "animation/seq_path.h"
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
+#include "shell/graph.h"
 #include "shell/seqman.h"
 
 namespace shell_test {
@@ -169,6 +170,26 @@ TEST_F(SeqManager, TheBarScrollerShowsTheBarsThatDoNotFit)
         EXPECT_EQ(seqman_bar_at(seqman_row_centre(last)), last);
         EXPECT_EQ(seqman_bar_at(seqman_row_centre(bars[static_cast<size_t>(hidden)])),
                   bars[static_cast<size_t>(hidden)]);
+    });
+    end_with_ende();
+    run();
+}
+
+TEST_F(SeqManager, TheCurveGraphFollowsTheShownRange)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        ASSERT_TRUE(seqman.graph && seqman.interpol);
+        seqman_key('>');
+        EXPECT_FLOAT_EQ(seqman.graph->vx0, seq_state.shown_start);
+        EXPECT_FLOAT_EQ(seqman.graph->vx1, seq_state.shown_end);
+        EXPECT_FLOAT_EQ(seqman.graph->vy0, -1.0f);
+        EXPECT_FLOAT_EQ(seqman.graph->vy1, 1.0f);
+        EXPECT_EQ(seqman.graph->x0, seqman.x0);
+        EXPECT_EQ(seqman.graph->x1, seqman.x1);
+        seqman_key('+');
+        EXPECT_FLOAT_EQ(seqman.graph->vx0, seq_state.shown_start);
+        EXPECT_FLOAT_EQ(seqman.graph->vx1, seq_state.shown_end);
     });
     end_with_ende();
     run();

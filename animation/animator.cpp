@@ -4,7 +4,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "pictures/cmap_create.h"
 #include "pictures/cmap_pictures.h"
 #include "pictures/picture.h"
+#include "pictures/quantiser.h"
 #include "platform/windows.h"
 #include "tovak/twin_loop.h"
 
@@ -48,6 +51,8 @@ char tick_error[ANIMATOR_ERR_LEN] = "";
 int next_first_field = 0;
 uint32_t palette_red[256], palette_green[256], palette_blue[256];
 int palette_known = 0;
+// The palette came from several pictures; the question was asked in this run.
+int palette_from_frames = 0, cmap_asked = 0;
 
 void set_error(char* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void set_error(char* error, const char* format, ...)
@@ -110,7 +115,7 @@ int copy_file(const char* from, const char* to)
     if (ok) {
         if (file_exists(to))
             file_remove(to);
-        ok = file_rename(part.c_str(), to) == 0;
+        ok = file_rename(part.c_str(), to) == 1;
     }
     if (!ok)
         file_remove(part.c_str());
@@ -256,6 +261,32 @@ int animator_write_job(AnimJob* job, int frame, int in_progress, char* error)
     return 1;
 }
 
+namespace {
+
+// The scene of a loaded job is missing: asks whether job and scene were
+// moved and lets the user point at the scene's new place.
+bool find_moved_scene(AnimJob* job)
+{
+    char text[AJOB_NAME_LEN + 64];
+    snprintf(text, sizeof text, "Datei %s nicht gefunden", job->scene_name);
+    if (animator_ui.notice)
+        animator_ui.notice(text);
+    if (!animator_ui.ask || !animator_ui.ask("Wurden Job- und Szenen-Datei bewegt ?"))
+        return false;
+    if (animator_ui.notice)
+        animator_ui.notice("Geben Sie an, wohin die Szenendatei bewegt wurde");
+    if (!animator_ui.choose_scene)
+        return false;
+    snprintf(text, sizeof text, "Wo ist Szenen %s jetzt gespeichert", job->scene_name);
+    char chosen[AJOB_NAME_LEN] = "";
+    if (!animator_ui.choose_scene(text, chosen, sizeof chosen) || !chosen[0] || !file_exists(chosen))
+        return false;
+    snprintf(job->scene_name, sizeof job->scene_name, "%s", chosen);
+    return true;
+}
+
+}  // namespace
+
 AnimJob* animator_load_job(const char* file, char* error)
 {
     FILE* f = file_open_read(file);
@@ -277,8 +308,8 @@ AnimJob* animator_load_job(const char* file, char* error)
     }
     snprintf(job->job_name, sizeof job->job_name, "%s", file);
     if (options(job) & AJOB_RENDER) {
-        if (!file_exists(job->scene_name)) {
-            set_error(error, "Datei %s nicht gefunden", job->scene_name);
+        if (!file_exists(job->scene_name) && !find_moved_scene(job)) {
+            set_error(error, "Szene nicht zu laden");
             ajob_free(job);
             return nullptr;
         }
@@ -544,7 +575,9 @@ int store(AnimJob* job, int rendered, int frame, char* error)
     if (options(job) & AJOB_CMAP) {
         // The animation keeps the palette of its first frame: once the
         // packer's work file is there, its colour table maps every frame.
-        palette_known = 0;
+        // Existing pictures keep a palette built from several of them.
+        if (rendered || !palette_from_frames)
+            palette_known = 0;
         if (options(job) & AJOB_PACK) {
             uint8_t colours[256 * 3];
             int count = 0, st = 0;
@@ -592,7 +625,7 @@ int animator_store_frame(AnimJob* job, int frame, char* error) { return store(jo
 int animator_convert_frame(AnimJob* job, int first, int frame, char* error)
 {
     if (first)
-        palette_known = 0;
+        palette_known = palette_from_frames = cmap_asked = 0;
     job->current_frame = frame;
     return store(job, 0, frame, error);
 }
@@ -606,6 +639,19 @@ int animator_make_cmap_frame(AnimJob* job, char* error)
     int step = 0;
     if (job->dither)
         step = animator_colour_step(count, job->cmap_type == 7 ? ANIM_HAM8 : job->cmap_type == 6 ? ANIM_HAM6 : 0);
+    if (!(options(job) & AJOB_RENDER) && !palette_known && !cmap_asked) {
+        cmap_asked = 1;
+        if (animator_ui.ask && animator_ui.choose_frames &&
+            animator_ui.ask("Farbtabelle aus mehreren Bildern berechnen")) {
+            ListNode* chosen = animator_ui.choose_frames("Von welchen Bildern", job->settings[2], job->settings[3]);
+            if (chosen) {
+                int ok = animator_cmap_from_frames(job, chosen, error);
+                list_free(chosen);
+                if (!ok)
+                    return 0;
+            }
+        }
+    }
     int colours = count;
     char message[256] = "";
     int code = 0;
@@ -616,6 +662,57 @@ int animator_make_cmap_frame(AnimJob* job, char* error)
         return 0;
     }
     return animator_write_job(job, job->current_frame, 0, error);
+}
+
+int animator_cmap_from_frames(AnimJob* job, ListNode* frames, char* error)
+{
+    const int count = job->colour_count > 0 && job->colour_count <= 256 ? job->colour_count : 256;
+    int pictures = 0;
+    for (ListNode* n = frames; n; n = n->next)
+        pictures++;
+    if (!pictures)
+        return 1;
+    img_quant_reset();
+    svc_progress_open("Bestimme Farbtabelle");
+    int done = 0;
+    for (ListNode* n = frames; n; n = n->next, done++) {
+        const int frame = static_cast<int>(n->data);
+        char name[AJOB_NAME_LEN + 16];
+        animator_frame_name(job->rgb_pattern, frame, name, sizeof name);
+        int h = 0, w = 0, type = 0;
+        if (!file_exists(name) || !img_open_read(name, &h, &w, &type)) {
+            svc_progress_close();
+            set_error(error, "Bild %d nicht da", frame);
+            return 0;
+        }
+        std::vector<uint8_t> r, g, b;
+        try {
+            r.resize(static_cast<size_t>(w > 0 ? w : 1));
+            g.resize(r.size());
+            b.resize(r.size());
+        } catch (const std::bad_alloc&) {
+            img_close_read();
+            svc_progress_close();
+            set_error(error, "Kein Speicher");
+            return 0;
+        }
+        for (int y = 0; y < h && img_read_line(r.data(), g.data(), b.data()); y++)
+            img_quant_add_line(w, r.data(), g.data(), b.data());
+        img_close_read();
+        svc_progress_set(static_cast<float>(done + 1) / static_cast<float>(pictures));
+    }
+    svc_progress_close();
+    int step = count / 20;
+    if (step < 1)
+        step = 1;
+    int built = 0;
+    char message[128] = "";
+    if (!img_quant_make_palette(count, step, &built, palette_red, palette_green, palette_blue, message)) {
+        set_error(error, "Konnte Farbpalette nicht berechnen");
+        return 0;
+    }
+    palette_known = palette_from_frames = 1;
+    return 1;
 }
 
 int animator_pack_frame(AnimJob* job, const char* cmap_picture, int frame, char* error)

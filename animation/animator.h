@@ -53,6 +53,12 @@ struct AnimatorUi {
     // Replaces the whole scene by a scene file; 1, or 0 with the reading
     // code (10 no memory).
     int (*load_scene)(const char* file, unsigned* code);
+    // A file requester in the scene folder: 1 with the chosen path in
+    // `name` (size bytes), 0 on cancel.
+    int (*choose_scene)(const char* title, char* name, size_t size);
+    // A list requester over the frame numbers first..last: the chosen
+    // numbers, or none on cancel (the caller frees the list).
+    ListNode* (*choose_frames)(const char* title, int first, int last);
 };
 extern AnimatorUi animator_ui;
 
@@ -90,6 +96,9 @@ int animator_field_tick(void);
 int animator_store_frame(AnimJob* job, int frame, char* error);
 int animator_convert_frame(AnimJob* job, int first, int frame, char* error);
 int animator_make_cmap_frame(AnimJob* job, char* error);
+// One palette for the whole animation from the true-colour pictures of the
+// frames in `frames` (list data are frame numbers): 1, or 0 with the error.
+int animator_cmap_from_frames(AnimJob* job, ListNode* frames, char* error);
 int animator_pack_frame(AnimJob* job, const char* cmap_picture, int frame, char* error);
 // Interleaves two fields: even output lines from the first.
 int animator_combine_fields(const char* first, const char* second, const char* output, int type, char* error);

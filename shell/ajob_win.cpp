@@ -47,6 +47,10 @@ struct JobWindow {
     int start_id, end_id, frames_id, type_id, anim_button, anim_id;
     int new_id, ok_id, go_id, save_id;
     int frame_label = -1, state_label = -1;
+    // The compact progress window shown in place of the job window while an
+    // animation runs, with its state and frame labels.
+    TwinWindow* progress = nullptr;
+    int progress_state = -1, progress_frame = -1;
     int colour_ids[6];
     int type_count;
     AnimType types[10];
@@ -491,6 +495,8 @@ void ajob_show_window(TwinWindow* win)
 {
     if (win != jw.win)
         return;
+    if (jw.progress && jw.progress->open)
+        twin_close_window(jw.progress);
     if (win->open) {
         twin_to_front(win);
         return;
@@ -503,6 +509,55 @@ void ajob_show_window(TwinWindow* win)
     }
 }
 
+namespace {
+
+// Closing the compact window brings the job window back; the window is
+// freed later, never inside its own close call.
+void progress_closed(TwinWindow* win)
+{
+    twin_close_window(win);
+    ajob_show_window(jw.win);
+}
+
+void free_progress(void)
+{
+    for (int l : {jw.progress_state, jw.progress_frame})
+        if (l >= 0)
+            tdraw_label_free(l);
+    if (jw.progress) {
+        twin_close_window(jw.progress);
+        twin_dispose_window(jw.progress);
+    }
+    jw.progress = nullptr;
+    jw.progress_state = jw.progress_frame = -1;
+}
+
+// Three text lines at the main window's place: the state and the frame.
+bool open_progress(void)
+{
+    TwinWindow* m = app.main_window;
+    int tw = 0, th = 0;
+    tdraw_text_size(m, "Xg", &tw, &th);
+    const int left = twin_border(m, 2) + 5, top = twin_border(m, 0);
+    const int w = left + text_w("irgentwie abgebrochen ? ?") + 5 + twin_border(m, 3);
+    const int h = top + 3 * th + twin_border(m, 1);
+    jw.progress = twin_new_window(app.screen, m ? m->x : 0, m ? m->y : 0, w, h, "Anim-Job", progress_closed, nullptr,
+                                  TWIN_MOVABLE);
+    if (!jw.progress)
+        return false;
+    jw.progress_state = tdraw_label_new(jw.progress, app.colours.text, app.colours.background, left, top + th);
+    jw.progress_frame = tdraw_label_new(jw.progress, app.colours.text, app.colours.background, left, top + 2 * th);
+    if (jw.progress_state < 0 || jw.progress_frame < 0 || !twin_open_window(jw.progress)) {
+        free_progress();
+        return false;
+    }
+    if (jw.job)
+        ajob_show_progress(jw.win, jw.job->current_frame, "");
+    return true;
+}
+
+}  // namespace
+
 void ajob_hide_window(TwinWindow* win)
 {
     if (win != jw.win)
@@ -510,12 +565,27 @@ void ajob_hide_window(TwinWindow* win)
     for (TwinWindow* w : {jw.kalto, jw.colours, jw.win})
         if (w)
             twin_close_window(w);
+    if (!running())
+        return;
+    if (jw.progress ? !twin_open_window(jw.progress) : !open_progress())
+        twin_open_window(jw.win);
 }
+
+void ajob_close_progress(TwinWindow* win)
+{
+    if (win != jw.win || !jw.progress)
+        return;
+    free_progress();
+    ajob_show_window(win);
+}
+
+TwinWindow* ajob_progress_window(TwinWindow* win) { return win == jw.win ? jw.progress : nullptr; }
 
 void ajob_close_window(TwinWindow* win)
 {
     if (!win || win != jw.win)
         return;
+    free_progress();
     for (int l : {jw.frame_label, jw.state_label})
         if (l >= 0)
             tdraw_label_free(l);
@@ -556,6 +626,10 @@ void ajob_show_progress(TwinWindow* win, int frame, const char* state)
     snprintf(text, sizeof text, "BildNr: %d", frame);
     tdraw_label_set_text(jw.frame_label, text);
     tdraw_label_set_text(jw.state_label, state ? state : "");
+    if (jw.progress) {
+        tdraw_label_set_text(jw.progress_frame, text);
+        tdraw_label_set_text(jw.progress_state, state ? state : "");
+    }
 }
 
 TwinWindow* ajob_kalto_window(TwinWindow* win) { return win == jw.win ? jw.kalto : nullptr; }

@@ -25,8 +25,13 @@ TwinWindow* ajob_open_window(const char* title);
 void ajob_fill_window(TwinWindow* win, AnimJob* job);
 // Shows the window (and "#Farb" beside it).
 void ajob_show_window(TwinWindow* win);
-// Takes the window and its two sub-windows off the screen.
+// Takes the window and its two sub-windows off the screen; while an
+// animation runs the compact progress window shows the state and frame in
+// their place.
 void ajob_hide_window(TwinWindow* win);
+// Ends the compact progress window and brings the job window back.
+void ajob_close_progress(TwinWindow* win);
+TwinWindow* ajob_progress_window(TwinWindow* win);
 void ajob_close_window(TwinWindow* win);
 // Disables or enables the job gadgets and the render-parameter gadgets.
 void ajob_enable_gadgets(TwinWindow* win, int on);

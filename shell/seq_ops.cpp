@@ -9,6 +9,7 @@
 #include "animation/rlink.h"
 #include "animation/seq_path.h"
 #include "animation/sequence.h"
+#include "base/list.h"
 #include "objects/scene_file.h"
 #include "objects/tool_regs.h"
 #include "shell/ajob_win.h"
@@ -19,6 +20,8 @@
 #include "shell/shell_ops.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "tovak/twin_window.h"
 
@@ -95,11 +98,35 @@ int seq_ops_install(void)
     animator_ui.notice = app_notice;
     animator_ui.ask = app_ask;
     animator_ui.load_scene = load_scene;
+    animator_ui.choose_frames = [](const char* title, int first, int last) -> ListNode* {
+        static std::vector<std::string> labels;
+        static int label_first;
+        labels.clear();
+        label_first = first;
+        ListNode* frames = nullptr;
+        for (int f = first; f <= last; f++) {
+            labels.push_back(std::to_string(f));
+            list_append(&frames, static_cast<intptr_t>(f));
+        }
+        ListNode* chosen = app_choose_many(
+            title, frames, [](intptr_t f) { return labels[static_cast<size_t>(f - label_first)].c_str(); }, 0, 0);
+        list_free(frames);
+        return chosen;
+    };
+    animator_ui.choose_scene = [](const char* title, char* name, size_t size) {
+        char full[APP_MSG], file[APP_PATH] = "";
+        if (!app_file_requester(title, full, cfg.szenen_pfad, file))
+            return 0;
+        snprintf(name, size, "%s", full);
+        return 1;
+    };
     animator_ui.progress = [](const AnimJob* job) {
         ajob_show_progress(ajob_window, job->current_frame, animator_state_text(job));
     };
     animator_ui.enable_job_gadgets = [] { ajob_enable_gadgets(ajob_window, 1); };
     animator_ui.close_progress = [] {
+        if (ajob_window && ajob_progress_window(ajob_window))
+            ajob_close_progress(ajob_window);
         if (ajob_window && ajob_current) {
             ajob_refresh_fields(ajob_window);
             ajob_show_progress(ajob_window, ajob_current->current_frame, animator_state_text(ajob_current));

@@ -26,6 +26,7 @@
 #include "shell/shell_ops.h"
 #include "shell/view.h"
 #include "tovak/tdraw.h"
+#include "tovak/tgad.h"
 #include "tovak/twin_loop.h"
 #include "tovak/twin_window.h"
 
@@ -234,8 +235,45 @@ void place_labels()
     icw_thaw(seqman.iw);
 }
 
+// The bar scroller's track: from L + w + 7 to L + w + 18 across, T + 2 to
+// the bar-area bottom - 2 along; the thumb is the visible share of the bars.
+struct BarScroller {
+    int x0, y0, x1, y1, thumb, free, offset;
+};
+
+BarScroller bar_scroller(void)
+{
+    BarScroller b{};
+    b.x0 = seqman.L + seqman.w + 7;
+    b.x1 = seqman.L + seqman.w + 18;
+    b.y0 = seqman.T + 2;
+    b.y1 = seqman.bar_bottom - 2;
+    const int length = std::max(0, b.y1 - b.y0);
+    float f = seqman.bar_count > 0 && seqman.visible_rows < seqman.bar_count
+                  ? static_cast<float>(seqman.visible_rows) / static_cast<float>(seqman.bar_count)
+                  : 1.0f;
+    f = std::clamp(f, 0.05f, 1.0f);
+    b.thumb = static_cast<int>(static_cast<float>(length) * f);
+    b.free = length - b.thumb;
+    const int hidden = seqman.bar_count - seqman.visible_rows;
+    const float position = hidden > 0 ? static_cast<float>(seqman.first_visible) / static_cast<float>(hidden) : 0.0f;
+    b.offset = static_cast<int>(static_cast<float>(b.free) * std::clamp(position, 0.0f, 1.0f));
+    return b;
+}
+
+void draw_bar_scroller(TwinWindow* win)
+{
+    BarScroller b = bar_scroller();
+    if (b.y1 <= b.y0)
+        return;
+    tdraw_set_clip(win, b.x0, b.y0, b.x1, b.y1);
+    tdraw_box(win, b.x0, b.y0, b.x1, b.y1, 1);
+    tdraw_box(win, b.x0 + 2, b.y0 + 1 + b.offset, b.x1 - 2, b.y0 + 1 + b.offset + b.thumb, 0);
+}
+
 void draw_bars(TwinWindow* win)
 {
+    draw_bar_scroller(win);
     int row = 0;
     for (ListNode* n = seqman.bars; n; n = n->next, row++) {
         int top = row_top(row);
@@ -250,11 +288,45 @@ void draw_bars(TwinWindow* win)
     }
 }
 
+// The curve graph spans the bar area over the shown time range.
+void follow_shown_range(void)
+{
+    if (!seqman.graph)
+        return;
+    seqman.graph->x0 = seqman.x0;
+    seqman.graph->x1 = seqman.x1;
+    seqman.graph->y0 = seqman.T;
+    seqman.graph->y1 = seqman.bar_bottom;
+    seqman.graph->width = seqman.x1 - seqman.x0;
+    seqman.graph->height = seqman.bar_bottom - seqman.T;
+    graph_set_value_rect(seqman.graph, st().shown_start, -1.0f, st().shown_end, 1.0f);
+}
+
+// "Interpol": the four interpolation kinds; choosing one changes nothing.
+TwinWindow* make_interpol_window(TwinScreen* screen)
+{
+    static const char* const kinds[4] = {"Linear", "Huepf", "Spline-Approx", "Spline-Interpol"};
+    int tw = 0, th = 0;
+    tdraw_text_size(app.main_window, "Spline-InterpolWW", &tw, &th);
+    TwinWindow* w = twin_new_window(
+        screen, 0, 0, tw + 20, th * 4 / 3 + 30, "Interpol", [](TwinWindow* win) { twin_close_window(win); }, nullptr,
+        TWIN_MOVABLE);
+    if (!w)
+        return nullptr;
+    if (!tgad_cycle(w, twin_border(w, 2) + 5, twin_border(w, 0) + 5, tw, th * 4 / 3, nullptr, 0, 4, 0, kinds,
+                    [](intptr_t, int) {})) {
+        twin_dispose_window(w);
+        return nullptr;
+    }
+    return w;
+}
+
 void redraw_content(bool labels)
 {
     if (!drawable())
         return;
     TwinWindow* win = seqman.window;
+    follow_shown_range();
     if (labels)
         place_labels();
     int colour = tdraw_get_color(win), mode = tdraw_get_mode(win);
@@ -882,6 +954,15 @@ int left_down(IconWindow*, int x, int y)
         return 1;
     if (seqman.r0 <= seqman.T)
         return 1;
+    // A press on the bar scroller, when the bars do not all fit, puts the
+    // thumb's middle under the mouse.
+    BarScroller b = bar_scroller();
+    if (seqman.visible_rows > 0 && seqman.visible_rows < seqman.bar_count && b.x0 <= x && x <= b.x1 && b.y0 <= y &&
+        y <= b.y1) {
+        if (b.free > 0)
+            seqman_scroll_bars(static_cast<float>(y - b.y0 - b.thumb / 2) / static_cast<float>(b.free));
+        return 1;
+    }
     TwinWindow* win = seqman.window;
     if (seqman.bar_count > 0 && !anim_running && seqman.bar_left < x && x < seqman.R && seqman.T < y &&
         y < seqman.bar_bottom) {
@@ -1160,6 +1241,16 @@ void seqman_scroll(float fraction)
     st().shown_end += d;
 }
 
+void seqman_scroll_bars(float fraction)
+{
+    const int hidden = seqman.bar_count - seqman.visible_rows;
+    if (seqman.visible_rows <= 0 || hidden <= 0)
+        seqman.first_visible = 0;
+    else
+        seqman.first_visible = static_cast<int>(static_cast<float>(hidden) * std::clamp(fraction, 0.0f, 1.0f));
+    redraw_content(true);
+}
+
 void seqman_fit(void)
 {
     bool any = false;
@@ -1302,6 +1393,13 @@ int seq_create_window(void)
                                     window_closed, window_refresh, 3);
     if (!seqman.window)
         return 0;
+    seqman.graph = graph_new(seqman.window, 0, 0, 1, 1, 0);
+    seqman.interpol = make_interpol_window(screen);
+    if (!seqman.graph || !seqman.interpol) {
+        seq_close_window();
+        return 0;
+    }
+    graph_set_value_rect(seqman.graph, seq_state.shown_start, -1.0f, seq_state.shown_end, 1.0f);
     seqman.iw = icw_create("Sequenz-manager", left_down, left_up, move, pre_draw, arrange, nullptr, nullptr);
     bool ok =
         seqman.iw && icw_open_window(seqman.iw, seqman.window) && twin_add_key_handler(seqman.window, window_key) &&
@@ -1364,6 +1462,12 @@ void seq_close_window(void)
     seqman.bars = nullptr;
     if (seqman.iw)
         icw_destroy(seqman.iw);
+    if (seqman.graph)
+        graph_free(seqman.graph);
+    if (seqman.interpol) {
+        twin_close_window(seqman.interpol);
+        twin_dispose_window(seqman.interpol);
+    }
     if (seqman.window)
         twin_dispose_window(seqman.window);
     seqman = SequenceManagerWindow{};

@@ -7,6 +7,8 @@
 #include "animation/sequence.h"
 #include "shell/icw.h"
 
+struct GraphMapping;
+
 struct SequenceManagerWindow {
     TwinWindow* window;  // "Sequenz"
     IconWindow* iw;      // "Sequenz-manager"
@@ -29,6 +31,11 @@ struct SequenceManagerWindow {
     int32_t found_first, found_last;
     int32_t after_mid;
     float rel[100];
+    // The curve graph of the key values over the shown time range (values
+    // -1.0 to 1.0) and the small window "Interpol" with its choice of the
+    // interpolation kinds.
+    GraphMapping* graph;
+    TwinWindow* interpol;
 };
 
 extern SequenceManagerWindow seqman;
@@ -47,6 +54,9 @@ int seqman_row_centre(const SequenceRecord* s);
 void seqman_zoom(float factor);
 void seqman_scroll(float fraction);
 void seqman_fit(void);
+// The bar scroller let go at a fraction of its free length: the first
+// visible bar becomes (bars - visible rows) x fraction.
+void seqman_scroll_bars(float fraction);
 // A key of the window (">", "<", "z", "+", "-", Esc); 0 when it was used.
 int seqman_key(int character);
 void seqman_redraw(void);

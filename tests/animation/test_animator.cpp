@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -181,9 +182,143 @@ TEST_F(AnimatorTest, JobFileHoldsTheFrameAndLoadsBack)
     snprintf(job->scene_name, sizeof job->scene_name, "%sweg.q3", dir.c_str());
     ASSERT_EQ(animator_write_job(job, 0, 0, error), 1);
     EXPECT_FALSE(animator_load_job((dir + "film.job").c_str(), error));
-    EXPECT_EQ(std::string(error), "Datei " + dir + "weg.q3 nicht gefunden");
+    EXPECT_EQ(std::string(error), "Szene nicht zu laden");
     EXPECT_FALSE(animator_load_job((dir + "nichts.job").c_str(), error));
     EXPECT_EQ(std::string(error), dir + "nichts.job nicht zu oeffnen");
+}
+
+// The user answers the questions of a job whose scene was moved.
+std::vector<std::string> asked;
+int answer_yes = 0;
+std::string moved_to;
+int loaded = 0;
+
+TEST_F(AnimatorTest, AJobWhoseSceneMovedAsksWhereItIsNow)
+{
+    char error[ANIMATOR_ERR_LEN] = "";
+    AnimatorUi saved = animator_ui;
+    animator_ui.notice = [](const char* t) { asked.push_back(std::string("notice:") + t); };
+    animator_ui.ask = [](const char* t) {
+        asked.push_back(std::string("ask:") + t);
+        return answer_yes;
+    };
+    animator_ui.choose_scene = [](const char* t, char* name, size_t size) {
+        asked.push_back(std::string("file:") + t);
+        if (moved_to.empty())
+            return 0;
+        snprintf(name, size, "%s", moved_to.c_str());
+        return 1;
+    };
+    animator_ui.load_scene = [](const char*, unsigned*) { return ++loaded, 1; };
+    snprintf(job->job_name, sizeof job->job_name, "%sfilm.job", dir.c_str());
+    snprintf(job->scene_name, sizeof job->scene_name, "%salt.q3", dir.c_str());
+    job->settings[5] = AJOB_RENDER;
+    ASSERT_EQ(animator_write_job(job, 2, 0, error), 1) << error;
+    const std::string old_name = dir + "alt.q3", new_name = dir + "neu.q3";
+    FILE* f = fopen(new_name.c_str(), "w");
+    ASSERT_TRUE(f);
+    fclose(f);
+
+    struct Case {
+        int yes;
+        std::string target;
+        bool found;
+    } cases[] = {{0, "", false}, {1, "", false}, {1, dir + "auch_weg.q3", false}, {1, new_name, true}};
+    for (const Case& c : cases) {
+        asked.clear();
+        answer_yes = c.yes;
+        moved_to = c.target;
+        loaded = 0;
+        AnimJob* back = animator_load_job(job->job_name, error);
+        ASSERT_EQ(back != nullptr, c.found) << c.target;
+        EXPECT_EQ(asked[0], "notice:Datei " + old_name + " nicht gefunden");
+        EXPECT_EQ(asked[1], "ask:Wurden Job- und Szenen-Datei bewegt ?");
+        if (c.yes) {
+            ASSERT_EQ(asked.size(), 4u);
+            EXPECT_EQ(asked[2], "notice:Geben Sie an, wohin die Szenendatei bewegt wurde");
+            EXPECT_EQ(asked[3], "file:Wo ist Szenen " + old_name + " jetzt gespeichert");
+        } else {
+            EXPECT_EQ(asked.size(), 2u);
+        }
+        if (back) {
+            EXPECT_EQ(std::string(back->scene_name), new_name);
+            EXPECT_EQ(back->current_frame, 2);
+            EXPECT_EQ(loaded, 1);
+            ajob_free(back);
+        } else {
+            EXPECT_STREQ(error, "Szene nicht zu laden");
+            EXPECT_EQ(loaded, 0);
+        }
+    }
+    animator_ui = saved;
+}
+
+// Existing pictures converted with one colour table built from the frames
+// the user picks.
+std::vector<int> picked;
+
+TEST_F(AnimatorTest, ConvertedFramesShareAColourTableFromChosenPictures)
+{
+    char error[ANIMATOR_ERR_LEN] = "";
+    AnimatorUi saved = animator_ui;
+    animator_ui = AnimatorUi{};
+    animator_ui.ask = [](const char* t) {
+        asked.push_back(std::string("ask:") + t);
+        return 1;
+    };
+    animator_ui.choose_frames = [](const char* t, int first, int last) -> ListNode* {
+        asked.push_back(std::string("list:") + t + " " + std::to_string(first) + "-" + std::to_string(last));
+        ListNode* l = nullptr;
+        for (int f : picked)
+            list_append(&l, static_cast<intptr_t>(f));
+        return l;
+    };
+    snprintf(job->job_name, sizeof job->job_name, "%sfilm.job", dir.c_str());
+    snprintf(job->rgb_pattern, sizeof job->rgb_pattern, "%srgb?.kal", dir.c_str());
+    snprintf(job->cmap_pattern, sizeof job->cmap_pattern, "%scma?.cma", dir.c_str());
+    job->keep_cmap = 1;
+    job->settings[5] = AJOB_CMAP;
+    job->colour_count = 16;
+    job->dither = 0;
+    job->frame_count = 3;
+    job->settings[2] = 0;
+    job->settings[3] = 2;
+    rgb_picture(dir + "rgb000.kal", 8, 4, 10);
+    rgb_picture(dir + "rgb001.kal", 8, 4, 100);
+    rgb_picture(dir + "rgb002.kal", 8, 4, 200);
+
+    // A chosen frame without its picture stops the conversion.
+    asked.clear();
+    picked = {0, 7};
+    EXPECT_EQ(animator_start(job, error, nullptr), 0);
+    EXPECT_STREQ(error, "Bild 7 nicht da");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "ask:Farbtabelle aus mehreren Bildern berechnen");
+    EXPECT_EQ(asked[1], "list:Von welchen Bildern 0-2");
+
+    asked.clear();
+    picked = {0, 2};
+    job->current_frame = 0;
+    ASSERT_EQ(animator_start(job, error, nullptr), 1) << error;
+    EXPECT_EQ(asked.size(), 2u);  // asked once for the whole run
+    std::vector<uint32_t> first;
+    for (int f = 0; f < 3; f++) {
+        std::string name = dir + "cma00" + std::to_string(f) + ".cma";
+        int h = 0, w = 0, n = 0, t = 0;
+        ASSERT_EQ(img_cmap_open_read(name.c_str(), &h, &w, &n, &t), 1) << name;
+        uint32_t r[256] = {}, g[256] = {}, b[256] = {};
+        ASSERT_EQ(img_cmap_read_palette(r, g, b), 1);
+        img_cmap_close_read();
+        std::vector<uint32_t> pal(r, r + n);
+        if (f == 0)
+            first = pal;
+        else
+            EXPECT_EQ(pal, first) << f;  // every frame maps onto the same table
+    }
+    // The table holds the darkest grey of frame 0 and the brightest of frame 2.
+    EXPECT_NE(std::find_if(first.begin(), first.end(), [](uint32_t v) { return v < 20; }), first.end());
+    EXPECT_NE(std::find_if(first.begin(), first.end(), [](uint32_t v) { return v > 190; }), first.end());
+    animator_ui = saved;
 }
 
 TEST_F(AnimatorTest, FieldsInterleaveWithEvenLinesFromTheFirst)

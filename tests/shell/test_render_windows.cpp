@@ -327,6 +327,53 @@ TEST_F(App, JobStartHandsTheJobOn)
     run();
 }
 
+// While an animation runs, hiding the job window leaves the compact progress
+// window at the main window's place; its end brings the job window back.
+TEST_F(App, HiddenJobWindowShowsTheProgressWhileAnimating)
+{
+    step([this] {
+        shell_ops.anim_job_command(1);
+        ASSERT_TRUE(ajob_window && ajob_window->open);
+        // Idle: "Ok" only hides.
+        ajob_running_fn = [] { return 0; };
+        tgad_click_button(id_of(ajob_window, "Ok"));
+        EXPECT_FALSE(ajob_window->open);
+        EXPECT_EQ(ajob_progress_window(ajob_window), nullptr);
+        shell_ops.anim_job_command(1);
+        ajob_running_fn = [] { return 1; };
+        tgad_click_button(id_of(ajob_window, "Ok"));
+        EXPECT_FALSE(ajob_window->open);
+        EXPECT_FALSE(ajob_kalto_window(ajob_window)->open);
+        TwinWindow* p = ajob_progress_window(ajob_window);
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->open);
+        EXPECT_EQ(p->x, app.main_window->x);
+        EXPECT_EQ(p->y, app.main_window->y);
+        ajob_show_progress(ajob_window, 4, "Kalto");  // reaches both label sets
+        // Closing the compact window shows the job window; hiding again
+        // brings the same compact window back.
+        PostMessageA(p->data->hwnd, WM_CLOSE, 0, 0);
+    });
+    step([this] {
+        EXPECT_TRUE(ajob_window->open);
+        TwinWindow* p = ajob_progress_window(ajob_window);
+        ASSERT_TRUE(p);
+        EXPECT_FALSE(p->open);
+        ajob_hide_window(ajob_window);
+        EXPECT_TRUE(p->open);
+        EXPECT_EQ(ajob_progress_window(ajob_window), p);
+        // The end of the animation closes it and the job window returns.
+        ajob_running_fn = [] { return 0; };
+        ajob_close_progress(ajob_window);
+        EXPECT_EQ(ajob_progress_window(ajob_window), nullptr);
+        EXPECT_TRUE(ajob_window->open);
+        ajob_running_fn = nullptr;
+        ajob_hide_window(ajob_window);
+    });
+    end_with_ende();
+    run();
+}
+
 // Plays a loaded animation in a window of its own with the player's close
 // function, with the keys and, unless they end in
 // Esc, the close waiting before the loop starts; the host clock runs.

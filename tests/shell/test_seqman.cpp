@@ -9,6 +9,7 @@
 #include "animation/seq_path.h"
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
+#include "shell/graph.h"
 #include "shell/seqman.h"
 
 namespace shell_test {
@@ -139,6 +140,59 @@ TEST_F(SeqManager, BarsDroppedOnBarsReorderOrCopyKeys)
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);
+}
+
+TEST_F(SeqManager, TheBarScrollerShowsTheBarsThatDoNotFit)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        std::vector<SequenceRecord*> bars;
+        for (int i = 0; bars.size() < 3 || seqman.visible_rows >= seqman.bar_count; i++) {
+            ASSERT_LT(i, 60);
+            bars.push_back(animated_body(("Koerper" + std::to_string(i)).c_str(), 1.0f));
+            seqman_redraw();
+        }
+        ASSERT_GT(seqman.visible_rows, 0);
+        const int hidden = seqman.bar_count - seqman.visible_rows;
+        EXPECT_EQ(seqman.first_visible, 0);
+        struct Case {
+            float fraction;
+            int first;
+        } cases[] = {{1.0f, hidden}, {2.0f, hidden}, {0.0f, 0}, {-1.0f, 0}, {0.5f, hidden / 2}};
+        for (const Case& c : cases) {
+            seqman_scroll_bars(c.fraction);
+            EXPECT_EQ(seqman.first_visible, c.first) << c.fraction;
+        }
+        // Scrolled to the end, the last bar lies in the bar area.
+        seqman_scroll_bars(1.0f);
+        SequenceRecord* last = bars.back();
+        EXPECT_LE(seqman_row_centre(last), seqman.bar_bottom);
+        EXPECT_EQ(seqman_bar_at(seqman_row_centre(last)), last);
+        EXPECT_EQ(seqman_bar_at(seqman_row_centre(bars[static_cast<size_t>(hidden)])),
+                  bars[static_cast<size_t>(hidden)]);
+    });
+    end_with_ende();
+    run();
+}
+
+TEST_F(SeqManager, TheCurveGraphFollowsTheShownRange)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        ASSERT_TRUE(seqman.graph && seqman.interpol);
+        seqman_key('>');
+        EXPECT_FLOAT_EQ(seqman.graph->vx0, seq_state.shown_start);
+        EXPECT_FLOAT_EQ(seqman.graph->vx1, seq_state.shown_end);
+        EXPECT_FLOAT_EQ(seqman.graph->vy0, -1.0f);
+        EXPECT_FLOAT_EQ(seqman.graph->vy1, 1.0f);
+        EXPECT_EQ(seqman.graph->x0, seqman.x0);
+        EXPECT_EQ(seqman.graph->x1, seqman.x1);
+        seqman_key('+');
+        EXPECT_FLOAT_EQ(seqman.graph->vx0, seq_state.shown_start);
+        EXPECT_FLOAT_EQ(seqman.graph->vx1, seq_state.shown_end);
+    });
+    end_with_ende();
+    run();
 }
 
 TEST_F(SeqManager, KeysChangeTheShownRangeAndAKeyFollowsTheMouse)

@@ -10,6 +10,7 @@
 
 #include "objects/pointset.h"
 #include "platform/testing.h"
+#include "tests/tools/screen_fixture.h"
 #include "tests/tools/tools_fixture.h"
 #include "tools/body_actions.h"
 #include "tovak/tgad.h"
@@ -118,13 +119,7 @@ protected:
     void SetUp() override
     {
         BodyToolTest::SetUp();
-        plat_test_reset();
-        twin_program = ProgramDescriptor{};
-        twin_program.instance = GetModuleHandleA(nullptr);
-        std::strcpy(twin_program.class_name, "prog");
-        ASSERT_EQ(twin_init(&twin_program), 1);
-        ASSERT_EQ(treq_init(), 1);
-        screen = twin_open_screen(1024, 768);
+        screen = tools_open_test_screen();
         ASSERT_TRUE(screen);
         main_window = twin_create_window(screen, 0, 0, 300, 200, "Modeler", nullptr, nullptr, TWIN_MOVABLE);
         ASSERT_TRUE(main_window);
@@ -149,8 +144,7 @@ protected:
         body_window_set_close_callback(nullptr);
         body_window_close();
         BodyToolTest::TearDown();
-        treq_exit();
-        twin_exit();
+        tools_close_test_screen();
     }
     void script(std::vector<Step> s)
     {

@@ -12,14 +12,9 @@
 
 #include "objects/tool_regs.h"
 #include "tests/tools/pt_fixture.h"
+#include "tests/tools/screen_fixture.h"
 #include "tools/edit_mode.h"
 #include "tools/ptedit.h"
-#include "platform/testing.h"
-#include "tovak/treq.h"
-#include "tovak/twin_entry.h"
-#include "tovak/twin_init.h"
-#include "tovak/twin_screen.h"
-#include "tovak/twin_window.h"
 
 namespace {
 
@@ -411,13 +406,7 @@ protected:
     void SetUp() override
     {
         PtEdit::SetUp();
-        plat_test_reset();
-        twin_program = ProgramDescriptor{};
-        twin_program.instance = GetModuleHandleA(nullptr);
-        std::strcpy(twin_program.class_name, "prog");
-        ASSERT_EQ(twin_init(&twin_program), 1);
-        ASSERT_EQ(treq_init(), 1);
-        screen = twin_open_screen(1024, 768);
+        screen = tools_open_test_screen();
         ASSERT_TRUE(screen);
         shell_settings.screen = screen;
     }
@@ -427,8 +416,7 @@ protected:
         body_window_close();
         shell_settings.screen = nullptr;
         PtEdit::TearDown();
-        treq_exit();
-        twin_exit();
+        tools_close_test_screen();
     }
     TwinScreen* screen = nullptr;
 };

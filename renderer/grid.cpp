@@ -19,6 +19,7 @@ void rnd_event_pump();  // frame driver
 
 int rnd_grid_threshold[RND_GRID_LEVELS] = {3, 6, 6, 6, 6};
 int rnd_grid_cell_limit = 60;
+int rnd_grid_shadow_visits = 30;
 Vec3 rnd_grid_min = {0, 0, 0};
 double rnd_grid_scale = 1.0;
 uint32_t rnd_grid_serial = 1;
@@ -737,13 +738,15 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     grid->cells = static_cast<void**>(rnd_arena_take(&grid_arena, sizeof(void*) * static_cast<size_t>(nonempty)));
     if (!grid->cells)
         return build_fail("kein speicher fuer neue listen\n");
+    grid->visits = static_cast<uint8_t*>(rnd_arena_take(&grid_arena, static_cast<size_t>(nonempty)));
     grid->block = static_cast<uint32_t*>(rnd_arena_take(&grid_arena, sizeof(uint32_t) * static_cast<size_t>(packed_n)));
-    if (!grid->block) {
+    if (!grid->block || !grid->visits) {
         grid->cells = nullptr;
         rnd_set_error("kein Speicher");
         return build_fail("kein Speicher");
     }
     memcpy(grid->block, packed, sizeof(uint32_t) * static_cast<size_t>(packed_n));
+    memset(grid->visits, 0, static_cast<size_t>(nonempty));
     grid->block_bytes = static_cast<int32_t>(packed_n * 4);
     grid->zero = 0;
     grid->level = level;
@@ -784,7 +787,8 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     }
     rnd_stats.cells_per_level[level] += static_cast<uint64_t>(nonempty);
     rnd_stats.grids_built++;
-    rnd_stats.grid_bytes += sizeof(VoxelGrid) + sizeof(void*) * static_cast<size_t>(nonempty) + packed_n * 4;
+    rnd_stats.grid_bytes +=
+        sizeof(VoxelGrid) + (sizeof(void*) + 1) * static_cast<size_t>(nonempty) + static_cast<size_t>(packed_n) * 4;
     rnd_grid_store_trim(STORE_BLOCK);
     *result = grid;
     return 1;

@@ -336,6 +336,20 @@ void rnd_grid_nest_all(int deepest)
         nest_all(top, 0, deepest < RND_GRID_LEVELS ? deepest : RND_GRID_LEVELS - 1);
 }
 
+// 1 when the walk builds the nested grid of a crowded cell now; otherwise
+// the cell's list is tested directly and the visit counted. The objects
+// met are the same either way.
+static inline bool nest_now(const WalkState* s, const VoxelGrid* grid, void** slot)
+{
+    if (!s->shadow)
+        return true;
+    uint8_t& visits = grid->visits[slot - grid->cells];
+    if (visits >= rnd_grid_shadow_visits)
+        return true;
+    visits++;
+    return false;
+}
+
 static int walk_run(WalkState* s)
 {
     if (s->misses)
@@ -350,7 +364,7 @@ static int walk_run(WalkState* s)
                 void* entry = *slot;
                 if (!is_grid(entry)) {
                     auto* list = static_cast<uint32_t*>(entry);
-                    if (wants_nested(list, L) && build_nested(s, L, slot, list)) {
+                    if (wants_nested(list, L) && nest_now(s, lv->grid, slot) && build_nested(s, L, slot, list)) {
                         entry = *slot;
                     } else {
                         rnd_stats.cells_visited++;

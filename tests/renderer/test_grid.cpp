@@ -437,3 +437,59 @@ TEST(RndGridWalk, NestedGridsBuiltBeforeTheRays)
         }
     }
 }
+
+// A crowded cell crossed by shadow rays gets its nested grid only once the
+// set number of shadow rays have tested its list directly; until then and
+// after, shadow rays block exactly where testing every object does. A ray
+// looking for the nearest hit builds the grid of a crowded cell at once.
+TEST(RndGridWalk, ShadowRaysNestAfterRepeatedVisits)
+{
+    const int saved = rnd_grid_shadow_visits;
+    rnd_grid_shadow_visits = 5;
+    std::mt19937 rng(777);
+    kit::reset();
+    // Two crowded clusters far apart, each filling cells of the top grid.
+    std::uniform_real_distribution<float> unit(0, 1), off(-0.03f, 0.03f);
+    for (float base : {-8.0f, 6.0f})
+        for (int i = 0; i < 1500; i++) {
+            Vec3 c = {base + 2 * unit(rng), base + 2 * unit(rng), base + 2 * unit(rng)};
+            kit::tri(Vec3{c.x + off(rng), c.y + off(rng), c.z + off(rng)},
+                     Vec3{c.x + off(rng), c.y + off(rng), c.z + off(rng)},
+                     Vec3{c.x + off(rng), c.y + off(rng), c.z + off(rng)});
+        }
+    ASSERT_TRUE(kit::prepare());
+    ASSERT_NE(rnd_grid_top(), nullptr);
+    const uint64_t top_only = rnd_stats.grids_built;
+
+    // Shadow segments across the first cluster, each a little apart.
+    auto segment = [](int i) {
+        RndRay ray;
+        ray.origin = Vec3{-10.0f, -7.0f + 0.01f * i, -7.0f + 0.013f * i};
+        ray.dir = Vec3{4.0f, 0.0f, 0.0f};
+        return ray;
+    };
+    int blocked = 0;
+    for (int i = 0; i < 5; i++) {
+        RndRay ray = segment(i);
+        Nearest g = walk(ray, 0, 1.0, true), b = brute_force(ray, 0, 1.0);
+        ASSERT_EQ(g.object != 0, b.object != 0) << "segment " << i;
+        blocked += b.object != 0;
+        EXPECT_EQ(rnd_stats.grids_built, top_only) << "segment " << i << " built a grid";
+    }
+    EXPECT_GT(blocked, 0);
+    for (int i = 5; i < 40; i++) {
+        RndRay ray = segment(i);
+        Nearest g = walk(ray, 0, 1.0, true), b = brute_force(ray, 0, 1.0);
+        ASSERT_EQ(g.object != 0, b.object != 0) << "segment " << i;
+    }
+    const uint64_t after_shadows = rnd_stats.grids_built;
+    EXPECT_GT(after_shadows, top_only) << "repeated shadow rays build the nested grid";
+
+    // The first nearest-hit ray through the other cluster builds its grids.
+    RndRay ray;
+    ray.origin = Vec3{5.0f, 7.0f, 7.0f};
+    ray.dir = Vec3{1.0f, 0.01f, 0.02f};
+    expect_same(walk(ray, 0, 100000.0), brute_force(ray, 0, 100000.0), "nearest", 0);
+    EXPECT_GT(rnd_stats.grids_built, after_shadows);
+    rnd_grid_shadow_visits = saved;
+}

@@ -49,10 +49,61 @@ constexpr int64_t STORE_BLOCK = 16384;  // entries of 65536 bytes
 static int32_t** store_blocks = nullptr;
 static size_t store_count = 0, store_cap = 0;
 static int64_t store_writes = 0;
-// Blocks trimmed off the storage, ready for reuse; freed with the grid.
-constexpr size_t SPARE_MAX = 256;
-static int32_t* spare_blocks[SPARE_MAX];
+// Blocks are cut from runs of large pages, 32 to a run, and not given back
+// one by one: a block trimmed off the storage waits as a spare for the next
+// build, whose writes then find its pages mapped.
+constexpr size_t CHUNK_BLOCKS = RND_BIG_PAGE / (STORE_BLOCK * sizeof(int32_t));
+constexpr size_t CHUNKS_KEPT = 8;  // runs kept mapped from scene to scene (16 MB)
+static int32_t** chunk_table = nullptr;
+static size_t chunk_count = 0, chunk_cap = 0;
+static size_t chunk_cut = CHUNK_BLOCKS;   // blocks cut from the newest run
+static int32_t** spare_blocks = nullptr;  // room for every block cut so far
 static size_t spare_count = 0;
+
+static int32_t* store_block_new()
+{
+    if (spare_count > 0)
+        return spare_blocks[--spare_count];
+    if (chunk_cut == CHUNK_BLOCKS) {
+        if (chunk_count == chunk_cap) {
+            size_t cap = chunk_cap ? chunk_cap * 2 : 8;
+            auto* table = static_cast<int32_t**>(realloc(chunk_table, cap * sizeof(int32_t*)));
+            if (!table)
+                return nullptr;
+            chunk_table = table;
+            auto* spares = static_cast<int32_t**>(realloc(spare_blocks, cap * CHUNK_BLOCKS * sizeof(int32_t*)));
+            if (!spares)
+                return nullptr;
+            spare_blocks = spares;
+            chunk_cap = cap;
+        }
+        auto* run = static_cast<int32_t*>(rnd_big_map(RND_BIG_PAGE));
+        if (!run)
+            return nullptr;
+        chunk_table[chunk_count++] = run;
+        chunk_cut = 0;
+    }
+    return chunk_table[chunk_count - 1] + STORE_BLOCK * static_cast<int64_t>(chunk_cut++);
+}
+
+// Every block goes back to the spares; the runs past the first few are
+// given back to the system.
+static void store_blocks_release()
+{
+    rnd_grid_store_trim(0);
+    while (store_count > 0)
+        spare_blocks[spare_count++] = store_blocks[--store_count];
+    if (chunk_count <= CHUNKS_KEPT)
+        return;
+    for (size_t c = CHUNKS_KEPT; c < chunk_count; c++)
+        rnd_big_unmap(chunk_table[c], RND_BIG_PAGE);
+    chunk_count = CHUNKS_KEPT;
+    chunk_cut = CHUNK_BLOCKS;
+    spare_count = 0;
+    for (size_t c = chunk_count; c-- > 0;)
+        for (size_t b = CHUNK_BLOCKS; b-- > 0;)
+            spare_blocks[spare_count++] = chunk_table[c] + STORE_BLOCK * static_cast<int64_t>(b);
+}
 
 int rnd_grid_store_put(int64_t index, int32_t value)
 {
@@ -70,8 +121,7 @@ int rnd_grid_store_put(int64_t index, int32_t value)
         }
         // A block given back by an earlier trim is taken first: its pages
         // are already mapped.
-        int32_t* fresh = spare_count > 0 ? spare_blocks[--spare_count]
-                                         : static_cast<int32_t*>(malloc(STORE_BLOCK * sizeof(int32_t)));
+        int32_t* fresh = store_block_new();
         if (!fresh)
             return 0;
         store_blocks[store_count++] = fresh;
@@ -109,13 +159,8 @@ void rnd_grid_store_trim(int64_t count)
         keep = 1;
     // The blocks beyond count leave the storage but are kept for the next
     // build of the scene, which would otherwise map fresh pages each time.
-    while (store_count > keep) {
-        int32_t* block = store_blocks[--store_count];
-        if (spare_count < SPARE_MAX)
-            spare_blocks[spare_count++] = block;
-        else
-            free(block);
-    }
+    while (store_count > keep)
+        spare_blocks[spare_count++] = store_blocks[--store_count];
 }
 
 // Fast path of rnd_grid_store_put for an entry whose block exists.
@@ -145,12 +190,18 @@ static int packed_reserve(int64_t extra)
 {
     if (packed_n + extra <= packed_cap)
         return 1;
+    // The area grows by at least 10000 entries, in whole large pages.
     int64_t grow = extra > 10000 ? extra : 10000;
-    auto* fresh = static_cast<uint32_t*>(realloc(packed, sizeof(uint32_t) * static_cast<size_t>(packed_cap + grow)));
+    size_t bytes = sizeof(uint32_t) * static_cast<size_t>(packed_cap + grow);
+    bytes = (bytes + RND_BIG_PAGE - 1) & ~(RND_BIG_PAGE - 1);
+    auto* fresh = static_cast<uint32_t*>(rnd_big_map(bytes));
     if (!fresh)
         return 0;
+    if (packed_n > 0)
+        memcpy(fresh, packed, sizeof(uint32_t) * static_cast<size_t>(packed_n));
+    rnd_big_unmap(packed, sizeof(uint32_t) * static_cast<size_t>(packed_cap));
     packed = fresh;
-    packed_cap += grow;
+    packed_cap = static_cast<int64_t>(bytes / sizeof(uint32_t));
     return 1;
 }
 
@@ -457,36 +508,44 @@ constexpr size_t ARENA_KEEP = size_t{64} << 20;
 static uint8_t* box_known = nullptr;
 static int32_t (*box_cache)[6] = nullptr;
 static int box_cache_size = 0;
+// Both tables lie in one run of large pages, kept for the next scene when it
+// is large enough: 24 bytes per object are megabytes of fresh pages for a
+// large scene otherwise.
+static void* box_run = nullptr;
+static size_t box_run_bytes = 0;
+static int box_cache_capacity = 0;
+static bool box_run_fresh = false;  // never used since it was mapped: all zero
 
 static void box_cache_free()
 {
-    box_cache_size = 0;
-    free(box_known);
-    free(box_cache);
+    rnd_big_unmap(box_run, box_run_bytes);
+    box_run = nullptr;
+    box_run_bytes = 0;
     box_known = nullptr;
     box_cache = nullptr;
     box_cache_size = 0;
+    box_cache_capacity = 0;
 }
 
-// Without memory for the table every build works the boxes out afresh. The
-// table of an earlier scene is used again when it is large enough.
-static int box_cache_capacity = 0;
-
+// Without memory for the table every build works the boxes out afresh.
 static void box_cache_alloc(int count)
 {
     if (count > box_cache_capacity) {
         box_cache_free();
-        box_cache_capacity = 0;
         size_t n = static_cast<size_t>(count) + 1;
-        box_known = static_cast<uint8_t*>(malloc(n));
-        box_cache = static_cast<int32_t(*)[6]>(malloc(n * sizeof *box_cache));
-        if (!box_known || !box_cache) {
-            box_cache_free();
+        size_t bytes = n * sizeof *box_cache + n;
+        box_run = rnd_big_map(bytes);
+        if (!box_run)
             return;
-        }
+        box_run_bytes = bytes;
+        box_cache = static_cast<int32_t(*)[6]>(box_run);
+        box_known = reinterpret_cast<uint8_t*>(box_cache + n);
         box_cache_capacity = count;
+        box_run_fresh = true;
     }
-    memset(box_known, 0, static_cast<size_t>(count) + 1);
+    if (!box_run_fresh)
+        memset(box_known, 0, static_cast<size_t>(count) + 1);
+    box_run_fresh = false;
     box_cache_size = count;
 }
 
@@ -835,11 +894,7 @@ void rnd_grid_release()
     top_tried = 0;
     packed_n = 0;  // the packed area is kept for the next scene too
     // List storage blocks are kept as spares for the next scene.
-    rnd_grid_store_trim(0);
-    if (store_count > 0 && spare_count < SPARE_MAX)
-        spare_blocks[spare_count++] = store_blocks[--store_count];
-    while (store_count > 0)
-        free(store_blocks[--store_count]);
+    store_blocks_release();
     gather.clear();
     gather.shrink_to_fit();
     large_objs.clear();

@@ -1,6 +1,9 @@
 // Block pools, the record pool and single tracked blocks.
 #include "renderer/pool.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 
 RndPoolBlock* rnd_pool_create(uint32_t capacity, uint32_t record_size)
@@ -96,11 +99,44 @@ void rnd_recpool_free()
     rnd_recpool_blocks = nullptr;
 }
 
+static size_t big_round(size_t bytes) { return (bytes + RND_BIG_PAGE - 1) & ~(RND_BIG_PAGE - 1); }
+
+void* rnd_big_map(size_t bytes)
+{
+    if (bytes == 0 || bytes > (size_t{1} << 40))
+        return nullptr;
+    const size_t size = big_round(bytes);
+    // Map one large page more than asked and cut the ends off, so that the
+    // run starts on a large-page boundary.
+    void* raw = mmap(nullptr, size + RND_BIG_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + RND_BIG_PAGE - 1) & ~static_cast<uintptr_t>(RND_BIG_PAGE - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const size_t tail = start + size + RND_BIG_PAGE - (aligned + size);
+    if (tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + size), tail);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint: without it, small pages
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+void rnd_big_unmap(void* run, size_t bytes)
+{
+    if (run && bytes > 0)
+        munmap(run, big_round(bytes));
+}
+
 struct RndArenaBlock {
     RndArenaBlock* older;
     size_t used, size;  // bytes of the data area
+    size_t pad;         // the header is 32 bytes: the data area stays 8-byte aligned
     // the data area follows
 };
+static_assert(sizeof(RndArenaBlock) <= 64, "a default block and its header fill one large page");
 
 void* rnd_arena_take(RndArena* arena, size_t bytes)
 {
@@ -118,7 +154,7 @@ void* rnd_arena_take(RndArena* arena, size_t bytes)
             *link = fresh->older;
         } else {
             size_t size = bytes > RND_ARENA_BLOCK ? bytes : RND_ARENA_BLOCK;
-            fresh = static_cast<RndArenaBlock*>(malloc(sizeof(RndArenaBlock) + size));
+            fresh = static_cast<RndArenaBlock*>(rnd_big_map(sizeof(RndArenaBlock) + size));
             if (!fresh)
                 return nullptr;
             fresh->size = size;
@@ -154,7 +190,7 @@ void rnd_arena_reset(RndArena* arena, size_t keep)
             link = &block->older;
         } else {
             *link = block->older;
-            free(block);
+            rnd_big_unmap(block, sizeof(RndArenaBlock) + block->size);
         }
     }
 }

@@ -51,7 +51,8 @@ struct RndArena {
     RndArenaBlock* newest = nullptr;  // blocks handed out from, newest first
     RndArenaBlock* spare = nullptr;   // emptied blocks kept for reuse
 };
-constexpr size_t RND_ARENA_BLOCK = size_t{1} << 20;
+// A block and its header fill one large page exactly.
+constexpr size_t RND_ARENA_BLOCK = (size_t{1} << 21) - 64;
 // bytes (rounded up to 8) from the arena; null without memory.
 void* rnd_arena_take(RndArena* arena, size_t bytes);
 // Empties the arena: every run handed out is given up at once, but blocks
@@ -60,6 +61,15 @@ void rnd_arena_reset(RndArena* arena, size_t keep);
 // Bytes of the blocks kept for reuse.
 size_t rnd_arena_kept(const RndArena* arena);
 void rnd_arena_free(RndArena* arena);
+
+// Zero-filled memory in whole runs of 2 MB, mapped so that the system may
+// back it with large pages: a fresh 4 KB page costs a fault of its own,
+// and the grids and their storage touch megabytes at once. bytes is
+// rounded up to a multiple of RND_BIG_PAGE; null without memory.
+constexpr size_t RND_BIG_PAGE = size_t{1} << 21;
+void* rnd_big_map(size_t bytes);
+// Gives back a run of rnd_big_map with the same byte count.
+void rnd_big_unmap(void* run, size_t bytes);
 
 // Frees one block of a tracking list: 1 when it was on the list, else 0 and
 // nothing is freed.

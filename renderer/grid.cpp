@@ -53,11 +53,13 @@ static int64_t store_writes = 0;
 // one by one: a block trimmed off the storage waits as a spare for the next
 // build, whose writes then find its pages mapped.
 constexpr size_t CHUNK_BLOCKS = RND_BIG_PAGE / (STORE_BLOCK * sizeof(int32_t));
-constexpr size_t CHUNKS_KEPT = 8;  // runs kept mapped from scene to scene (16 MB)
-static int32_t** chunk_table = nullptr;
+constexpr size_t CHUNKS_KEPT = 8;        // runs kept mapped from scene to scene (16 MB)
+static int32_t** chunk_table = nullptr;  // the first run may be on the heap (chunk0_large false)
+static bool chunk0_large = false;
 static size_t chunk_count = 0, chunk_cap = 0;
 static size_t chunk_cut = CHUNK_BLOCKS;   // blocks cut from the newest run
 static int32_t** spare_blocks = nullptr;  // room for every block cut so far
+static bool store_large_first = false;
 static size_t spare_count = 0;
 
 static int32_t* store_block_new()
@@ -77,9 +79,14 @@ static int32_t* store_block_new()
             spare_blocks = spares;
             chunk_cap = cap;
         }
-        auto* run = static_cast<int32_t*>(rnd_big_map(RND_BIG_PAGE));
+        // A second run means a large scene; the first is in large pages
+        // when the scene's top grid is expected to fill most of it.
+        const bool large = chunk_count > 0 || store_large_first;
+        auto* run = static_cast<int32_t*>(rnd_big_map(RND_BIG_PAGE, large));
         if (!run)
             return nullptr;
+        if (chunk_count == 0)
+            chunk0_large = large;
         chunk_table[chunk_count++] = run;
         chunk_cut = 0;
     }
@@ -96,7 +103,7 @@ static void store_blocks_release()
     if (chunk_count <= CHUNKS_KEPT)
         return;
     for (size_t c = CHUNKS_KEPT; c < chunk_count; c++)
-        rnd_big_unmap(chunk_table[c], RND_BIG_PAGE);
+        rnd_big_unmap(chunk_table[c], RND_BIG_PAGE, c > 0 || chunk0_large);
     chunk_count = CHUNKS_KEPT;
     chunk_cut = CHUNK_BLOCKS;
     spare_count = 0;
@@ -183,27 +190,13 @@ static inline int32_t sget(int64_t index)
 
 // ---- Packed area and list sharing -------------------------------------------------
 
+// The packed lists of the grid being built go straight into its block in
+// the grid arena, taken at the largest size its lists can have and cut to
+// what they use; no area of their own is grown and copied.
 static uint32_t* packed = nullptr;
 static int64_t packed_n = 0, packed_cap = 0;
 
-static int packed_reserve(int64_t extra)
-{
-    if (packed_n + extra <= packed_cap)
-        return 1;
-    // The area grows by at least 10000 entries, in whole large pages.
-    int64_t grow = extra > 10000 ? extra : 10000;
-    size_t bytes = sizeof(uint32_t) * static_cast<size_t>(packed_cap + grow);
-    bytes = (bytes + RND_BIG_PAGE - 1) & ~(RND_BIG_PAGE - 1);
-    auto* fresh = static_cast<uint32_t*>(rnd_big_map(bytes));
-    if (!fresh)
-        return 0;
-    if (packed_n > 0)
-        memcpy(fresh, packed, sizeof(uint32_t) * static_cast<size_t>(packed_n));
-    rnd_big_unmap(packed, sizeof(uint32_t) * static_cast<size_t>(packed_cap));
-    packed = fresh;
-    packed_cap = static_cast<int64_t>(bytes / sizeof(uint32_t));
-    return 1;
-}
+static int packed_reserve(int64_t extra) { return packed_n + extra <= packed_cap; }
 
 struct ShareSlot {
     int64_t position;  // -1 empty
@@ -235,7 +228,8 @@ static void share_reset()
 // Writes the numbers (ascending) as a packed list into the packed area.
 static int64_t store_list(const int32_t* numbers, int n, int marked, int weighted, int level, int nesting)
 {
-    if (!packed_reserve(2 * static_cast<int64_t>(n) + 1))
+    // A header, then a word per single number and two per run of two or more.
+    if (!packed_reserve(static_cast<int64_t>(n) + 1))
         return -1;
     int64_t start = packed_n;
     if (nesting && (level == 0 || weighted > rnd_grid_threshold[level])) {
@@ -514,11 +508,11 @@ static int box_cache_size = 0;
 static void* box_run = nullptr;
 static size_t box_run_bytes = 0;
 static int box_cache_capacity = 0;
-static bool box_run_fresh = false;  // never used since it was mapped: all zero
+static bool box_run_large = false;
 
 static void box_cache_free()
 {
-    rnd_big_unmap(box_run, box_run_bytes);
+    rnd_big_unmap(box_run, box_run_bytes, box_run_large);
     box_run = nullptr;
     box_run_bytes = 0;
     box_known = nullptr;
@@ -534,18 +528,16 @@ static void box_cache_alloc(int count)
         box_cache_free();
         size_t n = static_cast<size_t>(count) + 1;
         size_t bytes = n * sizeof *box_cache + n;
-        box_run = rnd_big_map(bytes);
+        box_run_large = bytes >= RND_BIG_PAGE / 2;
+        box_run = rnd_big_map(bytes, box_run_large);
         if (!box_run)
             return;
         box_run_bytes = bytes;
         box_cache = static_cast<int32_t(*)[6]>(box_run);
         box_known = reinterpret_cast<uint8_t*>(box_cache + n);
         box_cache_capacity = count;
-        box_run_fresh = true;
     }
-    if (!box_run_fresh)
-        memset(box_known, 0, static_cast<size_t>(count) + 1);
-    box_run_fresh = false;
+    memset(box_known, 0, static_cast<size_t>(count) + 1);
     box_cache_size = count;
 }
 
@@ -615,7 +607,8 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     if (level < 0 || level >= RND_GRID_LEVELS)
         return 0;
     share_reset();
-    packed_n = 0;
+    packed = nullptr;  // the block of the last grid built: no list goes there now
+    packed_n = packed_cap = 0;
     double side = (static_cast<double>(cube_max->x) - cube_min->x) / 8.0;
     int32_t icell = iside / 8;
     if (icell <= 0)
@@ -654,6 +647,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         return build_fail("schreibe-stack gescheitert\n");
     int64_t objects_end = idx;
     int64_t next_free = objects_end;
+    int64_t entries = 0;  // cell entries of all objects
     large_objs.clear();
     for (int64_t node = 1; node < objects_end; node += 3) {
         int32_t n = sref(node);
@@ -718,6 +712,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
                 }
             }
         sref(node + 1) = entered;
+        entries += entered;
         store_wrote(4 * static_cast<int64_t>(entered) + 1, next_free - 1 > node + 1 ? next_free - 1 : node + 1);
         if (level >= 1 && entered > rnd_grid_cell_limit) {
             try {
@@ -734,6 +729,19 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     if (!any) {
         rnd_grid_store_trim(STORE_BLOCK);
         return 0;
+    }
+
+    // The grid's block at its largest: a list of n objects packs into at most
+    // n + 1 words.
+    int used_cells = 0;
+    for (uint64_t w : cell_used)
+        used_cells += __builtin_popcountll(w);
+    packed_cap = entries + used_cells + static_cast<int64_t>(large_objs.size()) + 1;
+    packed_n = 0;
+    packed = static_cast<uint32_t*>(rnd_arena_take(&grid_arena, sizeof(uint32_t) * static_cast<size_t>(packed_cap)));
+    if (!packed) {
+        packed_cap = 0;
+        return build_fail("liste_in_ram gescheitert\n");
     }
 
     // Remove the large objects from the cells (both ascend) and mark the cells
@@ -775,6 +783,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         }
     }
     if (nonempty == 0) {
+        rnd_arena_shrink_last(&grid_arena, packed, 0);
         rnd_status("alle objekte in gitter_liste\n");
         rnd_grid_store_trim(STORE_BLOCK);
         return 0;
@@ -787,10 +796,12 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
             return build_fail("liste_in_ram gescheitert\n");
     }
 
-    // The record comes from the grid arena, just before its cells: the
-    // arena's blocks stay mapped from scene to scene, and a walk reading the
-    // record reads its cells next. Every field is set below, so the record
-    // is not cleared first.
+    // The lists keep the part of the block they use. The record comes from
+    // the grid arena right after them, and its cells after it: the arena's
+    // blocks stay mapped from scene to scene, and a walk reading the record
+    // reads its cells next. Every field is set below, so the record is not
+    // cleared first.
+    rnd_arena_shrink_last(&grid_arena, packed, sizeof(uint32_t) * static_cast<size_t>(packed_n));
     auto* grid = static_cast<VoxelGrid*>(rnd_arena_take(&grid_arena, sizeof(VoxelGrid)));
     if (!grid)
         return build_fail("kein speicher fuer neues gitter\n");
@@ -798,13 +809,12 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     if (!grid->cells)
         return build_fail("kein speicher fuer neue listen\n");
     grid->visits = static_cast<uint8_t*>(rnd_arena_take(&grid_arena, static_cast<size_t>(nonempty)));
-    grid->block = static_cast<uint32_t*>(rnd_arena_take(&grid_arena, sizeof(uint32_t) * static_cast<size_t>(packed_n)));
-    if (!grid->block || !grid->visits) {
+    grid->block = packed;
+    if (!grid->visits) {
         grid->cells = nullptr;
         rnd_set_error("kein Speicher");
         return build_fail("kein Speicher");
     }
-    memcpy(grid->block, packed, sizeof(uint32_t) * static_cast<size_t>(packed_n));
     memset(grid->visits, 0, static_cast<size_t>(nonempty));
     grid->block_bytes = static_cast<int32_t>(packed_n * 4);
     grid->zero = 0;
@@ -870,6 +880,11 @@ int rnd_grid_init()
     rnd_grid_threshold[0] = 3;
     for (int l = 1; l < RND_GRID_LEVELS; l++)
         rnd_grid_threshold[l] = rnd_settings.max_list;
+    // Large pages for the grid memory of a large scene: its top grid alone
+    // takes about 40 bytes of list storage per object, its grids together
+    // about 100 bytes per object.
+    store_large_first = rnd_scene.prim_count >= 25000;
+    grid_arena.large_first = rnd_scene.prim_count >= 10000;
     int index = rnd_scene.prim_count / 1024;
     if (index > 80)
         index = 80;
@@ -892,7 +907,8 @@ void rnd_grid_release()
     box_cache_size = 0;
     top_grid = nullptr;
     top_tried = 0;
-    packed_n = 0;  // the packed area is kept for the next scene too
+    packed = nullptr;  // it lay in the arena
+    packed_n = packed_cap = 0;
     // List storage blocks are kept as spares for the next scene.
     store_blocks_release();
     gather.clear();

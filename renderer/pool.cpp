@@ -101,10 +101,12 @@ void rnd_recpool_free()
 
 static size_t big_round(size_t bytes) { return (bytes + RND_BIG_PAGE - 1) & ~(RND_BIG_PAGE - 1); }
 
-void* rnd_big_map(size_t bytes)
+void* rnd_big_map(size_t bytes, bool large_pages)
 {
     if (bytes == 0 || bytes > (size_t{1} << 40))
         return nullptr;
+    if (!large_pages)
+        return malloc(bytes);
     const size_t size = big_round(bytes);
     // Map one large page more than asked and cut the ends off, so that the
     // run starts on a large-page boundary.
@@ -124,16 +126,18 @@ void* rnd_big_map(size_t bytes)
     return reinterpret_cast<void*>(aligned);
 }
 
-void rnd_big_unmap(void* run, size_t bytes)
+void rnd_big_unmap(void* run, size_t bytes, bool large_pages)
 {
-    if (run && bytes > 0)
+    if (!large_pages)
+        free(run);
+    else if (run && bytes > 0)
         munmap(run, big_round(bytes));
 }
 
 struct RndArenaBlock {
     RndArenaBlock* older;
     size_t used, size;  // bytes of the data area
-    size_t pad;         // the header is 32 bytes: the data area stays 8-byte aligned
+    size_t large;       // mapped in large pages (the header stays 32 bytes, the data 8-byte aligned)
     // the data area follows
 };
 static_assert(sizeof(RndArenaBlock) <= 64, "a default block and its header fill one large page");
@@ -154,10 +158,13 @@ void* rnd_arena_take(RndArena* arena, size_t bytes)
             *link = fresh->older;
         } else {
             size_t size = bytes > RND_ARENA_BLOCK ? bytes : RND_ARENA_BLOCK;
-            fresh = static_cast<RndArenaBlock*>(rnd_big_map(sizeof(RndArenaBlock) + size));
+            // A second block in use means many grids: large pages pay.
+            const bool large = arena->large_first || arena->newest != nullptr;
+            fresh = static_cast<RndArenaBlock*>(rnd_big_map(sizeof(RndArenaBlock) + size, large));
             if (!fresh)
                 return nullptr;
             fresh->size = size;
+            fresh->large = large;
         }
         fresh->older = block;
         fresh->used = 0;
@@ -167,6 +174,20 @@ void* rnd_arena_take(RndArena* arena, size_t bytes)
     void* run = reinterpret_cast<uint8_t*>(block + 1) + block->used;
     block->used += bytes;
     return run;
+}
+
+void rnd_arena_shrink_last(RndArena* arena, void* run, size_t bytes)
+{
+    RndArenaBlock* block = arena ? arena->newest : nullptr;
+    if (!block || !run)
+        return;
+    uint8_t* data = reinterpret_cast<uint8_t*>(block + 1);
+    auto* start = static_cast<uint8_t*>(run);
+    if (start < data || start >= data + block->used)
+        return;
+    const size_t end = static_cast<size_t>(start - data) + ((bytes + 7) & ~size_t{7});
+    if (end < block->used)
+        block->used = end;
 }
 
 void rnd_arena_reset(RndArena* arena, size_t keep)
@@ -190,7 +211,7 @@ void rnd_arena_reset(RndArena* arena, size_t keep)
             link = &block->older;
         } else {
             *link = block->older;
-            rnd_big_unmap(block, sizeof(RndArenaBlock) + block->size);
+            rnd_big_unmap(block, sizeof(RndArenaBlock) + block->size, block->large);
         }
     }
 }

@@ -50,11 +50,16 @@ struct RndArenaBlock;
 struct RndArena {
     RndArenaBlock* newest = nullptr;  // blocks handed out from, newest first
     RndArenaBlock* spare = nullptr;   // emptied blocks kept for reuse
+    bool large_first = false;         // the first block in large pages too (later ones always are)
 };
 // A block and its header fill one large page exactly.
 constexpr size_t RND_ARENA_BLOCK = (size_t{1} << 21) - 64;
 // bytes (rounded up to 8) from the arena; null without memory.
 void* rnd_arena_take(RndArena* arena, size_t bytes);
+// Gives back the end of the run taken last, keeping its first bytes: a run
+// taken at its largest possible size before it is filled. Any other run is
+// left as it is.
+void rnd_arena_shrink_last(RndArena* arena, void* run, size_t bytes);
 // Empties the arena: every run handed out is given up at once, but blocks
 // of up to keep bytes in all stay mapped for the runs to come.
 void rnd_arena_reset(RndArena* arena, size_t keep);
@@ -62,14 +67,16 @@ void rnd_arena_reset(RndArena* arena, size_t keep);
 size_t rnd_arena_kept(const RndArena* arena);
 void rnd_arena_free(RndArena* arena);
 
-// Zero-filled memory in whole runs of 2 MB, mapped so that the system may
-// back it with large pages: a fresh 4 KB page costs a fault of its own,
-// and the grids and their storage touch megabytes at once. bytes is
-// rounded up to a multiple of RND_BIG_PAGE; null without memory.
+// Memory for large runs (not cleared). With large_pages it is mapped in
+// whole runs of 2 MB that the system may back with large pages: every fresh
+// 4 KB page costs a fault of its own, a large page one fault but all of it
+// cleared at once, so large pages pay only for runs that will be mostly
+// used; without, it comes from the heap, whose pages may be in use already.
+// Null without memory.
 constexpr size_t RND_BIG_PAGE = size_t{1} << 21;
-void* rnd_big_map(size_t bytes);
-// Gives back a run of rnd_big_map with the same byte count.
-void rnd_big_unmap(void* run, size_t bytes);
+void* rnd_big_map(size_t bytes, bool large_pages);
+// Gives back a run of rnd_big_map with the same byte count and flag.
+void rnd_big_unmap(void* run, size_t bytes, bool large_pages);
 
 // Frees one block of a tracking list: 1 when it was on the list, else 0 and
 // nothing is freed.

@@ -54,7 +54,9 @@ static inline int32_t to_units_floor(double v)
         return -1000000000;
     if (v > 1e9)
         return 1000000000;
-    return static_cast<int32_t>(std::floor(v));
+    // floor: truncation, one lower for a negative value with a fraction.
+    auto i = static_cast<int32_t>(v);
+    return v < i ? i - 1 : i;
 }
 
 static inline double clip_dist(int plane, D3 p)
@@ -89,6 +91,64 @@ static void add_tri(int32_t prim, const D3 pts[3], std::vector<RndCandidate>& ca
     c.far = static_cast<float>(far);
     c.whole_line = 0;
     // Outside the picture: no line ever reaches it.
+    if (c.last_row < pp.k || c.first_row > pp.height * pp.k || c.last_col < 0 || c.first_col > pp.width * pp.k)
+        return;
+    c.tri = static_cast<int32_t>(tris.size());
+    tris.push_back(t);
+    cand.push_back(c);
+}
+
+// What a triangle needs of each of its corners, worked out once per point of
+// the scene: a mesh's points are shared by several triangles.
+struct PointView {
+    double col, row;   // projected, in sub-sample units
+    double dist;       // distance from the eye
+    uint32_t outside;  // bit i: on the outer side of side plane i
+};
+static std::vector<PointView> point_views;
+
+static void view_points()
+{
+    const RndPrepass& pp = rnd_prepass;
+    point_views.resize(static_cast<size_t>(rnd_scene.point_count));
+    for (int i = 0; i < rnd_scene.point_count; i++) {
+        const D3 p = d3(rnd_scene.points[i]);
+        PointView& v = point_views[static_cast<size_t>(i)];
+        double c, r;
+        project(p, &c, &r, nullptr);
+        v.col = c * pp.width * pp.k;
+        v.row = r * pp.height * pp.k;
+        v.dist = len(p - pp_eye);
+        v.outside = 0;
+        for (int plane = 0; plane < 4; plane++)
+            v.outside |= static_cast<uint32_t>(clip_dist(plane, p) < 0) << plane;
+    }
+}
+
+// Adds a camera triangle whose corners all lie inside the pyramid, from the
+// views of its points: the same values add_tri works out from the corners.
+static void add_tri_viewed(int32_t prim, const PointView* v[3], std::vector<RndCandidate>& cand,
+                           std::vector<RndProjTri>& tris)
+{
+    RndPrepass& pp = rnd_prepass;
+    RndProjTri t;
+    double far = 0;
+    for (int i = 0; i < 3; i++) {
+        t.col[i] = v[i]->col;
+        t.row[i] = v[i]->row;
+        if (v[i]->dist > far)
+            far = v[i]->dist;
+    }
+    double rmin = std::min({t.row[0], t.row[1], t.row[2]}), rmax = std::max({t.row[0], t.row[1], t.row[2]});
+    double cmin = std::min({t.col[0], t.col[1], t.col[2]}), cmax = std::max({t.col[0], t.col[1], t.col[2]});
+    RndCandidate c;
+    c.prim = prim;
+    c.first_row = to_units_floor(rmin) + 1;
+    c.last_row = to_units_floor(rmax);
+    c.first_col = to_units_floor(cmin) + 1;
+    c.last_col = to_units_floor(cmax);
+    c.far = static_cast<float>(far);
+    c.whole_line = 0;
     if (c.last_row < pp.k || c.first_row > pp.height * pp.k || c.last_col < 0 || c.first_col > pp.width * pp.k)
         return;
     c.tri = static_cast<int32_t>(tris.size());
@@ -284,6 +344,7 @@ int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3*
             static_cast<size_t>(rnd_scene.prim_count) + static_cast<size_t>(rnd_scene.prim_count) / 8 + 16;
         pp.cand.reserve(expect);
         pp.tris.reserve(expect);
+        view_points();
         for (int i = 1; i <= rnd_scene.prim_count; i++) {
             const RndPrimitive* p = rnd_scene.prims[i];
             if (!p)
@@ -291,6 +352,18 @@ int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3*
             if (p->type == RND_PRIM_SPHERE) {
                 add_sphere(p->number, p, pp.cand);
             } else if (p->type < RND_PRIM_SPHERE) {
+                // Wholly inside the pyramid (the common case): from the
+                // views of its points; else clipped corner by corner.
+                const int32_t a = p->point[0], b = p->point[1], c = p->point[2];
+                if (a >= 0 && b >= 0 && c >= 0 && a < rnd_scene.point_count && b < rnd_scene.point_count &&
+                    c < rnd_scene.point_count) {
+                    const PointView* v[3] = {&point_views[static_cast<size_t>(a)], &point_views[static_cast<size_t>(b)],
+                                             &point_views[static_cast<size_t>(c)]};
+                    if (!(v[0]->outside | v[1]->outside | v[2]->outside)) {
+                        add_tri_viewed(p->number, v, pp.cand, pp.tris);
+                        continue;
+                    }
+                }
                 D3 corners[3] = {d3(rnd_scene.points[p->point[0]]), d3(rnd_scene.points[p->point[1]]),
                                  d3(rnd_scene.points[p->point[2]])};
                 clip_triangle(p->number, corners, pp.cand, pp.tris);
@@ -434,6 +507,7 @@ void rnd_prepass_free()
         std::vector<int32_t>().swap(pp.active);
         std::vector<RndCandidate>().swap(sort_scratch);
         std::vector<int32_t>().swap(sort_counts);
+        std::vector<PointView>().swap(point_views);
     }
     pp.cand.clear();
     pp.tris.clear();

@@ -498,13 +498,18 @@ static RndArena grid_arena;
 constexpr size_t ARENA_KEEP = size_t{64} << 20;
 
 // The integer boxes of the scene's objects, worked out the first time a build
-// meets each object and shared by every later build of the scene.
+// meets each object and shared by every later build of the scene. They are
+// kept at the resolution of the finest cells, 2^BOX_SHIFT units, which
+// gives the same cell ranges in every grid whose cells are that size or
+// larger and whose origin lies on a cell border: 12 bytes per object
+// instead of 24, a megabyte less of fresh pages for a large scene. Each
+// value is (units >> BOX_SHIFT) + 2, from 1 up to 32770.
+constexpr int BOX_SHIFT = RND_GRID_SHIFT[RND_GRID_LEVELS - 1];
 static uint8_t* box_known = nullptr;
-static int32_t (*box_cache)[6] = nullptr;
+static uint16_t (*box_cache)[6] = nullptr;
 static int box_cache_size = 0;
-// Both tables lie in one run of large pages, kept for the next scene when it
-// is large enough: 24 bytes per object are megabytes of fresh pages for a
-// large scene otherwise.
+// Both tables lie in one run, kept for the next scene when it is large
+// enough.
 static void* box_run = nullptr;
 static size_t box_run_bytes = 0;
 static int box_cache_capacity = 0;
@@ -528,12 +533,14 @@ static void box_cache_alloc(int count)
         box_cache_free();
         size_t n = static_cast<size_t>(count) + 1;
         size_t bytes = n * sizeof *box_cache + n;
-        box_run_large = bytes >= RND_BIG_PAGE / 2;
+        // A fresh small page costs about as much as a fresh large page
+        // filled to a sixth: large pages for a table of half a page or more.
+        box_run_large = bytes >= RND_BIG_PAGE / 4;
         box_run = rnd_big_map(bytes, box_run_large);
         if (!box_run)
             return;
         box_run_bytes = bytes;
-        box_cache = static_cast<int32_t(*)[6]>(box_run);
+        box_cache = static_cast<uint16_t(*)[6]>(box_run);
         box_known = reinterpret_cast<uint8_t*>(box_cache + n);
         box_cache_capacity = count;
     }
@@ -541,14 +548,14 @@ static void box_cache_alloc(int count)
     box_cache_size = count;
 }
 
-static inline const int32_t* cached_box(int32_t n, const RndPrimitive* prim, int32_t local[6])
+// The kept box of object n (n <= box_cache_size).
+static inline const uint16_t* cached_box(int32_t n, const RndPrimitive* prim)
 {
-    if (n > box_cache_size) {
-        obj_box(prim, local);
-        return local;
-    }
     if (!box_known[n]) {
-        obj_box(prim, box_cache[n]);
+        int32_t box[6];
+        obj_box(prim, box);
+        for (int i = 0; i < 6; i++)
+            box_cache[n][i] = static_cast<uint16_t>((box[i] >> BOX_SHIFT) + 2);
         box_known[n] = 1;
     }
     return box_cache[n];
@@ -614,6 +621,14 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     if (icell <= 0)
         return 0;
     const int cell_shift = (icell & (icell - 1)) == 0 ? __builtin_ctz(static_cast<unsigned>(icell)) : -1;
+    // The kept boxes serve a grid of cells no finer than theirs whose origin
+    // lies on its cell borders.
+    bool coarse = cell_shift >= BOX_SHIFT && box_cache_size > 0;
+    int64_t coarse_origin[3] = {0, 0, 0};
+    for (int a = 0; a < 3; a++) {
+        coarse = coarse && (iorigin[a] & (icell - 1)) == 0;
+        coarse_origin[a] = iorigin[a] >> BOX_SHIFT;
+    }
     // Clear the cells the previous build used.
     for (int w = 0; w < 8; w++) {
         for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
@@ -647,7 +662,8 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         return build_fail("schreibe-stack gescheitert\n");
     int64_t objects_end = idx;
     int64_t next_free = objects_end;
-    int64_t entries = 0;  // cell entries of all objects
+    int64_t entries = 0;      // cell entries of all objects
+    bool any_sphere = false;  // else every object weighs 1
     large_objs.clear();
     for (int64_t node = 1; node < objects_end; node += 3) {
         int32_t n = sref(node);
@@ -656,16 +672,32 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         const RndPrimitive* prim = rnd_scene.prims[n];
         if (!prim || !rnd_isect_type_known(prim->type))
             continue;
-        int32_t local_box[6];
-        const int32_t* box = cached_box(n, prim, local_box);
         int range[6];
+        int64_t dist[6];  // box sides from the origin, in cells of coarse shift; below 0 when outside
+        int shift = cell_shift;
+        if (coarse && n <= box_cache_size) {
+            // The origin lies on a border of the kept resolution, so the
+            // differences there divide down to the same cells.
+            const uint16_t* box = cached_box(n, prim);
+            for (int a = 0; a < 3; a++) {
+                dist[2 * a] = static_cast<int64_t>(box[2 * a]) - 2 - coarse_origin[a];
+                dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - 2 - coarse_origin[a];
+            }
+            shift = cell_shift - BOX_SHIFT;
+        } else {
+            int32_t box[6];
+            obj_box(prim, box);
+            for (int a = 0; a < 3; a++) {
+                dist[2 * a] = static_cast<int64_t>(box[2 * a]) - iorigin[a];
+                dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - iorigin[a];
+            }
+        }
         for (int a = 0; a < 3; a++) {
             // Below the origin the range is clamped anyway; above it the
             // power-of-two cell size divides by a shift.
-            int64_t dlo = static_cast<int64_t>(box[2 * a]) - iorigin[a];
-            int64_t dhi = static_cast<int64_t>(box[2 * a + 1]) - iorigin[a];
-            int64_t lo = dlo < 0 ? 0 : (cell_shift >= 0 ? dlo >> cell_shift : dlo / icell);
-            int64_t hi = dhi < 0 ? -1 : (cell_shift >= 0 ? dhi >> cell_shift : dhi / icell);
+            int64_t dlo = dist[2 * a], dhi = dist[2 * a + 1];
+            int64_t lo = dlo < 0 ? 0 : (cell_shift >= 0 ? dlo >> shift : dlo / icell);
+            int64_t hi = dhi < 0 ? -1 : (cell_shift >= 0 ? dhi >> shift : dhi / icell);
             if (lo < 0)
                 lo = 0;
             if (hi > 7)
@@ -687,6 +719,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         if (!store_reserve(next_free + 3 * span))
             return build_fail("schreibe-stack gescheitert\n");
         const int weight = obj_weight(prim);
+        any_sphere |= weight != 1;
         int32_t entered = 0;
         for (int z = range[4]; z <= range[5]; z++)
             for (int y = range[2]; y <= range[3]; y++) {
@@ -765,7 +798,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
                 } catch (...) {
                     return build_fail("schreibe-stack gescheitert\n");
                 }
-                weight += obj_weight(rnd_scene.prims[n]);
+                weight += any_sphere ? obj_weight(rnd_scene.prims[n]) : 1;
                 if (sref(sref(node + 1) + 1) == 1)
                     single++;
             }
@@ -882,8 +915,9 @@ int rnd_grid_init()
         rnd_grid_threshold[l] = rnd_settings.max_list;
     // Large pages for the grid memory of a large scene: its top grid alone
     // takes about 40 bytes of list storage per object, its grids together
-    // about 100 bytes per object.
-    store_large_first = rnd_scene.prim_count >= 25000;
+    // about 100 bytes per object, and a large page pays once half of it is
+    // used.
+    store_large_first = rnd_scene.prim_count >= 12000;
     grid_arena.large_first = rnd_scene.prim_count >= 10000;
     int index = rnd_scene.prim_count / 1024;
     if (index > 80)

@@ -137,7 +137,8 @@ void rnd_big_unmap(void* run, size_t bytes, bool large_pages)
 struct RndArenaBlock {
     RndArenaBlock* older;
     size_t used, size;  // bytes of the data area
-    size_t large;       // mapped in large pages (the header stays 32 bytes, the data 8-byte aligned)
+    size_t last;        // start of the run handed out last
+    size_t large;       // mapped in large pages (the header keeps the data 8-byte aligned)
     // the data area follows
 };
 static_assert(sizeof(RndArenaBlock) <= 64, "a default block and its header fill one large page");
@@ -167,11 +168,12 @@ void* rnd_arena_take(RndArena* arena, size_t bytes)
             fresh->large = large;
         }
         fresh->older = block;
-        fresh->used = 0;
+        fresh->used = fresh->last = 0;
         arena->newest = fresh;
         block = fresh;
     }
     void* run = reinterpret_cast<uint8_t*>(block + 1) + block->used;
+    block->last = block->used;
     block->used += bytes;
     return run;
 }
@@ -181,11 +183,12 @@ void rnd_arena_shrink_last(RndArena* arena, void* run, size_t bytes)
     RndArenaBlock* block = arena ? arena->newest : nullptr;
     if (!block || !run)
         return;
+    // Only the last run: cutting an earlier one would give away the runs
+    // after it.
     uint8_t* data = reinterpret_cast<uint8_t*>(block + 1);
-    auto* start = static_cast<uint8_t*>(run);
-    if (start < data || start >= data + block->used)
+    if (static_cast<uint8_t*>(run) != data + block->last || block->last >= block->used)
         return;
-    const size_t end = static_cast<size_t>(start - data) + ((bytes + 7) & ~size_t{7});
+    const size_t end = block->last + ((bytes + 7) & ~size_t{7});
     if (end < block->used)
         block->used = end;
 }
@@ -207,7 +210,7 @@ void rnd_arena_reset(RndArena* arena, size_t keep)
         RndArenaBlock* block = *link;
         if (kept + block->size <= keep) {
             kept += block->size;
-            block->used = 0;
+            block->used = block->last = 0;
             link = &block->older;
         } else {
             *link = block->older;

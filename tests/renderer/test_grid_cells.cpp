@@ -206,8 +206,8 @@ TEST(RndGridCells, SameCellsAsTestingEachCellAlone)
         float size;
         int level;
     } cases[] = {
-        {1, 400, 30, 1.0f, 0},  {2, 3000, 0, 0.4f, 0},  {3, 200, 60, 4.0f, 0},
-        {4, 3000, 50, 0.5f, 1}, {5, 2000, 20, 2.5f, 2}, {6, 3000, 40, 1.5f, 1},
+        {1, 400, 30, 1.0f, 0},  {2, 3000, 0, 0.4f, 0},  {3, 200, 60, 4.0f, 0}, {4, 3000, 50, 0.5f, 1},
+        {5, 2000, 20, 2.5f, 2}, {6, 3000, 40, 1.5f, 1}, {7, 3000, 0, 9.0f, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << " level " << c.level);

@@ -175,4 +175,58 @@ TEST(RndPool, ArenaResetKeepsBlocksForReuse)
     rnd_arena_free(&arena);
 }
 
+// A run taken at its largest and cut to what it uses gives the rest back:
+// the next run starts right after the kept bytes (rounded up to 8). Only the
+// run taken last can be cut; any other run, or a pointer from elsewhere,
+// leaves the arena as it is.
+TEST(RndPool, ArenaShrinkLastGivesTheRestBack)
+{
+    RndArena arena;
+    auto* first = static_cast<uint8_t*>(rnd_arena_take(&arena, 64));
+    auto* run = static_cast<uint8_t*>(rnd_arena_take(&arena, 4096));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(run, nullptr);
+    rnd_arena_shrink_last(&arena, run, 13);
+    auto* next = static_cast<uint8_t*>(rnd_arena_take(&arena, 8));
+    EXPECT_EQ(next, run + 16);
+    // Not the last run: nothing changes.
+    rnd_arena_shrink_last(&arena, first, 0);
+    auto* after = static_cast<uint8_t*>(rnd_arena_take(&arena, 8));
+    EXPECT_EQ(after, next + 8);
+    int outside = 0;
+    rnd_arena_shrink_last(&arena, &outside, 0);
+    rnd_arena_shrink_last(&arena, nullptr, 0);
+    rnd_arena_shrink_last(nullptr, run, 0);
+    EXPECT_EQ(rnd_arena_take(&arena, 8), after + 8);
+    // Cut to nothing: the next run takes its place.
+    auto* last = static_cast<uint8_t*>(rnd_arena_take(&arena, 1000));
+    rnd_arena_shrink_last(&arena, last, 0);
+    EXPECT_EQ(rnd_arena_take(&arena, 8), last);
+    rnd_arena_free(&arena);
+}
+
+// Large runs: writable over their whole size with or without large pages;
+// a run in large pages starts on a large-page border. No run of 0 bytes.
+TEST(RndPool, BigRunsAreWritable)
+{
+    const struct {
+        size_t bytes;
+        bool large;
+    } cases[] = {{1, false}, {100000, false}, {1, true}, {RND_BIG_PAGE, true}, {RND_BIG_PAGE + 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << (c.large ? " large" : ""));
+        auto* run = static_cast<uint8_t*>(rnd_big_map(c.bytes, c.large));
+        ASSERT_NE(run, nullptr);
+        if (c.large) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(run) % RND_BIG_PAGE, 0u);
+        }
+        memset(run, 0x5a, c.bytes);
+        EXPECT_EQ(run[c.bytes - 1], 0x5a);
+        rnd_big_unmap(run, c.bytes, c.large);
+    }
+    EXPECT_EQ(rnd_big_map(0, true), nullptr);
+    EXPECT_EQ(rnd_big_map(0, false), nullptr);
+    rnd_big_unmap(nullptr, 0, false);
+}
+
 }  // namespace

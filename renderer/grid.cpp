@@ -488,6 +488,7 @@ static inline int cell_test_run(const CellTest* ct, int x, int y, int z)
 
 static int32_t cell_head[512], cell_tail[512], cell_weight[512];
 static uint8_t cell_mark[512];
+static int32_t cell_single[512];  // objects entered into this cell only (not large)
 static int32_t cell_position[512];
 // Cells with a chained list in the build under way, one bit per cell: only
 // those are visited and cleared, not all 512 of every build.
@@ -505,7 +506,7 @@ constexpr size_t ARENA_KEEP = size_t{64} << 20;
 // instead of 24, a megabyte less of fresh pages for a large scene. Each
 // value is (units >> BOX_SHIFT) + 2, from 1 up to 32770.
 constexpr int BOX_SHIFT = RND_GRID_SHIFT[RND_GRID_LEVELS - 1];
-static uint8_t* box_known = nullptr;
+static uint8_t* box_known = nullptr;  // 0, or the object's weight once its box is kept
 static uint16_t (*box_cache)[6] = nullptr;
 static int box_cache_size = 0;
 // Both tables lie in one run, kept for the next scene when it is large
@@ -549,14 +550,14 @@ static void box_cache_alloc(int count)
 }
 
 // The kept box of object n (n <= box_cache_size).
-static inline const uint16_t* cached_box(int32_t n, const RndPrimitive* prim)
+static inline const uint16_t* cached_box(int32_t n, const RndPrimitive* prim, int weight)
 {
     if (!box_known[n]) {
         int32_t box[6];
         obj_box(prim, box);
         for (int i = 0; i < 6; i++)
             box_cache[n][i] = static_cast<uint16_t>((box[i] >> BOX_SHIFT) + 2);
-        box_known[n] = 1;
+        box_known[n] = static_cast<uint8_t>(weight);
     }
     return box_cache[n];
 }
@@ -633,7 +634,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     for (int w = 0; w < 8; w++) {
         for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
             int c = w * 64 + __builtin_ctzll(bits);
-            cell_head[c] = cell_tail[c] = cell_weight[c] = 0, cell_mark[c] = 0;
+            cell_head[c] = cell_tail[c] = cell_weight[c] = cell_single[c] = 0, cell_mark[c] = 0;
         }
         cell_used[w] = 0;
     }
@@ -669,16 +670,20 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         int32_t n = sref(node);
         if (n < 1 || n > rnd_scene.prim_count)
             continue;
-        const RndPrimitive* prim = rnd_scene.prims[n];
-        if (!prim || !rnd_isect_type_known(prim->type))
+        // An object with a kept box is of a known type and its weight is
+        // kept with it: the object itself is read only for the exact test.
+        const bool kept = coarse && n <= box_cache_size && box_known[n];
+        const RndPrimitive* prim = kept ? nullptr : rnd_scene.prims[n];
+        if (!kept && (!prim || !rnd_isect_type_known(prim->type)))
             continue;
+        const int weight = kept ? box_known[n] : obj_weight(prim);
         int range[6];
         int64_t dist[6];  // box sides from the origin, in cells of coarse shift; below 0 when outside
         int shift = cell_shift;
         if (coarse && n <= box_cache_size) {
             // The origin lies on a border of the kept resolution, so the
             // differences there divide down to the same cells.
-            const uint16_t* box = cached_box(n, prim);
+            const uint16_t* box = kept ? box_cache[n] : cached_box(n, prim, weight);
             for (int a = 0; a < 3; a++) {
                 dist[2 * a] = static_cast<int64_t>(box[2 * a]) - 2 - coarse_origin[a];
                 dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - 2 - coarse_origin[a];
@@ -713,14 +718,14 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         bool exact = wide >= 2;
         CellTest ct;
         if (exact)
-            cell_test_prepare(&ct, prim, cube_min, side, range);
+            cell_test_prepare(&ct, prim ? prim : rnd_scene.prims[n], cube_min, side, range);
         int64_t span =
             static_cast<int64_t>(range[1] - range[0] + 1) * (range[3] - range[2] + 1) * (range[5] - range[4] + 1);
         if (!store_reserve(next_free + 3 * span))
             return build_fail("schreibe-stack gescheitert\n");
-        const int weight = obj_weight(prim);
         any_sphere |= weight != 1;
         int32_t entered = 0;
+        int last_cell = 0;
         for (int z = range[4]; z <= range[5]; z++)
             for (int y = range[2]; y <= range[3]; y++) {
                 if (exact && range[1] > range[0] && row_missed(&ct, range[0], range[1], y, z))
@@ -729,6 +734,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
                     if (exact && !cell_test_run(&ct, x, y, z))
                         continue;
                     int c = x + 8 * y + 64 * z;
+                    last_cell = c;
                     entered++;
                     sref(next_free) = n;
                     sref(next_free + 1) = static_cast<int32_t>(node);
@@ -753,6 +759,8 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
             } catch (...) {
                 return build_fail("schreibe-stack gescheitert\n");
             }
+        } else if (entered == 1) {
+            cell_single[last_cell]++;  // stays in the one cell it lies in
         }
     }
 
@@ -786,7 +794,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
             int c = w * 64 + __builtin_ctzll(bits);
             gather.clear();
             size_t li = 0;
-            int weight = 0, single = 0;
+            int weight = 0;
             for (int64_t node = cell_head[c]; node; node = sref(node + 2)) {
                 int32_t n = sref(node);
                 while (li < large_objs.size() && large_objs[li] < n)
@@ -799,9 +807,8 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
                     return build_fail("schreibe-stack gescheitert\n");
                 }
                 weight += any_sphere ? obj_weight(rnd_scene.prims[n]) : 1;
-                if (sref(sref(node + 1) + 1) == 1)
-                    single++;
             }
+            const int single = cell_single[c];  // objects of the cell that lie in no other
             cell_weight[c] = weight;
             if (gather.empty())
                 continue;

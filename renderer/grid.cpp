@@ -806,7 +806,12 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
                 } catch (...) {
                     return build_fail("schreibe-stack gescheitert\n");
                 }
-                weight += any_sphere ? obj_weight(rnd_scene.prims[n]) : 1;
+                if (!any_sphere)
+                    weight++;
+                else if (n <= box_cache_size && box_known[n])
+                    weight += box_known[n];
+                else
+                    weight += obj_weight(rnd_scene.prims[n]);
             }
             const int single = cell_single[c];  // objects of the cell that lie in no other
             cell_weight[c] = weight;

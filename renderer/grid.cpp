@@ -300,9 +300,8 @@ static int64_t liste_in_ram(const int32_t* numbers, int n, int marked, int weigh
 
 static inline int obj_weight(const RndPrimitive* prim) { return prim->type == RND_PRIM_SPHERE ? 2 : 1; }
 
-static int32_t to_units(double value, int axis)
+static inline int32_t to_units(double value, double base)
 {
-    double base = axis == 0 ? rnd_grid_min.x : (axis == 1 ? rnd_grid_min.y : rnd_grid_min.z);
     double u = (value - base) * rnd_grid_scale;
     if (u < -1.0)
         u = -1.0;
@@ -322,25 +321,21 @@ static void obj_box(const RndPrimitive* prim, int32_t box[6])
         lo[1] = m.y - r, hi[1] = m.y + r;
         lo[2] = m.z - r, hi[2] = m.z + r;
     } else {
+        // The smallest and largest corner per axis, in the order of the
+        // corners (a later corner replaces only a strictly smaller or larger
+        // one); widening a float to double keeps the order.
         const Vec3& a = rnd_scene.points[prim->point[0]];
-        lo[0] = hi[0] = a.x;
-        lo[1] = hi[1] = a.y;
-        lo[2] = hi[2] = a.z;
-        for (int k = 1; k < 3; k++) {
-            const Vec3& p = rnd_scene.points[prim->point[k]];
-            double c[3] = {p.x, p.y, p.z};
-            for (int i = 0; i < 3; i++) {
-                if (c[i] < lo[i])
-                    lo[i] = c[i];
-                if (c[i] > hi[i])
-                    hi[i] = c[i];
-            }
-        }
+        const Vec3& b = rnd_scene.points[prim->point[1]];
+        const Vec3& c = rnd_scene.points[prim->point[2]];
+        lo[0] = std::min(std::min(a.x, b.x), c.x), hi[0] = std::max(std::max(a.x, b.x), c.x);
+        lo[1] = std::min(std::min(a.y, b.y), c.y), hi[1] = std::max(std::max(a.y, b.y), c.y);
+        lo[2] = std::min(std::min(a.z, b.z), c.z), hi[2] = std::max(std::max(a.z, b.z), c.z);
     }
+    const double base[3] = {rnd_grid_min.x, rnd_grid_min.y, rnd_grid_min.z};
     for (int i = 0; i < 3; i++) {
         double mid = (lo[i] + hi[i]) * 0.5, half = (hi[i] - lo[i]) * 0.5;
-        box[2 * i] = to_units(mid - 1.03 * half, i);
-        box[2 * i + 1] = to_units(mid + 1.03 * half, i);
+        box[2 * i] = to_units(mid - 1.03 * half, base[i]);
+        box[2 * i + 1] = to_units(mid + 1.03 * half, base[i]);
     }
 }
 

@@ -426,8 +426,10 @@ static void cell_test_prepare(CellTest* ct, const RndPrimitive* prim, const Vec3
                 neg += v;
         }
         ct->pos[p] = pos, ct->neg[p] = neg;
-        ct->lo[p] = std::fmax(-ct->r2, -pos);
-        ct->hi[p] = std::fmin(ct->r2, -neg);
+        // The larger and the smaller, as fmax and fmin give them (a NaN
+        // reach leaves the bound).
+        ct->lo[p] = -pos > -ct->r2 ? -pos : -ct->r2;
+        ct->hi[p] = -neg < ct->r2 ? -neg : ct->r2;
     }
 }
 
@@ -563,6 +565,18 @@ static inline int32_t& sref(int64_t index)
     return store_blocks[static_cast<uint64_t>(index) / STORE_BLOCK][static_cast<uint64_t>(index) % STORE_BLOCK];
 }
 
+// Writes a node of three entries whose blocks exist.
+static inline void sput3(int64_t index, int32_t a, int32_t b, int32_t c)
+{
+    const uint64_t at = static_cast<uint64_t>(index) % STORE_BLOCK;
+    if (at + 2 < STORE_BLOCK) {
+        int32_t* w = store_blocks[static_cast<uint64_t>(index) / STORE_BLOCK] + at;
+        w[0] = a, w[1] = b, w[2] = c;
+    } else {
+        sref(index) = a, sref(index + 1) = b, sref(index + 2) = c;
+    }
+}
+
 // Makes sure the entries below end exist, so that a run of writes can go
 // straight to them; 0 without memory.
 static inline int store_reserve(int64_t end)
@@ -646,9 +660,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         ok = store_reserve(idx + 3);
         if (!ok)
             return;
-        sref(idx) = n;
-        sref(idx + 1) = 0;
-        sref(idx + 2) = 0;
+        sput3(idx, n, 0, 0);
         if (idx > 1)
             sref(idx - 1) = static_cast<int32_t>(idx);
         store_wrote(idx > 1 ? 4 : 3, idx + 2);
@@ -731,9 +743,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
                     int c = x + 8 * y + 64 * z;
                     last_cell = c;
                     entered++;
-                    sref(next_free) = n;
-                    sref(next_free + 1) = static_cast<int32_t>(node);
-                    sref(next_free + 2) = 0;
+                    sput3(next_free, n, static_cast<int32_t>(node), 0);
                     if (cell_tail[c]) {
                         sref(cell_tail[c] + 2) = static_cast<int32_t>(next_free);
                     } else {

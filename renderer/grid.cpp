@@ -506,43 +506,20 @@ constexpr int BOX_SHIFT = RND_GRID_SHIFT[RND_GRID_LEVELS - 1];
 static uint8_t* box_known = nullptr;  // 0, or the object's weight once its box is kept
 static uint16_t (*box_cache)[6] = nullptr;
 static int box_cache_size = 0;
-// Both tables lie in one run, kept for the next scene when it is large
-// enough.
-static void* box_run = nullptr;
-static size_t box_run_bytes = 0;
-static int box_cache_capacity = 0;
-static bool box_run_large = false;
 
-static void box_cache_free()
-{
-    rnd_big_unmap(box_run, box_run_bytes, box_run_large);
-    box_run = nullptr;
-    box_run_bytes = 0;
-    box_known = nullptr;
-    box_cache = nullptr;
-    box_cache_size = 0;
-    box_cache_capacity = 0;
-}
-
-// Without memory for the table every build works the boxes out afresh.
+// Both tables live in the grid arena beside the scene's grids, as long as
+// they do: no run of fresh pages of their own. Without memory for them
+// every build works the boxes out afresh.
 static void box_cache_alloc(int count)
 {
-    if (count > box_cache_capacity) {
-        box_cache_free();
-        size_t n = static_cast<size_t>(count) + 1;
-        size_t bytes = n * sizeof *box_cache + n;
-        // A fresh small page costs about as much as a fresh large page
-        // filled to a sixth: large pages for a table of half a page or more.
-        box_run_large = bytes >= RND_BIG_PAGE / 4;
-        box_run = rnd_big_map(bytes, box_run_large);
-        if (!box_run)
-            return;
-        box_run_bytes = bytes;
-        box_cache = static_cast<uint16_t(*)[6]>(box_run);
-        box_known = reinterpret_cast<uint8_t*>(box_cache + n);
-        box_cache_capacity = count;
-    }
-    memset(box_known, 0, static_cast<size_t>(count) + 1);
+    const size_t n = static_cast<size_t>(count) + 1;
+    void* run = rnd_arena_take(&grid_arena, n * sizeof *box_cache + n);
+    box_cache_size = 0;
+    box_cache = static_cast<uint16_t(*)[6]>(run);
+    box_known = run ? reinterpret_cast<uint8_t*>(box_cache + n) : nullptr;
+    if (!run)
+        return;
+    memset(box_known, 0, n);
     box_cache_size = count;
 }
 
@@ -956,6 +933,8 @@ void rnd_grid_release()
     // the boxes of this one are forgotten.
     rnd_arena_reset(&grid_arena, ARENA_KEEP);
     box_cache_size = 0;
+    box_cache = nullptr;
+    box_known = nullptr;
     top_grid = nullptr;
     top_tried = 0;
     packed = nullptr;  // it lay in the arena

@@ -440,7 +440,9 @@ static inline double face_term(const CellTest* ct, int x, int y, int z)
     return ct->term[0][0][x] + ct->term[0][1][y] + ct->term[0][2][z] - ct->dist[0];
 }
 
-static inline bool face_meets(const CellTest* ct, double s) { return s > ct->lo[0] && (s <= 0 || s < ct->hi[0]); }
+// Without branches: which cells an object meets follows no pattern a
+// branch predictor could learn.
+static inline bool face_meets(const CellTest* ct, double s) { return (s > ct->lo[0]) & ((s <= 0) | (s < ct->hi[0])); }
 
 // 1 when the face plane misses every cell of row (y, z) from x0 to x1. The
 // term grows or shrinks steadily along the row (rounded sums keep the order
@@ -469,16 +471,14 @@ static inline int cell_test_run(const CellTest* ct, int x, int y, int z)
             return d2 <= r * r + 2 * r * R + R * R;
         return d2 <= (r + R) * (r + R) && d2 > (R - r) * (R - r);
     }
-    // Face plane: it must pass through the cell.
-    if (!face_meets(ct, face_term(ct, x, y, z)))
-        return 0;
-    // Edge planes: the cell lies on the inner side or straddles the plane.
+    // Face plane: it must pass through the cell. Edge planes: the cell lies
+    // on the inner side or straddles the plane.
+    bool in = face_meets(ct, face_term(ct, x, y, z));
     for (int p = 1; p < 4; p++) {
         double e = ct->term[p][0][x] + ct->term[p][1][y] + ct->term[p][2][z] - ct->dist[p];
-        if (!(e > ct->lo[p]))
-            return 0;
+        in &= e > ct->lo[p];
     }
-    return 1;
+    return in;
 }
 
 // ---- Building -------------------------------------------------------------------

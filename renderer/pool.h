@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "base/list.h"
 
@@ -77,6 +78,33 @@ constexpr size_t RND_BIG_PAGE = size_t{1} << 21;
 void* rnd_big_map(size_t bytes, bool large_pages);
 // Gives back a run of rnd_big_map with the same byte count and flag.
 void rnd_big_unmap(void* run, size_t bytes, bool large_pages);
+
+// Allocator of large runs for tables of many thousand entries: from the
+// heap while small, in large pages from a quarter of a large page on.
+template <typename T>
+struct RndBigAlloc {
+    using value_type = T;
+    RndBigAlloc() = default;
+    template <typename U>
+    RndBigAlloc(const RndBigAlloc<U>&)
+    {}
+    static bool large(size_t n) { return n * sizeof(T) >= RND_BIG_PAGE / 4; }
+    T* allocate(size_t n)
+    {
+        if (n > (size_t{1} << 40) / sizeof(T))
+            throw std::bad_alloc();
+        void* run = rnd_big_map(n * sizeof(T), large(n));
+        if (!run)
+            throw std::bad_alloc();
+        return static_cast<T*>(run);
+    }
+    void deallocate(T* run, size_t n) { rnd_big_unmap(run, n * sizeof(T), large(n)); }
+    template <typename U>
+    bool operator==(const RndBigAlloc<U>&) const
+    {
+        return true;
+    }
+};
 
 // Frees one block of a tracking list: 1 when it was on the list, else 0 and
 // nothing is freed.

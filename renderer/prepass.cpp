@@ -9,6 +9,9 @@
 
 RndPrepass rnd_prepass;
 
+using CandTable = std::vector<RndCandidate, RndBigAlloc<RndCandidate>>;
+using TriTable = std::vector<RndProjTri, RndBigAlloc<RndProjTri>>;
+
 struct D3 {
     double x, y, z;
 };
@@ -66,7 +69,7 @@ static inline double clip_dist(int plane, D3 p)
 }
 
 // Adds a camera triangle of three points (already inside the pyramid).
-static void add_tri(int32_t prim, const D3 pts[3], std::vector<RndCandidate>& cand, std::vector<RndProjTri>& tris)
+static void add_tri(int32_t prim, const D3 pts[3], CandTable& cand, TriTable& tris)
 {
     RndPrepass& pp = rnd_prepass;
     RndProjTri t;
@@ -105,7 +108,7 @@ struct PointView {
     double dist;       // distance from the eye
     uint32_t outside;  // bit i: on the outer side of side plane i
 };
-static std::vector<PointView> point_views;
+static std::vector<PointView, RndBigAlloc<PointView>> point_views;
 
 static void view_points()
 {
@@ -127,8 +130,7 @@ static void view_points()
 
 // Adds a camera triangle whose corners all lie inside the pyramid, from the
 // views of its points: the same values add_tri works out from the corners.
-static void add_tri_viewed(int32_t prim, const PointView* v[3], std::vector<RndCandidate>& cand,
-                           std::vector<RndProjTri>& tris)
+static void add_tri_viewed(int32_t prim, const PointView* v[3], CandTable& cand, TriTable& tris)
 {
     RndPrepass& pp = rnd_prepass;
     RndProjTri t;
@@ -157,8 +159,7 @@ static void add_tri_viewed(int32_t prim, const PointView* v[3], std::vector<RndC
 }
 
 // Clips a triangle to the pyramid and adds what lies inside.
-static void clip_triangle(int32_t prim, const D3 corners[3], std::vector<RndCandidate>& cand,
-                          std::vector<RndProjTri>& tris)
+static void clip_triangle(int32_t prim, const D3 corners[3], CandTable& cand, TriTable& tris)
 {
     D3 poly[16], next[16];
     int n = 3;
@@ -198,7 +199,7 @@ static void clip_triangle(int32_t prim, const D3 corners[3], std::vector<RndCand
     }
 }
 
-static void add_sphere(int32_t prim, const RndPrimitive* p, std::vector<RndCandidate>& cand)
+static void add_sphere(int32_t prim, const RndPrimitive* p, CandTable& cand)
 {
     RndPrepass& pp = rnd_prepass;
     D3 M = d3(rnd_scene.points[p->sphere.centre]);
@@ -266,10 +267,10 @@ static void add_sphere(int32_t prim, const RndPrimitive* p, std::vector<RndCandi
 // order a stable sort gives). The rows of the candidates lie within a few
 // picture heights, so a counting pass over the rows does it in linear time;
 // a wider spread falls back to the merge sort.
-static std::vector<RndCandidate> sort_scratch;
+static std::vector<RndCandidate, RndBigAlloc<RndCandidate>> sort_scratch;
 static std::vector<int32_t> sort_counts;
 
-static void sort_by_first_row(std::vector<RndCandidate>& cand)
+static void sort_by_first_row(CandTable& cand)
 {
     if (cand.size() < 2)
         return;
@@ -502,12 +503,12 @@ void rnd_prepass_free()
     // a million candidates); beyond it they are given back.
     constexpr size_t KEEP = size_t{1} << 20;
     if (pp.cand.capacity() > KEEP || pp.tris.capacity() > KEEP) {
-        std::vector<RndCandidate>().swap(pp.cand);
-        std::vector<RndProjTri>().swap(pp.tris);
+        std::vector<RndCandidate, RndBigAlloc<RndCandidate>>().swap(pp.cand);
+        std::vector<RndProjTri, RndBigAlloc<RndProjTri>>().swap(pp.tris);
         std::vector<int32_t>().swap(pp.active);
-        std::vector<RndCandidate>().swap(sort_scratch);
+        std::vector<RndCandidate, RndBigAlloc<RndCandidate>>().swap(sort_scratch);
         std::vector<int32_t>().swap(sort_counts);
-        std::vector<PointView>().swap(point_views);
+        std::vector<PointView, RndBigAlloc<PointView>>().swap(point_views);
     }
     pp.cand.clear();
     pp.tris.clear();

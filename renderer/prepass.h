@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/vec.h"
+#include "renderer/pool.h"
 
 // A primitive as the camera sees it: a whole primitive or a clip piece.
 struct RndCandidate {
@@ -45,8 +46,10 @@ struct RndPrepass {
     int width, height, k;            // picture size and supersampling factor
     Vec3 eye, origin, hspan, vspan;  // view set-up of the frame
     double depth_plane[4], col_plane[4], row_plane[4];
-    std::vector<RndCandidate> cand;  // sorted by first row
-    std::vector<RndProjTri> tris;
+    // Tables of the size of the scene, in large pages when large: a large
+    // scene's first frame would otherwise fault in thousands of small pages.
+    std::vector<RndCandidate, RndBigAlloc<RndCandidate>> cand;  // sorted by first row
+    std::vector<RndProjTri, RndBigAlloc<RndProjTri>> tris;
     std::vector<int32_t> active;  // candidates whose rows cover the current line
     size_t cursor;                // next candidate to activate
 };

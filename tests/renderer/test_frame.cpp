@@ -615,7 +615,7 @@ TEST(RndFrame, PrimaryHitsMatchTestingEveryPrimitive)
         // Candidates come by first row and, within a row, in the order they
         // were made (primitive, then clip piece); a second pre-pass of the
         // same view, on the tables the first one leaves, gives the same.
-        const std::vector<RndCandidate> first = rnd_prepass.cand;
+        const std::vector<RndCandidate> first(rnd_prepass.cand.begin(), rnd_prepass.cand.end());
         for (size_t i = 1; i < first.size(); i++) {
             const RndCandidate &a = first[i - 1], &b = first[i];
             ASSERT_TRUE(a.first_row < b.first_row ||

@@ -399,11 +399,11 @@ static void cell_test_prepare(CellTest* ct, const RndPrimitive* prim, const Vec3
     ct->r = ct->side * std::sqrt(3.0) * 0.5;
     ct->r2 = 2 * ct->r;
     const double origin[3] = {cube_min->x, cube_min->y, cube_min->z};
-    for (int a = 0; a < 3; a++)
-        for (int i = range[2 * a]; i <= range[2 * a + 1]; i++)
-            ct->low[a][i] = (origin[a] + i * side) - margin;
     ct->sphere = prim->type == RND_PRIM_SPHERE;
     if (ct->sphere) {
+        for (int a = 0; a < 3; a++)
+            for (int i = range[2 * a]; i <= range[2 * a + 1]; i++)
+                ct->low[a][i] = (origin[a] + i * side) - margin;
         const Vec3& m = rnd_scene.points[prim->sphere.centre];
         ct->centre[0] = m.x, ct->centre[1] = m.y, ct->centre[2] = m.z;
         ct->radius = prim->sphere.radius;
@@ -412,10 +412,16 @@ static void cell_test_prepare(CellTest* ct, const RndPrimitive* prim, const Vec3
     TriPlanes tp;
     tri_planes(prim, &tp);
     const double(*plane)[4] = tp.plane;
+    for (int a = 0; a < 3; a++)
+        for (int i = range[2 * a]; i <= range[2 * a + 1]; i++) {
+            const double low = (origin[a] + i * side) - margin;
+            ct->low[a][i] = low;
+            ct->term[0][a][i] = plane[0][a] * low;
+            ct->term[1][a][i] = plane[1][a] * low;
+            ct->term[2][a][i] = plane[2][a] * low;
+            ct->term[3][a][i] = plane[3][a] * low;
+        }
     for (int p = 0; p < 4; p++) {
-        for (int a = 0; a < 3; a++)
-            for (int i = range[2 * a]; i <= range[2 * a + 1]; i++)
-                ct->term[p][a][i] = plane[p][a] * ct->low[a][i];
         ct->dist[p] = plane[p][3];
         double pos = 0, neg = 0;
         for (int a = 0; a < 3; a++) {

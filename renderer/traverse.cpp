@@ -67,8 +67,9 @@ static struct {
     const VoxelGrid* top;
     uint32_t serial;
     int level;
-    RndWalkLevel lv[RND_GRID_LEVELS];  // grid and cell of each level
-} located = {nullptr, 0, 0, {}};
+    const VoxelGrid* grid[RND_GRID_LEVELS];
+    int32_t cell[RND_GRID_LEVELS][3];
+} located = {nullptr, 0, 0, {}, {}};
 
 void rnd_ray_locate(WalkState* s, const Vec3* start)
 {
@@ -85,38 +86,47 @@ void rnd_ray_locate(WalkState* s, const Vec3* start)
         s->misses = 1;
         return;
     }
-    s->outside = 0;
-    for (int a = 0; a < 3; a++)
-        if (!(s->ou[a] >= 0.0 && s->ou[a] < RND_GRID_UNITS))
-            s->outside = 1;
+    s->outside = !(s->ou[0] >= 0.0 && s->ou[0] < RND_GRID_UNITS && s->ou[1] >= 0.0 && s->ou[1] < RND_GRID_UNITS &&
+                   s->ou[2] >= 0.0 && s->ou[2] < RND_GRID_UNITS);
     if (s->outside)
         return;
-    // Rays of neighbouring pixels start close together: when the point lies
-    // in a nested grid that held the last located point, the cells above it
-    // are the same as then and the descent starts there.
+    // Inside the cube the unit position's integer part decides every cell:
+    // a cell's borders are integers, so the point lies in [lo, hi) exactly
+    // when its integer part does, and its cell index at a level is that
+    // part's offset in the grid shifted by the level's cell size.
+    const int32_t iu[3] = {static_cast<int32_t>(s->ou[0]), static_cast<int32_t>(s->ou[1]),
+                           static_cast<int32_t>(s->ou[2])};
+    // Rays of neighbouring pixels, and the rays towards several lights from
+    // one point, start close together: when the point lies in a nested grid
+    // that held the last located point, the cells above it are the same as
+    // then and the descent starts there.
     int level = 0;
     VoxelGrid* grid = top;
     if (located.top == top && located.serial == rnd_grid_serial) {
         for (int d = located.level; d >= 1; d--) {
-            const VoxelGrid* g = located.lv[d].grid;
-            bool within = true;
-            for (int a = 0; a < 3; a++)
-                within =
-                    within && s->ou[a] >= g->iorigin[a] && s->ou[a] < static_cast<double>(g->iorigin[a]) + g->iside;
-            if (!within)
+            const VoxelGrid* g = located.grid[d];
+            if (static_cast<uint32_t>(iu[0] - g->iorigin[0]) >= static_cast<uint32_t>(g->iside) ||
+                static_cast<uint32_t>(iu[1] - g->iorigin[1]) >= static_cast<uint32_t>(g->iside) ||
+                static_cast<uint32_t>(iu[2] - g->iorigin[2]) >= static_cast<uint32_t>(g->iside))
                 continue;
-            for (int l = 0; l < d; l++)
-                s->lv[l] = located.lv[l];
+            for (int l = 0; l < d; l++) {
+                RndWalkLevel& lv = s->lv[l];
+                lv.grid = const_cast<VoxelGrid*>(located.grid[l]);
+                lv.cell[0] = located.cell[l][0];
+                lv.cell[1] = located.cell[l][1];
+                lv.cell[2] = located.cell[l][2];
+            }
             level = d;
-            grid = located.lv[d].grid;
+            grid = const_cast<VoxelGrid*>(g);
             break;
         }
     }
     for (;;) {
         RndWalkLevel& lv = s->lv[level];
         lv.grid = grid;
+        const int shift = RND_GRID_SHIFT[level];
         for (int a = 0; a < 3; a++)
-            lv.cell[a] = clamp_cell((s->ou[a] - grid->iorigin[a]) * cell_inv[level]);
+            lv.cell[a] = (iu[a] - grid->iorigin[a]) >> shift;
         if (level + 1 >= RND_GRID_LEVELS)
             break;
         void** slot = rnd_grid_cell_entry(grid, lv.cell[0], lv.cell[1], lv.cell[2]);
@@ -130,9 +140,9 @@ void rnd_ray_locate(WalkState* s, const Vec3* start)
     located.serial = rnd_grid_serial;
     located.level = level;
     for (int l = 0; l <= level; l++) {
-        located.lv[l].grid = s->lv[l].grid;
+        located.grid[l] = s->lv[l].grid;
         for (int a = 0; a < 3; a++)
-            located.lv[l].cell[a] = s->lv[l].cell[a];
+            located.cell[l][a] = s->lv[l].cell[a];
     }
 }
 

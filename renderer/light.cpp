@@ -1,6 +1,7 @@
 // Local light at a shaded point: ambient, diffuse, highlights and
 // transparent shadows.
 #include <cmath>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct SpecTables {
     // The segment the bisection below finds for each index k of 0..2048
     // (angles 0 to pi), looked up instead of searched.
     uint8_t segment[2049];
+    // For a curve whose knots z..12 are all zero: below this cosine the
+    // angle lies past knot z by more than the table's step, its segment
+    // starts at z or later and the highlight is 0 (z = 1..11). The margin
+    // keeps it clear of acos's rounding.
+    double zero_cosine[12];
     SpecTables()
     {
         for (int i = 0; i < 13; i++) {
@@ -35,6 +41,9 @@ struct SpecTables {
             reciprocal[i] = 1.0 / (radians[i + 1] - radians[i]);
         for (int k = 0; k <= 2048; k++)
             segment[k] = static_cast<uint8_t>(bisect(k));
+        zero_cosine[0] = -2.0;
+        for (int z = 1; z < 12; z++)
+            zero_cosine[z] = std::cos((index[z] + 1) / 651.89865) - 1e-9;
     }
     int bisect(int k) const
     {
@@ -229,6 +238,20 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
     uint64_t words[3];
     memcpy(words, mat->specular, sizeof words);
     const bool flat_curve = (words[0] | words[1] | words[2] | mat->specular[12]) == 0;
+    // Knots from zero_from on are all zero (the words hold knots 0..11, four
+    // to a word, lowest first): an angle well inside their segments gives no
+    // highlight and needs no acos.
+    static_assert(std::endian::native == std::endian::little);
+    int zero_from = 12;
+    if (mat->specular[12] == 0) {
+        zero_from = 0;
+        for (int w = 2; w >= 0; w--)
+            if (words[w]) {
+                zero_from = 4 * w + (63 - std::countl_zero(words[w])) / 16 + 1;
+                break;
+            }
+    }
+    const double zero_below = zero_from < 12 ? spec_tables.zero_cosine[zero_from] : -2.0;
     for (int li = 0; li < rnd_scene.light_count; li++) {
         const RndLight* light = rnd_scene.lights[li];
         if (!light)
@@ -284,7 +307,8 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
                 x = 1.0;
             if (x < -1.0)
                 x = -1.0;
-            h = rnd_spec_curve(std::acos(x), mat->specular);
+            if (!(x < zero_below))
+                h = rnd_spec_curve(std::acos(x), mat->specular);
         }
         for (int i = 0; i < 3; i++)
             S[i] += (mat->factors[0] * E[i] * (mat->colour[i] * d) + E[i] * h) * s;

@@ -67,8 +67,9 @@ static struct {
     const VoxelGrid* top;
     uint32_t serial;
     int level;
-    RndWalkLevel lv[RND_GRID_LEVELS];  // grid and cell of each level
-} located = {nullptr, 0, 0, {}};
+    const VoxelGrid* grid[RND_GRID_LEVELS];
+    int32_t cell[RND_GRID_LEVELS][3];
+} located = {nullptr, 0, 0, {}, {}};
 
 void rnd_ray_locate(WalkState* s, const Vec3* start)
 {
@@ -85,38 +86,47 @@ void rnd_ray_locate(WalkState* s, const Vec3* start)
         s->misses = 1;
         return;
     }
-    s->outside = 0;
-    for (int a = 0; a < 3; a++)
-        if (!(s->ou[a] >= 0.0 && s->ou[a] < RND_GRID_UNITS))
-            s->outside = 1;
+    s->outside = !(s->ou[0] >= 0.0 && s->ou[0] < RND_GRID_UNITS && s->ou[1] >= 0.0 && s->ou[1] < RND_GRID_UNITS &&
+                   s->ou[2] >= 0.0 && s->ou[2] < RND_GRID_UNITS);
     if (s->outside)
         return;
-    // Rays of neighbouring pixels start close together: when the point lies
-    // in a nested grid that held the last located point, the cells above it
-    // are the same as then and the descent starts there.
+    // Inside the cube the unit position's integer part decides every cell:
+    // a cell's borders are integers, so the point lies in [lo, hi) exactly
+    // when its integer part does, and its cell index at a level is that
+    // part's offset in the grid shifted by the level's cell size.
+    const int32_t iu[3] = {static_cast<int32_t>(s->ou[0]), static_cast<int32_t>(s->ou[1]),
+                           static_cast<int32_t>(s->ou[2])};
+    // Rays of neighbouring pixels, and the rays towards several lights from
+    // one point, start close together: when the point lies in a nested grid
+    // that held the last located point, the cells above it are the same as
+    // then and the descent starts there.
     int level = 0;
     VoxelGrid* grid = top;
     if (located.top == top && located.serial == rnd_grid_serial) {
         for (int d = located.level; d >= 1; d--) {
-            const VoxelGrid* g = located.lv[d].grid;
-            bool within = true;
-            for (int a = 0; a < 3; a++)
-                within =
-                    within && s->ou[a] >= g->iorigin[a] && s->ou[a] < static_cast<double>(g->iorigin[a]) + g->iside;
-            if (!within)
+            const VoxelGrid* g = located.grid[d];
+            if (static_cast<uint32_t>(iu[0] - g->iorigin[0]) >= static_cast<uint32_t>(g->iside) ||
+                static_cast<uint32_t>(iu[1] - g->iorigin[1]) >= static_cast<uint32_t>(g->iside) ||
+                static_cast<uint32_t>(iu[2] - g->iorigin[2]) >= static_cast<uint32_t>(g->iside))
                 continue;
-            for (int l = 0; l < d; l++)
-                s->lv[l] = located.lv[l];
+            for (int l = 0; l < d; l++) {
+                RndWalkLevel& lv = s->lv[l];
+                lv.grid = const_cast<VoxelGrid*>(located.grid[l]);
+                lv.cell[0] = located.cell[l][0];
+                lv.cell[1] = located.cell[l][1];
+                lv.cell[2] = located.cell[l][2];
+            }
             level = d;
-            grid = located.lv[d].grid;
+            grid = const_cast<VoxelGrid*>(g);
             break;
         }
     }
     for (;;) {
         RndWalkLevel& lv = s->lv[level];
         lv.grid = grid;
+        const int shift = RND_GRID_SHIFT[level];
         for (int a = 0; a < 3; a++)
-            lv.cell[a] = clamp_cell((s->ou[a] - grid->iorigin[a]) * cell_inv[level]);
+            lv.cell[a] = (iu[a] - grid->iorigin[a]) >> shift;
         if (level + 1 >= RND_GRID_LEVELS)
             break;
         void** slot = rnd_grid_cell_entry(grid, lv.cell[0], lv.cell[1], lv.cell[2]);
@@ -130,9 +140,9 @@ void rnd_ray_locate(WalkState* s, const Vec3* start)
     located.serial = rnd_grid_serial;
     located.level = level;
     for (int l = 0; l <= level; l++) {
-        located.lv[l].grid = s->lv[l].grid;
+        located.grid[l] = s->lv[l].grid;
         for (int a = 0; a < 3; a++)
-            located.lv[l].cell[a] = s->lv[l].cell[a];
+            located.cell[l][a] = s->lv[l].cell[a];
     }
 }
 
@@ -354,57 +364,82 @@ static int walk_run(WalkState* s)
 {
     if (s->misses)
         return s->hit.object != 0;
+    // The ray's own values, fixed for the whole walk.
+    const int sg0 = s->sign[0], sg1 = s->sign[1], sg2 = s->sign[2];
+    const double o0 = s->ou[0], o1 = s->ou[1], o2 = s->ou[2];
+    const double i0 = s->inv[0], i1 = s->inv[1], i2 = s->inv[2];
     int L = s->level;
     bool finished_cell = false;
     for (;;) {
+        // The level's walk state lives in locals while the ray stays on this
+        // level; it goes back into the level record only when the walk
+        // descends, climbs or ends.
         RndWalkLevel* lv = &s->lv[L];
-        if (!finished_cell) {
-            void** slot = rnd_grid_cell_entry(lv->grid, lv->cell[0], lv->cell[1], lv->cell[2]);
-            if (slot) {
-                void* entry = *slot;
-                if (!is_grid(entry)) {
-                    auto* list = static_cast<uint32_t*>(entry);
-                    if (wants_nested(list, L) && nest_now(s, lv->grid, slot) && build_nested(s, L, slot, list)) {
-                        entry = *slot;
-                    } else {
-                        rnd_stats.cells_visited++;
-                        if (test_list(s, list))
-                            return 1;
-                    }
-                }
-                if (is_grid(entry)) {
-                    auto* child = static_cast<VoxelGrid*>(entry);
-                    double t = lv->tenter;
-                    L++;
-                    level_enter(s, L, child, t);
-                    s->levels_set |= 1u << L;
-                    if (child->large && test_list(s, child->large))
-                        return 1;
-                    continue;
-                }
-            }
-        }
-        finished_cell = false;
-        // Step on to the next cell that holds something. The loop keeps the
-        // level's walk state in locals and writes it back once it stops.
-        // When the ray leaves the cell at or beyond the nearest hit so far,
-        // no later cell can hold a nearer one.
-        const double nearest = s->hit.nearest;
-        const VoxelGrid* grid = lv->grid;
+        VoxelGrid* grid = lv->grid;
         const uint8_t* occ = grid->occ;
         // Past the last non-empty cell in the direction of travel on any
         // axis, the rest of this grid is empty for the ray: it leaves the
         // level there.
-        const int last0 = s->sign[0] > 0 ? grid->cell_hi[0] : -grid->cell_lo[0];
-        const int last1 = s->sign[1] > 0 ? grid->cell_hi[1] : -grid->cell_lo[1];
-        const int last2 = s->sign[2] > 0 ? grid->cell_hi[2] : -grid->cell_lo[2];
-        const int64_t cell_size = cell_int[L];
+        const int last0 = sg0 > 0 ? grid->cell_hi[0] : -grid->cell_lo[0];
+        const int last1 = sg1 > 0 ? grid->cell_hi[1] : -grid->cell_lo[1];
+        const int last2 = sg2 > 0 ? grid->cell_hi[2] : -grid->cell_lo[2];
+        const int64_t step0 = sg0 * cell_int[L], step1 = sg1 * cell_int[L], step2 = sg2 * cell_int[L];
         int c0 = lv->cell[0], c1 = lv->cell[1], c2 = lv->cell[2];
         int64_t b0 = lv->bound[0], b1 = lv->bound[1], b2 = lv->bound[2];
         double m0 = lv->tmax[0], m1 = lv->tmax[1], m2 = lv->tmax[2];
         double tenter = lv->tenter;
-        int outcome;  // 0 ended, 1 occupied cell, 2 left the level
+        // When the ray leaves the cell at or beyond the nearest hit so far,
+        // no later cell can hold a nearer one.
+        double nearest = s->hit.nearest;
+        auto save = [&] {
+            lv->cell[0] = c0, lv->cell[1] = c1, lv->cell[2] = c2;
+            lv->bound[0] = b0, lv->bound[1] = b1, lv->bound[2] = b2;
+            lv->tmax[0] = m0, lv->tmax[1] = m1, lv->tmax[2] = m2;
+            lv->tenter = tenter;
+        };
+        bool visit = !finished_cell;
+        finished_cell = false;
+        int outcome;  // 0 ended, 1 descended, 2 left the level
         for (;;) {
+            if (visit) {
+                const int row = c1 + 8 * c2;
+                const unsigned bits = occ[row];
+                if (bits & (1u << c0)) {
+                    void** slot = &grid->cells[grid->row_start[row] + rnd_bit_count[bits & ((1u << c0) - 1)]];
+                    void* entry = *slot;
+                    if (!is_grid(entry)) {
+                        auto* list = static_cast<uint32_t*>(entry);
+                        bool nested = false;
+                        if (wants_nested(list, L) && nest_now(s, grid, slot)) {
+                            save();  // the build reads the cell from the level record
+                            nested = build_nested(s, L, slot, list);
+                            if (nested)
+                                entry = *slot;
+                        }
+                        if (!nested) {
+                            rnd_stats.cells_visited++;
+                            if (test_list(s, list)) {
+                                save();
+                                return 1;
+                            }
+                            nearest = s->hit.nearest;
+                        }
+                    }
+                    if (is_grid(entry)) {
+                        save();
+                        auto* child = static_cast<VoxelGrid*>(entry);
+                        L++;
+                        level_enter(s, L, child, tenter);
+                        s->levels_set |= 1u << L;
+                        if (child->large && test_list(s, child->large))
+                            return 1;
+                        outcome = 1;
+                        break;
+                    }
+                }
+            }
+            visit = true;
+            // Step on to the next cell along the axis whose border comes first.
             int a = m0 <= m1 ? 0 : 1;
             if (m2 < (a == 0 ? m0 : m1))
                 a = 2;
@@ -414,61 +449,53 @@ static int walk_run(WalkState* s)
                     break;
                 }
                 tenter = m0;
-                c0 += s->sign[0];
-                if (s->sign[0] * c0 > last0) {
+                c0 += sg0;
+                if (sg0 * c0 > last0) {
                     outcome = 2;
                     break;
                 }
-                b0 += s->sign[0] * cell_size;
-                m0 = (static_cast<double>(b0) - s->ou[0]) * s->inv[0];
+                b0 += step0;
+                m0 = (static_cast<double>(b0) - o0) * i0;
             } else if (a == 1) {
                 if (m1 >= nearest) {
                     outcome = 0;
                     break;
                 }
                 tenter = m1;
-                c1 += s->sign[1];
-                if (s->sign[1] * c1 > last1) {
+                c1 += sg1;
+                if (sg1 * c1 > last1) {
                     outcome = 2;
                     break;
                 }
-                b1 += s->sign[1] * cell_size;
-                m1 = (static_cast<double>(b1) - s->ou[1]) * s->inv[1];
+                b1 += step1;
+                m1 = (static_cast<double>(b1) - o1) * i1;
             } else {
                 if (m2 >= nearest) {
                     outcome = 0;
                     break;
                 }
                 tenter = m2;
-                c2 += s->sign[2];
-                if (s->sign[2] * c2 > last2) {
+                c2 += sg2;
+                if (sg2 * c2 > last2) {
                     outcome = 2;
                     break;
                 }
-                b2 += s->sign[2] * cell_size;
-                m2 = (static_cast<double>(b2) - s->ou[2]) * s->inv[2];
-            }
-            if (occ[c1 + 8 * c2] & (1u << c0)) {
-                outcome = 1;
-                break;
+                b2 += step2;
+                m2 = (static_cast<double>(b2) - o2) * i2;
             }
         }
-        lv->cell[0] = c0, lv->cell[1] = c1, lv->cell[2] = c2;
-        lv->bound[0] = b0, lv->bound[1] = b1, lv->bound[2] = b2;
-        lv->tmax[0] = m0, lv->tmax[1] = m1, lv->tmax[2] = m2;
-        lv->tenter = tenter;
-        if (outcome == 0)
+        if (outcome == 1)
+            continue;
+        save();
+        if (outcome == 0 || L == 0)
             return s->hit.object != 0;
-        if (outcome == 2) {
-            if (L == 0)
-                return s->hit.object != 0;
-            L--;
-            finished_cell = true;
-            if (!(s->levels_set & (1u << L))) {
-                // The start's cell at this level, as located.
-                level_borders(s, s->lv[L], L, 0.0);
-                s->levels_set |= 1u << L;
-            }
+        // Back to the enclosing level, in the cell the ray has just finished.
+        L--;
+        finished_cell = true;
+        if (!(s->levels_set & (1u << L))) {
+            // The start's cell at this level, as located.
+            level_borders(s, s->lv[L], L, 0.0);
+            s->levels_set |= 1u << L;
         }
     }
 }

@@ -1,6 +1,7 @@
 // The voxel grid and its walk against brute force over random scenes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "render_kit.h"
@@ -107,6 +108,52 @@ TEST(RndGridWalk, NearestHitMatchesBruteForce)
         if (c.triangles >= 2500) {
             EXPECT_GT(rnd_stats.grids_built, 1u) << "nested grids were built";
         }
+    }
+}
+
+// Rays that start on a cell border of any level, or one float step to
+// either side of it: every cell located for the start holds it, and the
+// walk finds the nearest hit that testing every object finds.
+TEST(RndGridWalk, StartsOnAndBesideCellBorders)
+{
+    std::mt19937 rng(20261213);
+    random_scene(rng, 2500, 200, 0.6f);
+    ASSERT_TRUE(kit::prepare());
+    ASSERT_NE(rnd_grid_top(), nullptr);
+    const double unit = 1.0 / rnd_grid_scale;
+    const float min[3] = {rnd_grid_min.x, rnd_grid_min.y, rnd_grid_min.z};
+    std::uniform_int_distribution<int> level_of(0, RND_GRID_LEVELS - 1), axis_of(0, 2), side_of(-1, 1);
+    std::uniform_real_distribution<float> inside(-10, 10);
+    for (int i = 0; i < 3000; i++) {
+        const int level = level_of(rng), axis = axis_of(rng);
+        const int64_t cell = int64_t{1} << RND_GRID_SHIFT[level];
+        std::uniform_int_distribution<int64_t> border_of(1, RND_GRID_UNITS / cell - 1);
+        float p[3] = {inside(rng), inside(rng), inside(rng)};
+        // The float nearest the border, then one step down or up.
+        p[axis] = static_cast<float>(min[axis] + static_cast<double>(border_of(rng) * cell) * unit);
+        const int side = side_of(rng);
+        if (side != 0)
+            p[axis] = std::nextafter(p[axis], side < 0 ? -1e30f : 1e30f);
+        RndRay ray;
+        ray.origin = Vec3{p[0], p[1], p[2]};
+        ray.dir = random_dir(rng);
+        // Every located cell holds the start point.
+        WalkState ws;
+        ws.flags = 0;
+        rnd_ray_locate(&ws, &ray.origin);
+        ASSERT_FALSE(ws.outside) << i;
+        for (int l = 0; l <= ws.level; l++) {
+            const VoxelGrid* g = ws.lv[l].grid;
+            const double size = static_cast<double>(int64_t{1} << RND_GRID_SHIFT[l]);
+            for (int a = 0; a < 3; a++) {
+                const double lo = g->iorigin[a] + ws.lv[l].cell[a] * size;
+                ASSERT_TRUE(ws.ou[a] >= lo && ws.ou[a] < lo + size)
+                    << "start " << i << " level " << l << " axis " << a << " at " << ws.ou[a];
+            }
+        }
+        expect_same(walk(ray, 0, 100000.0), brute_force(ray, 0, 100000.0), "border", i);
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -356,3 +356,42 @@ TEST(RndShade, DeepRayDepthBetweenFacingMirrors)
     EXPECT_EQ(pic.at(1, 1, 1), 128);
     rnd_settings.ray_depth = 1;
 }
+
+// A light straight above a point: the highlight the light gives for a
+// highlight direction at angle a from it is the curve's value at a, exactly
+// as rnd_spec_curve gives it, for curves whose last knots are zero (where no
+// acos is needed far inside the zero segments) and for angles swept finely
+// across every knot, the edges of the zero segments included.
+TEST(RndShade, HighlightOfCurvesWithZeroKnotsAtEveryAngle)
+{
+    kit::reset();
+    rnd_settings.shadows_on = 0;
+    kit::light({0, 0, 10});
+    const int m = kit::material(1, 1, 1, 0, 0, 0, 0, 1.0f);
+    RndMaterial& mat = rnd_scene.materials[m];
+    mat.precomputed = 0;
+    const uint16_t curves[][13] = {
+        {255, 200, 120, 60, 30, 15, 5, 0, 0, 0, 0, 0, 0},      // zero from knot 7
+        {90, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},              // from knot 1
+        {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0, 0, 0},    // from knot 10
+        {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 0, 0},  // from knot 11
+        {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 1, 0},  // the last knot only
+        {0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},              // a zero start, then zero from knot 3
+        {5, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 9},               // zeros inside, none at the end
+    };
+    const Vec3 normal = {0, 0, 1}, point = {0, 0, 0};
+    for (const auto& curve : curves) {
+        std::copy(curve, curve + 13, mat.specular);
+        for (int step = 0; step <= 40000; step++) {
+            const double angle = step * (M_PI / 40000.0);
+            const Vec3 h = {static_cast<float>(std::sin(angle)), 0, static_cast<float>(std::cos(angle))};
+            float colour[3];
+            rnd_shade_lights(0, &mat, &normal, &normal, &h, &point, colour, nullptr);
+            // The direction to the light is (0, 0, 1): the cosine is h.z.
+            const double x = std::clamp(static_cast<double>(h.z), -1.0, 1.0);
+            const float want = static_cast<float>(rnd_spec_curve(std::acos(x), curve));
+            ASSERT_EQ(colour[0], want) << "knot 0 = " << curve[0] << ", step " << step;
+        }
+    }
+    rnd_settings.shadows_on = 1;
+}

@@ -68,21 +68,11 @@ static inline double clip_dist(int plane, D3 p)
     return clip_n[plane][0] * rel.x + clip_n[plane][1] * rel.y + clip_n[plane][2] * rel.z;
 }
 
-// Adds a camera triangle of three points (already inside the pyramid).
-static void add_tri(int32_t prim, const D3 pts[3], CandTable& cand, TriTable& tris)
+// Adds a projected triangle as a candidate of the rows and columns it
+// covers, unless it lies wholly outside the picture.
+static void add_projected(int32_t prim, const RndProjTri& t, double far, CandTable& cand, TriTable& tris)
 {
-    RndPrepass& pp = rnd_prepass;
-    RndProjTri t;
-    double far = 0;
-    for (int i = 0; i < 3; i++) {
-        double c, r;
-        project(pts[i], &c, &r, nullptr);
-        t.col[i] = c * pp.width * pp.k;
-        t.row[i] = r * pp.height * pp.k;
-        double d = len(pts[i] - pp_eye);
-        if (d > far)
-            far = d;
-    }
+    const RndPrepass& pp = rnd_prepass;
     double rmin = std::min({t.row[0], t.row[1], t.row[2]}), rmax = std::max({t.row[0], t.row[1], t.row[2]});
     double cmin = std::min({t.col[0], t.col[1], t.col[2]}), cmax = std::max({t.col[0], t.col[1], t.col[2]});
     RndCandidate c;
@@ -99,6 +89,24 @@ static void add_tri(int32_t prim, const D3 pts[3], CandTable& cand, TriTable& tr
     c.tri = static_cast<int32_t>(tris.size());
     tris.push_back(t);
     cand.push_back(c);
+}
+
+// Adds a camera triangle of three points (already inside the pyramid).
+static void add_tri(int32_t prim, const D3 pts[3], CandTable& cand, TriTable& tris)
+{
+    RndPrepass& pp = rnd_prepass;
+    RndProjTri t;
+    double far = 0;
+    for (int i = 0; i < 3; i++) {
+        double c, r;
+        project(pts[i], &c, &r, nullptr);
+        t.col[i] = c * pp.width * pp.k;
+        t.row[i] = r * pp.height * pp.k;
+        double d = len(pts[i] - pp_eye);
+        if (d > far)
+            far = d;
+    }
+    add_projected(prim, t, far, cand, tris);
 }
 
 // What a triangle needs of each of its corners, worked out once per point of
@@ -132,7 +140,6 @@ static void view_points()
 // views of its points: the same values add_tri works out from the corners.
 static void add_tri_viewed(int32_t prim, const PointView* v[3], CandTable& cand, TriTable& tris)
 {
-    RndPrepass& pp = rnd_prepass;
     RndProjTri t;
     double far = 0;
     for (int i = 0; i < 3; i++) {
@@ -141,21 +148,7 @@ static void add_tri_viewed(int32_t prim, const PointView* v[3], CandTable& cand,
         if (v[i]->dist > far)
             far = v[i]->dist;
     }
-    double rmin = std::min({t.row[0], t.row[1], t.row[2]}), rmax = std::max({t.row[0], t.row[1], t.row[2]});
-    double cmin = std::min({t.col[0], t.col[1], t.col[2]}), cmax = std::max({t.col[0], t.col[1], t.col[2]});
-    RndCandidate c;
-    c.prim = prim;
-    c.first_row = to_units_floor(rmin) + 1;
-    c.last_row = to_units_floor(rmax);
-    c.first_col = to_units_floor(cmin) + 1;
-    c.last_col = to_units_floor(cmax);
-    c.far = static_cast<float>(far);
-    c.whole_line = 0;
-    if (c.last_row < pp.k || c.first_row > pp.height * pp.k || c.last_col < 0 || c.first_col > pp.width * pp.k)
-        return;
-    c.tri = static_cast<int32_t>(tris.size());
-    tris.push_back(t);
-    cand.push_back(c);
+    add_projected(prim, t, far, cand, tris);
 }
 
 // Clips a triangle to the pyramid and adds what lies inside.

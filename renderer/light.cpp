@@ -123,14 +123,11 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
     ws.shadow = 1;
     for (;;) {
         rnd_stats.shadow_rays++;
-        ws.flags = 0;
-        rnd_ray_locate(&ws, &start);
-        if (!rnd_ray_setup(&ws, &L))
+        const int found = rnd_ray_walk(&ws, &start, &L, excluded, remaining);
+        if (found < 0)
             return T;
-        rnd_walk_levels_init(&ws);
-        rnd_ray_start(&ws, excluded, remaining);
-        int32_t hit_object = 0;
-        if (!rnd_ray_nearest(&ws, &hit_object) || hit_object == 0) {
+        const int32_t hit_object = found ? ws.hit.object : 0;
+        if (hit_object == 0) {
             // The last piece runs on to the light.
             if (inside_flag) {
                 Vec3 light_pos = vf(point->x + L.x, point->y + L.y, point->z + L.z);

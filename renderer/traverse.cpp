@@ -71,7 +71,7 @@ static struct {
     int32_t cell[RND_GRID_LEVELS][3];
 } located = {nullptr, 0, 0, {}, {}};
 
-void rnd_ray_locate(WalkState* s, const Vec3* start)
+static inline void ray_locate(WalkState* s, const Vec3* start)
 {
     VoxelGrid* top = rnd_grid_top();  // first: it fixes the unit conversion
     s->ray.origin = *start;
@@ -146,7 +146,7 @@ void rnd_ray_locate(WalkState* s, const Vec3* start)
     }
 }
 
-int rnd_ray_setup(WalkState* s, const Vec3* d)
+static inline int ray_setup(WalkState* s, const Vec3* d)
 {
     s->ray.dir = *d;
     double ax = std::fabs(d->x), ay = std::fabs(d->y), az = std::fabs(d->z);
@@ -194,7 +194,7 @@ static inline void level_enter(WalkState* s, int level, VoxelGrid* grid, double 
     level_borders(s, lv, level, t);
 }
 
-void rnd_walk_levels_init(WalkState* s)
+static inline void walk_levels_init(WalkState* s)
 {
     if (s->misses)
         return;
@@ -254,7 +254,11 @@ static inline int test_list(WalkState* s, const uint32_t* list)
     return stop;
 }
 
-void rnd_ray_start(WalkState* s, int32_t start_object, double limit)
+// The same for a grid's large-object list: met once per ray and level, kept
+// out of the walk's loop so the cell lists' test stays inside it.
+__attribute__((noinline)) static int test_large(WalkState* s, const uint32_t* list) { return test_list(s, list); }
+
+static inline void ray_start(WalkState* s, int32_t start_object, double limit)
 {
     s->ray_number = next_ray_number();
     s->hit.nearest = limit;
@@ -268,7 +272,7 @@ void rnd_ray_start(WalkState* s, int32_t start_object, double limit)
         return;
     for (int l = 0; l <= s->level; l++) {
         const VoxelGrid* grid = s->lv[l].grid;
-        if (grid->large && test_list(s, grid->large))
+        if (grid->large && test_large(s, grid->large))
             return;
     }
 }
@@ -367,15 +371,35 @@ static int walk_run(WalkState* s)
     // The ray's own values, fixed for the whole walk.
     const int sg0 = s->sign[0], sg1 = s->sign[1], sg2 = s->sign[2];
     const double o0 = s->ou[0], o1 = s->ou[1], o2 = s->ou[2];
+    const double d0 = s->du[0], d1 = s->du[1], d2 = s->du[2];
     const double i0 = s->inv[0], i1 = s->inv[1], i2 = s->inv[2];
     int L = s->level;
-    bool finished_cell = false;
+    // The walk state of the current level lives in these locals; it goes
+    // into the level record only when the walk descends (the enclosing
+    // level goes on from there when the ray climbs back) or a nested grid
+    // is built from it. Once the walk ends nothing reads the records again.
+    VoxelGrid* grid;
+    int c0, c1, c2;
+    int64_t b0, b1, b2;
+    double m0, m1, m2, tenter;
+    auto load = [&] {
+        const RndWalkLevel& lv = s->lv[L];
+        grid = lv.grid;
+        c0 = lv.cell[0], c1 = lv.cell[1], c2 = lv.cell[2];
+        b0 = lv.bound[0], b1 = lv.bound[1], b2 = lv.bound[2];
+        m0 = lv.tmax[0], m1 = lv.tmax[1], m2 = lv.tmax[2];
+        tenter = lv.tenter;
+    };
+    auto save = [&] {
+        RndWalkLevel& lv = s->lv[L];
+        lv.cell[0] = c0, lv.cell[1] = c1, lv.cell[2] = c2;
+        lv.bound[0] = b0, lv.bound[1] = b1, lv.bound[2] = b2;
+        lv.tmax[0] = m0, lv.tmax[1] = m1, lv.tmax[2] = m2;
+        lv.tenter = tenter;
+    };
+    load();
+    bool visit = true;
     for (;;) {
-        // The level's walk state lives in locals while the ray stays on this
-        // level; it goes back into the level record only when the walk
-        // descends, climbs or ends.
-        RndWalkLevel* lv = &s->lv[L];
-        VoxelGrid* grid = lv->grid;
         const uint8_t* occ = grid->occ;
         // Past the last non-empty cell in the direction of travel on any
         // axis, the rest of this grid is empty for the ray: it leaves the
@@ -383,23 +407,12 @@ static int walk_run(WalkState* s)
         const int last0 = sg0 > 0 ? grid->cell_hi[0] : -grid->cell_lo[0];
         const int last1 = sg1 > 0 ? grid->cell_hi[1] : -grid->cell_lo[1];
         const int last2 = sg2 > 0 ? grid->cell_hi[2] : -grid->cell_lo[2];
-        const int64_t step0 = sg0 * cell_int[L], step1 = sg1 * cell_int[L], step2 = sg2 * cell_int[L];
-        int c0 = lv->cell[0], c1 = lv->cell[1], c2 = lv->cell[2];
-        int64_t b0 = lv->bound[0], b1 = lv->bound[1], b2 = lv->bound[2];
-        double m0 = lv->tmax[0], m1 = lv->tmax[1], m2 = lv->tmax[2];
-        double tenter = lv->tenter;
+        const int64_t size = cell_int[L];
+        const int64_t step0 = sg0 > 0 ? size : -size, step1 = sg1 > 0 ? size : -size, step2 = sg2 > 0 ? size : -size;
         // When the ray leaves the cell at or beyond the nearest hit so far,
         // no later cell can hold a nearer one.
         double nearest = s->hit.nearest;
-        auto save = [&] {
-            lv->cell[0] = c0, lv->cell[1] = c1, lv->cell[2] = c2;
-            lv->bound[0] = b0, lv->bound[1] = b1, lv->bound[2] = b2;
-            lv->tmax[0] = m0, lv->tmax[1] = m1, lv->tmax[2] = m2;
-            lv->tenter = tenter;
-        };
-        bool visit = !finished_cell;
-        finished_cell = false;
-        int outcome;  // 0 ended, 1 descended, 2 left the level
+        bool descend = false;
         for (;;) {
             if (visit) {
                 const int row = c1 + 8 * c2;
@@ -418,22 +431,14 @@ static int walk_run(WalkState* s)
                         }
                         if (!nested) {
                             rnd_stats.cells_visited++;
-                            if (test_list(s, list)) {
-                                save();
+                            if (test_list(s, list))
                                 return 1;
-                            }
                             nearest = s->hit.nearest;
                         }
                     }
                     if (is_grid(entry)) {
-                        save();
-                        auto* child = static_cast<VoxelGrid*>(entry);
-                        L++;
-                        level_enter(s, L, child, tenter);
-                        s->levels_set |= 1u << L;
-                        if (child->large && test_list(s, child->large))
-                            return 1;
-                        outcome = 1;
+                        descend = true;
+                        grid = static_cast<VoxelGrid*>(entry);
                         break;
                     }
                 }
@@ -444,61 +449,79 @@ static int walk_run(WalkState* s)
             if (m2 < (a == 0 ? m0 : m1))
                 a = 2;
             if (a == 0) {
-                if (m0 >= nearest) {
-                    outcome = 0;
-                    break;
-                }
+                if (m0 >= nearest)
+                    return s->hit.object != 0;
                 tenter = m0;
                 c0 += sg0;
-                if (sg0 * c0 > last0) {
-                    outcome = 2;
+                if (sg0 * c0 > last0)
                     break;
-                }
                 b0 += step0;
                 m0 = (static_cast<double>(b0) - o0) * i0;
             } else if (a == 1) {
-                if (m1 >= nearest) {
-                    outcome = 0;
-                    break;
-                }
+                if (m1 >= nearest)
+                    return s->hit.object != 0;
                 tenter = m1;
                 c1 += sg1;
-                if (sg1 * c1 > last1) {
-                    outcome = 2;
+                if (sg1 * c1 > last1)
                     break;
-                }
                 b1 += step1;
                 m1 = (static_cast<double>(b1) - o1) * i1;
             } else {
-                if (m2 >= nearest) {
-                    outcome = 0;
-                    break;
-                }
+                if (m2 >= nearest)
+                    return s->hit.object != 0;
                 tenter = m2;
                 c2 += sg2;
-                if (sg2 * c2 > last2) {
-                    outcome = 2;
+                if (sg2 * c2 > last2)
                     break;
-                }
                 b2 += step2;
                 m2 = (static_cast<double>(b2) - o2) * i2;
             }
         }
-        if (outcome == 1)
+        if (descend) {
+            // The enclosing level goes on from this cell when the ray
+            // climbs back; the nested grid's cell and borders at the point
+            // where the ray entered the cell.
+            save();
+            L++;
+            s->levels_set |= 1u << L;
+            const double t = tenter;
+            const int32_t* io = grid->iorigin;
+            const double inv_size = cell_inv[L];
+            const int64_t size = cell_int[L];
+            c0 = clamp_cell(((o0 + t * d0) - io[0]) * inv_size);
+            c1 = clamp_cell(((o1 + t * d1) - io[1]) * inv_size);
+            c2 = clamp_cell(((o2 + t * d2) - io[2]) * inv_size);
+            b0 = io[0] + (c0 + (sg0 > 0 ? 1 : 0)) * size;
+            b1 = io[1] + (c1 + (sg1 > 0 ? 1 : 0)) * size;
+            b2 = io[2] + (c2 + (sg2 > 0 ? 1 : 0)) * size;
+            m0 = d0 != 0.0 ? (static_cast<double>(b0) - o0) * i0 : HUGE_VAL;
+            m1 = d1 != 0.0 ? (static_cast<double>(b1) - o1) * i1 : HUGE_VAL;
+            m2 = d2 != 0.0 ? (static_cast<double>(b2) - o2) * i2 : HUGE_VAL;
+            s->lv[L].grid = grid;
+            if (grid->large && test_large(s, grid->large))
+                return 1;
+            visit = true;
             continue;
-        save();
-        if (outcome == 0 || L == 0)
+        }
+        // The ray left this level's grid.
+        if (L == 0)
             return s->hit.object != 0;
         // Back to the enclosing level, in the cell the ray has just finished.
         L--;
-        finished_cell = true;
         if (!(s->levels_set & (1u << L))) {
             // The start's cell at this level, as located.
             level_borders(s, s->lv[L], L, 0.0);
             s->levels_set |= 1u << L;
         }
+        load();
+        visit = false;
     }
 }
+
+void rnd_ray_locate(WalkState* s, const Vec3* start) { ray_locate(s, start); }
+int rnd_ray_setup(WalkState* s, const Vec3* direction) { return ray_setup(s, direction); }
+void rnd_walk_levels_init(WalkState* s) { walk_levels_init(s); }
+void rnd_ray_start(WalkState* s, int32_t start_object, double limit) { ray_start(s, start_object, limit); }
 
 int rnd_ray_nearest(WalkState* s, int32_t* object)
 {
@@ -511,18 +534,27 @@ int rnd_ray_nearest(WalkState* s, int32_t* object)
     return s->result = found;
 }
 
-int rnd_ray_trace_nearest(WalkState* s, const Vec3* origin, const Vec3* direction, int32_t excluded, double limit)
+int rnd_ray_walk(WalkState* s, const Vec3* origin, const Vec3* direction, int32_t excluded, double limit)
 {
     s->flags = 0;
-    rnd_ray_locate(s, origin);
-    if (!rnd_ray_setup(s, direction)) {
+    ray_locate(s, origin);
+    if (!ray_setup(s, direction))
+        return -1;
+    walk_levels_init(s);
+    ray_start(s, excluded, limit);
+    if (s->stop)
+        return s->result = 1;
+    return s->result = walk_run(s);
+}
+
+int rnd_ray_trace_nearest(WalkState* s, const Vec3* origin, const Vec3* direction, int32_t excluded, double limit)
+{
+    int found = rnd_ray_walk(s, origin, direction, excluded, limit);
+    if (found < 0) {
         s->hit.object = 0;
         return 0;
     }
-    rnd_walk_levels_init(s);
-    rnd_ray_start(s, excluded, limit);
-    int32_t object = 0;
-    return rnd_ray_nearest(s, &object);
+    return found;
 }
 
 // ---- Normals and inside lists -------------------------------------------------------

@@ -83,6 +83,10 @@ void rnd_grid_nest_all(int deepest);
 constexpr int RND_NEST_BEFORE_LINES = 1;
 
 int rnd_ray_trace_nearest(WalkState* state, const Vec3* origin, const Vec3* direction, int32_t excluded, double limit);
+// The same steps for a ray whose caller tells an unwalkable direction from
+// a miss: -1 when the direction cannot be walked, else 1 with the nearest
+// object in state->hit (a shadow ray: an opaque one on the segment), or 0.
+int rnd_ray_walk(WalkState* state, const Vec3* origin, const Vec3* direction, int32_t excluded, double limit);
 
 // Geometric normal of an object at a point (sphere: (p - centre) / radius).
 void rnd_geom_normal(int32_t object, const Vec3* point, Vec3* normal);

@@ -371,7 +371,6 @@ static int walk_run(WalkState* s)
     // The ray's own values, fixed for the whole walk.
     const int sg0 = s->sign[0], sg1 = s->sign[1], sg2 = s->sign[2];
     const double o0 = s->ou[0], o1 = s->ou[1], o2 = s->ou[2];
-    const double d0 = s->du[0], d1 = s->du[1], d2 = s->du[2];
     const double i0 = s->inv[0], i1 = s->inv[1], i2 = s->inv[2];
     int L = s->level;
     // The walk state of the current level lives in these locals; it goes
@@ -488,15 +487,16 @@ static int walk_run(WalkState* s)
             const int32_t* io = grid->iorigin;
             const double inv_size = cell_inv[L];
             const int64_t size = cell_int[L];
-            c0 = clamp_cell(((o0 + t * d0) - io[0]) * inv_size);
-            c1 = clamp_cell(((o1 + t * d1) - io[1]) * inv_size);
-            c2 = clamp_cell(((o2 + t * d2) - io[2]) * inv_size);
+            const double* du = s->du;
+            c0 = clamp_cell(((o0 + t * du[0]) - io[0]) * inv_size);
+            c1 = clamp_cell(((o1 + t * du[1]) - io[1]) * inv_size);
+            c2 = clamp_cell(((o2 + t * du[2]) - io[2]) * inv_size);
             b0 = io[0] + (c0 + (sg0 > 0 ? 1 : 0)) * size;
             b1 = io[1] + (c1 + (sg1 > 0 ? 1 : 0)) * size;
             b2 = io[2] + (c2 + (sg2 > 0 ? 1 : 0)) * size;
-            m0 = d0 != 0.0 ? (static_cast<double>(b0) - o0) * i0 : HUGE_VAL;
-            m1 = d1 != 0.0 ? (static_cast<double>(b1) - o1) * i1 : HUGE_VAL;
-            m2 = d2 != 0.0 ? (static_cast<double>(b2) - o2) * i2 : HUGE_VAL;
+            m0 = du[0] != 0.0 ? (static_cast<double>(b0) - o0) * i0 : HUGE_VAL;
+            m1 = du[1] != 0.0 ? (static_cast<double>(b1) - o1) * i1 : HUGE_VAL;
+            m2 = du[2] != 0.0 ? (static_cast<double>(b2) - o2) * i2 : HUGE_VAL;
             s->lv[L].grid = grid;
             if (grid->large && test_large(s, grid->large))
                 return 1;

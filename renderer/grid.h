@@ -99,6 +99,39 @@ void rnd_grid_store_trim(int64_t count);
 extern Vec3 rnd_grid_min;      // scene cube minimum
 extern double rnd_grid_scale;  // units per scene unit (2^26 / side)
 
+// The same until fn returns true: 1 when it did (the rest of the list is
+// not visited), 0 after the whole list.
+template <typename Fn>
+inline int rnd_list_until(const uint32_t* list, Fn fn)
+{
+    const uint32_t* w = list;
+    if (*w & RND_LIST_HEADER) {
+        if (*w & RND_LIST_LAST)
+            return 0;
+        w++;
+    }
+    for (;;) {
+        uint32_t word = *w;
+        if (word & RND_LIST_RUN) {
+            uint32_t last_word = w[1];
+            uint32_t first = word & RND_LIST_NUMBER;
+            uint32_t last = last_word & RND_LIST_NUMBER;
+            for (uint32_t n = first; n <= last; n++)
+                if (fn(static_cast<int32_t>(n)))
+                    return 1;
+            if (last_word & RND_LIST_LAST)
+                return 0;
+            w += 2;
+        } else {
+            if (fn(static_cast<int32_t>(word & RND_LIST_NUMBER)))
+                return 1;
+            if (word & RND_LIST_LAST)
+                return 0;
+            w++;
+        }
+    }
+}
+
 // The object numbers of a packed list, in order, through fn.
 template <typename Fn>
 inline void rnd_list_each(const uint32_t* list, Fn fn)

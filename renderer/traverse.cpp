@@ -236,18 +236,17 @@ static inline void walk_levels_init(WalkState* s)
 // Tests the objects of a packed list. Returns 1 when a shadow ray stopped.
 static inline int test_list(WalkState* s, const uint32_t* list)
 {
-    int stop = 0;
-    rnd_list_each(list, [&](int32_t n) {
-        if (stop || mailbox[n] == s->ray_number)
-            return;
-        mailbox[n] = s->ray_number;
+    const uint32_t number = s->ray_number;
+    const int stop = rnd_list_until(list, [&](int32_t n) {
+        if (mailbox[n] == number)
+            return false;
+        mailbox[n] = number;
         const RndPrimitive* prim = rnd_scene.prims[n];
         RndIsectFn fn = rnd_isect_table[prim->type];
         if (!fn || !fn(&s->ray, prim, &s->hit))
-            return;
-        if (s->shadow && prim->material >= 0 && prim->material < RND_MEDIUM_BASE &&
-            prim->material < rnd_scene.material_count && rnd_scene.materials[prim->material].factors[2] < 0.05f)
-            stop = 1;
+            return false;
+        return s->shadow && prim->material >= 0 && prim->material < RND_MEDIUM_BASE &&
+               prim->material < rnd_scene.material_count && rnd_scene.materials[prim->material].factors[2] < 0.05f;
     });
     if (stop)
         s->stop = 1;

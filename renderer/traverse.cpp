@@ -175,11 +175,15 @@ static inline int ray_setup(WalkState* s, const Vec3* d)
 static inline void level_borders(WalkState* s, RndWalkLevel& lv, int level, double t)
 {
     lv.tenter = t;
-    for (int a = 0; a < 3; a++) {
-        int64_t edge = lv.grid->iorigin[a] + (lv.cell[a] + (s->sign[a] > 0 ? 1 : 0)) * cell_int[level];
-        lv.bound[a] = edge;
-        lv.tmax[a] = s->du[a] != 0.0 ? (static_cast<double>(edge) - s->ou[a]) * s->inv[a] : HUGE_VAL;
-    }
+    const int64_t size = cell_int[level];
+    const int32_t* io = lv.grid->iorigin;
+    const int64_t e0 = io[0] + (lv.cell[0] + (s->sign[0] > 0 ? 1 : 0)) * size;
+    const int64_t e1 = io[1] + (lv.cell[1] + (s->sign[1] > 0 ? 1 : 0)) * size;
+    const int64_t e2 = io[2] + (lv.cell[2] + (s->sign[2] > 0 ? 1 : 0)) * size;
+    lv.bound[0] = e0, lv.bound[1] = e1, lv.bound[2] = e2;
+    lv.tmax[0] = s->du[0] != 0.0 ? (static_cast<double>(e0) - s->ou[0]) * s->inv[0] : HUGE_VAL;
+    lv.tmax[1] = s->du[1] != 0.0 ? (static_cast<double>(e1) - s->ou[1]) * s->inv[1] : HUGE_VAL;
+    lv.tmax[2] = s->du[2] != 0.0 ? (static_cast<double>(e2) - s->ou[2]) * s->inv[2] : HUGE_VAL;
 }
 
 // Cell of a nested grid at the point of parameter t.

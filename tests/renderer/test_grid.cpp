@@ -230,7 +230,8 @@ TEST(RndGridWalk, HitsOnSharedEdges)
 }
 
 // A ray whose direction is too small to walk misses everything; a ray that
-// starts outside the cube and points away misses too.
+// starts outside the cube and points away misses too. The one-call walk
+// tells the unwalkable direction (-1) from the miss (0) and the hit (1).
 TEST(RndGridWalk, UnwalkableAndMissingRays)
 {
     kit::reset();
@@ -240,13 +241,19 @@ TEST(RndGridWalk, UnwalkableAndMissingRays)
     ray.origin = Vec3{0, -5, 0};
     ray.dir = Vec3{0, 1e-6f, 0};
     EXPECT_EQ(walk(ray, 0, 100000.0).object, 0);
+    WalkState ws;
+    ws.shadow = 0;
+    EXPECT_EQ(rnd_ray_walk(&ws, &ray.origin, &ray.dir, 0, 100000.0), -1);
     ray.origin = Vec3{0, -50, 0};
     ray.dir = Vec3{0, -1, 0};
     EXPECT_EQ(walk(ray, 0, 100000.0).object, 0);
+    EXPECT_EQ(rnd_ray_walk(&ws, &ray.origin, &ray.dir, 0, 100000.0), 0);
     ray.dir = Vec3{0, 1, 0};
     Nearest g = walk(ray, 0, 100000.0);
     EXPECT_EQ(g.object, 1);
     EXPECT_NEAR(g.t, 49.0, 1e-4);
+    EXPECT_EQ(rnd_ray_walk(&ws, &ray.origin, &ray.dir, 0, 100000.0), 1);
+    EXPECT_EQ(ws.hit.object, 1);
 }
 
 // Packed lists: a run and a single number; identical short lists of two

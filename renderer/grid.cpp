@@ -112,11 +112,10 @@ static void store_blocks_release()
             spare_blocks[spare_count++] = chunk_table[c] + STORE_BLOCK * static_cast<int64_t>(b);
 }
 
-int rnd_grid_store_put(int64_t index, int32_t value)
+// Makes blocks up to and including block exist, showing a dot for each
+// beyond the first; 0 without memory.
+static int store_grow(size_t block)
 {
-    if (index <= 0)
-        return 0;
-    size_t block = static_cast<size_t>(index / STORE_BLOCK);
     while (store_count <= block) {
         if (store_count == store_cap) {
             size_t cap = store_cap ? store_cap * 2 : 16;
@@ -143,6 +142,16 @@ int rnd_grid_store_put(int64_t index, int32_t value)
             rnd_status(text);
         }
     }
+    return 1;
+}
+
+int rnd_grid_store_put(int64_t index, int32_t value)
+{
+    if (index <= 0)
+        return 0;
+    size_t block = static_cast<size_t>(index / STORE_BLOCK);
+    if (!store_grow(block))
+        return 0;
     store_blocks[block][index % STORE_BLOCK] = value;
     if (index > rnd_stats.store_high)
         rnd_stats.store_high = index;
@@ -489,14 +498,64 @@ static inline int cell_test_run(const CellTest* ct, int x, int y, int z)
 
 // ---- Building -------------------------------------------------------------------
 
-static int32_t cell_head[512], cell_tail[512], cell_weight[512];
+static int32_t cell_count[512], cell_weight[512];
 static uint8_t cell_mark[512];
 static int32_t cell_single[512];  // objects entered into this cell only (not large)
 static int32_t cell_position[512];
-// Cells with a chained list in the build under way, one bit per cell: only
+// Cells with entries in the build under way, one bit per cell: only
 // those are visited and cleared, not all 512 of every build.
 static uint64_t cell_used[8];
-static std::vector<int32_t> gather, large_objs;
+static std::vector<int32_t> large_objs;
+// The build's cell entries in the order they are made, then the same
+// entries sorted by cell: one counting pass while the objects are entered,
+// one writing pass after, and each cell's list lies in one piece, in list
+// order. Both tables share one run, kept from build to build: for a large
+// scene one run of large pages, whose pages are all mapped at one fault.
+struct CellEntry {
+    int32_t object;
+    int32_t cell;
+};
+static unsigned char* work_run = nullptr;
+static size_t work_bytes = 0;
+static bool work_large = false;
+static CellEntry* work_entries = nullptr;  // at the start of the run
+static size_t work_cap = 0;                // entries the run holds in both tables
+static size_t work_n = 0;                  // entries made so far
+static int32_t cell_start[512];
+
+// Room for at least want entries, the entries made so far kept; 0 without
+// memory.
+static int work_grow(size_t want)
+{
+    if (want <= work_cap)
+        return 1;
+    const bool large = rnd_scene.prim_count >= 12000;
+    size_t bytes = std::max(want * (sizeof(CellEntry) + sizeof(int32_t)), 2 * work_bytes);
+    if (large)
+        bytes = (bytes + RND_BIG_PAGE - 1) / RND_BIG_PAGE * RND_BIG_PAGE;
+    auto* run = static_cast<unsigned char*>(rnd_big_map(bytes, large));
+    if (!run)
+        return 0;
+    if (work_n > 0)
+        memcpy(run, work_run, work_n * sizeof(CellEntry));
+    if (work_run)
+        rnd_big_unmap(work_run, work_bytes, work_large);
+    work_run = run, work_bytes = bytes, work_large = large;
+    work_entries = reinterpret_cast<CellEntry*>(run);
+    work_cap = bytes / (sizeof(CellEntry) + sizeof(int32_t));
+    return 1;
+}
+
+static void work_release()
+{
+    if (work_run)
+        rnd_big_unmap(work_run, work_bytes, work_large);
+    work_run = nullptr, work_bytes = 0, work_large = false;
+    work_entries = nullptr, work_cap = work_n = 0;
+}
+
+// The sorted table, after the room of the entries.
+static inline int32_t* work_lists() { return reinterpret_cast<int32_t*>(work_run + work_cap * sizeof(CellEntry)); }
 // Grid cells and packed lists of the scene's grids.
 static RndArena grid_arena;
 constexpr size_t ARENA_KEEP = size_t{64} << 20;
@@ -542,34 +601,16 @@ static inline const uint16_t* cached_box(int32_t n, const RndPrimitive* prim, in
     return box_cache[n];
 }
 
-// Direct access to list storage entries whose block exists.
-static inline int32_t& sref(int64_t index)
-{
-    return store_blocks[static_cast<uint64_t>(index) / STORE_BLOCK][static_cast<uint64_t>(index) % STORE_BLOCK];
-}
-
-// Writes a node of three entries whose blocks exist.
-static inline void sput3(int64_t index, int32_t a, int32_t b, int32_t c)
-{
-    const uint64_t at = static_cast<uint64_t>(index) % STORE_BLOCK;
-    if (at + 2 < STORE_BLOCK) {
-        int32_t* w = store_blocks[static_cast<uint64_t>(index) / STORE_BLOCK] + at;
-        w[0] = a, w[1] = b, w[2] = c;
-    } else {
-        sref(index) = a, sref(index + 1) = b, sref(index + 2) = c;
-    }
-}
-
-// Makes sure the entries below end exist, so that a run of writes can go
-// straight to them; 0 without memory.
+// Makes sure the entries below end exist (without writing them, so that
+// their pages are not touched); 0 without memory.
 static inline int store_reserve(int64_t end)
 {
-    if (static_cast<uint64_t>(end - 1) / STORE_BLOCK < store_count)
+    if (end < 1 || static_cast<uint64_t>(end - 1) / STORE_BLOCK < store_count)
         return 1;
-    return rnd_grid_store_put(end - 1, 0);
+    return store_grow(static_cast<size_t>(end - 1) / STORE_BLOCK);
 }
 
-// Counts n writes made through sref: the window system is served every
+// Counts n writes to the list storage: the window system is served every
 // 65536 writes, and the highest entry is noted for the statistics.
 static inline void store_wrote(int64_t n, int64_t highest)
 {
@@ -626,46 +667,48 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     for (int w = 0; w < 8; w++) {
         for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
             int c = w * 64 + __builtin_ctzll(bits);
-            cell_head[c] = cell_tail[c] = cell_weight[c] = cell_single[c] = 0, cell_mark[c] = 0;
+            cell_count[c] = cell_weight[c] = cell_single[c] = 0, cell_mark[c] = 0;
         }
         cell_used[w] = 0;
     }
 
-    // Chain the objects: nodes of (number, cells entered, next).
-    int64_t idx = 1;
+    // The list storage is accounted as if every object and every cell entry
+    // took a node of three entries there (its blocks, the "GRID: " dots, the
+    // highest index and the event pump all follow that count), but the build
+    // keeps its entries in a table of its own.
     int32_t lowest = 0x7fffffff;
-    bool ok = true;
+    int64_t object_count = 0;
     rnd_list_each(list, [&](int32_t n) {
-        if (!ok)
-            return;
         if (n < lowest)
             lowest = n;
-        ok = store_reserve(idx + 3);
-        if (!ok)
-            return;
-        sput3(idx, n, 0, 0);
-        if (idx > 1)
-            sref(idx - 1) = static_cast<int32_t>(idx);
-        store_wrote(idx > 1 ? 4 : 3, idx + 2);
-        idx += 3;
+        object_count++;
     });
-    if (!ok)
-        return build_fail("schreibe-stack gescheitert\n");
+    int64_t idx = 1 + 3 * object_count;
+    if (object_count > 0) {
+        if (!store_reserve(idx))
+            return build_fail("schreibe-stack gescheitert\n");
+        store_wrote(4 * object_count - 1, idx - 1);
+    }
     int64_t objects_end = idx;
     int64_t next_free = objects_end;
     int64_t entries = 0;      // cell entries of all objects
     bool any_sphere = false;  // else every object weighs 1
     large_objs.clear();
-    for (int64_t node = 1; node < objects_end; node += 3) {
-        int32_t n = sref(node);
+    work_n = 0;
+    int64_t node = 1 - 3;
+    const char* failure = nullptr;
+    rnd_list_each(list, [&](int32_t n) {
+        node += 3;
+        if (failure)
+            return;
         if (n < 1 || n > rnd_scene.prim_count)
-            continue;
+            return;
         // An object with a kept box is of a known type and its weight is
         // kept with it: the object itself is read only for the exact test.
         const bool kept = coarse && n <= box_cache_size && box_known[n];
         const RndPrimitive* prim = kept ? nullptr : rnd_scene.prims[n];
         if (!kept && (!prim || !rnd_isect_type_known(prim->type)))
-            continue;
+            return;
         const int weight = kept ? box_known[n] : obj_weight(prim);
         int range[6];
         int64_t dist[6];  // box sides from the origin, in cells of coarse shift; below 0 when outside
@@ -703,7 +746,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
             range[2 * a + 1] = static_cast<int>(hi);
         }
         if (range[0] > range[1] || range[2] > range[3] || range[4] > range[5])
-            continue;
+            return;
         int wide = (range[1] > range[0]) + (range[3] > range[2]) + (range[5] > range[4]);
         bool exact = wide >= 2;
         CellTest ct;
@@ -711,8 +754,15 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
             cell_test_prepare(&ct, prim ? prim : rnd_scene.prims[n], cube_min, side, range);
         int64_t span =
             static_cast<int64_t>(range[1] - range[0] + 1) * (range[3] - range[2] + 1) * (range[5] - range[4] + 1);
-        if (!store_reserve(next_free + 3 * span))
-            return build_fail("schreibe-stack gescheitert\n");
+        if (!store_reserve(next_free + 3 * span)) {
+            failure = "schreibe-stack gescheitert\n";
+            return;
+        }
+        if (!work_grow(work_n + static_cast<size_t>(span))) {
+            failure = "schreibe-stack gescheitert\n";
+            return;
+        }
+        CellEntry* out = work_entries + work_n;
         any_sphere |= weight != 1;
         int32_t entered = 0;
         int last_cell = 0;
@@ -726,31 +776,28 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
                     int c = x + 8 * y + 64 * z;
                     last_cell = c;
                     entered++;
-                    sput3(next_free, n, static_cast<int32_t>(node), 0);
-                    if (cell_tail[c]) {
-                        sref(cell_tail[c] + 2) = static_cast<int32_t>(next_free);
-                    } else {
-                        cell_head[c] = static_cast<int32_t>(next_free);
-                        cell_used[c >> 6] |= uint64_t{1} << (c & 63);
-                    }
-                    cell_tail[c] = static_cast<int32_t>(next_free);
+                    *out++ = {n, c};
+                    cell_used[c >> 6] |= uint64_t{1} << (c & 63);
+                    cell_count[c]++;
                     cell_weight[c] += weight;
                     next_free += 3;
                 }
             }
-        sref(node + 1) = entered;
         entries += entered;
+        work_n += static_cast<size_t>(entered);
         store_wrote(4 * static_cast<int64_t>(entered) + 1, next_free - 1 > node + 1 ? next_free - 1 : node + 1);
         if (level >= 1 && entered > rnd_grid_cell_limit) {
             try {
                 large_objs.push_back(n);
             } catch (...) {
-                return build_fail("schreibe-stack gescheitert\n");
+                failure = "schreibe-stack gescheitert\n";
             }
         } else if (entered == 1) {
             cell_single[last_cell]++;  // stays in the one cell it lies in
         }
-    }
+    });
+    if (failure)
+        return build_fail(failure);
 
     int any = 0;
     for (uint64_t w : cell_used)
@@ -773,6 +820,23 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         return build_fail("liste_in_ram gescheitert\n");
     }
 
+    // The entries sorted by cell: each cell's run starts after the runs of
+    // the cells before it, and the entries come in list order.
+    {
+        int32_t at = 0;
+        for (int w = 0; w < 8; w++)
+            for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
+                int c = w * 64 + __builtin_ctzll(bits);
+                cell_start[c] = at;
+                at += cell_count[c];
+            }
+        int32_t* out = work_lists();
+        int32_t next[512];
+        memcpy(next, cell_start, sizeof next);
+        for (size_t i = 0; i < work_n; i++)
+            out[next[work_entries[i].cell]++] = work_entries[i].object;
+    }
+
     // Remove the large objects from the cells (both ascend) and mark the cells
     // that want a nested grid able to nest further.
     int nonempty = 0;
@@ -780,20 +844,19 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     for (int w = 0; w < 8; w++) {
         for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
             int c = w * 64 + __builtin_ctzll(bits);
-            gather.clear();
+            int32_t* cell_objs = work_lists() + cell_start[c];
+            int kept_n = 0;
             size_t li = 0;
             int weight = 0;
-            for (int64_t node = cell_head[c]; node; node = sref(node + 2)) {
-                int32_t n = sref(node);
-                while (li < large_objs.size() && large_objs[li] < n)
-                    li++;
-                if (li < large_objs.size() && large_objs[li] == n)
-                    continue;
-                try {
-                    gather.push_back(n);
-                } catch (...) {
-                    return build_fail("schreibe-stack gescheitert\n");
+            for (int32_t k = 0; k < cell_count[c]; k++) {
+                int32_t n = cell_objs[k];
+                if (!large_objs.empty()) {
+                    while (li < large_objs.size() && large_objs[li] < n)
+                        li++;
+                    if (li < large_objs.size() && large_objs[li] == n)
+                        continue;
                 }
+                cell_objs[kept_n++] = n;
                 if (!any_sphere)
                     weight++;
                 else if (n <= box_cache_size && box_known[n])
@@ -803,11 +866,10 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
             }
             const int single = cell_single[c];  // objects of the cell that lie in no other
             cell_weight[c] = weight;
-            if (gather.empty())
+            if (kept_n == 0)
                 continue;
             cell_mark[c] = weight > 6 && single > 6;
-            int64_t pos =
-                liste_in_ram(gather.data(), static_cast<int>(gather.size()), cell_mark[c], weight, level, nesting);
+            int64_t pos = liste_in_ram(cell_objs, kept_n, cell_mark[c], weight, level, nesting);
             if (pos < 0)
                 return build_fail("liste_in_ram gescheitert\n");
             cell_position[c] = static_cast<int32_t>(pos);
@@ -947,8 +1009,10 @@ void rnd_grid_release()
     packed_n = packed_cap = 0;
     // List storage blocks are kept as spares for the next scene.
     store_blocks_release();
-    gather.clear();
-    gather.shrink_to_fit();
+    // The build's table keeps its room for the next scene unless a large
+    // scene made it large.
+    if (work_bytes > 4 * RND_BIG_PAGE)
+        work_release();
     large_objs.clear();
     large_objs.shrink_to_fit();
     grid_inited = 0;

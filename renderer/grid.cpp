@@ -641,6 +641,87 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
     return done;
 }
 
+// The first and last number of each run of a packed list, in order, through
+// fn (a single number is a run of one).
+template <typename Fn>
+static inline void list_runs(const uint32_t* list, Fn fn)
+{
+    const uint32_t* w = list;
+    if (*w & RND_LIST_HEADER) {
+        if (*w & RND_LIST_LAST)
+            return;
+        w++;
+    }
+    for (;;) {
+        const uint32_t word = *w;
+        if (word & RND_LIST_RUN) {
+            fn(word & RND_LIST_NUMBER, w[1] & RND_LIST_NUMBER);
+            if (w[1] & RND_LIST_LAST)
+                return;
+            w += 2;
+        } else {
+            fn(word & RND_LIST_NUMBER, word & RND_LIST_NUMBER);
+            if (word & RND_LIST_LAST)
+                return;
+            w++;
+        }
+    }
+}
+
+// Enters object n into cell c: its entry, the cell's count and weight.
+static inline void enter_cell(CellEntry*& out, int32_t n, int c, int weight)
+{
+    *out++ = {n, c};
+    cell_used[c >> 6] |= uint64_t{1} << (c & 63);
+    cell_count[c]++;
+    cell_weight[c] += weight;
+}
+
+// Enters object n into every cell of its range; the number of cells.
+static int32_t enter_all(int32_t n, int weight, const int range[6], int* last_cell)
+{
+    CellEntry* out = work_entries + work_n;
+    int c = 0;
+    for (int z = range[4]; z <= range[5]; z++)
+        for (int y = range[2]; y <= range[3]; y++)
+            for (int x = range[0]; x <= range[1]; x++) {
+                c = x + 8 * y + 64 * z;
+                enter_cell(out, n, c, weight);
+            }
+    *last_cell = c;
+    const auto entered = static_cast<int32_t>(out - (work_entries + work_n));
+    work_n += static_cast<size_t>(entered);
+    return entered;
+}
+
+// Enters object n into the cells of its range that it meets; the number of
+// cells. Kept out of line: its cell test set-up is large and most objects
+// do not need it.
+static __attribute__((noinline)) int32_t enter_tested(const RndPrimitive* prim, int32_t n, int weight,
+                                                      const int range[6], const Vec3* cube_min, double side,
+                                                      int* last_cell)
+{
+    CellTest ct;
+    cell_test_prepare(&ct, prim, cube_min, side, range);
+    CellEntry* out = work_entries + work_n;
+    int c = 0;
+    for (int z = range[4]; z <= range[5]; z++)
+        for (int y = range[2]; y <= range[3]; y++) {
+            if (range[1] > range[0] && row_missed(&ct, range[0], range[1], y, z))
+                continue;
+            for (int x = range[0]; x <= range[1]; x++) {
+                if (!cell_test_run(&ct, x, y, z))
+                    continue;
+                c = x + 8 * y + 64 * z;
+                enter_cell(out, n, c, weight);
+            }
+        }
+    *last_cell = c;
+    const auto entered = static_cast<int32_t>(out - (work_entries + work_n));
+    work_n += static_cast<size_t>(entered);
+    return entered;
+}
+
 static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
                       const int32_t iorigin[3], int32_t iside, int nesting)
 {
@@ -678,10 +759,10 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     // keeps its entries in a table of its own.
     int32_t lowest = 0x7fffffff;
     int64_t object_count = 0;
-    rnd_list_each(list, [&](int32_t n) {
-        if (n < lowest)
-            lowest = n;
-        object_count++;
+    list_runs(list, [&](uint32_t first, uint32_t last) {
+        if (static_cast<int32_t>(first) < lowest)
+            lowest = static_cast<int32_t>(first);
+        object_count += static_cast<int64_t>(last) - first + 1;
     });
     int64_t idx = 1 + 3 * object_count;
     if (object_count > 0) {
@@ -695,109 +776,110 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     bool any_sphere = false;  // else every object weighs 1
     large_objs.clear();
     work_n = 0;
-    int64_t node = 1 - 3;
+    int64_t reserve_end = 0;
     const char* failure = nullptr;
-    rnd_list_each(list, [&](int32_t n) {
-        node += 3;
-        if (failure)
-            return;
-        if (n < 1 || n > rnd_scene.prim_count)
-            return;
-        // An object with a kept box is of a known type and its weight is
-        // kept with it: the object itself is read only for the exact test.
-        const bool kept = coarse && n <= box_cache_size && box_known[n];
-        const RndPrimitive* prim = kept ? nullptr : rnd_scene.prims[n];
-        if (!kept && (!prim || !rnd_isect_type_known(prim->type)))
-            return;
-        const int weight = kept ? box_known[n] : obj_weight(prim);
-        int range[6];
-        int64_t dist[6];  // box sides from the origin, in cells of coarse shift; below 0 when outside
-        int shift = cell_shift;
-        if (coarse && n <= box_cache_size) {
-            // The origin lies on a border of the kept resolution, so the
-            // differences there divide down to the same cells.
-            const uint16_t* box = kept ? box_cache[n] : cached_box(n, prim, weight);
-            for (int a = 0; a < 3; a++) {
-                dist[2 * a] = static_cast<int64_t>(box[2 * a]) - 2 - coarse_origin[a];
-                dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - 2 - coarse_origin[a];
-            }
-            shift = cell_shift - BOX_SHIFT;
-        } else {
-            int32_t box[6];
-            obj_box(prim, box);
-            for (int a = 0; a < 3; a++) {
-                dist[2 * a] = static_cast<int64_t>(box[2 * a]) - iorigin[a];
-                dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - iorigin[a];
-            }
-        }
-        for (int a = 0; a < 3; a++) {
-            // Below the origin the range is clamped anyway; above it the
-            // power-of-two cell size divides by a shift.
-            int64_t dlo = dist[2 * a], dhi = dist[2 * a + 1];
-            int64_t lo = dlo < 0 ? 0 : (cell_shift >= 0 ? dlo >> shift : dlo / icell);
-            int64_t hi = dhi < 0 ? -1 : (cell_shift >= 0 ? dhi >> shift : dhi / icell);
-            if (lo < 0)
-                lo = 0;
-            if (hi > 7)
-                hi = 7;
-            if (lo > 7)
-                lo = 8;
-            range[2 * a] = static_cast<int>(lo);
-            range[2 * a + 1] = static_cast<int>(hi);
-        }
-        if (range[0] > range[1] || range[2] > range[3] || range[4] > range[5])
-            return;
-        int wide = (range[1] > range[0]) + (range[3] > range[2]) + (range[5] > range[4]);
-        bool exact = wide >= 2;
-        CellTest ct;
-        if (exact)
-            cell_test_prepare(&ct, prim ? prim : rnd_scene.prims[n], cube_min, side, range);
-        int64_t span =
-            static_cast<int64_t>(range[1] - range[0] + 1) * (range[3] - range[2] + 1) * (range[5] - range[4] + 1);
-        if (!store_reserve(next_free + 3 * span)) {
-            failure = "schreibe-stack gescheitert\n";
-            return;
-        }
-        if (!work_grow(work_n + static_cast<size_t>(span))) {
-            failure = "schreibe-stack gescheitert\n";
-            return;
-        }
-        CellEntry* out = work_entries + work_n;
-        any_sphere |= weight != 1;
-        int32_t entered = 0;
-        int last_cell = 0;
-        for (int z = range[4]; z <= range[5]; z++)
-            for (int y = range[2]; y <= range[3]; y++) {
-                if (exact && range[1] > range[0] && row_missed(&ct, range[0], range[1], y, z))
-                    continue;
-                for (int x = range[0]; x <= range[1]; x++) {
-                    if (exact && !cell_test_run(&ct, x, y, z))
-                        continue;
-                    int c = x + 8 * y + 64 * z;
-                    last_cell = c;
-                    entered++;
-                    *out++ = {n, c};
-                    cell_used[c >> 6] |= uint64_t{1} << (c & 63);
-                    cell_count[c]++;
-                    cell_weight[c] += weight;
-                    next_free += 3;
+    const int32_t prim_count = rnd_scene.prim_count;
+    list_runs(list, [&](uint32_t first, uint32_t last) {
+        for (uint32_t number = first; number <= last && !failure; number++) {
+            const auto n = static_cast<int32_t>(number);
+            if (n < 1 || n > prim_count)
+                continue;
+            // An object with a kept box is of a known type and its weight is
+            // kept with it: the object itself is read only for the exact test.
+            const bool kept = coarse && n <= box_cache_size && box_known[n];
+            const RndPrimitive* prim = kept ? nullptr : rnd_scene.prims[n];
+            if (!kept && (!prim || !rnd_isect_type_known(prim->type)))
+                continue;
+            const int weight = kept ? box_known[n] : obj_weight(prim);
+            int range[6];
+            int64_t dist[6];  // box sides from the origin, in cells of coarse shift; below 0 when outside
+            int shift = cell_shift;
+            if (coarse && n <= box_cache_size) {
+                // The origin lies on a border of the kept resolution, so the
+                // differences there divide down to the same cells.
+                const uint16_t* box = kept ? box_cache[n] : cached_box(n, prim, weight);
+                for (int a = 0; a < 3; a++) {
+                    dist[2 * a] = static_cast<int64_t>(box[2 * a]) - 2 - coarse_origin[a];
+                    dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - 2 - coarse_origin[a];
+                }
+                shift = cell_shift - BOX_SHIFT;
+            } else {
+                int32_t box[6];
+                obj_box(prim, box);
+                for (int a = 0; a < 3; a++) {
+                    dist[2 * a] = static_cast<int64_t>(box[2 * a]) - iorigin[a];
+                    dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - iorigin[a];
                 }
             }
-        entries += entered;
-        work_n += static_cast<size_t>(entered);
-        store_wrote(4 * static_cast<int64_t>(entered) + 1, next_free - 1 > node + 1 ? next_free - 1 : node + 1);
-        if (level >= 1 && entered > rnd_grid_cell_limit) {
-            try {
-                large_objs.push_back(n);
-            } catch (...) {
-                failure = "schreibe-stack gescheitert\n";
+            for (int a = 0; a < 3; a++) {
+                // Below the origin the range is clamped anyway; above it the
+                // power-of-two cell size divides by a shift.
+                int64_t dlo = dist[2 * a], dhi = dist[2 * a + 1];
+                int64_t lo = dlo < 0 ? 0 : (cell_shift >= 0 ? dlo >> shift : dlo / icell);
+                int64_t hi = dhi < 0 ? -1 : (cell_shift >= 0 ? dhi >> shift : dhi / icell);
+                if (lo < 0)
+                    lo = 0;
+                if (hi > 7)
+                    hi = 7;
+                if (lo > 7)
+                    lo = 8;
+                range[2 * a] = static_cast<int>(lo);
+                range[2 * a + 1] = static_cast<int>(hi);
             }
-        } else if (entered == 1) {
-            cell_single[last_cell]++;  // stays in the one cell it lies in
+            if (range[0] > range[1] || range[2] > range[3] || range[4] > range[5])
+                continue;
+            const int64_t span =
+                static_cast<int64_t>(range[1] - range[0] + 1) * (range[3] - range[2] + 1) * (range[5] - range[4] + 1);
+            // The list storage is reserved for the object's cells as if they
+            // were all entered; its blocks are made once after the loop.
+            if (next_free + 3 * span > reserve_end)
+                reserve_end = next_free + 3 * span;
+            if (work_n + static_cast<size_t>(span) > work_cap && !work_grow(work_n + static_cast<size_t>(span))) {
+                failure = "schreibe-stack gescheitert\n";
+                break;
+            }
+            any_sphere |= weight != 1;
+            int last_cell = 0;
+            int32_t entered = 1;
+            if (span == 1) {
+                // Most objects lie in one cell.
+                last_cell = range[0] + 8 * range[2] + 64 * range[4];
+                CellEntry* out = work_entries + work_n;
+                enter_cell(out, n, last_cell, weight);
+                work_n++;
+            } else {
+                // Spanning more than one cell along at least two axes, the
+                // object is tested against each cell; else it is in every cell
+                // of its range.
+                const int wide = (range[1] > range[0]) + (range[3] > range[2]) + (range[5] > range[4]);
+                entered = wide >= 2 ? enter_tested(prim ? prim : rnd_scene.prims[n], n, weight, range, cube_min, side,
+                                                   &last_cell)
+                                    : enter_all(n, weight, range, &last_cell);
+            }
+            next_free += 3 * static_cast<int64_t>(entered);
+            entries += entered;
+            // The writes of a chained node per cell and of the object's count.
+            const int64_t writes_before = store_writes;
+            store_writes += 4 * static_cast<int64_t>(entered) + 1;
+            if ((writes_before >> 16) != (store_writes >> 16))
+                rnd_event_pump();
+            if (level >= 1 && entered > rnd_grid_cell_limit) {
+                try {
+                    large_objs.push_back(n);
+                } catch (...) {
+                    failure = "schreibe-stack gescheitert\n";
+                }
+            } else if (entered == 1) {
+                cell_single[last_cell]++;  // stays in the one cell it lies in
+            }
         }
     });
+    if (!failure && reserve_end > 0 && !store_reserve(reserve_end))
+        failure = "schreibe-stack gescheitert\n";
     if (failure)
         return build_fail(failure);
+    if (next_free - 1 > rnd_stats.store_high)
+        rnd_stats.store_high = next_free - 1;
 
     int any = 0;
     for (uint64_t w : cell_used)

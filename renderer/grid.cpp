@@ -386,16 +386,18 @@ struct CellTest {
     int sphere = 0;
     double side = 0;       // enlarged cell side
     double r = 0, r2 = 0;  // half diagonal of the enlarged cell, and twice it
-    double low[3][8];      // low corner of the enlarged cells, per axis and index
-    // Triangles: per plane (face, then the three edges) its terms per axis
-    // and index, its distance and its reach across a cell.
-    double term[4][3][8];
-    double dist[4], pos[4], neg[4];
+    double low[3][8];      // spheres: low corner of the enlarged cells, per axis and index
+    // Triangles: per axis and index the terms of the four planes (face, then
+    // the three edges) side by side, so that a cell's four plane tests run
+    // two at a time; the planes' distances and their reach across a cell.
+    alignas(16) double term[3][8][4];
+    alignas(16) double dist[4];
+    double pos[4], neg[4];
     // A plane passes through a cell when its term s (signed distance of the
     // cell's low corner) lies above lo and, for s > 0, below hi: s + pos > 0
     // holds exactly when s > -pos, and s + neg < 0 when s < -neg, since a
     // rounded sum keeps the sign of the exact one.
-    double lo[4], hi[4];
+    alignas(16) double lo[4], hi[4];
     // Spheres: centre and radius.
     double centre[3] = {0, 0, 0}, radius = 0;
 };
@@ -421,15 +423,14 @@ static void cell_test_prepare(CellTest* ct, const RndPrimitive* prim, const Vec3
     TriPlanes tp;
     tri_planes(prim, &tp);
     const double(*plane)[4] = tp.plane;
-    for (int a = 0; a < 3; a++)
+    for (int a = 0; a < 3; a++) {
+        const double p0 = plane[0][a], p1 = plane[1][a], p2 = plane[2][a], p3 = plane[3][a];
         for (int i = range[2 * a]; i <= range[2 * a + 1]; i++) {
             const double low = (origin[a] + i * side) - margin;
-            ct->low[a][i] = low;
-            ct->term[0][a][i] = plane[0][a] * low;
-            ct->term[1][a][i] = plane[1][a] * low;
-            ct->term[2][a][i] = plane[2][a] * low;
-            ct->term[3][a][i] = plane[3][a] * low;
+            double* t = ct->term[a][i];
+            t[0] = p0 * low, t[1] = p1 * low, t[2] = p2 * low, t[3] = p3 * low;
         }
+    }
     for (int p = 0; p < 4; p++) {
         ct->dist[p] = plane[p][3];
         double pos = 0, neg = 0;
@@ -452,7 +453,7 @@ static void cell_test_prepare(CellTest* ct, const RndPrimitive* prim, const Vec3
 // with that term meets the plane.
 static inline double face_term(const CellTest* ct, int x, int y, int z)
 {
-    return ct->term[0][0][x] + ct->term[0][1][y] + ct->term[0][2][z] - ct->dist[0];
+    return ct->term[0][x][0] + ct->term[1][y][0] + ct->term[2][z][0] - ct->dist[0];
 }
 
 // Without branches: which cells an object meets follows no pattern a
@@ -474,6 +475,34 @@ static inline int row_missed(const CellTest* ct, int x0, int x1, int y, int z)
     return (a <= 0 && b <= 0) || (a > 0 && b > 0);
 }
 
+// Two doubles side by side, and the masks their comparisons give.
+typedef double RndPair __attribute__((vector_size(16)));
+typedef long long RndPairMask __attribute__((vector_size(16)));
+
+static inline RndPair pair_at(const double* p)
+{
+    RndPair v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// 1 when the triangle meets cell (x, y, z): its face plane must pass through
+// the cell, and the cell lie on the inner side of each edge plane or
+// straddle it. Each plane's term is summed as for one plane alone (x, y, z,
+// then the distance), two planes at a time; no branches, since which cells
+// an object meets follows no pattern a branch predictor could learn.
+static inline int tri_cell_meets(const CellTest* ct, int x, int y, int z)
+{
+    const double *tx = ct->term[0][x], *ty = ct->term[1][y], *tz = ct->term[2][z];
+    const RndPair s01 = ((pair_at(tx) + pair_at(ty)) + pair_at(tz)) - pair_at(ct->dist);
+    const RndPair s23 = ((pair_at(tx + 2) + pair_at(ty + 2)) + pair_at(tz + 2)) - pair_at(ct->dist + 2);
+    const RndPair zero = {0.0, 0.0};
+    const RndPairMask edge1 = {0, -1};  // the reach above applies to the face plane only
+    const RndPairMask m =
+        (s01 > pair_at(ct->lo)) & (s23 > pair_at(ct->lo + 2)) & ((s01 <= zero) | (s01 < pair_at(ct->hi)) | edge1);
+    return (m[0] & m[1]) != 0;
+}
+
 // 1 when the object meets cell (x, y, z).
 static inline int cell_test_run(const CellTest* ct, int x, int y, int z)
 {
@@ -486,14 +515,7 @@ static inline int cell_test_run(const CellTest* ct, int x, int y, int z)
             return d2 <= r * r + 2 * r * R + R * R;
         return d2 <= (r + R) * (r + R) && d2 > (R - r) * (R - r);
     }
-    // Face plane: it must pass through the cell. Edge planes: the cell lies
-    // on the inner side or straddles the plane.
-    bool in = face_meets(ct, face_term(ct, x, y, z));
-    for (int p = 1; p < 4; p++) {
-        double e = ct->term[p][0][x] + ct->term[p][1][y] + ct->term[p][2][z] - ct->dist[p];
-        in &= e > ct->lo[p];
-    }
-    return in;
+    return tri_cell_meets(ct, x, y, z);
 }
 
 // ---- Building -------------------------------------------------------------------

@@ -254,6 +254,14 @@ TEST(RndGridCells, SameCellsAsTestingEachCellAlone)
                 }
         EXPECT_GT(filled, 8);
         EXPECT_EQ(numbers_of(grid->large), large);
+        if (c.level == 0) {
+            // The list-store statistic: three entries for each object of the
+            // list and three for each cell entry, as chained nodes take.
+            int64_t entries = 0;
+            for (const auto& cell : cells)
+                entries += static_cast<int64_t>(cell.size());
+            EXPECT_EQ(rnd_stats.store_high, 3 * (rnd_scene.prim_count + entries));
+        }
         // The span of the filled cells per axis.
         for (int a = 0; a < 3; a++) {
             int lo = 8, hi = -1;

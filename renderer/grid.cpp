@@ -341,6 +341,7 @@ static void obj_box(const RndPrimitive* prim, int32_t box[6])
         lo[2] = std::min(std::min(a.z, b.z), c.z), hi[2] = std::max(std::max(a.z, b.z), c.z);
     }
     const double base[3] = {rnd_grid_min.x, rnd_grid_min.y, rnd_grid_min.z};
+#pragma GCC unroll 3
     for (int i = 0; i < 3; i++) {
         double mid = (lo[i] + hi[i]) * 0.5, half = (hi[i] - lo[i]) * 0.5;
         box[2 * i] = to_units(mid - 1.03 * half, base[i]);
@@ -356,6 +357,7 @@ static void tri_planes(const RndPrimitive* prim, TriPlanes* tp)
 {
     const Vec3& n = prim->normal;
     tp->plane[0][0] = n.x, tp->plane[0][1] = n.y, tp->plane[0][2] = n.z, tp->plane[0][3] = prim->plane_d;
+#pragma GCC unroll 3
     for (int i = 0; i < 3; i++) {
         const Vec3& a = rnd_scene.points[prim->point[i]];
         const Vec3& b = rnd_scene.points[prim->point[(i + 1) % 3]];
@@ -423,6 +425,7 @@ static void cell_test_prepare(CellTest* ct, const RndPrimitive* prim, const Vec3
     TriPlanes tp;
     tri_planes(prim, &tp);
     const double(*plane)[4] = tp.plane;
+#pragma GCC unroll 3
     for (int a = 0; a < 3; a++) {
         const double p0 = plane[0][a], p1 = plane[1][a], p2 = plane[2][a], p3 = plane[3][a];
         for (int i = range[2 * a]; i <= range[2 * a + 1]; i++) {
@@ -434,6 +437,7 @@ static void cell_test_prepare(CellTest* ct, const RndPrimitive* prim, const Vec3
     for (int p = 0; p < 4; p++) {
         ct->dist[p] = plane[p][3];
         double pos = 0, neg = 0;
+#pragma GCC unroll 3
         for (int a = 0; a < 3; a++) {
             double v = plane[p][a] * ct->side;
             if (v > 0)
@@ -616,6 +620,7 @@ static inline const uint16_t* cached_box(int32_t n, const RndPrimitive* prim, in
     if (!box_known[n]) {
         int32_t box[6];
         obj_box(prim, box);
+#pragma GCC unroll 6
         for (int i = 0; i < 6; i++)
             box_cache[n][i] = static_cast<uint16_t>((box[i] >> BOX_SHIFT) + 2);
         box_known[n] = static_cast<uint8_t>(weight);
@@ -820,6 +825,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
                 // The origin lies on a border of the kept resolution, so the
                 // differences there divide down to the same cells.
                 const uint16_t* box = kept ? box_cache[n] : cached_box(n, prim, weight);
+#pragma GCC unroll 3
                 for (int a = 0; a < 3; a++) {
                     dist[2 * a] = static_cast<int64_t>(box[2 * a]) - 2 - coarse_origin[a];
                     dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - 2 - coarse_origin[a];
@@ -828,11 +834,13 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
             } else {
                 int32_t box[6];
                 obj_box(prim, box);
+#pragma GCC unroll 3
                 for (int a = 0; a < 3; a++) {
                     dist[2 * a] = static_cast<int64_t>(box[2 * a]) - iorigin[a];
                     dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - iorigin[a];
                 }
             }
+#pragma GCC unroll 3
             for (int a = 0; a < 3; a++) {
                 // Below the origin the range is clamped anyway; above it the
                 // power-of-two cell size divides by a shift.

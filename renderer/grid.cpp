@@ -439,11 +439,10 @@ static void cell_test_prepare(CellTest* ct, const RndPrimitive* prim, const Vec3
         double pos = 0, neg = 0;
 #pragma GCC unroll 3
         for (int a = 0; a < 3; a++) {
-            double v = plane[p][a] * ct->side;
-            if (v > 0)
-                pos += v;
-            else
-                neg += v;
+            // Adding 0 leaves either sum as it is (neither is ever -0).
+            const double v = plane[p][a] * ct->side;
+            pos += v > 0 ? v : 0.0;
+            neg += v > 0 ? 0.0 : v;
         }
         ct->pos[p] = pos, ct->neg[p] = neg;
         // The larger and the smaller, as fmax and fmin give them (a NaN
@@ -736,11 +735,17 @@ static __attribute__((noinline)) int32_t enter_tested(const RndPrimitive* prim, 
         for (int y = range[2]; y <= range[3]; y++) {
             if (range[1] > range[0] && row_missed(&ct, range[0], range[1], y, z))
                 continue;
+            // Without branches on the outcome, which follows no pattern: the
+            // entry is written in any case and kept when the cell is met.
             for (int x = range[0]; x <= range[1]; x++) {
-                if (!cell_test_run(&ct, x, y, z))
-                    continue;
-                c = x + 8 * y + 64 * z;
-                enter_cell(out, n, c, weight);
+                const int in = cell_test_run(&ct, x, y, z);
+                const int cell = x + 8 * y + 64 * z;
+                *out = {n, cell};
+                out += in;
+                cell_used[cell >> 6] |= static_cast<uint64_t>(in) << (cell & 63);
+                cell_count[cell] += in;
+                cell_weight[cell] += in * weight;
+                c = in ? cell : c;
             }
         }
     *last_cell = c;

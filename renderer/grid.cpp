@@ -962,24 +962,27 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
             int c = w * 64 + __builtin_ctzll(bits);
             int32_t* cell_objs = work_lists() + cell_start[c];
-            int kept_n = 0;
-            size_t li = 0;
-            int weight = 0;
-            for (int32_t k = 0; k < cell_count[c]; k++) {
-                int32_t n = cell_objs[k];
-                if (!large_objs.empty()) {
+            // Without large objects the cell keeps all its objects and the
+            // weight summed as they were entered.
+            int kept_n = cell_count[c];
+            int weight = cell_weight[c];
+            if (!large_objs.empty()) {
+                kept_n = 0, weight = 0;
+                size_t li = 0;
+                for (int32_t k = 0; k < cell_count[c]; k++) {
+                    int32_t n = cell_objs[k];
                     while (li < large_objs.size() && large_objs[li] < n)
                         li++;
                     if (li < large_objs.size() && large_objs[li] == n)
                         continue;
+                    cell_objs[kept_n++] = n;
+                    if (!any_sphere)
+                        weight++;
+                    else if (n <= box_cache_size && box_known[n])
+                        weight += box_known[n];
+                    else
+                        weight += obj_weight(rnd_scene.prims[n]);
                 }
-                cell_objs[kept_n++] = n;
-                if (!any_sphere)
-                    weight++;
-                else if (n <= box_cache_size && box_known[n])
-                    weight += box_known[n];
-                else
-                    weight += obj_weight(rnd_scene.prims[n]);
             }
             const int single = cell_single[c];  // objects of the cell that lie in no other
             cell_weight[c] = weight;

@@ -703,21 +703,22 @@ static inline void enter_cell(CellEntry*& out, int32_t n, int c, int weight)
     cell_weight[c] += weight;
 }
 
-// Enters object n into every cell of its range; the number of cells.
-static int32_t enter_all(int32_t n, int weight, const int range[6], int* last_cell)
+// Enters object n into every cell of its range, which is a line of cells
+// along one axis; the number of cells.
+static int32_t enter_line(int32_t n, int weight, const int range[6], int* last_cell)
 {
+    const int first = range[0] + 8 * range[2] + 64 * range[4];
+    int stride = 64, count = range[5] - range[4] + 1;
+    if (range[1] > range[0])
+        stride = 1, count = range[1] - range[0] + 1;
+    else if (range[3] > range[2])
+        stride = 8, count = range[3] - range[2] + 1;
     CellEntry* out = work_entries + work_n;
-    int c = 0;
-    for (int z = range[4]; z <= range[5]; z++)
-        for (int y = range[2]; y <= range[3]; y++)
-            for (int x = range[0]; x <= range[1]; x++) {
-                c = x + 8 * y + 64 * z;
-                enter_cell(out, n, c, weight);
-            }
-    *last_cell = c;
-    const auto entered = static_cast<int32_t>(out - (work_entries + work_n));
-    work_n += static_cast<size_t>(entered);
-    return entered;
+    for (int k = 0, c = first; k < count; k++, c += stride)
+        enter_cell(out, n, c, weight);
+    *last_cell = first + (count - 1) * stride;
+    work_n += static_cast<size_t>(count);
+    return count;
 }
 
 // Enters object n into the cells of its range that it meets; the number of
@@ -889,7 +890,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
                 const int wide = (range[1] > range[0]) + (range[3] > range[2]) + (range[5] > range[4]);
                 entered = wide >= 2 ? enter_tested(prim ? prim : rnd_scene.prims[n], n, weight, range, cube_min, side,
                                                    &last_cell)
-                                    : enter_all(n, weight, range, &last_cell);
+                                    : enter_line(n, weight, range, &last_cell);
             }
             next_free += 3 * static_cast<int64_t>(entered);
             entries += entered;

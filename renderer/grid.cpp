@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "renderer/config.h"
 #include "renderer/intersect.h"
 #include "renderer/pool.h"
@@ -478,33 +482,41 @@ static inline int row_missed(const CellTest* ct, int x0, int x1, int y, int z)
     return (a <= 0 && b <= 0) || (a > 0 && b > 0);
 }
 
-// Two doubles side by side, and the masks their comparisons give.
-typedef double RndPair __attribute__((vector_size(16)));
-typedef long long RndPairMask __attribute__((vector_size(16)));
-
-static inline RndPair pair_at(const double* p)
-{
-    RndPair v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // 1 when the triangle meets cell (x, y, z): its face plane must pass through
 // the cell, and the cell lie on the inner side of each edge plane or
 // straddle it. Each plane's term is summed as for one plane alone (x, y, z,
 // then the distance), two planes at a time; no branches, since which cells
 // an object meets follows no pattern a branch predictor could learn.
+#if defined(__SSE2__)
 static inline int tri_cell_meets(const CellTest* ct, int x, int y, int z)
 {
     const double *tx = ct->term[0][x], *ty = ct->term[1][y], *tz = ct->term[2][z];
-    const RndPair s01 = ((pair_at(tx) + pair_at(ty)) + pair_at(tz)) - pair_at(ct->dist);
-    const RndPair s23 = ((pair_at(tx + 2) + pair_at(ty + 2)) + pair_at(tz + 2)) - pair_at(ct->dist + 2);
-    const RndPair zero = {0.0, 0.0};
-    const RndPairMask edge1 = {0, -1};  // the reach above applies to the face plane only
-    const RndPairMask m =
-        (s01 > pair_at(ct->lo)) & (s23 > pair_at(ct->lo + 2)) & ((s01 <= zero) | (s01 < pair_at(ct->hi)) | edge1);
-    return (m[0] & m[1]) != 0;
+    const __m128d s01 =
+        _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_load_pd(tx), _mm_load_pd(ty)), _mm_load_pd(tz)), _mm_load_pd(ct->dist));
+    const __m128d s23 =
+        _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_load_pd(tx + 2), _mm_load_pd(ty + 2)), _mm_load_pd(tz + 2)),
+                   _mm_load_pd(ct->dist + 2));
+    const __m128d above =
+        _mm_and_pd(_mm_cmpgt_pd(s01, _mm_load_pd(ct->lo)), _mm_cmpgt_pd(s23, _mm_load_pd(ct->lo + 2)));
+    // The reach above applies to the face plane only (the low lane).
+    const __m128d edge1 = _mm_castsi128_pd(_mm_set_epi64x(-1, 0));
+    const __m128d below =
+        _mm_or_pd(_mm_or_pd(_mm_cmple_pd(s01, _mm_setzero_pd()), _mm_cmplt_pd(s01, _mm_load_pd(ct->hi))), edge1);
+    return _mm_movemask_pd(_mm_and_pd(above, below)) == 3;
 }
+#else
+static inline int tri_cell_meets(const CellTest* ct, int x, int y, int z)
+{
+    bool in = true;
+    for (int p = 0; p < 4; p++) {
+        const double s = ct->term[0][x][p] + ct->term[1][y][p] + ct->term[2][z][p] - ct->dist[p];
+        in &= s > ct->lo[p];
+        if (p == 0)
+            in &= (s <= 0) | (s < ct->hi[0]);
+    }
+    return in;
+}
+#endif
 
 // 1 when the object meets cell (x, y, z).
 static inline int cell_test_run(const CellTest* ct, int x, int y, int z)

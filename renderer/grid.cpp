@@ -545,7 +545,7 @@ static uint64_t cell_used[8];
 static std::vector<int32_t> large_objs;
 // The build's cell entries in the order they are made, then the same
 // entries sorted by cell: one counting pass while the objects are entered,
-// one writing pass after, and each cell's list lies in one piece, in list
+// one writing pass after, and each cell's list lies contiguous, in list
 // order. Both tables share one run, kept from build to build: for a large
 // scene one run of large pages, whose pages are all mapped at one fault.
 struct CellEntry {

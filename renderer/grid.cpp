@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "renderer/config.h"
 #include "renderer/intersect.h"
 #include "renderer/pool.h"
@@ -112,11 +116,10 @@ static void store_blocks_release()
             spare_blocks[spare_count++] = chunk_table[c] + STORE_BLOCK * static_cast<int64_t>(b);
 }
 
-int rnd_grid_store_put(int64_t index, int32_t value)
+// Makes blocks up to and including block exist, showing a dot for each
+// beyond the first; 0 without memory.
+static int store_grow(size_t block)
 {
-    if (index <= 0)
-        return 0;
-    size_t block = static_cast<size_t>(index / STORE_BLOCK);
     while (store_count <= block) {
         if (store_count == store_cap) {
             size_t cap = store_cap ? store_cap * 2 : 16;
@@ -143,6 +146,16 @@ int rnd_grid_store_put(int64_t index, int32_t value)
             rnd_status(text);
         }
     }
+    return 1;
+}
+
+int rnd_grid_store_put(int64_t index, int32_t value)
+{
+    if (index <= 0)
+        return 0;
+    size_t block = static_cast<size_t>(index / STORE_BLOCK);
+    if (!store_grow(block))
+        return 0;
     store_blocks[block][index % STORE_BLOCK] = value;
     if (index > rnd_stats.store_high)
         rnd_stats.store_high = index;
@@ -332,6 +345,7 @@ static void obj_box(const RndPrimitive* prim, int32_t box[6])
         lo[2] = std::min(std::min(a.z, b.z), c.z), hi[2] = std::max(std::max(a.z, b.z), c.z);
     }
     const double base[3] = {rnd_grid_min.x, rnd_grid_min.y, rnd_grid_min.z};
+#pragma GCC unroll 3
     for (int i = 0; i < 3; i++) {
         double mid = (lo[i] + hi[i]) * 0.5, half = (hi[i] - lo[i]) * 0.5;
         box[2 * i] = to_units(mid - 1.03 * half, base[i]);
@@ -347,6 +361,7 @@ static void tri_planes(const RndPrimitive* prim, TriPlanes* tp)
 {
     const Vec3& n = prim->normal;
     tp->plane[0][0] = n.x, tp->plane[0][1] = n.y, tp->plane[0][2] = n.z, tp->plane[0][3] = prim->plane_d;
+#pragma GCC unroll 3
     for (int i = 0; i < 3; i++) {
         const Vec3& a = rnd_scene.points[prim->point[i]];
         const Vec3& b = rnd_scene.points[prim->point[(i + 1) % 3]];
@@ -377,16 +392,18 @@ struct CellTest {
     int sphere = 0;
     double side = 0;       // enlarged cell side
     double r = 0, r2 = 0;  // half diagonal of the enlarged cell, and twice it
-    double low[3][8];      // low corner of the enlarged cells, per axis and index
-    // Triangles: per plane (face, then the three edges) its terms per axis
-    // and index, its distance and its reach across a cell.
-    double term[4][3][8];
-    double dist[4], pos[4], neg[4];
+    double low[3][8];      // spheres: low corner of the enlarged cells, per axis and index
+    // Triangles: per axis and index the terms of the four planes (face, then
+    // the three edges) side by side, so that a cell's four plane tests run
+    // two at a time; the planes' distances and their reach across a cell.
+    alignas(16) double term[3][8][4];
+    alignas(16) double dist[4];
+    double pos[4], neg[4];
     // A plane passes through a cell when its term s (signed distance of the
     // cell's low corner) lies above lo and, for s > 0, below hi: s + pos > 0
     // holds exactly when s > -pos, and s + neg < 0 when s < -neg, since a
     // rounded sum keeps the sign of the exact one.
-    double lo[4], hi[4];
+    alignas(16) double lo[4], hi[4];
     // Spheres: centre and radius.
     double centre[3] = {0, 0, 0}, radius = 0;
 };
@@ -412,24 +429,24 @@ static void cell_test_prepare(CellTest* ct, const RndPrimitive* prim, const Vec3
     TriPlanes tp;
     tri_planes(prim, &tp);
     const double(*plane)[4] = tp.plane;
-    for (int a = 0; a < 3; a++)
+#pragma GCC unroll 3
+    for (int a = 0; a < 3; a++) {
+        const double p0 = plane[0][a], p1 = plane[1][a], p2 = plane[2][a], p3 = plane[3][a];
         for (int i = range[2 * a]; i <= range[2 * a + 1]; i++) {
             const double low = (origin[a] + i * side) - margin;
-            ct->low[a][i] = low;
-            ct->term[0][a][i] = plane[0][a] * low;
-            ct->term[1][a][i] = plane[1][a] * low;
-            ct->term[2][a][i] = plane[2][a] * low;
-            ct->term[3][a][i] = plane[3][a] * low;
+            double* t = ct->term[a][i];
+            t[0] = p0 * low, t[1] = p1 * low, t[2] = p2 * low, t[3] = p3 * low;
         }
+    }
     for (int p = 0; p < 4; p++) {
         ct->dist[p] = plane[p][3];
         double pos = 0, neg = 0;
+#pragma GCC unroll 3
         for (int a = 0; a < 3; a++) {
-            double v = plane[p][a] * ct->side;
-            if (v > 0)
-                pos += v;
-            else
-                neg += v;
+            // Adding 0 leaves either sum as it is (neither is ever -0).
+            const double v = plane[p][a] * ct->side;
+            pos += v > 0 ? v : 0.0;
+            neg += v > 0 ? 0.0 : v;
         }
         ct->pos[p] = pos, ct->neg[p] = neg;
         // The larger and the smaller, as fmax and fmin give them (a NaN
@@ -443,7 +460,7 @@ static void cell_test_prepare(CellTest* ct, const RndPrimitive* prim, const Vec3
 // with that term meets the plane.
 static inline double face_term(const CellTest* ct, int x, int y, int z)
 {
-    return ct->term[0][0][x] + ct->term[0][1][y] + ct->term[0][2][z] - ct->dist[0];
+    return ct->term[0][x][0] + ct->term[1][y][0] + ct->term[2][z][0] - ct->dist[0];
 }
 
 // Without branches: which cells an object meets follows no pattern a
@@ -465,6 +482,42 @@ static inline int row_missed(const CellTest* ct, int x0, int x1, int y, int z)
     return (a <= 0 && b <= 0) || (a > 0 && b > 0);
 }
 
+// 1 when the triangle meets cell (x, y, z): its face plane must pass through
+// the cell, and the cell lie on the inner side of each edge plane or
+// straddle it. Each plane's term is summed as for one plane alone (x, y, z,
+// then the distance), two planes at a time; no branches, since which cells
+// an object meets follows no pattern a branch predictor could learn.
+#if defined(__SSE2__)
+static inline int tri_cell_meets(const CellTest* ct, int x, int y, int z)
+{
+    const double *tx = ct->term[0][x], *ty = ct->term[1][y], *tz = ct->term[2][z];
+    const __m128d s01 =
+        _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_load_pd(tx), _mm_load_pd(ty)), _mm_load_pd(tz)), _mm_load_pd(ct->dist));
+    const __m128d s23 =
+        _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_load_pd(tx + 2), _mm_load_pd(ty + 2)), _mm_load_pd(tz + 2)),
+                   _mm_load_pd(ct->dist + 2));
+    const __m128d above =
+        _mm_and_pd(_mm_cmpgt_pd(s01, _mm_load_pd(ct->lo)), _mm_cmpgt_pd(s23, _mm_load_pd(ct->lo + 2)));
+    // The reach above applies to the face plane only (the low lane).
+    const __m128d edge1 = _mm_castsi128_pd(_mm_set_epi64x(-1, 0));
+    const __m128d below =
+        _mm_or_pd(_mm_or_pd(_mm_cmple_pd(s01, _mm_setzero_pd()), _mm_cmplt_pd(s01, _mm_load_pd(ct->hi))), edge1);
+    return _mm_movemask_pd(_mm_and_pd(above, below)) == 3;
+}
+#else
+static inline int tri_cell_meets(const CellTest* ct, int x, int y, int z)
+{
+    bool in = true;
+    for (int p = 0; p < 4; p++) {
+        const double s = ct->term[0][x][p] + ct->term[1][y][p] + ct->term[2][z][p] - ct->dist[p];
+        in &= s > ct->lo[p];
+        if (p == 0)
+            in &= (s <= 0) | (s < ct->hi[0]);
+    }
+    return in;
+}
+#endif
+
 // 1 when the object meets cell (x, y, z).
 static inline int cell_test_run(const CellTest* ct, int x, int y, int z)
 {
@@ -477,26 +530,69 @@ static inline int cell_test_run(const CellTest* ct, int x, int y, int z)
             return d2 <= r * r + 2 * r * R + R * R;
         return d2 <= (r + R) * (r + R) && d2 > (R - r) * (R - r);
     }
-    // Face plane: it must pass through the cell. Edge planes: the cell lies
-    // on the inner side or straddles the plane.
-    bool in = face_meets(ct, face_term(ct, x, y, z));
-    for (int p = 1; p < 4; p++) {
-        double e = ct->term[p][0][x] + ct->term[p][1][y] + ct->term[p][2][z] - ct->dist[p];
-        in &= e > ct->lo[p];
-    }
-    return in;
+    return tri_cell_meets(ct, x, y, z);
 }
 
 // ---- Building -------------------------------------------------------------------
 
-static int32_t cell_head[512], cell_tail[512], cell_weight[512];
+static int32_t cell_count[512], cell_weight[512];
 static uint8_t cell_mark[512];
 static int32_t cell_single[512];  // objects entered into this cell only (not large)
 static int32_t cell_position[512];
-// Cells with a chained list in the build under way, one bit per cell: only
+// Cells with entries in the build under way, one bit per cell: only
 // those are visited and cleared, not all 512 of every build.
 static uint64_t cell_used[8];
-static std::vector<int32_t> gather, large_objs;
+static std::vector<int32_t> large_objs;
+// The build's cell entries in the order they are made, then the same
+// entries sorted by cell: one counting pass while the objects are entered,
+// one writing pass after, and each cell's list lies contiguous, in list
+// order. Both tables share one run, kept from build to build: for a large
+// scene one run of large pages, whose pages are all mapped at one fault.
+struct CellEntry {
+    int32_t object;
+    int32_t cell;
+};
+static unsigned char* work_run = nullptr;
+static size_t work_bytes = 0;
+static bool work_large = false;
+static CellEntry* work_entries = nullptr;  // at the start of the run
+static size_t work_cap = 0;                // entries the run holds in both tables
+static size_t work_n = 0;                  // entries made so far
+static int32_t cell_start[512];
+
+// Room for at least want entries, the entries made so far kept; 0 without
+// memory.
+static int work_grow(size_t want)
+{
+    if (want <= work_cap)
+        return 1;
+    const bool large = rnd_scene.prim_count >= 12000;
+    size_t bytes = std::max(want * (sizeof(CellEntry) + sizeof(int32_t)), 2 * work_bytes);
+    if (large)
+        bytes = (bytes + RND_BIG_PAGE - 1) / RND_BIG_PAGE * RND_BIG_PAGE;
+    auto* run = static_cast<unsigned char*>(rnd_big_map(bytes, large));
+    if (!run)
+        return 0;
+    if (work_n > 0)
+        memcpy(run, work_run, work_n * sizeof(CellEntry));
+    if (work_run)
+        rnd_big_unmap(work_run, work_bytes, work_large);
+    work_run = run, work_bytes = bytes, work_large = large;
+    work_entries = reinterpret_cast<CellEntry*>(run);
+    work_cap = bytes / (sizeof(CellEntry) + sizeof(int32_t));
+    return 1;
+}
+
+static void work_release()
+{
+    if (work_run)
+        rnd_big_unmap(work_run, work_bytes, work_large);
+    work_run = nullptr, work_bytes = 0, work_large = false;
+    work_entries = nullptr, work_cap = work_n = 0;
+}
+
+// The sorted table, after the room of the entries.
+static inline int32_t* work_lists() { return reinterpret_cast<int32_t*>(work_run + work_cap * sizeof(CellEntry)); }
 // Grid cells and packed lists of the scene's grids.
 static RndArena grid_arena;
 constexpr size_t ARENA_KEEP = size_t{64} << 20;
@@ -535,6 +631,7 @@ static inline const uint16_t* cached_box(int32_t n, const RndPrimitive* prim, in
     if (!box_known[n]) {
         int32_t box[6];
         obj_box(prim, box);
+#pragma GCC unroll 6
         for (int i = 0; i < 6; i++)
             box_cache[n][i] = static_cast<uint16_t>((box[i] >> BOX_SHIFT) + 2);
         box_known[n] = static_cast<uint8_t>(weight);
@@ -542,34 +639,16 @@ static inline const uint16_t* cached_box(int32_t n, const RndPrimitive* prim, in
     return box_cache[n];
 }
 
-// Direct access to list storage entries whose block exists.
-static inline int32_t& sref(int64_t index)
-{
-    return store_blocks[static_cast<uint64_t>(index) / STORE_BLOCK][static_cast<uint64_t>(index) % STORE_BLOCK];
-}
-
-// Writes a node of three entries whose blocks exist.
-static inline void sput3(int64_t index, int32_t a, int32_t b, int32_t c)
-{
-    const uint64_t at = static_cast<uint64_t>(index) % STORE_BLOCK;
-    if (at + 2 < STORE_BLOCK) {
-        int32_t* w = store_blocks[static_cast<uint64_t>(index) / STORE_BLOCK] + at;
-        w[0] = a, w[1] = b, w[2] = c;
-    } else {
-        sref(index) = a, sref(index + 1) = b, sref(index + 2) = c;
-    }
-}
-
-// Makes sure the entries below end exist, so that a run of writes can go
-// straight to them; 0 without memory.
+// Makes sure the entries below end exist (without writing them, so that
+// their pages are not touched); 0 without memory.
 static inline int store_reserve(int64_t end)
 {
-    if (static_cast<uint64_t>(end - 1) / STORE_BLOCK < store_count)
+    if (end < 1 || static_cast<uint64_t>(end - 1) / STORE_BLOCK < store_count)
         return 1;
-    return rnd_grid_store_put(end - 1, 0);
+    return store_grow(static_cast<size_t>(end - 1) / STORE_BLOCK);
 }
 
-// Counts n writes made through sref: the window system is served every
+// Counts n writes to the list storage: the window system is served every
 // 65536 writes, and the highest entry is noted for the statistics.
 static inline void store_wrote(int64_t n, int64_t highest)
 {
@@ -600,6 +679,94 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
     return done;
 }
 
+// The first and last number of each run of a packed list, in order, through
+// fn (a single number is a run of one).
+template <typename Fn>
+static inline void list_runs(const uint32_t* list, Fn fn)
+{
+    const uint32_t* w = list;
+    if (*w & RND_LIST_HEADER) {
+        if (*w & RND_LIST_LAST)
+            return;
+        w++;
+    }
+    for (;;) {
+        const uint32_t word = *w;
+        if (word & RND_LIST_RUN) {
+            fn(word & RND_LIST_NUMBER, w[1] & RND_LIST_NUMBER);
+            if (w[1] & RND_LIST_LAST)
+                return;
+            w += 2;
+        } else {
+            fn(word & RND_LIST_NUMBER, word & RND_LIST_NUMBER);
+            if (word & RND_LIST_LAST)
+                return;
+            w++;
+        }
+    }
+}
+
+// Enters object n into cell c: its entry, the cell's count and weight.
+static inline void enter_cell(CellEntry*& out, int32_t n, int c, int weight)
+{
+    *out++ = {n, c};
+    cell_used[c >> 6] |= uint64_t{1} << (c & 63);
+    cell_count[c]++;
+    cell_weight[c] += weight;
+}
+
+// Enters object n into every cell of its range, which is a line of cells
+// along one axis; the number of cells.
+static int32_t enter_line(int32_t n, int weight, const int range[6], int* last_cell)
+{
+    const int first = range[0] + 8 * range[2] + 64 * range[4];
+    int stride = 64, count = range[5] - range[4] + 1;
+    if (range[1] > range[0])
+        stride = 1, count = range[1] - range[0] + 1;
+    else if (range[3] > range[2])
+        stride = 8, count = range[3] - range[2] + 1;
+    CellEntry* out = work_entries + work_n;
+    for (int k = 0, c = first; k < count; k++, c += stride)
+        enter_cell(out, n, c, weight);
+    *last_cell = first + (count - 1) * stride;
+    work_n += static_cast<size_t>(count);
+    return count;
+}
+
+// Enters object n into the cells of its range that it meets; the number of
+// cells. Kept out of line: its cell test set-up is large and most objects
+// do not need it.
+static __attribute__((noinline)) int32_t enter_tested(const RndPrimitive* prim, int32_t n, int weight,
+                                                      const int range[6], const Vec3* cube_min, double side,
+                                                      int* last_cell)
+{
+    CellTest ct;
+    cell_test_prepare(&ct, prim, cube_min, side, range);
+    CellEntry* out = work_entries + work_n;
+    int c = 0;
+    for (int z = range[4]; z <= range[5]; z++)
+        for (int y = range[2]; y <= range[3]; y++) {
+            if (range[1] > range[0] && row_missed(&ct, range[0], range[1], y, z))
+                continue;
+            // Without branches on the outcome, which follows no pattern: the
+            // entry is written in any case and kept when the cell is met.
+            for (int x = range[0]; x <= range[1]; x++) {
+                const int in = cell_test_run(&ct, x, y, z);
+                const int cell = x + 8 * y + 64 * z;
+                *out = {n, cell};
+                out += in;
+                cell_used[cell >> 6] |= static_cast<uint64_t>(in) << (cell & 63);
+                cell_count[cell] += in;
+                cell_weight[cell] += in * weight;
+                c = in ? cell : c;
+            }
+        }
+    *last_cell = c;
+    const auto entered = static_cast<int32_t>(out - (work_entries + work_n));
+    work_n += static_cast<size_t>(entered);
+    return entered;
+}
+
 static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
                       const int32_t iorigin[3], int32_t iside, int nesting)
 {
@@ -626,131 +793,141 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     for (int w = 0; w < 8; w++) {
         for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
             int c = w * 64 + __builtin_ctzll(bits);
-            cell_head[c] = cell_tail[c] = cell_weight[c] = cell_single[c] = 0, cell_mark[c] = 0;
+            cell_count[c] = cell_weight[c] = cell_single[c] = 0, cell_mark[c] = 0;
         }
         cell_used[w] = 0;
     }
 
-    // Chain the objects: nodes of (number, cells entered, next).
-    int64_t idx = 1;
+    // The list storage is accounted as if every object and every cell entry
+    // took a node of three entries there (its blocks, the "GRID: " dots, the
+    // highest index and the event pump all follow that count), but the build
+    // keeps its entries in a table of its own.
     int32_t lowest = 0x7fffffff;
-    bool ok = true;
-    rnd_list_each(list, [&](int32_t n) {
-        if (!ok)
-            return;
-        if (n < lowest)
-            lowest = n;
-        ok = store_reserve(idx + 3);
-        if (!ok)
-            return;
-        sput3(idx, n, 0, 0);
-        if (idx > 1)
-            sref(idx - 1) = static_cast<int32_t>(idx);
-        store_wrote(idx > 1 ? 4 : 3, idx + 2);
-        idx += 3;
+    int64_t object_count = 0;
+    list_runs(list, [&](uint32_t first, uint32_t last) {
+        if (static_cast<int32_t>(first) < lowest)
+            lowest = static_cast<int32_t>(first);
+        object_count += static_cast<int64_t>(last) - first + 1;
     });
-    if (!ok)
-        return build_fail("schreibe-stack gescheitert\n");
+    int64_t idx = 1 + 3 * object_count;
+    if (object_count > 0) {
+        if (!store_reserve(idx))
+            return build_fail("schreibe-stack gescheitert\n");
+        store_wrote(4 * object_count - 1, idx - 1);
+    }
     int64_t objects_end = idx;
     int64_t next_free = objects_end;
     int64_t entries = 0;      // cell entries of all objects
     bool any_sphere = false;  // else every object weighs 1
     large_objs.clear();
-    for (int64_t node = 1; node < objects_end; node += 3) {
-        int32_t n = sref(node);
-        if (n < 1 || n > rnd_scene.prim_count)
-            continue;
-        // An object with a kept box is of a known type and its weight is
-        // kept with it: the object itself is read only for the exact test.
-        const bool kept = coarse && n <= box_cache_size && box_known[n];
-        const RndPrimitive* prim = kept ? nullptr : rnd_scene.prims[n];
-        if (!kept && (!prim || !rnd_isect_type_known(prim->type)))
-            continue;
-        const int weight = kept ? box_known[n] : obj_weight(prim);
-        int range[6];
-        int64_t dist[6];  // box sides from the origin, in cells of coarse shift; below 0 when outside
-        int shift = cell_shift;
-        if (coarse && n <= box_cache_size) {
-            // The origin lies on a border of the kept resolution, so the
-            // differences there divide down to the same cells.
-            const uint16_t* box = kept ? box_cache[n] : cached_box(n, prim, weight);
-            for (int a = 0; a < 3; a++) {
-                dist[2 * a] = static_cast<int64_t>(box[2 * a]) - 2 - coarse_origin[a];
-                dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - 2 - coarse_origin[a];
-            }
-            shift = cell_shift - BOX_SHIFT;
-        } else {
-            int32_t box[6];
-            obj_box(prim, box);
-            for (int a = 0; a < 3; a++) {
-                dist[2 * a] = static_cast<int64_t>(box[2 * a]) - iorigin[a];
-                dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - iorigin[a];
-            }
-        }
-        for (int a = 0; a < 3; a++) {
-            // Below the origin the range is clamped anyway; above it the
-            // power-of-two cell size divides by a shift.
-            int64_t dlo = dist[2 * a], dhi = dist[2 * a + 1];
-            int64_t lo = dlo < 0 ? 0 : (cell_shift >= 0 ? dlo >> shift : dlo / icell);
-            int64_t hi = dhi < 0 ? -1 : (cell_shift >= 0 ? dhi >> shift : dhi / icell);
-            if (lo < 0)
-                lo = 0;
-            if (hi > 7)
-                hi = 7;
-            if (lo > 7)
-                lo = 8;
-            range[2 * a] = static_cast<int>(lo);
-            range[2 * a + 1] = static_cast<int>(hi);
-        }
-        if (range[0] > range[1] || range[2] > range[3] || range[4] > range[5])
-            continue;
-        int wide = (range[1] > range[0]) + (range[3] > range[2]) + (range[5] > range[4]);
-        bool exact = wide >= 2;
-        CellTest ct;
-        if (exact)
-            cell_test_prepare(&ct, prim ? prim : rnd_scene.prims[n], cube_min, side, range);
-        int64_t span =
-            static_cast<int64_t>(range[1] - range[0] + 1) * (range[3] - range[2] + 1) * (range[5] - range[4] + 1);
-        if (!store_reserve(next_free + 3 * span))
-            return build_fail("schreibe-stack gescheitert\n");
-        any_sphere |= weight != 1;
-        int32_t entered = 0;
-        int last_cell = 0;
-        for (int z = range[4]; z <= range[5]; z++)
-            for (int y = range[2]; y <= range[3]; y++) {
-                if (exact && range[1] > range[0] && row_missed(&ct, range[0], range[1], y, z))
-                    continue;
-                for (int x = range[0]; x <= range[1]; x++) {
-                    if (exact && !cell_test_run(&ct, x, y, z))
-                        continue;
-                    int c = x + 8 * y + 64 * z;
-                    last_cell = c;
-                    entered++;
-                    sput3(next_free, n, static_cast<int32_t>(node), 0);
-                    if (cell_tail[c]) {
-                        sref(cell_tail[c] + 2) = static_cast<int32_t>(next_free);
-                    } else {
-                        cell_head[c] = static_cast<int32_t>(next_free);
-                        cell_used[c >> 6] |= uint64_t{1} << (c & 63);
-                    }
-                    cell_tail[c] = static_cast<int32_t>(next_free);
-                    cell_weight[c] += weight;
-                    next_free += 3;
+    work_n = 0;
+    int64_t reserve_end = 0;
+    const char* failure = nullptr;
+    const int32_t prim_count = rnd_scene.prim_count;
+    list_runs(list, [&](uint32_t first, uint32_t last) {
+        for (uint32_t number = first; number <= last && !failure; number++) {
+            const auto n = static_cast<int32_t>(number);
+            if (n < 1 || n > prim_count)
+                continue;
+            // An object with a kept box is of a known type and its weight is
+            // kept with it: the object itself is read only for the exact test.
+            const bool kept = coarse && n <= box_cache_size && box_known[n];
+            const RndPrimitive* prim = kept ? nullptr : rnd_scene.prims[n];
+            if (!kept && (!prim || !rnd_isect_type_known(prim->type)))
+                continue;
+            const int weight = kept ? box_known[n] : obj_weight(prim);
+            int range[6];
+            int64_t dist[6];  // box sides from the origin, in cells of coarse shift; below 0 when outside
+            int shift = cell_shift;
+            if (coarse && n <= box_cache_size) {
+                // The origin lies on a border of the kept resolution, so the
+                // differences there divide down to the same cells.
+                const uint16_t* box = kept ? box_cache[n] : cached_box(n, prim, weight);
+#pragma GCC unroll 3
+                for (int a = 0; a < 3; a++) {
+                    dist[2 * a] = static_cast<int64_t>(box[2 * a]) - 2 - coarse_origin[a];
+                    dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - 2 - coarse_origin[a];
+                }
+                shift = cell_shift - BOX_SHIFT;
+            } else {
+                int32_t box[6];
+                obj_box(prim, box);
+#pragma GCC unroll 3
+                for (int a = 0; a < 3; a++) {
+                    dist[2 * a] = static_cast<int64_t>(box[2 * a]) - iorigin[a];
+                    dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - iorigin[a];
                 }
             }
-        sref(node + 1) = entered;
-        entries += entered;
-        store_wrote(4 * static_cast<int64_t>(entered) + 1, next_free - 1 > node + 1 ? next_free - 1 : node + 1);
-        if (level >= 1 && entered > rnd_grid_cell_limit) {
-            try {
-                large_objs.push_back(n);
-            } catch (...) {
-                return build_fail("schreibe-stack gescheitert\n");
+#pragma GCC unroll 3
+            for (int a = 0; a < 3; a++) {
+                // Below the origin the range is clamped anyway; above it the
+                // power-of-two cell size divides by a shift.
+                int64_t dlo = dist[2 * a], dhi = dist[2 * a + 1];
+                int64_t lo = dlo < 0 ? 0 : (cell_shift >= 0 ? dlo >> shift : dlo / icell);
+                int64_t hi = dhi < 0 ? -1 : (cell_shift >= 0 ? dhi >> shift : dhi / icell);
+                if (lo < 0)
+                    lo = 0;
+                if (hi > 7)
+                    hi = 7;
+                if (lo > 7)
+                    lo = 8;
+                range[2 * a] = static_cast<int>(lo);
+                range[2 * a + 1] = static_cast<int>(hi);
             }
-        } else if (entered == 1) {
-            cell_single[last_cell]++;  // stays in the one cell it lies in
+            if (range[0] > range[1] || range[2] > range[3] || range[4] > range[5])
+                continue;
+            const int64_t span =
+                static_cast<int64_t>(range[1] - range[0] + 1) * (range[3] - range[2] + 1) * (range[5] - range[4] + 1);
+            // The list storage is reserved for the object's cells as if they
+            // were all entered; its blocks are made once after the loop.
+            if (next_free + 3 * span > reserve_end)
+                reserve_end = next_free + 3 * span;
+            if (work_n + static_cast<size_t>(span) > work_cap && !work_grow(work_n + static_cast<size_t>(span))) {
+                failure = "schreibe-stack gescheitert\n";
+                break;
+            }
+            any_sphere |= weight != 1;
+            int last_cell = 0;
+            int32_t entered = 1;
+            if (span == 1) {
+                // Most objects lie in one cell.
+                last_cell = range[0] + 8 * range[2] + 64 * range[4];
+                CellEntry* out = work_entries + work_n;
+                enter_cell(out, n, last_cell, weight);
+                work_n++;
+            } else {
+                // Spanning more than one cell along at least two axes, the
+                // object is tested against each cell; else it is in every cell
+                // of its range.
+                const int wide = (range[1] > range[0]) + (range[3] > range[2]) + (range[5] > range[4]);
+                entered = wide >= 2 ? enter_tested(prim ? prim : rnd_scene.prims[n], n, weight, range, cube_min, side,
+                                                   &last_cell)
+                                    : enter_line(n, weight, range, &last_cell);
+            }
+            next_free += 3 * static_cast<int64_t>(entered);
+            entries += entered;
+            // The writes of a chained node per cell and of the object's count.
+            const int64_t writes_before = store_writes;
+            store_writes += 4 * static_cast<int64_t>(entered) + 1;
+            if ((writes_before >> 16) != (store_writes >> 16))
+                rnd_event_pump();
+            if (level >= 1 && entered > rnd_grid_cell_limit) {
+                try {
+                    large_objs.push_back(n);
+                } catch (...) {
+                    failure = "schreibe-stack gescheitert\n";
+                }
+            } else if (entered == 1) {
+                cell_single[last_cell]++;  // stays in the one cell it lies in
+            }
         }
-    }
+    });
+    if (!failure && reserve_end > 0 && !store_reserve(reserve_end))
+        failure = "schreibe-stack gescheitert\n";
+    if (failure)
+        return build_fail(failure);
+    if (next_free - 1 > rnd_stats.store_high)
+        rnd_stats.store_high = next_free - 1;
 
     int any = 0;
     for (uint64_t w : cell_used)
@@ -773,6 +950,23 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         return build_fail("liste_in_ram gescheitert\n");
     }
 
+    // The entries sorted by cell: each cell's run starts after the runs of
+    // the cells before it, and the entries come in list order.
+    {
+        int32_t at = 0;
+        for (int w = 0; w < 8; w++)
+            for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
+                int c = w * 64 + __builtin_ctzll(bits);
+                cell_start[c] = at;
+                at += cell_count[c];
+            }
+        int32_t* out = work_lists();
+        int32_t next[512];
+        memcpy(next, cell_start, sizeof next);
+        for (size_t i = 0; i < work_n; i++)
+            out[next[work_entries[i].cell]++] = work_entries[i].object;
+    }
+
     // Remove the large objects from the cells (both ascend) and mark the cells
     // that want a nested grid able to nest further.
     int nonempty = 0;
@@ -780,34 +974,35 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     for (int w = 0; w < 8; w++) {
         for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
             int c = w * 64 + __builtin_ctzll(bits);
-            gather.clear();
-            size_t li = 0;
-            int weight = 0;
-            for (int64_t node = cell_head[c]; node; node = sref(node + 2)) {
-                int32_t n = sref(node);
-                while (li < large_objs.size() && large_objs[li] < n)
-                    li++;
-                if (li < large_objs.size() && large_objs[li] == n)
-                    continue;
-                try {
-                    gather.push_back(n);
-                } catch (...) {
-                    return build_fail("schreibe-stack gescheitert\n");
+            int32_t* cell_objs = work_lists() + cell_start[c];
+            // Without large objects the cell keeps all its objects and the
+            // weight summed as they were entered.
+            int kept_n = cell_count[c];
+            int weight = cell_weight[c];
+            if (!large_objs.empty()) {
+                kept_n = 0, weight = 0;
+                size_t li = 0;
+                for (int32_t k = 0; k < cell_count[c]; k++) {
+                    int32_t n = cell_objs[k];
+                    while (li < large_objs.size() && large_objs[li] < n)
+                        li++;
+                    if (li < large_objs.size() && large_objs[li] == n)
+                        continue;
+                    cell_objs[kept_n++] = n;
+                    if (!any_sphere)
+                        weight++;
+                    else if (n <= box_cache_size && box_known[n])
+                        weight += box_known[n];
+                    else
+                        weight += obj_weight(rnd_scene.prims[n]);
                 }
-                if (!any_sphere)
-                    weight++;
-                else if (n <= box_cache_size && box_known[n])
-                    weight += box_known[n];
-                else
-                    weight += obj_weight(rnd_scene.prims[n]);
             }
             const int single = cell_single[c];  // objects of the cell that lie in no other
             cell_weight[c] = weight;
-            if (gather.empty())
+            if (kept_n == 0)
                 continue;
             cell_mark[c] = weight > 6 && single > 6;
-            int64_t pos =
-                liste_in_ram(gather.data(), static_cast<int>(gather.size()), cell_mark[c], weight, level, nesting);
+            int64_t pos = liste_in_ram(cell_objs, kept_n, cell_mark[c], weight, level, nesting);
             if (pos < 0)
                 return build_fail("liste_in_ram gescheitert\n");
             cell_position[c] = static_cast<int32_t>(pos);
@@ -947,8 +1142,10 @@ void rnd_grid_release()
     packed_n = packed_cap = 0;
     // List storage blocks are kept as spares for the next scene.
     store_blocks_release();
-    gather.clear();
-    gather.shrink_to_fit();
+    // The build's table keeps its room for the next scene unless a large
+    // scene made it large.
+    if (work_bytes > 4 * RND_BIG_PAGE)
+        work_release();
     large_objs.clear();
     large_objs.shrink_to_fit();
     grid_inited = 0;

@@ -249,6 +249,13 @@ void rnd_prep_triangles(const Vec3* eye)
 
 int rnd_prep_smooth_normals()
 {
+    // The point normals serve smooth triangles only: a scene without them
+    // needs none (and does not clear a table of fresh pages for them).
+    bool any_smooth = false;
+    for (int i = 1; i <= rnd_scene.prim_count && !any_smooth; i++)
+        any_smooth = rnd_scene.prims[i] && rnd_scene.prims[i]->type == RND_PRIM_SMOOTH;
+    if (!any_smooth)
+        return 1;
     if (rnd_point_normal_count < rnd_scene.point_count) {
         Vec3* fresh =
             static_cast<Vec3*>(realloc(rnd_point_normals, sizeof(Vec3) * static_cast<size_t>(rnd_scene.point_count)));

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "renderer/pool.h"
 #include "renderer/rstats.h"
 #include "renderer/store.h"
 
 static uint32_t* mailbox = nullptr;
 static int mailbox_size = 0;
+static bool mailbox_large = false;  // mailbox in large pages
 static uint32_t ray_counter = 0;
 
 static const int64_t cell_int[RND_GRID_LEVELS] = {8388608, 1048576, 131072, 16384, 2048};
@@ -21,11 +23,17 @@ int rnd_trace_tables()
 {
     int need = rnd_scene.prim_count + 1;
     if (need > mailbox_size) {
-        auto* fresh = static_cast<uint32_t*>(realloc(mailbox, sizeof(uint32_t) * static_cast<size_t>(need)));
+        // A large scene's mailboxes in large pages: one fault for them all
+        // instead of one per 4 KB page.
+        const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(need);
+        const bool large = bytes >= RND_BIG_PAGE / 16;
+        auto* fresh = static_cast<uint32_t*>(rnd_big_map(bytes, large));
         if (!fresh)
             return 0;
+        rnd_trace_tables_free();
         mailbox = fresh;
         mailbox_size = need;
+        mailbox_large = large;
     }
     memset(mailbox, 0, sizeof(uint32_t) * static_cast<size_t>(mailbox_size));
     ray_counter = 0;
@@ -34,7 +42,7 @@ int rnd_trace_tables()
 
 void rnd_trace_tables_free()
 {
-    free(mailbox);
+    rnd_big_unmap(mailbox, sizeof(uint32_t) * static_cast<size_t>(mailbox_size), mailbox_large);
     mailbox = nullptr;
     mailbox_size = 0;
     ray_counter = 0;

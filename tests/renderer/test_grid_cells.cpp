@@ -121,12 +121,15 @@ struct CubeOfGrid {
 
 // The objects of every cell of a grid over the cube, the objects that cover
 // more cells than the limit taken out below the top level.
-std::vector<std::vector<int32_t>> ref_cells(const CubeOfGrid& g, std::vector<int32_t>* large)
+std::vector<std::vector<int32_t>> ref_cells(const CubeOfGrid& g, std::vector<int32_t>* large,
+                                            const std::vector<int32_t>* only = nullptr)
 {
     std::vector<std::vector<int32_t>> cells(512);
     double side = (static_cast<double>(g.hi.x) - g.lo.x) / 8.0;
     int32_t icell = g.iside / 8;
     for (int32_t n = 1; n <= rnd_scene.prim_count; n++) {
+        if (only && !std::binary_search(only->begin(), only->end(), n))
+            continue;
         const RndPrimitive* prim = rnd_scene.prims[n];
         if (!prim || !rnd_isect_type_known(prim->type))
             continue;
@@ -254,6 +257,14 @@ TEST(RndGridCells, SameCellsAsTestingEachCellAlone)
                 }
         EXPECT_GT(filled, 8);
         EXPECT_EQ(numbers_of(grid->large), large);
+        if (c.level == 0) {
+            // The list-store statistic: three entries for each object of the
+            // list and three for each cell entry, as chained nodes take.
+            int64_t entries = 0;
+            for (const auto& cell : cells)
+                entries += static_cast<int64_t>(cell.size());
+            EXPECT_EQ(rnd_stats.store_high, 3 * (rnd_scene.prim_count + entries));
+        }
         // The span of the filled cells per axis.
         for (int a = 0; a < 3; a++) {
             int lo = 8, hi = -1;
@@ -267,6 +278,79 @@ TEST(RndGridCells, SameCellsAsTestingEachCellAlone)
             EXPECT_EQ(grid->cell_hi[a], hi) << "axis " << a;
         }
     }
+}
+
+// A nested grid built from a cell's list as the walk hands it over: single
+// numbers, runs and gaps, with a header, some objects skipped (type 255).
+// Its cells hold exactly the listed objects the reference puts there, and
+// the list storage reaches three entries per listed object and cell entry.
+TEST(RndGridCells, NestedGridFromListWithRunsAndGaps)
+{
+    random_scene(21, 2500, 30, 1.2f);
+    ASSERT_TRUE(kit::prepare());
+    ASSERT_NE(rnd_grid_top(), nullptr);
+    // Objects 1-3 of every 5 in runs, every 7th on its own, some skipped.
+    std::vector<int32_t> only;
+    for (int32_t n = 1; n <= rnd_scene.prim_count; n++)
+        if (n % 5 < 3 || n % 7 == 0)
+            only.push_back(n);
+    for (int32_t n = 40; n <= rnd_scene.prim_count; n += 97)
+        rnd_scene.prims[n]->type = 255;
+    std::vector<uint32_t> list = {static_cast<uint32_t>(only.size()) | RND_LIST_HEADER};
+    for (size_t i = 0; i < only.size();) {
+        size_t j = i;
+        while (j + 1 < only.size() && only[j + 1] == only[j] + 1)
+            j++;
+        if (j == i) {
+            list.push_back(static_cast<uint32_t>(only[i]));
+        } else {
+            list.push_back(static_cast<uint32_t>(only[i]) | RND_LIST_RUN);
+            list.push_back(static_cast<uint32_t>(only[j]));
+        }
+        i = j + 1;
+    }
+    list.back() |= RND_LIST_LAST;
+
+    CubeOfGrid g;
+    g.level = 1;
+    g.iside = RND_GRID_UNITS >> 3;
+    for (int a = 0; a < 3; a++)
+        g.iorigin[a] = 3 * g.iside;
+    double unit = 1.0 / rnd_grid_scale;
+    g.lo = {static_cast<float>(rnd_grid_min.x + g.iorigin[0] * unit),
+            static_cast<float>(rnd_grid_min.y + g.iorigin[1] * unit),
+            static_cast<float>(rnd_grid_min.z + g.iorigin[2] * unit)};
+    g.hi.x = static_cast<float>(rnd_grid_min.x + (g.iorigin[0] + g.iside) * unit);
+    g.hi.y = static_cast<float>(g.lo.y + (g.hi.x - g.lo.x));
+    g.hi.z = static_cast<float>(g.lo.z + (g.hi.x - g.lo.x));
+    rnd_stats.store_high = 0;
+    VoxelGrid* grid = nullptr;
+    ASSERT_EQ(rnd_grid_build(&g.lo, &g.hi, list.data(), 1, &grid, g.iorigin, g.iside, 1), 1);
+
+    std::vector<int32_t> large;
+    auto cells = ref_cells(g, &large, &only);
+    int64_t entries = 0, filled = 0;
+    for (int c = 0; c < 512; c++) {
+        void** slot = rnd_grid_cell_entry(grid, c % 8, c / 8 % 8, c / 64);
+        ASSERT_EQ(slot != nullptr, !cells[c].empty()) << c;
+        entries += static_cast<int64_t>(cells[c].size());
+        if (!slot)
+            continue;
+        EXPECT_EQ(numbers_of(static_cast<const uint32_t*>(*slot)), cells[c]) << c;
+        filled++;
+    }
+    EXPECT_GT(filled, 8);
+    EXPECT_EQ(numbers_of(grid->large), large);
+    // Large objects were entered into their cells before they were taken out.
+    int64_t large_entries = 0;
+    for (int32_t n : large) {
+        CubeOfGrid alone = g;
+        std::vector<int32_t> one = {n}, none;
+        alone.level = 0;  // no large-object list: count the cells it covers
+        for (const auto& cell : ref_cells(alone, &none, &one))
+            large_entries += static_cast<int64_t>(cell.size());
+    }
+    EXPECT_EQ(rnd_stats.store_high, 3 * (static_cast<int64_t>(only.size()) + entries + large_entries));
 }
 
 // Rays from points close together, as the rays of neighbouring pixels start,

@@ -118,3 +118,35 @@ TEST(RndIntersect, DegenerateTriangleIsSkipped)
     RndHitState hit{100000.0, 0, {}, 0};
     EXPECT_EQ(rnd_isect_object(&ray, 1, &hit), 0);
 }
+
+// Point normals come from the smooth triangles at each point: a scene of
+// flat triangles needs none, and a smooth scene prepared after a larger flat
+// one gets every point's normalised sum of its triangles' normals.
+TEST(RndIntersect, PointNormalsOfSmoothScenesOnly)
+{
+    kit::reset();
+    for (int i = 0; i < 40; i++)
+        kit::tri({float(i), 0, 0}, {float(i) + 1, 0, 0}, {float(i), 1, 0});
+    ASSERT_TRUE(kit::prepare());
+
+    kit::reset();
+    // Two smooth triangles meeting along the edge (0,0,0)-(0,2,0): one in
+    // the plane z = 0, one in the plane x = 0.
+    const int o = kit::point(0, 0, 0), x = kit::point(2, 0, 0), y = kit::point(0, 2, 0), z = kit::point(0, 0, 2);
+    RndPrimitive* a = kit::tri({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, 1, RND_PRIM_SMOOTH);
+    RndPrimitive* b = kit::tri({0, 0, 0}, {0, 2, 0}, {0, 0, 2}, 1, RND_PRIM_SMOOTH);
+    a->point[0] = o, a->point[1] = x, a->point[2] = y;
+    b->point[0] = o, b->point[1] = y, b->point[2] = z;
+    ASSERT_TRUE(kit::prepare());
+    ASSERT_NE(rnd_point_normals, nullptr);
+    const Vec3 na = a->normal, nb = b->normal;
+    EXPECT_FLOAT_EQ(std::fabs(na.z), 1.0f);
+    EXPECT_FLOAT_EQ(std::fabs(nb.x), 1.0f);
+    const Vec3& shared = rnd_point_normals[a->point[0]];
+    const double s = std::sqrt(2.0);
+    EXPECT_NEAR(shared.x, nb.x / s, 1e-6);
+    EXPECT_NEAR(shared.z, na.z / s, 1e-6);
+    const Vec3& own = rnd_point_normals[b->point[2]];
+    EXPECT_NEAR(own.x, nb.x, 1e-6);
+    EXPECT_NEAR(own.z, 0.0, 1e-6);
+}

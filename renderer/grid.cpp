@@ -23,7 +23,7 @@ void rnd_event_pump();  // frame driver
 
 int rnd_grid_threshold[RND_GRID_LEVELS] = {3, 6, 6, 6, 6};
 int rnd_grid_cell_limit = 60;
-int rnd_grid_shadow_visits = 30;
+int rnd_grid_nest_visits = 30;
 Vec3 rnd_grid_min = {0, 0, 0};
 double rnd_grid_scale = 1.0;
 uint32_t rnd_grid_serial = 1;

@@ -44,14 +44,14 @@ struct VoxelGrid {
     uint16_t row_start[64];  // non-empty cells before row y + 8 z (from the layer counts and bit counts)
     uint8_t cell_lo[3];      // lowest and highest index per axis of the non-empty cells: a ray
     uint8_t cell_hi[3];      // beyond them and moving away meets nothing more in this grid
-    uint8_t* visits;         // per non-empty cell: shadow rays that tested its list directly
+    uint8_t* visits;         // per non-empty cell: rays that tested its list directly
 };
 
-// A crowded cell met by a shadow ray gets its nested grid only after this
-// many shadow rays have tested its list directly: most such cells are
-// crossed by a few shadow rays only, and building a grid costs as much as
-// dozens of direct tests. Other rays build it at once.
-extern int rnd_grid_shadow_visits;
+// A crowded cell met by a ray gets its nested grid only after this many rays
+// have tested its list directly: most such cells are crossed by a few rays
+// only (shadow rays, mirror and refraction rays), and building a grid costs
+// as much as dozens of direct tests.
+extern int rnd_grid_nest_visits;
 
 // Thresholds and limits set by rnd_grid_init.
 extern int rnd_grid_threshold[RND_GRID_LEVELS];  // nested grid when the weighted count exceeds it

@@ -362,14 +362,15 @@ void rnd_grid_nest_all(int deepest)
 }
 
 // 1 when the walk builds the nested grid of a crowded cell now; otherwise
-// the cell's list is tested directly and the visit counted. The objects
-// met are the same either way.
-static inline bool nest_now(const WalkState* s, const VoxelGrid* grid, void** slot)
+// the cell's list is tested directly and the visit counted. The result is
+// the same either way: a shadow ray meets the same objects, and a ray
+// looking for the nearest hit finds it at the same distance (an object hit
+// inside the cell is in one of the nested cells along the ray, one hit
+// beyond it in a later cell the walk still reaches).
+static inline bool nest_now(const VoxelGrid* grid, void** slot)
 {
-    if (!s->shadow)
-        return true;
     uint8_t& visits = grid->visits[slot - grid->cells];
-    if (visits >= rnd_grid_shadow_visits)
+    if (visits >= rnd_grid_nest_visits)
         return true;
     visits++;
     return false;
@@ -433,7 +434,7 @@ static int walk_run(WalkState* s)
                     if (!is_grid(entry)) {
                         auto* list = static_cast<uint32_t*>(entry);
                         bool nested = false;
-                        if (wants_nested(list, L) && nest_now(s, grid, slot)) {
+                        if (wants_nested(list, L) && nest_now(grid, slot)) {
                             save();  // the build reads the cell from the level record
                             nested = build_nested(s, L, slot, list);
                             if (nested)

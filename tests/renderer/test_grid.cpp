@@ -68,6 +68,12 @@ void expect_same(const Nearest& grid, const Nearest& brute, const char* what, in
     }
 }
 
+// Puts the number of visits before a crowded cell is nested back as it was.
+struct NestVisits {
+    int saved = rnd_grid_nest_visits;
+    ~NestVisits() { rnd_grid_nest_visits = saved; }
+};
+
 }  // namespace
 
 // Nearest hits of rays from inside, from outside (clipped to the cube) and
@@ -80,33 +86,39 @@ TEST(RndGridWalk, NearestHitMatchesBruteForce)
         float size;
     };
     const Case cases[] = {{5, 2, 3.0f}, {150, 40, 1.0f}, {2500, 200, 0.6f}, {800, 0, 6.0f}};
-    std::mt19937 rng(20261212);
-    for (const Case& c : cases) {
-        random_scene(rng, c.triangles, c.spheres, c.size);
-        ASSERT_TRUE(kit::prepare());
-        std::uniform_real_distribution<float> inside(-12, 12), far(-60, 60);
-        for (int i = 0; i < 1500; i++) {
-            RndRay ray;
-            ray.origin = i % 3 == 0 ? Vec3{far(rng), far(rng), far(rng)} : Vec3{inside(rng), inside(rng), inside(rng)};
-            ray.dir = random_dir(rng);
-            expect_same(walk(ray, 0, 100000.0), brute_force(ray, 0, 100000.0), "random", i);
-            if (HasFatalFailure())
-                return;
-        }
-        // Rays that start at a sphere's centre meet its inside.
-        for (int n = 1; n <= rnd_scene.prim_count; n++) {
-            const RndPrimitive* p = rnd_scene.prims[n];
-            if (p->type != RND_PRIM_SPHERE)
-                continue;
-            RndRay ray;
-            ray.origin = rnd_scene.points[p->sphere.centre];
-            ray.dir = random_dir(rng);
-            Nearest g = walk(ray, 0, 100000.0), b = brute_force(ray, 0, 100000.0);
-            expect_same(g, b, "sphere inside", n);
-            ASSERT_NE(b.object, 0);
-        }
-        if (c.triangles >= 2500) {
-            EXPECT_GT(rnd_stats.grids_built, 1u) << "nested grids were built";
+    // Crowded cells nested at the first ray, and after repeated visits.
+    const NestVisits restore;
+    for (int visits : {0, 30}) {
+        rnd_grid_nest_visits = visits;
+        std::mt19937 rng(20261212);
+        for (const Case& c : cases) {
+            random_scene(rng, c.triangles, c.spheres, c.size);
+            ASSERT_TRUE(kit::prepare());
+            std::uniform_real_distribution<float> inside(-12, 12), far(-60, 60);
+            for (int i = 0; i < 1500; i++) {
+                RndRay ray;
+                ray.origin =
+                    i % 3 == 0 ? Vec3{far(rng), far(rng), far(rng)} : Vec3{inside(rng), inside(rng), inside(rng)};
+                ray.dir = random_dir(rng);
+                expect_same(walk(ray, 0, 100000.0), brute_force(ray, 0, 100000.0), "random", i);
+                if (HasFatalFailure())
+                    return;
+            }
+            // Rays that start at a sphere's centre meet its inside.
+            for (int n = 1; n <= rnd_scene.prim_count; n++) {
+                const RndPrimitive* p = rnd_scene.prims[n];
+                if (p->type != RND_PRIM_SPHERE)
+                    continue;
+                RndRay ray;
+                ray.origin = rnd_scene.points[p->sphere.centre];
+                ray.dir = random_dir(rng);
+                Nearest g = walk(ray, 0, 100000.0), b = brute_force(ray, 0, 100000.0);
+                expect_same(g, b, "sphere inside", n);
+                ASSERT_NE(b.object, 0);
+            }
+            if (visits == 0 && c.triangles >= 2500) {
+                EXPECT_GT(rnd_stats.grids_built, 1u) << "nested grids were built";
+            }
         }
     }
 }
@@ -354,6 +366,9 @@ TEST(RndInsideList, AddRemoveAndCross)
 // header holds the weighted count.
 TEST(RndGridLists, SpheresCountTwiceForNesting)
 {
+    // The first ray into a crowded cell nests it.
+    const NestVisits restore;
+    rnd_grid_nest_visits = 0;
     kit::reset();
     kit::sphere({-10, -10, -10}, 0.1f);
     kit::sphere({-10, -10, -9.5f}, 0.1f);
@@ -390,6 +405,9 @@ TEST(RndGridLists, SpheresCountTwiceForNesting)
 // never to be tried again, and rays still find their nearest hits.
 TEST(RndGridLists, FailedNestedGridKeepsTheCellList)
 {
+    // The first ray into a crowded cell nests it.
+    const NestVisits restore;
+    rnd_grid_nest_visits = 0;
     std::mt19937 rng(99);
     random_scene(rng, 80 * 1024, 0, 0.05f);
     ASSERT_TRUE(kit::prepare());
@@ -492,14 +510,14 @@ TEST(RndGridWalk, NestedGridsBuiltBeforeTheRays)
     }
 }
 
-// A crowded cell crossed by shadow rays gets its nested grid only once the
-// set number of shadow rays have tested its list directly; until then and
-// after, shadow rays block exactly where testing every object does. A ray
-// looking for the nearest hit builds the grid of a crowded cell at once.
-TEST(RndGridWalk, ShadowRaysNestAfterRepeatedVisits)
+// A crowded cell crossed by rays gets its nested grid only once the set
+// number of rays have tested its list directly; until then and after,
+// shadow rays block exactly where testing every object does, and rays
+// looking for the nearest hit find what testing every object finds.
+TEST(RndGridWalk, RaysNestAfterRepeatedVisits)
 {
-    const int saved = rnd_grid_shadow_visits;
-    rnd_grid_shadow_visits = 5;
+    const int saved = rnd_grid_nest_visits;
+    rnd_grid_nest_visits = 5;
     std::mt19937 rng(777);
     kit::reset();
     // Two crowded clusters far apart, each filling cells of the top grid.
@@ -539,11 +557,25 @@ TEST(RndGridWalk, ShadowRaysNestAfterRepeatedVisits)
     const uint64_t after_shadows = rnd_stats.grids_built;
     EXPECT_GT(after_shadows, top_only) << "repeated shadow rays build the nested grid";
 
-    // The first nearest-hit ray through the other cluster builds its grids.
-    RndRay ray;
-    ray.origin = Vec3{5.0f, 7.0f, 7.0f};
-    ray.dir = Vec3{1.0f, 0.01f, 0.02f};
-    expect_same(walk(ray, 0, 100000.0), brute_force(ray, 0, 100000.0), "nearest", 0);
-    EXPECT_GT(rnd_stats.grids_built, after_shadows);
-    rnd_grid_shadow_visits = saved;
+    // Rays through the other cluster looking for the nearest hit: the same
+    // hits before its grids are built and after.
+    auto nearest_ray = [](int i) {
+        RndRay ray;
+        ray.origin = Vec3{5.0f, 6.2f + 0.04f * i, 6.3f + 0.035f * i};
+        ray.dir = Vec3{1.0f, 0.01f, 0.02f};
+        return ray;
+    };
+    int hits = 0;
+    for (int i = 0; i < 40; i++) {
+        RndRay ray = nearest_ray(i);
+        Nearest b = brute_force(ray, 0, 100000.0);
+        expect_same(walk(ray, 0, 100000.0), b, "nearest", i);
+        hits += b.object != 0;
+        if (i < 5) {
+            EXPECT_EQ(rnd_stats.grids_built, after_shadows) << "nearest ray " << i << " built a grid";
+        }
+    }
+    EXPECT_GT(hits, 0);
+    EXPECT_GT(rnd_stats.grids_built, after_shadows) << "repeated nearest-hit rays build the nested grid";
+    rnd_grid_nest_visits = saved;
 }

@@ -679,33 +679,6 @@ int rnd_grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* l
     return done;
 }
 
-// The first and last number of each run of a packed list, in order, through
-// fn (a single number is a run of one).
-template <typename Fn>
-static inline void list_runs(const uint32_t* list, Fn fn)
-{
-    const uint32_t* w = list;
-    if (*w & RND_LIST_HEADER) {
-        if (*w & RND_LIST_LAST)
-            return;
-        w++;
-    }
-    for (;;) {
-        const uint32_t word = *w;
-        if (word & RND_LIST_RUN) {
-            fn(word & RND_LIST_NUMBER, w[1] & RND_LIST_NUMBER);
-            if (w[1] & RND_LIST_LAST)
-                return;
-            w += 2;
-        } else {
-            fn(word & RND_LIST_NUMBER, word & RND_LIST_NUMBER);
-            if (word & RND_LIST_LAST)
-                return;
-            w++;
-        }
-    }
-}
-
 // Enters object n into cell c: its entry, the cell's count and weight.
 static inline void enter_cell(CellEntry*& out, int32_t n, int c, int weight)
 {
@@ -804,10 +777,11 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     // keeps its entries in a table of its own.
     int32_t lowest = 0x7fffffff;
     int64_t object_count = 0;
-    list_runs(list, [&](uint32_t first, uint32_t last) {
+    rnd_list_runs(list, [&](uint32_t first, uint32_t last) {
         if (static_cast<int32_t>(first) < lowest)
             lowest = static_cast<int32_t>(first);
         object_count += static_cast<int64_t>(last) - first + 1;
+        return false;
     });
     int64_t idx = 1 + 3 * object_count;
     if (object_count > 0) {
@@ -824,7 +798,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     int64_t reserve_end = 0;
     const char* failure = nullptr;
     const int32_t prim_count = rnd_scene.prim_count;
-    list_runs(list, [&](uint32_t first, uint32_t last) {
+    rnd_list_runs(list, [&](uint32_t first, uint32_t last) {
         for (uint32_t number = first; number <= last && !failure; number++) {
             const auto n = static_cast<int32_t>(number);
             if (n < 1 || n > prim_count)
@@ -921,6 +895,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
                 cell_single[last_cell]++;  // stays in the one cell it lies in
             }
         }
+        return failure != nullptr;  // nothing more is entered after a failure
     });
     if (!failure && reserve_end > 0 && !store_reserve(reserve_end))
         failure = "schreibe-stack gescheitert\n";

@@ -99,10 +99,11 @@ void rnd_grid_store_trim(int64_t count);
 extern Vec3 rnd_grid_min;      // scene cube minimum
 extern double rnd_grid_scale;  // units per scene unit (2^26 / side)
 
-// The same until fn returns true: 1 when it did (the rest of the list is
-// not visited), 0 after the whole list.
+// The runs of a packed list in order (first and last object number; a
+// single number is a run of one) through fn until it returns true: 1 when
+// it did (the rest of the list is not visited), 0 after the whole list.
 template <typename Fn>
-inline int rnd_list_until(const uint32_t* list, Fn fn)
+inline int rnd_list_runs(const uint32_t* list, Fn fn)
 {
     const uint32_t* w = list;
     if (*w & RND_LIST_HEADER) {
@@ -111,19 +112,16 @@ inline int rnd_list_until(const uint32_t* list, Fn fn)
         w++;
     }
     for (;;) {
-        uint32_t word = *w;
+        const uint32_t word = *w;
         if (word & RND_LIST_RUN) {
-            uint32_t last_word = w[1];
-            uint32_t first = word & RND_LIST_NUMBER;
-            uint32_t last = last_word & RND_LIST_NUMBER;
-            for (uint32_t n = first; n <= last; n++)
-                if (fn(static_cast<int32_t>(n)))
-                    return 1;
+            const uint32_t last_word = w[1];
+            if (fn(word & RND_LIST_NUMBER, last_word & RND_LIST_NUMBER))
+                return 1;
             if (last_word & RND_LIST_LAST)
                 return 0;
             w += 2;
         } else {
-            if (fn(static_cast<int32_t>(word & RND_LIST_NUMBER)))
+            if (fn(word & RND_LIST_NUMBER, word & RND_LIST_NUMBER))
                 return 1;
             if (word & RND_LIST_LAST)
                 return 0;
@@ -132,32 +130,25 @@ inline int rnd_list_until(const uint32_t* list, Fn fn)
     }
 }
 
+// The object numbers of a packed list in order through fn until it returns
+// true: 1 when it did, 0 after the whole list.
+template <typename Fn>
+inline int rnd_list_until(const uint32_t* list, Fn fn)
+{
+    return rnd_list_runs(list, [&](uint32_t first, uint32_t last) {
+        for (uint32_t n = first; n <= last; n++)
+            if (fn(static_cast<int32_t>(n)))
+                return true;
+        return false;
+    });
+}
+
 // The object numbers of a packed list, in order, through fn.
 template <typename Fn>
 inline void rnd_list_each(const uint32_t* list, Fn fn)
 {
-    const uint32_t* w = list;
-    if (*w & RND_LIST_HEADER) {
-        if (*w & RND_LIST_LAST)
-            return;
-        w++;
-    }
-    for (;;) {
-        uint32_t word = *w;
-        if (word & RND_LIST_RUN) {
-            uint32_t last_word = w[1];
-            uint32_t first = word & RND_LIST_NUMBER;
-            uint32_t last = last_word & RND_LIST_NUMBER;
-            for (uint32_t n = first; n <= last; n++)
-                fn(static_cast<int32_t>(n));
-            if (last_word & RND_LIST_LAST)
-                return;
-            w += 2;
-        } else {
-            fn(static_cast<int32_t>(word & RND_LIST_NUMBER));
-            if (word & RND_LIST_LAST)
-                return;
-            w++;
-        }
-    }
+    rnd_list_until(list, [&](int32_t n) {
+        fn(n);
+        return false;
+    });
 }

@@ -119,6 +119,19 @@ struct CubeOfGrid {
     int level;
 };
 
+// The world cube of a nested grid from its integer origin and side, as the
+// walk gives it: a cube, the same side on every axis.
+void nested_cube(CubeOfGrid& g)
+{
+    const double unit = 1.0 / rnd_grid_scale;
+    g.lo = {static_cast<float>(rnd_grid_min.x + g.iorigin[0] * unit),
+            static_cast<float>(rnd_grid_min.y + g.iorigin[1] * unit),
+            static_cast<float>(rnd_grid_min.z + g.iorigin[2] * unit)};
+    g.hi.x = static_cast<float>(rnd_grid_min.x + (g.iorigin[0] + g.iside) * unit);
+    g.hi.y = static_cast<float>(g.lo.y + (g.hi.x - g.lo.x));
+    g.hi.z = static_cast<float>(g.lo.z + (g.hi.x - g.lo.x));
+}
+
 // The objects of every cell of a grid over the cube, the objects that cover
 // more cells than the limit taken out below the top level.
 std::vector<std::vector<int32_t>> ref_cells(const CubeOfGrid& g, std::vector<int32_t>* large,
@@ -223,18 +236,12 @@ TEST(RndGridCells, SameCellsAsTestingEachCellAlone)
         g.iside = RND_GRID_UNITS >> (3 * c.level);
         // The nested cube: the cell at this level that holds the middle of
         // the scene, as the walk would build it.
-        double unit = 1.0 / rnd_grid_scale;
         for (int a = 0; a < 3; a++)
             g.iorigin[a] = c.level ? (RND_GRID_UNITS / 2 - g.iside / 2) / g.iside * g.iside : 0;
         if (c.level == 0) {
             g.lo = rnd_scene.bounds_min, g.hi = rnd_scene.bounds_max;
         } else {
-            g.lo = {static_cast<float>(rnd_grid_min.x + g.iorigin[0] * unit),
-                    static_cast<float>(rnd_grid_min.y + g.iorigin[1] * unit),
-                    static_cast<float>(rnd_grid_min.z + g.iorigin[2] * unit)};
-            g.hi.x = static_cast<float>(rnd_grid_min.x + (g.iorigin[0] + g.iside) * unit);
-            g.hi.y = static_cast<float>(g.lo.y + (g.hi.x - g.lo.x));
-            g.hi.z = static_cast<float>(g.lo.z + (g.hi.x - g.lo.x));
+            nested_cube(g);
             const uint32_t count = static_cast<uint32_t>(rnd_scene.prim_count);
             const uint32_t all[3] = {count | RND_LIST_HEADER, 1u | RND_LIST_RUN, count | RND_LIST_LAST};
             VoxelGrid* nested = nullptr;
@@ -316,13 +323,7 @@ TEST(RndGridCells, NestedGridFromListWithRunsAndGaps)
     g.iside = RND_GRID_UNITS >> 3;
     for (int a = 0; a < 3; a++)
         g.iorigin[a] = 3 * g.iside;
-    double unit = 1.0 / rnd_grid_scale;
-    g.lo = {static_cast<float>(rnd_grid_min.x + g.iorigin[0] * unit),
-            static_cast<float>(rnd_grid_min.y + g.iorigin[1] * unit),
-            static_cast<float>(rnd_grid_min.z + g.iorigin[2] * unit)};
-    g.hi.x = static_cast<float>(rnd_grid_min.x + (g.iorigin[0] + g.iside) * unit);
-    g.hi.y = static_cast<float>(g.lo.y + (g.hi.x - g.lo.x));
-    g.hi.z = static_cast<float>(g.lo.z + (g.hi.x - g.lo.x));
+    nested_cube(g);
     rnd_stats.store_high = 0;
     VoxelGrid* grid = nullptr;
     ASSERT_EQ(rnd_grid_build(&g.lo, &g.hi, list.data(), 1, &grid, g.iorigin, g.iside, 1), 1);

@@ -1053,9 +1053,12 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
         lo[2] = std::min(lo[2], z), hi[2] = std::max(hi[2], z);
     }
+    const int64_t cell_size = iside / 8;
     for (int a = 0; a < 3; a++) {
         grid->cell_lo[a] = static_cast<uint8_t>(lo[a]);
         grid->cell_hi[a] = static_cast<uint8_t>(hi[a]);
+        grid->box[0][a] = static_cast<double>(iorigin[a] + lo[a] * cell_size - 1);
+        grid->box[1][a] = static_cast<double>(iorigin[a] + (hi[a] + 1) * cell_size + 1);
     }
     rnd_stats.cells_per_level[level] += static_cast<uint64_t>(nonempty);
     rnd_stats.grids_built++;

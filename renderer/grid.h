@@ -45,6 +45,11 @@ struct VoxelGrid {
     uint8_t cell_lo[3];      // lowest and highest index per axis of the non-empty cells: a ray
     uint8_t cell_hi[3];      // beyond them and moving away meets nothing more in this grid
     uint8_t* visits;         // per non-empty cell: rays that tested its list directly
+    // The box of the non-empty cells in units, widened by one unit on every
+    // side: box[0] the low corner, box[1] the high one (the low corner lies
+    // above the high one when no cell is filled). A ray that misses it
+    // crosses only empty cells of this grid.
+    double box[2][3];
 };
 
 // A crowded cell met by a ray gets its nested grid only after this many rays

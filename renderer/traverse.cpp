@@ -409,6 +409,23 @@ static int walk_run(WalkState* s)
         lv.tenter = tenter;
     };
     load();
+    // The box test needs a crossing on every axis; a ray parallel to an axis
+    // enters every nested grid it meets.
+    const bool box_ok = i0 != 0.0 && i1 != 0.0 && i2 != 0.0;
+    const int n0 = sg0 > 0 ? 0 : 1, n1 = sg1 > 0 ? 0 : 1, n2 = sg2 > 0 ? 0 : 1;
+    // 1 when the ray, after entering the current cell, meets the box of the
+    // nested grid's non-empty cells before the nearest hit so far.
+    auto meets_box = [&](const VoxelGrid* child) {
+        const double(*box)[3] = child->box;
+        double near = (box[n0][0] - o0) * i0, far = (box[n0 ^ 1][0] - o0) * i0;
+        const double near1 = (box[n1][1] - o1) * i1, far1 = (box[n1 ^ 1][1] - o1) * i1;
+        const double near2 = (box[n2][2] - o2) * i2, far2 = (box[n2 ^ 1][2] - o2) * i2;
+        near = near1 > near ? near1 : near;
+        far = far1 < far ? far1 : far;
+        near = near2 > near ? near2 : near;
+        far = far2 < far ? far2 : far;
+        return near <= far && far >= tenter && near < s->hit.nearest;
+    };
     bool visit = true;
     for (;;) {
         const uint8_t* occ = grid->occ;
@@ -448,9 +465,22 @@ static int walk_run(WalkState* s)
                         }
                     }
                     if (is_grid(entry)) {
-                        descend = true;
-                        grid = static_cast<VoxelGrid*>(entry);
-                        break;
+                        // The ray meets the nested grid's large objects
+                        // wherever it crosses the cell; its cells only when
+                        // it meets their box, before the nearest hit.
+                        // Otherwise every cell it would cross there is
+                        // empty, and the walk goes on as past an empty cell.
+                        const auto* child = static_cast<VoxelGrid*>(entry);
+                        if (child->large) {
+                            if (test_large(s, child->large))
+                                return 1;
+                            nearest = s->hit.nearest;
+                        }
+                        if (!box_ok || meets_box(child)) {
+                            descend = true;
+                            grid = const_cast<VoxelGrid*>(child);
+                            break;
+                        }
                     }
                 }
             }
@@ -510,8 +540,6 @@ static int walk_run(WalkState* s)
             m1 = du[1] != 0.0 ? (static_cast<double>(b1) - o1) * i1 : HUGE_VAL;
             m2 = du[2] != 0.0 ? (static_cast<double>(b2) - o2) * i2 : HUGE_VAL;
             s->lv[L].grid = grid;
-            if (grid->large && test_large(s, grid->large))
-                return 1;
             visit = true;
             continue;
         }

@@ -1,6 +1,7 @@
 // The voxel grid and its walk against brute force over random scenes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -218,6 +219,135 @@ TEST(RndGridWalk, ShadowQueriesMatchBruteForce)
     }
     EXPECT_GT(blocked, 100);
     EXPECT_LT(blocked, 1900);
+}
+
+// Clusters of small triangles, each filling a block of 2 x 2 x 2 cells of a
+// nested grid, with feelers: triangles with a corner a hair inside a face of
+// the block. A ray that meets a feeler near that corner must enter the
+// nested grid; rays aimed at the block's corners and edges, just inside and
+// just outside, and rays along the axes find the nearest hit that testing
+// every object finds, and shadow segments agree as well.
+TEST(RndGridWalk, RaysGrazingANestedGridsFilledCells)
+{
+    // The scene cube is fixed by two markers, so the cell borders are known
+    // before the clusters are placed.
+    auto markers = [] {
+        kit::reset();
+        kit::tri({-15, -15, -15}, {-14.9f, -15, -15}, {-15, -14.9f, -15});
+        kit::tri({15, 15, 15}, {14.9f, 15, 15}, {15, 14.9f, 15});
+        kit::tri({-14, 14, -14}, {14, 14, -14}, {14, 14, 14});  // a wall behind the clusters
+        kit::tri({-14, 14, -14}, {14, 14, 14}, {-14, 14, 14});
+        // Enough objects that the cube hugs the markers.
+        for (int i = 0; i < 200; i++)
+            kit::tri({-14.5f, -14.5f, -14.5f + 0.01f * i}, {-14.4f, -14.5f, -14.5f}, {-14.5f, -14.4f, -14.5f});
+    };
+    markers();
+    ASSERT_TRUE(kit::prepare());
+    const Vec3 cube_min = rnd_grid_min;
+    const double scale = rnd_grid_scale;
+    const double cell1 = (RND_GRID_UNITS / 64) / scale;  // nested cell side
+    // Block corners in nested cells: top cell (tx, ty, tz), nested cell 3.
+    const int tops[3][3] = {{2, 3, 2}, {3, 4, 4}, {5, 2, 3}};
+    std::mt19937 rng(1313);
+    std::uniform_real_distribution<float> in(0.05f, 0.95f), tiny(-0.02f, 0.02f);
+    struct Feeler {
+        Vec3 corner, a, b;
+    };
+    std::vector<Feeler> feelers;
+    std::vector<std::pair<Vec3, Vec3>> blocks;
+    std::vector<std::array<Vec3, 3>> tris;
+    for (const auto& t : tops) {
+        double lo[3], side = 2 * cell1;
+        for (int k = 0; k < 3; k++)
+            lo[k] = cube_min.x * (k == 0) + cube_min.y * (k == 1) + cube_min.z * (k == 2) + (8 * t[k] + 3) * cell1;
+        auto at = [&](double u, double v, double w) {
+            return Vec3{static_cast<float>(lo[0] + u * side), static_cast<float>(lo[1] + v * side),
+                        static_cast<float>(lo[2] + w * side)};
+        };
+        blocks.emplace_back(at(0, 0, 0), at(1, 1, 1));
+        for (int i = 0; i < 300; i++) {
+            Vec3 p = at(in(rng), in(rng), in(rng));
+            tris.push_back({p, Vec3{p.x + tiny(rng), p.y + tiny(rng), p.z}, Vec3{p.x, p.y + tiny(rng), p.z + tiny(rng)}});
+        }
+        // A feeler per face: its corner 1e-4 cells inside the face.
+        for (int axis = 0; axis < 3; axis++)
+            for (double face : {1e-4 / 2, 1 - 1e-4 / 2}) {
+                double c[3] = {in(rng), in(rng), in(rng)};
+                c[axis] = face;
+                Vec3 corner = at(c[0], c[1], c[2]);
+                double inward = face < 0.5 ? 0.2 : -0.2;
+                double d1[3] = {0, 0, 0}, d2[3] = {0, 0, 0};
+                d1[axis] = d2[axis] = inward;
+                d1[(axis + 1) % 3] = 0.15, d2[(axis + 2) % 3] = 0.15;
+                Vec3 a = at(c[0] + d1[0], c[1] + d1[1], c[2] + d1[2]), b = at(c[0] + d2[0], c[1] + d2[1], c[2] + d2[2]);
+                feelers.push_back({corner, a, b});
+                tris.push_back({corner, a, b});
+            }
+    }
+    markers();
+    for (const auto& t : tris)
+        kit::tri(t[0], t[1], t[2]);
+    const NestVisits restore;
+    rnd_grid_nest_visits = 0;
+    ASSERT_TRUE(kit::prepare());
+    ASSERT_EQ(rnd_grid_scale, scale);
+    rnd_grid_nest_all(RND_GRID_LEVELS - 1);
+    std::uniform_real_distribution<float> around(-14, 14);
+    const Vec3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    auto check = [&](const RndRay& ray, const char* what, int i, double limit) -> int32_t {
+        Nearest b = brute_force(ray, 0, 100000.0);
+        expect_same(walk(ray, 0, 100000.0), b, what, i);
+        EXPECT_EQ(walk(ray, 0, limit, true).object != 0, brute_force(ray, 0, limit).object != 0)
+            << what << " segment " << i;
+        return b.object;
+    };
+    // Rays onto the feelers next to their corners, from anywhere and along
+    // the axes, and segments ending just past that point.
+    int i = 0, feeler_hits = 0;
+    for (const Feeler& f : feelers)
+        for (int k = 0; k < 12; k++, i++) {
+            auto near_corner = [](float c, float a, float b) {
+                return static_cast<float>(0.9998 * c + 0.0001 * (static_cast<double>(a) + b));
+            };
+            Vec3 aim = {near_corner(f.corner.x, f.a.x, f.b.x), near_corner(f.corner.y, f.a.y, f.b.y),
+                        near_corner(f.corner.z, f.a.z, f.b.z)};
+            RndRay ray;
+            if (k < 6) {
+                ray.dir = axes[k];
+                ray.origin = Vec3{aim.x - 20 * ray.dir.x, aim.y - 20 * ray.dir.y, aim.z - 20 * ray.dir.z};
+            } else {
+                ray.origin = Vec3{around(rng), around(rng), around(rng)};
+            }
+            ray.dir = Vec3{aim.x - ray.origin.x, aim.y - ray.origin.y, aim.z - ray.origin.z};
+            feeler_hits += check(ray, "feeler", i, 1.0 + 1e-6) != 0;
+            if (HasFatalFailure())
+                return;
+        }
+    EXPECT_GT(feeler_hits, static_cast<int>(feelers.size()) * 10);
+    // Rays at the blocks' corners and edge middles, nudged in or out.
+    const float nudges[] = {-1e-3f, -1e-5f, 0.0f, 1e-5f, 1e-3f};
+    std::uniform_int_distribution<int> third(0, 2);
+    for (int n = 0; n < 3000; n++, i++) {
+        const auto& [lo, hi] = blocks[static_cast<size_t>(n) % blocks.size()];
+        float f[3];
+        for (float& v : f)
+            v = 0.5f * static_cast<float>(third(rng));
+        const float nudge = nudges[static_cast<size_t>(n / 7) % 5];
+        Vec3 aim = {lo.x + f[0] * (hi.x - lo.x) + nudge * (f[0] < 0.5f ? -1 : 1),
+                    lo.y + f[1] * (hi.y - lo.y) + nudge * (f[1] < 0.5f ? -1 : 1),
+                    lo.z + f[2] * (hi.z - lo.z) + nudge * (f[2] < 0.5f ? -1 : 1)};
+        RndRay ray;
+        if (n % 5 == 4) {
+            ray.dir = axes[static_cast<size_t>(n / 5) % 6];
+            ray.origin = Vec3{aim.x - 20 * ray.dir.x, aim.y - 20 * ray.dir.y, aim.z - 20 * ray.dir.z};
+        } else {
+            ray.origin = Vec3{around(rng), around(rng), around(rng)};
+            ray.dir = Vec3{aim.x - ray.origin.x, aim.y - ray.origin.y, aim.z - ray.origin.z};
+        }
+        check(ray, "grazing", i, 1.0 + 1e-4 * (n % 3 - 1));
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 // Two triangles sharing an edge: a ray through the edge hits one of them,

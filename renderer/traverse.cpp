@@ -414,7 +414,9 @@ static int walk_run(WalkState* s)
     const bool box_ok = i0 != 0.0 && i1 != 0.0 && i2 != 0.0;
     const int n0 = sg0 > 0 ? 0 : 1, n1 = sg1 > 0 ? 0 : 1, n2 = sg2 > 0 ? 0 : 1;
     // 1 when the ray, after entering the current cell, meets the box of the
-    // nested grid's non-empty cells before the nearest hit so far.
+    // nested grid's non-empty cells before the nearest hit so far; box_near
+    // is then where it enters the box.
+    double box_near = 0.0;
     auto meets_box = [&](const VoxelGrid* child) {
         const double(*box)[3] = child->box;
         double near = (box[n0][0] - o0) * i0, far = (box[n0 ^ 1][0] - o0) * i0;
@@ -424,6 +426,7 @@ static int walk_run(WalkState* s)
         far = far1 < far ? far1 : far;
         near = near2 > near ? near2 : near;
         far = far2 < far ? far2 : far;
+        box_near = near;
         return near <= far && far >= tenter && near < s->hit.nearest;
     };
     bool visit = true;
@@ -476,6 +479,7 @@ static int walk_run(WalkState* s)
                                 return 1;
                             nearest = s->hit.nearest;
                         }
+                        box_near = tenter;
                         if (!box_ok || meets_box(child)) {
                             descend = true;
                             grid = const_cast<VoxelGrid*>(child);
@@ -525,6 +529,13 @@ static int walk_run(WalkState* s)
             save();
             L++;
             s->levels_set |= 1u << L;
+            // The nested grid's cells before its box are empty: the walk
+            // starts there in the cell where the ray enters the box, which
+            // lies one unit outside the filled cells (the box is widened by
+            // one unit), so it is an empty cell the ray crosses, and from
+            // there the walk steps as it would have from the cell border.
+            if (box_near > tenter)
+                tenter = box_near;
             const double t = tenter;
             const int32_t* io = grid->iorigin;
             const double inv_size = cell_inv[L];

@@ -1055,8 +1055,8 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     }
     const int64_t cell_size = iside / 8;
     for (int a = 0; a < 3; a++) {
-        grid->cell_lo[a] = static_cast<uint8_t>(lo[a]);
-        grid->cell_hi[a] = static_cast<uint8_t>(hi[a]);
+        grid->last_cell[0][a] = static_cast<int8_t>(hi[a]);
+        grid->last_cell[1][a] = static_cast<int8_t>(-lo[a]);
         grid->box[0][a] = static_cast<double>(iorigin[a] + lo[a] * cell_size - 1);
         grid->box[1][a] = static_cast<double>(iorigin[a] + (hi[a] + 1) * cell_size + 1);
     }

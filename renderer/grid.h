@@ -42,8 +42,10 @@ struct VoxelGrid {
     uint32_t* block;     // the packed lists owned by the grid
     int32_t block_bytes;
     uint16_t row_start[64];  // non-empty cells before row y + 8 z (from the layer counts and bit counts)
-    uint8_t cell_lo[3];      // lowest and highest index per axis of the non-empty cells: a ray
-    uint8_t cell_hi[3];      // beyond them and moving away meets nothing more in this grid
+    // Per direction of travel (0 rising, 1 falling) and axis: the highest
+    // index of a non-empty cell, or minus the lowest. A ray moving with sign
+    // s whose cell index c has s * c above it meets nothing more in this grid.
+    int8_t last_cell[2][3];
     uint8_t* visits;         // per non-empty cell: rays that tested its list directly
     // The box of the non-empty cells in units, widened by one unit on every
     // side: box[0] the low corner, box[1] the high one (the low corner lies

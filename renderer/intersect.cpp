@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "renderer/rstats.h"
 #include "renderer/store.h"
@@ -35,10 +36,12 @@ static inline int isect_triangle(const RndRay* ray, const RndPrimitive* prim, Rn
     double px = ray->origin.x + t * ray->dir.x;
     double py = ray->origin.y + t * ray->dir.y;
     double pz = ray->origin.z + t * ray->dir.z;
-    const Vec3& c0 = rnd_scene.points[prim->point[0]];
-    double p[3] = {px, py, pz};
-    double a = p[prim->axis_u] - comp(c0, prim->axis_u);
-    double b = p[prim->axis_v] - comp(c0, prim->axis_v);
+    // The two projected axes are picked by index, without branching on them.
+    float c0[3];
+    std::memcpy(c0, &rnd_scene.points[prim->point[0]], sizeof c0);
+    const double p[3] = {px, py, pz};
+    double a = p[prim->axis_u] - c0[prim->axis_u];
+    double b = p[prim->axis_v] - c0[prim->axis_v];
     double w1 = (a * prim->e2v - b * prim->e2u) * prim->inv_det;
     if (Smooth) {
         if (!(w1 >= 0.0 && w1 < 1.0))

@@ -198,7 +198,8 @@ static int blocks_segment(int32_t candidate, int32_t object, const Vec3* point, 
     if (!prim || !rnd_isect_type_known(prim->type) || !opaque_object(prim))
         return 0;
     // A direction the walk cannot follow leaves the light unshadowed.
-    double big = std::fmax(std::fabs(L.x), std::fmax(std::fabs(L.y), std::fabs(L.z)));
+    const double ax = std::fabs(L.x), ay = std::fabs(L.y), az = std::fabs(L.z);
+    const double big = ay >= ax ? (az >= ay ? az : ay) : (az >= ax ? az : ax);  // as the walk's set-up picks it
     if (!(big >= 1e-5) || big > 1e11)
         return 0;
     RndRay ray;

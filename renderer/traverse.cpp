@@ -170,12 +170,17 @@ static inline int ray_setup(WalkState* s, const Vec3* d)
     if (!(big >= 1e-5) || big > 1e11)
         return 0;
     double dd[3] = {d->x, d->y, d->z};
+    int moving = 0;  // axes with a non-zero component
     for (int a = 0; a < 3; a++) {
         s->sign[a] = dd[a] >= 0 ? 1 : -1;
         s->du[a] = dd[a] * rnd_grid_scale;
-        s->inv[a] = s->du[a] != 0.0 ? 1.0 / s->du[a] : 0.0;
+        s->inv[a] = 0.0;
+        if (s->du[a] != 0.0) {
+            s->inv[a] = 1.0 / s->du[a];
+            moving++;
+        }
     }
-    s->flags |= 2;
+    s->flags |= moving == 3 ? 2 | 4 : 2;
     return 1;
 }
 
@@ -411,7 +416,7 @@ static int walk_run(WalkState* s)
     load();
     // The box test needs a crossing on every axis; a ray parallel to an axis
     // enters every nested grid it meets.
-    const bool box_ok = i0 != 0.0 && i1 != 0.0 && i2 != 0.0;
+    const bool box_ok = s->flags & 4;
     const int n0 = sg0 > 0 ? 0 : 1, n1 = sg1 > 0 ? 0 : 1, n2 = sg2 > 0 ? 0 : 1;
     // 1 when the ray, after entering the current cell, meets the box of the
     // nested grid's non-empty cells before the nearest hit so far; box_near
@@ -435,11 +440,9 @@ static int walk_run(WalkState* s)
         // Past the last non-empty cell in the direction of travel on any
         // axis, the rest of this grid is empty for the ray: it leaves the
         // level there.
-        const int last0 = sg0 > 0 ? grid->cell_hi[0] : -grid->cell_lo[0];
-        const int last1 = sg1 > 0 ? grid->cell_hi[1] : -grid->cell_lo[1];
-        const int last2 = sg2 > 0 ? grid->cell_hi[2] : -grid->cell_lo[2];
+        const int last0 = grid->last_cell[n0][0], last1 = grid->last_cell[n1][1], last2 = grid->last_cell[n2][2];
         const int64_t size = cell_int[L];
-        const int64_t step0 = sg0 > 0 ? size : -size, step1 = sg1 > 0 ? size : -size, step2 = sg2 > 0 ? size : -size;
+        const int64_t step0 = sg0 * size, step1 = sg1 * size, step2 = sg2 * size;
         // When the ray leaves the cell at or beyond the nearest hit so far,
         // no later cell can hold a nearer one.
         double nearest = s->hit.nearest;

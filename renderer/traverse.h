@@ -34,7 +34,7 @@ struct RndWalkLevel {
 
 struct WalkState {
     int32_t result;       // of the last walk: 1 hit, 0 none
-    int32_t flags;        // 1 start point set, 2 direction set up
+    int32_t flags;        // 1 start point set, 2 direction set up, 4 no zero component
     int16_t sign[3];      // 1 for a component >= 0, else -1
     int32_t axis[3];      // dominant axis, then the two minor axes
     int32_t level;        // current (deepest) level

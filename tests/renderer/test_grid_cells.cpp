@@ -281,8 +281,8 @@ TEST(RndGridCells, SameCellsAsTestingEachCellAlone)
                 int i = a == 0 ? cell % 8 : (a == 1 ? cell / 8 % 8 : cell / 64);
                 lo = std::min(lo, i), hi = std::max(hi, i);
             }
-            EXPECT_EQ(grid->cell_lo[a], lo) << "axis " << a;
-            EXPECT_EQ(grid->cell_hi[a], hi) << "axis " << a;
+            EXPECT_EQ(grid->last_cell[0][a], hi) << "axis " << a;
+            EXPECT_EQ(grid->last_cell[1][a], -lo) << "axis " << a;
         }
     }
 }

@@ -137,6 +137,7 @@ void rnd_trace_ray_start(RndRay* ray, const Vec3* point, const Vec3* direction, 
     if (prim && prim->type == RND_PRIM_SPHERE && scale != 0.0) {
         double k = prim->sphere.radius / scale * 0.001;
         ray->origin = vf(point->x + direction->x * k, point->y + direction->y * k, point->z + direction->z * k);
+        rnd_walk_from_sphere(object, &ray->origin);
     }
 }
 

@@ -4,12 +4,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "renderer/pool.h"
 #include "renderer/rstats.h"
 #include "renderer/store.h"
 
 static uint32_t* mailbox = nullptr;
+// Per object, for spheres: 0 not yet known, 1 no other object comes near
+// the sphere, 2 some may (or the check was not afforded).
+static std::vector<uint8_t> sphere_alone;
+static int64_t alone_budget = 0;  // object checks left for this scene
 static int mailbox_size = 0;
 static bool mailbox_large = false;  // mailbox in large pages
 static uint32_t ray_counter = 0;
@@ -37,6 +42,12 @@ int rnd_trace_tables()
     }
     memset(mailbox, 0, sizeof(uint32_t) * static_cast<size_t>(mailbox_size));
     ray_counter = 0;
+    try {
+        sphere_alone.assign(static_cast<size_t>(need), 0);
+    } catch (...) {
+        sphere_alone.clear();
+    }
+    alone_budget = 8000000;
     return 1;
 }
 
@@ -46,6 +57,8 @@ void rnd_trace_tables_free()
     mailbox = nullptr;
     mailbox_size = 0;
     ray_counter = 0;
+    sphere_alone.clear();
+    sphere_alone.shrink_to_fit();
 }
 
 static uint32_t next_ray_number()
@@ -588,8 +601,116 @@ int rnd_ray_nearest(WalkState* s, int32_t* object)
     return s->result = found;
 }
 
+// ---- Rays from inside a lone sphere -----------------------------------------------
+
+static struct {
+    int32_t sphere;
+    Vec3 start;
+} from_sphere = {0, {0, 0, 0}};
+
+void rnd_walk_from_sphere(int32_t sphere, const Vec3* start)
+{
+    from_sphere.sphere = sphere;
+    from_sphere.start = *start;
+}
+
+// 1 when no object other than the sphere comes within a margin of it: then
+// a ray segment inside the sphere meets no other object.
+static bool sphere_is_alone(int32_t number)
+{
+    if (static_cast<size_t>(number) >= sphere_alone.size())
+        return false;
+    uint8_t& known = sphere_alone[static_cast<size_t>(number)];
+    if (known)
+        return known == 1;
+    known = 2;
+    if (alone_budget < rnd_scene.prim_count)
+        return false;
+    alone_budget -= rnd_scene.prim_count;
+    const RndPrimitive* sp = rnd_scene.prims[number];
+    const Vec3& c = rnd_scene.points[sp->sphere.centre];
+    const double cx = c.x, cy = c.y, cz = c.z;
+    // Far beyond the rounding of hit points and start points near the
+    // surface, which is what a segment inside the sphere can reach.
+    const double reach =
+        sp->sphere.radius * (1.0 + 1e-3) + 1e-5 * (std::fabs(cx) + std::fabs(cy) + std::fabs(cz)) + 1e-6;
+    for (int n = 1; n <= rnd_scene.prim_count; n++) {
+        const RndPrimitive* p = rnd_scene.prims[n];
+        if (n == number || !p || !rnd_isect_table[p->type])
+            continue;
+        if (p->type == RND_PRIM_SPHERE) {
+            const Vec3& m = rnd_scene.points[p->sphere.centre];
+            const double dx = m.x - cx, dy = m.y - cy, dz = m.z - cz, r = reach + p->sphere.radius;
+            if (dx * dx + dy * dy + dz * dz <= r * r)
+                return false;
+            continue;
+        }
+        if (p->type > RND_PRIM_SMOOTH)
+            return false;
+        // A triangle: the distance from the centre to its bounding box.
+        double d2 = 0.0;
+        for (int a = 0; a < 3; a++) {
+            double lo = HUGE_VAL, hi = -HUGE_VAL;
+            for (int k = 0; k < 3; k++) {
+                const Vec3& q = rnd_scene.points[p->point[k]];
+                const double v = a == 0 ? q.x : (a == 1 ? q.y : q.z);
+                lo = v < lo ? v : lo;
+                hi = v > hi ? v : hi;
+            }
+            const double x = a == 0 ? cx : (a == 1 ? cy : cz);
+            const double gap = x < lo ? lo - x : (x > hi ? x - hi : 0.0);
+            d2 += gap * gap;
+        }
+        if (d2 <= reach * reach)
+            return false;
+    }
+    known = 1;
+    return true;
+}
+
+// The hit of a ray that starts inside a lone sphere, as the walk finds it:
+// the segment up to the sphere's far side lies inside the sphere, where no
+// other object comes. 1 with the hit, or -2 when the walk must decide.
+static int hit_from_inside(WalkState* s, const Vec3* origin, const Vec3* direction, int32_t excluded, double limit)
+{
+    const int32_t number = from_sphere.sphere;
+    if (number <= 0 || number == excluded || number > rnd_scene.prim_count ||
+        memcmp(origin, &from_sphere.start, sizeof *origin) != 0)
+        return -2;
+    const RndPrimitive* sp = rnd_scene.prims[number];
+    if (!sp || sp->type != RND_PRIM_SPHERE || !rnd_grid_top())
+        return -2;
+    // A direction the walk cannot follow is left to it.
+    const double ax = std::fabs(direction->x), ay = std::fabs(direction->y), az = std::fabs(direction->z);
+    const double big = ay >= ax ? (az >= ay ? az : ay) : (az >= ax ? az : ax);
+    if (!(big >= 1e-5) || big > 1e11)
+        return -2;
+    const Vec3& c = rnd_scene.points[sp->sphere.centre];
+    const double dx = static_cast<double>(origin->x) - c.x, dy = static_cast<double>(origin->y) - c.y,
+                 dz = static_cast<double>(origin->z) - c.z, r = sp->sphere.radius;
+    if (!(dx * dx + dy * dy + dz * dz <= r * r) || !sphere_is_alone(number))
+        return -2;
+    s->ray.origin = *origin;
+    s->ray.dir = *direction;
+    s->hit.nearest = limit;
+    s->hit.object = 0;
+    s->hit.back = 0;
+    s->stop = 0;
+    if (!rnd_isect_sphere(&s->ray, sp, &s->hit))
+        return -2;
+    // A shadow ray stops at an opaque sphere, as the walk's list test does.
+    s->stop = s->shadow && sp->material >= 0 && sp->material < RND_MEDIUM_BASE &&
+              sp->material < rnd_scene.material_count && rnd_scene.materials[sp->material].factors[2] < 0.05f;
+    return s->result = 1;
+}
+
 int rnd_ray_walk(WalkState* s, const Vec3* origin, const Vec3* direction, int32_t excluded, double limit)
 {
+    if (from_sphere.sphere) {
+        const int inside = hit_from_inside(s, origin, direction, excluded, limit);
+        if (inside >= 0)
+            return inside;
+    }
     s->flags = 0;
     ray_locate(s, origin);
     if (!ray_setup(s, direction))

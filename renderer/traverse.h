@@ -88,6 +88,12 @@ int rnd_ray_trace_nearest(WalkState* state, const Vec3* origin, const Vec3* dire
 // object in state->hit (a shadow ray: an opaque one on the segment), or 0.
 int rnd_ray_walk(WalkState* state, const Vec3* origin, const Vec3* direction, int32_t excluded, double limit);
 
+// Notes the sphere a ray starts from (rnd_trace_ray_start moves the start
+// into or off its surface) and that start point. A walk from that point
+// while it lies inside the sphere, when no other object comes near the
+// sphere, meets the sphere's far side first: it is found without walking.
+void rnd_walk_from_sphere(int32_t sphere, const Vec3* start);
+
 // Geometric normal of an object at a point (sphere: (p - centre) / radius).
 void rnd_geom_normal(int32_t object, const Vec3* point, Vec3* normal);
 // 1 when added (or ignored on a full list... returns 0 then).

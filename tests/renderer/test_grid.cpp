@@ -7,6 +7,7 @@
 
 #include "render_kit.h"
 #include "renderer/rstats.h"
+#include "renderer/shade.h"
 
 namespace {
 
@@ -348,6 +349,83 @@ TEST(RndGridWalk, RaysGrazingANestedGridsFilledCells)
         if (HasFatalFailure())
             return;
     }
+}
+
+// Rays started into spheres as mirror and refraction rays and shadow
+// segments are (moved a little inside), for spheres alone in their space,
+// one touching a triangle and two overlapping: nearest hits and blocked
+// segments agree with testing every object, with and without the sphere
+// excluded. A ray from inside a lone sphere is answered without walking.
+TEST(RndGridWalk, RaysFromInsideSpheres)
+{
+    std::mt19937 rng(909);
+    random_scene(rng, 800, 20, 1.0f);
+    const int glass = kit::material(0.9f, 0.9f, 1.0f, 0.1f, 0.1f, 0.85f, 0, 0.67f);
+    struct Ball {
+        Vec3 centre;
+        float radius;
+        int material;
+        bool alone;
+    };
+    const Ball balls[] = {
+        {{15, 15, 15}, 1.5f, glass, true},   {{-15, 14, -13}, 2.0f, 1, true},
+        {{15, -15, 0}, 1.0f, glass, false},  // a triangle passes just beside it
+        {{-15, -15, 5}, 1.2f, glass, false}, {{-14, -14.5f, 5.5f}, 0.8f, 1, false},  // overlapping
+    };
+    std::vector<int32_t> numbers;
+    for (const Ball& b : balls)
+        numbers.push_back(kit::sphere(b.centre, b.radius, b.material)->number);
+    kit::tri({14, -15, -3}, {14, -15, 3}, {14.0005f, -12, 0});
+    const int32_t wall = kit::tri({-20, 10, -17}, {-20, 18, -17}, {-20, 14, -9})->number;  // beside the second
+    ASSERT_TRUE(kit::prepare());
+    std::normal_distribution<float> n(0, 1);
+    std::uniform_real_distribution<double> reach(0.05, 3.0);
+    int inside_alone = 0;
+    for (size_t k = 0; k < std::size(balls); k++) {
+        const Ball& b = balls[k];
+        const int32_t self = numbers[k];
+        for (int i = 0; i < 300; i++) {
+            Vec3 u = random_dir(rng);
+            const double len = std::sqrt(static_cast<double>(u.x) * u.x + static_cast<double>(u.y) * u.y +
+                                         static_cast<double>(u.z) * u.z);
+            const Vec3 p = {static_cast<float>(b.centre.x + b.radius * u.x / len),
+                            static_cast<float>(b.centre.y + b.radius * u.y / len),
+                            static_cast<float>(b.centre.z + b.radius * u.z / len)};
+            Vec3 d = {n(rng), n(rng), n(rng)};
+            if (d.x * u.x + d.y * u.y + d.z * u.z > 0)
+                d = Vec3{-d.x, -d.y, -d.z};  // into the sphere
+            RndRay ray;
+            rnd_trace_ray_start(&ray, &p, &d, 1.0, self);
+            const uint64_t cells = rnd_stats.cells_visited;
+            const Nearest g = walk(ray, 0, 100000.0);
+            // A start moved along a nearly grazing direction may lie just
+            // outside the sphere: that ray is walked.
+            const double ox = static_cast<double>(ray.origin.x) - b.centre.x,
+                         oy = static_cast<double>(ray.origin.y) - b.centre.y,
+                         oz = static_cast<double>(ray.origin.z) - b.centre.z;
+            if (b.alone && ox * ox + oy * oy + oz * oz <= static_cast<double>(b.radius) * b.radius) {
+                EXPECT_EQ(rnd_stats.cells_visited, cells) << "ball " << k << " ray " << i;
+                inside_alone++;
+            }
+            expect_same(g, brute_force(ray, 0, 100000.0), "from inside", i);
+            rnd_trace_ray_start(&ray, &p, &d, 1.0, self);
+            const double limit = reach(rng);
+            EXPECT_EQ(walk(ray, 0, limit, true).object != 0, brute_force(ray, 0, limit).object != 0)
+                << "ball " << k << " segment " << i;
+            rnd_trace_ray_start(&ray, &p, &d, 1.0, self);
+            expect_same(walk(ray, self, 100000.0), brute_force(ray, self, 100000.0), "sphere excluded", i);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    EXPECT_GT(inside_alone, 300);
+    // A start moved back through the second sphere and out beyond the wall
+    // lies outside: the walk meets the wall first.
+    const Vec3 p = {-13, 14, -13}, d = {1, 0, 0};
+    RndRay ray;
+    rnd_trace_ray_start(&ray, &p, &d, -2.0 * 0.001 / 9.0, numbers[1]);
+    ASSERT_NEAR(ray.origin.x, -22.0f, 1e-3f);
+    EXPECT_EQ(walk(ray, 0, 100000.0).object, wall);
 }
 
 // Two triangles sharing an edge: a ray through the edge hits one of them,

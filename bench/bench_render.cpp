@@ -5,9 +5,9 @@
 // scene with a light showing every lens flare and a camera with depth of
 // field.
 //
-// For each it reports the time of the phases (top grid build with the
-// per-scene set-up, nested grids built before the first line, nested grids
-// built on demand during the frame, pre-pass,
+// For each it reports the time of the phases (per-scene set-up of the
+// triangles and tables, top grid build, nested grids built before the first
+// line, nested grids built on demand during the frame, pre-pass,
 // line loop without the nested grid builds, picture write, post pass), rays
 // per second by kind over the line loop, the peak memory and a checksum of
 // the picture file, so that a change of speed cannot hide a change of pixels.
@@ -307,7 +307,7 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
     // One name per process, so two benchmark runs at once do not write each
     // other's picture and checksum.
     const std::string picture = "/tmp/bench_render_" + std::to_string(getpid()) + "_" + std::to_string(width) + ".rgb";
-    double t_grid = 0, t_nestall = 0, t_nested = 0, t_prepass = 0, t_lines = 0, t_write = 0, t_post = 0;
+    double t_setup = 0, t_grid = 0, t_nestall = 0, t_nested = 0, t_prepass = 0, t_lines = 0, t_write = 0, t_post = 0;
     uint64_t checksum = 0;
     RndStats stats{};
     for (auto _ : state) {
@@ -316,9 +316,11 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
         rnd_settings.antialias_level = antialias;
         rnd_settings.supersample = 2;
         state.ResumeTiming();
-        // Top grid build (with the per-scene triangle set-up).
+        // Per-scene set-up, then the top grid build.
         auto t0 = std::chrono::steady_clock::now();
         rnd_frame_scene_prepare();
+        t_setup = seconds_since(t0);
+        t0 = std::chrono::steady_clock::now();
         rnd_grid_top();
         t_grid = seconds_since(t0);
         t0 = std::chrono::steady_clock::now();
@@ -356,6 +358,7 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
     const double rays = static_cast<double>(stats.primary_rays + stats.secondary_rays + stats.shadow_rays);
+    state.counters["setup_ms"] = t_setup * 1000;
     state.counters["grid_ms"] = t_grid * 1000;
     state.counters["nested_ms"] = t_nested * 1000;
     state.counters["nest_ms"] = t_nestall * 1000;

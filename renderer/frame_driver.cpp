@@ -197,6 +197,11 @@ int rnd_render_frame(const char* scene_name, int width, int height, const char* 
         return 0;
     if (rnd_frame.stop_request)
         return 1;
+    // Crowded cells wait for visits in proportion to the frame's size.
+    struct FrameNesting {
+        FrameNesting(int w, int h) { rnd_grid_nest_frame(w, h); }
+        ~FrameNesting() { rnd_grid_nest_frame(0, 0); }
+    } nesting(width, height);
     rnd_half_frame_shift(&rnd_scene.camera.up, height);
     // The top grid and the pre-pass planes exist before anything projects
     // points or walks the grid (the lens-flare set-up does both).

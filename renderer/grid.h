@@ -59,6 +59,12 @@ struct VoxelGrid {
 // only (shadow rays, mirror and refraction rays), and building a grid costs
 // as much as dozens of direct tests.
 extern int rnd_grid_nest_visits;
+// While a frame is rendered: the visits for its size. A smaller frame sends
+// fewer rays through each cell, so a nested grid needs more visits before
+// it pays for itself: rnd_grid_nest_visits times 1024 x 768 / pixels, at
+// least once and at most four times (and at most 255). Width 0 ends the
+// frame: rnd_grid_nest_visits itself holds again.
+void rnd_grid_nest_frame(int width, int height);
 
 // Thresholds and limits set by rnd_grid_init.
 extern int rnd_grid_threshold[RND_GRID_LEVELS];  // nested grid when the weighted count exceeds it

@@ -385,10 +385,24 @@ void rnd_grid_nest_all(int deepest)
 // looking for the nearest hit finds it at the same distance (an object hit
 // inside the cell is in one of the nested cells along the ray, one hit
 // beyond it in a later cell the walk still reaches).
+static int frame_nest_visits = -1;  // the frame's visits, or -1 outside a frame
+
+void rnd_grid_nest_frame(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        frame_nest_visits = -1;
+        return;
+    }
+    double factor = 1024.0 * 768.0 / (static_cast<double>(width) * height);
+    factor = factor < 1.0 ? 1.0 : (factor > 4.0 ? 4.0 : factor);
+    const double visits = std::round(rnd_grid_nest_visits * factor);
+    frame_nest_visits = visits > 255.0 ? 255 : static_cast<int>(visits);
+}
+
 static inline bool nest_now(const VoxelGrid* grid, void** slot)
 {
     uint8_t& visits = grid->visits[slot - grid->cells];
-    if (visits >= rnd_grid_nest_visits)
+    if (visits >= (frame_nest_visits >= 0 ? frame_nest_visits : rnd_grid_nest_visits))
         return true;
     visits++;
     return false;

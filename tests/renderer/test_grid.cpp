@@ -476,6 +476,50 @@ TEST(RndGridWalk, UnwalkableAndMissingRays)
     EXPECT_EQ(ws.hit.object, 1);
 }
 
+// While a frame is rendered, crowded cells wait for visits in proportion
+// to 1024 x 768 over the frame's pixels (from once to four times the set
+// number); outside a frame the set number holds.
+TEST(RndGridWalk, SmallFramesNestAfterMoreVisits)
+{
+    const NestVisits restore;
+    struct EndFrame {
+        ~EndFrame() { rnd_grid_nest_frame(0, 0); }
+    } end_frame;
+    rnd_grid_nest_visits = 5;
+    struct Case {
+        int width, height, visits;
+    };
+    const Case cases[] = {{1024, 768, 5}, {2048, 1536, 5}, {640, 480, 13}, {320, 240, 20}, {64, 48, 20}, {0, 0, 5}};
+    for (const Case& c : cases) {
+        std::mt19937 rng(778);
+        kit::reset();
+        std::uniform_real_distribution<float> unit(0, 1), off(-0.03f, 0.03f);
+        for (int i = 0; i < 1500; i++) {
+            Vec3 p = {-8 + 2 * unit(rng), -8 + 2 * unit(rng), -8 + 2 * unit(rng)};
+            kit::tri(Vec3{p.x + off(rng), p.y + off(rng), p.z + off(rng)},
+                     Vec3{p.x + off(rng), p.y + off(rng), p.z + off(rng)},
+                     Vec3{p.x + off(rng), p.y + off(rng), p.z + off(rng)});
+        }
+        kit::tri({9, 9, 9}, {9.1f, 9, 9}, {9, 9.1f, 9});  // the cube reaches past the cluster
+        ASSERT_TRUE(kit::prepare());
+        ASSERT_NE(rnd_grid_top(), nullptr);
+        rnd_grid_nest_frame(c.width, c.height);
+        const uint64_t before = rnd_stats.grids_built;
+        // The same shadow segment through the cluster again and again: it
+        // nests on the walk after the last counted visit.
+        RndRay ray;
+        ray.origin = Vec3{-10.0f, -7.0f, -7.1f};
+        ray.dir = Vec3{4.0f, 0.05f, 0.03f};
+        int first_build = -1;
+        for (int i = 0; i < 40 && first_build < 0; i++) {
+            walk(ray, 0, 1.0, true);
+            if (rnd_stats.grids_built > before)
+                first_build = i;
+        }
+        EXPECT_EQ(first_build, c.visits) << c.width << "x" << c.height;
+    }
+}
+
 // Packed lists: a run and a single number; identical short lists of two
 // cells are stored once.
 TEST(RndGridLists, PackingAndSharing)

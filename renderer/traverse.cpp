@@ -193,7 +193,7 @@ static inline int ray_setup(WalkState* s, const Vec3* d)
             moving++;
         }
     }
-    s->flags |= moving == 3 ? 2 | 4 : 2;
+    s->flags = (s->flags & ~4) | (moving == 3 ? 2 | 4 : 2);
     return 1;
 }
 

@@ -201,6 +201,37 @@ TEST(RndGridWalk, AxisRaysAndExcludedStart)
     }
 }
 
+// The walk's steps one by one, on one walk state reused for ray after ray,
+// some along the axes and some not: each ray finds the nearest hit testing
+// every object finds, whatever the rays before it were.
+TEST(RndGridWalk, StepsReuseOneWalkState)
+{
+    std::mt19937 rng(31);
+    random_scene(rng, 2500, 40, 0.6f);
+    ASSERT_TRUE(kit::prepare());
+    rnd_grid_nest_all(RND_GRID_LEVELS - 1);
+    std::uniform_real_distribution<float> inside(-11, 11);
+    const Vec3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    WalkState ws;
+    ws.flags = 0;
+    ws.shadow = 0;
+    for (int i = 0; i < 1200; i++) {
+        RndRay ray;
+        ray.origin = Vec3{inside(rng), inside(rng), inside(rng)};
+        ray.dir = i % 2 ? axes[static_cast<size_t>(i / 2) % 6] : random_dir(rng);
+        rnd_ray_locate(&ws, &ray.origin);
+        ASSERT_TRUE(rnd_ray_setup(&ws, &ray.dir));
+        rnd_walk_levels_init(&ws);
+        rnd_ray_start(&ws, 0, 100000.0);
+        int32_t object = 0;
+        const int found = rnd_ray_nearest(&ws, &object);
+        const Nearest g = found ? Nearest{object, ws.hit.nearest} : Nearest{0, 0.0};
+        expect_same(g, brute_force(ray, 0, 100000.0), "steps", i);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // A shadow segment is blocked exactly when some object lies on it.
 TEST(RndGridWalk, ShadowQueriesMatchBruteForce)
 {

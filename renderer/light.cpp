@@ -86,13 +86,6 @@ static double surface_transparency(const RndPrimitive* prim, const Vec3* point)
     return m->factors[2];
 }
 
-// A plain material that stops a shadow ray at once (the traversal's rule).
-static inline bool opaque_object(const RndPrimitive* prim)
-{
-    return prim->material >= 0 && prim->material < RND_MEDIUM_BASE && prim->material < rnd_scene.material_count &&
-           rnd_scene.materials[prim->material].factors[2] < 0.05f;
-}
-
 // The opaque object that ended the last shadow segment, or 0.
 static int32_t segment_blocker = 0;
 
@@ -147,7 +140,7 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
             T *= surface_transparency(hp, &ws.hit.point);
         }
         if (T <= 0.05) {
-            if (opaque_object(hp))
+            if (rnd_stops_shadow(hp))
                 segment_blocker = hit_object;
             break;
         }
@@ -195,12 +188,10 @@ static int blocks_segment(int32_t candidate, int32_t object, const Vec3* point, 
     if (candidate <= 0 || candidate > rnd_scene.prim_count || candidate == object)
         return 0;
     const RndPrimitive* prim = rnd_scene.prims[candidate];
-    if (!prim || !rnd_isect_type_known(prim->type) || !opaque_object(prim))
+    if (!prim || !rnd_isect_type_known(prim->type) || !rnd_stops_shadow(prim))
         return 0;
     // A direction the walk cannot follow leaves the light unshadowed.
-    const double ax = std::fabs(L.x), ay = std::fabs(L.y), az = std::fabs(L.z);
-    const double big = ay >= ax ? (az >= ay ? az : ay) : (az >= ax ? az : ax);  // as the walk's set-up picks it
-    if (!(big >= 1e-5) || big > 1e11)
+    if (!rnd_walkable_direction(&L))
         return 0;
     RndRay ray;
     const RndPrimitive* own = object > 0 ? rnd_scene.prims[object] : nullptr;

@@ -11,13 +11,13 @@
 #include "renderer/store.h"
 
 static uint32_t* mailbox = nullptr;
+static int mailbox_size = 0;
+static bool mailbox_large = false;  // mailbox in large pages
+static uint32_t ray_counter = 0;
 // Per object, for spheres: 0 not yet known, 1 no other object comes near
 // the sphere, 2 some may (or the check was not afforded).
 static std::vector<uint8_t> sphere_alone;
 static int64_t alone_budget = 0;  // object checks left for this scene
-static int mailbox_size = 0;
-static bool mailbox_large = false;  // mailbox in large pages
-static uint32_t ray_counter = 0;
 
 static const int64_t cell_int[RND_GRID_LEVELS] = {8388608, 1048576, 131072, 16384, 2048};
 // 1 / cell size: powers of two, so multiplying by them divides exactly.
@@ -179,8 +179,7 @@ static inline int ray_setup(WalkState* s, const Vec3* d)
     static const int order[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
     for (int i = 0; i < 3; i++)
         s->axis[i] = order[dom][i];
-    double big = dom == 0 ? ax : (dom == 1 ? ay : az);
-    if (!(big >= 1e-5) || big > 1e11)
+    if (!rnd_walkable_direction(d))
         return 0;
     double dd[3] = {d->x, d->y, d->z};
     int moving = 0;  // axes with a non-zero component
@@ -275,8 +274,7 @@ static inline int test_list(WalkState* s, const uint32_t* list)
         RndIsectFn fn = rnd_isect_table[prim->type];
         if (!fn || !fn(&s->ray, prim, &s->hit))
             return false;
-        return s->shadow && prim->material >= 0 && prim->material < RND_MEDIUM_BASE &&
-               prim->material < rnd_scene.material_count && rnd_scene.materials[prim->material].factors[2] < 0.05f;
+        return s->shadow && rnd_stops_shadow(prim);
     });
     if (stop)
         s->stop = 1;
@@ -379,12 +377,6 @@ void rnd_grid_nest_all(int deepest)
         nest_all(top, 0, deepest < RND_GRID_LEVELS ? deepest : RND_GRID_LEVELS - 1);
 }
 
-// 1 when the walk builds the nested grid of a crowded cell now; otherwise
-// the cell's list is tested directly and the visit counted. The result is
-// the same either way: a shadow ray meets the same objects, and a ray
-// looking for the nearest hit finds it at the same distance (an object hit
-// inside the cell is in one of the nested cells along the ray, one hit
-// beyond it in a later cell the walk still reaches).
 static int frame_nest_visits = -1;  // the frame's visits, or -1 outside a frame
 
 void rnd_grid_nest_frame(int width, int height)
@@ -399,6 +391,12 @@ void rnd_grid_nest_frame(int width, int height)
     frame_nest_visits = visits > 255.0 ? 255 : static_cast<int>(visits);
 }
 
+// 1 when the walk builds the nested grid of a crowded cell now; otherwise
+// the cell's list is tested directly and the visit counted. The result is
+// the same either way: a shadow ray meets the same objects, and a ray
+// looking for the nearest hit finds it at the same distance (an object hit
+// inside the cell is in one of the nested cells along the ray, one hit
+// beyond it in a later cell the walk still reaches).
 static inline bool nest_now(const VoxelGrid* grid, void** slot)
 {
     uint8_t& visits = grid->visits[slot - grid->cells];
@@ -695,9 +693,7 @@ static int hit_from_inside(WalkState* s, const Vec3* origin, const Vec3* directi
     if (!sp || sp->type != RND_PRIM_SPHERE || !rnd_grid_top())
         return -2;
     // A direction the walk cannot follow is left to it.
-    const double ax = std::fabs(direction->x), ay = std::fabs(direction->y), az = std::fabs(direction->z);
-    const double big = ay >= ax ? (az >= ay ? az : ay) : (az >= ax ? az : ax);
-    if (!(big >= 1e-5) || big > 1e11)
+    if (!rnd_walkable_direction(direction))
         return -2;
     const Vec3& c = rnd_scene.points[sp->sphere.centre];
     const double dx = static_cast<double>(origin->x) - c.x, dy = static_cast<double>(origin->y) - c.y,
@@ -713,8 +709,7 @@ static int hit_from_inside(WalkState* s, const Vec3* origin, const Vec3* directi
     if (!rnd_isect_sphere(&s->ray, sp, &s->hit))
         return -2;
     // A shadow ray stops at an opaque sphere, as the walk's list test does.
-    s->stop = s->shadow && sp->material >= 0 && sp->material < RND_MEDIUM_BASE &&
-              sp->material < rnd_scene.material_count && rnd_scene.materials[sp->material].factors[2] < 0.05f;
+    s->stop = s->shadow && rnd_stops_shadow(sp);
     return s->result = 1;
 }
 

@@ -12,10 +12,12 @@
 // from it, so the walk never drifts.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "renderer/grid.h"
 #include "renderer/intersect.h"
+#include "renderer/store.h"
 
 // The media bodies that hold a ray segment (material numbers).
 constexpr int RND_INSIDE_MAX = 20;
@@ -51,6 +53,22 @@ struct WalkState {
     RndHitState hit;
     uint32_t ray_number;
 };
+
+// 1 when the walk can follow the direction: its largest component lies
+// between 1e-5 and 1e11.
+inline bool rnd_walkable_direction(const Vec3* d)
+{
+    const double ax = std::fabs(d->x), ay = std::fabs(d->y), az = std::fabs(d->z);
+    const double big = ay >= ax ? (az >= ay ? az : ay) : (az >= ax ? az : ax);
+    return big >= 1e-5 && !(big > 1e11);
+}
+
+// 1 for an object of a plain material that stops a shadow ray at once.
+inline bool rnd_stops_shadow(const RndPrimitive* prim)
+{
+    return prim->material >= 0 && prim->material < RND_MEDIUM_BASE && prim->material < rnd_scene.material_count &&
+           rnd_scene.materials[prim->material].factors[2] < 0.05f;
+}
 
 // Per-scene tables: the per-object mailboxes. 1, or 0 without memory.
 int rnd_trace_tables();

@@ -2,6 +2,7 @@
 // "JOB2" and the record's fields one by one in their order, big-endian, the
 // seven names as strings of a 16-bit length and the bytes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -59,3 +60,8 @@ int scn_write_job(FILE* f, const AnimJob* job, uint32_t* code);
 // (at least 256 bytes). The strict form also wants a scene file and a width
 // divisible by 8 when option 64 is set.
 int ajob_check(const AnimJob* job, char* error, int strict);
+
+// The name of frame `frame` from a pattern: "?" becomes the number with at
+// least three digits, "*" the plain number; without a wildcard the number
+// is appended.
+void animator_frame_name(const char* pattern, int frame, char* out, size_t size);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "animation/anim_job.h"
-#include "animation/animator.h"
 #include "animation/sequence.h"
 #include "base/bfile.h"
 #include "objects/scene_file.h"

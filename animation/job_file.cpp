@@ -1,6 +1,8 @@
 // The animation-job record and its job file.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "animation/anim_job.h"
 #include "base/bfile.h"
@@ -183,4 +185,28 @@ int scn_write_job(FILE* f, const AnimJob* job, uint32_t* code)
     }
     *code = SCN_OK;
     return 1;
+}
+
+void animator_frame_name(const char* pattern, int frame, char* out, size_t size)
+{
+    std::string s;
+    bool wildcard = false;
+    for (const char* p = pattern ? pattern : ""; *p; p++) {
+        char num[32];
+        if (*p == '?') {
+            snprintf(num, sizeof num, frame < 10 ? "00%d" : frame < 100 ? "0%d" : "%d", frame);
+            s += num;
+            wildcard = true;
+        } else if (*p == '*') {
+            snprintf(num, sizeof num, "%d", frame);
+            s += num;
+            wildcard = true;
+        } else {
+            s += *p;
+        }
+    }
+    if (!wildcard)
+        s += std::to_string(frame);
+    if (size)
+        snprintf(out, size, "%s", s.c_str());
 }

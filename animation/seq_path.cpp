@@ -420,7 +420,6 @@ int seqpf_class_setup(void)
     OBJ_SET_SLOT(seqpf_class_desc, geo_transform_points_ex, seqpf_transform_ex);
     OBJ_SET_SLOT(seqpf_class_desc, geo_delete_point, seqpf_delete_point);
     OBJ_SET_SLOT(seqpf_class_desc, geo_delete_selected_points, seqpf_delete_selected);
-    OBJ_SET_SLOT(seqpf_class_desc, obj_build_requester, seqpf_build_requester);
     OBJ_SET_SLOT(seqpf_class_desc, geo_draw, seqpf_draw);
     OBJ_SET_SLOT(seqpf_class_desc, geo_draw_solid, seqpf_draw);
     OBJ_SET_SLOT(seqpf_class_desc, geo_update_view_projection, seqpf_update_projection);

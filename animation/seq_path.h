@@ -38,5 +38,3 @@ int seqpf_set_point(GEO_OBJEKT* g, int i, const Vec3* p);
 int seqpf_append_point(GEO_OBJEKT* g, const Vec3* p);
 int seqpf_times_changed(GEO_OBJEKT* g);
 int seqpf_set_rate(GEO_OBJEKT* g, float rate);
-// The object window's gadgets: the parent's and the "Pts/Sec" field.
-int seqpf_build_requester(QVL_OBJEKT* o, TwinWindow* win, int* w, int* h);

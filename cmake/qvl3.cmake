@@ -1,10 +1,19 @@
-# qvl3_library(NAME [LIBS ...] [PRIVATE_LIBS ...]): the library of one source
-# folder, all of its .cpp files, include paths relative to the source root
-# ("base/list.h"). LIBS are part of the library's interface (its headers
-# include theirs); PRIVATE_LIBS only its sources use.
+# qvl3_library(NAME [SUBDIRS ...] [LIBS ...] [PRIVATE_LIBS ...]): the library
+# of one source folder, all of its .cpp files (or those of the named
+# sub-folders), include paths relative to the source root ("base/list.h").
+# LIBS are part of the library's interface (its headers include theirs);
+# PRIVATE_LIBS only its sources use.
 function(qvl3_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS;PRIVATE_LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS;PRIVATE_LIBS" ${ARGN})
+  if(ARG_SUBDIRS)
+    set(srcs)
+    foreach(sub ${ARG_SUBDIRS})
+      file(GLOB sub_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+      list(APPEND srcs ${sub_srcs})
+    endforeach()
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
   if(NOT srcs)
     # A folder whose code is still to come: headers only.
     add_library(${name} INTERFACE)

@@ -26,8 +26,8 @@
 #include "objects/scene_file.h"
 #include "objects/services.h"
 #include "objects/tool_regs.h"
-#include "tools/body_functions.h"
-#include "tools/primitives.h"
+#include "geometry/body_functions.h"
+#include "geometry/primitives.h"
 
 namespace {
 

@@ -41,8 +41,8 @@ const LayerPrefix kLayerPrefixes[] = {
     {"objects/editors/", "object-editors"},  // requesters, panels and drawing of the classes
     {"renderer/", "renderer"},               // the tracer
     {"renderer/prog/", "renderer-program"},  // kalto3's windows, scripts and main
-    {"tools/", "tools"},                     // geometry and editing tools
-    {"shell/", "shell"},                     // modeler start-up, menus, views
+    {"geometry/", "geometry"},               // geometry algorithms on the object model
+    {"modeler/", "modeler"},                 // the modeler program: start-up, menus, views, tools, windows
     {"animation/", "animation"},             // sequences, tracks, animator
     {"setup/", "setup"},                     // the installer
     {"examples/", "examples"},               // sample scene writer
@@ -72,21 +72,19 @@ const LayerEdges kAllowedEdges[] = {
     // The tracer renders without windows.
     {"renderer", {"base", "pictures", "platform-kernel"}},
     {"renderer-program", {"renderer", "tovak", "pictures", "base", "platform-kernel", "platform-display"}},
-    // The layers above include everything below them, and each other downwards only:
-    // shell over animation over tools.
-    {"tools",
+    // Geometry algorithms work on the object model; until the last of them
+    // stops asking through requesters, the window library too.
+    {"geometry", {"objects", "tovak", "base", "platform-kernel", "platform-display"}},
+    // The animation model: sequences, tracks, paths and the job file.
+    {"animation", {"objects", "pictures", "base", "platform-kernel"}},
+    // The modeler program over everything it uses.
+    {"modeler",
      {"platform-kernel", "platform-display", "base", "pictures", "tovak", "pictures-show", "objects", "object-editors",
-      "renderer", "renderer-program"}},
-    {"animation",
-     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "pictures-show", "objects", "object-editors",
-      "renderer", "renderer-program", "tools"}},
-    {"shell",
-     {"platform-kernel", "platform-display", "base", "pictures", "tovak", "pictures-show", "objects", "object-editors",
-      "renderer", "renderer-program", "tools", "animation"}},
+      "geometry", "animation"}},
     // The installer copies files and asks in dialogs, nothing more.
     {"setup", {"base", "tovak", "platform-kernel", "platform-display"}},
-    // The sample scene is written through the object model and the tools, without windows.
-    {"examples", {"objects", "tools", "base", "platform-kernel"}},
+    // The sample scene is written through the object model and the geometry, without windows.
+    {"examples", {"objects", "geometry", "base", "platform-kernel"}},
     // The benchmark times the tracer alone.
     {"bench", {"renderer", "pictures", "base", "platform-kernel"}},
 };
@@ -259,8 +257,9 @@ TEST(Layers, ClassifiesPaths)
     EXPECT_FALSE(allowed("base", "platform-display"));
     EXPECT_FALSE(allowed("objects", "tovak"));
     EXPECT_TRUE(allowed("object-editors", "tovak"));
-    EXPECT_FALSE(allowed("tools", "shell"));
-    EXPECT_TRUE(allowed("shell", "tools"));
+    EXPECT_FALSE(allowed("geometry", "modeler"));
+    EXPECT_FALSE(allowed("animation", "modeler"));
+    EXPECT_TRUE(allowed("modeler", "geometry"));
     EXPECT_FALSE(allowed("renderer", "renderer-program"));
 }
 

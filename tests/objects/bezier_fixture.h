@@ -8,7 +8,7 @@
 #include "base/list.h"
 #include "base/tree.h"
 #include "objects/bezier.h"
-#include "shell/wire.h"
+#include "modeler/views/wire.h"
 #include "objects/drei_objekt.h"
 #include "objects/grund_mat.h"
 #include "objects/nebel_objekt.h"

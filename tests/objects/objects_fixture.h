@@ -13,7 +13,7 @@
 #include "objects/qvl_objekt.h"
 #include "objects/register.h"
 #include "objects/services.h"
-#include "shell/wire.h"
+#include "modeler/views/wire.h"
 
 namespace objtest {
 // Views 1 to 4 exist; a world point (x, y, z) shows at (10x, 10y) unless x

@@ -33,7 +33,7 @@
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
 #include "tests/objects/scene_test_util.h"
-#include "tools/body_functions.h"
+#include "geometry/body_functions.h"
 
 class SceneWorld : public ::testing::Test {
 protected:

@@ -16,7 +16,7 @@
 #include "objects/pkl.h"
 #include "objects/register.h"
 #include "objects/services.h"
-#include "shell/wire.h"
+#include "modeler/views/wire.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"

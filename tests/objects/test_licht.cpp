@@ -11,7 +11,7 @@
 #include "objects/pkl.h"
 #include "objects/register.h"
 #include "objects/services.h"
-#include "shell/wire.h"
+#include "modeler/views/wire.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
-#include "shell/wire.h"
+#include "modeler/views/wire.h"
 #include "test_folders.h"
 
 namespace fs = std::filesystem;

@@ -28,8 +28,8 @@
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
-#include "tools/body_functions.h"
-#include "tools/primitives.h"
+#include "geometry/body_functions.h"
+#include "geometry/primitives.h"
 
 namespace written {
 

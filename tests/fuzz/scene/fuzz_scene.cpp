@@ -27,7 +27,7 @@
 #include "objects/scene_file.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
-#include "tools/body_functions.h"
+#include "geometry/body_functions.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "objects/pkl.h"
 #include "objects/register.h"
 #include "objects/services.h"
-#include "tools/body_functions.h"
+#include "geometry/body_functions.h"
 
 namespace import_fuzz {
 

@@ -1,0 +1,680 @@
+// The modeler's main function: the restart loop, start-up, the default
+// scene and shut-down.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/bfile.h"
+#include "base/list.h"
+#include "base/tree.h"
+#include "objects/classes.h"
+#include "objects/cmdtable.h"
+#include "objects/editors/editors.h"
+#include "objects/geo_objekt.h"
+#include "objects/grund_mat.h"
+#include "objects/pkl.h"
+#include "objects/qvl_objekt.h"
+#include "objects/register.h"
+#include "objects/services.h"
+#include "objects/tool_regs.h"
+#include "pictures/quantiser.h"
+#include "platform/presenter.h"
+#include "platform/windows.h"
+#include "objects/pol_generators.h"
+#include "modeler/app/app.h"
+#include "modeler/views/dm.h"
+#include "modeler/edit/edm_install.h"
+#include "modeler/tools/prim_requester.h"
+#include "modeler/app/cfg.h"
+#include "modeler/managers/managers.h"
+#include "modeler/app/shell_ops.h"
+#include "modeler/render/render_ops.h"
+#include "modeler/seq/seq_ops.h"
+#include "modeler/app/shell_services.h"
+#include "geometry/body_functions.h"
+#include "modeler/tools/gen_tools.h"
+#include "modeler/edit/pol_bar_tools.h"
+#include "tovak/tdraw.h"
+#include "tovak/tgad.h"
+#include "tovak/treq.h"
+#include "tovak/treq_panels.h"
+#include "tovak/tsys.h"
+#include "tovak/twin_entry.h"
+#include "tovak/twin_init.h"
+#include "tovak/twin_loop.h"
+#include "tovak/twin_screen.h"
+#include "tovak/twin_window.h"
+
+namespace {
+
+// Which library parts app_init started, so that a failure undoes them.
+struct Started {
+    bool twin, treq, bars, tree, dnd;
+};
+Started started;
+
+void reset_object_model(void);
+
+// Everything that lives in the library's pools goes before the pools do.
+int init_fail(const char* text)
+{
+    twin_set_error_text(text);
+    cfg_free();
+    reset_object_model();
+    if (started.dnd)
+        shell_ops.dnd_exit();
+    if (started.tree)
+        tree_pool_free();
+    if (started.bars)
+        shell_ops.bar_exit();
+    if (started.treq)
+        treq_exit();
+    if (started.twin)
+        twin_exit();
+    started = Started{};
+    return 0;
+}
+
+// ---- Main window handlers --------------------------------------------------
+
+// A close request by signal ends the program as "Ende" answered yes would:
+// headless nobody can answer the question.
+void main_close(TwinWindow* win)
+{
+    if (plat_close_by_signal()) {
+        twin_quit();
+        return;
+    }
+    if (app_guard_not_busy() && app_ask("Wirklich fertig")) {
+        twin_quit();
+        return;
+    }
+    twin_open_window(win);
+}
+
+void compute_clip(TwinWindow* win)
+{
+    app.clip_left = twin_border(win, 2);
+    app.clip_right = win->w - twin_border(win, 3);
+    app.clip_top = twin_border(win, 0);
+    app.clip_bottom = win->h - twin_border(win, 1);
+    app.last_w = win->w;
+    app.last_h = win->h;
+}
+
+void main_refresh(TwinWindow* win, int x0, int y0, int x1, int y1)
+{
+    int colour = tdraw_get_color(win), style = tdraw_get_line_style(win), mode = tdraw_get_mode(win);
+    tdraw_mode_normal(win);
+    if (win->w != app.last_w || win->h != app.last_h) {
+        int inner_w = win->w - twin_border(win, 2) - twin_border(win, 3);
+        int inner_h = win->h - twin_border(win, 0) - twin_border(win, 1);
+        if (inner_w >= 51 && inner_h >= 31)
+            compute_clip(win);
+    }
+    if (!app.layout_in_progress) {
+        tgad_redraw_all(win);
+        if (app.refresh_stack)
+            reinterpret_cast<AppRefreshFn>(app.refresh_stack->data)(win, x0, y0, x1, y1);
+    }
+    app.layout_in_progress = 0;
+    tdraw_set_color(win, colour);
+    tdraw_set_line_style(win, style);
+    tdraw_set_mode(win, mode);
+    // The render-parameter and animation-job windows are made on the first
+    // refresh.
+    if (!app.windows_created) {
+        app.windows_created = 1;
+        shell_ops.render_windows_create();
+    }
+}
+
+int main_key(TwinWindow*, int) { return 1; }
+
+void dragdrop_close(TwinWindow*)
+{
+    if (plat_close_by_signal())
+        twin_quit();
+}
+
+// ---- Start-up steps ------------------------------------------------------
+
+// Copies a value of at most 199 characters; 0 when it does not fit.
+bool copy_path(char* target, const char* value)
+{
+    size_t n = strlen(value);
+    if (n >= APP_PATH)
+        return false;
+    memcpy(target, value, n + 1);
+    return true;
+}
+
+bool ends_in_separator(const char* dir)
+{
+    size_t n = strlen(dir);
+    return n > 0 && (dir[n - 1] == '\\' || dir[n - 1] == '/');
+}
+
+// Appends the separator; 0 when there is no room for it.
+bool add_separator(char* dir)
+{
+    if (ends_in_separator(dir))
+        return true;
+    size_t n = strlen(dir);
+    if (n + 1 >= APP_PATH)
+        return false;
+    dir[n] = '\\';
+    dir[n + 1] = 0;
+    return true;
+}
+
+// Step 5: the home directory and the files it must hold.
+int check_paths(void)
+{
+    char msg[APP_MSG];
+    const char* env = getenv("QVL3");
+    bool fits;
+    if (!env) {
+        app.home_from_cwd = 1;
+        fits = tsys_current_dir(APP_PATH, app.home) != 0;
+    } else {
+        fits = copy_path(app.home, env);
+    }
+    if (fits)
+        fits = add_separator(app.home);
+    std::string kalto = std::string(app.home) + "kalto3.exe";
+    if (!fits || !plat_program_exists(kalto.c_str())) {
+        const char* shown = fits ? app.home : (env ? env : "");
+        if (app.home_from_cwd)
+            snprintf(msg, sizeof msg, "Das aktuelle Verzeichnis %s ist nicht das Quarvel-Verzeichnis", shown);
+        else
+            snprintf(msg, sizeof msg, "Die Umgebungsvariable qvl3 ist nicht richtig gesetzt : %s", shown);
+        return init_fail(msg);
+    }
+    std::string help_dir = std::string(app.home) + "hilfe\\";
+    std::string index = help_dir + "help_ind.txt";
+    if (!app_file_exists(index.c_str())) {
+        snprintf(msg, sizeof msg, "Ordner für hilfe-system \"%s\" nicht richtig oder Datei %s fehlt", help_dir.c_str(),
+                 index.c_str());
+        return init_fail(msg);
+    }
+    std::string config = std::string(app.home) + "qvl3.cfg";
+    if (!app_file_exists(config.c_str())) {
+        snprintf(msg, sizeof msg, "Konfigurationsdatei nicht zu finden: %s", config.c_str());
+        return init_fail(msg);
+    }
+    return 1;
+}
+
+// The interface colours beyond grey, in the order they get their indices,
+// with the free entries each needs counted from the preview index.
+struct ExtraColour {
+    int32_t AppColours::*index;
+    int r, g, b;
+    int needs;
+};
+const ExtraColour extra_colours[] = {
+    {&AppColours::red, 200, 0, 0, 4},        {&AppColours::green, 10, 100, 20, 4},
+    {&AppColours::blue, 0, 30, 200, 4},      {&AppColours::yellow, 255, 220, 0, 5},
+    {&AppColours::beige, 221, 187, 128, 9},  {&AppColours::cyan, 30, 225, 225, 9},
+    {&AppColours::magenta, 225, 50, 205, 9}, {&AppColours::brown, 164, 83, 36, 9},
+};
+
+// Step 13: the interface colours.
+void set_colours(void)
+{
+    TwinWindow* w = app.main_window;
+    AppColours& c = app.colours;
+    c.background = tdraw_background_color(w);
+    c.text = tdraw_text_color(w);
+    c.white = tdraw_white_color(w);
+    c.black = tdraw_black_color(w);
+    int first_free = app.screen->first_free;
+    int size = app.screen->usable_colours;
+    int free_count = size - first_free;
+    int grey = tdraw_nearest_color(w, 128, 128, 128);
+    int r, g, b;
+    twin_get_palette_entry(w, grey, &r, &g, &b);
+    bool usable = (grey < first_free && abs(r - 128) + abs(g - 128) + abs(b - 128) < 20) || free_count < 4;
+    int next = first_free;
+    if (!usable && next < size) {
+        grey = next++;
+        twin_set_palette_entry(w, grey, 128, 128, 128);
+    }
+    c.grey = grey;
+    c.preview = next < size ? next++ : -1;
+    // A colour without an index keeps white (the light ones) or black.
+    for (const ExtraColour& e : extra_colours)
+        c.*e.index = (e.r + e.g + e.b > 384) ? c.white : c.black;
+    int from = c.preview >= 0 ? c.preview : size;
+    for (const ExtraColour& e : extra_colours) {
+        if (size - from < e.needs || next >= size)
+            break;
+        c.*e.index = next;
+        twin_set_palette_entry(w, next++, e.r, e.g, e.b);
+    }
+    app.ui_end = next;
+    shell_settings.link_colour = c.blue;
+    shell_settings.separator_colour1 = c.grey;
+    shell_settings.separator_colour2 = c.white;
+    shell_settings.hatch_colour = c.grey;
+    shell_settings.point_colour = c.red;
+    shell_settings.marker_colour = c.yellow;
+}
+
+// Fills the object model's hooks of the shell.
+void install_shell_hooks(void)
+{
+    shell_svc.app_shutdown = app_shutdown;
+    shell_svc.app_window_list_add = app_window_list_add;
+    shell_svc.app_window_list_remove = app_window_list_remove;
+    shell_svc.add_texture_path = cfg_add_texture_path;
+    shell_svc.progress_open = [](const char* title) { treq_progress_open(app.main_window, title); };
+    shell_svc.progress_set = treq_progress_set;
+    shell_svc.progress_close = treq_progress_close;
+    shell_svc.help_show = [](TwinWindow* win, const char* topic) { return shell_ops.help_show(win, topic); };
+    shell_settings.main_window = app.main_window;
+    shell_settings.screen = app.screen;
+    shell_settings.display_ratio = app.display_ratio;
+}
+
+void reset_object_model(void)
+{
+    obj_classes_reset();
+    shell_services_reset();
+    tovak_services_reset();
+    tool_services_reset();
+    anim_services_reset();
+    pkl_reset();
+    toolreg_reset();
+    delhook_reset();
+}
+
+// Step 5 of the restart loop: every object is deleted, the secret ones and
+// those whose lock refuses only when a pass gets nowhere.
+void delete_all_objects(void)
+{
+    twin_busy_on();
+    if (app.aux_object) {
+        obj_delete(app.aux_object);
+        app.aux_object = nullptr;
+    }
+    bool force = false;
+    while (geo_object_list) {
+        int before = list_count(geo_object_list);
+        QVL_OBJEKT* victim = nullptr;
+        for (ListNode* n = geo_object_list; n && !victim; n = n->next) {
+            auto* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
+            if (force || (!obj_is_secret(o) && obj_lock_allows(o, 0, 0xffffffffu)))
+                victim = o;
+        }
+        if (victim && !obj_delete(victim))
+            list_remove(&geo_object_list, reinterpret_cast<intptr_t>(victim));
+        if (list_count(geo_object_list) >= before) {
+            if (force)
+                break;
+            force = true;
+        }
+    }
+    while (MaterialList) {
+        int before = list_count(MaterialList);
+        QVL_OBJEKT* victim = nullptr;
+        for (ListNode* n = MaterialList; n && !victim; n = n->next) {
+            auto* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
+            if (!obj_is_secret(o) && obj_lock_allows(o, 0, 0xffffffffu))
+                victim = o;
+        }
+        if (victim)
+            obj_delete(victim);
+        if (list_count(MaterialList) >= before)
+            break;
+    }
+    twin_busy_off();
+}
+
+// Whatever is left in the world once the loop gave up (secret objects, the
+// texture objects of deleted cameras) goes before the classes are reset.
+void delete_rest(void)
+{
+    for (int guard = 0; ObjectWorld && guard < 100000; guard++) {
+        auto* o = reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data);
+        if (!obj_delete(o))
+            list_remove(&ObjectWorld, reinterpret_cast<intptr_t>(o));
+    }
+    mat_ambient_light = nullptr;
+}
+
+QVL_OBJEKT* create_named(int class_id, const char* name)
+{
+    QVL_OBJEKT* o = obj_create(class_id);
+    if (o && !obj_set_name(o, name)) {
+        obj_delete(o);
+        return nullptr;
+    }
+    return o;
+}
+
+int create_default_objects(void)
+{
+    app.camera = create_named(10, "Kamera");
+    app.ambient = app.camera ? create_named(4, "Ambientes Licht") : nullptr;
+    if (app.ambient)
+        mat_ambient_light = app.ambient;
+    return app.camera && app.ambient;
+}
+
+}  // namespace
+
+int app_init(void)
+{
+    // 1. Nothing held yet.
+    app.dragdrop_window = nullptr;
+    app.tool_windows = nullptr;
+    app.aux_object = nullptr;
+    started = Started{};
+
+    // 2. Temporary directory (with its separator) and home.
+    const char* temp = nullptr;
+    for (const char* var : {"tmp", "temp", "TMP", "TEMP"})
+        if (!temp && getenv(var))
+            temp = getenv(var);
+    if (!temp || !copy_path(app.temp_dir, temp))
+        strcpy(app.temp_dir, "c:");
+    if (!add_separator(app.temp_dir))
+        strcpy(app.temp_dir, "c:\\");
+    app.home[0] = 0;
+
+    // 3. Globals and the random table.
+    app.home_from_cwd = 0;
+    app.cancels = 0;
+    app.anim_window_failed = 0;
+    app.windows_created = 0;
+    app.layout_in_progress = 0;
+    for (int32_t& r : app.random)
+        r = rand();
+
+    // 4. The window library and its requesters.
+    if (!twin_init(&twin_program))
+        return init_fail("Initialisierungs Fehler #1");
+    started.twin = true;
+    if (!treq_init())
+        return init_fail("Initialisierungs Fehler #2");
+    started.treq = true;
+
+    // 5. Paths; 6. the configuration.
+    if (!check_paths())
+        return 0;
+    cfg_read();
+
+    // 7. Write test of the temporary directory.
+    app.temp_usable = 0;
+    std::string test = std::string(cfg.temp_dir) + "test";
+    if (FILE* f = file_create(test.c_str())) {
+        file_close(f);
+        file_remove(test.c_str());
+        app.temp_usable = 1;
+    }
+
+    // 8. Image bars, tree pool, drag-and-drop.
+    shell_ops.bar_init();
+    started.bars = true;
+    if (!tree_pool_init())
+        return init_fail("Initialisierungs Fehler #3");
+    started.tree = true;
+    if (!shell_ops.dnd_init())
+        return init_fail("Initialisierungs Fehler #4");
+    started.dnd = true;
+
+    // 9. The object classes with their editors and the body tools.
+    reset_object_model();
+    if (!obj_register_classes() || !seq_ops_install() || !obj_editors_register())
+        return init_fail("Initialisierungs Fehler #3");
+    render_ops_install();
+    body_tools_install();
+    shell_ops.body_window_open = [](TwinWindow*) { body_window_open(); };
+    shell_ops.body_window_close = body_window_close;
+
+    // 10. The screen.
+    int sw = cfg.display_given ? cfg.display_width : 100, sh = cfg.display_given ? cfg.display_height : 100;
+    app.screen = twin_open_screen(sw, sh);
+    if (!app.screen)
+        return init_fail("Initialisierungs Fehler #5");
+    if (app.screen->depth < 8) {
+        twin_close_screen(app.screen);
+        app.screen = nullptr;
+        return init_fail("Benoetige Bildschirm mit mindestens 256 Farben");
+    }
+
+    // 11. Aspect, quantiser, font.
+    app.display_ratio = cfg.ratio;
+    app.pixel_aspect = cfg.ratio / (static_cast<float>(app.screen->width) / static_cast<float>(app.screen->height));
+    img_quant_init();
+    app.font_size = cfg.sizefont;
+    if (app.font_size == -1) {
+        int a = app.screen->width * 8 / 640, b = app.screen->height * 8 / 400;
+        app.font_size = a > b ? a : b;
+        cfg.sizefont = app.font_size;
+    }
+    tdraw_set_font(cfg.font, app.font_size);
+
+    // 12. The main window over the whole screen.
+    app.main_window = twin_new_window(app.screen, 0, 0, app.screen->width, app.screen->height, "QVL3.0", main_close,
+                                      main_refresh, 67);
+    if (!app.main_window) {
+        app_shutdown();
+        twin_set_error_text("Initialisierungs Fehler #5");
+        return 0;
+    }
+    twin_add_key_handler(app.main_window, main_key);
+
+    // 13. Colours.
+    set_colours();
+    install_shell_hooks();
+    managers_install();
+    dm_install();
+    edm_install();
+
+    // 14. Help.
+    std::string help_dir = std::string(app.home) + "hilfe\\";
+    if (!shell_ops.help_init((help_dir + "help_ind.txt").c_str()))
+        app_notice("Hilfe-System nicht zu initialisieren");
+    shell_ops.help_add_directory(help_dir.c_str());
+
+    // 15. Manager engine and the drag-and-drop window.
+    shell_ops.icw_engine_init();
+    if (cfg.dragdrop_window) {
+        app.dragdrop_window = twin_new_window(app.screen, 0, 0, app.screen->width, app.screen->height, "Dragdrop-Tools",
+                                              dragdrop_close, nullptr, 67);
+        if (app.dragdrop_window)
+            twin_add_key_forward(app.dragdrop_window, app.main_window);
+    }
+
+    // 16. Panels and managers; 17. view registry; the views' hooks.
+    if (!app_create_panels() ||
+        !shell_ops.managers_create(app.dragdrop_window ? app.dragdrop_window : app.main_window, app.main_window)) {
+        app_shutdown();
+        twin_set_error_text("Initialisierungs Fehler #5");
+        return 0;
+    }
+    shell_ops.view_registry_init();
+    shell_ops.install_views();
+
+    // 18. Hotkeys and the bar; the main window goes below the bar.
+    app_register_hotkeys();
+    if (!app_create_bar()) {
+        app_shutdown();
+        twin_set_error_text("Initialisierungs Fehler #5");
+        return 0;
+    }
+    TwinWindow* bar = app.bar_window;
+    twin_resize_window(app.main_window, app.main_window->w, app.main_window->h - bar->h);
+    twin_move_window(app.main_window, app.main_window->x, bar->y + bar->h);
+
+    // 19. Clip and status edge.
+    twin_update_inner(app.main_window);
+    compute_clip(app.main_window);
+    app.status_edge = app.clip_bottom;
+
+    // 20. Menus and the object command table.
+    app_build_menus();
+    cmd_register_commands();
+
+    // 21. Window layouts.
+    if (cfg.win_konfig_datei[0]) {
+        ListNode* layouts = nullptr;
+        if (shell_ops.layout_load(cfg.win_konfig_datei, &layouts))
+            shell_ops.layout_replace(layouts);
+    }
+
+    // 22. Render-parameter and job records.
+    shell_ops.render_records_create();
+
+    // 23, 24. Warnings and the system names.
+    if (!app.temp_usable)
+        app_notice("In der Konfig-Datei ist ein falsches \"TEMP_DIR\" eingestellt.");
+    snprintf(app.os_name, sizeof app.os_name, "%s", tsys_os_name());
+    snprintf(app.cpu_name, sizeof app.cpu_name, "%s", tsys_processor_name());
+    if (app.home_from_cwd) {
+        app_notice("Umgebungsvariable QVL3 ist nicht gesetzt.");
+        char msg[APP_MSG];
+        snprintf(msg, sizeof msg, "Ich benutze erstmal das aktuelle Verzeichnis : %s", app.home);
+        app_notice(msg);
+    }
+    return 1;
+}
+
+void app_set_grey_ramp(TwinWindow* win)
+{
+    int first = app.ui_end + 4;
+    int end = app.screen ? app.screen->usable_colours : 0;
+    app.ramp_first = first;
+    app.ramp_size = end > first ? end - first : 0;
+    for (int i = 0; i < app.ramp_size; i++) {
+        int grey = i * (256 / app.ramp_size);
+        twin_set_palette_entry(win, first + i, grey, grey, grey);
+    }
+}
+
+void app_set_ui_colours(TwinWindow* win)
+{
+    const AppColours& c = app.colours;
+    if (c.grey >= (app.screen ? app.screen->first_free : 0))
+        twin_set_palette_entry(win, c.grey, 128, 128, 128);
+    for (const ExtraColour& e : extra_colours)
+        if (c.*e.index != c.white && c.*e.index != c.black)
+            twin_set_palette_entry(win, c.*e.index, e.r, e.g, e.b);
+}
+
+int app_new_scene(void)
+{
+    twin_busy_on();
+    delete_all_objects();
+    int ok = create_default_objects();
+    twin_busy_off();
+    return ok;
+}
+
+void app_write_all(void);
+
+int app_main(int, char**)
+{
+    strcpy(app.os_name, "MicroSoft Win32s");
+    strcpy(app.cpu_name, "Intel 80386");
+    app.restart = 1;
+    while (app.restart) {
+        app.restart = 0;
+        app.dm_set_up = 0;
+        if (!app_init())
+            return 0;
+        if (!create_default_objects()) {
+            app_shutdown();
+            return 0;
+        }
+        twin_push_poll_hook(app_pending_input);
+        app.main_pkl = pkl_new();
+        if (app.main_pkl) {
+            pkl_main_id = app.main_pkl;
+            shell_ops.seq_window_create();
+            shell_ops.icw_equalise_tools();
+            twin_open_window(app.main_window);
+            compute_clip(app.main_window);
+            tdraw_set_clip(app.main_window, app.clip_left, app.clip_top, app.clip_right, app.clip_bottom);
+            shell_ops.body_window_open(app.main_window);
+            twin_open_window(app.bar_window);
+            if (shell_ops.dm_init(app.main_window, app.camera, app.main_pkl))
+                app.dm_set_up = 1;
+            shell_ops.em_init();
+            shell_ops.register_tool_sets();
+            pol_register_tools();
+            gen_register_move_hook();
+            tdraw_set_color(app.main_window, tdraw_text_color(app.main_window));
+            shell_ops.dm_draw_views();
+            shell_ops.layout_apply_start(cfg.start_konfig);
+            app_show_info();
+            twin_main_loop();
+            if (app.dm_set_up)
+                shell_ops.dm_close();
+            pkl_free(app.main_pkl);
+            app.main_pkl = 0;
+            pkl_main_id = 0;
+        }
+        twin_pop_poll_hook();
+        delete_all_objects();
+        app_shutdown();
+    }
+    return 1;
+}
+
+void app_shutdown(void)
+{
+    shell_ops.help_exit();
+    shell_ops.render_records_free();
+    shell_ops.mgr_free_shared();
+    delete_rest();
+    pkl_free_all();
+    shell_ops.layout_free_all();
+    list_free(app.tool_windows);
+    app.tool_windows = nullptr;
+    shell_ops.seq_free_all();
+    shell_ops.tool_bench_close();
+    shell_ops.view_registry_free();
+    shell_ops.icw_engine_exit();
+    shell_ops.managers_free();
+    if (started.dnd)
+        shell_ops.dnd_exit();
+    shell_ops.em_exit();
+    prim_reset();  // the creation panels go with the screen
+    pol_generators_reset();
+    app_free_panels();
+    shell_ops.body_window_close();
+    if (app.bar_window)
+        twin_dispose_window(app.bar_window);
+    app.bar_window = nullptr;
+    if (app.dragdrop_window)
+        twin_dispose_window(app.dragdrop_window);
+    app.dragdrop_window = nullptr;
+    if (app.main_window)
+        twin_dispose_window(app.main_window);
+    app.main_window = nullptr;
+    if (app.screen)
+        twin_close_screen(app.screen);
+    app.screen = nullptr;
+    img_quant_exit();
+    cmd_free_commands();
+    obj_free_listeners();
+    list_free(app.refresh_stack);
+    app.refresh_stack = nullptr;
+    cfg_free();
+    app.camera = app.ambient = nullptr;
+    reset_object_model();
+    if (started.tree)
+        tree_pool_free();
+    if (started.bars)
+        shell_ops.bar_exit();
+    if (started.treq)
+        treq_exit();
+    if (started.twin)
+        twin_exit();
+    started = Started{};
+}

@@ -1,0 +1,148 @@
+// The sequences and the motion path class in the modeler: the class is
+// registered with the others, the scene file reaches the sequences, and the
+// managers' "Seq" action creates and frees them.
+#include "modeler/seq/seq_ops.h"
+
+#include "animation/anim_job.h"
+#include "modeler/render/animator.h"
+#include "modeler/render/busy.h"
+#include "modeler/render/rlink.h"
+#include "animation/seq_path.h"
+#include "animation/sequence.h"
+#include "base/list.h"
+#include "objects/scene_file.h"
+#include "objects/tool_regs.h"
+#include "modeler/render/ajob_win.h"
+#include "modeler/app/app.h"
+#include "modeler/render/render_ops.h"
+#include "modeler/app/cfg.h"
+#include "modeler/seq/seqman.h"
+#include "modeler/app/shell_ops.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tovak/twin_window.h"
+
+namespace {
+
+// The windows an animation takes off the screen while it renders.
+bool main_was_open = false, seq_was_open = false, dnd_was_open = false;
+
+void hide_for_animation(void)
+{
+    main_was_open = app.main_window && app.main_window->open;
+    seq_was_open = seqman.window && seqman.window->open;
+    dnd_was_open = app.dragdrop_window && app.dragdrop_window->open;
+    if (seq_was_open)
+        twin_close_window(seqman.window);
+    if (dnd_was_open)
+        twin_close_window(app.dragdrop_window);
+    if (main_was_open)
+        twin_close_window(app.main_window);
+}
+
+void show_after_animation(void)
+{
+    if (main_was_open && app.main_window && !app.main_window->open) {
+        twin_open_window(app.main_window);
+        twin_refresh(app.main_window);
+    }
+    if (dnd_was_open && app.dragdrop_window && !app.dragdrop_window->open)
+        twin_open_window(app.dragdrop_window);
+    if (seq_was_open && seqman.window && !seqman.window->open) {
+        twin_open_window(seqman.window);
+        icw_open(seqman.iw);
+    }
+    main_was_open = seq_was_open = dnd_was_open = false;
+}
+
+int load_scene(const char* file, unsigned* code)
+{
+    if (!scn_is_scene_file(file)) {
+        *code = 4;
+        return 0;
+    }
+    if (!app_new_scene()) {
+        *code = 10;
+        return 0;
+    }
+    uint32_t c = 0;
+    int ok = scn_read_scene(file, &c, 1);
+    *code = c;
+    if (ok)
+        shell_ops.dm_draw_views();
+    return ok;
+}
+
+}  // namespace
+
+int seq_ops_install(void)
+{
+    if (!seqpf_class_setup())
+        return 0;
+    seqpf_window_install();
+    if (!mgr_add_delete_hook(seq_object_deleted))
+        return 0;
+    anim_install_scene_hooks();
+    shell_ops.seq_free_all = seq_close_window;
+    shell_ops.seq_window_create = seq_create_window;
+    shell_ops.seq_window_toggle = seq_toggle_window;
+    shell_ops.seq_show_for_object = [](QVL_OBJEKT* o) { seq_show_for_object(o, 1); };
+    shell_ops.seq_exists_for = [](QVL_OBJEKT* o) { return seq_find_for_object(o) ? 1 : 0; };
+    shell_ops.seq_free_for = [](QVL_OBJEKT* o) { seq_free(seq_find_for_object(o)); };
+    shell_ops.seq_new_for_object = seq_new_for_object;
+    shell_ops.rlink_render_scene = rlink_render_scene;
+    animator_ui.hide_windows = hide_for_animation;
+    animator_ui.show_windows = show_after_animation;
+    animator_ui.notice = app_notice;
+    animator_ui.ask = app_ask;
+    animator_ui.load_scene = load_scene;
+    animator_ui.choose_frames = [](const char* title, int first, int last) -> ListNode* {
+        static std::vector<std::string> labels;
+        static int label_first;
+        labels.clear();
+        label_first = first;
+        ListNode* frames = nullptr;
+        for (int f = first; f <= last; f++) {
+            labels.push_back(std::to_string(f));
+            list_append(&frames, static_cast<intptr_t>(f));
+        }
+        ListNode* chosen = app_choose_many(
+            title, frames, [](intptr_t f) { return labels[static_cast<size_t>(f - label_first)].c_str(); }, 0, 0);
+        list_free(frames);
+        return chosen;
+    };
+    animator_ui.choose_scene = [](const char* title, char* name, size_t size) {
+        char full[APP_MSG], file[APP_PATH] = "";
+        if (!app_file_requester(title, full, cfg.szenen_pfad, file))
+            return 0;
+        snprintf(name, size, "%s", full);
+        return 1;
+    };
+    animator_ui.progress = [](const AnimJob* job) {
+        ajob_show_progress(ajob_window, job->current_frame, animator_state_text(job));
+    };
+    animator_ui.enable_job_gadgets = [] { ajob_enable_gadgets(ajob_window, 1); };
+    animator_ui.close_progress = [] {
+        if (ajob_window && ajob_progress_window(ajob_window))
+            ajob_close_progress(ajob_window);
+        if (ajob_window && ajob_current) {
+            ajob_refresh_fields(ajob_window);
+            ajob_show_progress(ajob_window, ajob_current->current_frame, animator_state_text(ajob_current));
+            if (ajob_window->open)
+                twin_to_front(ajob_window);
+        }
+    };
+    // The job window's Start, Lade Anim-Job and Seq.Intervall reach the
+    // animator and the sequence manager's interval.
+    ajob_start_fn = [](AnimJob* job, char* error) { return animator_start(job, error, animator_done_callback); };
+    ajob_load_fn = animator_load_job;
+    ajob_shown_range_fn = [](float* start, float* end) {
+        seq_get_time_range(start, end);
+        return 1;
+    };
+    ajob_running_fn = [] { return anim_running; };
+    return 1;
+}

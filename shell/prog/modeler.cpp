@@ -1,5 +1,0 @@
-// The modeller program: start-up, the bar and its menus, the restart loop.
-#include "shell/shell_services.h"
-#include "tovak/twin_entry.h"
-
-TWIN_PROGRAM_MAIN(app_main);

@@ -1,0 +1,170 @@
+// app_main run in-process on a headless desktop: a home folder, the user's
+// actions as steps (one each time the program waits), menu clicks, and the
+// notices of the transcript.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "modeler/render/busy.h"
+#include "base/list.h"
+#include "objects/classes.h"
+#include "objects/qvl_objekt.h"
+#include "platform/testing.h"
+#include "platform/testing_controls.h"
+#include "modeler/app/app.h"
+#include "modeler/app/cfg.h"
+#include "modeler/app/shell_ops.h"
+#include "shell_fixture.h"
+#include "tovak/tgad.h"
+#include "tovak/treq.h"
+#include "tovak/twin_entry.h"
+#include "tovak/twin_window.h"
+
+namespace shell_test {
+
+inline std::vector<std::function<void()>> steps;
+inline size_t next_step = 0;
+inline int run_step()
+{
+    if (next_step >= steps.size())
+        return 0;
+    steps[next_step++]();
+    return 1;
+}
+inline void step(std::function<void()> f) { steps.push_back(std::move(f)); }
+
+// The text the information page was shown with, last first.
+inline std::vector<std::string> info_texts;
+inline int capture_info(TwinWindow*, const char* text)
+{
+    info_texts.emplace_back(text);
+    return 1;
+}
+
+// The pop-up choice answers with the next scripted index (none left: no
+// choice).
+inline std::vector<int> choices;
+inline std::vector<std::string> choice_titles;
+inline int scripted_choice(TwinWindow*, const char* title, int, const char* const*, int* index, int)
+{
+    choice_titles.emplace_back(title);
+    if (choices.empty())
+        return 0;
+    *index = choices.front();
+    choices.erase(choices.begin());
+    return 1;
+}
+
+// Clicks: the bar title, the item and (sub >= 0) its sub-item, each a step.
+inline void choose_menu(int title, int item, int sub = -1, std::function<void()> before = nullptr)
+{
+    step([title, before] {
+        if (before)
+            before();
+        POINT p{};
+        ASSERT_TRUE(plat_test_menu_bar_item(app.bar_window->data->hwnd, title, &p));
+        plat_test_click(p.x, p.y, 0);
+    });
+    step([item] {
+        POINT p{};
+        ASSERT_TRUE(plat_test_menu_popup_item(0, item, &p));
+        plat_test_click(p.x, p.y, 0);
+    });
+    if (sub >= 0)
+        step([sub] {
+            POINT p{};
+            ASSERT_TRUE(plat_test_menu_popup_item(1, sub, &p));
+            plat_test_click(p.x, p.y, 0);
+        });
+}
+
+inline int boxes_with(const std::string& text)
+{
+    int n = 0;
+    for (const PlatMessageBoxRecord& r : plat_test_msgbox_transcript())
+        if (r.text == text)
+            n++;
+    return n;
+}
+
+inline std::string transcript_text()
+{
+    std::string all;
+    for (const PlatMessageBoxRecord& r : plat_test_msgbox_transcript())
+        all += r.title + ": " + r.text + "\n";
+    return all;
+}
+
+// The requester that is running.
+inline TwinWindow* requester()
+{
+    for (ListNode* n = twin_open_windows; n; n = n->next) {
+        auto* w = reinterpret_cast<TwinWindow*>(n->data);
+        if (w->data && w->data->requester)
+            return w;
+    }
+    return nullptr;
+}
+// Replaces a requester field's text as the user would: erase, type, Enter.
+inline void answer(const std::string& text) { plat_test_type((std::string(40, '\b') + text + "\r").c_str()); }
+
+class App : public ::testing::Test {
+protected:
+    std::string home;
+    void SetUp() override
+    {
+        home = scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        plat_test_reset();
+        plat_test_virtual_time(true);
+        twin_program = ProgramDescriptor{};
+        twin_program.instance = GetModuleHandleA(nullptr);
+        strcpy(twin_program.class_name, "prog");
+        make_home(home, config_template(home + "tmp/"));
+        setenv("QVL3", home.c_str(), 1);
+        setenv("tmp", (home + "tmp").c_str(), 1);
+        shell_ops_reset();
+        shell_ops.help_show_text = capture_info;
+        shell_ops.gui_popup_choice = scripted_choice;
+        anim_running = 0;
+        rlink_render_running = 0;
+        cfg_reset_kept();
+        steps.clear();
+        next_step = 0;
+        info_texts.clear();
+        choices.clear();
+        choice_titles.clear();
+        plat_test_set_idle_hook(run_step);
+    }
+    void TearDown() override
+    {
+        plat_test_set_idle_hook(nullptr);
+        plat_test_virtual_time(false);
+        shell_ops_reset();
+        anim_running = 0;
+        unsetenv("QVL3");
+        unsetenv("tmp");
+        std::filesystem::remove_all(home);
+    }
+    // Runs app_main; every step must have been used.
+    int run()
+    {
+        char arg0[] = "main";
+        char* argv[] = {arg0, nullptr};
+        int r = app_main(1, argv);
+        EXPECT_EQ(next_step, steps.size()) << transcript_text();
+        return r;
+    }
+    // The last step: Projekt > Ende answered yes.
+    void end_with_ende()
+    {
+        choose_menu(0, 4, -1, [] { plat_test_msgbox_answer(IDYES); });
+    }
+};
+
+}  // namespace shell_test

@@ -1,0 +1,398 @@
+// The sequence manager in the running modeler: bars of sequences, keys
+// recorded and deleted by the tools, bars dropped on bars, keys dragged on
+// the time line, and the keys that change the shown range.
+#include <string>
+#include <vector>
+
+#include "animation/sequence.h"
+#include "app_fixture.h"
+#include "animation/seq_path.h"
+#include "objects/geo_objekt.h"
+#include "objects/pkl.h"
+#include "modeler/views/graph.h"
+#include "modeler/seq/seqman.h"
+
+namespace shell_test {
+namespace {
+
+IconToolButton* tool(const char* name)
+{
+    for (ListNode* n = seqman.iw ? seqman.iw->tools : nullptr; n; n = n->next)
+        if (std::string(reinterpret_cast<IconToolButton*>(n->data)->name) == name)
+            return reinterpret_cast<IconToolButton*>(n->data);
+    return nullptr;
+}
+
+intptr_t w(SequenceRecord* s) { return reinterpret_cast<intptr_t>(s); }
+const Track* track(SequenceRecord* s, int i) { return trkset_get_track(s->tracks, i); }
+
+// A body with a sequence, shown as a bar.
+SequenceRecord* animated_body(const char* name, float x)
+{
+    QVL_OBJEKT* o = obj_create(CLS_DREI_OBJEKT);
+    obj_set_name(o, name);
+    obj_prop_read(o, 1, 0, &x);
+    char msg[100] = "";
+    EXPECT_EQ(shell_ops.seq_new_for_object(o, msg), 1) << msg;
+    shell_ops.seq_show_for_object(o);
+    return seq_find_for_object(o);
+}
+
+class SeqManager : public App {};
+
+TEST_F(SeqManager, SnapRecordsKeysAndDelOnlyWhereAKeyIs)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        ASSERT_TRUE(seqman.window && seqman.window->open);
+        SequenceRecord* s = animated_body("Kugel", 3.0f);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(seqman.bar_count, 1);
+        EXPECT_FLOAT_EQ(seq_state.current_time, 5.0f);
+
+        // Snap dropped on the bar: keys at the current time with the body's
+        // values, then the time moves on by a tenth of the shown span.
+        tool("Snap")->object(w(s));
+        ASSERT_EQ(track(s, 0)->key_count, 1);
+        EXPECT_FLOAT_EQ(track(s, 0)->times[0], 5.0f);
+        EXPECT_FLOAT_EQ(track(s, 0)->values[0], 3.0f);
+        EXPECT_EQ(track(s, 6)->key_count, 1);
+        EXPECT_FLOAT_EQ(seq_state.current_time, 6.0f);
+
+        // The click records for the selected bars only (the time moves on
+        // all the same).
+        tool("Snap")->click();
+        EXPECT_EQ(track(s, 0)->key_count, 1);
+        EXPECT_FLOAT_EQ(seq_state.current_time, 7.0f);
+        s->select_mark = 1;
+        tool("Snap")->click();
+        EXPECT_EQ(track(s, 0)->key_count, 2);
+        EXPECT_FLOAT_EQ(track(s, 0)->times[1], 7.0f);
+        EXPECT_FLOAT_EQ(seq_state.current_time, 8.0f);
+
+        // Del at a place of the bar without a key does nothing; on a key it
+        // deletes that key in every track.
+        int y = seqman_row_centre(s);
+        tool("Del")->position(seqman_x_of(8.5f), y);
+        EXPECT_EQ(track(s, 0)->key_count, 2);
+        tool("Del")->position(seqman_x_of(7.0f), y);
+        ASSERT_EQ(track(s, 0)->key_count, 1);
+        EXPECT_FLOAT_EQ(track(s, 0)->times[0], 5.0f);
+        EXPECT_EQ(track(s, 5)->key_count, 1);
+
+        // Refused while an animation runs.
+        anim_running = 1;
+        tool("Snap")->object(w(s));
+        anim_running = 0;
+        EXPECT_EQ(track(s, 0)->key_count, 1);
+        EXPECT_EQ(boxes_with("Nicht erlaubt, wenn eine Animation laeuft"), 1);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+TEST_F(SeqManager, BarsDroppedOnBarsReorderOrCopyKeys)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        SequenceRecord* a = animated_body("Erster", 1.0f);
+        SequenceRecord* b = animated_body("Zweiter", 2.0f);
+        SequenceRecord* c = animated_body("Dritter", 3.0f);
+        ASSERT_TRUE(a && b && c);
+        ASSERT_EQ(seqman.bar_count, 3);
+        // Label dropped on a label: in front of the target.
+        seqman_drop_bar(w(c), w(a));
+        EXPECT_EQ(list_nth_data(seqman.bars, 0), w(c));
+        EXPECT_EQ(list_nth_data(seqman.bars, 1), w(a));
+        EXPECT_EQ(c->row, 0);
+        EXPECT_EQ(b->row, 2);
+        EXPECT_EQ(seqman_bar_at(seqman_row_centre(b)), b);
+
+        // Keys of a at 3 and 4; shown range 0-10.
+        seq_state.current_time = 3.0f;
+        tool("Snap")->object(w(a));
+        tool("Snap")->object(w(a));
+        ASSERT_EQ(track(a, 0)->key_count, 2);
+        // Dropped on its own bar in the time line: refused.
+        seqman_place_bar(w(a), seqman_x_of(6.0f), seqman_row_centre(a));
+        EXPECT_EQ(boxes_with("Auf andere Sequenz schieben"), 1);
+        EXPECT_EQ(track(a, 0)->key_count, 2);
+        // On b's bar at 6: the keys copied to 6 and 7.
+        seqman_place_bar(w(a), seqman_x_of(6.0f), seqman_row_centre(b));
+        ASSERT_EQ(track(b, 0)->key_count, 2);
+        EXPECT_NEAR(track(b, 0)->times[0], 6.0f, 0.05f);
+        EXPECT_NEAR(track(b, 0)->times[1] - track(b, 0)->times[0], 1.0f, 1e-4f);
+        EXPECT_FLOAT_EQ(track(b, 0)->values[0], 1.0f);
+
+        // A sequence bound as the scene reader binds it gets its bar.
+        QVL_OBJEKT* o = obj_create(CLS_DREI_OBJEKT);
+        obj_set_name(o, "Gelesen");
+        SequenceRecord* r = seq_new_record("Gelesen", obj_prop_count(o));
+        for (int i = 0; i < r->track_count; i++)
+            seq_add_track(r, trk_new(obj_prop_name(o, i)));
+        ASSERT_EQ(seq_bind_object(r, o, nullptr, 0), 1);
+        EXPECT_EQ(seqman.bar_count, 4);
+        EXPECT_EQ(list_nth_data(seqman.bars, 3), w(r));
+        // A freed sequence leaves its bar.
+        tool("Del")->object(w(b));
+        EXPECT_EQ(seqman.bar_count, 3);
+        EXPECT_FALSE(list_find(w(b), seqman.bars));
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+TEST_F(SeqManager, TheBarScrollerShowsTheBarsThatDoNotFit)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        std::vector<SequenceRecord*> bars;
+        for (int i = 0; bars.size() < 3 || seqman.visible_rows >= seqman.bar_count; i++) {
+            ASSERT_LT(i, 60);
+            bars.push_back(animated_body(("Koerper" + std::to_string(i)).c_str(), 1.0f));
+            seqman_redraw();
+        }
+        ASSERT_GT(seqman.visible_rows, 0);
+        const int hidden = seqman.bar_count - seqman.visible_rows;
+        EXPECT_EQ(seqman.first_visible, 0);
+        struct Case {
+            float fraction;
+            int first;
+        } cases[] = {{1.0f, hidden}, {2.0f, hidden}, {0.0f, 0}, {-1.0f, 0}, {0.5f, hidden / 2}};
+        for (const Case& c : cases) {
+            seqman_scroll_bars(c.fraction);
+            EXPECT_EQ(seqman.first_visible, c.first) << c.fraction;
+        }
+        // Scrolled to the end, the last bar lies in the bar area.
+        seqman_scroll_bars(1.0f);
+        SequenceRecord* last = bars.back();
+        EXPECT_LE(seqman_row_centre(last), seqman.bar_bottom);
+        EXPECT_EQ(seqman_bar_at(seqman_row_centre(last)), last);
+        EXPECT_EQ(seqman_bar_at(seqman_row_centre(bars[static_cast<size_t>(hidden)])),
+                  bars[static_cast<size_t>(hidden)]);
+    });
+    end_with_ende();
+    run();
+}
+
+TEST_F(SeqManager, TheCurveGraphFollowsTheShownRange)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        ASSERT_TRUE(seqman.graph && seqman.interpol);
+        seqman_key('>');
+        EXPECT_FLOAT_EQ(seqman.graph->vx0, seq_state.shown_start);
+        EXPECT_FLOAT_EQ(seqman.graph->vx1, seq_state.shown_end);
+        EXPECT_FLOAT_EQ(seqman.graph->vy0, -1.0f);
+        EXPECT_FLOAT_EQ(seqman.graph->vy1, 1.0f);
+        EXPECT_EQ(seqman.graph->x0, seqman.x0);
+        EXPECT_EQ(seqman.graph->x1, seqman.x1);
+        seqman_key('+');
+        EXPECT_FLOAT_EQ(seqman.graph->vx0, seq_state.shown_start);
+        EXPECT_FLOAT_EQ(seqman.graph->vx1, seq_state.shown_end);
+    });
+    end_with_ende();
+    run();
+}
+
+TEST_F(SeqManager, KeysChangeTheShownRangeAndAKeyFollowsTheMouse)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        SequenceRecord* s = animated_body("Wuerfel", 0.0f);
+        ASSERT_TRUE(s);
+        TwinWindow* win = seqman.window;
+        struct Case {
+            int key;
+            float start, end;
+        } cases[] = {{'>', -5.0f, 15.0f}, {'<', 0.0f, 10.0f}, {'+', 1.0f, 11.0f}, {'-', 0.0f, 10.0f}};
+        for (const Case& k : cases) {
+            twin_key_event(win, k.key);
+            EXPECT_FLOAT_EQ(seq_state.shown_start, k.start) << char(k.key);
+            EXPECT_FLOAT_EQ(seq_state.shown_end, k.end) << char(k.key);
+        }
+        // Without keys "z" shows 0 to 1; with keys 4 and 6 it widens by 10%.
+        twin_key_event(win, 'z');
+        EXPECT_FLOAT_EQ(seq_state.shown_start, 0.0f);
+        EXPECT_FLOAT_EQ(seq_state.shown_end, 1.0f);
+        seq_state.shown_start = 0.0f, seq_state.shown_end = 10.0f;
+        seq_state.current_time = 4.0f;
+        tool("Snap")->object(w(s));
+        seq_state.current_time = 6.0f;
+        tool("Snap")->object(w(s));
+        twin_key_event(win, 'Z');
+        EXPECT_NEAR(seq_state.shown_start, 3.8f, 1e-5f);
+        EXPECT_NEAR(seq_state.shown_end, 6.2f, 1e-5f);
+
+        // A press on the bar grabs the nearest key; moving drags it in every
+        // track, held between its neighbours.
+        seq_state.shown_start = 0.0f, seq_state.shown_end = 10.0f;
+        seqman_redraw();
+        int y = seqman_row_centre(s);
+        twin_button_event(win, seqman_x_of(4.2f), y, TWIN_LEFT_DOWN);
+        EXPECT_EQ(seqman.drag_mode, 6);
+        twin_move_event(win, seqman_x_of(5.0f), y);
+        twin_button_event(win, seqman_x_of(5.0f), y, TWIN_LEFT_UP);
+        EXPECT_NEAR(track(s, 0)->times[0], 5.0f, 0.05f);
+        EXPECT_FLOAT_EQ(track(s, 6)->times[0], track(s, 0)->times[0]);
+        twin_button_event(win, seqman_x_of(5.0f), y, TWIN_LEFT_DOWN);
+        twin_move_event(win, seqman_x_of(9.0f), y);
+        twin_button_event(win, seqman_x_of(9.0f), y, TWIN_LEFT_UP);
+        EXPECT_LT(track(s, 0)->times[0], 6.0f);
+        EXPECT_FALSE(seqman.drag_active);
+
+        // Esc takes the window off the screen.
+        twin_key_event(win, 27);
+        EXPECT_FALSE(win->open);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+TEST_F(SeqManager, PfadShowsTheMotionPathOfABodyInThePlotList)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        SequenceRecord* s = animated_body("Ball", 0.0f);
+        ASSERT_TRUE(s);
+        // Not in the plot-body list: refused.
+        tool("Pfad")->object(w(s));
+        EXPECT_EQ(boxes_with("nur fuer Objekte, die in der PKL sind"), 1);
+        ASSERT_EQ(pkl_add_object(pkl_main_id, GEO(s->object)), 1);
+        seq_state.current_time = 1.0f;
+        tool("Snap")->object(w(s));
+        tool("Pfad")->object(w(s));
+        ASSERT_TRUE(s->path);
+        EXPECT_TRUE(obj_is_a(s->path, CLS_SEQUENZ_PFAD));
+        char name[OBJ_NAME_LEN] = "";
+        obj_get_name(s->path, name);
+        EXPECT_STREQ(name, "Ball_pfad");
+        EXPECT_TRUE(pkl_contains(pkl_main_id, GEO(s->path)));
+        EXPECT_EQ(GEO(s->path)->points.count, 1);
+        // A key set from a point with the redraw flag reaches the path.
+        const float p[3] = {4.0f, 0.0f, 0.0f};
+        char msg[100] = "";
+        ASSERT_EQ(seq_eval_object_sequence(s->object, 3.0f, p, 1, msg), 1) << msg;
+        EXPECT_EQ(GEO(s->path)->points.count, 2);
+        EXPECT_GT(reinterpret_cast<SEQPF*>(GEO(s->path))->samples.count, 2);
+        // Dropped again: the path goes.
+        QVL_OBJEKT* path = s->path;
+        tool("Pfad")->object(w(s));
+        EXPECT_FALSE(s->path);
+        EXPECT_FALSE(list_find(reinterpret_cast<intptr_t>(path), ObjectWorld));
+        // Made again, it goes after the event once its body leaves the list.
+        tool("Pfad")->object(w(s));
+        path = s->path;
+        ASSERT_TRUE(path);
+        pkl_remove_object(pkl_main_id, GEO(s->object));
+        EXPECT_FALSE(s->path);
+    });
+    step([] {
+        for (ListNode* n = ObjectWorld; n; n = n->next)
+            EXPECT_FALSE(obj_is_a(reinterpret_cast<QVL_OBJEKT*>(n->data), CLS_SEQUENZ_PFAD));
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// "Prev" plays the sequences of bodies in the plot-body list over the
+// interval until Esc; without such a body it refuses.
+TEST_F(SeqManager, PrevPlaysTheIntervalUntilEsc)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        SequenceRecord* s = animated_body("Kugel", 0.0f);
+        ASSERT_TRUE(s);
+        float v[7] = {};
+        obj_prop_write(s->object, 7, 0, v);
+        v[0] = 0.0f;
+        trkset_insert_keys(s->tracks, 0.0f, v);
+        v[0] = 4.0f;
+        trkset_insert_keys(s->tracks, 1.0f, v);
+        seq_state.interval_start = 0.5f;
+        seq_state.interval_end = 1.0f;
+        seq_state.current_time = 0.0f;
+        pkl_clear_objects(app.main_pkl);
+        tool("Prev")->click();
+        EXPECT_EQ(boxes_with("Eine Prev-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind"), 1);
+        EXPECT_FLOAT_EQ(seq_state.current_time, 0.0f);
+
+        pkl_add_object(app.main_pkl, GEO(s->object));
+        twin_to_front(seqman.window);
+        plat_test_key(VK_ESCAPE, 27);
+        tool("Prev")->object(w(s));
+        // It ran inside the interval and moved the body with it; Esc ended it
+        // and left the window open.
+        EXPECT_GE(seq_state.current_time, 0.5f);
+        EXPECT_LE(seq_state.current_time, 1.0f);
+        float x = -1.0f;
+        obj_prop_write(s->object, 1, 0, &x);
+        EXPECT_NEAR(x, 4.0f * seq_state.current_time, 1e-3f);
+        EXPECT_TRUE(seqman.window->open);
+    });
+    end_with_ende();
+    run();
+}
+
+std::vector<int32_t> typed_counts;
+int typed_values(const char*, int, const char* const*, int32_t* values)
+{
+    if (typed_counts.empty())
+        return 0;
+    values[0] = typed_counts.front();
+    typed_counts.erase(typed_counts.begin());
+    return 1;
+}
+
+// "Wire" refuses without a body in the plot-body list, asks the frame count
+// (refusing 1), records the first view until a key and plays the recording
+// until Esc.
+TEST_F(SeqManager, WireAsksTheCountRecordsAndPlays)
+{
+    step([] {
+        shell_ops.seq_window_toggle();
+        SequenceRecord* s = animated_body("Kugel", 0.0f);
+        ASSERT_TRUE(s);
+        float v[7] = {};
+        obj_prop_write(s->object, 7, 0, v);
+        trkset_insert_keys(s->tracks, 0.0f, v);
+        v[0] = 4.0f;
+        trkset_insert_keys(s->tracks, 1.0f, v);
+        seq_state.interval_start = 0.25f;
+        seq_state.interval_end = 1.0f;
+        pkl_clear_objects(app.main_pkl);
+        tool("Wire")->click();
+        EXPECT_EQ(boxes_with("Eine Wire-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind"), 1);
+
+        pkl_add_object(app.main_pkl, GEO(s->object));
+        auto saved = tovak_svc.ask_values;
+        tovak_svc.ask_values = typed_values;
+        typed_counts = {};  // cancelled: nothing is recorded
+        seq_state.current_time = 0.0f;
+        tool("Wire")->object(w(s));
+        EXPECT_FLOAT_EQ(seq_state.current_time, 0.0f);
+
+        // A count of 1 is refused, 3 taken; a key stops the recording
+        // early, the next ends the playback.
+        typed_counts = {1, 3};
+        twin_to_front(app.main_window);
+        plat_test_key(VK_ESCAPE, 27);
+        plat_test_key(VK_ESCAPE, 27);
+        tool("Wire")->object(w(s));
+        tovak_svc.ask_values = saved;
+        EXPECT_EQ(boxes_with("Mindestens 2 Bilder"), 1);
+        EXPECT_TRUE(typed_counts.empty());
+        // Stopped before the last of the three times (0.25, 0.625, 1.0).
+        EXPECT_GE(seq_state.current_time, 0.25f);
+        EXPECT_LT(seq_state.current_time, 1.0f);
+        float x = -1.0f;
+        obj_prop_write(s->object, 1, 0, &x);
+        EXPECT_NEAR(x, 4.0f * seq_state.current_time, 1e-3f);
+        EXPECT_TRUE(app.main_window->open);
+    });
+    end_with_ende();
+    run();
+}
+
+}  // namespace
+}  // namespace shell_test

@@ -1,0 +1,212 @@
+// The body tool set: moving onto and aiming at objects under a rotated
+// father, merging bodies with their groups, and the registration.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "objects/tool_regs.h"
+#include "tests/geometry/tools_fixture.h"
+#include "modeler/tools/body_tools.h"
+
+namespace {
+
+class BodyTools : public BodyToolTest {
+protected:
+    void SetUp() override
+    {
+        BodyToolTest::SetUp();
+        toolreg_reset();
+    }
+};
+
+TEST_F(BodyTools, MoveOntoUnderRotatedScaledFatherLandsOnTargetOrigin)
+{
+    GEO_OBJEKT* father = box("F", 1, 2, 3);
+    geo_rotate_z(father, 0.7f);
+    geo_rotate_x(father, -0.4f);
+    geo_set_scale(father, 2.0f);
+    GEO_OBJEKT* moved = box("M", 0.5f, 0.5f, 0.5f);
+    geo_add_son(father, moved);
+    GEO_OBJEKT* target = box("T", -3, 4, 5);
+    ASSERT_EQ(bodytool_move_onto(moved, target), 1);
+    Vec3 a, b;
+    geo_get_world_origin(moved, &a);
+    geo_get_world_origin(target, &b);
+    EXPECT_NEAR(a.x, b.x, 1e-4);
+    EXPECT_NEAR(a.y, b.y, 1e-4);
+    EXPECT_NEAR(a.z, b.z, 1e-4);
+}
+
+TEST_F(BodyTools, MergeAddsOneGroupPerBodyAndSkipsOthers)
+{
+    GEO_OBJEKT* target = box("Ziel");
+    GEO_OBJEKT* bodies[3] = {box("eins", 2), box("zwei", 4), box("drei", 6)};
+    GEO_OBJEKT* plain = GEO(obj_create(CLS_GEO_OBJEKT));
+    ListNode* list = nullptr;
+    list_append(&list, reinterpret_cast<intptr_t>(target));
+    list_append(&list, reinterpret_cast<intptr_t>(bodies[0]));
+    list_append(&list, reinterpret_cast<intptr_t>(plain));
+    list_append(&list, reinterpret_cast<intptr_t>(target));  // the target itself is skipped
+    list_append(&list, reinterpret_cast<intptr_t>(bodies[1]));
+    list_append(&list, reinterpret_cast<intptr_t>(bodies[2]));
+    char msg[200] = "";
+    ASSERT_EQ(bodytool_merge(list, msg), 1) << msg;
+    EXPECT_EQ(drei_get_triangle_count(target), 48);
+    const char* names[3] = {"eins", "zwei", "drei"};
+    for (int k = 0; k < 3; k++) {
+        int count = 0;
+        RangeList* r = nullptr;
+        ASSERT_EQ(drei_find_point_group_data(target, names[k], &count, &r), 1) << names[k];
+        EXPECT_EQ(count, 12);
+        BitSet* s = bits_create(0, 48);
+        bits_from_ranges(s, r);
+        EXPECT_EQ(bits_count_range(s, 12 * (k + 1), 12 * (k + 2) - 1), 12);
+        bits_free(s);
+    }
+    // The merged bodies stay as they are.
+    EXPECT_EQ(drei_get_triangle_count(bodies[0]), 12);
+    list_free(list);
+
+    // A hierarchy below a plain object: its bodies join, the target (hung
+    // inside it) does not join itself.
+    GEO_OBJEKT* other = box("Andere");
+    geo_add_son(plain, bodies[0]);
+    geo_add_son(plain, other);
+    ASSERT_EQ(bodytool_merge_hierarchy(other, plain), 1);
+    EXPECT_EQ(drei_get_triangle_count(other), 24);
+    GEO_OBJEKT* empty = GEO(obj_create(CLS_GEO_OBJEKT));
+    EXPECT_EQ(bodytool_merge_hierarchy(other, empty), 1);
+    EXPECT_EQ(drei_get_triangle_count(other), 24);
+}
+
+// The registered tool of that name and kind, or none.
+const ToolRecord* tool(int kind, const char* name)
+{
+    for (int i = 0; i < tman_tool_count(kind); i++)
+        if (std::strcmp(tman_tool_at(kind, i)->name, name) == 0)
+            return tman_tool_at(kind, i);
+    return nullptr;
+}
+
+std::vector<std::string> help_topics;
+int record_help(TwinWindow*, const char* topic)
+{
+    help_topics.emplace_back(topic);
+    return 1;
+}
+
+TEST_F(BodyTools, RegistersTheSetWithKindsTypesAndHelp)
+{
+    shell_svc.help_show = record_help;
+    help_topics.clear();
+    ASSERT_EQ(bodytool_register_tools(), 1);
+    struct Row {
+        const char* name;
+        int kind, first, second;
+        const char* topic;
+    } rows[] = {
+        {"Bewege auf", 1, CLS_GEO_OBJEKT, CLS_GEO_OBJEKT, "TOOLMOVETO"},
+        {"Unterteilen", 0, CLS_DREI_OBJEKT, 0, "TOOLSUBDIVDREI"},
+        {"Dup", 0, CLS_QVL_OBJEKT, 0, "TL_GEO_DBL"},
+        {"Knittern-hoch", 0, CLS_DREI_OBJEKT, 0, "TOOLKNITTERDREI"},
+        {"Knittern-aussen", 0, CLS_DREI_OBJEKT, 0, "TOOLKNITTERDREI"},
+        {"Bool A - B", 1, CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, "BOOLAMIB"},
+        {"Bool A * B", 1, CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, "BOOLAMAB"},
+        {"Bool A + B", 1, CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, "BOOLAPLUB"},
+        {"Bool A(*)B", 1, CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, "BOOLASCHNB"},
+        {"Bool A(-)B", 1, CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, "BOOLAWENB"},
+        {"Bool Schnitt-polygon", 1, CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, "BOOLASCHNPOL"},
+        {"Ziele auf", 1, CLS_GEO_OBJEKT, CLS_GEO_OBJEKT, "TOOLAIMTO"},
+        {"Verschmelze", 1, CLS_DREI_OBJEKT, CLS_DREI_OBJEKT, "TOOLDREIMERGE"},
+        {"schmelze_Hira", 1, CLS_GEO_OBJEKT, CLS_DREI_OBJEKT, "TOOLDREIMERGEHIRA"},
+    };
+    // The set comes first, in this order; the generator tools follow.
+    int index[2] = {0, 0};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const ToolRecord* t = tool(r.kind, r.name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t, tman_tool_at(r.kind, index[r.kind]++));
+        EXPECT_EQ(tool(1 - r.kind, r.name), nullptr);
+        EXPECT_EQ(t->object_type, static_cast<uint32_t>(r.first));
+        if (r.kind == 1) {
+            EXPECT_EQ(t->second_type, static_cast<uint32_t>(r.second));
+        }
+        help_topics.clear();
+        ASSERT_TRUE(t->help);
+        t->help(nullptr);
+        EXPECT_EQ(help_topics, std::vector<std::string>{r.topic});
+    }
+}
+
+TEST_F(BodyTools, MoveRefusesLockedObjects)
+{
+    ASSERT_EQ(bodytool_register_tools(), 1);
+    const ToolRecord* move = tool(1, "Bewege auf");
+    ASSERT_TRUE(move);
+    GEO_OBJEKT* target = box("T", 3);
+    GEO_OBJEKT* moved = box("M");
+    ListNode* list = nullptr;
+    list_append(&list, reinterpret_cast<intptr_t>(target));
+    list_append(&list, reinterpret_cast<intptr_t>(moved));
+    char msg[200] = "";
+    obj_lock(OBJ(moved), 5, 256);
+    EXPECT_EQ(move->check(0, list, nullptr, msg), 0);
+    EXPECT_STREQ(msg, "Nicht erlaubt");
+    obj_unlock(OBJ(moved), 5);
+    EXPECT_EQ(move->check(0, list, nullptr, msg), 1);
+    EXPECT_EQ(move->run(list, 0, msg), 1);
+    Vec3 o;
+    geo_get_world_origin(moved, &o);
+    EXPECT_NEAR(o.x, 3, 1e-5);
+    list_free(list);
+}
+
+// "Dup" goes through the managers' duplication: a refusal reaches the
+// bench's message, a geometric copy of a shown object joins the main list.
+QVL_OBJEKT* refused;
+QVL_OBJEKT* copy_or_refuse(QVL_OBJEKT* o, char* msg)
+{
+    if (o == refused) {
+        std::snprintf(msg, 100, "%s", "Kamera kann nicht verdoppelt werden");
+        return nullptr;
+    }
+    QVL_OBJEKT* c = obj_create(static_cast<int>(o->class_id));
+    obj_copy_to(o, c);
+    obj_set_name(c, "Kopie");
+    return c;
+}
+
+TEST_F(BodyTools, DuplicateThroughTheManagers)
+{
+    shell_svc.mgr_duplicate_object = copy_or_refuse;
+    GEO_OBJEKT* shown = box("Q");
+    GEO_OBJEKT* hidden = box("R");
+    pkl_main_id = pkl_new();
+    pkl_add_object(pkl_main_id, shown);
+    char msg[200] = "";
+    ASSERT_EQ(bodytool_duplicate(OBJ(shown), msg), 1);
+    ASSERT_EQ(list_count(pkl_get_objects(pkl_main_id)), 2);
+    GEO_OBJEKT* copy = nullptr;
+    for (ListNode* n = pkl_get_objects(pkl_main_id); n; n = n->next)
+        if (GEO(reinterpret_cast<QVL_OBJEKT*>(n->data)) != shown)
+            copy = GEO(reinterpret_cast<QVL_OBJEKT*>(n->data));
+    ASSERT_TRUE(copy);
+    EXPECT_STREQ(OBJ(copy)->name, "Kopie");
+    EXPECT_EQ(drei_get_triangle_count(copy), 12);
+    ASSERT_EQ(bodytool_duplicate(OBJ(hidden), msg), 1);
+    EXPECT_EQ(list_count(pkl_get_objects(pkl_main_id)), 2);
+    refused = OBJ(hidden);
+    EXPECT_EQ(bodytool_duplicate(OBJ(hidden), msg), 0);
+    EXPECT_STREQ(msg, "Kamera kann nicht verdoppelt werden");
+    // Without the shell nothing is duplicated.
+    shell_services_reset();
+    EXPECT_EQ(bodytool_duplicate(OBJ(hidden), msg), 0);
+    EXPECT_STREQ(msg, "Nicht geklappt");
+}
+
+}  // namespace

@@ -132,7 +132,7 @@ int rnd_scn_read(const char* name)
     rnd_scn_full_path(name, base, path, sizeof path);
     rnd_scene.scene_flags[0] = rnd_scene.scene_flags[1] = 0;
 
-    if (!rnd_file_exists(path)) {
+    if (!file_readable(path)) {
         rnd_set_error("%s %s", name ? name : "", " : Datei nicht da");
         return 0;
     }

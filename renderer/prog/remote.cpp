@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/bfile.h"
 #include "base/kalto_link.h"
 #include "platform/presenter.h"
 #include "platform/windows.h"
@@ -65,15 +66,6 @@ void rnd_remote_wait(uint32_t ms)
     }
 }
 
-static int file_exists(const std::string& name)
-{
-    FILE* f = plat_fopen(name.c_str(), "r");
-    if (!f)
-        return 0;
-    fclose(f);
-    return 1;
-}
-
 int rnd_remote_answer(const char* prefix, const char* answer, int* sem_failed)
 {
     std::string txt = std::string(prefix) + KALTO_ANSWER_TXT;
@@ -130,10 +122,10 @@ int rnd_remote_loop(const char* prefix)
         if (GetTickCount() - last_check < RND_POLL_MS)
             continue;
         last_check = GetTickCount();
-        if (file_exists(script_sem)) {
+        if (file_readable(script_sem.c_str())) {
             bool ran = false;
             std::string text;
-            if (file_exists(script_txt)) {
+            if (file_readable(script_txt.c_str())) {
                 rnd_remote_waiting_first = 0;
                 rnd_remote_abort = 0;
                 rnd_job_abort = 0;

@@ -11,6 +11,7 @@
 #include "animation/track.h"
 #include "base/bfile.h"
 #include "base/list.h"
+#include "base/scene_ids.h"
 
 int trk_write_chunk(const Track* t, FILE* f)
 {
@@ -22,7 +23,7 @@ int trk_write_chunk(const Track* t, FILE* f)
     uint64_t length = len + 18 + 8ull * k + 8ull * s;
     if (length > 0xFFFFFFFFull)
         return 0;
-    if (file_write("TRAC", 1, 4, f) != 4 || !file_write_be32(f, static_cast<uint32_t>(length)) ||
+    if (file_write(SCN_CHUNK_TRAC, 1, 4, f) != 4 || !file_write_be32(f, static_cast<uint32_t>(length)) ||
         !file_write_be16(f, static_cast<uint16_t>(len)) || (len && file_write(t->name, 1, len, f) != len) ||
         !file_write_be32(f, k) || !file_write_be32(f, t->flags) || !file_write_be32(f, s) ||
         !file_write_be_float(f, t->constant))
@@ -46,7 +47,7 @@ Track* trk_read_chunk(FILE* f, int* status)
     char tag[4];
     uint32_t length = 0;
     uint16_t len = 0;
-    if (!f || file_read(tag, 1, 4, f) != 4 || memcmp(tag, "TRAC", 4) != 0 || !file_read_be32(f, &length) ||
+    if (!f || file_read(tag, 1, 4, f) != 4 || memcmp(tag, SCN_CHUNK_TRAC, 4) != 0 || !file_read_be32(f, &length) ||
         !file_read_be16(f, &len))
         return nullptr;
     std::string name(len, '\0');

@@ -21,6 +21,15 @@ int file_remove(const char* path) { return path && plat_remove(path) == 0 ? 1 : 
 int file_exists(const char* path) { return path && plat_access(path, 0) == 0 ? 1 : 0; }
 int file_rename(const char* from, const char* to) { return from && to && plat_rename(from, to) == 0 ? 1 : 0; }
 
+int file_readable(const char* path)
+{
+    FILE* f = file_open_read(path);
+    if (!f)
+        return 0;
+    file_close(f);
+    return 1;
+}
+
 int file_is_regular(const char* path)
 {
     struct stat st;

@@ -22,6 +22,9 @@ int file_close(FILE* stream);              // the close result (0 on success)
 int file_remove(const char* path);
 int file_exists(const char* path);
 int file_rename(const char* from, const char* to);
+// 1 when the file can be opened for reading (it is there and this process
+// may read it), 0 otherwise; for callers that go on to read it.
+int file_readable(const char* path);
 // 1 when the name is a plain file (not a folder, device or pipe; a link
 // counts as what it points to), 0 otherwise.
 int file_is_regular(const char* path);

@@ -115,6 +115,16 @@ extern CurvePointFetch curve_point_fetch;
 // point. 1; 0 when the hook is unset or fails, or for more than
 // CURVE_MAX_CONTROL control points.
 int curve_bezier_point(void* object, const int32_t* index, int n, double t, Vec3* out);
+// Value at t of the cubic Bezier segment with control values q0..q3 (de
+// Casteljau); the B-spline surfaces of the object model and of the renderer
+// evaluate their Bezier nets with it.
+inline double curve_cubic(double q0, double q1, double q2, double q3, double t)
+{
+    double s = 1.0 - t;
+    double a = s * q0 + t * q1, b = s * q1 + t * q2, c = s * q2 + t * q3;
+    double d = s * a + t * b, e = s * b + t * c;
+    return s * d + t * e;
+}
 // n points of a circular arc about (cx, cy) from angle a0 towards a1;
 // direction 0 turns the other way round. Nothing for n < 1.
 void curve_arc_points(double cx, double cy, double r, double a0, double a1, int direction, int n, float* xs, float* ys);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/util.h"
+
 namespace {
 
 float* alloc_floats(TrackingList* t, int n)
@@ -39,15 +41,6 @@ void convert_curve(const double* src, int n, float* dst, int stride)
     dst[3 * n * stride] = static_cast<float>(src[n]);
 }
 
-// de Casteljau on four values.
-double cubic(double q0, double q1, double q2, double q3, double t)
-{
-    double s = 1.0 - t;
-    double a = s * q0 + t * q1, b = s * q1 + t * q2, c = s * q2 + t * q3;
-    double d = s * a + t * b, e = s * b + t * c;
-    return s * d + t * e;
-}
-
 // A parameter that is no number reads as 0.0, so that no segment index is
 // made from it.
 double clamp_param(float u)
@@ -72,9 +65,9 @@ void segment_at(const BsplinePatch* p, int s, int t, double lu, double lv, doubl
             const float* row = rows[c][b];
             int a = 3 * s;
             auto at = [&](int d) { return static_cast<double>(row[a + d < width ? a + d : width - 1]); };
-            q[k] = cubic(at(0), at(1), at(2), at(3), lu);
+            q[k] = curve_cubic(at(0), at(1), at(2), at(3), lu);
         }
-        out[c] = cubic(q[0], q[1], q[2], q[3], lv);
+        out[c] = curve_cubic(q[0], q[1], q[2], q[3], lv);
     }
 }
 

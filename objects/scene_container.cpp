@@ -6,6 +6,7 @@
 
 #include "base/bfile.h"
 #include "base/list.h"
+#include "base/scene_ids.h"
 #include "objects/scene_file.h"
 
 SceneReaderState scn_reader;
@@ -22,13 +23,13 @@ FILE* scn_open_read(const char* name, uint32_t* code, uint32_t* form_length)
     uint32_t length = 0;
     if (file_read(tag, 1, 4, f) != 4) {
         *code = SCN_ERR_IO;
-    } else if (memcmp(tag, "FORM", 4) != 0) {
+    } else if (memcmp(tag, SCN_CHUNK_FORM, 4) != 0) {
         *code = SCN_ERR_NOT_SCENE;
     } else if (!file_read_be32(f, &length)) {
         *code = SCN_ERR_IO;
     } else if (file_read(tag, 1, 4, f) != 4) {
         *code = SCN_ERR_IO;
-    } else if (memcmp(tag, "QRVL", 4) != 0) {
+    } else if (memcmp(tag, SCN_FORM_TYPE, 4) != 0) {
         *code = SCN_ERR_NOT_SCENE;
     } else {
         if (form_length)
@@ -46,7 +47,7 @@ FILE* scn_open_write(const char* name, uint32_t* code)
     FILE* f = name ? file_create(name) : nullptr;
     if (!f)
         return nullptr;
-    if (file_write("FORM", 1, 4, f) != 4 || !file_write_be32(f, 0) || file_write("QRVL", 1, 4, f) != 4) {
+    if (file_write(SCN_CHUNK_FORM, 1, 4, f) != 4 || !file_write_be32(f, 0) || file_write(SCN_FORM_TYPE, 1, 4, f) != 4) {
         *code = SCN_ERR_IO;
         file_close(f);
         return nullptr;
@@ -263,7 +264,7 @@ int scn_read_info(FILE* f, SceneInfo* info, uint32_t* code)
         *code = SCN_ERR_IO;
         return 0;
     }
-    if (memcmp(id, "INFO", 4) != 0) {
+    if (memcmp(id, SCN_CHUNK_INFO, 4) != 0) {
         *code = SCN_ERR_NO_INFO;
         return 0;
     }
@@ -285,7 +286,7 @@ int scn_read_info(FILE* f, SceneInfo* info, uint32_t* code)
 int scn_write_info(FILE* f, const SceneInfo* info, uint32_t* code, long* info_position)
 {
     long pos = file_tell(f);
-    if (pos < 0 || !scn_write_chunk_head(f, "INFO", SCN_INFO_LENGTH) || !file_write_be16(f, info->major) ||
+    if (pos < 0 || !scn_write_chunk_head(f, SCN_CHUNK_INFO, SCN_INFO_LENGTH) || !file_write_be16(f, info->major) ||
         !file_write_be16(f, info->minor) || !file_write_be32(f, info->count) || !file_write_be32(f, info->point_sum) ||
         !file_write_be32(f, info->topo_sum)) {
         *code = SCN_ERR_IO;

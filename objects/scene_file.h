@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/scene_ids.h"
 #include "base/util.h"
 
 struct ListNode;
@@ -27,7 +28,7 @@ enum {
     SCN_ERR_LINK = 12,     // the links between the objects read could not be restored
 };
 
-constexpr uint32_t SCN_NO_ID = 0xFFFFFFFFu;
+constexpr uint32_t SCN_NO_ID = SCN_OBJECT_NONE;
 enum { SCN_INFO_LENGTH = 16, SCN_FORMAT_MAJOR = 1, SCN_FORMAT_MINOR = 3 };
 enum { SCN_RECORD_WORDS = 32, SCN_NAME_MAX = 256 };
 

@@ -7,6 +7,7 @@
 
 #include "base/bfile.h"
 #include "base/list.h"
+#include "base/scene_ids.h"
 #include "objects/bezier.h"
 #include "objects/classes.h"
 #include "objects/drei_objekt.h"
@@ -85,7 +86,7 @@ int scn_write_robj(FILE* f, QVL_OBJEKT* o, uint32_t* code)
     obj_get_name(o, name);
     name[OBJ_NAME_LEN] = '\0';
     uint32_t n = static_cast<uint32_t>(strlen(name));
-    if (!scn_write_chunk_head(f, "ROBJ", 2 + n) || !scn_write_string(f, name))
+    if (!scn_write_chunk_head(f, SCN_CHUNK_ROBJ, 2 + n) || !scn_write_string(f, name))
         return fail(code, SCN_ERR_IO);
     return 1;
 }
@@ -121,7 +122,7 @@ int scn_write_ksys(FILE* f, GEO_OBJEKT* o)
         return 0;
     const float v[13] = {fr.origin.x, fr.origin.y, fr.origin.z, fr.x_axis.x, fr.x_axis.y, fr.x_axis.z, fr.y_axis.x,
                          fr.y_axis.y, fr.y_axis.z, fr.z_axis.x, fr.z_axis.y, fr.z_axis.z, fr.scale};
-    return scn_write_chunk_head(f, "KSYS", 52) && scn_write_floats(f, v, 13);
+    return scn_write_chunk_head(f, SCN_CHUNK_KSYS, 52) && scn_write_floats(f, v, 13);
 }
 
 int scn_read_pktm(FILE* f, uint32_t* code, GEO_OBJEKT* o)
@@ -156,7 +157,7 @@ int scn_write_pktm(FILE* f, uint32_t* code, GEO_OBJEKT* o)
     int n = o->points.count;
     if (n < 0)
         n = 0;
-    if (!scn_write_chunk_head(f, "PKTM", 12u * static_cast<uint32_t>(n) + 4) ||
+    if (!scn_write_chunk_head(f, SCN_CHUNK_PKTM, 12u * static_cast<uint32_t>(n) + 4) ||
         !scn_write_u32(f, static_cast<uint32_t>(n)))
         return fail(code, SCN_ERR_IO);
     for (int i = 0; i < n; i++) {
@@ -181,7 +182,7 @@ GEO_OBJEKT* read_container_body(FILE* f, uint32_t* code, int class_id)
         return nullptr;
     GEO_OBJEKT* g = GEO(o);
     float k[13];
-    if (!scn_expect_chunk(f, "KSYS") || !scn_read_ksys(f, k) || !scn_expect_chunk(f, "PKTM"))
+    if (!scn_expect_chunk(f, SCN_CHUNK_KSYS) || !scn_read_ksys(f, k) || !scn_expect_chunk(f, SCN_CHUNK_PKTM))
         return fail_object<GEO_OBJEKT>(code, SCN_ERR_IO, o);
     if (!scn_read_pktm(f, code, g))
         return fail_object<GEO_OBJEKT>(code, *code, o);
@@ -214,7 +215,7 @@ int read_ids_tail(FILE* f, uint32_t* code, GEO_OBJEKT* g, int single_material)
 
 GEO_OBJEKT* read_container(FILE* f, uint32_t* code, int class_id, const char* id, int old)
 {
-    if (!scn_expect_chunk(f, id) || !scn_expect_chunk(f, "ROBJ")) {
+    if (!scn_expect_chunk(f, id) || !scn_expect_chunk(f, SCN_CHUNK_ROBJ)) {
         *code = SCN_ERR_IO;
         return nullptr;
     }
@@ -230,12 +231,12 @@ GEO_OBJEKT* read_container(FILE* f, uint32_t* code, int class_id, const char* id
 
 GEO_OBJEKT* scn_read_geometry(FILE* f, uint32_t* code, int class_id)
 {
-    return read_container(f, code, class_id, "RGE1", 0);
+    return read_container(f, code, class_id, SCN_CHUNK_RGE1, 0);
 }
 
 GEO_OBJEKT* scn_read_old_geometry(FILE* f, uint32_t* code, int class_id)
 {
-    if (!scn_expect_chunk(f, "ROBJ")) {
+    if (!scn_expect_chunk(f, SCN_CHUNK_ROBJ)) {
         *code = SCN_ERR_IO;
         return nullptr;
     }
@@ -251,13 +252,13 @@ GEO_OBJEKT* scn_read_versioned_geometry(FILE* f, uint32_t* code, int class_id)
 {
     const SceneInfo& in = scn_reader.info;
     bool old = in.major == 1 && in.minor < 3;
-    return read_container(f, code, class_id, old ? "RGEO" : "RGE1", 0);
+    return read_container(f, code, class_id, old ? SCN_CHUNK_RGEO : SCN_CHUNK_RGE1, 0);
 }
 
 int scn_write_geometry(FILE* f, uint32_t* code, GEO_OBJEKT* o)
 {
     long lp = 0;
-    if (!scn_begin_chunk(f, "RGE1", &lp))
+    if (!scn_begin_chunk(f, SCN_CHUNK_RGE1, &lp))
         return fail(code, SCN_ERR_IO);
     if (!scn_write_robj(f, &o->obj, code))
         return 0;
@@ -367,7 +368,7 @@ QVL_OBJEKT* read_body(FILE* f, uint32_t* code, BodyForm form)
     GEO_OBJEKT* g = nullptr;
     if (form != FORM_DREI)
         g = scn_read_geometry(f, code, CLS_DREI_OBJEKT);
-    else if (scn_expect_chunk(f, "RGEO"))
+    else if (scn_expect_chunk(f, SCN_CHUNK_RGEO))
         g = scn_read_old_geometry(f, code, CLS_DREI_OBJEKT);
     else
         *code = SCN_ERR_IO;
@@ -412,7 +413,7 @@ int scn_write_dre2(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     if (!d)
         return fail(code, SCN_ERR_IO);
     long lp = 0;
-    if (!scn_begin_chunk(f, "DRE2", &lp))
+    if (!scn_begin_chunk(f, SCN_CHUNK_DRE2, &lp))
         return fail(code, SCN_ERR_IO);
     if (!scn_write_geometry(f, code, g))
         return 0;
@@ -484,8 +485,8 @@ static int write_line(FILE* f, uint32_t* code, QVL_OBJEKT* o, const char* id)
     return 1;
 }
 
-int scn_write_poly(FILE* f, uint32_t* code, QVL_OBJEKT* o) { return write_line(f, code, o, "POLY"); }
-int scn_write_pol2(FILE* f, uint32_t* code, QVL_OBJEKT* o) { return write_line(f, code, o, "POL2"); }
+int scn_write_poly(FILE* f, uint32_t* code, QVL_OBJEKT* o) { return write_line(f, code, o, SCN_CHUNK_POLY); }
+int scn_write_pol2(FILE* f, uint32_t* code, QVL_OBJEKT* o) { return write_line(f, code, o, SCN_CHUNK_POL2); }
 
 // ---- Bezier surfaces ----------------------------------------------------------------------
 namespace {
@@ -525,7 +526,7 @@ int scn_write_rbez(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     int nx = 0, ny = 0, rx = 0, ry = 0;
     bez_get_net_size(g, &nx, &ny, &rx, &ry);
     long lp = 0;
-    if (!scn_begin_chunk(f, "RBEZ", &lp))
+    if (!scn_begin_chunk(f, SCN_CHUNK_RBEZ, &lp))
         return fail(code, SCN_ERR_IO);
     if (!scn_write_geometry(f, code, g))
         return 0;
@@ -571,7 +572,7 @@ int scn_write_txo1(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     txo_get_projection(g, &u, &v, &du, &dv);
     txo_get_projection_record(g, rec);
     long lp = 0;
-    if (!scn_begin_chunk(f, "TXO1", &lp))
+    if (!scn_begin_chunk(f, SCN_CHUNK_TXO1, &lp))
         return fail(code, SCN_ERR_IO);
     if (!scn_write_geometry(f, code, g))
         return 0;

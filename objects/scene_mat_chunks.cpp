@@ -7,6 +7,7 @@
 
 #include "base/bfile.h"
 #include "base/list.h"
+#include "base/scene_ids.h"
 #include "objects/classes.h"
 #include "objects/grund_mat.h"
 #include "objects/kamera.h"
@@ -39,7 +40,7 @@ enum { SURF_READ_BUFFER = 200, LIGHT_BLOCK = 20 };
 // ---- GMAT ---------------------------------------------------------------------------
 QVL_OBJEKT* scn_read_gmat(FILE* f, uint32_t* code, int class_id)
 {
-    if (!scn_expect_chunk(f, "ROBJ")) {
+    if (!scn_expect_chunk(f, SCN_CHUNK_ROBJ)) {
         *code = SCN_ERR_IO;
         return nullptr;
     }
@@ -58,7 +59,7 @@ int scn_write_gmat(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     long lp = 0;
     float rgb[3] = {0, 0, 0};
     mat_get_colour(o, rgb);
-    if (!scn_begin_chunk(f, "GMAT", &lp))
+    if (!scn_begin_chunk(f, SCN_CHUNK_GMAT, &lp))
         return fail(code, SCN_ERR_IO);
     if (!scn_write_robj(f, o, code))
         return 0;
@@ -70,7 +71,7 @@ int scn_write_gmat(FILE* f, uint32_t* code, QVL_OBJEKT* o)
 // ---- SURF ---------------------------------------------------------------------------
 QVL_OBJEKT* scn_read_surf(FILE* f, uint32_t* code, int class_id)
 {
-    if (!scn_expect_chunk(f, "GMAT")) {
+    if (!scn_expect_chunk(f, SCN_CHUNK_GMAT)) {
         *code = SCN_ERR_IO;
         return nullptr;
     }
@@ -111,7 +112,7 @@ int scn_write_surf(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     if (count > SURF_CURVE_MAX)
         count = SURF_CURVE_MAX;
     long lp = 0;
-    if (!scn_begin_chunk(f, "SURF", &lp))
+    if (!scn_begin_chunk(f, SCN_CHUNK_SURF, &lp))
         return fail(code, SCN_ERR_IO);
     if (!scn_write_gmat(f, code, o))
         return 0;
@@ -124,7 +125,7 @@ int scn_write_surf(FILE* f, uint32_t* code, QVL_OBJEKT* o)
 // ---- NEBL ---------------------------------------------------------------------------
 QVL_OBJEKT* scn_read_nebl(FILE* f, uint32_t* code)
 {
-    if (!scn_expect_chunk(f, "GMAT")) {
+    if (!scn_expect_chunk(f, SCN_CHUNK_GMAT)) {
         *code = SCN_ERR_IO;
         return nullptr;
     }
@@ -148,7 +149,7 @@ int scn_write_nebl(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     nebel_get_mode(o, &mode);
     nebel_get_values(o, v);
     long lp = 0;
-    if (!scn_begin_chunk(f, "NEBL", &lp))
+    if (!scn_begin_chunk(f, SCN_CHUNK_NEBL, &lp))
         return fail(code, SCN_ERR_IO);
     if (!scn_write_gmat(f, code, o))
         return 0;
@@ -161,7 +162,7 @@ int scn_write_nebl(FILE* f, uint32_t* code, QVL_OBJEKT* o)
 // ---- TXMA, TXM1 -----------------------------------------------------------------------
 static QVL_OBJEKT* read_texture_material(FILE* f, uint32_t* code, int with_table)
 {
-    if (!scn_expect_chunk(f, "SURF")) {
+    if (!scn_expect_chunk(f, SCN_CHUNK_SURF)) {
         *code = SCN_ERR_IO;
         return nullptr;
     }
@@ -203,7 +204,7 @@ int scn_write_txm1(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     txm_get_file(o, 1, file1);
     txm_get_bump_angle(o, &bump);
     long lp = 0;
-    if (!scn_begin_chunk(f, "TXM1", &lp))
+    if (!scn_begin_chunk(f, SCN_CHUNK_TXM1, &lp))
         return fail(code, SCN_ERR_IO);
     if (!scn_write_surf(f, code, o))
         return 0;
@@ -276,7 +277,7 @@ int scn_write_rka2(FILE* f, uint32_t* code, QVL_OBJEKT* o)
         kam_get_focus_params(g, focus);
     GEO_OBJEKT* background = kam_get_material(g);
     long lp = 0;
-    if (!scn_begin_chunk(f, "RKA2", &lp))
+    if (!scn_begin_chunk(f, SCN_CHUNK_RKA2, &lp))
         return fail(code, SCN_ERR_IO);
     if (!scn_write_geometry(f, code, g))
         return 0;
@@ -357,7 +358,7 @@ int scn_write_lgh3(FILE* f, uint32_t* code, QVL_OBJEKT* o)
             values[i - 1] = data[i];
     }
     long lp = 0;
-    if (!scn_begin_chunk(f, "LGH3", &lp))
+    if (!scn_begin_chunk(f, SCN_CHUNK_LGH3, &lp))
         return fail(code, SCN_ERR_IO);
     if (!scn_write_geometry(f, code, g))
         return 0;
@@ -384,9 +385,9 @@ int scn_write_seq1(FILE* f, uint32_t* code, SequenceRecord* sequence)
         return fail(code, SCN_ERR_IO);
     name[32] = '\0';
     long lp = 0;
-    if (!scn_begin_chunk(f, "SEQ1", &lp) || !scn_write_string(f, name) || !scn_write_u32(f, scn_written_id(bound)) ||
-        !scn_write_u32(f, value) || !scn_write_u32(f, scn_written_id(second)) ||
-        !file_write_be16(f, static_cast<uint16_t>(tracks)))
+    if (!scn_begin_chunk(f, SCN_CHUNK_SEQ1, &lp) || !scn_write_string(f, name) ||
+        !scn_write_u32(f, scn_written_id(bound)) || !scn_write_u32(f, value) ||
+        !scn_write_u32(f, scn_written_id(second)) || !file_write_be16(f, static_cast<uint16_t>(tracks)))
         return fail(code, SCN_ERR_IO);
     for (int i = 0; i < tracks; i++) {
         Track* t = svc_seq_get_track(sequence, i);

@@ -8,6 +8,7 @@
 
 #include "base/bfile.h"
 #include "base/list.h"
+#include "base/scene_ids.h"
 #include "objects/classes.h"
 #include "objects/drei_objekt.h"
 #include "objects/geo_objekt.h"
@@ -32,7 +33,7 @@ QVL_OBJEKT* read_surf(FILE* f, uint32_t* code) { return scn_read_surf(f, code, C
 enum ChunkKind { KIND_GEO, KIND_GMAT, KIND_SURF, KIND_FOG, KIND_TXM, KIND_CAMERA };
 
 struct ChunkEntry {
-    char id[5];
+    const char* id;
     int class_id;
     ObjectReader read;
     ChunkKind kind;
@@ -40,15 +41,24 @@ struct ChunkEntry {
 
 // In the order of the dispatch tests.
 const ChunkEntry chunk_table[] = {
-    {"DREI", CLS_DREI_OBJEKT, scn_read_drei, KIND_GEO}, {"DRE1", CLS_DREI_OBJEKT, scn_read_dre1, KIND_GEO},
-    {"DRE2", CLS_DREI_OBJEKT, scn_read_dre2, KIND_GEO}, {"TXO1", CLS_TEXTUR_OBJ, scn_read_txo1, KIND_GEO},
-    {"RBEZ", CLS_BEZIER, scn_read_rbez, KIND_GEO},      {"POLY", CLS_POL_OBJEKT, read_poly, KIND_GEO},
-    {"POL2", CLS_POL2D_OBJEKT, read_pol2, KIND_GEO},    {"GMAT", CLS_GRUND_MAT, read_gmat, KIND_GMAT},
-    {"SURF", CLS_OBERFL_MAT, read_surf, KIND_SURF},     {"NEBL", CLS_NEBEL, scn_read_nebl, KIND_FOG},
-    {"TXMA", CLS_TEXTUR_MAT, scn_read_txma, KIND_TXM},  {"TXM1", CLS_TEXTUR_MAT, scn_read_txm1, KIND_TXM},
-    {"RKAM", CLS_KAMERA, scn_read_rkam, KIND_CAMERA},   {"RKA1", CLS_KAMERA, scn_read_rka1, KIND_CAMERA},
-    {"RKA2", CLS_KAMERA, scn_read_rka2, KIND_CAMERA},   {"LGH1", CLS_LICHT, scn_read_lgh1, KIND_GEO},
-    {"LGH2", CLS_LICHT, scn_read_lgh2, KIND_GEO},       {"LGH3", CLS_LICHT, scn_read_lgh3, KIND_GEO},
+    {SCN_CHUNK_DREI, CLS_DREI_OBJEKT, scn_read_drei, KIND_GEO},
+    {SCN_CHUNK_DRE1, CLS_DREI_OBJEKT, scn_read_dre1, KIND_GEO},
+    {SCN_CHUNK_DRE2, CLS_DREI_OBJEKT, scn_read_dre2, KIND_GEO},
+    {SCN_CHUNK_TXO1, CLS_TEXTUR_OBJ, scn_read_txo1, KIND_GEO},
+    {SCN_CHUNK_RBEZ, CLS_BEZIER, scn_read_rbez, KIND_GEO},
+    {SCN_CHUNK_POLY, CLS_POL_OBJEKT, read_poly, KIND_GEO},
+    {SCN_CHUNK_POL2, CLS_POL2D_OBJEKT, read_pol2, KIND_GEO},
+    {SCN_CHUNK_GMAT, CLS_GRUND_MAT, read_gmat, KIND_GMAT},
+    {SCN_CHUNK_SURF, CLS_OBERFL_MAT, read_surf, KIND_SURF},
+    {SCN_CHUNK_NEBL, CLS_NEBEL, scn_read_nebl, KIND_FOG},
+    {SCN_CHUNK_TXMA, CLS_TEXTUR_MAT, scn_read_txma, KIND_TXM},
+    {SCN_CHUNK_TXM1, CLS_TEXTUR_MAT, scn_read_txm1, KIND_TXM},
+    {SCN_CHUNK_RKAM, CLS_KAMERA, scn_read_rkam, KIND_CAMERA},
+    {SCN_CHUNK_RKA1, CLS_KAMERA, scn_read_rka1, KIND_CAMERA},
+    {SCN_CHUNK_RKA2, CLS_KAMERA, scn_read_rka2, KIND_CAMERA},
+    {SCN_CHUNK_LGH1, CLS_LICHT, scn_read_lgh1, KIND_GEO},
+    {SCN_CHUNK_LGH2, CLS_LICHT, scn_read_lgh2, KIND_GEO},
+    {SCN_CHUNK_LGH3, CLS_LICHT, scn_read_lgh3, KIND_GEO},
 };
 
 SceneReadRecord* rec(ListNode* n) { return reinterpret_cast<SceneReadRecord*>(n->data); }
@@ -332,7 +342,7 @@ int read_chunk(FILE* f, uint32_t* code, const char id[4], SceneKindSet kinds, in
         case KIND_SURF: imp_mat_note_duplicate(o); break;
         case KIND_TXM:
             // A texture material with a table is compared once its table is filled.
-            if (std::memcmp(id, "TXMA", 4) == 0)
+            if (std::memcmp(id, SCN_CHUNK_TXMA, 4) == 0)
                 imp_mat_note_duplicate(o);
             break;
         case KIND_FOG: break;
@@ -343,9 +353,9 @@ int read_chunk(FILE* f, uint32_t* code, const char id[4], SceneKindSet kinds, in
     }
     if (!sequences)
         return 0;
-    if (std::memcmp(id, "SEQ1", 4) == 0)
+    if (std::memcmp(id, SCN_CHUNK_SEQ1, 4) == 0)
         return scn_read_seq1(f, code) ? 1 : -1;
-    if (std::memcmp(id, "SEQU", 4) == 0)
+    if (std::memcmp(id, SCN_CHUNK_SEQU, 4) == 0)
         return scn_read_sequ(f, code) ? 1 : -1;
     return 0;
 }

@@ -4,7 +4,6 @@
 
 namespace {
 
-int default_file_exists(const char* name) { return name && file_exists(name) ? 1 : 0; }
 void default_grey_ramp(int* first, int* count)
 {
     *first = 0;
@@ -17,7 +16,7 @@ void default_progress_open(const char*) {}
 void default_progress_set(double) {}
 
 constexpr PictureServices DEFAULTS = {
-    default_file_exists,   default_grey_ramp,    no_op, no_op, default_choice, default_colour_step,
+    file_exists,           default_grey_ramp,    no_op, no_op, default_choice, default_colour_step,
     default_progress_open, default_progress_set, no_op,
 };
 

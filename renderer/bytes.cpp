@@ -27,12 +27,3 @@ int rnd_load_file(const char* path, std::vector<uint8_t>* bytes, size_t max_size
     bytes->resize(got);
     return 1;
 }
-
-int rnd_file_exists(const char* name)
-{
-    FILE* file = file_open_read(name);
-    if (!file)
-        return 0;
-    file_close(file);
-    return 1;
-}

@@ -121,5 +121,3 @@ inline float rnd_bef_at(const uint8_t* p)
 // Reads a whole file into memory (at most max_size bytes). 1, 0 when it
 // cannot be opened or read, -1 when it is larger.
 int rnd_load_file(const char* path, std::vector<uint8_t>* bytes, size_t max_size);
-// 1 when a file of that name can be opened for reading.
-int rnd_file_exists(const char* name);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scene_ids.h"
 #include "renderer/bytes.h"
 #include "renderer/scnnode.h"
 #include "renderer/scnread.h"
@@ -75,13 +76,13 @@ bool container(RndBytes& b, RndNode& n, bool old_form)
     uint32_t length;
     if (!chunk_head(b, id, &length))
         return false;
-    if (strcmp(id, "RGE1") != 0 && strcmp(id, "RGEO") != 0)
+    if (strcmp(id, SCN_CHUNK_RGE1) != 0 && strcmp(id, SCN_CHUNK_RGEO) != 0)
         return b.fail();
     RndBytes c = b.sub(length);
     RndBytes part;
-    if (!expect(c, "ROBJ", &part))
+    if (!expect(c, SCN_CHUNK_ROBJ, &part))
         return b.fail();
-    if (!expect(c, "KSYS", &part))
+    if (!expect(c, SCN_CHUNK_KSYS, &part))
         return b.fail();
     float frame[13];
     if (!floats(part, frame, 13))
@@ -91,7 +92,7 @@ bool container(RndBytes& b, RndNode& n, bool old_form)
     n.y_axis = {frame[6], frame[7], frame[8]};
     n.z_axis = {frame[9], frame[10], frame[11]};
     n.scale = frame[12];
-    if (!expect(c, "PKTM", &part))
+    if (!expect(c, SCN_CHUNK_PKTM, &part))
         return b.fail();
     uint32_t count;
     if (!part.be32(&count))
@@ -221,7 +222,7 @@ bool spline(RndBytes& b, RndNode& n)
 bool gmat(RndBytes& b, RndNode& n)
 {
     RndBytes name;
-    if (!expect(b, "ROBJ", &name))
+    if (!expect(b, SCN_CHUNK_ROBJ, &name))
         return false;
     if (!floats(b, n.material.colour, 3))
         return false;
@@ -232,7 +233,7 @@ bool gmat(RndBytes& b, RndNode& n)
 bool surf(RndBytes& b, RndNode& n)
 {
     RndBytes inner;
-    if (!expect(b, "GMAT", &inner) || !gmat(inner, n))
+    if (!expect(b, SCN_CHUNK_GMAT, &inner) || !gmat(inner, n))
         return b.fail();
     if (!floats(b, n.material.factors, 5))
         return false;
@@ -254,7 +255,7 @@ bool surf(RndBytes& b, RndNode& n)
 bool nebl(RndBytes& b, RndNode& n)
 {
     RndBytes inner;
-    if (!expect(b, "GMAT", &inner) || !gmat(inner, n))
+    if (!expect(b, SCN_CHUNK_GMAT, &inner) || !gmat(inner, n))
         return b.fail();
     uint32_t mode, v;
     float f[4];
@@ -274,7 +275,7 @@ bool nebl(RndBytes& b, RndNode& n)
 bool texmat(RndBytes& b, RndNode& n, bool with_table)
 {
     RndBytes inner;
-    if (!expect(b, "SURF", &inner) || !surf(inner, n))
+    if (!expect(b, SCN_CHUNK_SURF, &inner) || !surf(inner, n))
         return b.fail();
     if (!b.be32(&n.options) || !string_field(b, &n.colour_name, 49) || !string_field(b, &n.bump_name, 49) ||
         !b.f32(&n.bump_angle))
@@ -362,7 +363,7 @@ int rnd_scn_read_iff(const char* path)
     // INFO first.
     Info info;
     RndBytes payload;
-    if (!expect(top, "INFO", &payload) || !payload.be16(&info.major) || !payload.be16(&info.minor) ||
+    if (!expect(top, SCN_CHUNK_INFO, &payload) || !payload.be16(&info.major) || !payload.be16(&info.minor) ||
         !payload.be32(&info.count)) {
         rnd_set_error("Datei nicht korrekt");
         return 0;
@@ -383,47 +384,47 @@ int rnd_scn_read_iff(const char* path)
         }
         RndBytes c = top.sub(length);
         chunks++;
-        if (!strcmp(id, "SEQU") || !strcmp(id, "SEQ1"))
+        if (!strcmp(id, SCN_CHUNK_SEQU) || !strcmp(id, SCN_CHUNK_SEQ1))
             continue;  // sequences take no number
         RndNode n;
         n.id = next_id++;
         bool taken = true, ok = true;
-        if (!strcmp(id, "DRE2")) {
+        if (!strcmp(id, SCN_CHUNK_DRE2)) {
             n.kind = RND_NODE_BODY;
             ok = body_dre2(c, n);
-        } else if (!strcmp(id, "DREI")) {
+        } else if (!strcmp(id, SCN_CHUNK_DREI)) {
             n.kind = RND_NODE_BODY;
             ok = container(c, n, true) && triangles(c, n);
             n.types = nullptr;  // read and ignored
-        } else if (!strcmp(id, "RBEZ")) {
+        } else if (!strcmp(id, SCN_CHUNK_RBEZ)) {
             n.kind = RND_NODE_BODY;
             ok = spline(c, n);
-        } else if (!strcmp(id, "POLY") || !strcmp(id, "POL2")) {
+        } else if (!strcmp(id, SCN_CHUNK_POLY) || !strcmp(id, SCN_CHUNK_POL2)) {
             n.kind = RND_NODE_POLYGON;
             ok = container(c, n, false);
-        } else if (!strcmp(id, "RKAM") || !strcmp(id, "RKA1") || !strcmp(id, "RKA2")) {
+        } else if (!strcmp(id, SCN_CHUNK_RKAM) || !strcmp(id, SCN_CHUNK_RKA1) || !strcmp(id, SCN_CHUNK_RKA2)) {
             n.kind = RND_NODE_CAMERA;
             taken = !have_camera;
             if (taken)
                 ok = camera(c, n, id[3] == 'M' ? 0 : id[3] - '0');
             have_camera = true;
-        } else if (!strcmp(id, "LGH1") || !strcmp(id, "LGH2") || !strcmp(id, "LGH3")) {
+        } else if (!strcmp(id, SCN_CHUNK_LGH1) || !strcmp(id, SCN_CHUNK_LGH2) || !strcmp(id, SCN_CHUNK_LGH3)) {
             n.kind = RND_NODE_LIGHT;
             ok = light(c, n, id[3] - '0');
-        } else if (!strcmp(id, "TXO1")) {
+        } else if (!strcmp(id, SCN_CHUNK_TXO1)) {
             n.kind = RND_NODE_TEXOBJ;
             ok = texobj(c, n);
-        } else if (!strcmp(id, "GMAT")) {
+        } else if (!strcmp(id, SCN_CHUNK_GMAT)) {
             n.kind = RND_NODE_MATERIAL;
             ok = gmat(c, n);
             n.ambient = true;
-        } else if (!strcmp(id, "SURF")) {
+        } else if (!strcmp(id, SCN_CHUNK_SURF)) {
             n.kind = RND_NODE_MATERIAL;
             ok = surf(c, n);
-        } else if (!strcmp(id, "NEBL")) {
+        } else if (!strcmp(id, SCN_CHUNK_NEBL)) {
             n.kind = RND_NODE_FOG;
             ok = nebl(c, n);
-        } else if (!strcmp(id, "TXMA") || !strcmp(id, "TXM1")) {
+        } else if (!strcmp(id, SCN_CHUNK_TXMA) || !strcmp(id, SCN_CHUNK_TXM1)) {
             n.kind = RND_NODE_TEXMAT;
             ok = texmat(c, n, id[3] == '1');
         } else {

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/scene_ids.h"
 #include "base/vec.h"
 #include "renderer/store.h"
 
-constexpr uint32_t RND_NO_ID = 0xFFFFFFFFu;
+constexpr uint32_t RND_NO_ID = SCN_OBJECT_NONE;
 
 enum RndNodeKind {
     RND_NODE_BODY = 0,

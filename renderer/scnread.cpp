@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/bfile.h"
+#include "base/scene_ids.h"
 #include "renderer/bytes.h"
 #include "renderer/settings.h"
 #include "renderer/store.h"
@@ -53,7 +54,7 @@ static int is_scene_file(const char* name)
     uint8_t head[12];
     size_t got = fread(head, 1, sizeof head, file);
     file_close(file);
-    return got == sizeof head && memcmp(head, "FORM", 4) == 0 && memcmp(head + 8, "QRVL", 4) == 0;
+    return got == sizeof head && memcmp(head, SCN_CHUNK_FORM, 4) == 0 && memcmp(head + 8, SCN_FORM_TYPE, 4) == 0;
 }
 
 void rnd_scn_finish_read()
@@ -131,7 +132,7 @@ int rnd_scn_read(const char* name)
     rnd_scn_full_path(name, base, path, sizeof path);
     rnd_scene.scene_flags[0] = rnd_scene.scene_flags[1] = 0;
 
-    if (!rnd_file_exists(path)) {
+    if (!file_readable(path)) {
         rnd_set_error("%s %s", name ? name : "", " : Datei nicht da");
         return 0;
     }

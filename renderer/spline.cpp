@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/util.h"
+
 // Grids of more control points than this are refused (the scene reader
 // limits a scene to far fewer points anyway).
 static constexpr int RND_SPLINE_MAX_SIDE = 10000;
@@ -106,14 +108,6 @@ void rnd_spline_build_net(RndSpline* s)
     }
 }
 
-// de Casteljau on four values.
-static double casteljau(double a, double b, double c, double d, double t)
-{
-    double ab = a * (1 - t) + b * t, bc = b * (1 - t) + c * t, cd = c * (1 - t) + d * t;
-    double abc = ab * (1 - t) + bc * t, bcd = bc * (1 - t) + cd * t;
-    return abc * (1 - t) + bcd * t;
-}
-
 void rnd_spline_eval(const RndSpline* s, double u, double v, Vec3* point)
 {
     if (!(u < 1.0))
@@ -132,8 +126,8 @@ void rnd_spline_eval(const RndSpline* s, double u, double v, Vec3* point)
         double row[4];
         for (int r = 0; r < 4; r++) {
             const float* p = s->net[k] + s->net_rows[3 * j + r] + 3 * i;
-            row[r] = casteljau(p[0], p[1], p[2], p[3], ls);
+            row[r] = curve_cubic(p[0], p[1], p[2], p[3], ls);
         }
-        *out[k] = static_cast<float>(casteljau(row[0], row[1], row[2], row[3], lt));
+        *out[k] = static_cast<float>(curve_cubic(row[0], row[1], row[2], row[3], lt));
     }
 }

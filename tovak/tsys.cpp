@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/bfile.h"
 #include "platform/windows.h"
 
 const char* tsys_processor_name()
@@ -44,4 +45,4 @@ int tsys_current_dir(int size, char* buffer)
     return 1;
 }
 
-int tsys_file_exists(const char* path) { return plat_access(path, 0) == 0 ? 1 : 0; }
+int tsys_file_exists(const char* path) { return file_exists(path); }

@@ -39,7 +39,7 @@ int tsys_ports_init(int flag)
         wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
         wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-        wc.lpszClassName = "TOSPORT";
+        wc.lpszClassName = TSYS_PORT_CLASS;
         RegisterClassA(&wc);
     }
     plat_srand(static_cast<unsigned>(plat_time_seconds()));

@@ -12,6 +12,8 @@ constexpr UINT TSYS_PORT_MSG_ARRIVED = 1224;
 constexpr UINT TSYS_PORT_MSG_ANSWER = 1225;
 constexpr LPARAM TSYS_PORT_MARKER = 1234;
 constexpr const char* TSYS_PORT_FILE_PREFIX = "c:\\tmp\\tmsg\\m";
+// The window class of every port, the receiving and the sending side's.
+constexpr const char* TSYS_PORT_CLASS = "TOSPORT";
 
 struct TwinPortMessage {
     int32_t link;  // carried through from the file

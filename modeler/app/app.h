@@ -72,7 +72,6 @@ int app_new_scene(void);
 // not opened, 2 target not created, 3 write or read failed or the target
 // could not be closed (the target is then deleted), 4 no memory).
 int app_copy_file(const char* from, const char* to, int* code);
-int app_file_exists(const char* name);
 
 void app_push_refresh(AppRefreshFn fn);
 void app_pop_refresh(void);

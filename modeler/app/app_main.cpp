@@ -194,13 +194,13 @@ int check_paths(void)
     }
     std::string help_dir = std::string(app.home) + "hilfe\\";
     std::string index = help_dir + "help_ind.txt";
-    if (!app_file_exists(index.c_str())) {
+    if (!file_exists(index.c_str())) {
         snprintf(msg, sizeof msg, "Ordner für hilfe-system \"%s\" nicht richtig oder Datei %s fehlt", help_dir.c_str(),
                  index.c_str());
         return init_fail(msg);
     }
     std::string config = std::string(app.home) + "qvl3.cfg";
-    if (!app_file_exists(config.c_str())) {
+    if (!file_exists(config.c_str())) {
         snprintf(msg, sizeof msg, "Konfigurationsdatei nicht zu finden: %s", config.c_str());
         return init_fail(msg);
     }

@@ -109,7 +109,7 @@ bool ask_target(char* name)
         app_notice("Nicht geklappt");
         return false;
     }
-    if (app_file_exists(name)) {
+    if (file_exists(name)) {
         char msg[APP_MSG + 64];
         snprintf(msg, sizeof msg, "Datei %s existiert, Ueberschreiben ?", name);
         if (!app_ask(msg))

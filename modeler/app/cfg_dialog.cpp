@@ -161,7 +161,7 @@ void cfg_save_with_backup(void)
 {
     std::string name = cfg_file_name();
     char msg[APP_MSG];
-    if (app_file_exists(name.c_str())) {
+    if (file_exists(name.c_str())) {
         snprintf(msg, sizeof msg, "Soll ich altes %s sichern ?", name.c_str());
         if (app_ask(msg)) {
             char dir[APP_MSG];

@@ -15,6 +15,7 @@
 #include "modeler/render/rlink.h"
 #include "animation/sequence.h"
 #include "base/bfile.h"
+#include "base/kalto_link.h"
 #include "base/list.h"
 #include "objects/classes.h"
 #include "objects/scene_file.h"
@@ -154,7 +155,7 @@ int fail_frame(const char* error)
 {
     anim_running = 0;
     char answer[RLINK_MSG_LEN] = "";
-    rlink_command("KALTO_FERTIG", answer, 10);
+    rlink_command(KALTO_FERTIG, answer, 10);
     AnimatorDoneFn done = done_fn;
     done_fn = nullptr;
     if (done)
@@ -181,14 +182,15 @@ size_t animator_frame_script(const AnimJob* job, float frame_time, int first_fie
     if (!rpar_render_values(&job->render, &w, &h, &shadows, &depth, &aa, type, save))
         return 0;
     bool half = job->state[3] != 0;
-    int n =
-        snprintf(out, size,
-                 "KALTO_DISPLAY_RATIO %f\nKALTO_LESE_SZENE %s\nKALTO_LOESCHE_SZENEN_FILE\nKALTO_BILD_NAME %s\n"
-                 "KALTO_AUFLOESUNG %d %d\nKALTO_SCHATTEN %d\nKALTO_ANTIALIAS %d\nKALTO_RAYTRACE_TIEFE %d\n"
-                 "KALTO_BILD_TYP %s\nKALTO_SCHREIBE_GITTER 0\nKALTO_BEHALTE_TEXTUREN 1\nKALTO_BILD_NR %d\n%s"
-                 "KALTO_BERECHNE_BILD\nKALTO_LOESCHE_SZENE\n",
-                 static_cast<double>(animator_display_ratio(job)), scene, picture, w, half ? h / 2 : h, shadows, aa,
-                 depth, half ? "KALTO" : type, static_cast<int>(frame_time), first_field ? "KALTO_HALB_BILD 1\n" : "");
+    // A first field is marked before the render command.
+    std::string field = first_field ? std::string(KALTO_HALB_BILD) + " 1\n" : "";
+    int n = snprintf(out, size,
+                     "%s %f\n%s %s\n%s\n%s %s\n%s %d %d\n%s %d\n%s %d\n%s %d\n%s %s\n%s 0\n%s 1\n%s %d\n%s%s\n%s\n",
+                     KALTO_DISPLAY_RATIO, static_cast<double>(animator_display_ratio(job)), KALTO_LESE_SZENE, scene,
+                     KALTO_LOESCHE_SZENEN_FILE, KALTO_BILD_NAME, picture, KALTO_AUFLOESUNG, w, half ? h / 2 : h,
+                     KALTO_SCHATTEN, shadows, KALTO_ANTIALIAS, aa, KALTO_RAYTRACE_TIEFE, depth, KALTO_BILD_TYP,
+                     half ? "KALTO" : type, KALTO_SCHREIBE_GITTER, KALTO_BEHALTE_TEXTUREN, KALTO_BILD_NR,
+                     static_cast<int>(frame_time), field.c_str(), KALTO_BERECHNE_BILD, KALTO_LOESCHE_SZENE);
     if (n < 0 || static_cast<size_t>(n) >= size)
         return 0;
     return static_cast<size_t>(n);
@@ -396,7 +398,7 @@ int animator_start_render(AnimJob* job, char* error, AnimatorDoneFn done)
         return 0;
     }
     char message[RLINK_MSG_LEN] = "";
-    int r = rlink_command("KALTO_HUHU", message, 20);
+    int r = rlink_command(KALTO_HUHU, message, 20);
     if (r == 0) {
         stop_timer();
         set_error(error, "Verbindung zu KALTO nicht herzustellen");
@@ -418,7 +420,7 @@ int animator_start_render(AnimJob* job, char* error, AnimatorDoneFn done)
     }
     // The first frame failed: the renderer ends, and the windows come back.
     char answer[RLINK_MSG_LEN] = "";
-    rlink_command("KALTO_FERTIG", answer, 10);
+    rlink_command(KALTO_FERTIG, answer, 10);
     anim_running = 0;
     stop_timer();
     done_fn = nullptr;
@@ -839,7 +841,7 @@ void animator_done_callback(int status_code, const char* message)
 {
     if (status_code == 3) {
         char answer[RLINK_MSG_LEN] = "";
-        if (rlink_command("KALTO_FERTIG", answer, 10) != 1)
+        if (rlink_command(KALTO_FERTIG, answer, 10) != 1)
             ui_notice("Kalto konnte nicht beendet werden");
         anim_running = 0;
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/bfile.h"
+#include "base/kalto_link.h"
 #include "platform/clock.h"
 #include "platform/win_kernel.h"
 #include "tovak/twin_loop.h"
@@ -22,10 +23,10 @@ std::string script_txt, script_sem, answer_txt, answer_sem;
 void build_paths(void)
 {
     std::string dir = rlink_temp_dir;
-    script_txt = dir + "bscript.txt";
-    script_sem = dir + "bscript.sem";
-    answer_txt = dir + "bergeb.txt";
-    answer_sem = dir + "bergeb.sem";
+    script_txt = dir + KALTO_SCRIPT_TXT;
+    script_sem = dir + KALTO_SCRIPT_SEM;
+    answer_txt = dir + KALTO_ANSWER_TXT;
+    answer_sem = dir + KALTO_ANSWER_SEM;
 }
 
 void ensure_paths(void)
@@ -73,7 +74,7 @@ int rlink_send(const char* text)
     FILE* s = file_create(script_sem.c_str());
     if (!s)
         return 0;
-    fputs("xxxx", s);
+    fputs(KALTO_SEM_TEXT, s);
     return fclose(s) == 0 ? 1 : 0;
 }
 
@@ -92,10 +93,10 @@ int rlink_read_answer(int* status, char* message)
         return 0;
     char line[151];
     read_line(f, line, sizeof line);
-    if (begins(line, "ERROR")) {
+    if (begins(line, KALTO_ANSWER_ERROR)) {
         read_line(f, message, RLINK_MSG_LEN);
         *status = RLINK_ERROR;
-    } else if (begins(line, "ABBRUCH")) {
+    } else if (begins(line, KALTO_ANSWER_ABORT)) {
         read_line(f, message, RLINK_MSG_LEN);
         *status = RLINK_ABORT;
     }
@@ -157,12 +158,10 @@ size_t rlink_picture_script(char* out, size_t size, float aspect, float display_
         aspect = static_cast<float>(width) / static_cast<float>(height);
     float ratio = display_correction != 0.0f ? aspect / display_correction : aspect;
     std::string name = picture && picture[0] ? std::string(picture) : std::string(rlink_temp_dir) + "tmp.klt";
-    int n = snprintf(out, size,
-                     "KALTO_DISPLAY_RATIO %f\nKALTO_LESE_SZENE %s\nKALTO_BILD_NAME %s\nKALTO_AUFLOESUNG %d %d\n"
-                     "KALTO_SCHATTEN %d\nKALTO_RAYTRACE_TIEFE %d\nKALTO_ANTIALIAS %d\nKALTO_BILD_TYP %s\n"
-                     "KALTO_BERECHNE_BILD\n",
-                     static_cast<double>(ratio), scene ? scene : "", name.c_str(), width, height, shadows, depth,
-                     antialias, type ? type : "");
+    int n = snprintf(out, size, "%s %f\n%s %s\n%s %s\n%s %d %d\n%s %d\n%s %d\n%s %d\n%s %s\n%s\n", KALTO_DISPLAY_RATIO,
+                     static_cast<double>(ratio), KALTO_LESE_SZENE, scene ? scene : "", KALTO_BILD_NAME, name.c_str(),
+                     KALTO_AUFLOESUNG, width, height, KALTO_SCHATTEN, shadows, KALTO_RAYTRACE_TIEFE, depth,
+                     KALTO_ANTIALIAS, antialias, KALTO_BILD_TYP, type ? type : "", KALTO_BERECHNE_BILD);
     if (n < 0 || static_cast<size_t>(n) >= size)
         return 0;
     return static_cast<size_t>(n);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "animation/anim_job.h"
+#include "base/kalto_link.h"
 #include "modeler/render/rlink.h"
 #include "objects/scene_file.h"
 #include "objects/services.h"
@@ -102,7 +103,7 @@ int rlink_render_picture(const char* scene, int width, int height, int shadows, 
         return 0;
     }
     char message[RLINK_MSG_LEN] = "";
-    int r = rlink_command("KALTO_HUHU", message, 20);
+    int r = rlink_command(KALTO_HUHU, message, 20);
     if (r == 0) {
         stop();
         rlink_render_running = 0;
@@ -159,7 +160,7 @@ int rlink_timer_poll(void)
         return 0;
     }
     char answer[RLINK_MSG_LEN] = "";
-    if (rlink_command("KALTO_FERTIG", answer, 10) != 1)
+    if (rlink_command(KALTO_FERTIG, answer, 10) != 1)
         notice("Kalto laesst sich nicht beenden");
     if (done)
         done(1, "");

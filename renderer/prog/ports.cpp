@@ -51,7 +51,7 @@ FILE* create_message_file(int* number)
 
 RndPortRef* rnd_port_find(const char* name)
 {
-    HWND hwnd = FindWindowA("TOSPORT", name);
+    HWND hwnd = FindWindowA(TSYS_PORT_CLASS, name);
     if (!hwnd)
         return nullptr;
     for (ListNode* n = rnd_port_refs; n; n = n->next) {
@@ -157,7 +157,7 @@ TwinPort* rnd_port_create(const char* name)
         return nullptr;
     char title[20];
     snprintf(title, sizeof title, "%s", name ? name : "");
-    port->hwnd = CreateWindowExA(0, "TOSPORT", title, 0, 0, 0, 0, 0, nullptr, nullptr,
+    port->hwnd = CreateWindowExA(0, TSYS_PORT_CLASS, title, 0, 0, 0, 0, 0, nullptr, nullptr,
                                  twin_descriptor ? twin_descriptor->instance : nullptr, nullptr);
     if (!port->hwnd || !list_push_front(&tsys_port_list, reinterpret_cast<intptr_t>(port))) {
         if (port->hwnd)
@@ -171,7 +171,7 @@ TwinPort* rnd_port_create(const char* name)
 
 TwinPort* rnd_port_open_or_create(const char* name, int* status)
 {
-    if (FindWindowA("TOSPORT", name)) {
+    if (FindWindowA(TSYS_PORT_CLASS, name)) {
         *status = 1;
         return nullptr;
     }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/bfile.h"
+#include "base/kalto_link.h"
 #include "platform/presenter.h"
 #include "platform/windows.h"
 #include "renderer/frame_driver.h"
@@ -64,19 +66,10 @@ void rnd_remote_wait(uint32_t ms)
     }
 }
 
-static int file_exists(const std::string& name)
-{
-    FILE* f = plat_fopen(name.c_str(), "r");
-    if (!f)
-        return 0;
-    fclose(f);
-    return 1;
-}
-
 int rnd_remote_answer(const char* prefix, const char* answer, int* sem_failed)
 {
-    std::string txt = std::string(prefix) + "bergeb.txt";
-    std::string sem = std::string(prefix) + "bergeb.sem";
+    std::string txt = std::string(prefix) + KALTO_ANSWER_TXT;
+    std::string sem = std::string(prefix) + KALTO_ANSWER_SEM;
     *sem_failed = 0;
     FILE* f = plat_fopen(txt.c_str(), "w");
     if (!f)
@@ -86,7 +79,7 @@ int rnd_remote_answer(const char* prefix, const char* answer, int* sem_failed)
     FILE* s = plat_fopen(sem.c_str(), "w");
     bool ok = s != nullptr;
     if (s) {
-        ok = fprintf(s, "xxxx\n") > 0;
+        ok = fprintf(s, "%s\n", KALTO_SEM_TEXT) > 0;
         ok = (fclose(s) == 0) && ok;
     }
     if (!ok) {
@@ -105,15 +98,19 @@ static void answer(const char* prefix, const char* text)
         return;
     rnd_loop_end = 1;
     if (sem_failed)
-        fprintf(stderr, "kalto3: %sbergeb.sem nicht zu schreiben\n", prefix);
+        fprintf(stderr, "kalto3: %s%s nicht zu schreiben\n", prefix, KALTO_ANSWER_SEM);
     else
-        fprintf(stderr, "kalto3: %sbergeb.txt nicht zu schreiben\n", prefix);
+        fprintf(stderr, "kalto3: %s%s nicht zu schreiben\n", prefix, KALTO_ANSWER_TXT);
 }
 
 int rnd_remote_loop(const char* prefix)
 {
-    const std::string script_txt = std::string(prefix) + "bscript.txt";
-    const std::string script_sem = std::string(prefix) + "bscript.sem";
+    const std::string script_txt = std::string(prefix) + KALTO_SCRIPT_TXT;
+    const std::string script_sem = std::string(prefix) + KALTO_SCRIPT_SEM;
+    // The first lines of the answers, each with its line end.
+    const std::string ok_line = std::string(KALTO_ANSWER_OK) + "\n";
+    const std::string error_line = std::string(KALTO_ANSWER_ERROR) + "\n";
+    const std::string abort_line = std::string(KALTO_ANSWER_ABORT) + "\n";
     rnd_remote_waiting_first = 1;
     rnd_loop_end = 0;
     int none_ran = 1;
@@ -125,10 +122,10 @@ int rnd_remote_loop(const char* prefix)
         if (GetTickCount() - last_check < RND_POLL_MS)
             continue;
         last_check = GetTickCount();
-        if (file_exists(script_sem)) {
+        if (file_readable(script_sem.c_str())) {
             bool ran = false;
             std::string text;
-            if (file_exists(script_txt)) {
+            if (file_readable(script_txt.c_str())) {
                 rnd_remote_waiting_first = 0;
                 rnd_remote_abort = 0;
                 rnd_job_abort = 0;
@@ -137,14 +134,14 @@ int rnd_remote_loop(const char* prefix)
                 ran = true;
                 std::string error;
                 if (!rnd_script_run_file(script_txt.c_str(), &error)) {
-                    text = "ERROR\n" + error + "\n";
+                    text = error_line + error + "\n";
                     rnd_loop_end = 1;
                 } else if (!rnd_remote_abort) {
-                    text = "OK\n";
+                    text = ok_line;
                     if (rnd_loop_end)
                         finished = true;
                 } else {
-                    text = "ABBRUCH\n";
+                    text = abort_line;
                     rnd_loop_end = 1;
                 }
             }
@@ -154,11 +151,11 @@ int rnd_remote_loop(const char* prefix)
             answer(prefix, text.c_str());
         } else if (rnd_remote_abort) {
             rnd_loop_end = 1;
-            answer(prefix, "ABBRUCH\n");
+            answer(prefix, abort_line.c_str());
             abort_answered = true;
         }
     }
     if (none_ran && rnd_remote_abort && !abort_answered)
-        answer(prefix, "ABBRUCH\n");
+        answer(prefix, abort_line.c_str());
     return finished ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/cmdtable.h"
+#include "base/kalto_link.h"
 #include "pictures/picture.h"
 #include "platform/windows.h"
 #include "renderer/camera.h"
@@ -191,26 +192,26 @@ struct RndCommandEntry {
 };
 
 const RndCommandEntry command_entries[RND_SCRIPT_COMMANDS] = {
-    {"KALTO_LESE_SZENE", "S", "S", 1, 1, 1, cmd_lese_szene},
-    {"KALTO_LESE_KAMERA", "S", "S", 1, 1, 1, cmd_lese_kamera},
-    {"KALTO_BILD_NAME", "S", "", 1, 1, 0, cmd_bild_name},
-    {"KALTO_BILD_TYP", "S", "S", 1, 1, 1, cmd_bild_typ},
-    {"KALTO_AUFLOESUNG", "II", "", 2, 2, 0, cmd_aufloesung},
-    {"KALTO_RAYTRACE_TIEFE", "I", "", 1, 1, 0, cmd_raytrace_tiefe},
-    {"KALTO_SCHATTEN", "I", "", 1, 1, 0, cmd_schatten},
-    {"KALTO_ANTIALIAS", "I", "", 1, 1, 0, cmd_antialias},
-    {"KALTO_BERECHNE_BILD", "", "S", 0, 0, 1, cmd_berechne_bild},
-    {"KALTO_FERTIG", "", "", 0, 0, 0, cmd_fertig},
-    {"KALTO_HUHU", "", "", 0, 0, 0, cmd_huhu},
-    {"KALTO_SCHREIBE_GITTER", "I", "", 1, 1, 0, cmd_schreibe_gitter},
-    {"KALTO_BILD_NR", "I", "", 1, 1, 0, cmd_bild_nr},
-    {"KALTO_HALB_BILD", "I", "", 1, 1, 0, cmd_halb_bild},
-    {"KALTO_BEHALTE_TEXTUREN", "I", "", 1, 1, 0, cmd_behalte_texturen},
-    {"KALTO_LOESCHE_TEXTUREN", "", "", 0, 0, 0, cmd_loesche_texturen},
-    {"KALTO_LOESCHE_SZENE", "", "", 0, 0, 0, cmd_loesche_szene},
-    {"KALTO_TIEFEN_UNSCHAERFE", "I", "", 1, 1, 0, cmd_tiefen_unschaerfe},
-    {"KALTO_DISPLAY_RATIO", "R", "", 1, 1, 0, cmd_display_ratio},
-    {"KALTO_LOESCHE_SZENEN_FILE", "", "", 0, 0, 0, cmd_loesche_szenen_file},
+    {KALTO_LESE_SZENE, "S", "S", 1, 1, 1, cmd_lese_szene},
+    {KALTO_LESE_KAMERA, "S", "S", 1, 1, 1, cmd_lese_kamera},
+    {KALTO_BILD_NAME, "S", "", 1, 1, 0, cmd_bild_name},
+    {KALTO_BILD_TYP, "S", "S", 1, 1, 1, cmd_bild_typ},
+    {KALTO_AUFLOESUNG, "II", "", 2, 2, 0, cmd_aufloesung},
+    {KALTO_RAYTRACE_TIEFE, "I", "", 1, 1, 0, cmd_raytrace_tiefe},
+    {KALTO_SCHATTEN, "I", "", 1, 1, 0, cmd_schatten},
+    {KALTO_ANTIALIAS, "I", "", 1, 1, 0, cmd_antialias},
+    {KALTO_BERECHNE_BILD, "", "S", 0, 0, 1, cmd_berechne_bild},
+    {KALTO_FERTIG, "", "", 0, 0, 0, cmd_fertig},
+    {KALTO_HUHU, "", "", 0, 0, 0, cmd_huhu},
+    {KALTO_SCHREIBE_GITTER, "I", "", 1, 1, 0, cmd_schreibe_gitter},
+    {KALTO_BILD_NR, "I", "", 1, 1, 0, cmd_bild_nr},
+    {KALTO_HALB_BILD, "I", "", 1, 1, 0, cmd_halb_bild},
+    {KALTO_BEHALTE_TEXTUREN, "I", "", 1, 1, 0, cmd_behalte_texturen},
+    {KALTO_LOESCHE_TEXTUREN, "", "", 0, 0, 0, cmd_loesche_texturen},
+    {KALTO_LOESCHE_SZENE, "", "", 0, 0, 0, cmd_loesche_szene},
+    {KALTO_TIEFEN_UNSCHAERFE, "I", "", 1, 1, 0, cmd_tiefen_unschaerfe},
+    {KALTO_DISPLAY_RATIO, "R", "", 1, 1, 0, cmd_display_ratio},
+    {KALTO_LOESCHE_SZENEN_FILE, "", "", 0, 0, 0, cmd_loesche_szenen_file},
 };
 
 }  // namespace

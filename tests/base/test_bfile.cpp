@@ -223,6 +223,38 @@ TEST_F(BFileTest, RemoveExistsAndRenameGoThroughThePathMapping)
     rmdir(dir.c_str());
 }
 
+// "Readable" is more than "there": a file this process may not read is there
+// but cannot be opened, and the renderer's searches (textures, scenes, the
+// remote script) must pass over it. Both take the suite's names.
+TEST_F(BFileTest, ReadableMeansThereAndOpenableForReading)
+{
+    std::string dir = ::testing::TempDir() + "qvl3_bfile_readable_" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    setenv("QVL3_DRIVE_Q", dir.c_str(), 1);
+
+    const char* name = "q:\\lesen.bin";
+    EXPECT_EQ(file_readable(name), 0);
+    FILE* f = file_create(name);
+    ASSERT_NE(f, nullptr);
+    file_close(f);
+    EXPECT_EQ(file_readable(name), 1);
+    EXPECT_EQ(file_exists(name), 1);
+
+    // Permissions do not stop the superuser: the difference shows only
+    // for an ordinary user.
+    std::string host = dir + "/lesen.bin";
+    ASSERT_EQ(chmod(host.c_str(), 0), 0);
+    EXPECT_EQ(file_exists(name), 1);
+    if (geteuid() != 0) {
+        EXPECT_EQ(file_readable(name), 0);
+    }
+    EXPECT_EQ(file_readable(nullptr), 0);
+
+    EXPECT_EQ(file_remove(name), 1);
+    unsetenv("QVL3_DRIVE_Q");
+    rmdir(dir.c_str());
+}
+
 // Only a plain file counts as one: a folder, a pipe or a missing name does
 // not, whatever case the suite's name has.
 TEST_F(BFileTest, IsRegularOnlyForPlainFilesThroughThePathMapping)

@@ -1,4 +1,5 @@
-// Environment, version, processor, module handle and WinExec.
+// Environment, version, processor, module handle, the program entry's slot and
+// WinExec.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,17 @@ HINSTANCE GetModuleHandleA(LPCSTR)
     static PlatInstanceHandle instance{0};
     return &instance;
 }
+
+// Zero before any static initialiser runs: a registration from one is kept.
+static PlatProgramEntry g_plat_program_entry = nullptr;
+
+int plat_register_program_entry(PlatProgramEntry entry)
+{
+    g_plat_program_entry = entry;
+    return 1;
+}
+
+PlatProgramEntry plat_program_entry() { return g_plat_program_entry; }
 
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size)
 {

@@ -20,8 +20,13 @@ constexpr DWORD PROCESSOR_INTEL_386 = 386;
 constexpr DWORD PROCESSOR_INTEL_486 = 486;
 constexpr DWORD PROCESSOR_INTEL_PENTIUM = 586;
 
-// Program entry: defined by the Tovak library, called by the layer's main.
+// Program entry: defined by the Tovak library, which registers it at static
+// initialisation; the layer's main calls what is registered and never names
+// WinMain, so the platform links nothing above it.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show);
+using PlatProgramEntry = int (*)(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show);
+int plat_register_program_entry(PlatProgramEntry entry);  // returns 1, for a static initialiser
+PlatProgramEntry plat_program_entry();                    // nullptr while none is registered
 
 HINSTANCE GetModuleHandleA(LPCSTR name);
 

@@ -18,6 +18,10 @@ TwinMainFunction g_main_function = nullptr;
 char g_error_text[TWIN_ERROR_TEXT_SIZE];
 char g_arg_slots[TWIN_MAX_ARGS][TWIN_ARG_SIZE];
 
+// The platform's main calls WinMain through this registration: a program
+// that links this file (every one that names its main) starts here.
+const int g_entry_registered = plat_register_program_entry(WinMain);
+
 }  // namespace
 
 int twin_register_main(TwinMainFunction main_function)

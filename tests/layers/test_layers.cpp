@@ -63,30 +63,30 @@ const LayerEdges kAllowedEdges[] = {
     {"base", {"platform-kernel"}},
     // Picture files are read and written without windows.
     {"pictures", {"base", "platform-kernel"}},
-    {"tovak", {"base", "platform-kernel", "platform-display", "pictures"}},
+    {"tovak", {"base", "platform-kernel", "platform-display"}},
     // Pictures and animations shown in windows.
-    {"pictures-show", {"pictures", "tovak", "base", "platform-kernel", "platform-display"}},
+    {"pictures-show", {"pictures", "tovak", "base", "platform-kernel"}},
     // The object model core: no window library, no pictures.
     {"objects", {"base", "platform-kernel"}},
-    {"object-editors", {"objects", "tovak", "pictures", "base", "platform-kernel", "platform-display"}},
+    {"object-editors", {"objects", "tovak", "pictures", "base"}},
     // The tracer renders without windows.
-    {"renderer", {"base", "pictures", "platform-kernel"}},
+    {"renderer", {"base", "pictures"}},
     {"renderer-program", {"renderer", "tovak", "pictures", "base", "platform-kernel", "platform-display"}},
     // Geometry algorithms work on the object model; until the last of them
     // stops asking through requesters, the window library too.
-    {"geometry", {"objects", "tovak", "base", "platform-kernel", "platform-display"}},
+    {"geometry", {"objects", "tovak", "base"}},
     // The animation model: sequences, tracks, paths and the job file.
-    {"animation", {"objects", "pictures", "base", "platform-kernel"}},
+    {"animation", {"objects", "pictures", "base"}},
     // The modeler program over everything it uses.
     {"modeler",
      {"platform-kernel", "platform-display", "base", "pictures", "tovak", "pictures-show", "objects", "object-editors",
       "geometry", "animation"}},
     // The installer copies files and asks in dialogs, nothing more.
-    {"setup", {"base", "tovak", "platform-kernel", "platform-display"}},
+    {"setup", {"base", "tovak", "platform-kernel"}},
     // The sample scene is written through the object model and the geometry, without windows.
-    {"examples", {"objects", "geometry", "base", "platform-kernel"}},
+    {"examples", {"objects", "geometry", "base"}},
     // The benchmark times the tracer alone.
-    {"bench", {"renderer", "pictures", "base", "platform-kernel"}},
+    {"bench", {"renderer", "pictures", "base"}},
 };
 
 struct Violation {
@@ -181,7 +181,9 @@ std::string quoted_include(const std::string& text)
     return end == std::string::npos ? "" : text.substr(i + 1, end - i - 1);
 }
 
-std::vector<Violation> scan_tree()
+// Every quoted include of the tree, with the layers on both sides; `to` is
+// empty for a header in no known layer or one that is not there.
+std::vector<Violation> read_includes()
 {
     const std::set<std::string> kernel = kernel_headers();
     std::vector<Violation> found;
@@ -198,12 +200,33 @@ std::vector<Violation> scan_tree()
             const bool missing = !to.empty() && !fs::exists(fs::path(QVL3_SOURCE_DIR) / header);
             if (missing)
                 to.clear();
-            if (!to.empty() && allowed(from, to))
-                continue;
             found.push_back({file, line, from, to, header, missing});
         }
     }
     return found;
+}
+
+std::vector<Violation> scan_tree()
+{
+    std::vector<Violation> found;
+    for (const Violation& include : read_includes())
+        if (include.to.empty() || !allowed(include.from, include.to))
+            found.push_back(include);
+    return found;
+}
+
+// The allowed edges that no include of `includes` runs along, as "from -> to".
+std::vector<std::string> unused_edges(const std::vector<Violation>& includes)
+{
+    std::set<std::pair<std::string, std::string>> used;
+    for (const Violation& include : includes)
+        used.insert({include.from, include.to});
+    std::vector<std::string> unused;
+    for (const LayerEdges& e : kAllowedEdges)
+        for (const char* to : e.may_include)
+            if (!used.count({e.layer, to}))
+                unused.push_back(std::string(e.layer) + " -> " + to);
+    return unused;
 }
 
 std::string describe(const Violation& v)
@@ -291,6 +314,45 @@ TEST(Layers, IncludesRunDownwardOnly)
         count++;
     }
     EXPECT_EQ(count, 0) << report;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Layers, FindsAllowedEdgesNoIncludeUses)
+{
+    // Two allowed edges in use; an include within a layer, one into no known
+    // layer and a missing header use none. Every other allowed edge is named.
+    const std::vector<Violation> includes = {
+        {"geometry/a.cpp", 1, "geometry", "objects", "objects/qvl_objekt.h", false},
+        {"geometry/a.cpp", 2, "geometry", "base", "base/list.h", false},
+        {"geometry/b.cpp", 1, "geometry", "geometry", "geometry/b.h", false},
+        {"geometry/b.cpp", 2, "geometry", "", "list.h", false},
+        {"objects/c.cpp", 1, "objects", "", "base/no_such.h", true},
+    };
+    size_t allowed_count = 0;
+    for (const LayerEdges& e : kAllowedEdges)
+        allowed_count += e.may_include.size();
+    const std::vector<std::string> unused = unused_edges(includes);
+    auto has = [&](const char* edge) { return std::find(unused.begin(), unused.end(), edge) != unused.end(); };
+    EXPECT_FALSE(has("geometry -> objects"));
+    EXPECT_FALSE(has("geometry -> base"));
+    EXPECT_TRUE(has("objects -> base"));
+    EXPECT_EQ(unused.size(), allowed_count - 2);
+}
+
+TEST(Layers, EveryAllowedEdgeIsUsed)
+{
+    // The table allows only what the tree needs: an edge that no include runs
+    // along any more is a door left open for the next upward include.
+    const std::vector<std::string> unused = unused_edges(read_includes());
+    std::string report;
+    for (const std::string& edge : unused)
+        report += "  " + edge + "\n";
+    EXPECT_TRUE(unused.empty()) << "allowed in kAllowedEdges (tests/layers/test_layers.cpp) but used by no #include; "
+                                   "delete these edges from the table:\n"
+                                << report;
 }
 
 }  // namespace

@@ -105,6 +105,12 @@ TEST(TovakEntry, WinMainShowsErrorTextOnlyWhenMainFails)
     EXPECT_EQ(g_main_calls, 3);
 }
 
+TEST(TovakEntry, IsThePlatformsRegisteredEntry)
+{
+    // The platform's main starts a program only through this registration.
+    EXPECT_EQ(plat_program_entry(), &WinMain);
+}
+
 TEST(TovakSystem, ProcessorAndSystemNames)
 {
     plat_test_reset();

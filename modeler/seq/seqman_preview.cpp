@@ -1,0 +1,170 @@
+// The sequence manager's previews: the sequences played live over the
+// interval, and a wire animation recorded from the Display-Manager's first
+// view and played in a loop.
+#include "modeler/seq/seqman_internal.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "objects/classes.h"
+#include "objects/geo_objekt.h"
+#include "objects/pkl.h"
+#include "objects/qvl_objekt.h"
+#include "objects/services.h"
+#include "modeler/render/player.h"
+#include "pictures/anim.h"
+#include "platform/presenter.h"
+#include "pictures/show/anim_play.h"
+#include "modeler/app/app.h"
+#include "modeler/views/dm.h"
+#include "modeler/views/view.h"
+#include "tovak/tdraw.h"
+#include "tovak/twin_loop.h"
+#include "tovak/twin_window.h"
+
+// ---- Preview ----------------------------------------------------------------------------
+
+namespace {
+int preview_running = 0;
+int preview_stop = 0;
+
+// The sequences a preview plays: the dropped bar's, or every bar's, those of
+// geometric objects in the plot-body list.
+std::vector<SequenceRecord*> preview_sequences(SequenceRecord* dropped)
+{
+    std::vector<SequenceRecord*> out;
+    for (ListNode* n = seqman.bars; n; n = n->next) {
+        SequenceRecord* s = SEQ(n->data);
+        if (dropped && s != dropped)
+            continue;
+        if (s->object && obj_is_a(s->object, CLS_GEO_OBJEKT) && pkl_main_id &&
+            pkl_contains(pkl_main_id, GEO(s->object)))
+            out.push_back(s);
+    }
+    return out;
+}
+
+int preview_key(TwinWindow*, int c)
+{
+    if (c != 27)
+        return 1;
+    preview_stop = 1;
+    return 0;
+}
+
+void preview_frame(double t)
+{
+    st().current_time = static_cast<float>(t);
+    seq_apply_all(&st());
+    svc_dm_redraw();
+    seqman_redraw();
+}
+
+int preview_stopped()
+{
+    twin_pump_message();
+    return preview_stop;
+}
+}  // namespace
+
+// Plays the sequences live over the interval in real time until Esc.
+void play_preview(SequenceRecord* dropped)
+{
+    if (refuse_while_animating() || preview_running)
+        return;
+    if (preview_sequences(dropped).empty()) {
+        app_notice("Eine Prev-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind");
+        return;
+    }
+    preview_running = 1;
+    preview_stop = 0;
+    TwinWindow* keyed[2] = {seqman.window, app.main_window};
+    for (TwinWindow* w : keyed)
+        if (w)
+            twin_add_key_handler(w, preview_key);
+    svc_dm_set_status_text("Mit 'Esc' abbrechen");
+    anim_play_timed(st().interval_start, st().interval_end, nullptr, preview_frame, preview_stopped);
+    svc_dm_set_status_text("");
+    for (TwinWindow* w : keyed)
+        if (w)
+            twin_remove_key_handler(w, preview_key);
+    preview_running = 0;
+}
+
+namespace {
+// A wire animation: the first view of the Display-Manager recorded as a
+// two-colour picture at evenly spaced times of the interval, then played in
+// a loop until Esc. Any key stops the recording.
+int wire_key(TwinWindow*, int)
+{
+    preview_stop = 1;
+    return 0;
+}
+}  // namespace
+
+void record_wire(SequenceRecord* dropped)
+{
+    if (refuse_while_animating() || preview_running)
+        return;
+    if (preview_sequences(dropped).empty()) {
+        app_notice("Eine Wire-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind");
+        return;
+    }
+    int frames = 10;
+    if (!anim_ask_frame_count(&frames))
+        return;
+    TwinWindow* win = app.main_window;
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    if (!win || !win->open || !view_get_rect(dm.views[0], &x0, &y0, &x1, &y1))
+        return;
+    const int w = (x1 - x0 + 1) / 16 * 16, h = y1 - y0 + 1;
+    if (w < 16 || h < 1)
+        return;
+    const int background = tdraw_background_color(win);
+    Animation* anim = anim_new_wire(h, w, background);
+    if (!anim) {
+        app_notice("Kein Speicher");
+        return;
+    }
+    preview_running = 1;
+    preview_stop = 0;
+    twin_add_key_handler(win, wire_key);
+    const float is = st().interval_start, ie = st().interval_end;
+    std::vector<uint8_t> frame(static_cast<size_t>(w) * static_cast<size_t>(h));
+    char message[ANIM_MESSAGE_SIZE] = "";
+    int recorded = 0;
+    long bytes = 0;
+    bool ok = true;
+    for (int k = 0; k < frames && !preview_stop && ok; k++) {
+        st().current_time = is + static_cast<float>(k) * (ie - is) / static_cast<float>(frames - 1);
+        seq_apply_all(&st());
+        svc_dm_redraw();
+        int bw = 0, bh = 0;
+        BYTE* p = plat_window_buffer(win->data->hwnd, &bw, &bh);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                int wx = x0 + x, wy = y0 + y;
+                bool set = p && wx < bw && wy < bh && p[static_cast<size_t>(wy) * bw + wx] != background;
+                frame[static_cast<size_t>(y) * w + x] = set ? 1 : 0;
+            }
+        ok = anim_add_frame(anim, frame.data(), k, message) != 0;
+        if (!ok)
+            break;
+        recorded++;
+        bytes += static_cast<long>(w / 8) * h;
+        char info[100];
+        snprintf(info, sizeof info, "Bild %d  Anim-Groesse  %ld Bytes Abbruch mit Taste 1", k, bytes);
+        svc_dm_set_status_text(info);
+        twin_pump_message();
+    }
+    twin_remove_key_handler(win, wire_key);
+    svc_dm_set_status_text("");
+    if (!ok)
+        app_notice(message);
+    else if (recorded > 0)
+        anim_play_frames(win, anim, is, is + (ie - is) * static_cast<float>(recorded - 1) / (frames - 1), x0, y0,
+                         recorded, 1, 1);
+    anim_free(anim, 0, message);
+    svc_dm_redraw();
+    preview_running = 0;
+}

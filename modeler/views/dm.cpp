@@ -22,7 +22,10 @@
 #include "modeler/app/app.h"
 #include "modeler/views/graph.h"
 #include "modeler/managers/managers.h"
-#include "modeler/app/shell_ops.h"
+#include "animation/sequence.h"
+#include "modeler/help/help.h"
+#include "modeler/render/rlink.h"
+#include "modeler/ui/ui_services.h"
 #include "modeler/views/view.h"
 #include "modeler/edit/edit_mode.h"
 #include "tovak/tdraw.h"
@@ -1364,7 +1367,7 @@ int dm_key(int c)
     return dm.nav_mode ? 0 : 1;
 }
 
-void dm_info_click(void) { shell_ops.help_show(dm.window, "DISPMAN_INFO"); }
+void dm_info_click(void) { help_show(dm.window, "DISPMAN_INFO"); }
 
 namespace {
 std::vector<GEO_OBJEKT*> tool_objects(bool textures, bool (*also)(GEO_OBJEKT*) = nullptr);
@@ -1404,7 +1407,7 @@ GEO_OBJEKT* choose_from(const char* title, const std::vector<GEO_OBJEKT*>& objec
         labels.push_back(o->obj.name);
     int index = 0;
     if (objects.empty() ||
-        !shell_ops.gui_popup_choice(dm.window, title, static_cast<int>(labels.size()), labels.data(), &index, 0))
+        !gui_popup_choice(dm.window, title, static_cast<int>(labels.size()), labels.data(), &index, 0))
         return nullptr;
     return index >= 0 && index < static_cast<int>(objects.size()) ? objects[index] : nullptr;
 }
@@ -1476,7 +1479,7 @@ void remove_from_pkl(const std::vector<GEO_OBJEKT*>& objects)
     dm_redraw();
 }
 
-bool without_sequence(GEO_OBJEKT* o) { return !shell_ops.seq_exists_for(OBJ(o)); }
+bool without_sequence(GEO_OBJEKT* o) { return !seq_find_for_object(OBJ(o)); }
 
 ListNode* pending_render;
 void render_after_drop()
@@ -1484,7 +1487,7 @@ void render_after_drop()
     ListNode* objects = pending_render;
     pending_render = nullptr;
     if (objects)
-        shell_ops.rlink_render_scene(objects);
+        rlink_render_scene(objects);
     list_free(objects);
 }
 // Renders the objects once the drop is over: the camera goes with them
@@ -1668,7 +1671,7 @@ void dm_info_drop(int x, int y)
 {
     char id[64] = "";
     if (edm_bar_help_id(x, y, id)) {
-        shell_ops.help_show(dm.window, id);
+        help_show(dm.window, id);
         return;
     }
     if (dm_dual_hit(x, y)) {
@@ -1678,7 +1681,7 @@ void dm_info_drop(int x, int y)
                       "Auf die Tool-Funktionen wie im Tool-Fenster auswaehlen\n");
         char page[500];
         std::snprintf(page, sizeof page, text, dm.dual->obj.name);
-        shell_ops.help_show_text(dm.window, page);
+        help_show_text(dm.window, page);
         return;
     }
     if (GEO_OBJEKT* o = pick_at(x, y))
@@ -2028,34 +2031,8 @@ void dm_close(void)
     dm.window = nullptr;
 }
 
-namespace {
-int ops_init(TwinWindow* w, QVL_OBJEKT* c, int p) { return dm_init(w, c, p); }
-void ops_fit(void) { dm_center_on(nullptr, 1); }
-void ops_center(GEO_OBJEKT* o) { dm_center_on(o, 1); }
-void ops_title(void) { dm_set_title(dm.nav_mode); }
-void ops_relayout(void)
-{
-    dm_layout_window(dm.window);
-    dm_redraw();
-}
-}  // namespace
-
 void dm_install(void)
 {
-    // Slots a caller filled already (a test's spy, another provider) stay.
-    const ShellOps& neutral = shell_ops_neutral();
-    auto fill = [](auto& slot, auto neutral_fn, auto fn) {
-        if (slot == neutral_fn)
-            slot = fn;
-    };
-    fill(shell_ops.dm_init, neutral.dm_init, ops_init);
-    fill(shell_ops.dm_close, neutral.dm_close, dm_close);
-    fill(shell_ops.dm_draw_views, neutral.dm_draw_views, dm_redraw);
-    fill(shell_ops.dm_fit_views, neutral.dm_fit_views, ops_fit);
-    fill(shell_ops.dm_center_on, neutral.dm_center_on, ops_center);
-    fill(shell_ops.dm_set_title, neutral.dm_set_title, ops_title);
-    fill(shell_ops.dm_relayout, neutral.dm_relayout, ops_relayout);
-    fill(shell_ops.dm_toggle_window, neutral.dm_toggle_window, dm_toggle_window);
     shell_svc.dm_redraw = dm_redraw;
     shell_svc.dm_get_camera = dm_get_camera;
     shell_svc.dm_get_pen_cycle = dm_get_pen_cycle;

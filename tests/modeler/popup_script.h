@@ -16,7 +16,7 @@
 
 namespace popup_script {
 
-inline std::vector<int> answers;                    // the indices to choose, first in first out
+inline std::vector<int> answers;                     // the indices to choose, first in first out
 inline std::vector<std::vector<std::string>> shown;  // each list shown: its title, then its labels
 
 inline void reset()

@@ -23,6 +23,7 @@
 #include "pictures/anim.h"
 #include "modeler/render/ajob_win.h"
 #include "modeler/render/render_ops.h"
+#include "pictures/show/img_show.h"
 
 namespace shell_test {
 namespace {
@@ -172,6 +173,29 @@ protected:
         });
     }
 };
+
+// Render > Bild > Renderszene through the real renderer: the picture is shown
+// in the picture viewer when it is done, in the palette entries the modeler
+// leaves free, without a notice.
+TEST_F(AppAnim, RenderedPictureIsShownWhenDone)
+{
+    const std::string sample = home + "szenen/beispiel.q3";
+    choose_menu(0, 0, 0, [sample] { plat_test_filedlg_answer(sample.c_str()); });
+    choose_menu(5, 0, 1);
+    wait_for([] { return rlink_render_running == 0; }, "the picture");
+    step([] {
+        EXPECT_EQ(boxes_with("Keine freien Farben"), 0) << transcript_text();
+        EXPECT_EQ(transcript_text(), "");
+        TwinWindow* w = img_show_window();
+        ASSERT_TRUE(w && w->open);
+        EXPECT_STREQ(w->title, "show");
+        // Closed again: it lies over the bar.
+        PostMessageA(w->data->hwnd, WM_CLOSE, 0, 0);
+    });
+    step([] { EXPECT_FALSE(img_show_window()); });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
 
 TEST_F(AppAnim, JobRenderedThroughKaltoAndResumedAfterAStop)
 {

@@ -11,7 +11,16 @@
 #include "platform/presenter.h"
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
-#include "modeler/app/shell_ops.h"
+#include "modeler/edit/edit_mode.h"
+#include "modeler/layout/layout.h"
+#include "modeler/managers/managers.h"
+#include "modeler/render/rlink.h"
+#include "modeler/seq/seqman.h"
+#include "modeler/tools/prim_requester.h"
+#include "modeler/ui/ui_services.h"
+#include "modeler/views/dm.h"
+#include "objects/bezier.h"
+#include "objects/pol_generators.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq_panels.h"
@@ -73,22 +82,22 @@ void panel_closed(TwinWindow*)
 }
 void dreieck_closed(TwinWindow* w)
 {
-    shell_ops.prim_close_all();
+    prim_close_all_requesters();
     panel_closed(w);
 }
 void linie_closed(TwinWindow* w)
 {
-    shell_ops.line_generators_close();
+    pol_close_line_generators();
     panel_closed(w);
 }
 void polygon_closed(TwinWindow* w)
 {
-    shell_ops.polygon_generator_close();
+    pol2d_close_generator();
     panel_closed(w);
 }
 void bezier_closed(TwinWindow* w)
 {
-    shell_ops.bezier_panels_close();
+    bez_close_creation_panels();
     panel_closed(w);
 }
 
@@ -97,34 +106,34 @@ void create_select(int index) { toggle_beside(app.create_subs[index], app.create
 void control_select(int index) { toggle_beside(app.control_subs[index], app.control_panel); }
 void dreieck_select(int index)
 {
-    if (!shell_ops.prim_open_requester(index))
+    if (!prim_requester(index, nullptr))
         app_notice("Nicht geklappt");
 }
 void linie_select(int index)
 {
-    if (!shell_ops.line_generator_open(index))
+    if (!pol_open_line_generator(index, nullptr))
         app_notice("Nicht geklappt");
 }
 void polygon_select(int)
 {
-    if (!shell_ops.polygon_generator_open())
+    if (!pol2d_open_generator(0, nullptr))
         app_notice("Nicht geklappt");
 }
 void bezier_select(int index)
 {
-    if (!shell_ops.bezier_panel_open(index))
+    if (!bez_open_creation_panel(index, nullptr))
         app_notice("Nicht geklappt");
 }
 void fenster_select(int index)
 {
     if (index == 1)
-        shell_ops.coord_window_toggle();
+        edm_coord_window_toggle();
     else if (index == 2)
-        shell_ops.seq_window_toggle();
+        seq_toggle_window();
     else
-        shell_ops.dm_toggle_window(0, index);
+        dm_toggle_window(0, index);
 }
-void darstellung_select(int index) { shell_ops.dm_toggle_window(1, index); }
+void darstellung_select(int index) { dm_toggle_window(1, index); }
 void tools_select(int index)
 {
     static const int managers[3] = {0, 2, 1};  // PKL, HIRARCHIE, MATERIAL
@@ -149,7 +158,7 @@ int key_space(int)
 {
     if (app.main_window)
         twin_focus(app.main_window);
-    shell_ops.dm_set_title();
+    dm_set_title(dm.nav_mode);
     if (app.bar_window) {
         if (app.bar_window->open)
             twin_close_window(app.bar_window);
@@ -182,17 +191,17 @@ int key_w(int)
 
 int key_layout_save(int)
 {
-    shell_ops.layout_command(0);
+    layout_menu_command(0);
     return 0;
 }
 int key_layout_apply(int)
 {
-    shell_ops.layout_command(2);
+    layout_menu_command(2);
     return 0;
 }
 int key_layout_delete(int)
 {
-    shell_ops.layout_command(3);
+    layout_menu_command(3);
     return 0;
 }
 int key_hira(int)
@@ -304,23 +313,23 @@ void app_bar_dispatch(int index)
     case 2:
         if (!app_guard_no_animation())
             return;
-        if (!shell_ops.em_is_on() && shell_ops.manager_in_front() != 4)
-            shell_ops.manager_show(4, app.main_window);
-        shell_ops.em_toggle();
+        if (!edm_is_on() && manager_in_front() != 4)
+            manager_show(4, app.main_window);
+        edm_toggle();
         break;
     case 3:
         if (!app_guard_no_animation())
             return;
-        if (app.dragdrop_window || shell_ops.manager_in_front() == 4)
+        if (app.dragdrop_window || manager_in_front() == 4)
             twin_refresh(app.main_window);
         else
-            shell_ops.manager_show(4, app.main_window);
+            manager_show(4, app.main_window);
         break;
     case 4: {
         if (!app_guard_no_animation() || !app_guard_no_render())
             return;
         ListNode* all = list_copy(ObjectWorld);
-        shell_ops.rlink_render_scene(all);
+        rlink_render_scene(all);
         list_free(all);
         break;
     }
@@ -348,7 +357,7 @@ int app_create_panels(void)
     };
     int width = 0;
     for (const PanelEntry& p : panels)
-        width = shell_ops.gui_max_text_width(app.main_window, p.labels, p.count, width);
+        width = gui_max_text_width(app.main_window, p.labels, p.count, width);
     app.panel_width = width;
     for (const PanelEntry& p : panels) {
         *p.slot = treq_choice(app.main_window, p.title, p.count, p.labels, p.close, p.select, nullptr, 0);
@@ -383,7 +392,7 @@ void app_open_manager(int manager)
         return;
     static const char* const titles[4] = {"PKL", "Material", "Hirarchie", "Tools"};
     TwinWindow* host = app.dragdrop_window ? app.dragdrop_window : app.main_window;
-    shell_ops.manager_show(manager, host);
+    manager_show(manager, host);
     if (app.dragdrop_window && manager >= 0 && manager < 4)
         twin_set_title(host, titles[manager]);
     if (host && !host->open)

@@ -28,7 +28,15 @@
 #include "modeler/tools/prim_requester.h"
 #include "modeler/app/cfg.h"
 #include "modeler/managers/managers.h"
-#include "modeler/app/shell_ops.h"
+#include "modeler/app/app_pictures.h"
+#include "modeler/edit/edit_mode.h"
+#include "modeler/help/help.h"
+#include "modeler/layout/layout.h"
+#include "modeler/managers/icw.h"
+#include "modeler/ui/ui_services.h"
+#include "modeler/views/view.h"
+#include "modeler/seq/seqman.h"
+#include "pictures/pic_services.h"
 #include "modeler/render/render_ops.h"
 #include "modeler/seq/seq_ops.h"
 #include "modeler/app/shell_services.h"
@@ -63,11 +71,11 @@ int init_fail(const char* text)
     cfg_free();
     reset_object_model();
     if (started.dnd)
-        shell_ops.dnd_exit();
+        dnd_exit();
     if (started.tree)
         tree_pool_free();
     if (started.bars)
-        shell_ops.bar_exit();
+        gui_defer_clear();
     if (started.treq)
         treq_exit();
     if (started.twin)
@@ -126,7 +134,7 @@ void main_refresh(TwinWindow* win, int x0, int y0, int x1, int y1)
     // refresh.
     if (!app.windows_created) {
         app.windows_created = 1;
-        shell_ops.render_windows_create();
+        render_windows_create();
     }
 }
 
@@ -273,7 +281,8 @@ void install_shell_hooks(void)
     shell_svc.progress_open = [](const char* title) { treq_progress_open(app.main_window, title); };
     shell_svc.progress_set = treq_progress_set;
     shell_svc.progress_close = treq_progress_close;
-    shell_svc.help_show = [](TwinWindow* win, const char* topic) { return shell_ops.help_show(win, topic); };
+    shell_svc.help_show = help_show;
+    app_install_picture_services();
     shell_settings.main_window = app.main_window;
     shell_settings.screen = app.screen;
     shell_settings.display_ratio = app.display_ratio;
@@ -286,6 +295,7 @@ void reset_object_model(void)
     tovak_services_reset();
     tool_services_reset();
     anim_services_reset();
+    pic_services_reset();
     pkl_reset();
     toolreg_reset();
     delhook_reset();
@@ -416,14 +426,13 @@ int app_init(void)
         app.temp_usable = 1;
     }
 
-    // 8. Image bars, tree pool, drag-and-drop.
-    shell_ops.bar_init();
+    // 8. Image bars (they need no set-up; the deferred calls they queue go at
+    // shut-down), tree pool, drag-and-drop.
     started.bars = true;
     if (!tree_pool_init())
         return init_fail("Initialisierungs Fehler #3");
     started.tree = true;
-    if (!shell_ops.dnd_init())
-        return init_fail("Initialisierungs Fehler #4");
+    dnd_init();
     started.dnd = true;
 
     // 9. The object classes with their editors and the body tools.
@@ -432,8 +441,6 @@ int app_init(void)
         return init_fail("Initialisierungs Fehler #3");
     render_ops_install();
     body_tools_install();
-    shell_ops.body_window_open = [](TwinWindow*) { body_window_open(); };
-    shell_ops.body_window_close = body_window_close;
 
     // 10. The screen.
     int sw = cfg.display_given ? cfg.display_width : 100, sh = cfg.display_given ? cfg.display_height : 100;
@@ -477,12 +484,12 @@ int app_init(void)
 
     // 14. Help.
     std::string help_dir = std::string(app.home) + "hilfe\\";
-    if (!shell_ops.help_init((help_dir + "help_ind.txt").c_str()))
+    if (!help_init((help_dir + "help_ind.txt").c_str()))
         app_notice("Hilfe-System nicht zu initialisieren");
-    shell_ops.help_add_directory(help_dir.c_str());
+    help_add_directory(help_dir.c_str());
 
     // 15. Manager engine and the drag-and-drop window.
-    shell_ops.icw_engine_init();
+    managers_engine_init();
     if (cfg.dragdrop_window) {
         app.dragdrop_window = twin_new_window(app.screen, 0, 0, app.screen->width, app.screen->height, "Dragdrop-Tools",
                                               dragdrop_close, nullptr, 67);
@@ -492,13 +499,13 @@ int app_init(void)
 
     // 16. Panels and managers; 17. view registry; the views' hooks.
     if (!app_create_panels() ||
-        !shell_ops.managers_create(app.dragdrop_window ? app.dragdrop_window : app.main_window, app.main_window)) {
+        !managers_create(app.dragdrop_window ? app.dragdrop_window : app.main_window, app.main_window)) {
         app_shutdown();
         twin_set_error_text("Initialisierungs Fehler #5");
         return 0;
     }
-    shell_ops.view_registry_init();
-    shell_ops.install_views();
+    view_init();
+    views_install_services();
 
     // 18. Hotkeys and the bar; the main window goes below the bar.
     app_register_hotkeys();
@@ -523,12 +530,12 @@ int app_init(void)
     // 21. Window layouts.
     if (cfg.win_konfig_datei[0]) {
         ListNode* layouts = nullptr;
-        if (shell_ops.layout_load(cfg.win_konfig_datei, &layouts))
-            shell_ops.layout_replace(layouts);
+        if (layout_load(cfg.win_konfig_datei, &layouts))
+            layout_replace(layouts);
     }
 
     // 22. Render-parameter and job records.
-    shell_ops.render_records_create();
+    render_records_create();
 
     // 23, 24. Warnings and the system names.
     if (!app.temp_usable)
@@ -595,26 +602,26 @@ int app_main(int, char**)
         app.main_pkl = pkl_new();
         if (app.main_pkl) {
             pkl_main_id = app.main_pkl;
-            shell_ops.seq_window_create();
-            shell_ops.icw_equalise_tools();
+            seq_create_window();
+            icw_equalise_tools();
             twin_open_window(app.main_window);
             compute_clip(app.main_window);
             tdraw_set_clip(app.main_window, app.clip_left, app.clip_top, app.clip_right, app.clip_bottom);
-            shell_ops.body_window_open(app.main_window);
+            body_window_open();
             twin_open_window(app.bar_window);
-            if (shell_ops.dm_init(app.main_window, app.camera, app.main_pkl))
+            if (dm_init(app.main_window, app.camera, app.main_pkl))
                 app.dm_set_up = 1;
-            shell_ops.em_init();
-            shell_ops.register_tool_sets();
+            edm_init();
+            edm_register_tool_sets();
             pol_register_tools();
             gen_register_move_hook();
             tdraw_set_color(app.main_window, tdraw_text_color(app.main_window));
-            shell_ops.dm_draw_views();
-            shell_ops.layout_apply_start(cfg.start_konfig);
+            dm_redraw();
+            layout_apply_start(cfg.start_konfig);
             app_show_info();
             twin_main_loop();
             if (app.dm_set_up)
-                shell_ops.dm_close();
+                dm_close();
             pkl_free(app.main_pkl);
             app.main_pkl = 0;
             pkl_main_id = 0;
@@ -628,26 +635,25 @@ int app_main(int, char**)
 
 void app_shutdown(void)
 {
-    shell_ops.help_exit();
-    shell_ops.render_records_free();
-    shell_ops.mgr_free_shared();
+    help_exit();
+    render_records_free();
     delete_rest();
     pkl_free_all();
-    shell_ops.layout_free_all();
+    layout_free_all();
     list_free(app.tool_windows);
     app.tool_windows = nullptr;
-    shell_ops.seq_free_all();
-    shell_ops.tool_bench_close();
-    shell_ops.view_registry_free();
-    shell_ops.icw_engine_exit();
-    shell_ops.managers_free();
+    seq_close_window();
+    tman_exit();
+    view_free_all();
+    managers_engine_exit();
+    managers_free();
     if (started.dnd)
-        shell_ops.dnd_exit();
-    shell_ops.em_exit();
+        dnd_exit();
+    edm_exit();
     prim_reset();  // the creation panels go with the screen
     pol_generators_reset();
     app_free_panels();
-    shell_ops.body_window_close();
+    body_window_close();
     if (app.bar_window)
         twin_dispose_window(app.bar_window);
     app.bar_window = nullptr;
@@ -671,7 +677,7 @@ void app_shutdown(void)
     if (started.tree)
         tree_pool_free();
     if (started.bars)
-        shell_ops.bar_exit();
+        gui_defer_clear();
     if (started.treq)
         treq_exit();
     if (started.twin)

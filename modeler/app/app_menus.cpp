@@ -19,12 +19,29 @@
 #include "objects/qvl_objekt.h"
 #include "objects/scene_file.h"
 #include "objects/services.h"
+#include "pictures/cmap_create.h"
+#include "pictures/cmap_pictures.h"
 #include "pictures/picture.h"
+#include "pictures/show/img_show.h"
 #include "platform/path_map.h"
 #include "platform/win_kernel.h"
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
-#include "modeler/app/shell_ops.h"
+#include "modeler/edit/edit_mode.h"
+#include "modeler/help/help.h"
+#include "modeler/layout/layout.h"
+#include "modeler/managers/managers.h"
+#include "modeler/render/player.h"
+#include "modeler/render/render_ops.h"
+#include "modeler/render/rlink.h"
+#include "modeler/seq/seqman.h"
+#include "modeler/tools/prim_requester.h"
+#include "modeler/ui/ui_services.h"
+#include "modeler/views/dm.h"
+#include "geometry/body_functions.h"
+#include "geometry/text3d.h"
+#include "objects/bezier.h"
+#include "objects/pol_generators.h"
 #include "tovak/tmenu.h"
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"
@@ -68,9 +85,9 @@ void read_file(intptr_t what)
             }
             if (obj_is_a(o, CLS_GEO_OBJEKT) && pkl_add_object(app.main_pkl, GEO(o)))
                 pkl_show_object_in_views(app.main_pkl, GEO(o));
-            shell_ops.dm_draw_views();
+            dm_redraw();
         }
-        shell_ops.dm_fit_views();
+        dm_center_on(nullptr, 1);
     } else if (what == 1) {
         int status = 0;
         if (is_scene ? !scn_read_kind_set(full, &code) : !imp_read_qvl2_materials(full, &status))
@@ -152,8 +169,8 @@ void new_scene(intptr_t)
     if (!app_guard_no_animation() || !app_ask("Wirklich alles Loeschen ?"))
         return;
     app_new_scene();
-    shell_ops.dm_draw_views();
-    shell_ops.manager_refresh_front();
+    dm_redraw();
+    manager_refresh_front();
 }
 
 void information(intptr_t) { app_show_info(); }
@@ -168,24 +185,24 @@ void end_program(intptr_t)
 
 void layout_entry(intptr_t command)
 {
-    if ((command == 1 || command == 2) && shell_ops.layout_count() == 0) {
+    if ((command == 1 || command == 2) && layout_count() == 0) {
         app_notice("Keine Konfigurationen gespeichert");
         return;
     }
-    shell_ops.layout_command(static_cast<int>(command));
+    layout_menu_command(static_cast<int>(command));
 }
 void cfg_save(intptr_t) { cfg_save_with_backup(); }
 void cfg_change(intptr_t) { cfg_settings_dialog(); }
 void control_window(intptr_t index)
 {
     if (index == 1)
-        shell_ops.coord_window_toggle();
+        edm_coord_window_toggle();
     else if (index == 2)
-        shell_ops.seq_window_toggle();
+        seq_toggle_window();
     else
-        shell_ops.dm_toggle_window(0, static_cast<int>(index));
+        dm_toggle_window(0, static_cast<int>(index));
 }
-void control_view(intptr_t index) { shell_ops.dm_toggle_window(1, static_cast<int>(index)); }
+void control_view(intptr_t index) { dm_toggle_window(1, static_cast<int>(index)); }
 void control_tools(intptr_t index)
 {
     static const int managers[3] = {0, 2, 1};
@@ -219,8 +236,8 @@ void new_geometry(int class_id, const char* name)
         app_notice("Kein Speicher");
         return;
     }
-    shell_ops.em_set_object(GEO(o));
-    shell_ops.dm_center_on(GEO(o));
+    edm_set_object(GEO(o));
+    dm_center_on(GEO(o), 1);
 }
 
 void new_body(intptr_t) { new_geometry(CLS_DREI_OBJEKT, "Neu-Drei"); }
@@ -232,7 +249,7 @@ void primitive(intptr_t index)
     if (!app_guard_no_animation())
         return;
     if (index < 8) {
-        if (!shell_ops.prim_open_requester(static_cast<int>(index)))
+        if (!prim_requester(static_cast<int>(index), nullptr))
             app_notice("Nicht geklappt");
         return;
     }
@@ -240,29 +257,29 @@ void primitive(intptr_t index)
     if (!app_file_requester("Welcher Quarvel 3D-Font", full, cfg.font_pfad, file))
         return;
     QVL_OBJEKT* body = new_named(CLS_DREI_OBJEKT, "test");
-    if (!body || !shell_ops.text3d_build(GEO(body), full)) {
+    if (!body || !text3d_build(full, nullptr, GEO(body))) {
         if (body)
             obj_delete(body);
         app_notice("Kein Speicher");
         return;
     }
     if (pkl_add_object(app.main_pkl, GEO(body)))
-        shell_ops.dm_center_on(GEO(body));
+        dm_center_on(GEO(body), 1);
 }
 
 void line_generator(intptr_t index)
 {
-    if (app_guard_no_animation() && !shell_ops.line_generator_open(static_cast<int>(index)))
+    if (app_guard_no_animation() && !pol_open_line_generator(static_cast<int>(index), nullptr))
         app_notice("Nicht geklappt");
 }
 void polygon_generator(intptr_t)
 {
-    if (app_guard_no_animation() && !shell_ops.polygon_generator_open())
+    if (app_guard_no_animation() && !pol2d_open_generator(0, nullptr))
         app_notice("Nicht geklappt");
 }
 void bezier_panel(intptr_t index)
 {
-    if (app_guard_no_animation() && !shell_ops.bezier_panel_open(static_cast<int>(index)))
+    if (app_guard_no_animation() && !bez_open_creation_panel(static_cast<int>(index), nullptr))
         app_notice("Nicht geklappt");
 }
 void material(intptr_t index)
@@ -283,9 +300,12 @@ void show_picture(intptr_t)
     char full[APP_MSG], file[APP_PATH] = "";
     if (!app_file_requester("Welches RGB-Bild zeigen", full, cfg.bild_pfad, file))
         return;
+    int mode = 0, planes = 0;
+    if (!img_show_choose_target(&mode, &planes))
+        return;
     char msg[APP_MSG] = "";
     twin_busy_on();
-    int ok = shell_ops.show_picture(full, msg);
+    int ok = img_show_picture(full, mode, planes, msg);
     twin_busy_off();
     if (!ok)
         app_notice(msg);
@@ -315,7 +335,7 @@ void convert_rgb(intptr_t)
     for (int i = 0; i < n; i++)
         names[i] = img_type_name(types[i]);
     int choice = 0;
-    if (!shell_ops.gui_popup_choice(app.main_window, "Wie abspeichern", n, names, &choice, 0))
+    if (!gui_popup_choice(app.main_window, "Wie abspeichern", n, names, &choice, 0))
         return;
     int type = types[choice];
     int height = 0, width = 0, source_type = -1;
@@ -361,6 +381,22 @@ void convert_rgb(intptr_t)
     twin_busy_off();
 }
 
+// "FTAB-Art": one of the colour-mapped picture types; 1 with it, 0 when none
+// was chosen.
+int choose_cmap_type(int* type)
+{
+    int types[8];
+    int n = img_cmap_list_types(types, 8);
+    const char* names[8];
+    for (int i = 0; i < n; i++)
+        names[i] = img_cmap_type_name(types[i]);
+    int choice = 0;
+    if (n < 1 || !gui_popup_choice(app.main_window, "FTAB-Art", n, names, &choice, 0))
+        return 0;
+    *type = types[choice];
+    return 1;
+}
+
 void convert_cmap(intptr_t)
 {
     char from[APP_MSG], to[APP_MSG], file[APP_PATH] = "";
@@ -369,9 +405,15 @@ void convert_cmap(intptr_t)
     file[0] = 0;
     if (!app_file_requester("Wo als CMAP-Bild speichern", to, cfg.bild_pfad, file))
         return;
+    int type = 0;
+    if (!choose_cmap_type(&type))
+        return;
+    // The whole palette is the quantiser's; the type caps the colour count.
+    uint32_t red[256] = {}, green[256] = {}, blue[256] = {};
+    int colours = 0, code = 0;
     char msg[APP_MSG] = "";
     twin_busy_on();
-    int ok = shell_ops.cmap_from_rgb(from, to, msg);
+    int ok = img_cmap_from_rgb_file(from, to, type, 0, 1, 0, &colours, 0, 255, red, green, blue, msg, &code);
     twin_busy_off();
     app_notice(ok ? "fertig" : msg);
 }
@@ -395,8 +437,11 @@ void window_cmap(intptr_t)
     char to[APP_MSG], file[APP_PATH] = "";
     if (!app_file_requester("Wo als CMAP-Bild speichern", to, cfg.bild_pfad, file))
         return;
+    int type = 0;
+    if (!choose_cmap_type(&type))
+        return;
     char msg[APP_MSG] = "";
-    app_notice(shell_ops.cmap_save_window(win, to, msg) ? "fertig" : msg);
+    app_notice(img_cmap_save_window(win, to, type, msg) ? "fertig" : msg);
 }
 
 // ---- Render ------------------------------------------------------------------------------
@@ -404,19 +449,19 @@ void window_cmap(intptr_t)
 void render_options(intptr_t)
 {
     if (app_guard_no_animation())
-        shell_ops.render_window_toggle();
+        render_window_toggle();
 }
 void render_scene(intptr_t) { app_bar_dispatch(4); }
 void anim_job(intptr_t command)
 {
     if (app_guard_no_animation())
-        shell_ops.anim_job_command(static_cast<int>(command));
+        anim_job_command(static_cast<int>(command));
 }
 void anim_play(intptr_t)
 {
     char full[APP_MSG], file[APP_PATH] = "";
     if (app_file_requester("Welche Animation abspielen", full, cfg.animations_pfad, file))
-        shell_ops.anim_play(full);
+        player_play_file(full);
 }
 
 // ---- The menu table --------------------------------------------------------------------
@@ -568,7 +613,7 @@ void app_create_light_at(int index)
         app_notice("Kein Speicher");
         return;
     }
-    shell_ops.dm_draw_views();
+    dm_redraw();
     obj_window_open(o);
 }
 
@@ -600,7 +645,7 @@ void app_show_info(void)
 {
     char text[1024];
     app_info_text(text, sizeof text);
-    shell_ops.help_show_text(app.main_window, text);
+    help_show_text(app.main_window, text);
 }
 
 int app_render_with_hierarchy(ListNode* objects)
@@ -611,7 +656,7 @@ int app_render_with_hierarchy(ListNode* objects)
         if (obj_is_a(o, CLS_GEO_OBJEKT))
             add_with_dependents(&all, o);
     }
-    int ok = shell_ops.rlink_render_scene(all);
+    int ok = rlink_render_scene(all);
     list_free(all);
     return ok;
 }

@@ -13,7 +13,6 @@
 #include "objects/classes.h"
 #include "objects/qvl_objekt.h"
 #include "modeler/app/app.h"
-#include "modeler/app/shell_ops.h"
 #include "tovak/tdraw.h"
 #include "tovak/tmenu.h"
 #include "tovak/treq.h"

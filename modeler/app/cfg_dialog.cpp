@@ -11,7 +11,10 @@
 #include "objects/textur_mat.h"
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
-#include "modeler/app/shell_ops.h"
+#include "modeler/layout/layout.h"
+#include "modeler/render/render_ops.h"
+#include "modeler/ui/ui_services.h"
+#include "modeler/views/dm.h"
 #include "tovak/tmenu.h"
 #include "tovak/treq.h"
 #include "tovak/twin_loop.h"
@@ -44,7 +47,8 @@ void change_ratio()
     shell_settings.display_ratio = r;
     if (app.screen && app.screen->height > 0)
         app.pixel_aspect = r / (static_cast<float>(app.screen->width) / static_cast<float>(app.screen->height));
-    shell_ops.dm_relayout();
+    dm_layout_window(dm.window);
+    dm_redraw();
 }
 
 void change_resolution()
@@ -63,14 +67,14 @@ void change_resolution()
         app_notice("Nicht geklappt");
         return;
     }
-    shell_ops.render_windows_create();
+    render_windows_create();
 }
 
 void change_texture_paths()
 {
     const char* labels[] = {"Zeigen", "Neu", "Löschen"};
     int choice = 0;
-    if (!shell_ops.gui_popup_choice(app.main_window, "TEXTUR_PFAD", 3, labels, &choice, 0))
+    if (!gui_popup_choice(app.main_window, "TEXTUR_PFAD", 3, labels, &choice, 0))
         return;
     if (choice == 0) {
         app_choose_from_list("Textur-Pfade", txm_texture_paths, path_label, 0, 0);
@@ -134,17 +138,17 @@ void change_layout_file()
         return;
     }
     ListNode* layouts = nullptr;
-    if (!shell_ops.layout_load(full, &layouts)) {
+    if (!layout_load(full, &layouts)) {
         app_notice("Nicht geklappt");
         return;
     }
-    shell_ops.layout_replace(layouts);
+    layout_replace(layouts);
     strcpy(cfg.win_konfig_datei, full);
 }
 
 void change_start_layout()
 {
-    const char* name = shell_ops.layout_choose();
+    const char* name = layout_choose();
     if (!name)
         return;
     char copy[CFG_WORD];
@@ -195,7 +199,7 @@ void cfg_restart_question(void)
         app_write_all();
     // The held window layouts go to their file first: nothing else survives
     // the restart.
-    if (cfg.win_konfig_datei[0] && shell_ops.layout_count() > 0 && !shell_ops.layout_write(cfg.win_konfig_datei))
+    if (cfg.win_konfig_datei[0] && layout_count() > 0 && !layout_write_file(cfg.win_konfig_datei))
         app_notice("Nicht geklappt");
     char msg[APP_MSG];
     if (!cfg_write(msg)) {
@@ -211,7 +215,7 @@ void cfg_settings_dialog(void)
     const char* entries[] = {"RATIO",    "AUFLOESUNG",      "TEXTUR_PFAD", "FONT",
                              "SIZEFONT", "WIN_KONFIG_FILE", "START_KONFIG"};
     int choice = 0;
-    if (!shell_ops.gui_popup_choice(app.main_window, "Welchen Eintrag ändern", 7, entries, &choice, 0))
+    if (!gui_popup_choice(app.main_window, "Welchen Eintrag ändern", 7, entries, &choice, 0))
         return;
     switch (choice) {
     case 0: change_ratio(); break;

@@ -17,7 +17,6 @@
 #include "base/list.h"
 #include "platform/presenter.h"
 #include "modeler/app/app.h"
-#include "modeler/app/shell_ops.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_loop.h"
@@ -548,9 +547,6 @@ int show_built(TwinWindow* window, const char* text, bool header)
     return open_window(window, hw, "Info", 0, nullptr);
 }
 
-int init_slot(const char* index_file) { return help_init(index_file); }
-int add_directory_slot(const char* directory) { return help_add_directory(directory); }
-
 }  // namespace
 
 HelpWindow* help_window_of(TwinWindow* win)
@@ -684,13 +680,4 @@ void help_exit(void)
     index_count = 0;
     help_ready = 0;
     default_w = default_h = 0;
-}
-
-void help_install(void)
-{
-    shell_ops.help_init = init_slot;
-    shell_ops.help_add_directory = add_directory_slot;
-    shell_ops.help_show_text = help_show_text;
-    shell_ops.help_show = help_show;
-    shell_ops.help_exit = help_exit;
 }

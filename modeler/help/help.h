@@ -76,6 +76,3 @@ void help_close(HelpWindow* hw);
 void help_close_all(void);
 void help_exit(void);
 HelpWindow* help_window_of(TwinWindow* win);
-
-// Fills the shell's help slots with these functions.
-void help_install(void);

@@ -14,7 +14,6 @@
 #include "base/list.h"
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
-#include "modeler/app/shell_ops.h"
 #include "tovak/tdraw.h"
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"
@@ -257,15 +256,17 @@ void read_command()
     strcpy(cfg.win_konfig_datei, full);
 }
 
-// ---- The shell's slots.
+}  // namespace
 
-int load_slot(const char* file, ListNode** layouts)
+// ---- What the start-up, the menus and the configuration dialogs call.
+
+int layout_load(const char* file, ListNode** layouts)
 {
     *layouts = layout_read_file(file);
     return *layouts != nullptr;
 }
 
-void replace_slot(ListNode* layouts)
+void layout_replace(ListNode* layouts)
 {
     if (layouts == layout_list)
         return;
@@ -273,9 +274,9 @@ void replace_slot(ListNode* layouts)
     layout_list = layouts;
 }
 
-int count_slot() { return list_count(layout_list); }
+int layout_count(void) { return list_count(layout_list); }
 
-void apply_start_slot(const char* name)
+void layout_apply_start(const char* name)
 {
     if (!cfg.win_konfig_datei[0] || !name || !name[0])
         return;
@@ -283,13 +284,13 @@ void apply_start_slot(const char* name)
         layout_apply(l);
 }
 
-void free_all_slot()
+void layout_free_all(void)
 {
     layout_free_list(layout_list);
     layout_list = nullptr;
 }
 
-void command_slot(int command)
+void layout_menu_command(int command)
 {
     switch (command) {
     case 0: layout_command('X'); break;
@@ -308,16 +309,13 @@ void command_slot(int command)
     }
 }
 
-// One layout is taken without asking.
-const char* choose_slot()
+const char* layout_choose(void)
 {
     if (!layout_list)
         return nullptr;
     Layout* l = layout_list->next ? choose_layout() : reinterpret_cast<Layout*>(layout_list->data);
     return l ? l->name : nullptr;
 }
-
-}  // namespace
 
 Layout* layout_snapshot(void)
 {
@@ -499,16 +497,4 @@ void layout_command(char command)
         break;
     default: break;
     }
-}
-
-void layout_install(void)
-{
-    shell_ops.layout_load = load_slot;
-    shell_ops.layout_replace = replace_slot;
-    shell_ops.layout_count = count_slot;
-    shell_ops.layout_write = layout_write_file;
-    shell_ops.layout_apply_start = apply_start_slot;
-    shell_ops.layout_free_all = free_all_slot;
-    shell_ops.layout_command = command_slot;
-    shell_ops.layout_choose = choose_slot;
 }

@@ -38,5 +38,18 @@ ListNode* layout_read_file(const char* file);
 // 'X' new, 'u' change, 'x' apply, 'v' delete (after the animation guard).
 void layout_command(char command);
 
-// Fills the shell's layout slots with these functions.
-void layout_install(void);
+// Reads a layout file into a new set without touching the held ones: 1 with
+// the set, or 0 (the message shown).
+int layout_load(const char* file, ListNode** layouts);
+// Frees the held layouts and holds the given set instead.
+void layout_replace(ListNode* layouts);
+int layout_count(void);
+// Applies the layout of that name at start-up, when a layout file is named.
+void layout_apply_start(const char* name);
+void layout_free_all(void);
+// Konfig > Fenster: 0 Neu, 1 Ändern, 2 Auswaehlen, 3 Löschen, 4 Schreiben,
+// 5 Lesen (the hotkeys X, x and Ctrl-X are 0, 2 and 3).
+void layout_menu_command(int command);
+// The name of a held layout chosen by the user (one is taken without
+// asking), or none.
+const char* layout_choose(void);

@@ -18,7 +18,9 @@
 #include "objects/qvl_objekt.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"
-#include "modeler/app/shell_ops.h"
+#include "modeler/help/help.h"
+#include "modeler/ui/ui_services.h"
+#include "modeler/views/dm.h"
 #include "tovak/tdraw.h"
 #include "tovak/twin_init.h"
 
@@ -284,7 +286,7 @@ void link_dropped(intptr_t dragged, intptr_t target)
 void redraw_views()
 {
     if (icw_get_window(hw()) != app.main_window)
-        shell_ops.dm_draw_views();
+        dm_redraw();
 }
 
 // Moved at least 5 pixels: the icons move (a son goes back, his place is
@@ -365,10 +367,10 @@ int left_up(IconWindow* iw, int x, int y)
 }
 
 TwinWindow* help_window() { return app.dragdrop_window ? app.dragdrop_window : app.main_window; }
-void info_click() { shell_ops.help_show(help_window(), "HIRABENCH"); }
-void kill_click() { shell_ops.help_show(help_window(), "HIRABENCH_KILL"); }
-void duphi_click() { shell_ops.help_show(help_window(), "HIRABENCH_DOUBLE_HIRA"); }
-void del_click() { shell_ops.help_show(help_window(), "DEL_MATBENCH"); }
+void info_click() { help_show(help_window(), "HIRABENCH"); }
+void kill_click() { help_show(help_window(), "HIRABENCH_KILL"); }
+void duphi_click() { help_show(help_window(), "HIRABENCH_DOUBLE_HIRA"); }
+void del_click() { help_show(help_window(), "DEL_MATBENCH"); }
 
 void clean_click()
 {
@@ -517,8 +519,8 @@ void center_click()
             return;
         TwinWindow* win = icw_get_window(hw());
         int index = 0;
-        int width = shell_ops.gui_max_text_width(win, labels.data(), static_cast<int>(labels.size()), 40);
-        if (!shell_ops.gui_popup_choice(win, "Center", static_cast<int>(labels.size()), labels.data(), &index, width) ||
+        int width = gui_max_text_width(win, labels.data(), static_cast<int>(labels.size()), 40);
+        if (!gui_popup_choice(win, "Center", static_cast<int>(labels.size()), labels.data(), &index, width) ||
             index < 0 || index >= static_cast<int>(objects.size()))
             return;
         chosen.push_back(objects[index]);

@@ -20,7 +20,10 @@
 #include "objects/services.h"
 #include "objects/tool_regs.h"
 #include "modeler/app/app.h"
-#include "modeler/app/shell_ops.h"
+#include "animation/sequence.h"
+#include "modeler/help/help.h"
+#include "modeler/seq/seqman.h"
+#include "modeler/views/view.h"
 #include "objects/grund_mat.h"
 #include "tovak/tdraw.h"
 #include "tovak/twin_init.h"
@@ -95,7 +98,9 @@ int mgr_add_object_icons(QVL_OBJEKT* o)
 
 int mgr_object_deleted(QVL_OBJEKT* o)
 {
-    shell_ops.view_align_release(o);
+    // The views stop being aligned on an object that goes.
+    if (view_aligned_on && OBJ(view_aligned_on) == o)
+        view_align_on_object(nullptr);
     for (int m = 0; m < MGR_COUNT; m++)
         if (mgr_windows[m] && icw_find_icon(mgr_windows[m], as_word(o))) {
             icw_erase_icon(mgr_windows[m], as_word(o));
@@ -350,20 +355,20 @@ void mgr_delete_action(intptr_t o)
 void mgr_sequence(intptr_t o)
 {
     QVL_OBJEKT* obj = OBJ(o);
-    if (shell_ops.seq_exists_for(obj)) {
+    if (seq_find_for_object(obj)) {
         char question[100];
         std::snprintf(question, sizeof question, "Sequenz fuer %s existiert schon, Ersetzen ", obj->name);
         if (!app_ask(question))
             return;
-        shell_ops.seq_free_for(obj);
+        seq_free(seq_find_for_object(obj));
     }
     char msg[APP_MSG] = "";
-    if (!shell_ops.seq_new_for_object(obj, msg)) {
+    if (!seq_new_for_object(obj, msg)) {
         if (msg[0])
             app_notice(msg);
         return;
     }
-    shell_ops.seq_show_for_object(obj);
+    seq_show_for_object(obj, 1);
 }
 
 void mgr_object_info(intptr_t o)
@@ -377,7 +382,7 @@ void mgr_object_info(intptr_t o)
     std::string page = std::string("HELP\n1\n") + type + " " + short_name + "\n&" + type + " \n" + (info ? info : "");
     std::free(info);
     TwinWindow* win = app.dragdrop_window ? app.dragdrop_window : app.main_window;
-    shell_ops.help_show_text(win, page.c_str());
+    help_show_text(win, page.c_str());
 }
 
 namespace {
@@ -453,15 +458,13 @@ void mgr_set_sort_mode(int mode) { mgr_sort_mode = mode >= 0 && mode <= 2 ? mode
 
 // ---- The five windows -----------------------------------------------------------------------
 
-namespace {
-
-int engine_init(void)
+int managers_engine_init(void)
 {
     icw_init();
     return 1;
 }
 
-void engine_exit(void)
+void managers_engine_exit(void)
 {
     icw_destroy_all();
     for (IconWindow*& w : mgr_windows)
@@ -470,6 +473,8 @@ void engine_exit(void)
     in_front = -1;
     shown_in[0] = shown_in[1] = nullptr;
 }
+
+namespace {
 
 int host_slot(TwinWindow* host) { return host && host == hosts[1] && host != hosts[0] ? 1 : 0; }
 
@@ -556,15 +561,6 @@ void destroy_from_objects(IconWindow* iw)
 
 void managers_install(void)
 {
-    shell_ops.icw_engine_init = engine_init;
-    shell_ops.icw_engine_exit = engine_exit;
-    shell_ops.managers_create = managers_create;
-    shell_ops.managers_free = managers_free;
-    shell_ops.manager_in_front = manager_in_front;
-    shell_ops.manager_show = manager_show;
-    shell_ops.manager_refresh_front = manager_refresh_front;
-    shell_ops.icw_equalise_tools = icw_equalise_tools;
-    shell_ops.tool_bench_close = tman_exit;
     shell_svc.mgr_add_object_icons = mgr_add_object_icons;
     shell_svc.mgr_object_renamed = mgr_object_renamed;
     shell_svc.mgr_object_deleted = mgr_object_deleted;

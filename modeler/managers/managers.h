@@ -117,10 +117,14 @@ extern int mman_scroll;  // the MATERIAL-Manager's vertical scroll offset
 int hman_init(void);
 
 // ---- The five windows.
+// The icon-window engine under the managers: set up (1), and torn down with
+// every icon window.
+int managers_engine_init(void);
+void managers_engine_exit(void);
 int managers_create(TwinWindow* host, TwinWindow* main_window);
 void managers_free(void);
 int manager_in_front(void);
 void manager_show(int manager, TwinWindow* host);
 void manager_refresh_front(void);
-// Fills the shell's and the object model's slots with the managers.
+// Fills the object model's slots with the managers.
 void managers_install(void);

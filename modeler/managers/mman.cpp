@@ -15,7 +15,7 @@
 #include "objects/qvl_objekt.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"
-#include "modeler/app/shell_ops.h"
+#include "modeler/help/help.h"
 #include "tovak/tdraw.h"
 
 int mman_scroll = 0;
@@ -247,9 +247,9 @@ int left_up(IconWindow* iw, int, int y)
 }
 
 TwinWindow* help_window() { return app.dragdrop_window ? app.dragdrop_window : app.main_window; }
-void info_click() { shell_ops.help_show(help_window(), "MATBENCH"); }
-void clear_click() { shell_ops.help_show(help_window(), "CLEAR_MATBENCH"); }
-void del_click() { shell_ops.help_show(help_window(), "DEL_MATBENCH"); }
+void info_click() { help_show(help_window(), "MATBENCH"); }
+void clear_click() { help_show(help_window(), "CLEAR_MATBENCH"); }
+void del_click() { help_show(help_window(), "DEL_MATBENCH"); }
 
 void clean_click()
 {

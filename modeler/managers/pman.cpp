@@ -12,7 +12,8 @@
 #include "objects/qvl_objekt.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"
-#include "modeler/app/shell_ops.h"
+#include "modeler/help/help.h"
+#include "modeler/views/dm.h"
 #include "tovak/tdraw.h"
 
 int pman_scroll[2] = {0, 0};
@@ -151,7 +152,7 @@ void arrange(IconWindow* iw, int, int, int, int) { layout(iw, true); }
 void redraw_views(IconWindow* iw)
 {
     if (icw_get_window(iw) != app.main_window)
-        shell_ops.dm_draw_views();
+        dm_redraw();
 }
 
 std::vector<intptr_t> selection_of(IconWindow* iw)
@@ -268,7 +269,7 @@ void after_list_change()
     redraw_views(pw());
 }
 
-void info_click() { shell_ops.help_show(app.dragdrop_window ? app.dragdrop_window : app.main_window, "PKLBENCH"); }
+void info_click() { help_show(app.dragdrop_window ? app.dragdrop_window : app.main_window, "PKLBENCH"); }
 
 void clear_click()
 {

@@ -13,7 +13,8 @@
 #include "objects/tool_regs.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"
-#include "modeler/app/shell_ops.h"
+#include "modeler/help/help.h"
+#include "modeler/ui/ui_services.h"
 #include "tovak/tdraw.h"
 
 TmanRepeat tman_repeat = {};
@@ -64,8 +65,8 @@ const ToolRecord* choose(ListNode* records)
     TwinWindow* win = chooser_window();
     for (;;) {
         int index = 0;
-        int width = shell_ops.gui_max_text_width(win, labels.data(), static_cast<int>(labels.size()), 40);
-        if (!shell_ops.gui_popup_choice(win, "Tools", static_cast<int>(labels.size()), labels.data(), &index, width))
+        int width = gui_max_text_width(win, labels.data(), static_cast<int>(labels.size()), 40);
+        if (!gui_popup_choice(win, "Tools", static_cast<int>(labels.size()), labels.data(), &index, width))
             return nullptr;
         if (index <= 0) {
             information = true;
@@ -217,7 +218,7 @@ int bench_left_up(IconWindow* iw, int x, int y)
     return 0;
 }
 
-void info_click(void) { shell_ops.help_show(app.dragdrop_window ? app.dragdrop_window : app.main_window, "TOOLBENCH"); }
+void info_click(void) { help_show(app.dragdrop_window ? app.dragdrop_window : app.main_window, "TOOLBENCH"); }
 
 void clean_click(void)
 {

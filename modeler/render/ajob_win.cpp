@@ -21,7 +21,7 @@
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
 #include "modeler/render/rpar_win.h"
-#include "modeler/app/shell_ops.h"
+#include "modeler/help/help.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
@@ -128,7 +128,7 @@ void choose_file(intptr_t target)
 
 void field_entered(intptr_t target, const char* text) { set_target(static_cast<Target>(target), text); }
 
-void info_pressed(intptr_t) { shell_ops.help_show(jw.win, "ANIM_JOB_WIN"); }
+void info_pressed(intptr_t) { help_show(jw.win, "ANIM_JOB_WIN"); }
 
 void kalto_pressed(intptr_t)
 {

@@ -17,7 +17,6 @@
 #include "modeler/app/cfg.h"
 #include "modeler/views/dm.h"
 #include "modeler/render/rpar_win.h"
-#include "modeler/app/shell_ops.h"
 #include "tovak/twin_window.h"
 
 TwinWindow* render_param_window = nullptr;
@@ -32,7 +31,9 @@ int first_resolution(int* w, int* h)
     return cfg_get_resolution(0, w, h);
 }
 
-int records_create(void)
+}  // namespace
+
+int render_records_create(void)
 {
     snprintf(rlink_temp_dir, sizeof rlink_temp_dir, "%s", cfg.temp_dir);
     snprintf(rlink_home, sizeof rlink_home, "%s", app.home);
@@ -47,7 +48,7 @@ int records_create(void)
     return rpar_single && ajob_current ? 1 : 0;
 }
 
-void records_free(void)
+void render_records_free(void)
 {
     if (render_param_window)
         rpar_close_window(render_param_window);
@@ -62,7 +63,7 @@ void records_free(void)
 
 // Made on the main window's first refresh, and again after the resolution
 // list changed.
-void windows_create(void)
+void render_windows_create(void)
 {
     bool was_open = render_param_window && render_param_window->open;
     if (render_param_window)
@@ -88,7 +89,7 @@ void windows_create(void)
         ajob_show_window(ajob_window);
 }
 
-void window_toggle(void)
+void render_window_toggle(void)
 {
     if (!render_param_window)
         return;
@@ -97,6 +98,8 @@ void window_toggle(void)
     else
         twin_open_window(render_param_window);
 }
+
+namespace {
 
 // Reads a job file into a new record: 1, or 0 with the message.
 AnimJob* read_job(const char* name, char* msg)
@@ -122,7 +125,9 @@ AnimJob* read_job(const char* name, char* msg)
     return job;
 }
 
-void job_command(int command)
+}  // namespace
+
+void anim_job_command(int command)
 {
     if (app.anim_window_failed || !ajob_window) {
         app_notice("Der Textfont ist zu gross fuer das Anim-Fenster");
@@ -158,20 +163,10 @@ void job_command(int command)
     ajob_show_window(ajob_window);
 }
 
-void play(const char* file) { player_play_file(file); }
-
-}  // namespace
-
 AnimJob* (*ajob_load_fn)(const char* name, char* msg) = nullptr;
 
 void render_ops_install(void)
 {
     ajob_first_resolution = first_resolution;
-    shell_ops.render_records_create = records_create;
-    shell_ops.render_records_free = records_free;
-    shell_ops.render_windows_create = windows_create;
-    shell_ops.render_window_toggle = window_toggle;
-    shell_ops.anim_job_command = job_command;
-    shell_ops.anim_play = play;
     player_info_fn = dm_set_status_text;
 }

@@ -16,7 +16,7 @@
 #include "pictures/picture.h"
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
-#include "modeler/app/shell_ops.h"
+#include "modeler/views/dm.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_window.h"
@@ -46,7 +46,7 @@ void resolution_chosen(intptr_t user, int choice)
     d->record->height = h;
     if (d->record->flags & 16) {
         rpar_picture_aspect = static_cast<float>(w) / static_cast<float>(h);
-        shell_ops.dm_draw_views();
+        dm_redraw();
     } else if (d->job && d->job->settings[4]) {
         d->job->display_ratio = static_cast<float>(w) / static_cast<float>(h) / rpar_display_correction;
     }

@@ -16,8 +16,8 @@
 #include "modeler/app/app.h"
 #include "modeler/render/render_ops.h"
 #include "modeler/app/cfg.h"
+#include "modeler/views/dm.h"
 #include "modeler/seq/seqman.h"
-#include "modeler/app/shell_ops.h"
 
 #include <cstdio>
 #include <string>
@@ -72,7 +72,7 @@ int load_scene(const char* file, unsigned* code)
     int ok = scn_read_scene(file, &c, 1);
     *code = c;
     if (ok)
-        shell_ops.dm_draw_views();
+        dm_redraw();
     return ok;
 }
 
@@ -86,14 +86,6 @@ int seq_ops_install(void)
     if (!mgr_add_delete_hook(seq_object_deleted))
         return 0;
     anim_install_scene_hooks();
-    shell_ops.seq_free_all = seq_close_window;
-    shell_ops.seq_window_create = seq_create_window;
-    shell_ops.seq_window_toggle = seq_toggle_window;
-    shell_ops.seq_show_for_object = [](QVL_OBJEKT* o) { seq_show_for_object(o, 1); };
-    shell_ops.seq_exists_for = [](QVL_OBJEKT* o) { return seq_find_for_object(o) ? 1 : 0; };
-    shell_ops.seq_free_for = [](QVL_OBJEKT* o) { seq_free(seq_find_for_object(o)); };
-    shell_ops.seq_new_for_object = seq_new_for_object;
-    shell_ops.rlink_render_scene = rlink_render_scene;
     animator_ui.hide_windows = hide_for_animation;
     animator_ui.show_windows = show_after_animation;
     animator_ui.notice = app_notice;

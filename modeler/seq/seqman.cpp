@@ -17,7 +17,6 @@
 #include "modeler/render/busy.h"
 #include "modeler/app/app.h"
 #include "modeler/views/graph.h"
-#include "modeler/app/shell_ops.h"
 #include "modeler/views/view.h"
 #include "tovak/twin_window.h"
 

@@ -18,7 +18,8 @@
 #include "objects/qvl_objekt.h"
 #include "objects/services.h"
 #include "modeler/app/app.h"
-#include "modeler/app/shell_ops.h"
+#include "modeler/help/help.h"
+#include "modeler/ui/ui_services.h"
 #include "tovak/tdraw.h"
 
 // ---- Recording and deleting keys --------------------------------------------------------
@@ -114,7 +115,7 @@ namespace {
 TwinWindow* notice_window() { return app.main_window ? app.main_window : seqman.window; }
 }  // namespace
 
-void info_click() { shell_ops.help_show(notice_window(), "SEQBENCH"); }
+void info_click() { help_show(notice_window(), "SEQBENCH"); }
 
 void info_drop(intptr_t d)
 {
@@ -145,7 +146,7 @@ void info_drop(intptr_t d)
     }
     if ((s->flags & SEQ_FOLLOW_PATH) && n > 0 && n < static_cast<int>(sizeof text))
         snprintf(text + n, sizeof text - static_cast<size_t>(n), "Bahnrichtungs-Interpolation");
-    shell_ops.help_show_text(notice_window(), text);
+    help_show_text(notice_window(), text);
 }
 
 void edit_click() { app_notice("Schieben Sie das -Edit- Tool auf ein Objekt"); }
@@ -157,7 +158,7 @@ void edit_drop(intptr_t d)
     static const char* const labels[] = {"Konstant", "Linear", "Zyklisch", "Zyklisch1", "Pendel"};
     static const uint32_t flags[] = {TRK_HOLD, TRK_LINEAR, TRK_CYCLIC, TRK_CYCLIC_OFFSET, TRK_PENDULUM};
     int index = 0;
-    if (!shell_ops.gui_popup_choice(seqman.window, "Flags", 5, labels, &index, 0) || index < 0 || index > 4)
+    if (!gui_popup_choice(seqman.window, "Flags", 5, labels, &index, 0) || index < 0 || index > 4)
         return;
     SequenceRecord* s = SEQ(d);
     for (int i = 0; i < s->track_count; i++)
@@ -174,7 +175,7 @@ void edit_at(int x, int y)
         return;
     static const char* const labels[] = {"Linear", "Huepf", "Aprox", "Inter"};
     int index = 0;
-    if (!shell_ops.gui_popup_choice(seqman.window, "Interpolations-art", 4, labels, &index, 0) || index < 0 ||
+    if (!gui_popup_choice(seqman.window, "Interpolations-art", 4, labels, &index, 0) || index < 0 ||
         index > 3)
         return;
     int key = nearest_key(s, seqman_time_of(x));

@@ -11,7 +11,6 @@
 #include "objects/tool_regs.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"
-#include "modeler/app/shell_ops.h"
 #include "modeler/views/view.h"
 #include "tovak/tdraw.h"
 #include "tovak/twin_window.h"
@@ -147,34 +146,8 @@ void dm_close(void)
     dm.window = nullptr;
 }
 
-namespace {
-int ops_init(TwinWindow* w, QVL_OBJEKT* c, int p) { return dm_init(w, c, p); }
-void ops_fit(void) { dm_center_on(nullptr, 1); }
-void ops_center(GEO_OBJEKT* o) { dm_center_on(o, 1); }
-void ops_title(void) { dm_set_title(dm.nav_mode); }
-void ops_relayout(void)
-{
-    dm_layout_window(dm.window);
-    dm_redraw();
-}
-}  // namespace
-
 void dm_install(void)
 {
-    // Slots a caller filled already (a test's spy, another provider) stay.
-    const ShellOps& neutral = shell_ops_neutral();
-    auto fill = [](auto& slot, auto neutral_fn, auto fn) {
-        if (slot == neutral_fn)
-            slot = fn;
-    };
-    fill(shell_ops.dm_init, neutral.dm_init, ops_init);
-    fill(shell_ops.dm_close, neutral.dm_close, dm_close);
-    fill(shell_ops.dm_draw_views, neutral.dm_draw_views, dm_redraw);
-    fill(shell_ops.dm_fit_views, neutral.dm_fit_views, ops_fit);
-    fill(shell_ops.dm_center_on, neutral.dm_center_on, ops_center);
-    fill(shell_ops.dm_set_title, neutral.dm_set_title, ops_title);
-    fill(shell_ops.dm_relayout, neutral.dm_relayout, ops_relayout);
-    fill(shell_ops.dm_toggle_window, neutral.dm_toggle_window, dm_toggle_window);
     shell_svc.dm_redraw = dm_redraw;
     shell_svc.dm_get_camera = dm_get_camera;
     shell_svc.dm_get_pen_cycle = dm_get_pen_cycle;

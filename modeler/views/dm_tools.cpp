@@ -15,12 +15,15 @@
 #include "objects/qvl_objekt.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"
-#include "modeler/app/shell_ops.h"
+#include "animation/sequence.h"
+#include "modeler/help/help.h"
+#include "modeler/render/rlink.h"
+#include "modeler/ui/ui_services.h"
 #include "modeler/edit/edit_mode.h"
 #include "tovak/tdraw.h"
 #include "tovak/twin_window.h"
 
-void dm_info_click(void) { shell_ops.help_show(dm.window, "DISPMAN_INFO"); }
+void dm_info_click(void) { help_show(dm.window, "DISPMAN_INFO"); }
 
 namespace {
 std::vector<GEO_OBJEKT*> tool_objects(bool textures, bool (*also)(GEO_OBJEKT*) = nullptr);
@@ -60,7 +63,7 @@ GEO_OBJEKT* choose_from(const char* title, const std::vector<GEO_OBJEKT*>& objec
         labels.push_back(o->obj.name);
     int index = 0;
     if (objects.empty() ||
-        !shell_ops.gui_popup_choice(dm.window, title, static_cast<int>(labels.size()), labels.data(), &index, 0))
+        !gui_popup_choice(dm.window, title, static_cast<int>(labels.size()), labels.data(), &index, 0))
         return nullptr;
     return index >= 0 && index < static_cast<int>(objects.size()) ? objects[index] : nullptr;
 }
@@ -132,7 +135,7 @@ void remove_from_pkl(const std::vector<GEO_OBJEKT*>& objects)
     dm_redraw();
 }
 
-bool without_sequence(GEO_OBJEKT* o) { return !shell_ops.seq_exists_for(OBJ(o)); }
+bool without_sequence(GEO_OBJEKT* o) { return !seq_find_for_object(OBJ(o)); }
 
 ListNode* pending_render;
 void render_after_drop()
@@ -140,7 +143,7 @@ void render_after_drop()
     ListNode* objects = pending_render;
     pending_render = nullptr;
     if (objects)
-        shell_ops.rlink_render_scene(objects);
+        rlink_render_scene(objects);
     list_free(objects);
 }
 // Renders the objects once the drop is over: the camera goes with them
@@ -324,7 +327,7 @@ void dm_info_drop(int x, int y)
 {
     char id[64] = "";
     if (edm_bar_help_id(x, y, id)) {
-        shell_ops.help_show(dm.window, id);
+        help_show(dm.window, id);
         return;
     }
     if (dm_dual_hit(x, y)) {
@@ -334,7 +337,7 @@ void dm_info_drop(int x, int y)
                       "Auf die Tool-Funktionen wie im Tool-Fenster auswaehlen\n");
         char page[500];
         std::snprintf(page, sizeof page, text, dm.dual->obj.name);
-        shell_ops.help_show_text(dm.window, page);
+        help_show_text(dm.window, page);
         return;
     }
     if (GEO_OBJEKT* o = pick_at(x, y))

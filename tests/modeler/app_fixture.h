@@ -19,7 +19,8 @@
 #include "platform/testing_controls.h"
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
-#include "modeler/app/shell_ops.h"
+#include "modeler/help/help.h"
+#include "popup_script.h"
 #include "shell_fixture.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
@@ -30,34 +31,50 @@ namespace shell_test {
 
 inline std::vector<std::function<void()>> steps;
 inline size_t next_step = 0;
-inline int run_step()
-{
-    if (next_step >= steps.size())
-        return 0;
-    steps[next_step++]();
-    return 1;
-}
 inline void step(std::function<void()> f) { steps.push_back(std::move(f)); }
 
-// The text the information page was shown with, last first.
+// The texts of the "Info" windows shown, in the order shown: each line the
+// window holds ended by a line feed. The user reads each and closes it,
+// unless the test keeps them open.
 inline std::vector<std::string> info_texts;
-inline int capture_info(TwinWindow*, const char* text)
+inline bool keep_info_windows = false;
+inline int32_t last_info_id = 0;
+inline void read_info_windows()
 {
-    info_texts.emplace_back(text);
-    return 1;
+    std::vector<HelpWindow*> fresh;
+    for (ListNode* n = help_windows; n; n = n->next) {
+        auto* hw = reinterpret_cast<HelpWindow*>(n->data);
+        if (hw->own_lines && hw->id > last_info_id)
+            fresh.insert(fresh.begin(), hw);  // the list holds the newest first
+    }
+    for (HelpWindow* hw : fresh) {
+        std::string text;
+        for (char** line = hw->own_lines; *line; line++)
+            text += std::string(*line) + "\n";
+        info_texts.push_back(text);
+        last_info_id = hw->id;
+        if (!keep_info_windows)
+            help_close(hw);
+    }
 }
 
 // The pop-up choice answers with the next scripted index (none left: no
-// choice).
-inline std::vector<int> choices;
+// choice); the titles of the lists shown.
+inline std::vector<int>& choices = popup_script::answers;
 inline std::vector<std::string> choice_titles;
-inline int scripted_choice(TwinWindow*, const char* title, int, const char* const*, int* index, int)
+
+// Each time the program waits: a choice list is answered, else the Info
+// windows are read and the next step runs.
+inline int run_step()
 {
-    choice_titles.emplace_back(title);
-    if (choices.empty())
+    if (popup_script::answer_popup()) {
+        choice_titles.push_back(popup_script::shown.back()[0]);
+        return 1;
+    }
+    read_info_windows();
+    if (next_step >= steps.size())
         return 0;
-    *index = choices.front();
-    choices.erase(choices.begin());
+    steps[next_step++]();
     return 1;
 }
 
@@ -128,16 +145,15 @@ protected:
         make_home(home, config_template(home + "tmp/"));
         setenv("QVL3", home.c_str(), 1);
         setenv("tmp", (home + "tmp").c_str(), 1);
-        shell_ops_reset();
-        shell_ops.help_show_text = capture_info;
-        shell_ops.gui_popup_choice = scripted_choice;
         anim_running = 0;
         rlink_render_running = 0;
         cfg_reset_kept();
         steps.clear();
         next_step = 0;
         info_texts.clear();
-        choices.clear();
+        keep_info_windows = false;
+        last_info_id = 0;
+        popup_script::reset();
         choice_titles.clear();
         plat_test_set_idle_hook(run_step);
     }
@@ -145,7 +161,6 @@ protected:
     {
         plat_test_set_idle_hook(nullptr);
         plat_test_virtual_time(false);
-        shell_ops_reset();
         anim_running = 0;
         unsetenv("QVL3");
         unsetenv("tmp");

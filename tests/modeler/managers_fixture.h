@@ -15,12 +15,11 @@
 #include "objects/services.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"
-#include "modeler/app/shell_ops.h"
 #include "tests/tovak/tovak_fixture.h"
 
 class ManagersFixture : public TovakTest {
 protected:
-    // Replaces shell operations before the managers are created.
+    // Prepares what a test observes before the managers are created.
     virtual void wire_ops() {}
 
     void SetUp() override
@@ -32,12 +31,11 @@ protected:
         win = open_window(20, 20, 700, 500);
         app = AppState{};
         app.main_window = win;
-        shell_ops_reset();
         wire_ops();
         dnd_init();
         managers_install();
-        ASSERT_EQ(shell_ops.icw_engine_init(), 1);
-        ASSERT_EQ(shell_ops.managers_create(win, win), 1);
+        ASSERT_EQ(managers_engine_init(), 1);
+        ASSERT_EQ(managers_create(win, win), 1);
         app.camera = named(CLS_KAMERA, "Kamera");
         app.ambient = named(CLS_GRUND_MAT, "Ambientes Licht");
         mat_ambient_light = app.ambient;
@@ -51,8 +49,8 @@ protected:
             if (!obj_delete(o))
                 list_remove(&ObjectWorld, reinterpret_cast<intptr_t>(o));
         }
-        shell_ops.tool_bench_close();
-        shell_ops.icw_engine_exit();
+        tman_exit();
+        managers_engine_exit();
         dnd_exit();
         mat_ambient_light = nullptr;
         app = AppState{};
@@ -61,7 +59,6 @@ protected:
         pkl_reset();
         obj_classes_reset();
         shell_services_reset();
-        shell_ops_reset();
         TovakTest::TearDown();
     }
 

@@ -22,6 +22,8 @@
 #include "objects/geo_objekt.h"
 #include "pictures/anim.h"
 #include "modeler/render/ajob_win.h"
+#include "modeler/render/render_ops.h"
+#include "pictures/show/img_show.h"
 
 namespace shell_test {
 namespace {
@@ -78,9 +80,6 @@ protected:
         plat_test_reset();
         plat_test_virtual_time(true);
         plat_set_program_dir(home.c_str());
-        shell_ops_reset();
-        shell_ops.help_show_text = capture_info;
-        shell_ops.gui_popup_choice = scripted_choice;
         anim_running = 0;
         cfg_reset_kept();
         plat_test_set_idle_hook(run_step);
@@ -124,7 +123,7 @@ protected:
                     body = reinterpret_cast<QVL_OBJEKT*>(n->data);
             ASSERT_TRUE(body) << transcript_text();
             char msg[APP_MSG] = "";
-            ASSERT_EQ(shell_ops.seq_new_for_object(body, msg), 1) << msg;
+            ASSERT_EQ(seq_new_for_object(body, msg), 1) << msg;
             SequenceRecord* s = seq_find_for_object(body);
             ASSERT_TRUE(s);
             std::vector<float> v(static_cast<size_t>(s->track_count));
@@ -141,7 +140,7 @@ protected:
     void set_up_job_and_start()
     {
         step([this] {
-            shell_ops.anim_job_command(0);
+            anim_job_command(0);
             ASSERT_TRUE(ajob_window && ajob_window->open);
             AnimJob* j = ajob_current;
             EXPECT_EQ(j->render.width, 64);
@@ -174,6 +173,29 @@ protected:
         });
     }
 };
+
+// Render > Bild > Renderszene through the real renderer: the picture is shown
+// in the picture viewer when it is done, in the palette entries the modeler
+// leaves free, without a notice.
+TEST_F(AppAnim, RenderedPictureIsShownWhenDone)
+{
+    const std::string sample = home + "szenen/beispiel.q3";
+    choose_menu(0, 0, 0, [sample] { plat_test_filedlg_answer(sample.c_str()); });
+    choose_menu(5, 0, 1);
+    wait_for([] { return rlink_render_running == 0; }, "the picture");
+    step([] {
+        EXPECT_EQ(boxes_with("Keine freien Farben"), 0) << transcript_text();
+        EXPECT_EQ(transcript_text(), "");
+        TwinWindow* w = img_show_window();
+        ASSERT_TRUE(w && w->open);
+        EXPECT_STREQ(w->title, "show");
+        // Closed again: it lies over the bar.
+        PostMessageA(w->data->hwnd, WM_CLOSE, 0, 0);
+    });
+    step([] { EXPECT_FALSE(img_show_window()); });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
 
 TEST_F(AppAnim, JobRenderedThroughKaltoAndResumedAfterAStop)
 {
@@ -243,7 +265,7 @@ TEST_F(AppAnim, JobRenderedThroughKaltoAndResumedAfterAStop)
             saved_progress(job);
         };
         plat_test_filedlg_answer(job_file.c_str());
-        shell_ops.anim_job_command(2);
+        anim_job_command(2);
         ASSERT_TRUE(ajob_window && ajob_window->open) << transcript_text();
         EXPECT_EQ(ajob_current->current_frame, 3);
         EXPECT_TRUE(seq_list());  // the job's scene came with its sequence

@@ -2,27 +2,11 @@
 // empty list, a new window-layout file (the old layouts go only once the new
 // file was read), and a restart that writes the held layouts first.
 #include "app_fixture.h"
+#include "modeler/layout/layout.h"
 
 namespace {
 
 using namespace shell_test;
-
-// What the layout stand-ins saw, in order.
-std::vector<std::string> layout_calls;
-bool layout_file_reads = true;
-int fake_load(const char* file, ListNode** layouts)
-{
-    layout_calls.push_back(std::string("load ") + file);
-    *layouts = nullptr;
-    return layout_file_reads ? 1 : 0;
-}
-void fake_replace(ListNode*) { layout_calls.push_back("replace"); }
-int one_layout() { return 1; }
-int fake_write(const char* file)
-{
-    layout_calls.push_back(std::string("write ") + file);
-    return 1;
-}
 
 TEST_F(App, ResolutionFromAnEmptyList)
 {
@@ -74,32 +58,34 @@ TEST_F(App, ResolutionFromAnEmptyList)
 
 TEST_F(App, LayoutFileAndRestart)
 {
-    layout_calls.clear();
-    shell_ops.layout_load = fake_load;
-    shell_ops.layout_replace = fake_replace;
-    shell_ops.layout_count = one_layout;
-    shell_ops.layout_write = fake_write;
     const std::string file = home + "fenster.cfg";
-    write_file(file, "");
     // A file that cannot be read leaves the held layouts and the name.
-    layout_file_reads = false;
+    write_file(file, "");
     choose_menu(1, 1, 1, [&] {
         choices = {5};
         plat_test_filedlg_answer(file.c_str());
     });
     step([&] {
-        EXPECT_EQ(layout_calls, (std::vector<std::string>{"load " + file}));
+        EXPECT_EQ(boxes_with("Datei nicht ok"), 1);  // it was read
+        EXPECT_EQ(boxes_with("Nicht geklappt"), 1);
+        EXPECT_EQ(layout_count(), 0);
         EXPECT_STREQ(cfg.win_konfig_datei, "");
-        layout_file_reads = true;
+        write_file(file, "QVL3_WIN_KONFIGS\n1\nWIN_KONFIG\nAusDatei\n0\n");
     });
     choose_menu(1, 1, 1, [&] {
         choices = {5};
         plat_test_filedlg_answer(file.c_str());
     });
     step([&] {
-        EXPECT_EQ(layout_calls, (std::vector<std::string>{"load " + file, "load " + file, "replace"}));
+        // Read, and held in place of the old ones.
+        ASSERT_EQ(layout_count(), 1);
+        EXPECT_STREQ(reinterpret_cast<Layout*>(layout_list->data)->name, "AusDatei");
         EXPECT_EQ(std::string(cfg.win_konfig_datei), file);
-        layout_calls.clear();
+        // One more layout held in memory only.
+        Layout* more = layout_snapshot();
+        ASSERT_TRUE(more);
+        snprintf(more->name, sizeof more->name, "Dazu");
+        list_append(&layout_list, reinterpret_cast<intptr_t>(more));
     });
     // A restart (new font size) writes the held layouts to that file first.
     choose_menu(1, 1, 1, [] { choices = {4}; });
@@ -110,15 +96,16 @@ TEST_F(App, LayoutFileAndRestart)
         plat_test_msgbox_answer(IDNO);
     });
     step([&] {
-        // The second pass read the file again: load and replace.
-        ASSERT_GE(layout_calls.size(), 1u);
-        EXPECT_EQ(layout_calls[0], "write " + file);
+        // The second pass read the file again: both layouts are held.
+        const std::string written = read_file(file);
+        EXPECT_NE(written.find("WIN_KONFIG\nAusDatei\n"), std::string::npos);
+        EXPECT_NE(written.find("WIN_KONFIG\nDazu\n"), std::string::npos);
+        EXPECT_EQ(layout_count(), 2);
         EXPECT_NE(read_file(home + "qvl3.cfg").find("\nWIN_KONFIG_DATEI " + file + "\n"), std::string::npos);
         EXPECT_EQ(app.font_size, 16);
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);
-    layout_file_reads = true;
 }
 
 }  // namespace

@@ -68,13 +68,18 @@ ListNode* choose_new_body(const char* title, ListNode* objects)
     return out;
 }
 
+// What went to the renderer: the objects of the main list and the camera
+// whose names the scene written for it holds.
 int rendered_count = -1;
 bool rendered_camera = false;
-int render_spy(ListNode* objects)
+void read_rendered_scene(const std::string& file)
 {
-    rendered_count = list_count(objects);
-    rendered_camera = list_find(reinterpret_cast<intptr_t>(dm_get_camera()), objects) != nullptr;
-    return 1;
+    const std::string written = read_file(file);
+    auto in_scene = [&](QVL_OBJEKT* o) { return o && !written.empty() && written.find(o->name) != std::string::npos; };
+    rendered_count = 0;
+    for (ListNode* n = pkl_get_objects(app.main_pkl); n; n = n->next)
+        rendered_count += in_scene(reinterpret_cast<QVL_OBJEKT*>(n->data)) ? 1 : 0;
+    rendered_camera = in_scene(dm_get_camera());
 }
 
 class AppDm : public App {};
@@ -91,7 +96,7 @@ TEST_F(AppDm, SampleSceneInTheViewsAndANewBodyDeletedAgain)
     // The Display-Manager to the front; the camera view shows the empty scene.
     step([&] { plat_test_type("D"); });
     step([&] {
-        ASSERT_EQ(shell_ops.manager_in_front(), MGR_DISPLAY);
+        ASSERT_EQ(manager_in_front(), MGR_DISPLAY);
         ASSERT_EQ(dm.mode, 6);
         camera_empty = drawn_in(dm.views[0]);
     });
@@ -110,12 +115,12 @@ TEST_F(AppDm, SampleSceneInTheViewsAndANewBodyDeletedAgain)
             EXPECT_GT(drawn_in(dm.views[s]), 500) << "slot " << s;
         // "Render" clicked: the list's objects and the camera go to the
         // renderer once the click's drop is over.
-        shell_ops.rlink_render_scene = render_spy;
         IconToolButton* render = dm_tool("Render");
         ASSERT_TRUE(render);
         click_in_main(render->x + 5, render->y + 5);
     });
     step([&] {
+        read_rendered_scene(home + "tmp/tmp.q3");
         EXPECT_GT(rendered_count, 5);
         EXPECT_TRUE(rendered_camera);
     });

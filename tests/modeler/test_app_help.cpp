@@ -32,7 +32,7 @@ void pick_first_layout()
 
 TEST_F(App, InformationTextAtStartLinksToItsPages)
 {
-    shell_ops.help_show_text = help_show_text;
+    keep_info_windows = true;
     write_file(home + "hilfe/help_ind.txt", read_file(std::string(QVL3_SOURCE_DIR) + "/modeler/home/hilfe/help_ind.txt"));
     for (const char* f : {"start.txt", "manager.txt"})
         write_file(home + "hilfe/" + f, read_file(std::string(QVL3_SOURCE_DIR) + "/modeler/home/hilfe/" + f));

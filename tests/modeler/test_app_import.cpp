@@ -9,14 +9,45 @@
 #include "objects/geo_objekt.h"
 #include "objects/grund_mat.h"
 #include "objects/pkl.h"
+#include "modeler/views/dm.h"
+#include "modeler/views/view.h"
 #include "tests/common/qvl2_bytes.h"
 
 namespace {
 
 using namespace shell_test;
 
+// The views were fitted to the whole scene when a mark put into the zoom of
+// every parallel view and of the slots not shown is gone: each time the
+// program waits the marks are looked at and put back.
 int fits = 0;
-void count_fit() { fits++; }
+bool marked = false;
+constexpr float FIT_MARK = 777.0f;
+void look_for_fit()
+{
+    bool moved = false;
+    for (int id : dm.views) {
+        ShellView* v = id ? view_find_shell(id) : nullptr;
+        int type = id ? view_get_type(id) : -1;
+        if (!v || type < 0 || type >= 6)
+            continue;
+        moved = moved || v->zoom != FIT_MARK;
+        v->zoom = FIT_MARK;
+    }
+    for (float* zoom : {&dm.slot_zoom[0], &dm.slot_zoom[2], &dm.slot_zoom[3], &dm.single_zoom}) {
+        moved = moved || *zoom != FIT_MARK;
+        *zoom = FIT_MARK;
+    }
+    if (moved && marked)
+        fits++;
+    marked = true;
+}
+int look_then_step()
+{
+    if (!popup_script::waiting_list())
+        look_for_fit();
+    return run_step();
+}
 
 // Lesen > Alles (0) or Lesen > Material (1) with the file as the answer.
 void lesen(int sub, const std::string& file)
@@ -61,7 +92,8 @@ protected:
     {
         App::SetUp();
         fits = 0;
-        shell_ops.dm_fit_views = count_fit;
+        marked = false;
+        plat_test_set_idle_hook(look_then_step);
     }
 };
 

@@ -35,7 +35,7 @@ TEST_F(App, SavedLayoutIsAppliedAtTheNextStart)
     });
     end_with_ende();
     ASSERT_EQ(run(), 1);
-    EXPECT_EQ(shell_ops.layout_count(), 0);  // freed at shut-down
+    EXPECT_EQ(layout_count(), 0);  // freed at shut-down
 
     // The next start with that file and START_KONFIG Normal.
     std::string config = read_file(home + "qvl3.cfg");
@@ -43,7 +43,7 @@ TEST_F(App, SavedLayoutIsAppliedAtTheNextStart)
     steps.clear();
     next_step = 0;
     step([&] {
-        EXPECT_EQ(shell_ops.layout_count(), 1);
+        EXPECT_EQ(layout_count(), 1);
         EXPECT_EQ(app.bar_window->y, 7);
         EXPECT_EQ(app.bar_window->w, bar_w);
         EXPECT_TRUE(app.bar_window->open);
@@ -55,7 +55,7 @@ TEST_F(App, SavedLayoutIsAppliedAtTheNextStart)
     });
     // Lesen appends the layouts of a file to the held ones.
     choose_menu(1, 0, 5, [&] { plat_test_filedlg_answer(file.c_str()); });
-    step([] { EXPECT_EQ(shell_ops.layout_count(), 2); });
+    step([] { EXPECT_EQ(layout_count(), 2); });
     end_with_ende();
     EXPECT_EQ(run(), 1);
 }

@@ -30,7 +30,7 @@ void click_panel_button(TwinWindow* panel, int index)
 
 TEST_F(App, ErzeugenPanels)
 {
-    shell_ops.prim_open_requester = [](int) { return 0; };
+    write_file(home + "kein_bild.tif", "kein Bild");
     step([] { click_bar_button("Erzeugen"); });
     step([] {
         TwinWindow* p = app.create_panel;
@@ -39,15 +39,17 @@ TEST_F(App, ErzeugenPanels)
         EXPECT_EQ(plat_test_window_at(p->x + p->w / 2, p->y + p->h / 2), p->data->hwnd);
         click_panel_button(p, 0);
     });
-    step([] {
+    step([this] {
         TwinWindow* p = app.create_panel;
         TwinWindow* d = app.create_subs[0];
         ASSERT_TRUE(d->open);
         EXPECT_STREQ(d->title, "Dreieck");
         EXPECT_EQ(d->x, p->x + p->w);
         EXPECT_EQ(d->y, p->y);
-        // A primitive that cannot be made says so.
-        click_panel_button(d, 0);
+        // A primitive that cannot be made says so: a mountain from a height
+        // picture that is no picture.
+        plat_test_filedlg_answer((home + "kein_bild.tif").c_str());
+        click_panel_button(d, 7);
     });
     step([] {
         EXPECT_EQ(boxes_with("Nicht geklappt"), 1);

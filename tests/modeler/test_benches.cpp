@@ -16,30 +16,25 @@
 #include "objects/services.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"
-#include "modeler/app/shell_ops.h"
+#include "tests/modeler/help_pages.h"
 #include "tests/modeler/managers_fixture.h"
 #include "tovak/tdraw.h"
 
 namespace {
 
 std::vector<std::string> g_pages;
-int g_view_redraws = 0;
-
-int page(TwinWindow*, const char* topic)
-{
-    g_pages.emplace_back(topic);
-    return 1;
-}
-void views_drawn() { g_view_redraws++; }
 
 class Benches : public ManagersFixture {
 protected:
     void wire_ops() override
     {
         g_pages.clear();
-        g_view_redraws = 0;
-        shell_ops.help_show = page;
-        shell_ops.dm_draw_views = views_drawn;
+        help_pages_start();
+    }
+    void TearDown() override
+    {
+        help_exit();
+        ManagersFixture::TearDown();
     }
     static IconToolButton* tool(IconWindow* iw, const char* name)
     {
@@ -245,6 +240,7 @@ TEST_F(PklManager, ClearAndAll)
     EXPECT_TRUE(pkl_names().empty());
     EXPECT_EQ(pman_scroll[1], 0);
     tool(iw, "Info")->click();
+    g_pages = help_pages_shown();
     EXPECT_EQ(g_pages, (std::vector<std::string>{"PKLBENCH"}));
     (void)b;
 }
@@ -311,6 +307,7 @@ TEST_F(MaterialManager, GivingMaterials)
     clear->object(word(body));
     EXPECT_TRUE(materials_of(body).empty());
     clear->click();
+    g_pages = help_pages_shown();
     EXPECT_EQ(g_pages, (std::vector<std::string>{"CLEAR_MATBENCH"}));
 }
 

@@ -21,7 +21,8 @@
 #include "objects/tool_regs.h"
 #include "modeler/app/app.h"
 #include "modeler/views/dm.h"
-#include "modeler/app/shell_ops.h"
+#include "tests/modeler/help_pages.h"
+#include "tests/modeler/popup_script.h"
 #include "objects/services.h"
 #include "modeler/views/view.h"
 #include "geometry/primitives.h"
@@ -66,7 +67,6 @@ protected:
         obj_classes_reset();
         shell_services_reset();
         tovak_services_reset();
-        shell_ops_reset();
         app.ui_end = saved_ui_end;
         WindowTest::TearDown();
     }
@@ -327,24 +327,30 @@ TEST_F(Dm, MovingOverABodyShowsItsName)
 TEST_F(Dm, InfoAndCenterTools)
 {
     static std::string topic;
-    shell_ops.help_show = [](TwinWindow*, const char* t) {
-        topic = t;
-        return 1;
-    };
+    help_pages_start();
     dm_info_click();
+    if (!help_pages_shown().empty())
+        topic = help_pages_shown().back();
+    help_exit();
     EXPECT_EQ(topic, "DISPMAN_INFO");
     box({0, 0, 0}, 2, "Erste");
     box({10, 10, 10}, 4, "Zweite");
-    shell_ops.gui_popup_choice = [](TwinWindow*, const char* title, int count, const char* const* labels, int* index,
-                                    int) {
-        EXPECT_STREQ(title, "Zentrieren auf");
-        EXPECT_EQ(count, 2);
-        EXPECT_STREQ(labels[1], "Zweite");
-        *index = 1;
-        return 1;
-    };
+    popup_script::reset();
+    popup_script::answers = {1};
+    plat_test_set_idle_hook(popup_script::answer_popup);
     dm_key('v');
     dm_center_click();
+    plat_test_set_idle_hook(nullptr);
+    ASSERT_EQ(popup_script::shown.size(), 1u);
+    const std::vector<std::string>& list = popup_script::shown[0];
+    const char* title = list[0].c_str();
+    const int count = static_cast<int>(list.size()) - 1;
+    std::vector<const char*> labels;
+    for (size_t i = 1; i < list.size(); i++)
+        labels.push_back(list[i].c_str());
+    EXPECT_STREQ(title, "Zentrieren auf");
+    EXPECT_EQ(count, 2);
+    EXPECT_STREQ(labels[1], "Zweite");
     ShellView* v = view_find_shell(dm.views[0]);
     EXPECT_NEAR(v->zoom, 5.0f, 1e-4);  // the second box, edge 4 x 1.25
     EXPECT_NEAR(v->reference.y, 10 - 2.5f, 1e-4);
@@ -819,15 +825,13 @@ TEST_F(Dm, ZoomBarsAndKeysOfThePointerView)
 }
 
 // Scripted answers of the pop-up choice and the choice of several objects.
-std::vector<int> popup_answers;
+std::vector<int>& popup_answers = popup_script::answers;
 std::vector<std::string> popup_titles;
-int scripted_popup(TwinWindow*, const char* title, int, const char* const*, int* index, int)
+int scripted_popup()
 {
-    popup_titles.emplace_back(title);
-    if (popup_answers.empty())
+    if (!popup_script::answer_popup())
         return 0;
-    *index = popup_answers.front();
-    popup_answers.erase(popup_answers.begin());
+    popup_titles.push_back(popup_script::shown.back()[0]);
     return 1;
 }
 std::vector<std::string> many_titles;
@@ -855,7 +859,10 @@ protected:
         popup_titles.clear();
         many_titles.clear();
         pair_runs.clear();
-        shell_ops.gui_popup_choice = scripted_popup;
+        plat_test_set_idle_hook(scripted_popup);
+        // The tool chooser shows over the main window.
+        saved_main = app.main_window;
+        app.main_window = win;
         saved_many = dm_choose_many;
         dm_choose_many = choose_all;
         a = box({0, -3, 0}, 2, "A");
@@ -866,6 +873,8 @@ protected:
     void TearDown() override
     {
         dm_choose_many = saved_many;
+        app.main_window = saved_main;
+        plat_test_set_idle_hook(nullptr);
         toolreg_reset();
         Dm::TearDown();
     }
@@ -877,6 +886,7 @@ protected:
         *x = (mn[0] + mx[0]) / 2, *y = (mn[1] + mx[1]) / 2;
     }
     ListNode* (*saved_many)(const char*, ListNode*) = nullptr;
+    TwinWindow* saved_main = nullptr;
     GEO_OBJEKT* a = nullptr;
     GEO_OBJEKT* b = nullptr;
 };

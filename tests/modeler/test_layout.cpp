@@ -11,7 +11,6 @@
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
 #include "modeler/layout/layout.h"
-#include "modeler/app/shell_ops.h"
 #include "shell_fixture.h"
 #include "tests/tovak/tovak_fixture.h"
 
@@ -59,14 +58,13 @@ protected:
         app = AppState{};
         app.screen = screen;
         dir = scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        shell_ops_reset();
         cfg.win_konfig_datei[0] = 0;
         cfg.start_konfig[0] = 0;
         anim_running = 0;
     }
     void TearDown() override
     {
-        shell_ops.layout_free_all();
+        layout_free_all();
         list_free(app.tool_windows);
         app = AppState{};
         cfg.win_konfig_datei[0] = 0;
@@ -98,7 +96,7 @@ TEST_F(Layouts, TwoLayoutsWrittenAndReadBack)
                                                                            entry("Qvl3", -5, 0, 1024, 30, 0)})));
     list_append(&layout_list, reinterpret_cast<intptr_t>(layout("Leer", {})));
     const std::string file = dir + "fenster.cfg";
-    ASSERT_EQ(shell_ops.layout_write(file.c_str()), 1);
+    ASSERT_EQ(layout_write_file(file.c_str()), 1);
     EXPECT_EQ(read_file(file),
               "QVL3_WIN_KONFIGS\n2\n"
               "WIN_KONFIG\nNormal\n2\n"
@@ -108,7 +106,7 @@ TEST_F(Layouts, TwoLayoutsWrittenAndReadBack)
     EXPECT_FALSE(std::filesystem::exists(file + "~"));
 
     ListNode* read = nullptr;
-    ASSERT_EQ(shell_ops.layout_load(file.c_str(), &read), 1);
+    ASSERT_EQ(layout_load(file.c_str(), &read), 1);
     ASSERT_EQ(list_count(read), 2);
     auto* normal = reinterpret_cast<Layout*>(read->data);
     auto* leer = reinterpret_cast<Layout*>(read->next->data);
@@ -119,11 +117,11 @@ TEST_F(Layouts, TwoLayoutsWrittenAndReadBack)
     auto* bar = reinterpret_cast<LayoutEntry*>(normal->entries->next->data);
     EXPECT_STREQ(bar->title, "Qvl3");
     EXPECT_EQ(std::vector<int>({bar->x, bar->y, bar->w, bar->h, bar->open}), std::vector<int>({-5, 0, 1024, 30, 0}));
-    shell_ops.layout_replace(read);
-    EXPECT_EQ(shell_ops.layout_count(), 2);
+    layout_replace(read);
+    EXPECT_EQ(layout_count(), 2);
 
     // A file that cannot be made leaves nothing behind.
-    EXPECT_EQ(shell_ops.layout_write((dir + "fehlt/fenster.cfg").c_str()), 0);
+    EXPECT_EQ(layout_write_file((dir + "fehlt/fenster.cfg").c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(dir + "fehlt"));
 }
 
@@ -152,15 +150,15 @@ TEST_F(Layouts, BadFilesAreRefusedAndChangeNothing)
         clear_notices();
         write_file(file, c.text);
         ListNode* read = reinterpret_cast<ListNode*>(1);
-        EXPECT_EQ(shell_ops.layout_load(file.c_str(), &read), 0) << c.text;
+        EXPECT_EQ(layout_load(file.c_str(), &read), 0) << c.text;
         EXPECT_EQ(read, nullptr);
         EXPECT_EQ(notices(), c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{}) << c.text;
     }
     clear_notices();
     ListNode* read = nullptr;
-    EXPECT_EQ(shell_ops.layout_load((dir + "keine.cfg").c_str(), &read), 0);
+    EXPECT_EQ(layout_load((dir + "keine.cfg").c_str(), &read), 0);
     EXPECT_EQ(notices(), std::vector<std::string>{"Win-konfig-datei " + dir + "keine.cfg nicht zu oeffnen"});
-    ASSERT_EQ(shell_ops.layout_count(), 1);
+    ASSERT_EQ(layout_count(), 1);
     EXPECT_STREQ(reinterpret_cast<Layout*>(layout_list->data)->name, "Alt");
 }
 
@@ -227,12 +225,12 @@ TEST_F(Layouts, StartLayoutNeedsTheFileNameAndAKnownName)
     app.main_window = window("QVL3.0", 0, 40, 800, 600, TWIN_MOVABLE | TWIN_SIZABLE);
     TwinWindow* manager = window("Manager", 10, 10, 200, 150, TWIN_MOVABLE | TWIN_SIZABLE);
     list_append(&layout_list, reinterpret_cast<intptr_t>(layout("Normal", {entry("Manager", 70, 80, 200, 150, 1)})));
-    shell_ops.layout_apply_start("Normal");  // no layout file named
+    layout_apply_start("Normal");  // no layout file named
     EXPECT_EQ(manager->x, 10);
     strcpy(cfg.win_konfig_datei, "fenster.cfg");
-    shell_ops.layout_apply_start("Anders");
+    layout_apply_start("Anders");
     EXPECT_EQ(manager->x, 10);
-    shell_ops.layout_apply_start("Normal");
+    layout_apply_start("Normal");
     EXPECT_EQ(manager->x, 70);
     EXPECT_EQ(manager->y, 80);
     EXPECT_EQ(app.main_window->open, 0);  // the layout holds no main window
@@ -242,14 +240,14 @@ TEST_F(Layouts, CommandsOnAnEmptyListDoNothing)
 {
     app.main_window = window("QVL3.0", 0, 40, 800, 600, TWIN_MOVABLE | TWIN_SIZABLE);
     for (int command : {1, 2, 3})
-        shell_ops.layout_command(command);
+        layout_menu_command(command);
     EXPECT_TRUE(plat_test_msgbox_transcript().empty());
-    EXPECT_EQ(shell_ops.layout_choose(), nullptr);
-    shell_ops.layout_command(4);  // Schreiben
+    EXPECT_EQ(layout_choose(), nullptr);
+    layout_menu_command(4);  // Schreiben
     EXPECT_EQ(notices(), std::vector<std::string>{"Keine Konfigurationen gespeichert"});
     // One layout is taken without asking.
     list_append(&layout_list, reinterpret_cast<intptr_t>(layout("Einzig", {})));
-    EXPECT_STREQ(shell_ops.layout_choose(), "Einzig");
+    EXPECT_STREQ(layout_choose(), "Einzig");
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 namespace shell_test {
 namespace {
 
-std::vector<std::vector<std::string>> offered;
-int offer_and_choose(TwinWindow* w, const char* title, int count, const char* const* labels, int* index, int width)
+// The labels of every choice list shown so far, without their titles.
+std::vector<std::vector<std::string>> offered_labels()
 {
-    offered.emplace_back(labels, labels + count);
-    return scripted_choice(w, title, count, labels, index, width);
+    std::vector<std::vector<std::string>> out;
+    for (const std::vector<std::string>& list : popup_script::shown)
+        out.emplace_back(list.begin() + 1, list.end());
+    return out;
 }
 
 // A left click at a point of the main window, as the mouse gives it.
@@ -27,11 +29,9 @@ class ManagerFlow : public App {};
 
 TEST_F(ManagerFlow, CameraToolsAndCleanFromTheToolManager)
 {
-    offered.clear();
-    shell_ops.gui_popup_choice = offer_and_choose;
     QVL_OBJEKT *body = nullptr, *line = nullptr, *bez = nullptr;
     step([] {
-        ASSERT_EQ(shell_ops.manager_in_front(), MGR_TOOL);
+        ASSERT_EQ(manager_in_front(), MGR_TOOL);
         IconWindow* bench = mgr_windows[MGR_TOOL];
         ASSERT_TRUE(icw_is_open(bench));
         EXPECT_EQ(icw_get_window(bench), app.main_window);
@@ -41,6 +41,7 @@ TEST_F(ManagerFlow, CameraToolsAndCleanFromTheToolManager)
         click_in_main(x + 4, y + 4);
     });
     step([&] {
+        std::vector<std::vector<std::string>> offered = offered_labels();
         ASSERT_EQ(offered.size(), 1u);
         ASSERT_GE(offered[0].size(), 2u);
         EXPECT_EQ(offered[0][0], "Information");
@@ -88,7 +89,7 @@ TEST_F(ManagerFlow, PklManagerFromItsKey)
         plat_test_type("P");
     });
     step([&] {
-        ASSERT_EQ(shell_ops.manager_in_front(), MGR_PKL);
+        ASSERT_EQ(manager_in_front(), MGR_PKL);
         IconWindow* iw = mgr_windows[MGR_PKL];
         ASSERT_TRUE(icw_is_open(iw));
         int x, y, x0, y0, x1, y1;

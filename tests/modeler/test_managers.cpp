@@ -18,36 +18,22 @@
 #include "objects/tool_regs.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"
-#include "modeler/app/shell_ops.h"
+#include "modeler/views/view.h"
+#include "tests/modeler/help_pages.h"
+#include "tests/modeler/popup_script.h"
 #include "tests/modeler/managers_fixture.h"
 #include "tovak/tdraw.h"
 
 namespace {
 
 std::vector<std::string> g_log;
-std::vector<int> g_choices;  // scripted answers of the chooser
-std::vector<std::vector<std::string>> g_offered;
+std::vector<int>& g_choices = popup_script::answers;  // scripted answers of the chooser
+std::vector<std::vector<std::string>>& g_offered = popup_script::shown;
 std::vector<std::string> g_pages;
 std::vector<QVL_OBJEKT*> g_released;
 ListNode* g_list_seen = nullptr;
 QVL_OBJEKT* g_victim = nullptr;  // deleted by the next tool run
 
-int scripted(TwinWindow*, const char* title, int count, const char* const* labels, int* index, int)
-{
-    g_offered.emplace_back(labels, labels + count);
-    g_offered.back().insert(g_offered.back().begin(), title);
-    if (g_choices.empty())
-        return 0;
-    *index = g_choices.front();
-    g_choices.erase(g_choices.begin());
-    return 1;
-}
-int page(TwinWindow*, const char* text)
-{
-    g_pages.emplace_back(text);
-    return 1;
-}
-void released(QVL_OBJEKT* o) { g_released.push_back(o); }
 void hook(QVL_OBJEKT*) { g_log.push_back("hook"); }
 
 void tool_help(TwinWindow*) { g_log.push_back("help"); }
@@ -80,14 +66,11 @@ protected:
     void wire_ops() override
     {
         g_log.clear();
-        g_choices.clear();
-        g_offered.clear();
+        popup_script::reset();
         g_pages.clear();
         g_released.clear();
         g_victim = nullptr;
-        shell_ops.gui_popup_choice = scripted;
-        shell_ops.help_show_text = page;
-        shell_ops.view_align_release = released;
+        plat_test_set_idle_hook(popup_script::answer_popup);
     }
     void SetUp() override
     {
@@ -98,6 +81,8 @@ protected:
     {
         list_free(g_list_seen);
         g_list_seen = nullptr;
+        plat_test_set_idle_hook(nullptr);
+        help_exit();
         ManagersFixture::TearDown();
     }
     static int text_width(const char* text, int* height)
@@ -153,7 +138,10 @@ TEST_F(Managers, IconsFollowTheObjects)
     EXPECT_EQ(y, 300);
 
     ASSERT_EQ(mgr_add_delete_hook(hook), 1);
+    ASSERT_EQ(view_align_on_object(GEO(kugel)), 1);
     obj_delete(kugel);
+    if (!view_aligned_on)
+        g_released.push_back(kugel);  // the views were aligned on it and are no more
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "hook"), 1);
     for (IconWindow* iw : mgr_windows)
         EXPECT_FALSE(icw_find_icon(iw, word(kugel)));
@@ -252,6 +240,7 @@ TEST_F(Managers, InfoPageAndSorting)
 {
     QVL_OBJEKT* k = named(CLS_DREI_OBJEKT, "kugel");
     mgr_object_info(word(k));
+    g_pages = info_pages_shown();
     ASSERT_EQ(g_pages.size(), 1u);
     char type[64];
     obj_type_name(k, type);

@@ -118,9 +118,9 @@ TEST_F(App, RenderParametersFollowTheResolutionList)
         EXPECT_FALSE(rpar_single->flags & 8);
         EXPECT_EQ(plat_test_filedlg_transcript().size(), 1u);
         // Renderoptions shows and hides the window.
-        shell_ops.render_window_toggle();
+        render_window_toggle();
         EXPECT_TRUE(render_param_window->open);
-        shell_ops.render_window_toggle();
+        render_window_toggle();
         EXPECT_FALSE(render_param_window->open);
     });
     end_with_ende();
@@ -136,7 +136,7 @@ TEST_F(App, JobWindowEditsTheJob)
         // The new job took the first configured resolution.
         EXPECT_EQ(j->render.width, 320);
         EXPECT_EQ(j->render.height, 240);
-        shell_ops.anim_job_command(1);
+        anim_job_command(1);
         EXPECT_TRUE(ajob_window->open);
         // "#Bilder" 10 gives frames 0 to 9; 0 is refused.
         tgad_set_int(id_of(ajob_window, "#Bilder"), 10, 1);
@@ -213,7 +213,7 @@ TEST_F(App, JobSavedAndLoadedBack)
 {
     step([this] {
         AnimJob* j = ajob_current;
-        shell_ops.anim_job_command(1);
+        anim_job_command(1);
         // Without a job name the check speaks.
         j->job_name[0] = 0;
         tgad_click_button(id_of(ajob_window, "Sichern"));
@@ -232,11 +232,11 @@ TEST_F(App, JobSavedAndLoadedBack)
         ASSERT_TRUE(file_exists(file.c_str()));
 
         // "Neu" from the menu replaces the job by a fresh one.
-        shell_ops.anim_job_command(0);
+        anim_job_command(0);
         EXPECT_NE(ajob_current->frame_count, 12);
         // "Lade Anim-Job" reads it back: clean state at frame 0.
         plat_test_filedlg_answer((home + "film.xyz").c_str());
-        shell_ops.anim_job_command(2);
+        anim_job_command(2);
         ASSERT_EQ(plat_test_filedlg_transcript().back().title, "Welchen Job rendern");
         AnimJob* back = ajob_current;
         EXPECT_EQ(back->frame_count, 12);
@@ -249,7 +249,7 @@ TEST_F(App, JobSavedAndLoadedBack)
         // A file that is no job file is named.
         write_file(home + "kein.job", "JOBX....");
         plat_test_filedlg_answer((home + "kein.job").c_str());
-        shell_ops.anim_job_command(2);
+        anim_job_command(2);
         EXPECT_EQ(boxes_with(home + "kein.job ist keine Job-Datei"), 1);
         EXPECT_EQ(ajob_current, back);
         ajob_hide_window(ajob_window);
@@ -276,7 +276,7 @@ TEST_F(App, JobStartHandsTheJobOn)
 {
     step([this] {
         AnimJob* j = ajob_current;
-        shell_ops.anim_job_command(1);
+        anim_job_command(1);
         static AnimJob* started = nullptr;
         static int refuse = 0;
         ajob_start_fn = [](AnimJob* job, char* error) {
@@ -332,14 +332,14 @@ TEST_F(App, JobStartHandsTheJobOn)
 TEST_F(App, HiddenJobWindowShowsTheProgressWhileAnimating)
 {
     step([this] {
-        shell_ops.anim_job_command(1);
+        anim_job_command(1);
         ASSERT_TRUE(ajob_window && ajob_window->open);
         // Idle: "Ok" only hides.
         ajob_running_fn = [] { return 0; };
         tgad_click_button(id_of(ajob_window, "Ok"));
         EXPECT_FALSE(ajob_window->open);
         EXPECT_EQ(ajob_progress_window(ajob_window), nullptr);
-        shell_ops.anim_job_command(1);
+        anim_job_command(1);
         ajob_running_fn = [] { return 1; };
         tgad_click_button(id_of(ajob_window, "Ok"));
         EXPECT_FALSE(ajob_window->open);
@@ -402,7 +402,7 @@ TEST_F(App, PlayerPlaysAndStops)
         // IFF ANIM is refused after its header.
         std::string iff = home + "a.anim";
         ASSERT_TRUE(write_anim(iff, ANIM_TYPE_ANIM5));
-        shell_ops.anim_play(iff.c_str());
+        player_play_file(iff.c_str());
         EXPECT_EQ(boxes_with("Anim-5 kann ich nur auf dem Amiga darstellen"), 1);
 
         std::string flc = home + "a.flc";

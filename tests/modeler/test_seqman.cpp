@@ -33,8 +33,8 @@ SequenceRecord* animated_body(const char* name, float x)
     obj_set_name(o, name);
     obj_prop_read(o, 1, 0, &x);
     char msg[100] = "";
-    EXPECT_EQ(shell_ops.seq_new_for_object(o, msg), 1) << msg;
-    shell_ops.seq_show_for_object(o);
+    EXPECT_EQ(seq_new_for_object(o, msg), 1) << msg;
+    seq_show_for_object(o, 1);
     return seq_find_for_object(o);
 }
 
@@ -43,7 +43,7 @@ class SeqManager : public App {};
 TEST_F(SeqManager, SnapRecordsKeysAndDelOnlyWhereAKeyIs)
 {
     step([] {
-        shell_ops.seq_window_toggle();
+        seq_toggle_window();
         ASSERT_TRUE(seqman.window && seqman.window->open);
         SequenceRecord* s = animated_body("Kugel", 3.0f);
         ASSERT_TRUE(s);
@@ -94,7 +94,7 @@ TEST_F(SeqManager, SnapRecordsKeysAndDelOnlyWhereAKeyIs)
 TEST_F(SeqManager, BarsDroppedOnBarsReorderOrCopyKeys)
 {
     step([] {
-        shell_ops.seq_window_toggle();
+        seq_toggle_window();
         SequenceRecord* a = animated_body("Erster", 1.0f);
         SequenceRecord* b = animated_body("Zweiter", 2.0f);
         SequenceRecord* c = animated_body("Dritter", 3.0f);
@@ -145,7 +145,7 @@ TEST_F(SeqManager, BarsDroppedOnBarsReorderOrCopyKeys)
 TEST_F(SeqManager, TheBarScrollerShowsTheBarsThatDoNotFit)
 {
     step([] {
-        shell_ops.seq_window_toggle();
+        seq_toggle_window();
         std::vector<SequenceRecord*> bars;
         for (int i = 0; bars.size() < 3 || seqman.visible_rows >= seqman.bar_count; i++) {
             ASSERT_LT(i, 60);
@@ -178,7 +178,7 @@ TEST_F(SeqManager, TheBarScrollerShowsTheBarsThatDoNotFit)
 TEST_F(SeqManager, TheCurveGraphFollowsTheShownRange)
 {
     step([] {
-        shell_ops.seq_window_toggle();
+        seq_toggle_window();
         ASSERT_TRUE(seqman.graph && seqman.interpol);
         seqman_key('>');
         EXPECT_FLOAT_EQ(seqman.graph->vx0, seq_state.shown_start);
@@ -198,7 +198,7 @@ TEST_F(SeqManager, TheCurveGraphFollowsTheShownRange)
 TEST_F(SeqManager, KeysChangeTheShownRangeAndAKeyFollowsTheMouse)
 {
     step([] {
-        shell_ops.seq_window_toggle();
+        seq_toggle_window();
         SequenceRecord* s = animated_body("Wuerfel", 0.0f);
         ASSERT_TRUE(s);
         TwinWindow* win = seqman.window;
@@ -252,7 +252,7 @@ TEST_F(SeqManager, KeysChangeTheShownRangeAndAKeyFollowsTheMouse)
 TEST_F(SeqManager, PfadShowsTheMotionPathOfABodyInThePlotList)
 {
     step([] {
-        shell_ops.seq_window_toggle();
+        seq_toggle_window();
         SequenceRecord* s = animated_body("Ball", 0.0f);
         ASSERT_TRUE(s);
         // Not in the plot-body list: refused.
@@ -300,7 +300,7 @@ TEST_F(SeqManager, PfadShowsTheMotionPathOfABodyInThePlotList)
 TEST_F(SeqManager, PrevPlaysTheIntervalUntilEsc)
 {
     step([] {
-        shell_ops.seq_window_toggle();
+        seq_toggle_window();
         SequenceRecord* s = animated_body("Kugel", 0.0f);
         ASSERT_TRUE(s);
         float v[7] = {};
@@ -350,7 +350,7 @@ int typed_values(const char*, int, const char* const*, int32_t* values)
 TEST_F(SeqManager, WireAsksTheCountRecordsAndPlays)
 {
     step([] {
-        shell_ops.seq_window_toggle();
+        seq_toggle_window();
         SequenceRecord* s = animated_body("Kugel", 0.0f);
         ASSERT_TRUE(s);
         float v[7] = {};

@@ -1,0 +1,64 @@
+// The picture services of the modeler: what the picture viewer and the
+// colour-mapped conversions call, and the object model's way to the viewer.
+#include "modeler/app/app_pictures.h"
+
+#include "base/bfile.h"
+#include "modeler/app/app.h"
+#include "modeler/render/animator.h"
+#include "modeler/ui/ui_services.h"
+#include "modeler/views/dm.h"
+#include "objects/services.h"
+#include "pictures/pic_services.h"
+#include "pictures/show/img_show.h"
+#include "tovak/treq_panels.h"
+
+namespace {
+
+void grey_ramp(int* first, int* count)
+{
+    app_set_grey_ramp(app.main_window);
+    *first = app.ramp_first;
+    *count = app.ramp_size;
+}
+
+void ui_colours() { app_set_ui_colours(app.main_window); }
+
+int choice(const char* title, const char* const* choices, int count)
+{
+    int index = -1;
+    return gui_popup_choice(app.main_window, title, count, choices, &index, 0) ? index : -1;
+}
+
+void progress_open(const char* title) { treq_progress_open(app.main_window, title); }
+void progress_set(double fraction) { treq_progress_set(static_cast<float>(fraction)); }
+
+// The texture window asks for a target, then shows: the viewer's mode is the
+// target, its planes are kept from the question in between.
+int shown_planes = 0;
+
+int choose_show_target()
+{
+    int mode = 0;
+    if (!img_show_choose_target(&mode, &shown_planes))
+        return -1;
+    return mode;
+}
+
+int show_picture(const char* full, int target, char* msg) { return img_show_picture(full, target, shown_planes, msg); }
+
+}  // namespace
+
+void app_install_picture_services(void)
+{
+    pic_svc.app_file_exists = file_exists;
+    pic_svc.app_set_grey_ramp = grey_ramp;
+    pic_svc.app_set_ui_colours = ui_colours;
+    pic_svc.dm_free_zbuffers = dm_free_zbuffers;
+    pic_svc.gui_popup_choice = choice;
+    pic_svc.animator_colour_step = animator_colour_step;
+    pic_svc.progress_open = progress_open;
+    pic_svc.progress_set = progress_set;
+    pic_svc.progress_close = treq_progress_close;
+    shell_svc.choose_show_target = choose_show_target;
+    shell_svc.show_picture = show_picture;
+}

@@ -7,7 +7,7 @@
 
 #include "tests/geometry/tools_fixture.h"
 #include "geometry/body_actions.h"
-#include "modeler/tools/body_tools.h"
+#include "geometry/body_tools.h"
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "modeler/seq/seq_ops.h"
 #include "modeler/app/shell_services.h"
 #include "geometry/body_functions.h"
+#include "modeler/tools/body_window.h"
 #include "modeler/tools/gen_tools.h"
 #include "modeler/edit/pol_bar_tools.h"
 #include "tovak/tdraw.h"

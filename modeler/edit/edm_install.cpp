@@ -9,7 +9,7 @@
 #include "modeler/app/shell_ops.h"
 #include "modeler/ui/ui_services.h"
 #include "modeler/views/view.h"
-#include "geometry/body_functions.h"
+#include "modeler/tools/body_window.h"
 #include "modeler/edit/edit_mode.h"
 
 namespace {

@@ -35,6 +35,7 @@
 #include "geometry/body_functions.h"
 #include "modeler/tools/body_window.h"
 #include "modeler/tools/gen_tools.h"
+#include "modeler/tools/text3d_entry.h"
 #include "modeler/edit/pol_bar_tools.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
@@ -435,6 +436,7 @@ int app_init(void)
     body_tools_install();
     shell_ops.body_window_open = [](TwinWindow*) { body_window_open(); };
     shell_ops.body_window_close = body_window_close;
+    shell_ops.text3d_build = [](GEO_OBJEKT* body, const char* font_file) { return text3d_ask(font_file, body); };
 
     // 10. The screen.
     int sw = cfg.display_given ? cfg.display_width : 100, sh = cfg.display_given ? cfg.display_height : 100;

@@ -10,7 +10,6 @@
 #include "base/list.h"
 #include "base/util.h"
 #include "objects/drei_objekt.h"
-#include "objects/services.h"
 #include "geometry/body_functions.h"
 
 namespace {
@@ -184,7 +183,8 @@ int body_delete_triangles(GEO_OBJEKT* body, const std::vector<PointGroup*>& chos
     return 1;
 }
 
-int body_subtract(GEO_OBJEKT* body, const std::vector<PointGroup*>& chosen, PointGroup* from, char* msg)
+int body_subtract(GEO_OBJEKT* body, const std::vector<PointGroup*>& chosen, PointGroup* from, char* msg,
+                  const BodyConfirm* confirm)
 {
     DREI_OBJEKT* d = drei_body(body);
     if (!d || chosen.empty() || !from) {
@@ -206,7 +206,7 @@ int body_subtract(GEO_OBJEKT* body, const std::vector<PointGroup*>& chosen, Poin
     if (keep.empty()) {
         char q[200];
         std::snprintf(q, sizeof q, "alle Dreiecke werden abgezogen. %s wird dadurch geloescht. Weiter ?", from->name);
-        if (!svc_ask_yes_no(q))
+        if (!confirm || !confirm->ask || !confirm->ask(confirm->context, q))
             return 0;
         return drei_remove_point_group(body, from->name);
     }
@@ -226,7 +226,6 @@ int body_subtract(GEO_OBJEKT* body, const std::vector<PointGroup*>& chosen, Poin
     std::free(from->ranges);
     from->ranges = r;
     from->count = int32_t(keep.size());
-    svc_drei_window_groups_changed(d);
     return 1;
 }
 
@@ -248,17 +247,16 @@ int body_flip(GEO_OBJEKT* body, const std::vector<PointGroup*>& chosen, char* ms
     return 1;
 }
 
-int body_make_consistent(GEO_OBJEKT* body, const std::vector<PointGroup*>& chosen, char* msg)
+int body_make_consistent(GEO_OBJEKT* body, const std::vector<PointGroup*>& chosen, char* msg, const BodyWaves* waves)
 {
     if (!drei_body(body) || chosen.empty()) {
         say(msg, NONE_CHOSEN);
         return 0;
     }
-    if (!body_orient(body, chosen[0]->count, chosen[0]->ranges, 1)) {
+    if (!body_orient(body, chosen[0]->count, chosen[0]->ranges, waves)) {
         say(msg, "Kein Speicher");
         return 0;
     }
-    svc_dm_redraw();
     return 1;
 }
 
@@ -291,7 +289,6 @@ int body_define_connected(GEO_OBJEKT* body, const char* name, char* msg)
         users[key(tr.b, tr.c)].push_back(t);
         users[key(tr.c, tr.a)].push_back(t);
     }
-    svc_wait_cursor(1);
     while (!wave.empty()) {
         std::vector<int> next;
         for (int t : wave) {
@@ -305,7 +302,6 @@ int body_define_connected(GEO_OBJEKT* body, const char* name, char* msg)
         }
         wave.swap(next);
     }
-    svc_wait_cursor(0);
     std::vector<int> tris;
     for (int t = 0; t < n; t++)
         if (in[size_t(t)])
@@ -316,6 +312,5 @@ int body_define_connected(GEO_OBJEKT* body, const char* name, char* msg)
         say(msg, "Kein Speicher");
         return 0;
     }
-    svc_dm_redraw();
     return 1;
 }

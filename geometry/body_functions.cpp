@@ -1,5 +1,5 @@
-// Body functions: material binding, unique names, consistent orientation and
-// the state of the body-functions window.
+// Body functions: material binding, unique names and consistent
+// orientation.
 #include "geometry/body_functions.h"
 
 #include <cstdio>
@@ -66,32 +66,24 @@ void place_texture_object(DREI_OBJEKT* d, MaterialBinding* mb, const std::vector
         geo_set_scale(t, s);
 }
 
-// Draws the listed triangles of a body in white in every view shown now,
-// so that a growing walk over the body can be watched wave by wave.
-void draw_white(DREI_OBJEKT* d, const std::vector<int>& tris)
+// The triangles of the range list that the body has, in list order.
+std::vector<int> listed_triangles(const DREI_OBJEKT* d, const RangeList* ranges)
 {
-    if (tris.empty())
-        return;
-    std::vector<uint32_t> corners;
-    corners.reserve(3 * tris.size());
-    for (int t : tris) {
-        const Triangle& tr = d->triangles[t];
-        corners.insert(corners.end(), {tr.a, tr.b, tr.c});
-    }
-    ListNode* views = svc_dm_shown_views();
-    for (ListNode* n = views; n; n = n->next) {
-        int view = static_cast<int>(n->data);
-        ViewRecord* v = svc_view_find(view);
-        if (!v || !v->window)
-            continue;
-        geo_update_view_projection(&d->geo, view);
-        svc_view_clip_to_view(view);
-        int keep = svc_tdraw_get_color(v->window);
-        svc_tdraw_set_color(v->window, svc_tdraw_white_color(v->window));
-        svc_plot_triangles_mode0(&d->geo.points, static_cast<int>(tris.size()), corners.data(), view);
-        svc_tdraw_set_color(v->window, keep);
-    }
-    list_free(views);
+    std::vector<int> tris;
+    if (ranges)
+        for (int k = 0; ranges[k] != -1 && ranges[k + 1] != -1; k += 2)
+            for (int i = ranges[k]; i <= ranges[k + 1]; i++)
+                if (i >= 0 && i < d->count)
+                    tris.push_back(i);
+    return tris;
+}
+
+// The three directed edges of a triangle in its corner order.
+void triangle_edges(const Triangle& tr, int32_t out[3][2])
+{
+    int32_t v[3] = {static_cast<int32_t>(tr.a), static_cast<int32_t>(tr.b), static_cast<int32_t>(tr.c)};
+    for (int e = 0; e < 3; e++)
+        out[e][0] = v[e], out[e][1] = v[(e + 1) % 3];
 }
 
 }  // namespace
@@ -240,20 +232,14 @@ int body_unique_name(GEO_OBJEKT* body, char* name)
     return 0;
 }
 
-int body_orient(GEO_OBJEKT* body, int count, const RangeList* ranges, int draw)
+int body_orient(GEO_OBJEKT* body, int count, const RangeList* ranges, const BodyWaves* waves)
 {
     DREI_OBJEKT* d = drei_body(body);
     if (!d)
         return 0;
-    // The waves are drawn only for a body shown in the main plot-body list.
-    const bool drawing = draw && pkl_contains(pkl_main_id, body);
-    std::vector<int> undrawn;
-    std::vector<int> tris;
-    if (ranges)
-        for (int k = 0; ranges[k] != -1 && ranges[k + 1] != -1; k += 2)
-            for (int i = ranges[k]; i <= ranges[k + 1]; i++)
-                if (i >= 0 && i < d->count)
-                    tris.push_back(i);
+    const bool watched = waves && waves->reached;
+    std::vector<int> unreported;
+    const std::vector<int> tris = listed_triangles(d, ranges);
     (void)count;
     int m = static_cast<int>(tris.size());
     if (m == 0)
@@ -272,13 +258,7 @@ int body_orient(GEO_OBJEKT* body, int count, const RangeList* ranges, int draw)
         return 0;
     }
     edge_hash_init(lo.data(), hi.data(), static_cast<int32_t>(lo.size()));
-    svc_wait_cursor(1);
-    auto edges = [&](int t, int32_t out[3][2]) {
-        const Triangle& tr = d->triangles[t];
-        int32_t v[3] = {static_cast<int32_t>(tr.a), static_cast<int32_t>(tr.b), static_cast<int32_t>(tr.c)};
-        for (int e = 0; e < 3; e++)
-            out[e][0] = v[e], out[e][1] = v[(e + 1) % 3];
-    };
+    auto edges = [&](int t, int32_t out[3][2]) { triangle_edges(d->triangles[t], out); };
     for (int t : tris) {
         int32_t e[3][2];
         edges(t, e);
@@ -303,8 +283,8 @@ int body_orient(GEO_OBJEKT* body, int count, const RangeList* ranges, int draw)
         int start = tris[next_start];
         reached[static_cast<size_t>(start)] = 1;
         reached_count++;
-        if (drawing)
-            undrawn.push_back(start);
+        if (watched)
+            unreported.push_back(start);
         int head = 0, tail = 0;
         queue[static_cast<size_t>(tail)] = start;
         tail = (tail + 1) % qn;
@@ -334,19 +314,18 @@ int body_orient(GEO_OBJEKT* body, int count, const RangeList* ranges, int draw)
                             break;
                         }
                     reached_count++;
-                    if (drawing)
-                        undrawn.push_back(nb);
+                    if (watched)
+                        unreported.push_back(nb);
                     queue[static_cast<size_t>(tail)] = nb;
                     tail = (tail + 1) % qn;
                 }
             }
-            if (drawing) {
-                draw_white(d, undrawn);
-                undrawn.clear();
+            if (watched && !unreported.empty()) {
+                waves->reached(waves->context, body, unreported.data(), static_cast<int>(unreported.size()));
+                unreported.clear();
             }
         }
     }
-    svc_wait_cursor(0);
     return 1;
 }
 

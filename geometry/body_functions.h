@@ -1,7 +1,5 @@
 // Body functions: binding materials to the triangles of a triangle-mesh
-// body, unique body names, consistent orientation, and the body-functions
-// window "Koerper-Funktionen" (its buttons and list come with the window
-// library; here it keeps its current object and its close callback).
+// body, unique body names and consistent orientation.
 #pragma once
 #include <cstdint>
 #include "base/util.h"
@@ -25,27 +23,18 @@ int body_bind_material(GEO_OBJEKT* body, PointGroup* group, QVL_OBJEKT* material
 // 0 when attempt 50 passed without a free name.
 int body_unique_name(GEO_OBJEKT* body, char* name);
 
-// Gives every edge-connected part of the listed triangles the orientation
-// of its first triangle (in range-list order). 1, or 0 when memory runs out.
-int body_orient(GEO_OBJEKT* body, int count, const RangeList* ranges, int draw);
+// Told after each wave of an orientation walk with the triangles it
+// reached (the first wave of a part with the part's first triangle).
+struct BodyWaves {
+    void (*reached)(void* context, GEO_OBJEKT* body, const int* triangles, int count);
+    void* context;
+};
 
-// The window "Koerper-Funktionen" (tools/body_window.cpp). It opens on the
-// screen of shell_settings; body_window_show creates it when needed.
-typedef void (*BodyWindowClosed)(void);
-enum { BODY_WINDOW_BUTTONS = 21 };
-int body_window_open(void);
-int body_window_show(GEO_OBJEKT* body);
-void body_window_refresh(void);
-void body_window_close(void);
-GEO_OBJEKT* body_window_object(void);
-void body_window_set_close_callback(BodyWindowClosed fn);
-struct TwinWindow;
-TwinWindow* body_window_window(void);  // the window, or none before it is made
-// The gadget id of button 0 .. 20, or of "Info" (BODY_WINDOW_BUTTONS); 0
-// when there is no window.
-int body_window_gadget(int index);
-int body_window_list(void);  // the gadget id of the list "Koerper"
+// Gives every edge-connected part of the listed triangles the orientation
+// of its first triangle (in range-list order); the waves (may be null) are
+// told as the walk goes. 1, or 0 when memory runs out.
+int body_orient(GEO_OBJEKT* body, int count, const RangeList* ranges, const BodyWaves* waves = nullptr);
 
 // Installs the builders and the binding into the object model's tool table
-// (tool_svc); body_window_show adds the window's refresh.
+// (tool_svc).
 void body_tools_install(void);

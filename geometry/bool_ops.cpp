@@ -24,7 +24,7 @@
 #include "objects/drei_objekt.h"
 #include "objects/pkl.h"
 #include "objects/pol_objekt.h"
-#include "objects/services.h"
+#include "geometry/progress.h"
 
 GEO_OBJEKT* bool_result = nullptr;
 ListNode* bool_lines = nullptr;
@@ -67,6 +67,7 @@ Vec3 box_min, box_size;
 int nA = 0, nB = 0;
 int op = 0;
 bool abort_flag = false, too_many = false;
+const GeoProgress* progress_to = nullptr;  // the running operation's progress
 
 void clear_state()
 {
@@ -430,7 +431,7 @@ void intersect_pass(int first, int last, int ofirst, int olast, float p0, float 
         for (int32_t ui : touched)
             seen[ui - ofirst] = 0;
         if ((ti - first) % 20 == 0)
-            svc_progress_set(p0 + p1 * float(ti - first) / float(std::max(1, last - first)));
+            geo_progress(progress_to, p0 + p1 * float(ti - first) / float(std::max(1, last - first)));
     }
 }
 
@@ -519,7 +520,7 @@ void classify_range(int first, int last, int yfirst, int ylast, int want, float 
     for (int i = first; i < last && !abort_flag; i++) {
         classify(&tris[i], yfirst, ylast, want, seen);
         if ((i - first) % 5 == 0)
-            svc_progress_set(p0 + p1 * float(i - first) / float(std::max(1, last - first)));
+            geo_progress(progress_to, p0 + p1 * float(i - first) / float(std::max(1, last - first)));
     }
 }
 
@@ -682,10 +683,8 @@ int build_lines(GEO_OBJEKT* a)
     for (GEO_OBJEKT* g : made) {
         geo_add_son(a, g);
         list_append(&bool_lines, reinterpret_cast<intptr_t>(g));
-        if (in_main) {
+        if (in_main)
             pkl_add_object(pkl_main_id, g);
-            pkl_draw_object_in_views(pkl_main_id, g);
-        }
     }
     return 1;
 }
@@ -766,29 +765,26 @@ int bool_prepare(GEO_OBJEKT* a, GEO_OBJEKT* b, int factor)
 
 int bool_execute(GEO_OBJEKT* a)
 {
-    svc_progress_open("Bool-Op");
     int total = nA + nB;
     // Indices must address the merged point set.
     for (int i = 0; i < total; i++) {
         const BoolTri& t = tris[i];
-        if (t.a >= pts.size() || t.b >= pts.size() || t.c >= pts.size()) {
-            svc_progress_close();
+        if (t.a >= pts.size() || t.b >= pts.size() || t.c >= pts.size())
             return 0;
-        }
     }
     for (int i = 0; i < total && !abort_flag; i++) {
         edge_register(tris[i].a, tris[i].b);
         edge_register(tris[i].b, tris[i].c);
         edge_register(tris[i].a, tris[i].c);
         if (i % 50 == 0)
-            svc_progress_set(0.05f * float(i) / float(total));
+            geo_progress(progress_to, 0.05f * float(i) / float(total));
     }
     for (int i = 0; i < total && !abort_flag; i++) {
         float* pl = &planes[size_t(i) * 4];
         vec_plane_from_points(&pts[tris[i].a], &pts[tris[i].b], &pts[tris[i].c], pl);
         tris[i].plane = pl;
         if (i % 50 == 0)
-            svc_progress_set(0.05f + 0.05f * float(i) / float(total));
+            geo_progress(progress_to, 0.05f + 0.05f * float(i) / float(total));
     }
     try {
         for (int i = 0; i < total && !abort_flag; i++) {
@@ -812,7 +808,7 @@ int bool_execute(GEO_OBJEKT* a)
                     for (int x = cb[0]; x <= cb[1]; x++)
                         cells[cell_index(x, y, z)].push_back(i);
             if (i % 5 == 0)
-                svc_progress_set(0.1f + 0.05f * float(i) / float(total));
+                geo_progress(progress_to, 0.1f + 0.05f * float(i) / float(total));
         }
     } catch (const std::bad_alloc&) {
         abort_flag = true;
@@ -825,7 +821,7 @@ int bool_execute(GEO_OBJEKT* a)
         for (int i = 0; i < total && !abort_flag; i++) {
             split_tree(&tris[i]);
             if (i % 50 == 0)
-                svc_progress_set(0.65f + 0.175f * float(i) / float(total));
+                geo_progress(progress_to, 0.65f + 0.175f * float(i) / float(total));
         }
     int ok = 0;
     if (!abort_flag) {
@@ -863,13 +859,13 @@ int bool_execute(GEO_OBJEKT* a)
         clear_state();
         too_many = keep_too_many;
     }
-    svc_progress_close();
     return ok;
 }
 
 }  // namespace
 
-int bool_run(GEO_OBJEKT* a, GEO_OBJEKT* b, int operation, char* msg)
+int bool_run(GEO_OBJEKT* a, GEO_OBJEKT* b, int operation, char* msg, const GeoProgress* progress,
+             const BoolRetry* retry)
 {
     bool_result = nullptr;
     list_free(bool_lines);
@@ -879,6 +875,7 @@ int bool_run(GEO_OBJEKT* a, GEO_OBJEKT* b, int operation, char* msg)
     obj_get_name(OBJ(a), name_a);
     obj_get_name(OBJ(b), name_b);
     op = operation;
+    progress_to = progress;
     int factor = 10;
     for (int attempt = 1; attempt <= 3; attempt++) {
         if (!bool_prepare(a, b, factor)) {
@@ -891,7 +888,8 @@ int bool_run(GEO_OBJEKT* a, GEO_OBJEKT* b, int operation, char* msg)
                 std::snprintf(msg, 200, "%s", "Zu viele Dreiecke entstanden !  Abbruch");
                 return 0;
             }
-            svc_notice("Koerper unguenstig. Ich versuchs nochmal");
+            if (retry && retry->again)
+                retry->again(retry->context);
             factor *= 2;
             continue;
         }
@@ -923,61 +921,6 @@ int bool_tool_check(intptr_t, ListNode* objects, QVL_OBJEKT*, char* msg)
     if (bmn.x > amx.x || bmx.x < amn.x || bmn.y > amx.y || bmx.y < amn.y || bmn.z > amx.z || bmx.z < amn.z) {
         std::snprintf(msg, 200, "%s", "Objekte ueberlappen sich nicht !");
         return 0;
-    }
-    return 1;
-}
-
-int bool_tool_run(int operation, ListNode* objects, char* msg)
-{
-    if (!objects || !objects->next)
-        return 0;
-    GEO_OBJEKT* a = GEO(reinterpret_cast<QVL_OBJEKT*>(objects->data));
-    GEO_OBJEKT* b = GEO(reinterpret_cast<QVL_OBJEKT*>(objects->next->data));
-    GEO_OBJEKT* temp = nullptr;
-    if (objects->next->next) {
-        // More than one further body: they are joined into one operand.
-        temp = GEO(obj_create(static_cast<int>(OBJ(b)->class_id)));
-        if (!temp || !obj_copy_to(OBJ(b), OBJ(temp))) {
-            if (temp)
-                obj_delete(OBJ(temp));
-            std::snprintf(msg, 200, "%s", "Kein Speicher");
-            return 0;
-        }
-        for (ListNode* n = objects->next->next; n; n = n->next) {
-            GEO_OBJEKT* o = GEO(reinterpret_cast<QVL_OBJEKT*>(n->data));
-            if (!drei_body(o))
-                continue;
-            if (!drei_join(temp, o)) {
-                obj_delete(OBJ(temp));
-                std::snprintf(msg, 200, "%s", "Kein Speicher");
-                return 0;
-            }
-        }
-    }
-    svc_wait_cursor(1);
-    int ok = bool_run(a, temp ? temp : b, operation, msg);
-    svc_wait_cursor(0);
-    if (temp)
-        obj_delete(OBJ(temp));
-    if (!ok)
-        return 0;
-    bool a_in = pkl_contains(pkl_main_id, a) != 0;
-    bool b_in = pkl_contains(pkl_main_id, b) != 0;
-    // With more than two operands A and every dropped body leave the list
-    // when A was in it.
-    bool leave = temp ? a_in : (a_in && b_in);
-    if (leave) {
-        pkl_remove_object(pkl_main_id, a);
-        for (ListNode* n = objects->next; n; n = n->next) {
-            GEO_OBJEKT* o = GEO(reinterpret_cast<QVL_OBJEKT*>(n->data));
-            if (drei_body(o) && pkl_contains(pkl_main_id, o))
-                pkl_remove_object(pkl_main_id, o);
-        }
-        if (operation != BOOL_CUT_POLYGON && bool_result) {
-            pkl_add_object(pkl_main_id, bool_result);
-            pkl_show_object_in_views(pkl_main_id, bool_result);
-        }
-        svc_dm_redraw();
     }
     return 1;
 }

@@ -1,10 +1,11 @@
 // Boolean operations on two triangle bodies: difference, intersection,
 // union, A cut along B, the part of A outside B, and the intersection curve
-// as 3D lines. The tools of the tool bench that drive them.
+// as 3D lines; the check of the tool bench's Boolean tools.
 #pragma once
 #include <cstdint>
 
 struct GEO_OBJEKT;
+struct GeoProgress;
 struct ListNode;
 struct QVL_OBJEKT;
 
@@ -17,15 +18,26 @@ enum {
     BOOL_CUT_POLYGON = 5,   // the intersection curve as 3D lines under A
 };
 
-// Runs one operation on A and B (neither is changed). 1 when done, 0 on
-// failure with a text in msg (200 bytes). The body made by operations 0-4
-// is left in bool_result.
-int bool_run(GEO_OBJEKT* a, GEO_OBJEKT* b, int operation, char* msg);
+// Told before a further attempt: the bodies proved unfavourable for the
+// edge table, and the run tries again with a larger one.
+struct BoolRetry {
+    void (*again)(void* context);
+    void* context;
+};
+
+// Runs one operation on A and B (neither is changed), in up to three
+// attempts; each attempt's progress (may be null) rises from 0 towards 1.
+// 1 when done, 0 on failure with a text in msg (200 bytes). The body made by
+// operations 0-4 is left in bool_result; the lines of operation 5 hang under
+// A and, when A is in the main plot-body list, join it (they are not drawn).
+int bool_run(GEO_OBJEKT* a, GEO_OBJEKT* b, int operation, char* msg, const GeoProgress* progress = nullptr,
+             const BoolRetry* retry = nullptr);
 extern GEO_OBJEKT* bool_result;
 // Lines made by the last operation 5 (the list is the module's, valid until
 // the next call).
 extern ListNode* bool_lines;
 
-// The tools: the object list holds A first, then one or more bodies.
+// The tools' check: the object list holds A first, then one or more
+// bodies; A and the first body must be triangle bodies whose world boxes
+// overlap. 1, or 0 with the refusal in msg.
 int bool_tool_check(intptr_t context, ListNode* objects, QVL_OBJEKT* object, char* msg);
-int bool_tool_run(int operation, ListNode* objects, char* msg);

@@ -13,9 +13,6 @@
 #include "base/bfile.h"
 #include "base/util.h"
 #include "objects/drei_objekt.h"
-#include "objects/pkl.h"
-#include "objects/services.h"
-#include "tovak/treq.h"
 
 namespace {
 
@@ -243,7 +240,7 @@ int build_line(Font& font, GEO_OBJEKT* body, const std::string& text, Vec3 pen, 
 
 }  // namespace
 
-int text3d_build(const char* font_file, const char* text, GEO_OBJEKT* body)
+int text3d_build_lines(const char* font_file, const Text3dLines* lines, GEO_OBJEKT* body)
 {
     if (!font_file || !drei_body(body))
         return 0;
@@ -256,47 +253,57 @@ int text3d_build(const char* font_file, const char* text, GEO_OBJEKT* body)
     Font font;
     if (!font_open(font, name.c_str()))
         return 0;
-    const bool asked = text == nullptr;
-    std::vector<std::string> given;
-    if (!asked) {
-        std::string t = text;
-        size_t start = 0;
-        for (;;) {
-            size_t nl = t.find('\n', start);
-            given.push_back(t.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-            if (nl == std::string::npos)
-                break;
-            start = nl + 1;
-        }
-    }
     Vec3 line_start{0, 0, 0};
     float line_height = 0;
-    int lines = 0, last_ok = 0;
-    for (size_t i = 0;; i++) {
-        std::string line;
-        if (asked) {
-            const char* entered = treq_ask_string(shell_settings.main_window, "Text eingeben ", "");
-            if (!entered || !*entered)
-                break;
-            line = entered;
-        } else {
-            if (i >= given.size() || given[i].empty())
-                break;
-            line = given[i];
-        }
-        if (lines == 0)
+    int lines_built = 0, last_ok = 0;
+    while (lines && lines->next) {
+        const char* next = lines->next(lines->context);
+        if (!next || !*next)
+            break;
+        const std::string line = next;
+        if (lines_built == 0)
             obj_set_name(OBJ(body), line.substr(0, OBJ_NAME_LEN - 1).c_str());
         line_start.z -= 2 * line_height;
         float height = 0;
         last_ok = build_line(font, body, line, line_start, &height);
-        lines++;
+        lines_built++;
         if (!last_ok)
             break;
         line_height = height;
     }
-    if (asked && last_ok) {
-        pkl_add_object(pkl_main_id, body);
-        svc_dm_redraw();
-    }
     return last_ok;
+}
+
+namespace {
+
+// The lines of a given text, one per "\n".
+struct GivenLines {
+    std::vector<std::string> lines;
+    size_t next = 0;
+};
+
+const char* next_given(void* context)
+{
+    auto* given = static_cast<GivenLines*>(context);
+    return given->next < given->lines.size() ? given->lines[given->next++].c_str() : nullptr;
+}
+
+}  // namespace
+
+int text3d_build(const char* font_file, const char* text, GEO_OBJEKT* body)
+{
+    if (!text)
+        return 0;
+    GivenLines given;
+    std::string t = text;
+    size_t start = 0;
+    for (;;) {
+        size_t nl = t.find('\n', start);
+        given.lines.push_back(t.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        if (nl == std::string::npos)
+            break;
+        start = nl + 1;
+    }
+    const Text3dLines lines{next_given, &given};
+    return text3d_build_lines(font_file, &lines, body);
 }

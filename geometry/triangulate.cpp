@@ -13,7 +13,7 @@
 #include "base/list.h"
 #include "objects/drei_objekt.h"
 #include "objects/pol2d_objekt.h"
-#include "objects/services.h"
+#include "geometry/progress.h"
 
 namespace {
 
@@ -146,14 +146,10 @@ void set_msg(char* msg, const char* text)
         std::snprintf(msg, TRI_MSG_SIZE, "%s", text);
 }
 
-int run(ListNode* outlines, GEO_OBJEKT* body, int progress, float start, float share, char* msg)
+// Reads the outlines' points into the work (in the first outline's
+// coordinates) and appends them to the body. 0 with the message on failure.
+int read_outlines(ListNode* outlines, GEO_OBJEKT* first_line, GEO_OBJEKT* body, Work& w, char* msg)
 {
-    GEO_OBJEKT* first_line = outlines ? reinterpret_cast<GEO_OBJEKT*>(outlines->data) : nullptr;
-    if (!first_line || !drei_body(body)) {
-        set_msg(msg, "Nicht geklappt");
-        return 0;
-    }
-    Work w;
     geo_update_world_matrix(first_line);
     for (ListNode* node = outlines; node; node = node->next) {
         GEO_OBJEKT* line = reinterpret_cast<GEO_OBJEKT*>(node->data);
@@ -189,8 +185,14 @@ int run(ListNode* outlines, GEO_OBJEKT* body, int progress, float start, float s
     w.adj.assign(size_t(w.n) * w.n, 0);
     w.max_edges = size_t(10) * w.n;
     w.edges.reserve(w.max_edges);
+    return 1;
+}
 
-    // Checks: no outline crosses another or itself; every hole starts inside.
+// Checks that no outline crosses another or itself and that every hole
+// starts inside; turns the outer outline counter-clockwise and every hole
+// clockwise and makes their edges. 0 with the message on failure.
+int prepare_outlines(Work& w, char* msg)
+{
     int rings = static_cast<int>(w.rings.size());
     for (int r = 0; r < rings; r++) {
         auto [f1, c1] = w.rings[r];
@@ -212,7 +214,6 @@ int run(ListNode* outlines, GEO_OBJEKT* body, int progress, float start, float s
             return 0;
         }
     }
-    // The outer outline runs counter-clockwise, every hole clockwise.
     for (int r = 0; r < rings; r++) {
         auto [f, c] = w.rings[r];
         double area = signed_area(w.pts, f, c);
@@ -231,10 +232,14 @@ int run(ListNode* outlines, GEO_OBJEKT* body, int progress, float start, float s
             }
         }
     }
-    auto bar = [&](float f) {
-        if (progress)
-            svc_progress_set(start + share * f);
-    };
+    return 1;
+}
+
+// The inner edges: first the nearest admissible partner of every point,
+// then every further admissible pair (progress 0 to 0.7). 0 with the
+// message on failure.
+int add_inner_edges(Work& w, const GeoProgress* progress, char* msg)
+{
     // Pass one: the nearest admissible partner of every point.
     for (int i = 0; i < w.n; i++) {
         int best = -1;
@@ -252,7 +257,7 @@ int run(ListNode* outlines, GEO_OBJEKT* body, int progress, float start, float s
             set_msg(msg, "zu komplex");
             return 0;
         }
-        bar(0.35f * (i + 1) / w.n);
+        geo_progress(progress, 0.35f * (i + 1) / w.n);
     }
     // Pass two: every further admissible pair.
     for (int i = 0; i < w.n; i++) {
@@ -261,9 +266,15 @@ int run(ListNode* outlines, GEO_OBJEKT* body, int progress, float start, float s
                 set_msg(msg, "zu komplex");
                 return 0;
             }
-        bar(0.35f + 0.35f * (i + 1) / w.n);
+        geo_progress(progress, 0.35f + 0.35f * (i + 1) / w.n);
     }
-    // Triangles: empty three-cycles inside the region, counter-clockwise.
+    return 1;
+}
+
+// The triangles: empty three-cycles of the edges inside the region, added
+// counter-clockwise (progress 0.7 to 1). 0 with the message on failure.
+int add_triangles(const Work& w, GEO_OBJEKT* body, const GeoProgress* progress, char* msg)
+{
     std::vector<std::vector<int>> nb(w.n);
     for (const Edge& e : w.edges) {
         nb[e.a].push_back(e.b);
@@ -301,17 +312,29 @@ int run(ListNode* outlines, GEO_OBJEKT* body, int progress, float start, float s
                 }
             }
         }
-        bar(0.7f + 0.3f * (i + 1) / w.n);
+        geo_progress(progress, 0.7f + 0.3f * (i + 1) / w.n);
     }
     return 1;
 }
 
+int run(ListNode* outlines, GEO_OBJEKT* body, const GeoProgress* progress, char* msg)
+{
+    GEO_OBJEKT* first_line = outlines ? reinterpret_cast<GEO_OBJEKT*>(outlines->data) : nullptr;
+    if (!first_line || !drei_body(body)) {
+        set_msg(msg, "Nicht geklappt");
+        return 0;
+    }
+    Work w;
+    return read_outlines(outlines, first_line, body, w, msg) && prepare_outlines(w, msg) &&
+           add_inner_edges(w, progress, msg) && add_triangles(w, body, progress, msg);
+}
+
 }  // namespace
 
-int tri_triangulate(ListNode* outlines, GEO_OBJEKT* body, int progress, float start, float share, char* msg)
+int tri_triangulate(ListNode* outlines, GEO_OBJEKT* body, const GeoProgress* progress, char* msg)
 {
     try {
-        return run(outlines, body, progress, start, share, msg);
+        return run(outlines, body, progress, msg);
     } catch (const std::bad_alloc&) {
         set_msg(msg, "Kein Speicher");
         return 0;

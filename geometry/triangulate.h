@@ -3,6 +3,7 @@
 #pragma once
 
 struct GEO_OBJEKT;
+struct GeoProgress;
 struct ListNode;
 
 enum { TRI_MSG_SIZE = 200 };
@@ -10,10 +11,10 @@ enum { TRI_MSG_SIZE = 200 };
 // Outlines: a list of lines (GEO_OBJEKT*), the first the outer border, the
 // others holes inside it; their points are appended to the body (in the
 // first outline's coordinates) and the triangles added counter-clockwise as
-// seen in its x-y plane. With progress on the progress bar moves from
-// `start` over `share`. 1, or 0 with the message ("Polygone ueberlappen
-// sich", "zu komplex", "Kein Speicher").
-int tri_triangulate(ListNode* outlines, GEO_OBJEKT* body, int progress, float start, float share, char* msg);
+// seen in its x-y plane. The progress (may be null) rises from 0 to 1. 1,
+// or 0 with the message ("Polygone ueberlappen sich", "zu komplex", "Kein
+// Speicher").
+int tri_triangulate(ListNode* outlines, GEO_OBJEKT* body, const GeoProgress* progress, char* msg);
 
 // A new polygon with the line's frame and points, closed when the line is;
 // null when it cannot be made.

@@ -40,6 +40,7 @@
 #include "modeler/views/dm.h"
 #include "geometry/body_functions.h"
 #include "geometry/text3d.h"
+#include "modeler/tools/text3d_entry.h"
 #include "objects/bezier.h"
 #include "objects/pol_generators.h"
 #include "tovak/tmenu.h"
@@ -257,7 +258,7 @@ void primitive(intptr_t index)
     if (!app_file_requester("Welcher Quarvel 3D-Font", full, cfg.font_pfad, file))
         return;
     QVL_OBJEKT* body = new_named(CLS_DREI_OBJEKT, "test");
-    if (!body || !text3d_build(full, nullptr, GEO(body))) {
+    if (!body || !text3d_ask(full, GEO(body))) {
         if (body)
             obj_delete(body);
         app_notice("Kein Speicher");

@@ -8,7 +8,7 @@
 #include "modeler/views/dm.h"
 #include "modeler/ui/ui_services.h"
 #include "modeler/views/view.h"
-#include "geometry/body_functions.h"
+#include "modeler/tools/body_window.h"
 #include "modeler/edit/edit_mode.h"
 
 namespace {

@@ -21,6 +21,8 @@
 #include "objects/tool_regs.h"
 #include "geometry/body_functions.h"
 #include "modeler/edit/edit_mode.h"
+#include "modeler/tools/body_shown.h"
+#include "modeler/tools/body_window.h"
 #include "modeler/tools/prim_requester.h"
 #include "tovak/tdraw.h"
 #include "tovak/treq.h"
@@ -599,7 +601,7 @@ int ptedit_extrude_end(void)
         // The walls take the orientation of the triangle their first edge
         // came from.
         RangeList both[5] = {ex.first_edge_triangle, ex.first_edge_triangle, ex.first_added, last, -1};
-        body_orient(o, last - ex.first_added + 2, both, 0);
+        body_orient_shown(o, last - ex.first_added + 2, both, 0);
         char name[DREI_GROUP_NAME_LEN];
         obj_get_name(OBJ(o), name);
         name[OBJ_NAME_LEN - 1] = '\0';

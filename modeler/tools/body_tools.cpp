@@ -1,5 +1,6 @@
-// The body tool set: placement and merge tools and the registration of the
-// body tools with the tool bench.
+// The body tool set: the placement and merge tools over their cores, the
+// Boolean and subdivision tools with their progress windows, questions and
+// redraws, and the registration of the body tools with the tool bench.
 #include "modeler/tools/body_tools.h"
 #include "modeler/tools/gen_tools.h"
 
@@ -12,8 +13,11 @@
 #include "objects/pkl.h"
 #include "objects/services.h"
 #include "objects/tool_regs.h"
+#include "geometry/body_tools.h"
 #include "geometry/bool_ops.h"
 #include "geometry/subdivide.h"
+#include "modeler/tools/tool_progress.h"
+#include "tovak/treq.h"
 
 namespace {
 
@@ -30,42 +34,6 @@ void redraw_moved(GEO_OBJEKT* o)
         geo_update_view_projection(o, 0);
         svc_dm_redraw();
     }
-}
-
-// Joins one body into the target with a group over its triangles; 0 when
-// the join fails.
-int join_with_group(GEO_OBJEKT* target, GEO_OBJEKT* body)
-{
-    const int t0 = drei_get_triangle_count(target);
-    if (!drei_join(target, body))
-        return 0;
-    const int t1 = drei_get_triangle_count(target);
-    if (t1 <= t0)
-        return 1;
-    BitSet* set = bits_create(0, t1 + 1);
-    if (!set)
-        return 1;
-    for (int i = t0; i < t1; i++)
-        bits_set(set, i);
-    RangeList* ranges = bits_to_ranges(set);
-    bits_free(set);
-    char name[OBJ_NAME_LEN];
-    obj_get_name(OBJ(body), name);
-    if (ranges && !drei_add_point_group(target, name, t1 - t0, ranges))
-        std::free(ranges);
-    return 1;
-}
-
-struct HierarchyMerge {
-    GEO_OBJEKT* target;
-};
-
-int merge_one(GEO_OBJEKT* o, intptr_t ctx)
-{
-    auto* m = reinterpret_cast<HierarchyMerge*>(ctx);
-    if (o != m->target && drei_body(o))
-        join_with_group(m->target, o);
-    return 1;
 }
 
 // ---- Tool callbacks -------------------------------------------------------
@@ -100,12 +68,20 @@ int any_ok(intptr_t, ListNode*, QVL_OBJEKT*, char*) { return 1; }
 int run_move_onto(ListNode* list, intptr_t, char*)
 {
     GEO_OBJEKT *target = nth_object(list, 0), *moved = nth_object(list, 1);
-    return target && moved ? bodytool_move_onto(moved, target) : 0;
+    if (!target || !moved)
+        return 0;
+    bodytool_move_onto(moved, target);
+    redraw_moved(moved);
+    return 1;
 }
 int run_aim_at(ListNode* list, intptr_t, char*)
 {
     GEO_OBJEKT *target = nth_object(list, 0), *aimed = nth_object(list, 1);
-    return target && aimed ? bodytool_aim_at(aimed, target) : 0;
+    if (!target || !aimed)
+        return 0;
+    bodytool_aim_at(aimed, target);
+    redraw_moved(aimed);
+    return 1;
 }
 int run_merge(ListNode* list, intptr_t, char* msg) { return bodytool_merge(list, msg); }
 int run_merge_hierarchy(ListNode* list, intptr_t, char*)
@@ -135,56 +111,123 @@ int run_bool(ListNode* list, intptr_t, char* msg)
     return bool_tool_run(Op, list, msg);
 }
 
+// Before a further attempt of a Boolean operation: the attempt's progress
+// window closes and the user hears that the run tries again.
+void bool_try_again(void* context)
+{
+    tool_progress_done(static_cast<ToolProgress*>(context));
+    svc_notice("Koerper unguenstig. Ich versuchs nochmal");
+}
+
+// Draws the lines of a cut polygon that joined the main plot-body list.
+void draw_cut_lines(void)
+{
+    for (ListNode* n = bool_lines; n; n = n->next) {
+        GEO_OBJEKT* line = reinterpret_cast<GEO_OBJEKT*>(n->data);
+        if (pkl_contains(pkl_main_id, line))
+            pkl_draw_object_in_views(pkl_main_id, line);
+    }
+}
+
+SubdivContext subdiv_ctx = {0.3f, 0};
+
 }  // namespace
 
-int bodytool_move_onto(GEO_OBJEKT* moved, GEO_OBJEKT* target)
+int bool_tool_run(int operation, ListNode* objects, char* msg)
 {
-    Vec3 to, from;
-    geo_get_world_origin(target, &to);
-    geo_get_world_origin(moved, &from);
-    Vec3 d{to.x - from.x, to.y - from.y, to.z - from.z};
-    if (GEO_OBJEKT* father = geo_get_father(moved))
-        geo_vector_to_object(father, &d);
-    geo_set_position(moved, &d);  // translates the frame by d
-    redraw_moved(moved);
-    return 1;
-}
-
-int bodytool_aim_at(GEO_OBJEKT* aimed, GEO_OBJEKT* target)
-{
-    Vec3 p;
-    geo_get_world_origin(target, &p);
-    if (GEO_OBJEKT* father = geo_get_father(aimed))
-        geo_point_to_object(father, &p);
-    geo_aim_at(aimed, &p);
-    redraw_moved(aimed);
-    return 1;
-}
-
-int bodytool_merge(ListNode* list, char* msg)
-{
-    GEO_OBJEKT* target = nth_object(list, 0);
-    if (!drei_body(target))
+    if (!objects || !objects->next)
         return 0;
-    for (ListNode* n = list->next; n; n = n->next) {
-        GEO_OBJEKT* o = GEO(reinterpret_cast<QVL_OBJEKT*>(n->data));
-        // Joining the target into itself would read the arrays it grows.
-        if (o == target || !drei_body(o))
-            continue;
-        if (!join_with_group(target, o)) {
-            std::snprintf(msg, TOOLREG_MSG_SIZE, "Bei %s nicht genug Speicher", o->obj.name);
+    GEO_OBJEKT* a = GEO(reinterpret_cast<QVL_OBJEKT*>(objects->data));
+    GEO_OBJEKT* b = GEO(reinterpret_cast<QVL_OBJEKT*>(objects->next->data));
+    GEO_OBJEKT* temp = nullptr;
+    if (objects->next->next) {
+        // More than one further body: they are joined into one operand.
+        temp = GEO(obj_create(static_cast<int>(OBJ(b)->class_id)));
+        if (!temp || !obj_copy_to(OBJ(b), OBJ(temp))) {
+            if (temp)
+                obj_delete(OBJ(temp));
+            std::snprintf(msg, 200, "%s", "Kein Speicher");
             return 0;
         }
+        for (ListNode* n = objects->next->next; n; n = n->next) {
+            GEO_OBJEKT* o = GEO(reinterpret_cast<QVL_OBJEKT*>(n->data));
+            if (!drei_body(o))
+                continue;
+            if (!drei_join(temp, o)) {
+                obj_delete(OBJ(temp));
+                std::snprintf(msg, 200, "%s", "Kein Speicher");
+                return 0;
+            }
+        }
+    }
+    svc_wait_cursor(1);
+    ToolProgress bar;
+    bar.title = "Bool-Op";
+    const GeoProgress progress = tool_progress(&bar);
+    const BoolRetry retry{bool_try_again, &bar};
+    int ok = bool_run(a, temp ? temp : b, operation, msg, &progress, &retry);
+    if (ok)
+        draw_cut_lines();
+    tool_progress_done(&bar);
+    svc_wait_cursor(0);
+    if (temp)
+        obj_delete(OBJ(temp));
+    if (!ok)
+        return 0;
+    bool a_in = pkl_contains(pkl_main_id, a) != 0;
+    bool b_in = pkl_contains(pkl_main_id, b) != 0;
+    // With more than two operands A and every dropped body leave the list
+    // when A was in it.
+    bool leave = temp ? a_in : (a_in && b_in);
+    if (leave) {
+        pkl_remove_object(pkl_main_id, a);
+        for (ListNode* n = objects->next; n; n = n->next) {
+            GEO_OBJEKT* o = GEO(reinterpret_cast<QVL_OBJEKT*>(n->data));
+            if (drei_body(o) && pkl_contains(pkl_main_id, o))
+                pkl_remove_object(pkl_main_id, o);
+        }
+        if (operation != BOOL_CUT_POLYGON && bool_result) {
+            pkl_add_object(pkl_main_id, bool_result);
+            pkl_show_object_in_views(pkl_main_id, bool_result);
+        }
+        svc_dm_redraw();
     }
     return 1;
 }
 
-int bodytool_merge_hierarchy(GEO_OBJEKT* target, GEO_OBJEKT* top)
+intptr_t subdiv_tool_begin(void) { return reinterpret_cast<intptr_t>(&subdiv_ctx); }
+
+int subdiv_tool_run(int mode, ListNode* list, intptr_t context, char* msg)
 {
-    if (!drei_body(target))
-        return 1;
-    HierarchyMerge m{target};
-    geo_walk_tree(top, merge_one, reinterpret_cast<intptr_t>(&m));
+    SubdivContext* ctx = context ? reinterpret_cast<SubdivContext*>(context) : &subdiv_ctx;
+    if (!list)
+        return 0;
+    GEO_OBJEKT* body = GEO(reinterpret_cast<QVL_OBJEKT*>(list->data));
+    if (mode != SUBDIV_PLAIN) {
+        float f = ctx->factor;
+        if (!treq_ask_float(shell_settings.main_window, "faktor", ctx->factor, &f)) {
+            if (mode == SUBDIV_CRUMPLE_OUT)
+                svc_notice("canceld");
+            return 1;
+        }
+        ctx->factor = f;
+    }
+    ctx->mode = mode;
+    svc_wait_cursor(1);
+    ToolProgress bar;
+    bar.title = "Unterteilen";
+    const GeoProgress progress = tool_progress(&bar);
+    int ok = body_subdivide(body, mode, ctx->factor, &progress);
+    tool_progress_done(&bar);
+    svc_wait_cursor(0);
+    if (!ok) {
+        std::snprintf(msg, 200, "%s", "Kein Speicher");
+        return 0;
+    }
+    if (pkl_contains(pkl_main_id, body)) {
+        pkl_show_object_in_views(pkl_main_id, body);
+        svc_dm_redraw();
+    }
     return 1;
 }
 

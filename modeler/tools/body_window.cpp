@@ -2,6 +2,8 @@
 // object's named bodies and the 21 buttons that work on the chosen ones.
 // The four tabs "Info", "Verwalt", "Define" and "Special" stand side by
 // side as labelled columns of buttons, the list at their right.
+#include "modeler/tools/body_window.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "objects/tool_regs.h"
 #include "geometry/body_actions.h"
 #include "geometry/body_functions.h"
+#include "modeler/tools/body_shown.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
@@ -269,7 +272,7 @@ int act_subtract(const std::vector<PointGroup*>& chosen, char* msg)
     ListNode* others = other_groups(chosen);
     auto* from = reinterpret_cast<PointGroup*>(choose_one(others, "Von welchem Koerper abziehen", group_ptr_text, msg));
     list_free(others);
-    return from ? body_subtract(window_object, chosen, from, msg) : 0;
+    return from ? body_subtract_asking(window_object, chosen, from, msg) : 0;
 }
 
 int act_double(const std::vector<PointGroup*>& chosen, char* msg)
@@ -444,7 +447,7 @@ int act_connect(char* msg)
         svc_dm_redraw();
         return 0;
     }
-    return body_define_connected(window_object, name, msg);
+    return body_define_connected_shown(window_object, name, msg);
 }
 
 bool is_material(QVL_OBJEKT* o) { return obj_is_a(o, CLS_GRUND_MAT) || obj_is_a(o, CLS_TEXTUR_MAT); }
@@ -563,7 +566,7 @@ int run_action(int index, char* msg)
         show_anew();
         return ok;
     }
-    case 15: return body_make_consistent(window_object, chosen, msg);
+    case 15: return body_make_consistent_shown(window_object, chosen, msg);
     case 16: return act_bind(d, chosen, msg);
     case 17: return act_define_from_binding(d, msg);
     case 18: mark_points(d, union_triangles(d, chosen), false); return 1;

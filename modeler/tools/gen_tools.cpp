@@ -15,6 +15,7 @@
 #include "objects/services.h"
 #include "objects/tool_regs.h"
 #include "modeler/edit/edit_mode.h"
+#include "modeler/tools/tool_progress.h"
 #include "geometry/generators.h"
 #include "geometry/triangulate.h"
 #include "tovak/treq_panels.h"
@@ -256,7 +257,11 @@ void close_polygon_ends(Def& d)
             list_append(&outlines, n->data);
         list_free(subs);
         char msg[TRI_MSG_SIZE] = "";
-        int ok = tri_triangulate(outlines, tmp, 1, end * 0.5f, 0.5f, msg);
+        ToolProgress bar;
+        bar.start = end * 0.5f;
+        bar.share = 0.5f;
+        const GeoProgress progress = tool_progress(&bar);
+        int ok = tri_triangulate(outlines, tmp, &progress, msg);
         list_free(outlines);
         if (!ok) {
             svc_notice(msg);
@@ -724,7 +729,9 @@ int tri_run(ListNode* list, intptr_t, char* msg)
         list_append(&outlines, n->data);
     list_free(subs);
     svc_progress_open("Trianguliere");
-    int ok = tri_triangulate(outlines, body, 1, 0, 1, msg);
+    ToolProgress bar;
+    const GeoProgress progress = tool_progress(&bar);
+    int ok = tri_triangulate(outlines, body, &progress, msg);
     svc_progress_close();
     list_free(outlines);
     if (!ok) {

@@ -1,6 +1,6 @@
 // Boolean operations on two unit boxes, the second moved by (0.5, 0.3, 0.2):
-// volumes, areas, closed and outward results, the cut polygon, the tool's
-// operand handling and refusals.
+// volumes, areas, closed and outward results, the tool's refusals, and the
+// progress of a run.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -90,81 +90,10 @@ TEST_F(BoolTest, TwoBoxesGiveExactVolumesAndClosedOutwardResults)
     EXPECT_NEAR(measure(a).volume, 1, 1e-6);
     EXPECT_EQ(drei_get_triangle_count(b), 12);
 }
+
 }  // namespace
 
 namespace {
-
-double line_length(GEO_OBJEKT* line)
-{
-    double len = 0;
-    int n = geo_get_point_count(line);
-    for (int i = 1; i < n; i++) {
-        Vec3 p = BodyToolTest::world_point(line, i - 1), q = BodyToolTest::world_point(line, i);
-        len += std::sqrt(double(p.x - q.x) * (p.x - q.x) + double(p.y - q.y) * (p.y - q.y) +
-                         double(p.z - q.z) * (p.z - q.z));
-    }
-    return len;
-}
-
-TEST_F(BoolTest, CutPolygonHangsOneClosedLineUnderA)
-{
-    GEO_OBJEKT* a = box("A");
-    GEO_OBJEKT* b = box("B", 0.5f, 0.3f, 0.2f);
-    pkl_main_id = pkl_new();
-    pkl_add_object(pkl_main_id, a);
-    pkl_add_object(pkl_main_id, b);
-    ListNode* ops = nullptr;
-    list_append(&ops, reinterpret_cast<intptr_t>(a));
-    list_append(&ops, reinterpret_cast<intptr_t>(b));
-    char msg[200] = "";
-    ASSERT_EQ(bool_tool_run(BOOL_CUT_POLYGON, ops, msg), 1) << msg;
-    ASSERT_EQ(list_count(bool_lines), 1);
-    GEO_OBJEKT* line = GEO(reinterpret_cast<QVL_OBJEKT*>(bool_lines->data));
-    EXPECT_EQ(name_of(line), "A-schnittpol_1");
-    EXPECT_EQ(geo_get_father(line), a);
-    EXPECT_NEAR(line_length(line), 4.0, 1e-4);
-    Vec3 first = world_point(line, 0), last = world_point(line, geo_get_point_count(line) - 1);
-    EXPECT_NEAR(first.x, last.x, 1e-5);
-    EXPECT_NEAR(first.y, last.y, 1e-5);
-    EXPECT_NEAR(first.z, last.z, 1e-5);
-    list_free(ops);
-}
-
-TEST_F(BoolTest, ToolReplacesOperandsInTheMainListAndRefusesApartBodies)
-{
-    GEO_OBJEKT* a = box("A");
-    GEO_OBJEKT* b = box("B", 0.5f, 0.3f, 0.2f);
-    GEO_OBJEKT* c = box("C", 0.5f, -0.8f, 0.2f);
-    GEO_OBJEKT* plain = GEO(obj_create(CLS_GEO_OBJEKT));
-    pkl_main_id = pkl_new();
-    for (GEO_OBJEKT* o : {a, b, c})
-        pkl_add_object(pkl_main_id, o);
-    ListNode* ops = nullptr;
-    for (GEO_OBJEKT* o : {a, b, c, plain})
-        list_append(&ops, reinterpret_cast<intptr_t>(o));
-    char msg[200] = "";
-    ASSERT_EQ(bool_tool_check(0, ops, nullptr, msg), 1);
-    // B and C joined into one operand; the plain object is skipped.
-    ASSERT_EQ(bool_tool_run(BOOL_INTERSECTION, ops, msg), 1) << msg;
-    EXPECT_NEAR(measure(bool_result).volume, 0.28 + 0.5 * 0.2 * 0.8, 1e-4);
-    EXPECT_FALSE(pkl_contains(pkl_main_id, a));
-    EXPECT_FALSE(pkl_contains(pkl_main_id, b));
-    EXPECT_FALSE(pkl_contains(pkl_main_id, c));
-    EXPECT_TRUE(pkl_contains(pkl_main_id, bool_result));
-    list_free(ops);
-
-    // Bodies apart along Z only, and a non-body operand.
-    GEO_OBJEKT* high = box("H", 0, 0, 1.5f);
-    ops = nullptr;
-    list_append(&ops, reinterpret_cast<intptr_t>(a));
-    list_append(&ops, reinterpret_cast<intptr_t>(high));
-    EXPECT_EQ(bool_tool_check(0, ops, nullptr, msg), 0);
-    EXPECT_STREQ(msg, "Objekte ueberlappen sich nicht !");
-    ops->next->data = reinterpret_cast<intptr_t>(plain);
-    EXPECT_EQ(bool_tool_check(0, ops, nullptr, msg), 0);
-    EXPECT_STREQ(msg, "Nur fuer  Dreieck");
-    list_free(ops);
-}
 
 TEST_F(BoolTest, FlatBodiesInOnePlaneDoNotBreakTheGrid)
 {

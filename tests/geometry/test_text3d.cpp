@@ -237,4 +237,45 @@ TEST_F(Text3dTest, DamagedFontsDoNotCrash)
     std::remove(path.c_str());
 }
 
+// Lines that come one at a time: each is built before the next is asked
+// for, and a line that cannot be built (no glyph in it) ends the text
+// without asking further; without lines nothing is built.
+TEST_F(Text3dTest, LineSourceIsAskedUntilALineFails)
+{
+    struct Source {
+        std::vector<std::string> lines;
+        size_t asked = 0;
+    };
+    auto next = [](void* context) -> const char* {
+        auto* s = static_cast<Source*>(context);
+        const size_t i = s->asked++;
+        return i < s->lines.size() ? s->lines[i].c_str() : nullptr;
+    };
+    struct Case {
+        std::vector<std::string> lines;
+        int built;
+        size_t asked;
+        int triangles;
+    };
+    const Case cases[] = {
+        {{"HIL", "L"}, 1, 3, 76 + 20},     // to the end of the lines
+        {{"HIL", "L", ""}, 1, 3, 76 + 20}, // an empty line ends them
+        {{"L", "\x01\x02", "HIL"}, 0, 2, 20},  // a line without glyphs ends them
+        {{}, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.size());
+        Source source{c.lines};
+        const Text3dLines lines{next, &source};
+        GEO_OBJEKT* body = GEO(obj_create(CLS_DREI_OBJEKT));
+        EXPECT_EQ(text3d_build_lines(kSans.c_str(), &lines, body) != 0, c.built != 0);
+        EXPECT_EQ(source.asked, c.asked);
+        EXPECT_EQ(drei_get_triangle_count(body), c.triangles);
+        obj_delete(OBJ(body));
+    }
+    GEO_OBJEKT* body = GEO(obj_create(CLS_DREI_OBJEKT));
+    EXPECT_EQ(text3d_build_lines(kSans.c_str(), nullptr, body), 0);
+    EXPECT_EQ(text3d_build(kSans.c_str(), nullptr, body), 0);
+}
+
 }  // namespace

@@ -73,7 +73,7 @@ protected:
     int run()
     {
         msg[0] = 0;
-        return tri_triangulate(outlines, body, 0, 0, 1, msg);
+        return tri_triangulate(outlines, body, nullptr, msg);
     }
     GEO_OBJEKT* body = nullptr;
     ListNode* outlines = nullptr;

@@ -72,9 +72,8 @@ const LayerEdges kAllowedEdges[] = {
     // The tracer renders without windows.
     {"renderer", {"base", "pictures"}},
     {"renderer-program", {"renderer", "tovak", "pictures", "base", "platform-kernel", "platform-display"}},
-    // Geometry algorithms work on the object model; until the last of them
-    // stops asking through requesters, the window library too.
-    {"geometry", {"objects", "tovak", "base"}},
+    // Geometry algorithms work on the object model alone.
+    {"geometry", {"objects", "base"}},
     // The animation model: sequences, tracks, paths and the job file.
     {"animation", {"objects", "pictures", "base"}},
     // The modeler program over everything it uses.

@@ -58,21 +58,6 @@ const LinkEdges kAllowedLinks[] = {
     {"qvl_setup", {"qvl_tovak", "qvl_base", "qvl_platform_kernel"}},
 };
 
-// Until geometry is pure: geometry's link list as its CMakeLists.txt declares
-// it today, and the symbols geometry still takes from the window library
-// (demangled). Both go when geometry links only qvl_objects and qvl_base, as
-// its row above says; then delete them.
-const LinkEdges kGeometryLinksUntilPure = {"qvl_geometry", {"qvl_objects", "qvl_tovak", "qvl_pictures"}};
-struct PendingSymbol {
-    const char* library;
-    const char* symbol;
-    const char* defined_in;
-};
-const PendingSymbol kSymbolsUntilGeometryIsPure[] = {
-    {"qvl_geometry", "treq_ask_float(TwinWindow*, char const*, float, float*)", "qvl_tovak"},
-    {"qvl_geometry", "treq_ask_string(TwinWindow*, char const*, char const*)", "qvl_tovak"},
-};
-
 const LinkEdges* row_of(const std::string& library)
 {
     for (const LinkEdges& e : kAllowedLinks)
@@ -235,14 +220,6 @@ std::set<BadLink> find_bad_links(const std::map<std::string, ArchiveSymbols>& li
     return bad;
 }
 
-std::set<BadLink> pending_symbols()
-{
-    std::set<BadLink> pending;
-    for (const PendingSymbol& p : kSymbolsUntilGeometryIsPure)
-        pending.insert({p.library, p.symbol, p.defined_in});
-    return pending;
-}
-
 class LinkLayers : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -283,8 +260,6 @@ TEST(LinkLayersTable, NamesKnownLibrariesOnce)
     for (const LinkEdges& e : kAllowedLinks)
         for (const char* to : e.may_link)
             EXPECT_TRUE(rows.count(to)) << e.library << " -> " << to;
-    for (const PendingSymbol& p : kSymbolsUntilGeometryIsPure)
-        EXPECT_FALSE(may_link(p.library, p.defined_in)) << p.library << " may link " << p.defined_in;
 }
 
 TEST(LinkLayersTable, ReadsNmLines)
@@ -347,43 +322,21 @@ TEST_F(LinkLayers, EveryLibraryIsRead)
 TEST_F(LinkLayers, TableMatchesTheLinkLists)
 {
     // The CMake link lists declare every edge of the table, and no other of
-    // our libraries, but for geometry's links that are still to go.
-    for (const LinkEdges& row : kAllowedLinks) {
-        const bool pending = row.library == std::string(kGeometryLinksUntilPure.library);
-        const LinkEdges& e = pending ? kGeometryLinksUntilPure : row;
+    // our libraries.
+    for (const LinkEdges& e : kAllowedLinks) {
         const std::set<std::string> table(e.may_link.begin(), e.may_link.end());
         EXPECT_EQ(inputs_->links[e.library], table)
-            << e.library << ": its CMakeLists.txt links differ from "
-            << (pending ? "kGeometryLinksUntilPure" : "kAllowedLinks") << " in tests/layers/test_link_layers.cpp";
+            << e.library << ": its CMakeLists.txt links differ from kAllowedLinks in tests/layers/test_link_layers.cpp";
     }
 }
 
 TEST_F(LinkLayers, SymbolsComeFromLinkedLibrariesOnly)
 {
-    const std::set<BadLink> pending = pending_symbols();
     std::string report;
     for (const BadLink& b : find_bad_links(*libraries_))
-        if (!pending.count(b))
-            report += "  " + describe(b) + "\n";
+        report += "  " + describe(b) + "\n";
     EXPECT_TRUE(report.empty()) << "libraries take symbols from libraries they may not link (kAllowedLinks in "
                                    "tests/layers/test_link_layers.cpp):\n"
-                                << report;
-}
-
-TEST_F(LinkLayers, GeometryExceptionsAreStillNeeded)
-{
-    // Once geometry stops taking one of these symbols, its exception goes.
-    const std::set<BadLink> bad = find_bad_links(*libraries_);
-    std::string report;
-    for (const BadLink& p : pending_symbols())
-        if (!bad.count(p))
-            report += "  " + describe(p) + "\n";
-    const LinkEdges* geometry = row_of(kGeometryLinksUntilPure.library);
-    const std::set<std::string> pure(geometry->may_link.begin(), geometry->may_link.end());
-    if (inputs_->links[kGeometryLinksUntilPure.library] == pure)
-        report += "  qvl_geometry links only what its row in kAllowedLinks allows\n";
-    EXPECT_TRUE(report.empty()) << "no longer so; delete these from kSymbolsUntilGeometryIsPure, or the whole "
-                                   "kGeometryLinksUntilPure, in tests/layers/test_link_layers.cpp:\n"
                                 << report;
 }
 

@@ -9,6 +9,7 @@
 #include "objects/tool_regs.h"
 #include "geometry/body_functions.h"
 #include "modeler/tools/body_tools.h"
+#include "modeler/tools/body_window.h"
 
 namespace shell_test {
 namespace {

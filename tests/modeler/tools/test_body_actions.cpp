@@ -1,13 +1,12 @@
-// Actions on the named bodies of a box: define, duplicate and delete,
-// subtract with its question, flip, consistent orientation and the
-// connected body of a box merged with a sphere.
+// Subtracting named bodies as the body window does it: the question
+// before a body is emptied, through the yes/no requester.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "tests/geometry/tools_fixture.h"
 #include "geometry/body_actions.h"
-#include "modeler/tools/body_tools.h"
+#include "modeler/tools/body_shown.h"
 
 namespace {
 
@@ -38,46 +37,6 @@ protected:
     static PointGroup* group(GEO_OBJEKT* b, const char* name) { return drei_find_point_group(b, name); }
 };
 
-TEST_F(BodyActions, DefineDuplicateDeleteAndFlip)
-{
-    GEO_OBJEKT* q = box("Q");
-    char msg[200] = "";
-    EXPECT_EQ(body_define_selected(q, "oben", msg), 0);  // nothing selected
-    EXPECT_EQ(drei_find_point_group(q, "oben"), nullptr);
-    select_upper(q);
-    ASSERT_EQ(body_define_selected(q, "oben", msg), 1);
-    ASSERT_EQ(group(q, "oben")->count, 2);
-    ASSERT_EQ(body_duplicate(q, group(q, "oben"), "kopie", msg), 1) << msg;
-    EXPECT_EQ(geo_get_point_count(q), 12);
-    EXPECT_EQ(drei_get_triangle_count(q), 14);
-    ASSERT_NE(group(q, "kopie"), nullptr);
-    EXPECT_EQ(group(q, "kopie")->count, 2);
-    ASSERT_EQ(body_delete_triangles(q, {group(q, "kopie")}, msg), 1) << msg;
-    EXPECT_EQ(geo_get_point_count(q), 8);
-    EXPECT_EQ(drei_get_triangle_count(q), 12);
-    EXPECT_NEAR(measure(q).volume, 1, 1e-6);
-
-    std::vector<int> before;
-    for (int i = 0; i < 12; i++) {
-        int a, b, c, x;
-        drei_get_triangle(q, i, &a, &b, &c, &x);
-        before.insert(before.end(), {a, b, c});
-    }
-    ASSERT_EQ(body_flip(q, {group(q, DREI_ALL_GROUP)}, msg), 1);
-    EXPECT_NEAR(measure(q).volume, -1, 1e-6);
-    ASSERT_EQ(body_flip(q, {group(q, DREI_ALL_GROUP)}, msg), 1);
-    for (int i = 0; i < 12; i++) {
-        int a, b, c, x;
-        drei_get_triangle(q, i, &a, &b, &c, &x);
-        EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>(before.begin() + 3 * i, before.begin() + 3 * i + 3)));
-    }
-    // Every action on chosen bodies wants a choice.
-    for (int r : {body_flip(q, {}, msg), body_delete_triangles(q, {}, msg), body_make_consistent(q, {}, msg)}) {
-        EXPECT_EQ(r, 0);
-        EXPECT_STREQ(msg, "1 oder mehrere Koerper auswaehlen");
-    }
-}
-
 TEST_F(BodyActions, SubtractThatEmptiesAsksFirst)
 {
     GEO_OBJEKT* q = box("Q");
@@ -86,46 +45,17 @@ TEST_F(BodyActions, SubtractThatEmptiesAsksFirst)
     ASSERT_EQ(body_define_selected(q, "a", msg), 1);
     ASSERT_EQ(body_define_selected(q, "b", msg), 1);
     answer = 0;
-    EXPECT_EQ(body_subtract(q, {group(q, "a")}, group(q, "b"), msg), 0);
+    EXPECT_EQ(body_subtract_asking(q, {group(q, "a")}, group(q, "b"), msg), 0);
     EXPECT_EQ(asked, 1);
     EXPECT_NE(group(q, "b"), nullptr);
     answer = 1;
-    EXPECT_EQ(body_subtract(q, {group(q, "a")}, group(q, "b"), msg), 1);
+    EXPECT_EQ(body_subtract_asking(q, {group(q, "a")}, group(q, "b"), msg), 1);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(group(q, "b"), nullptr);
     EXPECT_EQ(drei_get_triangle_count(q), 12);
     // Taking "a" from ALL leaves ten triangles without asking.
-    EXPECT_EQ(body_subtract(q, {group(q, "a")}, group(q, DREI_ALL_GROUP), msg), 1);
+    EXPECT_EQ(body_subtract_asking(q, {group(q, "a")}, group(q, DREI_ALL_GROUP), msg), 1);
     EXPECT_EQ(asked, 2);
-}
-
-TEST_F(BodyActions, OrientationAndConnectedBody)
-{
-    GEO_OBJEKT* q = box("Q");
-    char msg[200] = "";
-    int a, b, c, x;
-    drei_get_triangle(q, 5, &a, &b, &c, &x);
-    drei_set_triangle(q, 5, a, c, b);
-    EXPECT_LT(measure(q).volume, 0.99);
-    ASSERT_EQ(body_make_consistent(q, {group(q, DREI_ALL_GROUP)}, msg), 1) << msg;
-    EXPECT_NEAR(measure(q).volume, 1, 1e-6);
-
-    // A box merged with a sphere: a box point grows over the 12 box
-    // triangles only.
-    GEO_OBJEKT* s = GEO(obj_create(CLS_DREI_OBJEKT));
-    Vec3 centre{5, 0, 0};
-    prim_build_sphere(s, &centre, 1, 6, 8, 1);
-    ListNode* list = nullptr;
-    list_append(&list, reinterpret_cast<intptr_t>(q));
-    list_append(&list, reinterpret_cast<intptr_t>(s));
-    ASSERT_EQ(bodytool_merge(list, msg), 1);
-    list_free(list);
-    EXPECT_EQ(body_define_connected(q, "box", msg), 0);  // nothing selected
-    geo_select_point(q, 0);
-    ASSERT_EQ(body_define_connected(q, "box", msg), 1);
-    PointGroup* g = group(q, "box");
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->count, 12);
 }
 
 }  // namespace

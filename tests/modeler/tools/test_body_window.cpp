@@ -13,6 +13,7 @@
 #include "tests/modeler/tools/screen_fixture.h"
 #include "tests/geometry/tools_fixture.h"
 #include "geometry/body_actions.h"
+#include "modeler/tools/body_window.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
 #include "tovak/twin_entry.h"

@@ -15,6 +15,7 @@
 #include "tests/modeler/tools/screen_fixture.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/edit/ptedit.h"
+#include "modeler/tools/body_window.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "objects/services.h"
 #include "tests/tovak/tovak_fixture.h"
 #include "geometry/body_functions.h"
-#include "geometry/text3d.h"
+#include "modeler/tools/text3d_entry.h"
 #include "tovak/treq.h"
 
 namespace {
@@ -87,7 +87,7 @@ TEST_F(Text3dEntry, TypedLinesUntilAnEmptyEntry)
         GTEST_SKIP() << "no vector font built";
     g_typed = {"HIL", "L", ""};
     GEO_OBJEKT* body = GEO(obj_create(CLS_DREI_OBJEKT));
-    ASSERT_NE(text3d_build((kSans + ".ttf").c_str(), nullptr, body), 0);
+    ASSERT_NE(text3d_ask((kSans + ".ttf").c_str(), body), 0);
     EXPECT_EQ(g_next, 3u);
     EXPECT_EQ(drei_get_triangle_count(body), 76 + 20);
     EXPECT_NE(drei_find_point_group(body, "L"), nullptr);
@@ -96,7 +96,7 @@ TEST_F(Text3dEntry, TypedLinesUntilAnEmptyEntry)
     g_typed = {""};
     g_next = 0;
     GEO_OBJEKT* none = GEO(obj_create(CLS_DREI_OBJEKT));
-    EXPECT_EQ(text3d_build((kSans + ".alp").c_str(), nullptr, none), 0);
+    EXPECT_EQ(text3d_ask((kSans + ".alp").c_str(), none), 0);
     EXPECT_EQ(drei_get_triangle_count(none), 0);
     EXPECT_FALSE(pkl_contains(pkl_main_id, none));
 }

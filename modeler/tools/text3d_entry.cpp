@@ -1,0 +1,25 @@
+// The 3D text typed by the user: the geometry's text builder fed line by
+// line from the string requester.
+#include "modeler/tools/text3d_entry.h"
+
+#include "objects/pkl.h"
+#include "objects/services.h"
+#include "geometry/text3d.h"
+#include "tovak/treq.h"
+
+namespace {
+
+const char* ask_line(void*) { return treq_ask_string(shell_settings.main_window, "Text eingeben ", ""); }
+
+}  // namespace
+
+int text3d_ask(const char* font_file, GEO_OBJEKT* body)
+{
+    const Text3dLines lines{ask_line, nullptr};
+    int ok = text3d_build_lines(font_file, &lines, body);
+    if (ok) {
+        pkl_add_object(pkl_main_id, body);
+        svc_dm_redraw();
+    }
+    return ok;
+}

@@ -17,6 +17,7 @@
 #include "objects/licht.h"
 #include "objects/pkl.h"
 #include "objects/qvl_objekt.h"
+#include "objects/editors/obj_window.h"
 #include "objects/scene_file.h"
 #include "objects/services.h"
 #include "pictures/picture.h"

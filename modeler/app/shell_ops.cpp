@@ -13,7 +13,7 @@
 #include "modeler/ui/ui_services.h"
 #include "modeler/views/view.h"
 #include "geometry/text3d.h"
-#include "objects/pol_generators.h"
+#include "objects/editors/pol_gen_panel.h"
 #include "modeler/tools/prim_requester.h"
 
 ShellOps shell_ops;

@@ -92,60 +92,17 @@ const char* bez_plot_mode_label(uint32_t flags);
 
 // Notices of the class (material refusals, "Nicht geklappt", "nicht
 // kleiner als 2"); by default nothing is shown. obj_editors_register
-// installs bez_show_notice (objects/editors/), which shows the notice to the
-// user with treq_message.
+// installs bez_show_notice (objects/editors/bezier_window.h), which shows
+// the notice to the user.
 extern void (*bez_notice)(const char* text);
-void bez_show_notice(const char* text);
 
-// ---- The creation panels and the sampling form (objects/editors/) ----
-// obj_editors_register installs the panels' delete hook and resets them.
 // Creation panel "Bezier-Flach": the flat net the preview is built from.
 // 1, or 0 with "nicht kleiner als 2" in msg when u or v is below 2.
 int bez_build_flat(GEO_OBJEKT* b, float dx, float dy, int u, int v, char* msg);
-// The panels without their window (two slots; only slot 0 is configured).
-// Opening an open panel closes it; opening a closed one builds its preview
-// "<name>_demo" from the current values and shows it in the main list: 1,
-// or 0 for slot 1 or a failed preview.
-int bez_open_creation_panel(int index, const char* title);
-// A changed field: the preview is rebuilt unless all four values are as
-// before; u or v below 2 gives the notice "nicht kleiner als 2" and builds
-// nothing. 1 when a preview stands afterwards.
-int bez_panel_values(int index, const char* name, float dx, float dy, int u, int v);
-// OK: the preview becomes a real object named after the panel; the panel
-// closes. The object, or none.
-GEO_OBJEKT* bez_panel_ok(int index);
-// The preview of a panel, or none.
-GEO_OBJEKT* bez_panel_preview(int index);
-// Closes one panel (its preview is deleted) or, with Escape, both.
-void bez_close_creation_panel(int index);
-void bez_close_creation_panels(void);
-// Delete hook of the panels: forgets a preview deleted elsewhere and closes
-// its panel.
-void bez_panel_delete_hook(QVL_OBJEKT* o);
-void bez_panels_reset(void);
 // OK of the sampling form "Netzfeinheit": applies bez_resize_net when
 // rx >= nx and ry >= ny, else (or when that fails) the notice "Nicht
 // geklappt". 1 when applied.
 int bez_sampling_form_ok(GEO_OBJEKT* b, int rx, int ry);
-
-struct TwinWindow;
-// Word 19: the geometric groups, then the "BEZ" group: the cycle
-// "Plot-Modus" ("Stuetz", "Netz", "Stuetz+Netz": plot flags 1, 2, 3) and the
-// button "Netzfeinheit" that opens the sampling form. 0 (nothing left
-// behind) when a gadget or the group cannot be made.
-int bez_build_requester(QVL_OBJEKT* o, TwinWindow* win, int* w, int* h);
-// Group refresh: the cycle shows the plot flags.
-int bez_editor_refresh(TwinWindow* win);
-// The sampling form "Netzfeinheit" of the object's editor: opens it (the
-// fields hold rx and ry) at the right edge of the object window; 1, or 0.
-// Its window is freed with the editor group.
-int bez_sampling_form_open(GEO_OBJEKT* b);
-TwinWindow* bez_sampling_form_window(GEO_OBJEKT* b);
-// The form's gadgets: 0 field rx, 1 field ry, 2 button "OK".
-int bez_sampling_form_gadget(GEO_OBJEKT* b, int i);
-// The window of a creation panel, or none (a panel opened without a shell
-// main window has none).
-TwinWindow* bez_panel_window(int index);
 
 // Tool "Bezier->Drei" (class 11).
 int bez_register_to_drei_tool(void);

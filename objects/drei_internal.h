@@ -44,11 +44,6 @@ void free_bindings(DREI_OBJEKT* d);
 // Drawing (geometric draw and draw-solid words).
 int draw_body(GEO_OBJEKT* g, int view);
 int draw_body_solid(GEO_OBJEKT* g, int view);
-// The object window (objects/editors/drei_window.cpp): word 19, installed
-// by obj_editors_register, and the refresh of the group list of the "DREI"
-// gadget group when it is shown (tovak_svc.drei_window_groups_changed).
-int build_requester(QVL_OBJEKT* o, TwinWindow* win, int* w, int* h);
-void window_groups_changed(DREI_OBJEKT* d);
 
 // Registration of the parts in the other files.
 void set_binding_slots(ObjectClass* desc);

@@ -69,7 +69,3 @@ int mat_has_surface_record(const QVL_OBJEKT* o);
 // fraction 0..1; both store n / 255 and answer the integer the field shows.
 int mat_colour_from_field(QVL_OBJEKT* m, int component, int value, int* clamped);
 int mat_colour_from_slider(QVL_OBJEKT* m, int component, float fraction);
-
-// Requester (word 19): the base group, then the "MAT" group of colour rows
-// below it; 0 (no "MAT" group) when a gadget or the group cannot be made.
-int mat_build_requester(QVL_OBJEKT* o, TwinWindow* win, int* w, int* h);

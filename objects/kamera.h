@@ -86,10 +86,3 @@ extern void (*kam_camera_views_follow)(GEO_OBJEKT* cam);
 
 // Registers the tool "Zeige-Textur" for class 10.
 int kam_register_show_texture_tool(void);
-
-// ---- The camera's object window (objects/editors/kamera_window.cpp) ----
-// Word 19: the geometric object's groups, then the group "KAM".
-int kam_build_requester(QVL_OBJEKT* o, TwinWindow* win, int* w, int* h);
-// Requester group "KAM": its width for the parent's width (text sizes of
-// "Focus" and "Tiefen-Unschaerfe" in the main window).
-int kam_group_width(int parent_width);

@@ -75,20 +75,5 @@ int licht_colour_from_slider(GEO_OBJEKT* l, int c, float value);
 // licht_set_effects, off only clears it.
 int licht_toggle_effect(GEO_OBJEKT* l, uint32_t bit, int on);
 
-// ---- The light's editor (objects/editors/licht_window.cpp), installed by
-// obj_editors_register ----
-// The object window's "LIGHT" group (base word 19): colour fields and
-// sliders, for spots the angle, the toggle "Effects" that opens the form
-// window "Effects" at the window's right edge. 1, or 0 with no group added.
-int licht_build_requester(QVL_OBJEKT* o, TwinWindow* win, int* w, int* h);
-// Property begin and end (base words 24, 25): the geometric object's, and
-// the end brings the gadgets of the "LIGHT" group up to date with the
-// values the properties changed. Without the editors the light keeps the
-// geometric object's words.
-int licht_prop_begin(QVL_OBJEKT* o);
-int licht_prop_end(QVL_OBJEKT* o);
-// The open "Effects" form of the light's window, or none.
-TwinWindow* licht_effects_form(QVL_OBJEKT* o);
-
 // Rebuilds the cone symbol for length L and n rim points: 1 or 0.
 int licht_build_cone(GEO_OBJEKT* l, double length, int n);

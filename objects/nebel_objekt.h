@@ -44,7 +44,3 @@ int nebel_get_mode(QVL_OBJEKT* f, uint32_t* mode);
 // (stored truncated to an integer, read back as a float).
 int nebel_set_values(QVL_OBJEKT* f, const float* values);
 int nebel_get_values(QVL_OBJEKT* f, float* values);
-
-// Requester (word 19): the colour requester, then the "NEB" group; 0 (no
-// "NEB" group) when a gadget or its record cannot be made.
-int nebel_build_requester(QVL_OBJEKT* o, TwinWindow* win, int* w, int* h);

@@ -75,8 +75,3 @@ int surf_set_params(QVL_OBJEKT* m, const float* params);        // five values, 
 // Index of the curve value that a position at angle a (degrees) of a curve
 // of count values edits, or -1 when a lies outside 0..180 or count is 0.
 int surf_curve_index_at(int count, double angle);
-
-// Requester (word 19): the colour requester, then the "SURF" group of
-// parameter rows and the angle curve; 0 (no "SURF" group) when a gadget or
-// the area record cannot be made. Derived classes call it as their parent.
-int surf_build_requester(QVL_OBJEKT* o, TwinWindow* win, int* w, int* h);

@@ -79,11 +79,3 @@ const char* txm_display_name(const MaterialBinding* b);
 // selected_only, only those whose texture object stands in the current
 // plot-body list.
 int txm_filter_binding(const MaterialBinding* b, int selected_only);
-
-struct TwinWindow;
-// Word 19: the geometric groups, then the "TXO" editor (cycle "Modus", rows
-// "U", "DU", "V", "DV" of a float field and a slider). 0 (nothing left
-// behind) when a gadget or the group cannot be made.
-int txo_build_requester(QVL_OBJEKT* o, TwinWindow* win, int* w, int* h);
-// Group refresh of the "TXO" editor: the cycle and the rows show the object.
-int txo_editor_refresh(TwinWindow* win);

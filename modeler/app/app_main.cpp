@@ -21,7 +21,7 @@
 #include "pictures/quantiser.h"
 #include "platform/presenter.h"
 #include "platform/windows.h"
-#include "objects/pol_generators.h"
+#include "objects/editors/pol_gen_panel.h"
 #include "modeler/app/app.h"
 #include "modeler/views/dm.h"
 #include "modeler/edit/edm_install.h"

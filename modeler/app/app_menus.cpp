@@ -17,6 +17,7 @@
 #include "objects/licht.h"
 #include "objects/pkl.h"
 #include "objects/qvl_objekt.h"
+#include "objects/editors/obj_window.h"
 #include "objects/scene_file.h"
 #include "objects/services.h"
 #include "pictures/cmap_create.h"
@@ -50,6 +51,8 @@
 #include "tovak/twin_loop.h"
 #include "tovak/twin_screen.h"
 #include "tovak/twin_window.h"
+#include "objects/editors/bezier_panel.h"
+#include "objects/editors/pol_gen_panel.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "objects/pkl.h"
 #include "objects/pointset.h"
 #include "objects/qvl_objekt.h"
+#include "objects/editors/obj_window.h"
 #include "objects/services.h"
 #include "objects/tool_regs.h"
 #include "modeler/app/app.h"

@@ -8,6 +8,7 @@
 #include "base/list.h"
 #include "objects/classes.h"
 #include "objects/qvl_objekt.h"
+#include "objects/editors/obj_window.h"
 #include "objects/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"

@@ -8,6 +8,7 @@
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
 #include "objects/qvl_objekt.h"
+#include "objects/editors/obj_window.h"
 #include "objects/tool_regs.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"

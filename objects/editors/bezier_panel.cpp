@@ -1,5 +1,7 @@
 // Bezier surfaces: the creation panel "Bezier-Flach" with its live preview,
 // the flat net it builds, and the sampling form "Netzfeinheit".
+#include "objects/editors/bezier_panel.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>

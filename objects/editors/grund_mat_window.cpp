@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/list.h"
+#include "objects/editors/obj_window.h"
 #include "objects/grund_mat.h"
 #include "objects/editors/mat_window.h"
 #include "objects/services.h"

@@ -1,5 +1,8 @@
 // The camera's object window: the "KAM" group below the geometric object's
 // groups.
+#include "objects/editors/kamera_window.h"
+
+#include "objects/editors/obj_window.h"
 #include "objects/kamera.h"
 #include "objects/qvl_objekt.h"
 #include "objects/services.h"

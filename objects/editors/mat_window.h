@@ -1,9 +1,9 @@
 // The object-window groups of the materials: "MAT" (colour rows of every
 // material), "SURF" (weights, refraction and the angle curve of surface
-// materials) and "NEB" (fog values). The requesters themselves are the
-// classes' word 19 (mat_build_requester, surf_build_requester,
-// nebel_build_requester); these are what the classes call to keep a shown
-// group in step with their values.
+// materials) and "NEB" (fog values). The requesters are the classes' word 19,
+// installed by obj_editors_register; the show and update calls are what the
+// classes reach through tovak_svc to keep a shown group in step with their
+// values.
 #pragma once
 #include <cstdint>
 
@@ -30,6 +30,19 @@ struct SurfGroupData {
 struct NebGroupData {
     int refreshed;  // the one refresh after building has run
 };
+
+// Requester of the base material (word 19): the base group, then the "MAT"
+// group of colour rows below it; 0 (no "MAT" group) when a gadget or the
+// group cannot be made.
+int mat_build_requester(QVL_OBJEKT* o, TwinWindow* win, int* w, int* h);
+// Requester of the surface material: the colour requester, then the "SURF"
+// group of parameter rows and the angle curve; 0 (no "SURF" group) when a
+// gadget or the area record cannot be made. Derived classes call it as their
+// parent.
+int surf_build_requester(QVL_OBJEKT* o, TwinWindow* win, int* w, int* h);
+// Requester of the fog: the colour requester, then the "NEB" group; 0 (no
+// "NEB" group) when a gadget or its record cannot be made.
+int nebel_build_requester(QVL_OBJEKT* o, TwinWindow* win, int* w, int* h);
 
 // Shows the components that differ from saved (red, green, blue) in the
 // "MAT" group's fields and sliders and repaints the preview; nothing when the

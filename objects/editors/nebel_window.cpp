@@ -5,6 +5,7 @@
 
 #include "base/list.h"
 #include "objects/editors/mat_window.h"
+#include "objects/editors/obj_window.h"
 #include "objects/nebel_objekt.h"
 #include "objects/services.h"
 #include "tovak/tdraw.h"

@@ -1,6 +1,8 @@
 // The texture editor: the "TEXM" gadget group of a texture material's object
 // window (flags, file names chosen or typed, bump angle) and the window of
 // its material table.
+#include "objects/editors/textur_mat_window.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "base/list.h"
+#include "objects/editors/obj_window.h"
 #include "objects/services.h"
 #include "objects/textur_mat.h"
 #include "tovak/tdraw.h"

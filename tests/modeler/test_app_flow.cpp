@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "app_fixture.h"
+#include "objects/editors/obj_window.h"
 #include "objects/geo_objekt.h"
 #include "objects/licht.h"
 #include "objects/pkl.h"

@@ -2,6 +2,7 @@
 // the sphere's panel with its preview in the main list; "Erzeuge" keeps it.
 #include "app_fixture.h"
 #include "objects/drei_objekt.h"
+#include "objects/editors/pol_gen_panel.h"
 #include "objects/pkl.h"
 #include "objects/pol_generators.h"
 #include "platform/presenter.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "objects/editors/editors.h"
+#include "objects/editors/obj_window.h"
 #include "objects_fixture.h"
 #include "platform/testing.h"
 #include "tovak/tgad.h"

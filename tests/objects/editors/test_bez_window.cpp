@@ -6,6 +6,9 @@
 
 #include "objects/bezier.h"
 #include "objects/drei_objekt.h"
+#include "objects/editors/bezier_panel.h"
+#include "objects/editors/bezier_window.h"
+#include "objects/editors/obj_window.h"
 #include "objects/grund_mat.h"
 #include "objects/oberfl_mat.h"
 #include "objects/textur_mat.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "objects/drei_objekt.h"
+#include "objects/editors/obj_window.h"
 #include "objects/grund_mat.h"
 #include "objects/services.h"
 #include "objects_window_fixture.h"

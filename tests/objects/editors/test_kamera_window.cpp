@@ -1,5 +1,7 @@
 // The "KAM" group of a camera's object window: sized for a focus toggle and
 // a depth field, holding no gadgets.
+#include "objects/editors/kamera_window.h"
+#include "objects/editors/obj_window.h"
 #include "objects/grund_mat.h"
 #include "objects/kamera.h"
 #include "objects/textur_mat.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/editors/obj_window.h"
 #include "objects/grund_mat.h"
 #include "objects/editors/mat_window.h"
 #include "objects/nebel_objekt.h"

@@ -11,6 +11,7 @@
 #include "base/list.h"
 #include "base/tree.h"
 #include "objects/editors/editors.h"
+#include "objects/editors/pol_gen_panel.h"
 #include "objects/pkl.h"
 #include "objects/pol2d_objekt.h"
 #include "objects/pol_generators.h"

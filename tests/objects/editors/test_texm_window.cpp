@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "objects/editors/obj_window.h"
+#include "objects/editors/textur_mat_window.h"
 #include "objects/grund_mat.h"
 #include "objects/kamera.h"
 #include "objects/oberfl_mat.h"

@@ -13,8 +13,9 @@ GREY = (192, 192, 192)
 # The bar "Qvl3": its caption row and the row of menu titles.
 CAPTION_Y = 8
 MENU_ROW = (20, 38)
-# The main window's status line (it names the object under the pointer).
-STATUS = (6, 68, 1010, 88)
+# The main window's status line below the Display-Manager's buttons (it
+# names the object under the pointer).
+STATUS = (6, 119, 1010, 143)
 
 # The menus as a user expects them: each entry with the number of entries of
 # its sub-menu (0: a plain entry).
@@ -40,10 +41,11 @@ def runs(xs, gap):
     return out
 
 
-def menu_titles(shot):
-    """The x ranges of the titles in the bar's menu row (text clusters)."""
+def menu_titles(shot, x1=DESKTOP_W - 4):
+    """The x ranges of the titles in the menu row of the window at the
+    desktop's top left (text clusters) up to x1."""
     y0, y1 = MENU_ROW
-    cols = [x for x in range(3, DESKTOP_W - 3) if any(shot.px(x, y) == BLACK for y in range(y0, y1 + 1))]
+    cols = [x for x in range(3, x1) if any(shot.px(x, y) == BLACK for y in range(y0, y1 + 1))]
     return runs(cols, 8)
 
 
@@ -67,6 +69,30 @@ def active_title(shot, below=0):
         elif top is not None:
             return (top[0], top[1], top[2], last)
     return None
+
+
+def buttons(shot, area):
+    """The push buttons inside an area, left to right, top to bottom, as
+    (x0, y0, x1, y1): a white top edge of 30 to 300 pixels over a white left
+    edge, closed by a dark bottom edge."""
+    x0, y0, x1, y1 = area
+    white, dark = (255, 255, 255), (128, 128, 128)
+    found = []
+    for y in range(y0, y1 - 10):
+        xs = [x for x in range(x0, x1 + 1) if shot.px(x, y) == white]
+        for a, z in runs(xs, 1):
+            if not 30 <= z - a <= 300 or shot.px(a, y + 6) != white:
+                continue
+            if any(f[0] == a and f[1] < y <= f[3] for f in found):
+                continue
+            bottom = next((yy for yy in range(y + 8, min(y + 60, y1 + 1)) if shot.px(a + 6, yy) == dark), None)
+            if bottom:
+                found.append((a, y, z, bottom))
+    return sorted(found, key=lambda f: (f[1] // 8, f[0]))
+
+
+def centre(box):
+    return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
 
 
 def close_box(title):
@@ -154,6 +180,18 @@ class Modeler:
             raise Failure("%s > %s shows %d entries, entry %d wanted" % (menu, entry, len(sub_bands), sub + 1))
         y0, y1 = sub_bands[sub]
         b.click(sb[0] + 20, (y0 + y1) // 2)
+
+    def read_scene(self, name):
+        """Projekt > Lesen > Alles, the name typed into the file requester
+        (it opens in the home's szenen/ with the cursor in its field)."""
+        b = self.b
+        before = b.wait_still("the screen before reading")
+        self.pick("Projekt", "Lesen", 0)
+        req = b.wait_for("the file requester", lambda s: (lambda t: t if t and t[1] > 100 else None)(active_title(s)))
+        b.type(name)
+        b.key("Return")
+        b.wait_for("the file requester to close", lambda s: not active_title(s) or active_title(s)[1] < 10)
+        return before, req
 
     def wait_end(self, timeout=15):
         end = time.monotonic() + timeout

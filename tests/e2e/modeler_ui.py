@@ -71,23 +71,63 @@ def active_title(shot, below=0):
     return None
 
 
-def buttons(shot, area):
+def buttons(shot, area, inside=GREY, min_width=30, dark=None):
     """The push buttons inside an area, left to right, top to bottom, as
     (x0, y0, x1, y1): a white top edge of 30 to 300 pixels over a white left
-    edge, closed by a dark bottom edge."""
+    edge and a grey inside, closed by a dark (grey or black) bottom edge.
+    With inside white: the entry fields; dark: the one colour of the
+    bottom edge looked for."""
     x0, y0, x1, y1 = area
-    white, dark = (255, 255, 255), (128, 128, 128)
+    white = (255, 255, 255)
+    edges = (dark,) if dark else ((128, 128, 128), BLACK)
     found = []
     for y in range(y0, y1 - 10):
         xs = [x for x in range(x0, x1 + 1) if shot.px(x, y) == white]
         for a, z in runs(xs, 1):
-            if not 30 <= z - a <= 300 or shot.px(a, y + 6) != white:
+            if not min_width <= z - a <= 300 or shot.px(a, y + 6) != white or shot.px(a + 6, y + 6) != inside:
                 continue
             if any(f[0] == a and f[1] < y <= f[3] for f in found):
                 continue
-            bottom = next((yy for yy in range(y + 8, min(y + 60, y1 + 1)) if shot.px(a + 6, yy) == dark), None)
+            bottom = next((yy for yy in range(y + 12, min(y + 31, y1 + 1)) if shot.px(a + 6, yy) in edges), None)
             if bottom:
                 found.append((a, y, z, bottom))
+    return sorted(found, key=lambda f: (f[1] // 8, f[0]))
+
+
+def framed_buttons(shot, area):
+    """The buttons of the icon windows (Display-Manager, Sequenz): a black
+    frame with a black shadow, as (x0, y0, x1, y1), left to right."""
+    x0, y0, x1, y1 = area
+    found = []
+    for y in range(y0, y1 - 10):
+        xs = [x for x in range(x0, x1 + 1) if shot.px(x, y) == BLACK]
+        for a, z in runs(xs, 1):
+            if z - a < 20 or shot.px((a + z) // 2, y - 1) == BLACK or shot.px(a + 4, y + 3) == BLACK:
+                continue
+            if any(f[0] - 3 <= a <= f[0] + 3 and f[1] <= y <= f[3] for f in found):
+                continue
+            bottom = next((yy for yy in range(y + 10, min(y + 32, y1 + 1))
+                           if all(shot.px(x, yy) == BLACK for x in range(a + 4, z - 3))), None)
+            if bottom:
+                found.append((a, y, z, bottom))
+    return sorted(found, key=lambda f: (f[1] // 8, f[0]))
+
+
+def fields(shot, area):
+    """The entry fields inside an area (white boxes with a dark frame), left
+    to right, top to bottom."""
+    x0, y0, x1, y1 = area
+    white = (255, 255, 255)
+    found = []
+    for y in range(y0, y1 - 10):
+        xs = [x for x in range(x0, x1 + 1) if shot.px(x, y) == white]
+        for a, z in runs(xs, 1):
+            if not 30 <= z - a <= 400 or any(f[0] - 2 <= a <= f[0] + 2 and f[1] <= y <= f[3] for f in found):
+                continue
+            if shot.px(a - 1, y + 3) in (BLACK, (128, 128, 128)) or shot.px(a, y - 1) in (BLACK, (128, 128, 128)):
+                bottom = next((yy for yy in range(y + 8, min(y + 31, y1 + 1)) if shot.px(a + 3, yy) != white), None)
+                if bottom and bottom - y >= 10:
+                    found.append((a, y, z, bottom - 1))
     return sorted(found, key=lambda f: (f[1] // 8, f[0]))
 
 

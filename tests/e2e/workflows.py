@@ -12,12 +12,14 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import subprocess  # noqa: E402
 import time  # noqa: E402
 
 import bench  # noqa: E402
+import kalto_job  # noqa: E402
 import qrvl  # noqa: E402
 from bench import Bench, Failure  # noqa: E402
-from modeler_ui import MENUS, MENU_ROW, STATUS, BLACK, GREY, Modeler, active_title, buttons, centre, menu_titles, text_bands  # noqa: E402
+from modeler_ui import MENUS, MENU_ROW, STATUS, BLACK, GREY, Modeler, active_title, buttons, centre, close_box, fields, framed_buttons, menu_titles, text_bands  # noqa: E402
 
 # The main window's views below its Display-Manager buttons.
 VIEWS = (6, 140, 1016, 760)
@@ -306,9 +308,329 @@ def w7_setup_installs(args):
             raise Failure("the installed kalto3 ended with status %d on SIGTERM" % kalto.returncode)
 
 
+def front_window(b, what, below=100, timeout=10):
+    """Waits for a window in front whose title bar lies below the bar; its
+    title bar box, once it is drawn."""
+    b.wait_for(what, lambda s: (lambda t: t if t and t[1] > below else None)(active_title(s)), timeout=timeout)
+    shot = b.wait_still("%s to be drawn" % what)
+    t = active_title(shot)
+    if not t or t[1] <= below:
+        raise Failure("%s went away" % what)
+    return t
+
+
+def window_area(t):
+    """The area of a window below its title bar (to the desktop's bottom)."""
+    return (t[0], t[3] + 1, t[2], bench.DESKTOP_H - 1)
+
+
+def end_modeler(m):
+    """Projekt > Ende, "Wirklich fertig" answered yes: the modeler ends with
+    status 0."""
+    b = m.b
+    m.pick("Projekt", "Ende")
+    t = front_window(b, "the question \"Wirklich fertig\"", below=40)
+    yes = buttons(b.last, window_area(t))
+    if len(yes) != 2:
+        raise Failure("the question after Ende shows %d buttons, expected 2 (Ja, Nein)" % len(yes))
+    b.click(*centre(yes[0]))
+    if m.wait_end() != 0:
+        raise Failure("the modeler ended with status %d after Ende" % m.proc.returncode)
+    m.proc.watched = False
+
+
+def write_scene(m, name):
+    """Projekt > Schreiben > Alles into the szenen/ folder; a question to
+    overwrite is answered yes."""
+    b = m.b
+    m.pick("Projekt", "Schreiben", 0)
+    front_window(b, "the file requester to write", below=100)
+    b.type(name)
+    b.key("Return")
+    return b.wait_file(os.path.join(m.home, "szenen", name), "the written scene", timeout=20, proc=m.proc)
+
+
+def w3_sphere_written_and_read(args):
+    """A sphere made through Erzeugen > Dreieck > Kugel, moved to (1, 2, 3)
+    in the window "Koordinaten" of the edit mode (key t), written with
+    Projekt > Schreiben > Alles, read back after a new start: its frame's
+    origin in the file is (1, 2, 3)."""
+    with Bench("W3", args) as b:
+        m = Modeler(b).start()
+        m.close_info()
+        m.pick("Erzeugen", "Dreieck", 2)
+        t = front_window(b, "the panel \"Kugel\"", below=100)
+        create = buttons(b.last, window_area(t))
+        if not create:
+            raise Failure("the panel \"Kugel\" shows no button \"Erzeuge\"")
+        panel = b.last
+        b.click(*centre(create[-1]))
+        b.wait_change(panel, "the panel to close after Erzeuge", area=window_area(t))
+        b.click(*centre(buttons(b.wait_still(), (410, 40, 612, 64))[0]))  # the bar's "Geometrie": edit mode
+        b.wait_still("the edit mode's bars")
+        b.move(500, 400)
+        b.key("t")
+        t = front_window(b, "the window \"Koordinaten\" after key t", below=100)
+        entry = fields(b.last, window_area(t))
+        if len(entry) < 3:
+            b.save(b.last, "koordinaten")
+            raise Failure("the window \"Koordinaten\" shows %d entry fields, expected one each for "
+                          "\"Nord\", \"Ost\" and \"Höhe\"" % len(entry))
+        for box, value in zip(entry[:3], ("1", "2", "3")):
+            b.click(*centre(box))
+            b.key("ctrl+a")
+            b.key("BackSpace")
+            b.type(value)
+            b.key("Return")
+        b.wait_still("the sphere to move")
+        path = write_scene(m, "w3.q3")
+        end_modeler(m)
+
+        m2 = Modeler(b, home=m.home).start()
+        m2.close_info()
+        m2.read_scene("w3.q3")
+        _, things = qrvl.read(path)
+        spheres = [t for t in things if t.name.startswith("Kugel")]
+        if len(spheres) != 1:
+            raise Failure("w3.q3 holds %d objects named Kugel..., expected 1 (%s)" % (len(spheres), things))
+        origin = spheres[0].origin
+        if any(abs(a - e) > 1e-4 for a, e in zip(origin, (1.0, 2.0, 3.0))):
+            raise Failure("the sphere's frame origin in w3.q3 is %s, expected (1, 2, 3)" % (origin,))
+
+
+# The settings W4 renders with, in the modeler and by hand in kalto3.
+W4_SETTINGS = dict(width=320, height=240, shadows=1, depth=3, antialias=0, kind="TIFF24")
+# "Bild-Typ" offers KALTO, IFF24, RGB, TIFF24, JPEG: TIFF24 is three clicks on.
+TIFF24_CLICKS = 3
+
+
+def param_rows(shot, t):
+    """The rows of the window "KALTO-Param" by their gadgets: Aufloesung,
+    Schatten, Ray-Tiefe, Antialias, Bild-Typ, RGB-Sichern, RGB-Datei.  The
+    rows lie at a fixed pitch: the first two gadgets give it."""
+    area = window_area(t)
+    area = (area[0], area[1], area[2], min(area[3], area[1] + 300))
+    gadgets = buttons(shot, area, min_width=14)
+    if len(gadgets) < 2:
+        raise Failure("the window \"KALTO-Param\" shows %d gadgets" % len(gadgets))
+    first, pitch = gadgets[0][1], gadgets[1][1] - gadgets[0][1]
+    rows = {}
+    for g in gadgets + fields(shot, area):
+        rows.setdefault(round((g[1] - first) / pitch), []).append(g)
+    return rows, pitch
+
+
+def cycle_to(b, box, clicks, what):
+    """Clicks a cycle gadget `clicks` times, each time waiting for its text
+    to change."""
+    for _ in range(clicks):
+        before = b.screenshot()
+        b.click(*centre(box))
+        b.wait_change(before, "%s to change" % what, area=box, timeout=5)
+
+
+def type_into(b, box, text):
+    b.click(*centre(box))
+    b.key("ctrl+a")
+    b.key("BackSpace")
+    b.type(text)
+    b.key("Return")
+
+
+def w4_render_like_kalto3(args):
+    """Render > Bild with "KALTO-Param" at 320 x 240, "Schatten", "Ray-Tiefe"
+    3, TIFF24 and a file name: the picture equals, pixel for pixel, what
+    kalto3 renders from the same scene and settings through its command
+    files."""
+    with Bench("W4", args) as b:
+        m = Modeler(b).start()
+        m.close_info()
+        m.read_scene("beispiel.q3")
+        out = b.tempdir("pictures")
+        picture = os.path.join(out, "w4.tif")
+        m.pick("Render", "Bild", 0)
+        t = front_window(b, "the window \"KALTO-Param\"", below=40)
+        rows, _ = param_rows(b.last, t)
+        need = {0: "Aufloesung", 1: "Schatten", 2: "Ray-Tiefe", 4: "Bild-Typ", 5: "RGB-Sichern", 6: "RGB-Datei"}
+        for r, label in need.items():
+            if r not in rows:
+                b.save(b.last, "kalto-param")
+                raise Failure("the window \"KALTO-Param\" shows nothing in the row of \"%s\"" % label)
+        depth_field = [g for g in rows[2] if b.last.px(g[0] + 3, g[1] + 3) == (255, 255, 255)]
+        name_field = [g for g in rows[6] if b.last.px(g[0] + 3, g[1] + 3) == (255, 255, 255)]
+        if not depth_field or not name_field:
+            b.save(b.last, "kalto-param")
+            raise Failure("the window \"KALTO-Param\" shows no entry field for %s"
+                          % " and ".join(n for n, f in (("\"Ray-Tiefe\"", depth_field), ("the file name", name_field))
+                                         if not f))
+        before = b.screenshot()
+        b.click(*centre(rows[1][0]))  # Schatten on
+        b.wait_change(before, "the toggle \"Schatten\" to show on", area=rows[1][0], timeout=5)
+        type_into(b, depth_field[0], "3")
+        cycle_to(b, rows[4][0], TIFF24_CLICKS, "\"Bild-Typ\"")
+        before = b.screenshot()
+        b.click(*centre(rows[5][0]))  # RGB-Sichern on
+        b.wait_change(before, "the toggle \"RGB-Sichern\" to show on", area=rows[5][0], timeout=5)
+        type_into(b, name_field[0], picture)
+        b.click(*close_box(t))
+        b.wait_still("the window \"KALTO-Param\" to close")
+        # The bar's "Render" renders the scene.
+        bar = buttons(b.screenshot(), (6, 38, 1016, 66))
+        b.click(*centre(bar[-1]))
+        b.wait_file(picture, "the modeler's picture", timeout=120, proc=m.proc)
+
+        reference = kalto_job.render(b, args.kalto3, m.home, os.path.join(m.home, "szenen", "beispiel.q3"),
+                                     os.path.join(out, "reference.tif"), **W4_SETTINGS)
+        got, want = bench.read_picture(picture), bench.read_picture(reference)
+        if (got.w, got.h) != (320, 240):
+            raise Failure("the modeler's picture is %dx%d, expected 320x240" % (got.w, got.h))
+        if got.data != want.data:
+            box = got.diff_box(want)
+            raise Failure("the modeler's picture differs from kalto3's in %s (kept: %s, %s)"
+                          % (box, picture, reference))
+
+
+def w5_animation_flc(args):
+    """A sequence with two keys on the ring of the sample scene, an
+    "Anim-Job" of 5 frames into an FLC file: ffprobe counts 5 frames, the
+    first and the last differ."""
+    with Bench("W5", args) as b:
+        m = Modeler(b).start()
+        m.close_info()
+        m.read_scene("beispiel.q3")
+        one = show_views(m)
+        # "Seq" of the Display-Manager dragged onto the ring makes its sequence.
+        dm = framed_buttons(one, (6, 86, 1016, 122))
+        if len(dm) < 7:
+            raise Failure("the Display-Manager shows %d buttons, expected Info ... Seq ..." % len(dm))
+        ring = BEISPIEL_POINTS[2][0]
+        drag(b, centre(dm[6]), ring)
+        m.pick("Kontrolle", "Fenster", 2)
+        t = front_window(b, "the window \"Sequenz\"", below=100)
+        seq_area = window_area(t)
+        tools = framed_buttons(b.last, seq_area)
+        if len(tools) < 12:
+            raise Failure("the window \"Sequenz\" shows %d tools, expected 12 (Info ... Pfad)" % len(tools))
+        bar_y = tools[0][3] + 20
+        # "Snap" onto the ring's bar: the first key at the current time.
+        before = b.screenshot()
+        drag(b, centre(tools[4]), (seq_area[0] + 200, bar_y))
+        b.wait_change(before, "a key on the ring's bar after Snap", area=seq_area, timeout=5)
+        # The time moved on, the ring moved, "Snap" again: the second key.
+        drag(b, (seq_area[0] + 200, tools[0][3] + 8), (seq_area[0] + 500, tools[0][3] + 8))
+        b.click(*ring)
+        b.move(*ring)
+        b.key("t")
+        tk = front_window(b, "the window \"Koordinaten\"", below=100)
+        entry = fields(b.last, window_area(tk))
+        if len(entry) < 3:
+            raise Failure("the window \"Koordinaten\" shows %d entry fields, expected 3" % len(entry))
+        type_into(b, entry[0], "4")
+        before = b.screenshot()
+        drag(b, centre(tools[4]), (seq_area[0] + 500, bar_y))
+        b.wait_change(before, "a second key after Snap", area=seq_area, timeout=5)
+
+        flc = os.path.join(b.tempdir("anim"), "w5.flc")
+        m.pick("Render", "ANIMATION", 0)
+        t = front_window(b, "the window \"Anim-Job\"", below=40)
+        job = fields(b.last, window_area(t))
+        if len(job) < 4:
+            b.save(b.last, "anim-job")
+            raise Failure("the window \"Anim-Job\" shows %d entry fields, expected those of Job, Szene, "
+                          "Anim-Datei and #Bilder" % len(job))
+        # Job, Szene, Anim-Datei, then #Bilder.
+        type_into(b, job[2], flc)
+        type_into(b, job[3], "5")
+        start = [g for g in buttons(b.last, window_area(t))][-2]  # ... Start, Ok
+        b.click(*centre(start))
+        b.wait_file(flc, "the FLC animation", timeout=180, proc=m.proc)
+        probe = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                "stream=nb_read_frames", "-of", "csv=p=0", flc], capture_output=True, text=True)
+        if probe.returncode != 0 or probe.stdout.strip() != "5":
+            raise Failure("ffprobe counts %r frames in %s, expected 5 (%s)" % (probe.stdout.strip(), flc,
+                                                                               probe.stderr.strip()))
+        frames = []
+        for n in (0, 4):
+            r = subprocess.run(["ffmpeg", "-v", "error", "-i", flc, "-vf", "select=eq(n\\,%d)" % n, "-frames:v", "1",
+                                "-f", "image2pipe", "-vcodec", "ppm", "-"], capture_output=True)
+            if r.returncode != 0:
+                raise Failure("ffmpeg cannot take frame %d of %s: %s" % (n, flc, r.stderr.decode(errors="replace")))
+            frames.append(bench.read_pnm(r.stdout).data)
+        if frames[0] == frames[1]:
+            raise Failure("the first and the last frame of %s are the same: the ring did not move" % flc)
+
+
+def drag(b, a, z, steps=6):
+    """Presses the left button at a, moves in steps to z, lets go."""
+    b.xdotool("mousemove", *b._abs(*a))
+    b.xdotool("mousedown", 1)
+    for i in range(1, steps + 1):
+        b.xdotool("mousemove", *b._abs(a[0] + (z[0] - a[0]) * i // steps, a[1] + (z[1] - a[1]) * i // steps))
+        time.sleep(0.03)
+    b.xdotool("mouseup", 1)
+    b.wait_still("the screen after the drag")
+
+
+def w6_picture_viewer(args):
+    """Bild > Zeige_RGB-Bild on the TIFF of W4 (rendered by kalto3 through
+    its command files): a window shows it, its pixels as in the file."""
+    with Bench("W6", args) as b:
+        m = Modeler(b).start()
+        m.close_info()
+        picture = kalto_job.render(b, args.kalto3, m.home, os.path.join(m.home, "szenen", "beispiel.q3"),
+                                   os.path.join(b.tempdir("pictures"), "w6.tif"), **W4_SETTINGS)
+        want = bench.read_picture(picture)
+        m.pick("Bild", "Zeige_RGB-Bild")
+        front_window(b, "the file requester for the picture", below=100)
+        b.type(picture)
+        b.key("Return")
+        def shown(s):
+            t = active_title(s)
+            if not t or t[1] <= 10:
+                return None
+            if t[2] - t[0] >= want.w - 4:
+                return t
+            if len(buttons(s, window_area(t))) == 1:  # a notice instead of the picture
+                raise Failure("a message window came instead of the picture (see the screenshot)")
+            return None
+
+        t = b.wait_for("a window showing the picture", shown, timeout=20)
+        shot = b.wait_still("the picture to be drawn")
+        # Where the picture lies in the window: the offset that matches a
+        # sample of its pixels best.
+        probes = [(x, y) for x in range(5, want.w, want.w // 8) for y in range(5, want.h, want.h // 6)]
+
+        def distance(ox, oy):
+            d = 0
+            for x, y in probes:
+                if not (0 <= ox + x < shot.w and 0 <= oy + y < shot.h):
+                    return None
+                d += sum(abs(a - c) for a, c in zip(shot.px(ox + x, oy + y), want.px(x, y)))
+            return d
+
+        best = None
+        for oy in range(t[3] + 1, t[3] + 40):
+            for ox in range(t[0], t[0] + 12):
+                d = distance(ox, oy)
+                if d is not None and (best is None or d < best[0]):
+                    best = (d, ox, oy)
+        if best is None:
+            raise Failure("the picture window at %s cannot hold a %dx%d picture" % (t, want.w, want.h))
+        d, ox, oy = best
+        worst = max(max(abs(a - c) for a, c in zip(shot.px(ox + x, oy + y), want.px(x, y))) for x, y in probes)
+        if worst > 0:
+            b.save(shot, "picture-window")
+            raise Failure("the picture shown at %d,%d differs from the file by up to %d in a colour channel "
+                          "(at %d probes, on a 24-bit display)" % (ox, oy, worst, len(probes)))
+
+
 WORKFLOWS = {
     "W1": w1_start,
     "W2": w2_read_and_views,
+    "W3": w3_sphere_written_and_read,
+    "W4": w4_render_like_kalto3,
+    "W5": w5_animation_flc,
+    "W6": w6_picture_viewer,
     "W7": w7_setup_installs,
 }
 

@@ -65,6 +65,17 @@ class Shot:
         i = (y * self.w + x) * 3
         return tuple(self.data[i : i + 3])
 
+    def shrink(self, k):
+        """Every k-th pixel of every k-th row (undoes a whole-factor scale)."""
+        rows = []
+        for y in range(0, self.h - k + 1, k):
+            row = self.data[y * self.w * 3 : (y + 1) * self.w * 3]
+            px = bytearray(len(row) // k)
+            for c in range(3):
+                px[c::3] = row[c :: 3 * k][: self.w // k]
+            rows.append(bytes(px))
+        return Shot(self.w // k, self.h // k, b"".join(rows))
+
     def crop(self, x, y, w, h):
         rows = []
         for yy in range(y, y + h):
@@ -235,9 +246,12 @@ class Display:
             return
         if not shutil.which("Xvfb"):
             raise Skip("Xvfb is not installed (scripts/install-deps.sh installs it)")
+        failures = 0
         for n in range(100, 400):
             if not _display_free(n):
                 continue
+            if failures >= 5:
+                break
             r, w = os.pipe()
             proc = subprocess.Popen(
                 ["Xvfb", ":%d" % n, "-screen", "0", SCREEN, "-nolisten", "tcp", "-displayfd", str(w)],
@@ -262,7 +276,8 @@ class Display:
                 self.name = ":%d" % n
                 return
             proc.wait()
-        raise Skip("no X server could be started (no free display from :100)")
+            failures += 1
+        raise Skip("no X server could be started (Xvfb on displays from :100 did not come up)")
 
     def close(self):
         if self.proc and self.proc.poll() is None:
@@ -298,6 +313,7 @@ class Bench:
         self.window = None  # (x, y) of the host window on the X screen
         self.last = None  # the last screenshot taken
         self.grabber = None
+        self.scale = 1  # host pixels per desktop pixel
         self.pace = float(os.environ.get("QVL3_E2E_PACE", "0"))
         self.step = 0
 
@@ -446,9 +462,15 @@ class Bench:
             for wid in ids:
                 geo = self.xdotool("getwindowgeometry", "--shell", wid, check=False)
                 vals = dict(l.split("=", 1) for l in geo.split() if "=" in l)
-                if vals.get("WIDTH") == str(DESKTOP_W) and vals.get("HEIGHT") == str(DESKTOP_H):
+                w, h = int(vals.get("WIDTH", 0)), int(vals.get("HEIGHT", 0))
+                # The presenter scales the desktop by a whole factor when the
+                # screen has room (a large visible display).
+                if w and w % DESKTOP_W == 0 and h == w // DESKTOP_W * DESKTOP_H:
                     self.window = (int(vals["X"]), int(vals["Y"]))
+                    self.scale = w // DESKTOP_W
                     self.wid = wid
+                    if self.display.proc is None:  # a display with a window manager
+                        self.xdotool("windowactivate", wid, check=False)
                     return
             time.sleep(0.1)
         raise Failure("no %dx%d host window of %s within %d s" % (DESKTOP_W, DESKTOP_H, proc.label, timeout))
@@ -459,15 +481,20 @@ class Bench:
         x, y = self.window or (0, 0)
         if self.grabber is None:
             self.grabber = XGrab.open(self.display.name) or False
+        k = self.scale
         if self.grabber:
-            self.last = self.grabber.grab(x, y, DESKTOP_W, DESKTOP_H)
+            self.last = self.grabber.grab(x, y, DESKTOP_W * k, DESKTOP_H * k)
+            if k > 1:
+                self.last = self.last.shrink(k)
             return self.last
-        geo = "%dx%d+%d+%d" % (DESKTOP_W, DESKTOP_H, x, y)
+        geo = "%dx%d+%d+%d" % (DESKTOP_W * k, DESKTOP_H * k, x, y)
         r = subprocess.run(["import", "-silent", "-window", "root", "-crop", geo, "+repage", "-depth", "8", "ppm:-"],
                            env=self.env, capture_output=True)
         if r.returncode != 0:
             raise Failure("cannot photograph the display: %s" % r.stderr.decode(errors="replace").strip())
         self.last = read_pnm(r.stdout)
+        if k > 1:
+            self.last = self.last.shrink(k)
         return self.last
 
     def save(self, shot, what):
@@ -538,7 +565,8 @@ class Bench:
 
     def _abs(self, x, y):
         ox, oy = self.window
-        return ox + x, oy + y
+        k = self.scale
+        return ox + x * k + k // 2, oy + y * k + k // 2
 
     def move(self, x, y):
         self.xdotool("mousemove", *self._abs(x, y))

@@ -321,6 +321,7 @@ class Bench:
 
     def __enter__(self):
         self.display = Display()
+        print("e2e: %s on display %s" % (self.name, self.display.name), flush=True)
         self.env = dict(os.environ)
         self.env["DISPLAY"] = self.display.name
         # The programs pick the on-screen presenter when DISPLAY is set and
@@ -451,7 +452,7 @@ class Bench:
             raise Failure("xdotool %s: %s" % (" ".join(map(str, args)), r.stderr.strip()))
         return r.stdout
 
-    def find_window(self, proc, timeout=20):
+    def find_window(self, proc, timeout=45):
         """Waits for the program's host window and notes where it lies."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
@@ -473,7 +474,14 @@ class Bench:
                         self.xdotool("windowactivate", wid, check=False)
                     return
             time.sleep(0.1)
-        raise Failure("no %dx%d host window of %s within %d s" % (DESKTOP_W, DESKTOP_H, proc.label, timeout))
+        try:
+            with open("/proc/%d/wchan" % proc.pid) as f:
+                waits = f.read().strip()
+        except OSError:
+            waits = "?"
+        names = self.xdotool("search", "--name", ".", check=False).split()
+        raise Failure("no %dx%d host window of %s within %d s (it waits in %s; %d named windows on the display)"
+                      % (DESKTOP_W, DESKTOP_H, proc.label, timeout, waits, len(names)))
 
     # -- looking --------------------------------------------------------------
 

@@ -121,15 +121,20 @@ def ink_columns(shot, area):
     return (cols[0], cols[-1]) if cols else None
 
 
-def status_under_pointer(b, x, y, what):
-    """Moves the pointer there and waits until the status line has settled;
-    its picture and the columns of its text."""
+def status_under_pointer(b, x, y, what, text):
+    """Moves the pointer there and waits until the status line shows text
+    (or none, for text False) and has settled; its picture and the columns
+    of its text, None when it stays otherwise."""
     b.move(x, y)
     b.move(x + 1, y)  # the status follows motion: a second event after the first
+    try:
+        b.wait_for("the status line to %s with the pointer over %s" % ("show text" if text else "clear", what),
+                   lambda s: bool(ink_columns(s, STATUS)) == text, timeout=5)
+    except Failure:
+        return None, None
     prev = None
     end = time.monotonic() + 5
     while True:
-        time.sleep(0.15)
         shot = b.screenshot()
         cur = shot.crop(STATUS[0], STATUS[1], STATUS[2] - STATUS[0] + 1, STATUS[3] - STATUS[1] + 1)
         if prev is not None and cur.data == prev.data:
@@ -137,6 +142,7 @@ def status_under_pointer(b, x, y, what):
         if time.monotonic() > end:
             raise Failure("the status line did not settle with the pointer over %s" % what)
         prev = cur
+        time.sleep(0.15)
 
 
 # Points of the one perspective view of szenen/beispiel.q3 over an object,
@@ -173,15 +179,14 @@ def w2_read_and_views(args):
         # The status line: empty over no object, the object's name over one.
         seen = {}
         for (px, py), name in BEISPIEL_POINTS:
-            pic, ink = status_under_pointer(b, px, py, name)
+            pic, ink = status_under_pointer(b, px, py, name, True)
             if not ink:
-                b.save(b.last, "status-%s" % name)
                 raise Failure("the status line stays empty with the pointer over %s at %d,%d" % (name, px, py))
             seen[name] = (pic, ink)
-            again, _ = status_under_pointer(b, *BEISPIEL_EMPTY[len(seen) % 2], "no object")
-            if ink_columns(b.last, STATUS):
-                b.save(b.last, "status-empty")
-                raise Failure("the status line still shows text with the pointer over no object (after %s)" % name)
+            ex, ey = BEISPIEL_EMPTY[len(seen) % 2]
+            if status_under_pointer(b, ex, ey, "no object", False)[0] is None:
+                raise Failure("the status line still shows text with the pointer over no object at %d,%d (after %s)"
+                              % (ex, ey, name))
         pics = [seen[n][0].data for _, n in BEISPIEL_POINTS]
         if len(set(pics)) != len(pics):
             raise Failure("two different objects gave the same status line")
@@ -202,8 +207,10 @@ def w2_read_and_views(args):
 def answer_dialogs(b, proc, no_to_questions=True, limit=8):
     """Answers the program's message windows until it ends: a window with
     one button gets it clicked (OK), one with two gets the right one
-    ("Nein") or the left one ("Ja").  The number of windows answered."""
+    ("Nein") or the left one ("Ja").  The number of buttons of each window
+    answered, in turn."""
     answered = 0
+    kinds = []
     last = None
     while proc.poll() is None:
         def dialog(s):
@@ -225,8 +232,13 @@ def answer_dialogs(b, proc, no_to_questions=True, limit=8):
         pick = found[0] if len(found) == 1 else (found[-1] if no_to_questions else found[0])
         b.click(*centre(pick))
         answered += 1
-        b.wait_change(last, "the message window to go after the click", timeout=10)
-    return answered
+        kinds.append(len(found))
+        # Gone when its title bar is not where it was (or the program ended).
+        b.wait_for("the message window to go after the click",
+                   lambda s: proc.poll() is not None or active_title(s) != t
+                   or s.crop(t[0], t[1], t[2] - t[0] + 1, t[3] - t[1] + 1).data
+                   != last.crop(t[0], t[1], t[2] - t[0] + 1, t[3] - t[1] + 1).data, timeout=10)
+    return kinds
 
 
 def same_file(a, b_):
@@ -246,14 +258,24 @@ def w7_setup_installs(args):
         env = {"QVL3_DRIVE_C": drive_c}
         setup = b.start("setup", [os.path.join(disk, "setup")], cwd=disk, extra_env=env)
         b.find_window(setup)
-        # The question where to install, its field holding c:\qvl3: Enter.
+        # The question where to install, its field holding c:\qvl3: OK.
         b.wait_for("setup's question where to install", lambda s: active_title(s))
-        b.wait_still("the question to be drawn")
-        b.key("Return")
-        answered = answer_dialogs(b, setup)
+        shot = b.wait_still("the question to be drawn")
+        t = active_title(shot)
+        ok = buttons(shot, window_area(t))
+        if len(ok) != 2:
+            raise Failure("setup's question where to install shows %d buttons, expected 2 (OK, Abbruch)" % len(ok))
+        b.click(*centre(ok[0]))
+        b.wait_for("the question where to install to go", lambda s: active_title(s) != t)
+        kinds = answer_dialogs(b, setup)
         if setup.wait(10) != 0:
             raise Failure("setup ended with status %d:\n%s" % (setup.returncode, b.log_text(setup)))
-        print("e2e: setup ended after %d message windows" % answered)
+        print("e2e: setup ended after %d message windows (buttons: %s)" % (len(kinds), kinds))
+        # A notice that QVL3 must be set, the question whether to add the
+        # line to c:\autoexec.bat (answered no), the notice "fertig".
+        if kinds != [1, 2, 1]:
+            raise Failure("setup showed message windows with %s buttons, expected a notice, a question and a notice"
+                          % kinds)
 
         home = os.path.join(drive_c, "qvl3")
         for prog in ("kalto3", "modeler", "setup"):

@@ -69,6 +69,6 @@ def render(bench, kalto3, home, scene, picture, width, height, shadows, depth, a
     _send(tmp, "KALTO_FERTIG")
     _answer(tmp, proc, "KALTO_FERTIG", 10)
     bench.stop(proc)
-    if not os.path.getsize(picture) if os.path.exists(picture) else True:
+    if not os.path.exists(picture) or os.path.getsize(picture) == 0:
         raise Failure("kalto3 answered OK but wrote no picture %s" % picture)
     return picture

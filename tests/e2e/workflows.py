@@ -10,6 +10,7 @@ write.  See README.md, "End-to-end bench"."""
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import subprocess  # noqa: E402
@@ -19,7 +20,9 @@ import bench  # noqa: E402
 import kalto_job  # noqa: E402
 import qrvl  # noqa: E402
 from bench import Bench, Failure  # noqa: E402
-from modeler_ui import MENUS, MENU_ROW, STATUS, BLACK, GREY, Modeler, active_title, buttons, centre, close_box, fields, framed_buttons, menu_titles, text_bands  # noqa: E402
+from modeler_ui import (  # noqa: E402
+    BLACK, GREY, MENU_ROW, MENUS, STATUS, Modeler, active_title, buttons, centre, close_box, fields, framed_buttons,
+    menu_titles, text_bands)
 
 # The main window's views below its Display-Manager buttons.
 VIEWS = (6, 140, 1016, 760)
@@ -89,10 +92,11 @@ def w1_start(args):
                 b.save(shot, "menu-%s" % menu)
                 raise Failure("menu %s shows %d entries, expected %d (%s)"
                               % (menu, len(bands), len(entries), ", ".join(e for e, _ in entries)))
+            is_open = True
             for ei, (entry, subs) in enumerate(entries):
                 if not subs:
                     continue
-                if ei:  # each sub-menu from a freshly opened menu
+                if not is_open:  # each sub-menu from a freshly opened menu
                     shot, box, bands = m.open_menu(mi, base)
                 y0, y1 = bands[ei]
                 b.click(box[0] + 20, (y0 + y1) // 2)
@@ -108,7 +112,8 @@ def w1_start(args):
                     raise Failure("sub-menu %s > %s opened at %s, not beside its entry (rows %d..%d)"
                                   % (menu, entry, sb, y0, y1))
                 m.close_menus(base, "sub-menu %s > %s" % (menu, entry))
-            if not any(subs for _, subs in entries):
+                is_open = False
+            if is_open:
                 m.close_menus(base, "menu %s" % menu)
         one = show_views(m)
         four_views_and_back(b, one)

@@ -13,6 +13,7 @@ than the desktop, so the presenter's scale is 1).
 
 import ctypes
 import os
+import select
 import shutil
 import signal
 import struct
@@ -264,14 +265,17 @@ class Display:
             ready = b""
             # Xvfb writes the display number when it takes connections; an
             # empty read means it ended (the number was taken meanwhile).
+            end = time.monotonic() + 30
             while True:
-                part = os.read(r, 16)
-                if not part or part.endswith(b"\n"):
-                    ready += part
+                if not select.select([r], [], [], max(0.0, end - time.monotonic()))[0]:
+                    proc.kill()  # neither up nor ended: give up on this one
                     break
+                part = os.read(r, 16)
                 ready += part
+                if not part or part.endswith(b"\n"):
+                    break
             os.close(r)
-            if ready.strip():
+            if ready.endswith(b"\n") and ready.strip():
                 self.proc = proc
                 self.name = ":%d" % n
                 return

@@ -329,10 +329,36 @@ def w7_setup_installs(args):
         shot = b.wait_for("kalto3's menu titles \"Projekt\" and \"Rechnen\"",
                           lambda s: s if active_title(s) and len(menu_titles(s, active_title(s)[2] - 4)) == 2 else None,
                           timeout=30)
+        # Its menu "Rechnen" holds "Render" and "Render-Optionen"; "Render"
+        # opens the window of that name.
+        base = b.wait_still("kalto3's window to be drawn")
+        main = active_title(base)
+        x0, x1 = menu_titles(base, main[2] - 4)[1]
+        b.click((x0 + x1) // 2, (MENU_ROW[0] + MENU_ROW[1]) // 2)
+        b.wait_change(base, "kalto3's menu Rechnen to open", area=(0, MENU_ROW[1] + 1, 1023, 767), timeout=5)
+        menu = b.wait_still("the menu to be drawn")
+        box = menu.diff_box(base, 0, MENU_ROW[1] + 1, bench.DESKTOP_W - 1, bench.DESKTOP_H - 1)
+        entries = text_bands(menu, box[0] + 2, box[1] + 1, box[2] - 2, box[3] - 1)
+        if len(entries) != 2:
+            raise Failure("kalto3's menu Rechnen shows %d entries, expected 2 (Render, Render-Optionen)" % len(entries))
+        b.click(box[0] + 20, sum(entries[0]) // 2)
+        b.wait_for("kalto3's window \"Render\"", lambda s: (lambda t: t and t != main and t[1] > main[1])(
+            active_title(s)), timeout=10)
+        # Projekt > Fertig ends it.
+        base = b.wait_still("the window \"Render\" to be drawn")
+        x0, x1 = menu_titles(base, main[2] - 4)[0]
+        b.click((x0 + x1) // 2, (MENU_ROW[0] + MENU_ROW[1]) // 2)
+        b.wait_change(base, "kalto3's menu Projekt to open", area=(0, MENU_ROW[1] + 1, 1023, 767), timeout=5)
+        menu = b.wait_still("the menu to be drawn")
+        box = menu.diff_box(base, 0, MENU_ROW[1] + 1, bench.DESKTOP_W - 1, bench.DESKTOP_H - 1)
+        entries = text_bands(menu, box[0] + 2, box[1] + 1, box[2] - 2, box[3] - 1)
+        if len(entries) != 2:
+            raise Failure("kalto3's menu Projekt shows %d entries, expected 2 (Neu, Fertig)" % len(entries))
+        b.click(box[0] + 20, sum(entries[1]) // 2)
         kalto.watched = False
-        b.stop(kalto)
-        if kalto.returncode != 0:
-            raise Failure("the installed kalto3 ended with status %d on SIGTERM" % kalto.returncode)
+        answer_dialogs(b, kalto, no_to_questions=False, limit=2)
+        if kalto.wait(10) != 0:
+            raise Failure("the installed kalto3 ended with status %d after Projekt > Fertig" % kalto.returncode)
 
 
 def front_window(b, what, below=100, timeout=10):

@@ -9,8 +9,10 @@ apt-get install -y -q --no-install-recommends \
   libjpeg-dev libfreetype-dev fonts-dejavu-core libsdl2-dev locales
 
 # A virtual display for trying the windows on a machine without one
-# (README: Trying kalto3 by hand), with tools to drive and photograph it.
-apt-get install -y -q --no-install-recommends xvfb xdotool x11-apps
+# (README: Trying kalto3 by hand), with tools to drive and photograph it;
+# the end-to-end bench (tests/e2e, README: End-to-end bench) needs them and
+# Python 3 to run its workflows.
+apt-get install -y -q --no-install-recommends xvfb xdotool x11-apps python3
 
 # Picture and animation tools the interoperability tests compare with (the
 # tests skip without them).

@@ -1,0 +1,691 @@
+#!/usr/bin/env python3
+"""The workflows of the end-to-end bench, one per CTest test:
+
+    workflows.py W1 --modeler ... --kalto3 ... --setup ... --home ... --disk ... --artefacts ...
+
+Each one starts the built programs on an X display in fresh folders, drives
+them by X input events only and judges by the screen and the files they
+write.  See README.md, "End-to-end bench"."""
+
+import os
+import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import subprocess  # noqa: E402
+import time  # noqa: E402
+
+import bench  # noqa: E402
+import kalto_job  # noqa: E402
+import qrvl  # noqa: E402
+from bench import Bench, Failure  # noqa: E402
+from modeler_ui import (  # noqa: E402
+    BLACK, GREY, MENU_ROW, MENUS, STATUS, Modeler, active_title, buttons, centre, close_box, fields, framed_buttons,
+    menu_titles, text_bands)
+
+# The main window's views below its Display-Manager buttons.
+VIEWS = (6, 140, 1016, 760)
+
+
+def view_label_rows(shot):
+    """The rows of view labels: black text bands no taller than a line of
+    text that show up in both the left and the right half of the views."""
+    x0, y0, x1, y1 = VIEWS
+    mid = (x0 + x1) // 2
+    rows = []
+    for band in text_bands(shot, x0, y0, x1, y1):
+        if band[1] - band[0] > 16:
+            continue
+        left = any(shot.px(x, y) == BLACK for y in range(band[0], band[1] + 1) for x in range(x0, mid - 60))
+        right = any(shot.px(x, y) == BLACK for y in range(band[0], band[1] + 1) for x in range(mid + 60, x1))
+        rows.append((band, left, right))
+    return rows
+
+
+def show_views(m):
+    """The Display-Manager in front (key D, as the bar's "Display"), its
+    views drawn; keys typed with the pointer over the views reach the main
+    window."""
+    b = m.b
+    base = b.wait_still("the screen before D")
+    b.move(500, 400)
+    b.key("D")
+    b.wait_change(base, "the Display-Manager after key D", area=(6, 90, 1016, 130))
+    return b.wait_still("the views after key D")
+
+
+def four_views_and_back(b, one):
+    """Key 4 splits the main window into four views (labels in two rows,
+    each row across both halves); 4 again gives the one view back as it
+    was."""
+    b.move(500, 400)
+    b.key("4")
+    b.wait_change(one, "four views after key 4", area=VIEWS)
+    four = b.wait_still("the four views to be drawn")
+    both = [band for band, left, right in view_label_rows(four) if left and right]
+    if len(both) < 2:
+        b.save(four, "four-views")
+        raise Failure("after key 4: view labels in %d row(s) across both halves, expected 2 (four views)" % len(both))
+    b.key("4")
+    b.wait_for("one view again after key 4", lambda s: s.crop(*VIEWS[:2], VIEWS[2] - VIEWS[0], VIEWS[3] - VIEWS[1]).data
+               == one.crop(*VIEWS[:2], VIEWS[2] - VIEWS[0], VIEWS[3] - VIEWS[1]).data)
+    return four
+
+
+def w1_start(args):
+    """The bar "Qvl3" with its six menus; every menu and sub-menu opens with
+    the entries it should have and a click elsewhere closes it; once the
+    start's information window is closed, keys reach the main window."""
+    with Bench("W1", args) as b:
+        m = Modeler(b).start()
+        base = m.close_info()
+        titles = menu_titles(base)
+        if len(titles) != len(MENUS):
+            raise Failure("the bar shows %d menu titles, expected %d" % (len(titles), len(MENUS)))
+        for mi, (menu, entries) in enumerate(MENUS):
+            shot, box, bands = m.open_menu(mi, base)
+            title_x0, title_x1 = titles[mi]
+            if not (box[0] <= title_x0 + 4 and box[2] > title_x0 and box[1] <= MENU_ROW[1] + 6):
+                raise Failure("menu %s opened at %s, not below its title at x %d..%d" % (menu, box, title_x0, title_x1))
+            if len(bands) != len(entries):
+                b.save(shot, "menu-%s" % menu)
+                raise Failure("menu %s shows %d entries, expected %d (%s)"
+                              % (menu, len(bands), len(entries), ", ".join(e for e, _ in entries)))
+            is_open = True
+            for ei, (entry, subs) in enumerate(entries):
+                if not subs:
+                    continue
+                if not is_open:  # each sub-menu from a freshly opened menu
+                    shot, box, bands = m.open_menu(mi, base)
+                y0, y1 = bands[ei]
+                b.click(box[0] + 20, (y0 + y1) // 2)
+                b.wait_change(shot, "sub-menu %s > %s to open" % (menu, entry),
+                              area=(box[2] + 1, box[1], bench.DESKTOP_W - 1, bench.DESKTOP_H - 1), timeout=5)
+                sub_shot = b.wait_still("sub-menu %s > %s to be drawn" % (menu, entry), timeout=5)
+                sb = sub_shot.diff_box(shot, box[2] + 1, box[1], bench.DESKTOP_W - 1, bench.DESKTOP_H - 1)
+                got = len(text_bands(sub_shot, sb[0] + 2, sb[1] + 1, sb[2] - 2, sb[3] - 1))
+                if got != subs:
+                    b.save(sub_shot, "menu-%s-%s" % (menu, entry))
+                    raise Failure("sub-menu %s > %s shows %d entries, expected %d" % (menu, entry, got, subs))
+                if not (y0 - 6 <= sb[1] <= y1):
+                    raise Failure("sub-menu %s > %s opened at %s, not beside its entry (rows %d..%d)"
+                                  % (menu, entry, sb, y0, y1))
+                m.close_menus(base, "sub-menu %s > %s" % (menu, entry))
+                is_open = False
+            if is_open:
+                m.close_menus(base, "menu %s" % menu)
+        one = show_views(m)
+        four_views_and_back(b, one)
+
+
+def ink_columns(shot, area):
+    """The first and last column holding black in an area; None if none."""
+    x0, y0, x1, y1 = area
+    cols = [x for x in range(x0, x1 + 1) if any(shot.px(x, y) == BLACK for y in range(y0, y1 + 1))]
+    return (cols[0], cols[-1]) if cols else None
+
+
+def status_under_pointer(b, x, y, what, text):
+    """Moves the pointer there and waits until the status line shows text
+    (or none, for text False) and has settled; its picture and the columns
+    of its text, None when it stays otherwise."""
+    b.move(x, y)
+    b.move(x + 1, y)  # the status follows motion: a second event after the first
+    try:
+        b.wait_for("the status line to %s with the pointer over %s" % ("show text" if text else "clear", what),
+                   lambda s: bool(ink_columns(s, STATUS)) == text, timeout=5)
+    except Failure:
+        return None, None
+    prev = None
+    end = time.monotonic() + 5
+    while True:
+        shot = b.screenshot()
+        cur = shot.crop(STATUS[0], STATUS[1], STATUS[2] - STATUS[0] + 1, STATUS[3] - STATUS[1] + 1)
+        if prev is not None and cur.data == prev.data:
+            return cur, ink_columns(shot, STATUS)
+        if time.monotonic() > end:
+            raise Failure("the status line did not settle with the pointer over %s" % what)
+        prev = cur
+        time.sleep(0.15)
+
+
+# Points of the one perspective view of szenen/beispiel.q3 over an object,
+# and the object there; and points over none.
+BEISPIEL_POINTS = [((400, 590), "Boden1"), ((420, 640), "Spiegelkugel"), ((570, 600), "Ring"),
+                   ((600, 700), "Glaskugel")]
+BEISPIEL_EMPTY = [(500, 200), (760, 580)]
+
+
+def w2_read_and_views(args):
+    """Projekt > Lesen > Alles on szenen/beispiel.q3 draws its objects; four
+    views and one view by key 4; the status line names the object under the
+    pointer."""
+    with Bench("W2", args) as b:
+        m = Modeler(b).start()
+        m.close_info()
+        scene = os.path.join(m.home, "szenen", "beispiel.q3")
+        _, things = qrvl.read(scene)
+        names = {t.name for t in things}
+        for _, name in BEISPIEL_POINTS:
+            if name not in names:
+                raise Failure("the sample scene holds no object %r (it holds %s)" % (name, sorted(names)))
+        empty = show_views(m)
+        x0, y0, x1, y1 = VIEWS
+        before = empty.count(GREY, x0, y0, x1, y1)
+        m.read_scene("beispiel.q3")
+        b.move(500, 400)
+        b.key("D")  # the views in front again after the requester
+        one = b.wait_for("the objects of beispiel.q3 drawn in the view",
+                         lambda s: s if before - s.count(GREY, x0, y0, x1, y1) > 5000 else None, timeout=15)
+        one = b.wait_still("the view with the scene")
+        four_views_and_back(b, one)
+
+        # The status line: empty over no object, the object's name over one.
+        seen = {}
+        for (px, py), name in BEISPIEL_POINTS:
+            pic, ink = status_under_pointer(b, px, py, name, True)
+            if not ink:
+                raise Failure("the status line stays empty with the pointer over %s at %d,%d" % (name, px, py))
+            seen[name] = (pic, ink)
+            ex, ey = BEISPIEL_EMPTY[len(seen) % 2]
+            if status_under_pointer(b, ex, ey, "no object", False)[0] is None:
+                raise Failure("the status line still shows text with the pointer over no object at %d,%d (after %s)"
+                              % (ex, ey, name))
+        pics = [seen[n][0].data for _, n in BEISPIEL_POINTS]
+        if len(set(pics)) != len(pics):
+            raise Failure("two different objects gave the same status line")
+        # Longer names take more room: the text widths rank as the lengths do.
+        by_len = sorted(seen, key=len)
+        widths = [seen[n][1][1] - seen[n][1][0] for n in by_len]
+        if widths != sorted(widths) or len(set(widths)) != len(widths):
+            raise Failure("status text widths %s do not grow with the names %s" % (widths, by_len))
+        # "Glaskugel" and "Spiegelkugel" end in the same letters, drawn alike.
+        a, b_ = seen["Glaskugel"], seen["Spiegelkugel"]
+        tail = 20
+        ta = a[0].crop(a[1][1] - STATUS[0] - tail + 1, 0, tail, a[0].h).data
+        tb = b_[0].crop(b_[1][1] - STATUS[0] - tail + 1, 0, tail, b_[0].h).data
+        if ta != tb:
+            raise Failure("the status lines for Glaskugel and Spiegelkugel do not end in the same letters")
+
+
+def answer_dialogs(b, proc, no_to_questions=True, limit=8):
+    """Answers the program's message windows until it ends: a window with
+    one button gets it clicked (OK), one with two gets the right one
+    ("Nein") or the left one ("Ja").  The number of buttons of each window
+    answered, in turn."""
+    answered = 0
+    kinds = []
+    last = None
+    while proc.poll() is None:
+        def dialog(s):
+            t = active_title(s)
+            if proc.poll() is not None:
+                return "ended"
+            if not t or (last is not None and s.data == last.data):
+                return None
+            found = buttons(s, (t[0], t[3], t[2], min(bench.DESKTOP_H - 1, t[3] + 200)))
+            return (t, found) if found else None
+
+        got = b.wait_for("a message window of %s (or its end)" % proc.label, dialog, timeout=30)
+        if got == "ended":
+            break
+        if answered >= limit:
+            raise Failure("%s asked more than %d questions" % (proc.label, limit))
+        t, found = got
+        last = b.last
+        pick = found[0] if len(found) == 1 else (found[-1] if no_to_questions else found[0])
+        b.click(*centre(pick))
+        answered += 1
+        kinds.append(len(found))
+        # Gone when its title bar is not where it was (or the program ended).
+        b.wait_for("the message window to go after the click",
+                   lambda s: proc.poll() is not None or active_title(s) != t
+                   or s.crop(t[0], t[1], t[2] - t[0] + 1, t[3] - t[1] + 1).data
+                   != last.crop(t[0], t[1], t[2] - t[0] + 1, t[3] - t[1] + 1).data, timeout=10)
+    return kinds
+
+
+def same_file(a, b_):
+    with open(a, "rb") as f, open(b_, "rb") as g:
+        return f.read() == g.read()
+
+
+def w7_setup_installs(args):
+    """setup installs from the disk folder into a fresh drive c: (the folder
+    named by QVL3_DRIVE_C); the installed modeler and kalto3 start from
+    there."""
+    with Bench("W7", args) as b:
+        drive_c = b.tempdir("drive_c")
+        disk = os.path.abspath(args.disk)
+        if not os.path.exists(os.path.join(disk, "setup")):
+            raise Failure("no staged disk in %s (build the target disk)" % disk)
+        env = {"QVL3_DRIVE_C": drive_c}
+        setup = b.start("setup", [os.path.join(disk, "setup")], cwd=disk, extra_env=env)
+        b.find_window(setup)
+        # The question where to install, its field holding c:\qvl3: OK.
+        b.wait_for("setup's question where to install", lambda s: active_title(s))
+        shot = b.wait_still("the question to be drawn")
+        t = active_title(shot)
+        ok = buttons(shot, window_area(t))
+        if len(ok) != 2:
+            raise Failure("setup's question where to install shows %d buttons, expected 2 (OK, Abbruch)" % len(ok))
+        b.click(*centre(ok[0]))
+        b.wait_for("the question where to install to go", lambda s: active_title(s) != t)
+        kinds = answer_dialogs(b, setup)
+        if setup.wait(10) != 0:
+            raise Failure("setup ended with status %d:\n%s" % (setup.returncode, b.log_text(setup)))
+        print("e2e: setup ended after %d message windows (buttons: %s)" % (len(kinds), kinds))
+        # A notice that QVL3 must be set, the question whether to add the
+        # line to c:\autoexec.bat (answered no), the notice "fertig".
+        if kinds != [1, 2, 1]:
+            raise Failure("setup showed message windows with %s buttons, expected a notice, a question and a notice"
+                          % kinds)
+
+        home = os.path.join(drive_c, "qvl3")
+        for prog in ("kalto3", "modeler", "setup"):
+            got = os.path.join(home, prog)
+            if not os.path.isfile(got) or not same_file(got, os.path.join(disk, prog)):
+                raise Failure("the installed %s is missing or differs from the disk's" % prog)
+            if not os.access(got, os.X_OK):
+                raise Failure("the installed %s is not executable" % prog)
+        for sub in ("tmp", "szenen", "materialien", "texturen", "bilder", "fonts", "anim", "hilfe"):
+            if not os.path.isdir(os.path.join(home, sub)):
+                raise Failure("setup made no folder %s in %s" % (sub, home))
+        for rel in ("hilfe/help_ind.txt", "szenen/beispiel.q3", "texturen/schach.bmp"):
+            if not same_file(os.path.join(home, rel), os.path.join(disk, rel)):
+                raise Failure("the installed %s differs from the disk's" % rel)
+        _, things = qrvl.read(os.path.join(home, "szenen", "beispiel.q3"))
+        if not things:
+            raise Failure("the installed sample scene holds no objects")
+        with open(os.path.join(home, "qvl3.cfg"), encoding="latin-1") as f:
+            cfg = [line.split() for line in f if line.strip() and not line.startswith(";")]
+        settings = {w[0]: w[1:] for w in cfg}
+        want = {"TEMP_DIR": ["c:\\qvl3\\tmp\\"], "SZENEN_PFAD": ["c:\\qvl3\\szenen\\"], "RATIO": ["1.333333"]}
+        for key, value in want.items():
+            if settings.get(key) != value:
+                raise Failure("the installed qvl3.cfg has %s %s, expected %s" % (key, settings.get(key), value))
+        if ["AUFLOESUNG", "320", "240"] not in cfg:
+            raise Failure("the installed qvl3.cfg offers no 320x240 resolution")
+        if os.path.exists(os.path.join(drive_c, "autoexec.bat")):
+            raise Failure("c:\\autoexec.bat was written though the question was answered no")
+
+        # The installed programs, with QVL3 in the suite's own form.
+        installed = {"QVL3": "c:\\qvl3\\"}
+        m = Modeler(b, home=home + "/")
+        m.proc = b.start("modeler", [os.path.join(home, "modeler")], cwd=home, extra_env={**env, **installed})
+        m.proc.watched = True
+        b.find_window(m.proc)
+        b.wait_for("the installed modeler's information window", lambda s: m.info_title(s), timeout=30)
+        m.close_info()
+        b.stop(m.proc)
+        if m.proc.returncode != 0:
+            raise Failure("the installed modeler ended with status %d on SIGTERM" % m.proc.returncode)
+        m.proc.watched = False
+
+        kalto = b.start("kalto3", [os.path.join(home, "kalto3")], cwd=home, extra_env={**env, **installed})
+        kalto.watched = True
+        b.find_window(kalto)
+        shot = b.wait_for("kalto3's menu titles \"Projekt\" and \"Rechnen\"",
+                          lambda s: s if active_title(s) and len(menu_titles(s, active_title(s)[2] - 4)) == 2 else None,
+                          timeout=30)
+        # Its menu "Rechnen" holds "Render" and "Render-Optionen"; "Render"
+        # opens the window of that name.
+        base = b.wait_still("kalto3's window to be drawn")
+        main = active_title(base)
+        x0, x1 = menu_titles(base, main[2] - 4)[1]
+        b.click((x0 + x1) // 2, (MENU_ROW[0] + MENU_ROW[1]) // 2)
+        b.wait_change(base, "kalto3's menu Rechnen to open", area=(0, MENU_ROW[1] + 1, 1023, 767), timeout=5)
+        menu = b.wait_still("the menu to be drawn")
+        box = menu.diff_box(base, 0, MENU_ROW[1] + 1, bench.DESKTOP_W - 1, bench.DESKTOP_H - 1)
+        entries = text_bands(menu, box[0] + 2, box[1] + 1, box[2] - 2, box[3] - 1)
+        if len(entries) != 2:
+            raise Failure("kalto3's menu Rechnen shows %d entries, expected 2 (Render, Render-Optionen)" % len(entries))
+        b.click(box[0] + 20, sum(entries[0]) // 2)
+        b.wait_for("kalto3's window \"Render\"", lambda s: (lambda t: t and t != main and t[1] > main[1])(
+            active_title(s)), timeout=10)
+        # Projekt > Fertig ends it.
+        base = b.wait_still("the window \"Render\" to be drawn")
+        x0, x1 = menu_titles(base, main[2] - 4)[0]
+        b.click((x0 + x1) // 2, (MENU_ROW[0] + MENU_ROW[1]) // 2)
+        b.wait_change(base, "kalto3's menu Projekt to open", area=(0, MENU_ROW[1] + 1, 1023, 767), timeout=5)
+        menu = b.wait_still("the menu to be drawn")
+        box = menu.diff_box(base, 0, MENU_ROW[1] + 1, bench.DESKTOP_W - 1, bench.DESKTOP_H - 1)
+        entries = text_bands(menu, box[0] + 2, box[1] + 1, box[2] - 2, box[3] - 1)
+        if len(entries) != 2:
+            raise Failure("kalto3's menu Projekt shows %d entries, expected 2 (Neu, Fertig)" % len(entries))
+        b.click(box[0] + 20, sum(entries[1]) // 2)
+        kalto.watched = False
+        answer_dialogs(b, kalto, no_to_questions=False, limit=2)
+        if kalto.wait(10) != 0:
+            raise Failure("the installed kalto3 ended with status %d after Projekt > Fertig" % kalto.returncode)
+
+
+def front_window(b, what, below=100, timeout=10):
+    """Waits for a window in front whose title bar lies below the bar; its
+    title bar box, once it is drawn."""
+    b.wait_for(what, lambda s: (lambda t: t if t and t[1] > below else None)(active_title(s)), timeout=timeout)
+    shot = b.wait_still("%s to be drawn" % what)
+    t = active_title(shot)
+    if not t or t[1] <= below:
+        raise Failure("%s went away" % what)
+    return t
+
+
+def window_area(t):
+    """The area of a window below its title bar (to the desktop's bottom)."""
+    return (t[0], t[3] + 1, t[2], bench.DESKTOP_H - 1)
+
+
+def end_modeler(m):
+    """Projekt > Ende, "Wirklich fertig" answered yes: the modeler ends with
+    status 0."""
+    b = m.b
+    m.pick("Projekt", "Ende")
+    t = front_window(b, "the question \"Wirklich fertig\"", below=40)
+    yes = buttons(b.last, window_area(t))
+    if len(yes) != 2:
+        raise Failure("the question after Ende shows %d buttons, expected 2 (Ja, Nein)" % len(yes))
+    b.click(*centre(yes[0]))
+    if m.wait_end() != 0:
+        raise Failure("the modeler ended with status %d after Ende" % m.proc.returncode)
+    m.proc.watched = False
+
+
+def write_scene(m, name):
+    """Projekt > Schreiben > Alles into the szenen/ folder; a question to
+    overwrite is answered yes."""
+    b = m.b
+    m.pick("Projekt", "Schreiben", 0)
+    front_window(b, "the file requester to write", below=100)
+    b.type(name)
+    b.key("Return")
+    return b.wait_file(os.path.join(m.home, "szenen", name), "the written scene", timeout=20, proc=m.proc)
+
+
+def w3_sphere_written_and_read(args):
+    """A sphere made through Erzeugen > Dreieck > Kugel, moved to (1, 2, 3)
+    in the window "Koordinaten" of the edit mode (key t), written with
+    Projekt > Schreiben > Alles, read back after a new start: its frame's
+    origin in the file is (1, 2, 3)."""
+    with Bench("W3", args) as b:
+        m = Modeler(b).start()
+        m.close_info()
+        m.pick("Erzeugen", "Dreieck", 2)
+        t = front_window(b, "the panel \"Kugel\"", below=100)
+        create = buttons(b.last, window_area(t))
+        if not create:
+            raise Failure("the panel \"Kugel\" shows no button \"Erzeuge\"")
+        panel = b.last
+        b.click(*centre(create[-1]))
+        b.wait_change(panel, "the panel to close after Erzeuge", area=window_area(t))
+        b.click(*centre(buttons(b.wait_still(), (410, 40, 612, 64))[0]))  # the bar's "Geometrie": edit mode
+        b.wait_still("the edit mode's bars")
+        b.move(500, 400)
+        b.key("t")
+        t = front_window(b, "the window \"Koordinaten\" after key t", below=100)
+        entry = fields(b.last, window_area(t))
+        if len(entry) < 3:
+            b.save(b.last, "koordinaten")
+            raise Failure("the window \"Koordinaten\" shows %d entry fields, expected one each for "
+                          "\"Nord\", \"Ost\" and \"Höhe\"" % len(entry))
+        for box, value in zip(entry[:3], ("1", "2", "3")):
+            b.click(*centre(box))
+            b.key("ctrl+a")
+            b.key("BackSpace")
+            b.type(value)
+            b.key("Return")
+        b.wait_still("the sphere to move")
+        path = write_scene(m, "w3.q3")
+        end_modeler(m)
+
+        m2 = Modeler(b, home=m.home).start()
+        m2.close_info()
+        m2.read_scene("w3.q3")
+        _, things = qrvl.read(path)
+        spheres = [t for t in things if t.name.startswith("Kugel")]
+        if len(spheres) != 1:
+            raise Failure("w3.q3 holds %d objects named Kugel..., expected 1 (%s)" % (len(spheres), things))
+        origin = spheres[0].origin
+        if any(abs(a - e) > 1e-4 for a, e in zip(origin, (1.0, 2.0, 3.0))):
+            raise Failure("the sphere's frame origin in w3.q3 is %s, expected (1, 2, 3)" % (origin,))
+
+
+# The settings W4 renders with, in the modeler and by hand in kalto3.
+W4_SETTINGS = dict(width=320, height=240, shadows=1, depth=3, antialias=0, kind="TIFF24")
+# "Bild-Typ" offers KALTO, IFF24, RGB, TIFF24, JPEG: TIFF24 is three clicks on.
+TIFF24_CLICKS = 3
+
+
+def param_rows(shot, t):
+    """The rows of the window "KALTO-Param" by their gadgets: Aufloesung,
+    Schatten, Ray-Tiefe, Antialias, Bild-Typ, RGB-Sichern, RGB-Datei.  The
+    rows lie at a fixed pitch: the first two gadgets give it."""
+    area = window_area(t)
+    area = (area[0], area[1], area[2], min(area[3], area[1] + 300))
+    gadgets = buttons(shot, area, min_width=14)
+    if len(gadgets) < 2:
+        raise Failure("the window \"KALTO-Param\" shows %d gadgets" % len(gadgets))
+    first, pitch = gadgets[0][1], gadgets[1][1] - gadgets[0][1]
+    rows = {}
+    for g in gadgets + fields(shot, area):
+        rows.setdefault(round((g[1] - first) / pitch), []).append(g)
+    return rows, pitch
+
+
+def cycle_to(b, box, clicks, what):
+    """Clicks a cycle gadget `clicks` times, each time waiting for its text
+    to change."""
+    for _ in range(clicks):
+        before = b.screenshot()
+        b.click(*centre(box))
+        b.wait_change(before, "%s to change" % what, area=box, timeout=5)
+
+
+def type_into(b, box, text):
+    b.click(*centre(box))
+    b.key("ctrl+a")
+    b.key("BackSpace")
+    b.type(text)
+    b.key("Return")
+
+
+def w4_render_like_kalto3(args):
+    """Render > Bild with "KALTO-Param" at 320 x 240, "Schatten", "Ray-Tiefe"
+    3, TIFF24 and a file name: the picture equals, pixel for pixel, what
+    kalto3 renders from the same scene and settings through its command
+    files."""
+    with Bench("W4", args) as b:
+        m = Modeler(b).start()
+        m.close_info()
+        m.read_scene("beispiel.q3")
+        out = b.tempdir("pictures")
+        picture = os.path.join(out, "w4.tif")
+        m.pick("Render", "Bild", 0)
+        t = front_window(b, "the window \"KALTO-Param\"", below=40)
+        rows, _ = param_rows(b.last, t)
+        need = {0: "Aufloesung", 1: "Schatten", 2: "Ray-Tiefe", 4: "Bild-Typ", 5: "RGB-Sichern", 6: "RGB-Datei"}
+        for r, label in need.items():
+            if r not in rows:
+                b.save(b.last, "kalto-param")
+                raise Failure("the window \"KALTO-Param\" shows nothing in the row of \"%s\"" % label)
+        depth_field = [g for g in rows[2] if b.last.px(g[0] + 3, g[1] + 3) == (255, 255, 255)]
+        name_field = [g for g in rows[6] if b.last.px(g[0] + 3, g[1] + 3) == (255, 255, 255)]
+        if not depth_field or not name_field:
+            b.save(b.last, "kalto-param")
+            raise Failure("the window \"KALTO-Param\" shows no entry field for %s"
+                          % " and ".join(n for n, f in (("\"Ray-Tiefe\"", depth_field), ("the file name", name_field))
+                                         if not f))
+        before = b.screenshot()
+        b.click(*centre(rows[1][0]))  # Schatten on
+        b.wait_change(before, "the toggle \"Schatten\" to show on", area=rows[1][0], timeout=5)
+        type_into(b, depth_field[0], "3")
+        cycle_to(b, rows[4][0], TIFF24_CLICKS, "\"Bild-Typ\"")
+        before = b.screenshot()
+        b.click(*centre(rows[5][0]))  # RGB-Sichern on
+        b.wait_change(before, "the toggle \"RGB-Sichern\" to show on", area=rows[5][0], timeout=5)
+        type_into(b, name_field[0], picture)
+        b.click(*close_box(t))
+        b.wait_still("the window \"KALTO-Param\" to close")
+        # The bar's "Render" renders the scene.
+        bar = buttons(b.screenshot(), (6, 38, 1016, 66))
+        b.click(*centre(bar[-1]))
+        b.wait_file(picture, "the modeler's picture", timeout=120, proc=m.proc)
+
+        reference = kalto_job.render(b, args.kalto3, m.home, os.path.join(m.home, "szenen", "beispiel.q3"),
+                                     os.path.join(out, "reference.tif"), **W4_SETTINGS)
+        got, want = bench.read_picture(picture), bench.read_picture(reference)
+        if (got.w, got.h) != (320, 240):
+            raise Failure("the modeler's picture is %dx%d, expected 320x240" % (got.w, got.h))
+        if got.data != want.data:
+            box = got.diff_box(want)
+            raise Failure("the modeler's picture differs from kalto3's in %s (kept: %s, %s)"
+                          % (box, picture, reference))
+
+
+def w5_animation_flc(args):
+    """A sequence with two keys on the ring of the sample scene, an
+    "Anim-Job" of 5 frames into an FLC file: ffprobe counts 5 frames, the
+    first and the last differ."""
+    with Bench("W5", args) as b:
+        m = Modeler(b).start()
+        m.close_info()
+        m.read_scene("beispiel.q3")
+        one = show_views(m)
+        # "Seq" of the Display-Manager dragged onto the ring makes its sequence.
+        dm = framed_buttons(one, (6, 86, 1016, 122))
+        if len(dm) < 7:
+            raise Failure("the Display-Manager shows %d buttons, expected Info ... Seq ..." % len(dm))
+        ring = BEISPIEL_POINTS[2][0]
+        drag(b, centre(dm[6]), ring)
+        m.pick("Kontrolle", "Fenster", 2)
+        t = front_window(b, "the window \"Sequenz\"", below=100)
+        seq_area = window_area(t)
+        tools = framed_buttons(b.last, seq_area)
+        if len(tools) < 12:
+            raise Failure("the window \"Sequenz\" shows %d tools, expected 12 (Info ... Pfad)" % len(tools))
+        bar_y = tools[0][3] + 20
+        # "Snap" onto the ring's bar: the first key at the current time.
+        before = b.screenshot()
+        drag(b, centre(tools[4]), (seq_area[0] + 200, bar_y))
+        b.wait_change(before, "a key on the ring's bar after Snap", area=seq_area, timeout=5)
+        # The time moved on, the ring moved, "Snap" again: the second key.
+        drag(b, (seq_area[0] + 200, tools[0][3] + 8), (seq_area[0] + 500, tools[0][3] + 8))
+        b.click(*ring)
+        b.move(*ring)
+        b.key("t")
+        tk = front_window(b, "the window \"Koordinaten\"", below=100)
+        entry = fields(b.last, window_area(tk))
+        if len(entry) < 3:
+            raise Failure("the window \"Koordinaten\" shows %d entry fields, expected 3" % len(entry))
+        type_into(b, entry[0], "4")
+        before = b.screenshot()
+        drag(b, centre(tools[4]), (seq_area[0] + 500, bar_y))
+        b.wait_change(before, "a second key after Snap", area=seq_area, timeout=5)
+
+        flc = os.path.join(b.tempdir("anim"), "w5.flc")
+        m.pick("Render", "ANIMATION", 0)
+        t = front_window(b, "the window \"Anim-Job\"", below=40)
+        job = fields(b.last, window_area(t))
+        if len(job) < 4:
+            b.save(b.last, "anim-job")
+            raise Failure("the window \"Anim-Job\" shows %d entry fields, expected those of Job, Szene, "
+                          "Anim-Datei and #Bilder" % len(job))
+        # Job, Szene, Anim-Datei, then #Bilder.
+        type_into(b, job[2], flc)
+        type_into(b, job[3], "5")
+        start = [g for g in buttons(b.last, window_area(t))][-2]  # ... Start, Ok
+        b.click(*centre(start))
+        b.wait_file(flc, "the FLC animation", timeout=180, proc=m.proc)
+        probe = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                "stream=nb_read_frames", "-of", "csv=p=0", flc], capture_output=True, text=True)
+        if probe.returncode != 0 or probe.stdout.strip() != "5":
+            raise Failure("ffprobe counts %r frames in %s, expected 5 (%s)" % (probe.stdout.strip(), flc,
+                                                                               probe.stderr.strip()))
+        frames = []
+        for n in (0, 4):
+            r = subprocess.run(["ffmpeg", "-v", "error", "-i", flc, "-vf", "select=eq(n\\,%d)" % n, "-frames:v", "1",
+                                "-f", "image2pipe", "-vcodec", "ppm", "-"], capture_output=True)
+            if r.returncode != 0:
+                raise Failure("ffmpeg cannot take frame %d of %s: %s" % (n, flc, r.stderr.decode(errors="replace")))
+            frames.append(bench.read_pnm(r.stdout).data)
+        if frames[0] == frames[1]:
+            raise Failure("the first and the last frame of %s are the same: the ring did not move" % flc)
+
+
+def drag(b, a, z, steps=6):
+    """Presses the left button at a, moves in steps to z, lets go."""
+    b.xdotool("mousemove", *b._abs(*a))
+    b.xdotool("mousedown", 1)
+    for i in range(1, steps + 1):
+        b.xdotool("mousemove", *b._abs(a[0] + (z[0] - a[0]) * i // steps, a[1] + (z[1] - a[1]) * i // steps))
+        time.sleep(0.03)
+    b.xdotool("mouseup", 1)
+    b.wait_still("the screen after the drag")
+
+
+def w6_picture_viewer(args):
+    """Bild > Zeige_RGB-Bild on the TIFF of W4 (rendered by kalto3 through
+    its command files): a window shows it, its pixels as in the file."""
+    with Bench("W6", args) as b:
+        m = Modeler(b).start()
+        m.close_info()
+        picture = kalto_job.render(b, args.kalto3, m.home, os.path.join(m.home, "szenen", "beispiel.q3"),
+                                   os.path.join(b.tempdir("pictures"), "w6.tif"), **W4_SETTINGS)
+        want = bench.read_picture(picture)
+        m.pick("Bild", "Zeige_RGB-Bild")
+        front_window(b, "the file requester for the picture", below=100)
+        b.type(picture)
+        b.key("Return")
+        def shown(s):
+            t = active_title(s)
+            if not t or t[1] <= 10:
+                return None
+            if t[2] - t[0] >= want.w - 4:
+                return t
+            if len(buttons(s, window_area(t))) == 1:  # a notice instead of the picture
+                raise Failure("a message window came instead of the picture (see the screenshot)")
+            return None
+
+        t = b.wait_for("a window showing the picture", shown, timeout=20)
+        shot = b.wait_still("the picture to be drawn")
+        # Where the picture lies in the window: the offset that matches a
+        # sample of its pixels best.
+        probes = [(x, y) for x in range(5, want.w, want.w // 8) for y in range(5, want.h, want.h // 6)]
+
+        def distance(ox, oy):
+            d = 0
+            for x, y in probes:
+                if not (0 <= ox + x < shot.w and 0 <= oy + y < shot.h):
+                    return None
+                d += sum(abs(a - c) for a, c in zip(shot.px(ox + x, oy + y), want.px(x, y)))
+            return d
+
+        best = None
+        for oy in range(t[3] + 1, t[3] + 40):
+            for ox in range(t[0], t[0] + 12):
+                d = distance(ox, oy)
+                if d is not None and (best is None or d < best[0]):
+                    best = (d, ox, oy)
+        if best is None:
+            raise Failure("the picture window at %s cannot hold a %dx%d picture" % (t, want.w, want.h))
+        d, ox, oy = best
+        worst = max(max(abs(a - c) for a, c in zip(shot.px(ox + x, oy + y), want.px(x, y))) for x, y in probes)
+        if worst > 0:
+            b.save(shot, "picture-window")
+            raise Failure("the picture shown at %d,%d differs from the file by up to %d in a colour channel "
+                          "(at %d probes, on a 24-bit display)" % (ox, oy, worst, len(probes)))
+
+
+WORKFLOWS = {
+    "W1": w1_start,
+    "W2": w2_read_and_views,
+    "W3": w3_sphere_written_and_read,
+    "W4": w4_render_like_kalto3,
+    "W5": w5_animation_flc,
+    "W6": w6_picture_viewer,
+    "W7": w7_setup_installs,
+}
+
+if __name__ == "__main__":
+    bench.main(WORKFLOWS)

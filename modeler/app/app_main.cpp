@@ -25,6 +25,7 @@
 #include "modeler/app/app.h"
 #include "modeler/views/dm.h"
 #include "modeler/edit/edm_install.h"
+#include "modeler/app/shell_services.h"
 #include "modeler/tools/prim_requester.h"
 #include "modeler/app/cfg.h"
 #include "modeler/managers/managers.h"
@@ -263,17 +264,10 @@ void set_colours(void)
     shell_settings.marker_colour = c.yellow;
 }
 
-// Fills the object model's hooks of the shell.
+// Fills the object model's table of the shell and the settings it reads.
 void install_shell_hooks(void)
 {
-    shell_svc.app_shutdown = app_shutdown;
-    shell_svc.app_window_list_add = app_window_list_add;
-    shell_svc.app_window_list_remove = app_window_list_remove;
-    shell_svc.add_texture_path = cfg_add_texture_path;
-    shell_svc.progress_open = [](const char* title) { treq_progress_open(app.main_window, title); };
-    shell_svc.progress_set = treq_progress_set;
-    shell_svc.progress_close = treq_progress_close;
-    shell_svc.help_show = [](TwinWindow* win, const char* topic) { return shell_ops.help_show(win, topic); };
+    shell_services_install();
     shell_settings.main_window = app.main_window;
     shell_settings.screen = app.screen;
     shell_settings.display_ratio = app.display_ratio;

@@ -25,6 +25,7 @@
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
 #include "modeler/app/shell_ops.h"
+#include "modeler/views/dm.h"
 #include "tovak/tmenu.h"
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"
@@ -134,7 +135,7 @@ void write_file(intptr_t what)
         own = false;
         break;
     case 2: {
-        QVL_OBJEKT* cam = shell_svc.dm_get_camera();
+        QVL_OBJEKT* cam = dm_get_camera();
         list_append(&objects, reinterpret_cast<intptr_t>(cam ? cam : app.camera));
         break;
     }

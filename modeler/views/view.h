@@ -77,5 +77,7 @@ void view_invalidate_object_view(PointSet* set, int id);
 void view_invalidate_object_caches(PointSet* set);
 int view_project_object(const Vec3* point, int id, int* sx, int* sy);
 
-// Installs the view, plot and wire entries of the shell's service table.
+// The shell operations' install_views: the modeler's whole table of the
+// object model's shell services (shell_services_install,
+// modeler/app/shell_services.h).
 void views_install_services(void);

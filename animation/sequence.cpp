@@ -217,23 +217,24 @@ void set_bound(SequenceRecord* s, QVL_OBJEKT* o)
         s->object = o;
 }
 Track* track_of(SequenceRecord* s, int i) { return s ? trkset_get_track(s->tracks, i) : nullptr; }
+const AnimServices kAnimationServices = {
+    .seq_available = sequences_exist,
+    .seq_list = seq_list,
+    .seq_new_record = seq_new_record,
+    .seq_add_track = seq_add_track,
+    .seq_bind_object = seq_bind_object,
+    .seq_free = seq_free,
+    .seq_find_for_object = seq_find_for_object,
+    .seq_describe = describe,
+    .seq_set_bound_object = set_bound,
+    .seq_replace_target = seq_replace_target,
+    .seq_get_track = track_of,
+    .trk_write_chunk = trk_write_chunk,
+    .trk_read_chunk = trk_read_chunk,
+    .trk_free = trk_free,
+    .seq_eval_object_sequence = seq_eval_object_sequence,
+    .seq_get_time_range = nullptr,  // not filled: the object model's range 0 to 10 applies
+};
 }  // namespace
 
-void anim_install_scene_hooks(void)
-{
-    anim_svc.seq_available = sequences_exist;
-    anim_svc.seq_list = seq_list;
-    anim_svc.seq_new_record = seq_new_record;
-    anim_svc.seq_add_track = seq_add_track;
-    anim_svc.seq_bind_object = seq_bind_object;
-    anim_svc.seq_free = seq_free;
-    anim_svc.seq_find_for_object = seq_find_for_object;
-    anim_svc.seq_describe = describe;
-    anim_svc.seq_set_bound_object = set_bound;
-    anim_svc.seq_replace_target = seq_replace_target;
-    anim_svc.seq_get_track = track_of;
-    anim_svc.trk_write_chunk = trk_write_chunk;
-    anim_svc.trk_read_chunk = trk_read_chunk;
-    anim_svc.trk_free = trk_free;
-    anim_svc.seq_eval_object_sequence = seq_eval_object_sequence;
-}
+void anim_install_scene_hooks(void) { anim_svc = kAnimationServices; }

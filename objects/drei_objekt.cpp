@@ -55,9 +55,9 @@ int drei_init(QVL_OBJEKT* o)
     d->flags = nullptr;
     d->attrs = nullptr;
     d->block_word1 = d->block_word2 = 0;
-    if (!svc_wire_init(&d->box))
+    if (!wire_init(&d->box))
         return 0;
-    svc_wire_make_box(&d->box);
+    wire_make_box(&d->box);
     d->box.points.matrix = &d->geo.world;
     d->plot_mode = 1;
     d->edit_group_flag = d->show_bindings = d->show_flags = 0;
@@ -97,7 +97,7 @@ int drei_release(QVL_OBJEKT* o)
     int r = obj_release(o);
     free_groups(d);
     free_triangle_block(d);
-    svc_wire_release(&d->box);
+    wire_release(&d->box);
     std::memset(&d->box, 0, sizeof d->box);
     d->binding_count = 0;
     d->next_attr = 1;

@@ -173,7 +173,7 @@ int bounds_impl(GEO_OBJEKT* b, Vec3* mn, Vec3* mx)
     obj_call_parent(CLS_GEO_OBJEKT);
     int r = geo_get_bounds(b, mn, mx);
     if (r)
-        svc_wire_set_box_corners(&D(b)->box, mn, mx);
+        wire_set_box_corners(&D(b)->box, mn, mx);
     return r;
 }
 

@@ -174,9 +174,9 @@ int geo_init(QVL_OBJEKT* o)
     g->edit = 0;
     g->edit_selection = nullptr;
     g->edit_changed = 0;
-    if (!svc_wire_init(&g->proxy))
+    if (!wire_init(&g->proxy))
         return 0;
-    svc_wire_make_box(&g->proxy);
+    wire_make_box(&g->proxy);
     g->proxy.points.matrix = &g->world;
     g->deformer = nullptr;
     g->out_link_count = g->in_link_count = 0;
@@ -250,9 +250,9 @@ int geo_release(QVL_OBJEKT* o)
     }
     list_remove(&geo_object_list, reinterpret_cast<intptr_t>(g));
     if (final_release)
-        svc_wire_release(&g->proxy);
+        wire_release(&g->proxy);
     else
-        svc_wire_clear(&g->proxy);
+        wire_clear(&g->proxy);
     // Outgoing links; a class that does not free them ends the loop.
     while (g->out_link_count > 0) {
         int before = g->out_link_count;

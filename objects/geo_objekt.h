@@ -10,6 +10,7 @@
 #include "objects/pointset.h"
 #include "objects/qvl_objekt.h"
 #include "objects/services.h"
+#include "objects/wire_model.h"
 
 // During an edit of an object with more points than this the proxy box is
 // moved and drawn instead of the points.

@@ -212,7 +212,7 @@ int gb_geo_transform_points(GEO_OBJEKT* o, const Vec3* v)
     ListNode* list = working_points(o, &owned);
     pts_translate_listed(&o->points, list, v);
     if (proxy_edit(o)) {
-        svc_wire_translate(&o->proxy, v);
+        wire_translate(&o->proxy, v);
         vec_add(&o->proxy_min, v);
         vec_add(&o->proxy_max, v);
     }
@@ -245,7 +245,7 @@ int gb_geo_transform_points_box(GEO_OBJEKT* o, const Vec3* f)
             c->y = static_cast<float>((c->y - m.y) * f->y + m.y);
             c->z = static_cast<float>((c->z - m.z) * f->z + m.z);
         }
-        svc_wire_set_box_corners(&o->proxy, &o->proxy_min, &o->proxy_max);
+        wire_set_box_corners(&o->proxy, &o->proxy_min, &o->proxy_max);
     }
     after_transform(o, list, owned);
     return 1;
@@ -257,7 +257,7 @@ int gb_geo_transform_points_ex(GEO_OBJEKT* o, float angle, const Vec3* centre, i
     ListNode* list = working_points(o, &owned);
     pts_rotate_listed_in_plane(&o->points, list, angle, centre, i, j);
     if (proxy_edit(o))
-        svc_wire_rotate_in_plane(&o->proxy, angle, centre, i, j);
+        wire_rotate_in_plane(&o->proxy, angle, centre, i, j);
     after_transform(o, list, owned);
     return 1;
 }
@@ -271,7 +271,7 @@ void gb_geo_begin_edit(GEO_OBJEKT* o)
         list_free(o->edit_selection);
         o->edit_selection = pts_get_selected_list(&o->points);
         pts_get_bounds(&o->points, o->edit_selection, &o->proxy_min, &o->proxy_max);
-        svc_wire_set_box_corners(&o->proxy, &o->proxy_min, &o->proxy_max);
+        wire_set_box_corners(&o->proxy, &o->proxy_min, &o->proxy_max);
     }
     o->edit_changed = 0;
 }

@@ -146,7 +146,7 @@ int kam_init(QVL_OBJEKT* o)
     k->texture_object = nullptr;
     k->flags = 0;
     std::memset(k->focus, 0, sizeof k->focus);
-    if (!svc_wire_init(&k->symbol))
+    if (!wire_init(&k->symbol))
         return 0;
     if (!wsym_size(&k->symbol, 9, 12, 0))
         return 0;

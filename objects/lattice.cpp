@@ -44,7 +44,7 @@ LatticeRecord* new_record(GEO_OBJEKT* g, int nx, int ny, int nz)
     r->nx = nx, r->ny = ny, r->nz = nz;
     r->cell_count = nx * ny * nz;
     WireModel* w = &r->symbol;
-    if (!svc_wire_init(w)) {
+    if (!wire_init(w)) {
         delete r;
         return nullptr;
     }

@@ -147,7 +147,7 @@ int licht_init(QVL_OBJEKT* o)
     set_defaults(l);
     Vec3 zero = {0, 0, 0};
     geo_move_by(&l->geo, &zero);
-    if (!svc_wire_init(&l->cone) || !svc_wire_init(&l->ring1) || !svc_wire_init(&l->ring2))
+    if (!wire_init(&l->cone) || !wire_init(&l->ring1) || !wire_init(&l->ring2))
         return 0;
     link_matrices(l);
     if (!licht_build_cone(&l->geo, 1.0, l->rim_count) || !build_rings(l))

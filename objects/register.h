@@ -11,7 +11,7 @@
 int obj_register_classes(void);
 
 // Puts the object model's global state back to empty: fresh list and tree
-// pools, no classes (none registered), every service table and shell setting
-// at its neutral default, no plot-body lists, no tool registrations or delete
+// pools, no classes (none registered), every service table empty and the
+// shell settings at their defaults, no plot-body lists, no tool registrations or delete
 // hooks, and no world. What was in the world is not freed.
 void objects_reset(void);

@@ -2,21 +2,26 @@
 // per provider.
 //
 //   shell_svc   the modeler shell: program and managers, display manager,
-//               views, plotting, wire models, deferred calls, the progress
-//               window and the wait cursor, the picture viewer and render
-//               link of the texture editor
+//               views, plotting, drawing wire models, deferred calls, the
+//               progress window, the picture viewer and render link of the
+//               texture editor
 //   tovak_svc   the window library: the drawing calls of symbols, point
 //               sets and plot-body lists, the object windows kept in step
-//               with their objects, questions, value requesters and notices
+//               with their objects, questions, value requesters, notices
+//               and the wait cursor
 //   tool_svc    the geometry tools: primitive builders, material binding,
 //               refresh of the body-functions window
 //   anim_svc    the animation subsystem: sequences and their tracks
 //
 // beside shell_settings, the settings of the shell that the object model
-// reads. Every slot always holds a function: until a provider installs its
-// own, each slot is a neutral default (no views, no managers, nothing drawn,
-// no tool, no sequence). The object model calls a slot through its inline
-// wrapper svc_<slot>(...); installers and tests assign the fields.
+// reads. Each provider fills its table once from one static table of its
+// own; a slot it leaves empty (null) is not supported. The object model calls
+// a slot only through its inline wrapper svc_<slot>(...), the one place that
+// checks for an empty slot: it then answers the slot's "not supported" value
+// (0, null or -1, as each slot says) or does the object model's own work
+// where it has one (the delete hooks, a call run at once, the texture path
+// list, the single-line drawing calls). No empty slot reports success. Tests
+// assign the fields they watch.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -54,19 +59,8 @@ struct ViewRecord {
 
 enum { VIEW_TYPE_CAMERA = 6 };
 
-// The shell's wire model (display symbol of an object; the box proxy of a
-// geometric object).
-struct WireModel {
-    char name[32];
-    PointSet points;
-    int32_t edge_count, edge_capacity;
-    int32_t *edge_from, *edge_to;
-    int32_t tag_count;
-    int32_t* tag_points;
-    char** tag_texts;
-    intptr_t style[4];
-    int32_t flag;
-};
+// A wire model (objects/wire_model.h).
+struct WireModel;
 
 // Marker callback of plot_point_in_view: a screen position in a window.
 typedef int (*PlotPointFn)(TwinWindow* win, int x, int y);
@@ -82,19 +76,23 @@ using DmViewHook = void (*)(int view);
 typedef void (*BarCellFn)(int index);
 
 // ---- The shell ---------------------------------------------------------------
+// Every slot may be empty: its wrapper then answers the value given here as
+// "not supported", or does the object model's own work where it has one.
 struct ShellServices {
-    // Program and managers.
+    // Program and managers. Empty: nothing is shut down; a window is not
+    // listed (0); the managers show no icons (-1); a deleted object goes
+    // through the delete hooks (objects/tool_regs.h), so no material table,
+    // texture object or panel keeps pointing at it (1).
     void (*app_shutdown)(void);
-    int (*app_window_list_add)(TwinWindow* win);
-    int (*app_window_list_remove)(TwinWindow* win);
-    int (*mgr_add_object_icons)(QVL_OBJEKT* o);
-    int (*mgr_object_renamed)(QVL_OBJEKT* o);
-    // Default: the delete hooks run (objects/tool_regs.h).
-    int (*mgr_object_deleted)(QVL_OBJEKT* o);
+    int (*app_window_list_add)(TwinWindow* win);     // 1 listed
+    int (*app_window_list_remove)(TwinWindow* win);  // 1 removed
+    int (*mgr_add_object_icons)(QVL_OBJEKT* o);      // 1, or 0 when they cannot be made
+    int (*mgr_object_renamed)(QVL_OBJEKT* o);        // 1, or 0
+    int (*mgr_object_deleted)(QVL_OBJEKT* o);        // 1, or 0
     void (*icw_destroy)(IconWindow* icon_window);
-    int (*icw_relayout)(IconWindow* icon_window, int flag, int x, int y, int w, int h);
-    int (*icw_is_open)(IconWindow* icon_window);  // 1 when the icon window is open
-    // Display manager.
+    int (*icw_relayout)(IconWindow* icon_window, int flag, int x, int y, int w, int h);  // 1, empty 0
+    // Display manager. Empty: nothing is drawn, no camera (null), no pens (0),
+    // no views shown (null).
     void (*dm_redraw)(void);
     QVL_OBJEKT* (*dm_get_camera)(void);
     void (*dm_draw_camera_compass)(void);
@@ -102,24 +100,25 @@ struct ShellServices {
     int (*dm_get_pen_cycle)(int* pens, int n);
     // A new list of the ids of the views shown now (the caller frees it).
     ListNode* (*dm_shown_views)(void);
-    // Views.
+    // Views. Empty: no view is found (null; type -1), there is no z-buffer
+    // (0), nothing is drawn or projected (0).
     ViewRecord* (*view_find)(int view);
     int (*view_get_type)(int view);
     void (*view_clip_to_view)(int view);
     int (*view_has_zbuffer)(int view);
     void (*view_clear_zbuffer)(int view);
-    int (*view_draw_object)(int view, GEO_OBJEKT* o);
+    int (*view_draw_object)(int view, GEO_OBJEKT* o);  // 1 drawn
     void (*view_invalidate_object_caches)(PointSet* set);
     void (*view_invalidate_object_view)(PointSet* set, int view);
     void (*view_refresh_object_cache)(PointSet* set, int view);
-    int (*view_project_object)(const Vec3* world, int view, int* x, int* y);
-    int (*view_project_points)(GEO_OBJEKT* o, int view);
-    // Plotting.
+    int (*view_project_object)(const Vec3* world, int view, int* x, int* y);  // 1 projected
+    int (*view_project_points)(GEO_OBJEKT* o, int view);                      // 1 projected
+    // Plotting. Each returns a status (1 done; empty 0, nothing drawn).
     int (*plot_point_in_view)(const Vec3* world, int view, PlotPointFn fn);
     // Triangle plotters of the views: the edges of triangles (three point
     // indices each) in plot mode 0, 1 ("Hidd-1") or 2 ("Hidd-2"), all of them
     // or the members a range list names; the solid plot fills them in shades
-    // of a colour. Each returns a status (1 done).
+    // of a colour.
     int (*plot_triangles_mode0)(PointSet* set, int count, const uint32_t* tris, int view);
     int (*plot_triangles_mode1)(PointSet* set, int count, const uint32_t* tris, int view);
     int (*plot_triangles_mode2)(PointSet* set, int count, const uint32_t* tris, int view);
@@ -127,56 +126,33 @@ struct ShellServices {
     int (*plot_group_mode1)(PointSet* set, int members, const uint32_t* tris, const RangeList* ranges, int view);
     int (*plot_group_mode2)(PointSet* set, int members, const uint32_t* tris, const RangeList* ranges, int view);
     int (*plot_solid)(PointSet* set, int count, const uint32_t* tris, const float* rgb, int view);
-    // Wire models. Default: only the embedded point set is looked after.
-    int (*wire_init)(WireModel* w);
-    void (*wire_clear)(WireModel* w);
-    void (*wire_release)(WireModel* w);
-    int (*wire_make_box)(WireModel* w);
-    void (*wire_set_box_corners)(WireModel* w, const Vec3* mn, const Vec3* mx);
-    void (*wire_translate)(WireModel* w, const Vec3* v);
-    void (*wire_rotate_in_plane)(WireModel* w, double angle, const Vec3* centre, int i, int j);
+    // A wire model drawn in a view, and its projection brought up to date
+    // (1, 0 when it is not projected into the view).
     int (*wire_draw_in_view)(WireModel* w, int view);
     int (*wire_refresh_projection)(WireModel* w, int view);
-    // Sizes a model for n points, e edges and t tags with four style values
-    // (null: white, text colour, 0, 0) and a name; the point set keeps its
-    // matrix and projection records. 1, or 0 when memory runs out. Default:
-    // nothing is sized (1).
-    int (*wire_alloc)(WireModel* w, int points, int edges, int tags, const intptr_t* style, const char* name);
-    // Point i, edge i (from, to) and tag i (a copy of text at a point); 0 for
-    // an index out of range. Defaults: 0.
-    int (*wire_set_point)(WireModel* w, int i, const Vec3* p);
-    int (*wire_set_edge)(WireModel* w, int i, int from, int to);
-    int (*wire_set_tag)(WireModel* w, int i, int point, const char* text);
-    // Shapes: three closed rings of n points (x-y, x-z and y-z planes) and an
-    // nx x ny grid with its row and column lines. Defaults: nothing built (1).
-    int (*wire_make_three_rings)(WireModel* w, double radius, int n);
-    int (*wire_make_grid_2d)(WireModel* w, int nx, int ny);
     // Row polylines of a point grid: row l runs through lengths[l] indices
-    // of the index array, broken at points that are not projected. Default:
-    // nothing drawn (1).
+    // of the index array, broken at points that are not projected.
     int (*plot_grid_lines)(const PointSet* set, int rows, const int32_t* lengths, const int32_t* indices, int view);
     // Deferred calls: queues fn(arg) to run after the current event; 1, or 0
-    // when it cannot be queued. Default: the call runs at once.
+    // when it cannot be queued. Empty: the call runs at once (1).
     int (*gui_defer_call)(DeferredFn fn, intptr_t arg);
-    // Progress window of long work (fraction 0 to 1) and the wait cursor.
+    // Progress window of long work (fraction 0 to 1). Empty: nothing is
+    // shown.
     void (*progress_open)(const char* title);
     void (*progress_set)(float fraction);
     void (*progress_close)(void);
-    void (*wait_cursor)(int on);
     // Showing a picture of the texture editor: the picture viewer and the
-    // render link. Defaults: no target is chosen, nothing is shown, the render
-    // link takes the picture as it stands (1).
+    // render link. Empty: no target is chosen (-1), nothing is shown (0).
     int (*choose_show_target)(void);                               // target, or -1 for none
     int (*show_picture)(const char* full, int target, char* msg);  // 1, or 0 with msg (TXM_MSG_SIZE)
-    int (*rlink_picture)(const char* full);                        // target 4: the render link
-    // Appends a directory to the configured texture paths (1, or 0). Default:
+    int (*rlink_picture)(const char* full);                        // target 4: the render link; 1 taken
+    // Appends a directory to the configured texture paths (1, or 0). Empty:
     // the path goes to txm_texture_paths.
     int (*add_texture_path)(const char* dir);
 
-    // Display-Manager, as the edit mode uses it. Defaults: no window, hooks
-    // are refused (0), no position maps into space (0), the axis pair (1, 0)
-    // of the camera view, nothing drawn.
-    TwinWindow* (*dm_window)(void);
+    // Display-Manager, as the edit mode uses it. Empty: hooks are refused
+    // (0), no position maps into space (0), the axis pair (1, 0) of the
+    // camera view, no view under a position (-1, view 0), no status text.
     // Event codes 1 left down, 2 left up, 4 right down, 8 right up, 16 move;
     // 0 for any other code.
     int (*dm_add_mouse_hook)(int code, DmMouseHook fn);
@@ -195,21 +171,13 @@ struct ShellServices {
     int (*dm_view_at)(int x, int y, int* view);
     int (*dm_activate_view_at)(int x, int y);  // the view id, 0 when none
     void (*dm_set_status_text)(const char* text);
-    void (*dm_draw_status_line)(const char* text);
-    void (*dm_set_title)(int mode);  // 1 navigation, 0 edit
-    int (*dm_layout_window)(TwinWindow* win);
-    // 0 normal, 2 complement drawing of the view window; 1.
-    int (*dm_set_draw_mode)(TwinWindow* win, int mode);
-    int (*dm_mouse_move_handler)(TwinWindow* win, int x, int y);  // the navigation move handler
-    // The object the parallel views are aligned on, or none; aligning again
-    // on an object (1).
-    GEO_OBJEKT* (*view_aligned_object)(void);
-    int (*view_align_on_object)(GEO_OBJEKT* o);
-    // One object of a list chosen by name (at the pointer), or none.
+    // One object of a list chosen by name (at the pointer), or none (empty:
+    // none).
     QVL_OBJEKT* (*app_choose_object)(const char* title, ListNode* list);
 
-    // Image button bars (the shell's small interface services). Default: no
-    // bar can be made (null), the others do nothing and hit nothing (-1).
+    // Image button bars (the shell's small interface services). Empty: no
+    // bar can be made (null), the others do nothing and hit nothing (0; no
+    // cell, -1).
     ImageButtonBar* (*bar_new)(TwinWindow* window, int count, const TwinPictureDescription* const* pictures, int x0,
                                int y0, int x1, int y1, BarCellFn select, BarCellFn release, int vertical);
     void (*bar_free)(ImageButtonBar* bar);
@@ -224,18 +192,22 @@ struct ShellServices {
     int (*bar_hit)(ImageButtonBar* bar, int x, int y);
     int (*bar_index_at)(ImageButtonBar* bar, int x, int y);
 
-    // Help pages and the managers' duplication (shell). Defaults: no help
-    // is shown (0); nothing is duplicated (null, "Nicht geklappt" in msg).
+    // A help page by its topic (1 shown; empty 0).
     int (*help_show)(TwinWindow* win, const char* topic);
     // A copy of the object under a free name, or null with a message (100
-    // bytes) when it refuses (camera, ambient light) or fails.
+    // bytes) when it refuses (camera, ambient light) or fails. Empty: null
+    // with "Nicht geklappt".
     QVL_OBJEKT* (*mgr_duplicate_object)(QVL_OBJEKT* o, char* msg);
     // The Display-Manager's fixed pen of an object, freeing it again, and
-    // the views centred on an object. Defaults: nothing is changed.
+    // the views centred on an object. Empty: nothing is changed.
     void (*dm_set_object_pen)(GEO_OBJEKT* o, int pen);
     void (*dm_clear_object_pen)(GEO_OBJEKT* o);
     void (*dm_center_on)(GEO_OBJEKT* o);
 };
+// The number of slots; a slot added or removed changes it here and in the
+// provider's table.
+constexpr int SHELL_SERVICE_SLOTS = 71;
+static_assert(sizeof(ShellServices) == SHELL_SERVICE_SLOTS * sizeof(void*), "one pointer per slot");
 
 // Settings of the shell that the object model reads.
 struct ShellSettings {
@@ -254,24 +226,24 @@ struct ShellSettings {
 
 extern ShellServices shell_svc;
 extern ShellSettings shell_settings;
-// Puts every shell slot and setting back to its neutral default.
+// Empties every shell slot and puts the settings back to their defaults.
 void shell_services_reset(void);
 
 // ---- The window library ----------------------------------------------------------
 // The drawing calls that the object model's symbols, point sets and
 // plot-body lists make, and the calls that keep an open object window in
 // step with its object. The object model itself links no window library:
-// every slot starts as a neutral default (nothing is drawn, no input is
-// pending, no window is open), and the editors library
+// every slot starts empty (nothing is drawn, no input is pending, no window
+// is open, colours and styles read 0), and the editors library
 // (objects/editors/editors.h) installs the window library's own calls with
 // obj_editors_register. A test may put its own slots in place to watch what
 // is drawn.
 struct TovakServices {
-    // Pending input: non-zero when the current work should stop (default 0).
+    // Pending input: non-zero when the current work should stop.
     int (*twin_poll_interrupt)(void);
-    int (*tdraw_get_color)(TwinWindow* win);  // default 0
+    int (*tdraw_get_color)(TwinWindow* win);
     void (*tdraw_set_color)(TwinWindow* win, int index);
-    int (*tdraw_white_color)(TwinWindow* win);  // default 0
+    int (*tdraw_white_color)(TwinWindow* win);
     void (*tdraw_line)(TwinWindow* win, int x0, int y0, int x1, int y1);
     void (*tdraw_polyline)(TwinWindow* win, int n, const int32_t* x, const int32_t* y);
     void (*tdraw_fill_rect)(TwinWindow* win, int x0, int y0, int x1, int y1);
@@ -281,7 +253,7 @@ struct TovakServices {
     void (*tdraw_mark_point)(TwinWindow* win, int x, int y, int index);
     void (*tdraw_mark_listed_points)(TwinWindow* win, const ListNode* list, int index, const int32_t* x,
                                      const int32_t* y);
-    // The window's line style (0 by default: none set), setting it back, and
+    // The window's line style (0: none set), setting it back, and
     // the dashed and solid pens.
     int (*tdraw_get_line_style)(TwinWindow* win);
     void (*tdraw_set_line_style)(TwinWindow* win, int style);
@@ -289,21 +261,21 @@ struct TovakServices {
     void (*tdraw_line_solid)(TwinWindow* win);
     // Batches of the plotters: segments as index pairs into the screen
     // arrays, triangle outlines as index triples, several polylines one after
-    // the other (counts[k] points each, total in all). Defaults: one
-    // tdraw_line per segment, one closed tdraw_polyline per triangle and one
+    // the other (counts[k] points each, total in all). Empty: one tdraw_line
+    // per segment, one closed tdraw_polyline per triangle and one
     // tdraw_polyline per polyline.
     void (*tdraw_segments_indexed)(TwinWindow* win, int n, const int32_t* from, const int32_t* to, const int32_t* x,
                                    const int32_t* y);
     void (*tdraw_triangles_indexed)(TwinWindow* win, int n, const int32_t* triples, const int32_t* x, const int32_t* y);
     void (*tdraw_polylines)(TwinWindow* win, int count, int total, const int32_t* counts, const int32_t* x,
                             const int32_t* y);
-    int (*tdraw_text_color)(TwinWindow* win);  // default 0
+    int (*tdraw_text_color)(TwinWindow* win);
     // One row of pixels from x0 to x1 in their own red, green and blue values.
     void (*tdraw_put_rgb_row)(TwinWindow* win, int x0, int y, int x1, const uint8_t* r, const uint8_t* g,
                               const uint8_t* b);
-    // Bits per pixel of the window's display (default 8).
+    // Bits per pixel of the window's display (empty: 0, not known).
     int (*display_depth)(TwinWindow* win);
-    // The window's clip rectangle, read and set (defaults: 0 0 0 0, nothing).
+    // The window's clip rectangle, read and set (empty: 0 0 0 0, nothing).
     void (*tdraw_get_clip)(TwinWindow* win, int* x0, int* y0, int* x1, int* y1);
     void (*tdraw_set_clip)(TwinWindow* win, int x0, int y0, int x1, int y1);
 
@@ -334,14 +306,20 @@ struct TovakServices {
     // confirmed.
     int (*ask_values)(const char* title, int n, const char* const* labels, int32_t* values);
     void (*notice)(const char* text);
+    // The wait cursor during long work: shown (1), taken back (0). Empty:
+    // the cursor stays as it is.
+    void (*wait_cursor)(int on);
 };
 
+constexpr int TOVAK_SERVICE_SLOTS = 35;
+static_assert(sizeof(TovakServices) == TOVAK_SERVICE_SLOTS * sizeof(void*), "one pointer per slot");
+
 extern TovakServices tovak_svc;
-// Puts every slot back to its neutral default.
+// Empties every slot.
 void tovak_services_reset(void);
 
 // ---- The geometry tools -----------------------------------------------------------
-// Defaults: every builder and binding fails with 0, the refresh does nothing.
+// Empty: every builder and binding fails with 0, the refresh does nothing.
 struct ToolServices {
     // Primitive builders of triangle-mesh bodies.
     int (*prim_build_box)(GEO_OBJEKT* body, const Vec3* centre, float a, float b, float c);
@@ -355,12 +333,17 @@ struct ToolServices {
     void (*body_window_refresh)(void);
 };
 
+constexpr int TOOL_SERVICE_SLOTS = 6;
+static_assert(sizeof(ToolServices) == TOOL_SERVICE_SLOTS * sizeof(void*), "one pointer per slot");
+
 extern ToolServices tool_svc;
+// Empties every slot.
 void tool_services_reset(void);
 
 // ---- The animation subsystem ------------------------------------------------------
-// Defaults: there are no sequences. seq_available answers 0, so no sequence
-// is written and the sequence chunks of a scene file are skipped.
+// Empty: there are no sequences. seq_available answers 0, so no sequence is
+// written and the sequence chunks of a scene file are skipped; the others
+// answer 0 or null and do nothing.
 struct AnimServices {
     int (*seq_available)(void);
     ListNode* (*seq_list)(void);  // data: SequenceRecord*
@@ -378,324 +361,596 @@ struct AnimServices {
     void (*seq_replace_target)(const QVL_OBJEKT* from, QVL_OBJEKT* to);
     Track* (*seq_get_track)(SequenceRecord* seq, int i);
     int (*trk_write_chunk)(const Track* track, FILE* f);
-    // A track read from its chunk, or none with status 1 (memory) or 2.
+    // A track read from its chunk, or none with status 1 (memory) or 2
+    // (empty: none, status 0).
     Track* (*trk_read_chunk)(FILE* f, int* status);
     void (*trk_free)(Track* track);
     // A key at the time whose position is the point (world coordinates) in
     // the object's sequence; last marks the last of a run of points. 1, or 0
-    // with the message in msg (200 bytes). Default: 0, msg untouched.
+    // with the message in msg (200 bytes). Empty: 0, msg untouched.
     int (*seq_eval_object_sequence)(QVL_OBJEKT* o, float time, const float* point, int last, char* msg);
-    // The sequence manager's time range. Default: 0.0 to 10.0.
+    // The sequence manager's time range. Empty: 0.0 to 10.0.
     void (*seq_get_time_range)(float* t0, float* t1);
 };
 
+constexpr int ANIM_SERVICE_SLOTS = 16;
+static_assert(sizeof(AnimServices) == ANIM_SERVICE_SLOTS * sizeof(void*), "one pointer per slot");
+
 extern AnimServices anim_svc;
+// Empties every slot.
 void anim_services_reset(void);
 
+// ---- The object model's own work where a slot is empty ---------------------------
+// A deleted object goes through the delete hooks (1).
+int svc_run_delete_hooks(QVL_OBJEKT* o);
+// The call runs at once (1).
+int svc_call_at_once(DeferredFn fn, intptr_t arg);
+// No copy: null with "Nicht geklappt" in msg (100 bytes).
+QVL_OBJEKT* svc_refuse_duplicate(char* msg);
+// The directory goes to txm_texture_paths (1, or 0).
+int svc_append_texture_path(const char* dir);
+// The batches drawn with the single-line calls, so that a test that watches
+// those sees every line.
+void svc_segments_one_by_one(TwinWindow* win, int n, const int32_t* from, const int32_t* to, const int32_t* x,
+                             const int32_t* y);
+void svc_triangles_one_by_one(TwinWindow* win, int n, const int32_t* triples, const int32_t* x, const int32_t* y);
+void svc_polylines_one_by_one(TwinWindow* win, int count, const int32_t* counts, const int32_t* x, const int32_t* y);
+
 // ---- Wrappers: one per slot ---------------------------------------------------------
-inline void svc_app_shutdown(void) { shell_svc.app_shutdown(); }
-inline int svc_app_window_list_add(TwinWindow* win) { return shell_svc.app_window_list_add(win); }
-inline int svc_app_window_list_remove(TwinWindow* win) { return shell_svc.app_window_list_remove(win); }
-inline int svc_mgr_add_object_icons(QVL_OBJEKT* o) { return shell_svc.mgr_add_object_icons(o); }
-inline int svc_mgr_object_renamed(QVL_OBJEKT* o) { return shell_svc.mgr_object_renamed(o); }
-inline int svc_mgr_object_deleted(QVL_OBJEKT* o) { return shell_svc.mgr_object_deleted(o); }
-inline void svc_icw_destroy(IconWindow* icon_window) { shell_svc.icw_destroy(icon_window); }
-inline int svc_icw_is_open(IconWindow* icon_window) { return shell_svc.icw_is_open(icon_window); }
+inline void svc_app_shutdown(void)
+{
+    if (shell_svc.app_shutdown)
+        shell_svc.app_shutdown();
+}
+inline int svc_app_window_list_add(TwinWindow* win)
+{
+    return shell_svc.app_window_list_add ? shell_svc.app_window_list_add(win) : 0;
+}
+inline int svc_app_window_list_remove(TwinWindow* win)
+{
+    return shell_svc.app_window_list_remove ? shell_svc.app_window_list_remove(win) : 0;
+}
+inline int svc_mgr_add_object_icons(QVL_OBJEKT* o)
+{
+    return shell_svc.mgr_add_object_icons ? shell_svc.mgr_add_object_icons(o) : -1;
+}
+inline int svc_mgr_object_renamed(QVL_OBJEKT* o)
+{
+    return shell_svc.mgr_object_renamed ? shell_svc.mgr_object_renamed(o) : -1;
+}
+inline int svc_mgr_object_deleted(QVL_OBJEKT* o)
+{
+    return shell_svc.mgr_object_deleted ? shell_svc.mgr_object_deleted(o) : svc_run_delete_hooks(o);
+}
+inline void svc_icw_destroy(IconWindow* icon_window)
+{
+    if (shell_svc.icw_destroy)
+        shell_svc.icw_destroy(icon_window);
+}
 inline int svc_icw_relayout(IconWindow* icon_window, int flag, int x, int y, int w, int h)
 {
-    return shell_svc.icw_relayout(icon_window, flag, x, y, w, h);
+    return shell_svc.icw_relayout ? shell_svc.icw_relayout(icon_window, flag, x, y, w, h) : 0;
 }
-inline void svc_dm_redraw(void) { shell_svc.dm_redraw(); }
-inline QVL_OBJEKT* svc_dm_get_camera(void) { return shell_svc.dm_get_camera(); }
-inline void svc_dm_draw_camera_compass(void) { shell_svc.dm_draw_camera_compass(); }
-inline int svc_dm_get_pen_cycle(int* pens, int n) { return shell_svc.dm_get_pen_cycle(pens, n); }
-inline ListNode* svc_dm_shown_views(void) { return shell_svc.dm_shown_views(); }
-inline ViewRecord* svc_view_find(int view) { return shell_svc.view_find(view); }
-inline int svc_view_get_type(int view) { return shell_svc.view_get_type(view); }
-inline void svc_view_clip_to_view(int view) { shell_svc.view_clip_to_view(view); }
-inline int svc_view_has_zbuffer(int view) { return shell_svc.view_has_zbuffer(view); }
-inline void svc_view_clear_zbuffer(int view) { shell_svc.view_clear_zbuffer(view); }
-inline int svc_view_draw_object(int view, GEO_OBJEKT* o) { return shell_svc.view_draw_object(view, o); }
-inline void svc_view_invalidate_object_caches(PointSet* set) { shell_svc.view_invalidate_object_caches(set); }
+inline void svc_dm_redraw(void)
+{
+    if (shell_svc.dm_redraw)
+        shell_svc.dm_redraw();
+}
+inline QVL_OBJEKT* svc_dm_get_camera(void) { return shell_svc.dm_get_camera ? shell_svc.dm_get_camera() : nullptr; }
+inline void svc_dm_draw_camera_compass(void)
+{
+    if (shell_svc.dm_draw_camera_compass)
+        shell_svc.dm_draw_camera_compass();
+}
+inline int svc_dm_get_pen_cycle(int* pens, int n)
+{
+    return shell_svc.dm_get_pen_cycle ? shell_svc.dm_get_pen_cycle(pens, n) : 0;
+}
+inline ListNode* svc_dm_shown_views(void) { return shell_svc.dm_shown_views ? shell_svc.dm_shown_views() : nullptr; }
+inline ViewRecord* svc_view_find(int view) { return shell_svc.view_find ? shell_svc.view_find(view) : nullptr; }
+inline int svc_view_get_type(int view) { return shell_svc.view_get_type ? shell_svc.view_get_type(view) : -1; }
+inline void svc_view_clip_to_view(int view)
+{
+    if (shell_svc.view_clip_to_view)
+        shell_svc.view_clip_to_view(view);
+}
+inline int svc_view_has_zbuffer(int view) { return shell_svc.view_has_zbuffer ? shell_svc.view_has_zbuffer(view) : 0; }
+inline void svc_view_clear_zbuffer(int view)
+{
+    if (shell_svc.view_clear_zbuffer)
+        shell_svc.view_clear_zbuffer(view);
+}
+inline int svc_view_draw_object(int view, GEO_OBJEKT* o)
+{
+    return shell_svc.view_draw_object ? shell_svc.view_draw_object(view, o) : 0;
+}
+inline void svc_view_invalidate_object_caches(PointSet* set)
+{
+    if (shell_svc.view_invalidate_object_caches)
+        shell_svc.view_invalidate_object_caches(set);
+}
 inline void svc_view_invalidate_object_view(PointSet* set, int view)
 {
-    shell_svc.view_invalidate_object_view(set, view);
+    if (shell_svc.view_invalidate_object_view)
+        shell_svc.view_invalidate_object_view(set, view);
 }
-inline void svc_view_refresh_object_cache(PointSet* set, int view) { shell_svc.view_refresh_object_cache(set, view); }
+inline void svc_view_refresh_object_cache(PointSet* set, int view)
+{
+    if (shell_svc.view_refresh_object_cache)
+        shell_svc.view_refresh_object_cache(set, view);
+}
 inline int svc_view_project_object(const Vec3* world, int view, int* x, int* y)
 {
-    return shell_svc.view_project_object(world, view, x, y);
+    return shell_svc.view_project_object ? shell_svc.view_project_object(world, view, x, y) : 0;
 }
-inline int svc_view_project_points(GEO_OBJEKT* o, int view) { return shell_svc.view_project_points(o, view); }
+inline int svc_view_project_points(GEO_OBJEKT* o, int view)
+{
+    return shell_svc.view_project_points ? shell_svc.view_project_points(o, view) : 0;
+}
 inline int svc_plot_point_in_view(const Vec3* world, int view, PlotPointFn fn)
 {
-    return shell_svc.plot_point_in_view(world, view, fn);
+    return shell_svc.plot_point_in_view ? shell_svc.plot_point_in_view(world, view, fn) : 0;
 }
 inline int svc_plot_triangles_mode0(PointSet* set, int count, const uint32_t* tris, int view)
 {
-    return shell_svc.plot_triangles_mode0(set, count, tris, view);
+    return shell_svc.plot_triangles_mode0 ? shell_svc.plot_triangles_mode0(set, count, tris, view) : 0;
 }
 inline int svc_plot_triangles_mode1(PointSet* set, int count, const uint32_t* tris, int view)
 {
-    return shell_svc.plot_triangles_mode1(set, count, tris, view);
+    return shell_svc.plot_triangles_mode1 ? shell_svc.plot_triangles_mode1(set, count, tris, view) : 0;
 }
 inline int svc_plot_triangles_mode2(PointSet* set, int count, const uint32_t* tris, int view)
 {
-    return shell_svc.plot_triangles_mode2(set, count, tris, view);
+    return shell_svc.plot_triangles_mode2 ? shell_svc.plot_triangles_mode2(set, count, tris, view) : 0;
 }
 inline int svc_plot_group_mode0(PointSet* set, int members, const uint32_t* tris, const RangeList* ranges, int view)
 {
-    return shell_svc.plot_group_mode0(set, members, tris, ranges, view);
+    return shell_svc.plot_group_mode0 ? shell_svc.plot_group_mode0(set, members, tris, ranges, view) : 0;
 }
 inline int svc_plot_group_mode1(PointSet* set, int members, const uint32_t* tris, const RangeList* ranges, int view)
 {
-    return shell_svc.plot_group_mode1(set, members, tris, ranges, view);
+    return shell_svc.plot_group_mode1 ? shell_svc.plot_group_mode1(set, members, tris, ranges, view) : 0;
 }
 inline int svc_plot_group_mode2(PointSet* set, int members, const uint32_t* tris, const RangeList* ranges, int view)
 {
-    return shell_svc.plot_group_mode2(set, members, tris, ranges, view);
+    return shell_svc.plot_group_mode2 ? shell_svc.plot_group_mode2(set, members, tris, ranges, view) : 0;
 }
 inline int svc_plot_solid(PointSet* set, int count, const uint32_t* tris, const float* rgb, int view)
 {
-    return shell_svc.plot_solid(set, count, tris, rgb, view);
+    return shell_svc.plot_solid ? shell_svc.plot_solid(set, count, tris, rgb, view) : 0;
 }
-inline int svc_wire_init(WireModel* w) { return shell_svc.wire_init(w); }
-inline void svc_wire_clear(WireModel* w) { shell_svc.wire_clear(w); }
-inline void svc_wire_release(WireModel* w) { shell_svc.wire_release(w); }
-inline int svc_wire_make_box(WireModel* w) { return shell_svc.wire_make_box(w); }
-inline void svc_wire_set_box_corners(WireModel* w, const Vec3* mn, const Vec3* mx)
+inline int svc_wire_draw_in_view(WireModel* w, int view)
 {
-    shell_svc.wire_set_box_corners(w, mn, mx);
+    return shell_svc.wire_draw_in_view ? shell_svc.wire_draw_in_view(w, view) : 0;
 }
-inline void svc_wire_translate(WireModel* w, const Vec3* v) { shell_svc.wire_translate(w, v); }
-inline void svc_wire_rotate_in_plane(WireModel* w, double angle, const Vec3* centre, int i, int j)
+inline int svc_wire_refresh_projection(WireModel* w, int view)
 {
-    shell_svc.wire_rotate_in_plane(w, angle, centre, i, j);
+    return shell_svc.wire_refresh_projection ? shell_svc.wire_refresh_projection(w, view) : 0;
 }
-inline int svc_wire_draw_in_view(WireModel* w, int view) { return shell_svc.wire_draw_in_view(w, view); }
-inline int svc_wire_refresh_projection(WireModel* w, int view) { return shell_svc.wire_refresh_projection(w, view); }
-inline int svc_wire_alloc(WireModel* w, int points, int edges, int tags, const intptr_t* style, const char* name)
-{
-    return shell_svc.wire_alloc(w, points, edges, tags, style, name);
-}
-inline int svc_wire_set_point(WireModel* w, int i, const Vec3* p) { return shell_svc.wire_set_point(w, i, p); }
-inline int svc_wire_set_edge(WireModel* w, int i, int from, int to) { return shell_svc.wire_set_edge(w, i, from, to); }
-inline int svc_wire_set_tag(WireModel* w, int i, int point, const char* text)
-{
-    return shell_svc.wire_set_tag(w, i, point, text);
-}
-inline int svc_wire_make_three_rings(WireModel* w, double radius, int n)
-{
-    return shell_svc.wire_make_three_rings(w, radius, n);
-}
-inline int svc_wire_make_grid_2d(WireModel* w, int nx, int ny) { return shell_svc.wire_make_grid_2d(w, nx, ny); }
 inline int svc_plot_grid_lines(const PointSet* set, int rows, const int32_t* lengths, const int32_t* indices, int view)
 {
-    return shell_svc.plot_grid_lines(set, rows, lengths, indices, view);
+    return shell_svc.plot_grid_lines ? shell_svc.plot_grid_lines(set, rows, lengths, indices, view) : 0;
 }
-inline int svc_gui_defer_call(DeferredFn fn, intptr_t arg) { return shell_svc.gui_defer_call(fn, arg); }
-inline void svc_progress_open(const char* title) { shell_svc.progress_open(title); }
-inline void svc_progress_set(float fraction) { shell_svc.progress_set(fraction); }
-inline void svc_progress_close(void) { shell_svc.progress_close(); }
-inline void svc_wait_cursor(int on) { shell_svc.wait_cursor(on); }
-inline int svc_help_show(TwinWindow* win, const char* topic) { return shell_svc.help_show(win, topic); }
-inline QVL_OBJEKT* svc_mgr_duplicate_object(QVL_OBJEKT* o, char* msg) { return shell_svc.mgr_duplicate_object(o, msg); }
-inline int svc_choose_show_target(void) { return shell_svc.choose_show_target(); }
+inline int svc_gui_defer_call(DeferredFn fn, intptr_t arg)
+{
+    return shell_svc.gui_defer_call ? shell_svc.gui_defer_call(fn, arg) : svc_call_at_once(fn, arg);
+}
+inline void svc_progress_open(const char* title)
+{
+    if (shell_svc.progress_open)
+        shell_svc.progress_open(title);
+}
+inline void svc_progress_set(float fraction)
+{
+    if (shell_svc.progress_set)
+        shell_svc.progress_set(fraction);
+}
+inline void svc_progress_close(void)
+{
+    if (shell_svc.progress_close)
+        shell_svc.progress_close();
+}
+inline int svc_help_show(TwinWindow* win, const char* topic)
+{
+    return shell_svc.help_show ? shell_svc.help_show(win, topic) : 0;
+}
+inline QVL_OBJEKT* svc_mgr_duplicate_object(QVL_OBJEKT* o, char* msg)
+{
+    return shell_svc.mgr_duplicate_object ? shell_svc.mgr_duplicate_object(o, msg) : svc_refuse_duplicate(msg);
+}
+inline int svc_choose_show_target(void) { return shell_svc.choose_show_target ? shell_svc.choose_show_target() : -1; }
 inline int svc_show_picture(const char* full, int target, char* msg)
 {
-    return shell_svc.show_picture(full, target, msg);
+    return shell_svc.show_picture ? shell_svc.show_picture(full, target, msg) : 0;
 }
-inline int svc_rlink_picture(const char* full) { return shell_svc.rlink_picture(full); }
-inline int svc_add_texture_path(const char* dir) { return shell_svc.add_texture_path(dir); }
-inline TwinWindow* svc_dm_window(void) { return shell_svc.dm_window(); }
-inline int svc_dm_add_mouse_hook(int code, DmMouseHook fn) { return shell_svc.dm_add_mouse_hook(code, fn); }
-inline int svc_dm_add_key_hook(DmKeyHook fn) { return shell_svc.dm_add_key_hook(fn); }
-inline int svc_dm_add_view_hook(DmViewHook fn) { return shell_svc.dm_add_view_hook(fn); }
-inline void svc_dm_remove_view_hook(DmViewHook fn) { shell_svc.dm_remove_view_hook(fn); }
-inline int svc_dm_screen_to_space(int x, int y, Vec3* point) { return shell_svc.dm_screen_to_space(x, y, point); }
+inline int svc_rlink_picture(const char* full) { return shell_svc.rlink_picture ? shell_svc.rlink_picture(full) : 0; }
+inline int svc_add_texture_path(const char* dir)
+{
+    return shell_svc.add_texture_path ? shell_svc.add_texture_path(dir) : svc_append_texture_path(dir);
+}
+inline int svc_dm_add_mouse_hook(int code, DmMouseHook fn)
+{
+    return shell_svc.dm_add_mouse_hook ? shell_svc.dm_add_mouse_hook(code, fn) : 0;
+}
+inline int svc_dm_add_key_hook(DmKeyHook fn) { return shell_svc.dm_add_key_hook ? shell_svc.dm_add_key_hook(fn) : 0; }
+inline int svc_dm_add_view_hook(DmViewHook fn)
+{
+    return shell_svc.dm_add_view_hook ? shell_svc.dm_add_view_hook(fn) : 0;
+}
+inline void svc_dm_remove_view_hook(DmViewHook fn)
+{
+    if (shell_svc.dm_remove_view_hook)
+        shell_svc.dm_remove_view_hook(fn);
+}
+inline int svc_dm_screen_to_space(int x, int y, Vec3* point)
+{
+    return shell_svc.dm_screen_to_space ? shell_svc.dm_screen_to_space(x, y, point) : 0;
+}
 inline int svc_dm_screen_to_space_ex(int x, int y, Vec3* point, int plane, int keep)
 {
-    return shell_svc.dm_screen_to_space_ex(x, y, point, plane, keep);
+    return shell_svc.dm_screen_to_space_ex ? shell_svc.dm_screen_to_space_ex(x, y, point, plane, keep) : 0;
 }
 inline void svc_dm_view_axes(int view, int* ax, int* ay, int* fx, int* fy)
 {
-    shell_svc.dm_view_axes(view, ax, ay, fx, fy);
+    if (shell_svc.dm_view_axes)
+        return shell_svc.dm_view_axes(view, ax, ay, fx, fy);
+    *ax = 1, *ay = 0, *fx = 0, *fy = 0;
 }
-inline int svc_dm_view_at(int x, int y, int* view) { return shell_svc.dm_view_at(x, y, view); }
-inline int svc_dm_activate_view_at(int x, int y) { return shell_svc.dm_activate_view_at(x, y); }
-inline void svc_dm_set_status_text(const char* text) { shell_svc.dm_set_status_text(text); }
-inline void svc_dm_draw_status_line(const char* text) { shell_svc.dm_draw_status_line(text); }
-inline void svc_dm_set_title(int mode) { shell_svc.dm_set_title(mode); }
-inline int svc_dm_layout_window(TwinWindow* win) { return shell_svc.dm_layout_window(win); }
-inline int svc_dm_set_draw_mode(TwinWindow* win, int mode) { return shell_svc.dm_set_draw_mode(win, mode); }
-inline int svc_dm_mouse_move_handler(TwinWindow* win, int x, int y)
+inline int svc_dm_view_at(int x, int y, int* view)
 {
-    return shell_svc.dm_mouse_move_handler(win, x, y);
+    if (shell_svc.dm_view_at)
+        return shell_svc.dm_view_at(x, y, view);
+    if (view)
+        *view = 0;
+    return -1;
 }
-inline GEO_OBJEKT* svc_view_aligned_object(void) { return shell_svc.view_aligned_object(); }
-inline int svc_view_align_on_object(GEO_OBJEKT* o) { return shell_svc.view_align_on_object(o); }
-inline void svc_dm_set_object_pen(GEO_OBJEKT* o, int pen) { shell_svc.dm_set_object_pen(o, pen); }
-inline void svc_dm_clear_object_pen(GEO_OBJEKT* o) { shell_svc.dm_clear_object_pen(o); }
-inline void svc_dm_center_on(GEO_OBJEKT* o) { shell_svc.dm_center_on(o); }
+inline int svc_dm_activate_view_at(int x, int y)
+{
+    return shell_svc.dm_activate_view_at ? shell_svc.dm_activate_view_at(x, y) : 0;
+}
+inline void svc_dm_set_status_text(const char* text)
+{
+    if (shell_svc.dm_set_status_text)
+        shell_svc.dm_set_status_text(text);
+}
+inline void svc_dm_set_object_pen(GEO_OBJEKT* o, int pen)
+{
+    if (shell_svc.dm_set_object_pen)
+        shell_svc.dm_set_object_pen(o, pen);
+}
+inline void svc_dm_clear_object_pen(GEO_OBJEKT* o)
+{
+    if (shell_svc.dm_clear_object_pen)
+        shell_svc.dm_clear_object_pen(o);
+}
+inline void svc_dm_center_on(GEO_OBJEKT* o)
+{
+    if (shell_svc.dm_center_on)
+        shell_svc.dm_center_on(o);
+}
 inline QVL_OBJEKT* svc_app_choose_object(const char* title, ListNode* list)
 {
-    return shell_svc.app_choose_object(title, list);
+    return shell_svc.app_choose_object ? shell_svc.app_choose_object(title, list) : nullptr;
 }
 inline ImageButtonBar* svc_bar_new(TwinWindow* window, int count, const TwinPictureDescription* const* pictures, int x0,
                                    int y0, int x1, int y1, BarCellFn select, BarCellFn release, int vertical)
 {
-    return shell_svc.bar_new(window, count, pictures, x0, y0, x1, y1, select, release, vertical);
+    return shell_svc.bar_new ? shell_svc.bar_new(window, count, pictures, x0, y0, x1, y1, select, release, vertical)
+                             : nullptr;
 }
-inline void svc_bar_free(ImageButtonBar* bar) { shell_svc.bar_free(bar); }
+inline void svc_bar_free(ImageButtonBar* bar)
+{
+    if (shell_svc.bar_free)
+        shell_svc.bar_free(bar);
+}
 inline int svc_bar_set_rect(ImageButtonBar* bar, int x0, int y0, int x1, int y1)
 {
-    return shell_svc.bar_set_rect(bar, x0, y0, x1, y1);
+    return shell_svc.bar_set_rect ? shell_svc.bar_set_rect(bar, x0, y0, x1, y1) : 0;
 }
 inline int svc_bar_set_pictures(ImageButtonBar* bar, const TwinPictureDescription* const* pictures)
 {
-    return shell_svc.bar_set_pictures(bar, pictures);
+    return shell_svc.bar_set_pictures ? shell_svc.bar_set_pictures(bar, pictures) : 0;
 }
-inline void svc_bar_select(ImageButtonBar* bar, int index) { shell_svc.bar_select(bar, index); }
-inline void svc_bar_toggle(ImageButtonBar* bar, int index) { shell_svc.bar_toggle(bar, index); }
-inline int svc_bar_is_down(ImageButtonBar* bar, int index) { return shell_svc.bar_is_down(bar, index); }
-inline void svc_bar_redraw(ImageButtonBar* bar) { shell_svc.bar_redraw(bar); }
-inline void svc_bar_show(ImageButtonBar* bar) { shell_svc.bar_show(bar); }
-inline void svc_bar_hide(ImageButtonBar* bar) { shell_svc.bar_hide(bar); }
-inline int svc_bar_hit(ImageButtonBar* bar, int x, int y) { return shell_svc.bar_hit(bar, x, y); }
-inline int svc_bar_index_at(ImageButtonBar* bar, int x, int y) { return shell_svc.bar_index_at(bar, x, y); }
+inline void svc_bar_select(ImageButtonBar* bar, int index)
+{
+    if (shell_svc.bar_select)
+        shell_svc.bar_select(bar, index);
+}
+inline void svc_bar_toggle(ImageButtonBar* bar, int index)
+{
+    if (shell_svc.bar_toggle)
+        shell_svc.bar_toggle(bar, index);
+}
+inline int svc_bar_is_down(ImageButtonBar* bar, int index)
+{
+    return shell_svc.bar_is_down ? shell_svc.bar_is_down(bar, index) : 0;
+}
+inline void svc_bar_redraw(ImageButtonBar* bar)
+{
+    if (shell_svc.bar_redraw)
+        shell_svc.bar_redraw(bar);
+}
+inline void svc_bar_show(ImageButtonBar* bar)
+{
+    if (shell_svc.bar_show)
+        shell_svc.bar_show(bar);
+}
+inline void svc_bar_hide(ImageButtonBar* bar)
+{
+    if (shell_svc.bar_hide)
+        shell_svc.bar_hide(bar);
+}
+inline int svc_bar_hit(ImageButtonBar* bar, int x, int y)
+{
+    return shell_svc.bar_hit ? shell_svc.bar_hit(bar, x, y) : 0;
+}
+inline int svc_bar_index_at(ImageButtonBar* bar, int x, int y)
+{
+    return shell_svc.bar_index_at ? shell_svc.bar_index_at(bar, x, y) : -1;
+}
 
-inline int svc_twin_poll_interrupt(void) { return tovak_svc.twin_poll_interrupt(); }
-inline int svc_tdraw_get_color(TwinWindow* win) { return tovak_svc.tdraw_get_color(win); }
-inline void svc_tdraw_set_color(TwinWindow* win, int index) { tovak_svc.tdraw_set_color(win, index); }
-inline int svc_tdraw_white_color(TwinWindow* win) { return tovak_svc.tdraw_white_color(win); }
-inline int svc_tdraw_get_line_style(TwinWindow* win) { return tovak_svc.tdraw_get_line_style(win); }
-inline void svc_tdraw_set_line_style(TwinWindow* win, int style) { tovak_svc.tdraw_set_line_style(win, style); }
-inline void svc_tdraw_line_solid(TwinWindow* win) { tovak_svc.tdraw_line_solid(win); }
-inline void svc_tdraw_line_dashed(TwinWindow* win) { tovak_svc.tdraw_line_dashed(win); }
+inline int svc_twin_poll_interrupt(void) { return tovak_svc.twin_poll_interrupt ? tovak_svc.twin_poll_interrupt() : 0; }
+inline int svc_tdraw_get_color(TwinWindow* win)
+{
+    return tovak_svc.tdraw_get_color ? tovak_svc.tdraw_get_color(win) : 0;
+}
+inline void svc_tdraw_set_color(TwinWindow* win, int index)
+{
+    if (tovak_svc.tdraw_set_color)
+        tovak_svc.tdraw_set_color(win, index);
+}
+inline int svc_tdraw_white_color(TwinWindow* win)
+{
+    return tovak_svc.tdraw_white_color ? tovak_svc.tdraw_white_color(win) : 0;
+}
+inline int svc_tdraw_get_line_style(TwinWindow* win)
+{
+    return tovak_svc.tdraw_get_line_style ? tovak_svc.tdraw_get_line_style(win) : 0;
+}
+inline void svc_tdraw_set_line_style(TwinWindow* win, int style)
+{
+    if (tovak_svc.tdraw_set_line_style)
+        tovak_svc.tdraw_set_line_style(win, style);
+}
+inline void svc_tdraw_line_solid(TwinWindow* win)
+{
+    if (tovak_svc.tdraw_line_solid)
+        tovak_svc.tdraw_line_solid(win);
+}
+inline void svc_tdraw_line_dashed(TwinWindow* win)
+{
+    if (tovak_svc.tdraw_line_dashed)
+        tovak_svc.tdraw_line_dashed(win);
+}
 inline void svc_tdraw_line(TwinWindow* win, int x0, int y0, int x1, int y1)
 {
-    tovak_svc.tdraw_line(win, x0, y0, x1, y1);
+    if (tovak_svc.tdraw_line)
+        tovak_svc.tdraw_line(win, x0, y0, x1, y1);
 }
 inline void svc_tdraw_polyline(TwinWindow* win, int n, const int32_t* x, const int32_t* y)
 {
-    tovak_svc.tdraw_polyline(win, n, x, y);
+    if (tovak_svc.tdraw_polyline)
+        tovak_svc.tdraw_polyline(win, n, x, y);
 }
 inline void svc_tdraw_fill_rect(TwinWindow* win, int x0, int y0, int x1, int y1)
 {
-    tovak_svc.tdraw_fill_rect(win, x0, y0, x1, y1);
+    if (tovak_svc.tdraw_fill_rect)
+        tovak_svc.tdraw_fill_rect(win, x0, y0, x1, y1);
 }
-inline void svc_tdraw_text(TwinWindow* win, const char* text, int x, int y) { tovak_svc.tdraw_text(win, text, x, y); }
+inline void svc_tdraw_text(TwinWindow* win, const char* text, int x, int y)
+{
+    if (tovak_svc.tdraw_text)
+        tovak_svc.tdraw_text(win, text, x, y);
+}
 inline void svc_tdraw_pixels(TwinWindow* win, int n, const int32_t* x, const int32_t* y)
 {
-    tovak_svc.tdraw_pixels(win, n, x, y);
+    if (tovak_svc.tdraw_pixels)
+        tovak_svc.tdraw_pixels(win, n, x, y);
 }
 inline void svc_tdraw_mark_point(TwinWindow* win, int x, int y, int index)
 {
-    tovak_svc.tdraw_mark_point(win, x, y, index);
+    if (tovak_svc.tdraw_mark_point)
+        tovak_svc.tdraw_mark_point(win, x, y, index);
 }
 inline void svc_tdraw_mark_listed_points(TwinWindow* win, const ListNode* list, int index, const int32_t* x,
                                          const int32_t* y)
 {
-    tovak_svc.tdraw_mark_listed_points(win, list, index, x, y);
+    if (tovak_svc.tdraw_mark_listed_points)
+        tovak_svc.tdraw_mark_listed_points(win, list, index, x, y);
 }
 inline void svc_tdraw_segments_indexed(TwinWindow* win, int n, const int32_t* from, const int32_t* to, const int32_t* x,
                                        const int32_t* y)
 {
-    tovak_svc.tdraw_segments_indexed(win, n, from, to, x, y);
+    if (tovak_svc.tdraw_segments_indexed)
+        return tovak_svc.tdraw_segments_indexed(win, n, from, to, x, y);
+    svc_segments_one_by_one(win, n, from, to, x, y);
 }
 inline void svc_tdraw_triangles_indexed(TwinWindow* win, int n, const int32_t* triples, const int32_t* x,
                                         const int32_t* y)
 {
-    tovak_svc.tdraw_triangles_indexed(win, n, triples, x, y);
+    if (tovak_svc.tdraw_triangles_indexed)
+        return tovak_svc.tdraw_triangles_indexed(win, n, triples, x, y);
+    svc_triangles_one_by_one(win, n, triples, x, y);
 }
 inline void svc_tdraw_polylines(TwinWindow* win, int count, int total, const int32_t* counts, const int32_t* x,
                                 const int32_t* y)
 {
-    tovak_svc.tdraw_polylines(win, count, total, counts, x, y);
+    if (tovak_svc.tdraw_polylines)
+        return tovak_svc.tdraw_polylines(win, count, total, counts, x, y);
+    svc_polylines_one_by_one(win, count, counts, x, y);
 }
-inline int svc_tdraw_text_color(TwinWindow* win) { return tovak_svc.tdraw_text_color(win); }
+inline int svc_tdraw_text_color(TwinWindow* win)
+{
+    return tovak_svc.tdraw_text_color ? tovak_svc.tdraw_text_color(win) : 0;
+}
 inline void svc_tdraw_put_rgb_row(TwinWindow* win, int x0, int y, int x1, const uint8_t* r, const uint8_t* g,
                                   const uint8_t* b)
 {
-    tovak_svc.tdraw_put_rgb_row(win, x0, y, x1, r, g, b);
+    if (tovak_svc.tdraw_put_rgb_row)
+        tovak_svc.tdraw_put_rgb_row(win, x0, y, x1, r, g, b);
 }
-inline int svc_display_depth(TwinWindow* win) { return tovak_svc.display_depth(win); }
+inline int svc_display_depth(TwinWindow* win) { return tovak_svc.display_depth ? tovak_svc.display_depth(win) : 0; }
 inline void svc_tdraw_get_clip(TwinWindow* win, int* x0, int* y0, int* x1, int* y1)
 {
-    tovak_svc.tdraw_get_clip(win, x0, y0, x1, y1);
+    if (tovak_svc.tdraw_get_clip)
+        return tovak_svc.tdraw_get_clip(win, x0, y0, x1, y1);
+    *x0 = *y0 = *x1 = *y1 = 0;
 }
 inline void svc_tdraw_set_clip(TwinWindow* win, int x0, int y0, int x1, int y1)
 {
-    tovak_svc.tdraw_set_clip(win, x0, y0, x1, y1);
+    if (tovak_svc.tdraw_set_clip)
+        tovak_svc.tdraw_set_clip(win, x0, y0, x1, y1);
 }
-inline void svc_obj_window_close(QVL_OBJEKT* o) { tovak_svc.obj_window_close(o); }
-inline int svc_obj_window_refresh(TwinWindow* win) { return tovak_svc.obj_window_refresh(win); }
-inline void svc_drei_window_groups_changed(DREI_OBJEKT* d) { tovak_svc.drei_window_groups_changed(d); }
+inline void svc_obj_window_close(QVL_OBJEKT* o)
+{
+    if (tovak_svc.obj_window_close)
+        tovak_svc.obj_window_close(o);
+}
+inline int svc_obj_window_refresh(TwinWindow* win)
+{
+    return tovak_svc.obj_window_refresh ? tovak_svc.obj_window_refresh(win) : 0;
+}
+inline void svc_drei_window_groups_changed(DREI_OBJEKT* d)
+{
+    if (tovak_svc.drei_window_groups_changed)
+        tovak_svc.drei_window_groups_changed(d);
+}
 inline void svc_mat_window_show_changed(QVL_OBJEKT* o, const float* saved)
 {
-    tovak_svc.mat_window_show_changed(o, saved);
+    if (tovak_svc.mat_window_show_changed)
+        tovak_svc.mat_window_show_changed(o, saved);
 }
-inline void svc_surf_window_update(QVL_OBJEKT* o, int changing) { tovak_svc.surf_window_update(o, changing); }
-inline void svc_surf_window_draw_curve(QVL_OBJEKT* o, int draw) { tovak_svc.surf_window_draw_curve(o, draw); }
-inline void svc_txm_editor_angle_changed(QVL_OBJEKT* m) { tovak_svc.txm_editor_angle_changed(m); }
-inline void svc_txm_table_refresh(QVL_OBJEKT* m) { tovak_svc.txm_table_refresh(m); }
-inline int svc_ask_yes_no(const char* text) { return tovak_svc.ask_yes_no(text); }
+inline void svc_surf_window_update(QVL_OBJEKT* o, int changing)
+{
+    if (tovak_svc.surf_window_update)
+        tovak_svc.surf_window_update(o, changing);
+}
+inline void svc_surf_window_draw_curve(QVL_OBJEKT* o, int draw)
+{
+    if (tovak_svc.surf_window_draw_curve)
+        tovak_svc.surf_window_draw_curve(o, draw);
+}
+inline void svc_txm_editor_angle_changed(QVL_OBJEKT* m)
+{
+    if (tovak_svc.txm_editor_angle_changed)
+        tovak_svc.txm_editor_angle_changed(m);
+}
+inline void svc_txm_table_refresh(QVL_OBJEKT* m)
+{
+    if (tovak_svc.txm_table_refresh)
+        tovak_svc.txm_table_refresh(m);
+}
+inline int svc_ask_yes_no(const char* text) { return tovak_svc.ask_yes_no ? tovak_svc.ask_yes_no(text) : 0; }
 inline int svc_ask_values(const char* title, int n, const char* const* labels, int32_t* values)
 {
-    return tovak_svc.ask_values(title, n, labels, values);
+    return tovak_svc.ask_values ? tovak_svc.ask_values(title, n, labels, values) : 0;
 }
-inline void svc_notice(const char* text) { tovak_svc.notice(text); }
+inline void svc_notice(const char* text)
+{
+    if (tovak_svc.notice)
+        tovak_svc.notice(text);
+}
+inline void svc_wait_cursor(int on)
+{
+    if (tovak_svc.wait_cursor)
+        tovak_svc.wait_cursor(on);
+}
 
 inline int svc_prim_build_box(GEO_OBJEKT* body, const Vec3* centre, float a, float b, float c)
 {
-    return tool_svc.prim_build_box(body, centre, a, b, c);
+    return tool_svc.prim_build_box ? tool_svc.prim_build_box(body, centre, a, b, c) : 0;
 }
 inline int svc_prim_build_sphere(GEO_OBJEKT* body, const Vec3* centre, float radius, int rings, int segments,
                                  int replace)
 {
-    return tool_svc.prim_build_sphere(body, centre, radius, rings, segments, replace);
+    return tool_svc.prim_build_sphere ? tool_svc.prim_build_sphere(body, centre, radius, rings, segments, replace) : 0;
 }
 inline int svc_prim_build_torus(GEO_OBJEKT* body, const Vec3* centre, float r1, float r2, int n1, int n2)
 {
-    return tool_svc.prim_build_torus(body, centre, r1, r2, n1, n2);
+    return tool_svc.prim_build_torus ? tool_svc.prim_build_torus(body, centre, r1, r2, n1, n2) : 0;
 }
 inline int svc_bind_material(GEO_OBJEKT* body, PointGroup* group, QVL_OBJEKT* material, char* msg, int rebuild)
 {
-    return tool_svc.bind_material(body, group, material, msg, rebuild);
+    return tool_svc.bind_material ? tool_svc.bind_material(body, group, material, msg, rebuild) : 0;
 }
 inline int svc_bind_material_ex(GEO_OBJEKT* body, PointGroup* group, QVL_OBJEKT* material, char* msg, int rebuild,
                                 QVL_OBJEKT* texture_object)
 {
-    return tool_svc.bind_material_ex(body, group, material, msg, rebuild, texture_object);
+    return tool_svc.bind_material_ex ? tool_svc.bind_material_ex(body, group, material, msg, rebuild, texture_object)
+                                     : 0;
 }
-inline void svc_body_window_refresh(void) { tool_svc.body_window_refresh(); }
+inline void svc_body_window_refresh(void)
+{
+    if (tool_svc.body_window_refresh)
+        tool_svc.body_window_refresh();
+}
 
-inline int svc_seq_available(void) { return anim_svc.seq_available(); }
-inline ListNode* svc_seq_list(void) { return anim_svc.seq_list(); }
+inline int svc_seq_available(void) { return anim_svc.seq_available ? anim_svc.seq_available() : 0; }
+inline ListNode* svc_seq_list(void) { return anim_svc.seq_list ? anim_svc.seq_list() : nullptr; }
 inline SequenceRecord* svc_seq_new_record(const char* name, int track_count)
 {
-    return anim_svc.seq_new_record(name, track_count);
+    return anim_svc.seq_new_record ? anim_svc.seq_new_record(name, track_count) : nullptr;
 }
-inline int svc_seq_add_track(SequenceRecord* seq, Track* track) { return anim_svc.seq_add_track(seq, track); }
+inline int svc_seq_add_track(SequenceRecord* seq, Track* track)
+{
+    return anim_svc.seq_add_track ? anim_svc.seq_add_track(seq, track) : 0;
+}
 inline int svc_seq_bind_object(SequenceRecord* seq, QVL_OBJEKT* o, QVL_OBJEKT* second, uint32_t value)
 {
-    return anim_svc.seq_bind_object(seq, o, second, value);
+    return anim_svc.seq_bind_object ? anim_svc.seq_bind_object(seq, o, second, value) : 0;
 }
-inline void svc_seq_free(SequenceRecord* seq) { anim_svc.seq_free(seq); }
-inline SequenceRecord* svc_seq_find_for_object(const QVL_OBJEKT* o) { return anim_svc.seq_find_for_object(o); }
+inline void svc_seq_free(SequenceRecord* seq)
+{
+    if (anim_svc.seq_free)
+        anim_svc.seq_free(seq);
+}
+inline SequenceRecord* svc_seq_find_for_object(const QVL_OBJEKT* o)
+{
+    return anim_svc.seq_find_for_object ? anim_svc.seq_find_for_object(o) : nullptr;
+}
 inline int svc_seq_describe(SequenceRecord* seq, char* name, QVL_OBJEKT** bound, QVL_OBJEKT** second, uint32_t* value,
                             int* track_count)
 {
-    return anim_svc.seq_describe(seq, name, bound, second, value, track_count);
+    return anim_svc.seq_describe ? anim_svc.seq_describe(seq, name, bound, second, value, track_count) : 0;
 }
-inline void svc_seq_set_bound_object(SequenceRecord* seq, QVL_OBJEKT* o) { anim_svc.seq_set_bound_object(seq, o); }
-inline void svc_seq_replace_target(const QVL_OBJEKT* from, QVL_OBJEKT* to) { anim_svc.seq_replace_target(from, to); }
-inline Track* svc_seq_get_track(SequenceRecord* seq, int i) { return anim_svc.seq_get_track(seq, i); }
-inline int svc_trk_write_chunk(const Track* track, FILE* f) { return anim_svc.trk_write_chunk(track, f); }
-inline Track* svc_trk_read_chunk(FILE* f, int* status) { return anim_svc.trk_read_chunk(f, status); }
-inline void svc_trk_free(Track* track) { anim_svc.trk_free(track); }
+inline void svc_seq_set_bound_object(SequenceRecord* seq, QVL_OBJEKT* o)
+{
+    if (anim_svc.seq_set_bound_object)
+        anim_svc.seq_set_bound_object(seq, o);
+}
+inline void svc_seq_replace_target(const QVL_OBJEKT* from, QVL_OBJEKT* to)
+{
+    if (anim_svc.seq_replace_target)
+        anim_svc.seq_replace_target(from, to);
+}
+inline Track* svc_seq_get_track(SequenceRecord* seq, int i)
+{
+    return anim_svc.seq_get_track ? anim_svc.seq_get_track(seq, i) : nullptr;
+}
+inline int svc_trk_write_chunk(const Track* track, FILE* f)
+{
+    return anim_svc.trk_write_chunk ? anim_svc.trk_write_chunk(track, f) : 0;
+}
+inline Track* svc_trk_read_chunk(FILE* f, int* status)
+{
+    if (anim_svc.trk_read_chunk)
+        return anim_svc.trk_read_chunk(f, status);
+    if (status)
+        *status = 0;
+    return nullptr;
+}
+inline void svc_trk_free(Track* track)
+{
+    if (anim_svc.trk_free)
+        anim_svc.trk_free(track);
+}
 inline int svc_seq_eval_object_sequence(QVL_OBJEKT* o, float time, const float* point, int last, char* msg)
 {
-    return anim_svc.seq_eval_object_sequence(o, time, point, last, msg);
+    return anim_svc.seq_eval_object_sequence ? anim_svc.seq_eval_object_sequence(o, time, point, last, msg) : 0;
 }
-inline void svc_seq_get_time_range(float* t0, float* t1) { anim_svc.seq_get_time_range(t0, t1); }
+inline void svc_seq_get_time_range(float* t0, float* t1)
+{
+    if (anim_svc.seq_get_time_range)
+        return anim_svc.seq_get_time_range(t0, t1);
+    *t0 = 0.0f, *t1 = 10.0f;
+}

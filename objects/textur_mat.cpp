@@ -20,17 +20,34 @@ ListNode* txm_texture_paths;
 
 namespace {
 
-// Without the picture front end a file found on the paths is taken as it is:
-// a true-colour picture of unknown size (0 x 0, type 0), unchecked.
-// obj_editors_register installs the front end's readers.
-int take_unchecked(const char*, int* height, int* width, int* type)
+// The probe's slots, each through one wrapper that checks for an empty slot.
+// Without the picture front end (obj_editors_register installs its readers)
+// no colour-mapped picture is recognised, and a file found on the paths is
+// taken as it is: a true-colour picture of unknown size (0 x 0, type 0),
+// unchecked.
+int probe_cmap_open_read(const char* name, int* height, int* width, int* colours, int* type)
 {
+    const TxmPictureProbe& p = txm_picture_probe;
+    return p.cmap_open_read ? p.cmap_open_read(name, height, width, colours, type) : 0;
+}
+void probe_cmap_close_read(void)
+{
+    if (txm_picture_probe.cmap_close_read)
+        txm_picture_probe.cmap_close_read();
+}
+int probe_open_read(const char* name, int* height, int* width, int* type)
+{
+    if (txm_picture_probe.open_read)
+        return txm_picture_probe.open_read(name, height, width, type);
     *height = *width = *type = 0;
     return 1;
 }
-void nothing_to_close(void) {}
-
-const TxmPictureProbe no_probe = {nullptr, nullptr, take_unchecked, nothing_to_close, nullptr};
+void probe_close_read(void)
+{
+    if (txm_picture_probe.close_read)
+        txm_picture_probe.close_read();
+}
+const char* probe_error_text(void) { return txm_picture_probe.error_text ? txm_picture_probe.error_text() : nullptr; }
 
 template <typename Fn>
 Fn class_word(QVL_OBJEKT* o, int word)
@@ -256,8 +273,8 @@ void hook_entry(QVL_OBJEKT* o) { txm_delete_hook(o); }
 
 }  // namespace
 
-TxmPictureProbe txm_picture_probe = no_probe;
-void txm_picture_probe_reset(void) { txm_picture_probe = no_probe; }
+TxmPictureProbe txm_picture_probe = {};
+void txm_picture_probe_reset(void) { txm_picture_probe = TxmPictureProbe{}; }
 
 // ---- Registration ------------------------------------------------------------------------
 
@@ -386,21 +403,18 @@ int txm_check_picture(const char* name, const ListNode* paths, char* full, int* 
         return 0;
     }
     std::memcpy(full, found, std::strlen(found) + 1);
-    const TxmPictureProbe& p = txm_picture_probe;
     int type = 0;
-    if (p.cmap_open_read && p.cmap_open_read(found, height, width, type_or_colours, &type)) {
-        if (p.cmap_close_read)
-            p.cmap_close_read();
+    if (probe_cmap_open_read(found, height, width, type_or_colours, &type)) {
+        probe_cmap_close_read();
         *kind = 0;
         return 1;
     }
-    if (p.open_read && p.open_read(found, height, width, type_or_colours)) {
-        if (p.close_read)
-            p.close_read();
+    if (probe_open_read(found, height, width, type_or_colours)) {
+        probe_close_read();
         *kind = 1;
         return 1;
     }
-    const char* e = p.error_text ? p.error_text() : nullptr;
+    const char* e = probe_error_text();
     std::snprintf(msg, TXM_MSG_SIZE, "%s", e ? e : "Fehler");
     return 0;
 }

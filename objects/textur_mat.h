@@ -73,12 +73,13 @@ int txm_check_picture(const char* name, const ListNode* paths, char* full, int* 
                       int* type_or_colours, char* msg);
 
 // The picture probe: the picture front end's readers, which the editors
-// library installs (obj_editors_register). The neutral default checks
-// nothing: a file found on the paths is taken as a true-colour picture of
-// unknown size (kind 1, 0 x 0, type 0), so a program without the picture
-// front end (the renderer's scene writing) sets texture names as before
-// with status 0; a missing file still fails. Tests may put their own readers
-// in place; txm_picture_probe_reset puts the neutral default back.
+// library installs (obj_editors_register). A slot may be empty: without the
+// colour-mapped reader no picture is colour-mapped, and without the
+// true-colour reader a file found on the paths is taken as a true-colour
+// picture of unknown size (kind 1, 0 x 0, type 0), so a program without the
+// picture front end (the renderer's scene writing) sets texture names as
+// before with status 0; a missing file still fails. Tests may put their own
+// readers in place; txm_picture_probe_reset empties every slot.
 struct TxmPictureProbe {
     int (*cmap_open_read)(const char* name, int* height, int* width, int* colours, int* type);
     void (*cmap_close_read)(void);
@@ -86,6 +87,7 @@ struct TxmPictureProbe {
     void (*close_read)(void);
     const char* (*error_text)(void);
 };
+static_assert(sizeof(TxmPictureProbe) == 5 * sizeof(void*), "one pointer per slot");
 extern TxmPictureProbe txm_picture_probe;
 void txm_picture_probe_reset(void);
 

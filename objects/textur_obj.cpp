@@ -234,9 +234,9 @@ int txo_init(QVL_OBJEKT* o)
     t->record[TXO_HEIGHT] = 1.0f;
     t->grid_cols = t->grid_rows = TXO_GRID_N;
     t->material = nullptr;
-    if (!svc_wire_init(&t->symbol))
+    if (!wire_init(&t->symbol))
         return 0;
-    if (!svc_wire_init(&t->grid)) {
+    if (!wire_init(&t->grid)) {
         wsym_release(&t->symbol);
         return 0;
     }

@@ -3,6 +3,7 @@
 // and clearing or releasing the model.
 #pragma once
 #include "objects/services.h"
+#include "objects/wire_model.h"
 
 // Gives the model n points, e edges and t tags (old edges and tags are
 // freed; the point set keeps its matrix and views): 1, or 0 when memory runs

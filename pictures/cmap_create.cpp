@@ -35,7 +35,7 @@ int img_cmap_from_rgb_file(const char* source, const char* dest, int type, int d
     *code = CMAP_ERR_NONE;
     const int n = last - first + 1;
 
-    if (!pic_svc.app_file_exists(source)) {
+    if (!pic_svc_app_file_exists(source)) {
         std::snprintf(text, sizeof text, "%s nicht zu oeffnen", source);
         return fail(CMAP_ERR_SOURCE_MISSING, text);
     }
@@ -70,11 +70,11 @@ int img_cmap_from_rgb_file(const char* source, const char* dest, int type, int d
         return fail(CMAP_ERR_NO_MEMORY, "Kein Speicher");
     }
     if (progress)
-        pic_svc.progress_open("Erzeuge CMAP-Bild");
+        pic_svc_progress_open("Erzeuge CMAP-Bild");
     auto finish = [&] {
         close_source();
         if (progress)
-            pic_svc.progress_close();
+            pic_svc_progress_close();
     };
     const double passes = 2.0 * (height > 0 ? height : 1);
 
@@ -86,7 +86,7 @@ int img_cmap_from_rgb_file(const char* source, const char* dest, int type, int d
             img_quant_add_line(width, r.data(), g.data(), b.data());
             lines++;
             if (progress)
-                pic_svc.progress_set(lines / passes);
+                pic_svc_progress_set(lines / passes);
         }
         close_source();
         const int c = std::min({n, max_colours, top - first + 1});
@@ -140,7 +140,7 @@ int img_cmap_from_rgb_file(const char* source, const char* dest, int type, int d
             return fail(CMAP_ERR_LINE_NOT_WRITTEN, text);
         }
         if (progress)
-            pic_svc.progress_set((height + y + 1) / passes);
+            pic_svc_progress_set((height + y + 1) / passes);
     }
     close_source();
     const int closed = img_cmap_close_write();

@@ -24,7 +24,7 @@
 #include "objects/editors/pol_gen_panel.h"
 #include "modeler/app/app.h"
 #include "modeler/views/dm.h"
-#include "modeler/edit/edm_install.h"
+#include "modeler/app/shell_services.h"
 #include "modeler/tools/prim_requester.h"
 #include "modeler/app/cfg.h"
 #include "modeler/managers/managers.h"
@@ -273,17 +273,10 @@ void set_colours(void)
     shell_settings.marker_colour = c.yellow;
 }
 
-// Fills the object model's hooks of the shell.
+// Fills the object model's table of the shell and the settings it reads.
 void install_shell_hooks(void)
 {
-    shell_svc.app_shutdown = app_shutdown;
-    shell_svc.app_window_list_add = app_window_list_add;
-    shell_svc.app_window_list_remove = app_window_list_remove;
-    shell_svc.add_texture_path = cfg_add_texture_path;
-    shell_svc.progress_open = [](const char* title) { treq_progress_open(app.main_window, title); };
-    shell_svc.progress_set = treq_progress_set;
-    shell_svc.progress_close = treq_progress_close;
-    shell_svc.help_show = help_show;
+    shell_services_install();
     app_install_picture_services();
     shell_settings.main_window = app.main_window;
     shell_settings.screen = app.screen;
@@ -480,9 +473,6 @@ int app_init(void)
     // 13. Colours.
     set_colours();
     install_shell_hooks();
-    managers_install();
-    dm_install();
-    edm_install();
 
     // 14. Help.
     std::string help_dir = std::string(app.home) + "hilfe\\";
@@ -507,7 +497,6 @@ int app_init(void)
         return 0;
     }
     view_init();
-    views_install_services();
 
     // 18. Hotkeys and the bar; the main window goes below the bar.
     app_register_hotkeys();

@@ -155,7 +155,7 @@ void write_file(intptr_t what)
         own = false;
         break;
     case 2: {
-        QVL_OBJEKT* cam = shell_svc.dm_get_camera();
+        QVL_OBJEKT* cam = dm_get_camera();
         list_append(&objects, reinterpret_cast<intptr_t>(cam ? cam : app.camera));
         break;
     }

@@ -36,7 +36,9 @@ void progress_set(double fraction) { treq_progress_set(static_cast<float>(fracti
 // target, its planes are kept from the question in between.
 int shown_planes = 0;
 
-int choose_show_target()
+}  // namespace
+
+int app_choose_show_target(void)
 {
     int mode = 0;
     if (!img_show_choose_target(&mode, &shown_planes))
@@ -44,21 +46,25 @@ int choose_show_target()
     return mode;
 }
 
-int show_picture(const char* full, int target, char* msg) { return img_show_picture(full, target, shown_planes, msg); }
+int app_show_picture(const char* full, int target, char* msg)
+{
+    return img_show_picture(full, target, shown_planes, msg);
+}
+
+namespace {
+
+const PictureServices kModelerPictures = {
+    .app_file_exists = file_exists,
+    .app_set_grey_ramp = grey_ramp,
+    .app_set_ui_colours = ui_colours,
+    .dm_free_zbuffers = dm_free_zbuffers,
+    .gui_popup_choice = choice,
+    .animator_colour_step = animator_colour_step,
+    .progress_open = progress_open,
+    .progress_set = progress_set,
+    .progress_close = treq_progress_close,
+};
 
 }  // namespace
 
-void app_install_picture_services(void)
-{
-    pic_svc.app_file_exists = file_exists;
-    pic_svc.app_set_grey_ramp = grey_ramp;
-    pic_svc.app_set_ui_colours = ui_colours;
-    pic_svc.dm_free_zbuffers = dm_free_zbuffers;
-    pic_svc.gui_popup_choice = choice;
-    pic_svc.animator_colour_step = animator_colour_step;
-    pic_svc.progress_open = progress_open;
-    pic_svc.progress_set = progress_set;
-    pic_svc.progress_close = treq_progress_close;
-    shell_svc.choose_show_target = choose_show_target;
-    shell_svc.show_picture = show_picture;
-}
+void app_install_picture_services(void) { pic_svc = kModelerPictures; }

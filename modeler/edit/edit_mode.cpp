@@ -18,6 +18,8 @@
 #include "modeler/edit/edit_pictures.h"
 #include "modeler/edit/ptedit.h"
 #include "modeler/edit/pttool.h"
+#include "modeler/ui/ui_services.h"
+#include "modeler/views/dm.h"
 
 namespace {
 // Off, geo set, nothing current.
@@ -164,7 +166,7 @@ void fill_work_plane(GEO_OBJEKT* o)
     geo_get_bounds(o, &mn, &mx);
     edm_work_plane_points(&mn, &mx, 0, 1, pts);
     for (int i = 0; i < 12; i++)
-        svc_wire_set_point(&edm.plane, i, &pts[i]);
+        wire_set_point(&edm.plane, i, &pts[i]);
 }
 
 void fill_object_tool_bar(void)
@@ -277,7 +279,7 @@ void geo_select_mode(int m)
     }
     edm.geo_mode = m;
     if (previous < 0)
-        svc_dm_set_title(0);  // the views' events come to the edit mode
+        dm_set_title(0);  // the views' events come to the edit mode
     svc_dm_set_status_text(kGeoModes[m].status);
     if (m != EDM_GEO_SWITCH_PT)
         return;
@@ -321,7 +323,7 @@ void geo_release_mode(int m)
     if (edm.drag)
         edm_cancel_drag();
     if (m == EDM_GEO_ROT1_XY && edm.phase == 2 && edm.drag_object) {
-        svc_dm_set_draw_mode(edm_window(), 0);
+        dm_set_draw_mode(edm_window(), 0);
         edm_end_edit_all(edm.drag_object);
     }
     edm.phase = 0;
@@ -397,7 +399,7 @@ void point_select(int t)
     }
     edm.point_tool = t;
     if (previous < 0)
-        svc_dm_set_title(0);
+        dm_set_title(0);
     svc_dm_set_status_text(kPointTools[t].status);
 }
 
@@ -466,7 +468,7 @@ int move_pending(void) { return twin_input_pending_any(TWIN_PENDING_MOVE); }
 
 // ---- Shared helpers -----------------------------------------------------------------
 
-TwinWindow* edm_window(void) { return svc_dm_window(); }
+TwinWindow* edm_window(void) { return dm.window; }
 
 void edm_show_message(const char* msg)
 {
@@ -618,10 +620,10 @@ int edm_init(void)
     bool hooks = svc_dm_add_mouse_hook(1, hook_left_down) && svc_dm_add_mouse_hook(4, hook_right_down) &&
                  svc_dm_add_mouse_hook(2, hook_left_up) && svc_dm_add_mouse_hook(8, hook_right_up) &&
                  svc_dm_add_mouse_hook(16, hook_move) && svc_dm_add_key_hook(hook_key);
-    bool plane = hooks && svc_wire_init(&edm.plane) && svc_wire_alloc(&edm.plane, 12, 8, 0, nullptr, "Arbeitsebene");
+    bool plane = hooks && wire_init(&edm.plane) && wire_alloc(&edm.plane, 12, 8, 0, nullptr, "Arbeitsebene");
     if (!plane) {
         if (hooks)
-            svc_wire_release(&edm.plane);
+            wire_release(&edm.plane);
         for (auto& bar : edm.bars)
             svc_bar_free(bar);
         reset_state();
@@ -630,7 +632,7 @@ int edm_init(void)
     edm.plane_made = 1;
     const int edges[8][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 6}, {5, 7}, {8, 10}, {9, 11}};
     for (int i = 0; i < 8; i++)
-        svc_wire_set_edge(&edm.plane, i, edges[i][0], edges[i][1]);
+        wire_set_edge(&edm.plane, i, edges[i][0], edges[i][1]);
     // An object leaving the main list or deleted gives up its place in the
     // edit mode. (The lock listeners are not used: they run on every lock
     // change, and the tools lock the edited object while they work on it.)
@@ -653,7 +655,7 @@ void edm_exit(void)
     list_free(edm.release_hooks);
     list_free(edm.point_hooks);
     if (edm.plane_made)
-        svc_wire_release(&edm.plane);
+        wire_release(&edm.plane);
     for (auto& bar : edm.bars)
         if (bar)
             svc_bar_free(bar);
@@ -683,13 +685,13 @@ void edm_toggle(void)
         edm.geo_mode = edm.geo_remembered = edm.point_tool = edm.point_remembered = edm.tool_button = -1;
         edm_hide_bars();
         edm.on = 0;
-        svc_dm_set_title(1);
+        dm_set_title(1);
     } else {
         edm.on = 1;
         edm_show_bars();
-        svc_dm_set_title(0);  // the views' mouse and keys come to the edit mode first
+        dm_set_title(0);  // the views' mouse and keys come to the edit mode first
     }
-    svc_dm_layout_window(edm_window());
+    dm_layout_window(edm_window());
     edm_redraw_bars();
     edm_redraw_all();
 }
@@ -854,10 +856,10 @@ int edm_restore_tool_selection(int flag)
             edm.point_remembered = t;
         }
         edm_release_object_tool();
-        svc_dm_set_title(1);
+        dm_set_title(1);
         return 1;
     }
-    svc_dm_set_title(0);
+    dm_set_title(0);
     if (edm.set == 0 && edm.geo_remembered >= 0 && edm.geo_mode < 0) {
         int bar = 0;
         int cell = geo_cell_of_mode(edm.geo_remembered, &bar);

@@ -9,6 +9,8 @@
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
 #include "modeler/edit/edit_mode_internal.h"
+#include "modeler/views/dm.h"
+#include "modeler/views/view.h"
 #include "tovak/treq_panels.h"
 
 namespace {
@@ -68,8 +70,8 @@ int view_under(int x, int y)
     return active ? active : view;
 }
 
-void xor_on(void) { svc_dm_set_draw_mode(edm_window(), 2); }
-void xor_off(void) { svc_dm_set_draw_mode(edm_window(), 0); }
+void xor_on(void) { dm_set_draw_mode(edm_window(), 2); }
+void xor_off(void) { dm_set_draw_mode(edm_window(), 0); }
 
 void rubber_line(const Vec3& a, const Vec3& b)
 {
@@ -82,7 +84,7 @@ void status_value(const char* label, double v)
 {
     char text[100];
     std::snprintf(text, sizeof text, "%s  %3.2f", label, v);
-    svc_dm_draw_status_line(text);
+    dm_draw_status_line(text);
 }
 
 // ---- Geo modes ---------------------------------------------------------------------------
@@ -94,9 +96,9 @@ void finish_geo_drag(GEO_OBJEKT* o)
     geo_update_view_projection(o, edm.view);
     xor_off();
     edm_notify_moved(o);
-    GEO_OBJEKT* aligned = svc_view_aligned_object();
+    GEO_OBJEKT* aligned = view_aligned_on;
     if (aligned && (aligned == o || geo_is_ancestor_of(o, aligned)))
-        svc_view_align_on_object(aligned);
+        view_align_on_object(aligned);
     edm.last_dragged = o;
     edm.drag_object = nullptr;
     edm.drag = 0;
@@ -275,7 +277,7 @@ int geo_move(int x, int y)
     int m = edm.geo_mode;
     GEO_OBJEKT* o = edm.drag_object;
     if (m == EDM_GEO_SWITCH_PT)
-        return svc_dm_mouse_move_handler(edm_window(), x, y);
+        return dm_mouse_move_handler(edm_window(), x, y);
     if (!o)
         return 0;
     if (is_move(m)) {
@@ -361,7 +363,7 @@ int geo_move(int x, int y)
         char text[160];
         std::snprintf(text, sizeof text, "%s : %3.3f %3.3f %3.3f ,  %s : %3.3f %3.3f %3.3f", "Cursor", q.x, q.y, q.z,
                       "Delta", q.x - edm.start.x, q.y - edm.start.y, q.z - edm.start.z);
-        svc_dm_draw_status_line(text);
+        dm_draw_status_line(text);
         return 0;
     }
     if (m == EDM_GEO_LM_VOR || m == EDM_GEO_LM_RECHTS || m == EDM_GEO_LM_HOCH) {
@@ -383,7 +385,7 @@ int geo_move(int x, int y)
         geo_draw(o, edm.view);
         char text[40];
         std::snprintf(text, sizeof text, "%3.2f", s);
-        svc_dm_draw_status_line(text);
+        dm_draw_status_line(text);
         return 0;
     }
     return 0;
@@ -634,7 +636,7 @@ int point_move(int x, int y)
         vec_angle_normalize(&shown);
         char text[60];
         std::snprintf(text, sizeof text, "%s %3.2f", "Winkel", shown * kRadToDeg);
-        svc_dm_draw_status_line(text);
+        dm_draw_status_line(text);
         return 0;
     }
     if (t == EDM_PT_SIZE_SELECTED || t == EDM_PT_SIZE2D_SELECTED) {

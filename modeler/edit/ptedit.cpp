@@ -23,6 +23,7 @@
 #include "modeler/edit/edit_mode.h"
 #include "modeler/tools/body_shown.h"
 #include "modeler/tools/body_window.h"
+#include "modeler/views/dm.h"
 #include "modeler/tools/prim_requester.h"
 #include "tovak/tdraw.h"
 #include "tovak/treq.h"
@@ -74,13 +75,13 @@ void redraw_body(GEO_OBJEKT* o)
 TwinWindow* view_window(int view)
 {
     ViewRecord* v = svc_view_find(view);
-    return v && v->window ? v->window : svc_dm_window();
+    return v && v->window ? v->window : dm.window;
 }
 
 void draw_mode(int view, int mode)
 {
     if (TwinWindow* w = view_window(view))
-        svc_dm_set_draw_mode(w, mode);
+        dm_set_draw_mode(w, mode);
 }
 
 bool has_selected(GEO_OBJEKT* o)

@@ -14,6 +14,7 @@
 #include "objects/services.h"
 #include "objects/tool_regs.h"
 #include "modeler/edit/edit_mode.h"
+#include "modeler/views/dm.h"
 #include "tovak/tdraw.h"
 
 namespace {
@@ -32,13 +33,13 @@ void set_axis(Vec3& v, int axis, float value) { (axis == 0 ? v.x : axis == 1 ? v
 TwinWindow* view_window(int view)
 {
     ViewRecord* v = svc_view_find(view);
-    return v && v->window ? v->window : svc_dm_window();
+    return v && v->window ? v->window : dm.window;
 }
 
 void draw_mode(int view, int mode)
 {
     if (TwinWindow* w = view_window(view))
-        svc_dm_set_draw_mode(w, mode);
+        dm_set_draw_mode(w, mode);
 }
 
 bool camera_view(int view) { return svc_view_get_type(view) == VIEW_TYPE_CAMERA; }

@@ -548,27 +548,14 @@ void manager_refresh_front(void)
         icw_relayout(iw, 1, 0, 0, 0, 0);
 }
 
-namespace {
 // The plot-body lists destroy their manager on the object model's side; the
 // manager table forgets it then.
-void destroy_from_objects(IconWindow* iw)
+void mgr_destroy_icon_window(IconWindow* iw)
 {
     for (IconWindow*& w : mgr_windows)
         if (w == iw)
             w = nullptr;
     icw_destroy(iw);
-}
-}  // namespace
-
-void managers_install(void)
-{
-    shell_svc.mgr_add_object_icons = mgr_add_object_icons;
-    shell_svc.mgr_object_renamed = mgr_object_renamed;
-    shell_svc.mgr_object_deleted = mgr_object_deleted;
-    shell_svc.icw_destroy = destroy_from_objects;
-    shell_svc.icw_relayout = icw_relayout;
-    shell_svc.icw_is_open = icw_is_open;
-    shell_svc.mgr_duplicate_object = mgr_duplicate_object;
 }
 
 // ---- Dragging free space.

@@ -46,6 +46,9 @@ void mgr_duplicate(intptr_t o);
 // One object duplicated under a free name (the camera and the ambient light
 // refused): the copy, or null with a message in msg (100 bytes).
 QVL_OBJEKT* mgr_duplicate_object(QVL_OBJEKT* o, char* msg);
+// An icon window the object model destroys (the plot-body lists' manager):
+// the manager table forgets it, then it goes.
+void mgr_destroy_icon_window(IconWindow* iw);
 // after runs once the objects are deleted (or none).
 void mgr_delete(QVL_OBJEKT* o, void (*after)(void));
 void mgr_delete_action(intptr_t o);
@@ -126,5 +129,3 @@ void managers_free(void);
 int manager_in_front(void);
 void manager_show(int manager, TwinWindow* host);
 void manager_refresh_front(void);
-// Fills the object model's slots with the managers.
-void managers_install(void);

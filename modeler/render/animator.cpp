@@ -73,17 +73,14 @@ int last_frame(const AnimJob* job) { return job->settings[3]; }
 
 void ui_notice(const char* text)
 {
-    if (animator_ui.notice)
-        animator_ui.notice(text);
-    else
+    if (!animator_ui_notice(text))
         svc_notice(text);
 }
 
 void progress(AnimJob* job, int state)
 {
     job->state[0] = state;
-    if (animator_ui.progress)
-        animator_ui.progress(job);
+    animator_ui_progress(job);
 }
 
 void status(const char* text)
@@ -143,10 +140,8 @@ void stop_timer() { ttimer_stop(); }
 
 void bring_back_windows()
 {
-    if (animator_ui.show_windows)
-        animator_ui.show_windows();
-    if (animator_ui.enable_job_gadgets)
-        animator_ui.enable_job_gadgets();
+    animator_ui_show_windows();
+    animator_ui_enable_job_gadgets();
 }
 
 // A failed frame: the renderer is told to end once, and the user sees the
@@ -247,17 +242,13 @@ bool find_moved_scene(AnimJob* job)
 {
     char text[AJOB_NAME_LEN + 64];
     snprintf(text, sizeof text, "Datei %s nicht gefunden", job->scene_name);
-    if (animator_ui.notice)
-        animator_ui.notice(text);
-    if (!animator_ui.ask || !animator_ui.ask("Wurden Job- und Szenen-Datei bewegt ?"))
+    animator_ui_notice(text);
+    if (!animator_ui_ask("Wurden Job- und Szenen-Datei bewegt ?"))
         return false;
-    if (animator_ui.notice)
-        animator_ui.notice("Geben Sie an, wohin die Szenendatei bewegt wurde");
-    if (!animator_ui.choose_scene)
-        return false;
+    animator_ui_notice("Geben Sie an, wohin die Szenendatei bewegt wurde");
     snprintf(text, sizeof text, "Wo ist Szenen %s jetzt gespeichert", job->scene_name);
     char chosen[AJOB_NAME_LEN] = "";
-    if (!animator_ui.choose_scene(text, chosen, sizeof chosen) || !chosen[0] || !file_exists(chosen))
+    if (!animator_ui_choose_scene(text, chosen, sizeof chosen) || !chosen[0] || !file_exists(chosen))
         return false;
     snprintf(job->scene_name, sizeof job->scene_name, "%s", chosen);
     return true;
@@ -292,7 +283,7 @@ AnimJob* animator_load_job(const char* file, char* error)
             return nullptr;
         }
         unsigned scode = 0;
-        if (animator_ui.load_scene && !animator_ui.load_scene(job->scene_name, &scode)) {
+        if (animator_ui_load_scene(job->scene_name, &scode) == 0) {
             if (scode == 10)
                 set_error(error, "Kein Speicher");
             else
@@ -349,10 +340,8 @@ int animator_start(AnimJob* job, char* error, AnimatorDoneFn done)
         set_error(error, "Kein richtiges \"TEMP_DIR\" eingestellt");
         return 0;
     }
-    if (animator_ui.close_object_windows)
-        animator_ui.close_object_windows();
-    if (animator_ui.hide_windows)
-        animator_ui.hide_windows();
+    animator_ui_close_object_windows();
+    animator_ui_hide_windows();
     int ok = animator_convert_frame(job, 1, job->current_frame, error);
     while (ok && job->current_frame < last_frame(job)) {
         int next = job->current_frame + 1;
@@ -361,8 +350,7 @@ int animator_start(AnimJob* job, char* error, AnimatorDoneFn done)
     if (ok)
         ok = animator_finish(job, 0, error);
     bring_back_windows();
-    if (animator_ui.close_progress)
-        animator_ui.close_progress();
+    animator_ui_close_progress();
     return ok;
 }
 
@@ -373,8 +361,7 @@ int animator_start_render(AnimJob* job, char* error, AnimatorDoneFn done)
         return 0;
     }
     animator_job = job;
-    if (animator_ui.close_object_windows)
-        animator_ui.close_object_windows();
+    animator_ui_close_object_windows();
     if (!rlink_reset_files()) {
         set_error(error, "Kommunikations-files mit Kalto nicht zu erzeugen");
         return 0;
@@ -393,8 +380,7 @@ int animator_start_render(AnimJob* job, char* error, AnimatorDoneFn done)
     if (WinExec(command.c_str(), 0) < 32) {
         stop_timer();
         set_error(error, "Kalto nicht zu starten");
-        if (animator_ui.enable_job_gadgets)
-            animator_ui.enable_job_gadgets();
+        animator_ui_enable_job_gadgets();
         return 0;
     }
     char message[RLINK_MSG_LEN] = "";
@@ -411,8 +397,7 @@ int animator_start_render(AnimJob* job, char* error, AnimatorDoneFn done)
             done(2, "Kalto wurde abgebrochen");
         return 1;
     }
-    if (animator_ui.hide_windows)
-        animator_ui.hide_windows();
+    animator_ui_hide_windows();
     std::string picture = temp("tmp.rgb");
     if (animator_render_frame(job, static_cast<float>(job->current_frame), half ? 1 : 0, picture.c_str(), error)) {
         anim_running = 1;
@@ -619,9 +604,8 @@ int animator_make_cmap_frame(AnimJob* job, char* error)
         step = animator_colour_step(count, job->cmap_type == 7 ? ANIM_HAM8 : job->cmap_type == 6 ? ANIM_HAM6 : 0);
     if (!(options(job) & AJOB_RENDER) && !palette_known && !cmap_asked) {
         cmap_asked = 1;
-        if (animator_ui.ask && animator_ui.choose_frames &&
-            animator_ui.ask("Farbtabelle aus mehreren Bildern berechnen")) {
-            ListNode* chosen = animator_ui.choose_frames("Von welchen Bildern", job->settings[2], job->settings[3]);
+        if (animator_ui_ask("Farbtabelle aus mehreren Bildern berechnen")) {
+            ListNode* chosen = animator_ui_choose_frames("Von welchen Bildern", job->settings[2], job->settings[3]);
             if (chosen) {
                 int ok = animator_cmap_from_frames(job, chosen, error);
                 list_free(chosen);
@@ -817,7 +801,7 @@ int animator_finish(AnimJob* job, int ask, char* error)
     if (ask) {
         char q[AJOB_NAME_LEN + 64];
         snprintf(q, sizeof q, "Wirklich Animation %s abschliessen ", job->anim_name);
-        if (!animator_ui.ask || !animator_ui.ask(q))
+        if (!animator_ui_ask(q))
             return 1;
     }
     if (!file_exists(job->anim_name)) {
@@ -846,8 +830,7 @@ void animator_done_callback(int status_code, const char* message)
         anim_running = 0;
     }
     ui_notice(message);
-    if (animator_ui.close_progress)
-        animator_ui.close_progress();
+    animator_ui_close_progress();
     bring_back_windows();
 }
 

@@ -36,7 +36,9 @@ int animator_colour_step(int colour_count, int ham_kind);
 typedef void (*AnimatorDoneFn)(int status, const char* message);
 
 // What the animator asks of the windows around it; every hook may be left
-// empty. hide takes the main, sequence-manager and drag-and-drop windows off
+// empty (not supported), and the animator calls each through its wrapper
+// animator_ui_<hook> below, the one place that checks for an empty hook.
+// hide takes the main, sequence-manager and drag-and-drop windows off
 // the screen, show brings them back; enable turns the job window's gadgets
 // on again; progress shows the job's state and frame; close_progress ends
 // the progress display and brings the job window to the front; notice and
@@ -60,7 +62,62 @@ struct AnimatorUi {
     // numbers, or none on cancel (the caller frees the list).
     ListNode* (*choose_frames)(const char* title, int first, int last);
 };
+static_assert(sizeof(AnimatorUi) == 11 * sizeof(void*), "one pointer per hook");
 extern AnimatorUi animator_ui;
+
+// ---- Wrappers: one per hook. An empty hook does nothing; notice answers 0
+// (1 shown), ask 0 (no), load_scene -1 (not supported: the scene stays as
+// it is), choose_scene 0 (cancel), choose_frames null (cancel).
+inline void animator_ui_hide_windows(void)
+{
+    if (animator_ui.hide_windows)
+        animator_ui.hide_windows();
+}
+inline void animator_ui_show_windows(void)
+{
+    if (animator_ui.show_windows)
+        animator_ui.show_windows();
+}
+inline void animator_ui_enable_job_gadgets(void)
+{
+    if (animator_ui.enable_job_gadgets)
+        animator_ui.enable_job_gadgets();
+}
+inline void animator_ui_progress(const AnimJob* job)
+{
+    if (animator_ui.progress)
+        animator_ui.progress(job);
+}
+inline void animator_ui_close_progress(void)
+{
+    if (animator_ui.close_progress)
+        animator_ui.close_progress();
+}
+inline void animator_ui_close_object_windows(void)
+{
+    if (animator_ui.close_object_windows)
+        animator_ui.close_object_windows();
+}
+inline int animator_ui_notice(const char* text)
+{
+    if (!animator_ui.notice)
+        return 0;
+    animator_ui.notice(text);
+    return 1;
+}
+inline int animator_ui_ask(const char* text) { return animator_ui.ask ? animator_ui.ask(text) : 0; }
+inline int animator_ui_load_scene(const char* file, unsigned* code)
+{
+    return animator_ui.load_scene ? animator_ui.load_scene(file, code) : -1;
+}
+inline int animator_ui_choose_scene(const char* title, char* name, size_t size)
+{
+    return animator_ui.choose_scene ? animator_ui.choose_scene(title, name, size) : 0;
+}
+inline ListNode* animator_ui_choose_frames(const char* title, int first, int last)
+{
+    return animator_ui.choose_frames ? animator_ui.choose_frames(title, first, last) : nullptr;
+}
 
 // The animation-running flag is anim_running (animation/busy.h).
 extern AnimJob* animator_job;  // the job being worked through

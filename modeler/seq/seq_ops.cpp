@@ -76,6 +76,62 @@ int load_scene(const char* file, unsigned* code)
     return ok;
 }
 
+// The modeler's windows around the animator.
+ListNode* choose_frames(const char* title, int first, int last)
+{
+    static std::vector<std::string> labels;
+    static int label_first;
+    labels.clear();
+    label_first = first;
+    ListNode* frames = nullptr;
+    for (int f = first; f <= last; f++) {
+        labels.push_back(std::to_string(f));
+        list_append(&frames, static_cast<intptr_t>(f));
+    }
+    ListNode* chosen = app_choose_many(
+        title, frames, [](intptr_t f) { return labels[static_cast<size_t>(f - label_first)].c_str(); }, 0, 0);
+    list_free(frames);
+    return chosen;
+}
+int choose_scene(const char* title, char* name, size_t size)
+{
+    char full[APP_MSG], file[APP_PATH] = "";
+    if (!app_file_requester(title, full, cfg.szenen_pfad, file))
+        return 0;
+    snprintf(name, size, "%s", full);
+    return 1;
+}
+void show_progress(const AnimJob* job)
+{
+    ajob_show_progress(ajob_window, job->current_frame, animator_state_text(job));
+}
+void enable_job_gadgets(void) { ajob_enable_gadgets(ajob_window, 1); }
+void close_progress(void)
+{
+    if (ajob_window && ajob_progress_window(ajob_window))
+        ajob_close_progress(ajob_window);
+    if (ajob_window && ajob_current) {
+        ajob_refresh_fields(ajob_window);
+        ajob_show_progress(ajob_window, ajob_current->current_frame, animator_state_text(ajob_current));
+        if (ajob_window->open)
+            twin_to_front(ajob_window);
+    }
+}
+
+const AnimatorUi kModelerAnimatorUi = {
+    .hide_windows = hide_for_animation,
+    .show_windows = show_after_animation,
+    .enable_job_gadgets = enable_job_gadgets,
+    .progress = show_progress,
+    .close_progress = close_progress,
+    .close_object_windows = nullptr,  // not filled: the object windows stay open
+    .notice = app_notice,
+    .ask = app_ask,
+    .load_scene = load_scene,
+    .choose_scene = choose_scene,
+    .choose_frames = choose_frames,
+};
+
 }  // namespace
 
 int seq_ops_install(void)
@@ -86,47 +142,7 @@ int seq_ops_install(void)
     if (!mgr_add_delete_hook(seq_object_deleted))
         return 0;
     anim_install_scene_hooks();
-    animator_ui.hide_windows = hide_for_animation;
-    animator_ui.show_windows = show_after_animation;
-    animator_ui.notice = app_notice;
-    animator_ui.ask = app_ask;
-    animator_ui.load_scene = load_scene;
-    animator_ui.choose_frames = [](const char* title, int first, int last) -> ListNode* {
-        static std::vector<std::string> labels;
-        static int label_first;
-        labels.clear();
-        label_first = first;
-        ListNode* frames = nullptr;
-        for (int f = first; f <= last; f++) {
-            labels.push_back(std::to_string(f));
-            list_append(&frames, static_cast<intptr_t>(f));
-        }
-        ListNode* chosen = app_choose_many(
-            title, frames, [](intptr_t f) { return labels[static_cast<size_t>(f - label_first)].c_str(); }, 0, 0);
-        list_free(frames);
-        return chosen;
-    };
-    animator_ui.choose_scene = [](const char* title, char* name, size_t size) {
-        char full[APP_MSG], file[APP_PATH] = "";
-        if (!app_file_requester(title, full, cfg.szenen_pfad, file))
-            return 0;
-        snprintf(name, size, "%s", full);
-        return 1;
-    };
-    animator_ui.progress = [](const AnimJob* job) {
-        ajob_show_progress(ajob_window, job->current_frame, animator_state_text(job));
-    };
-    animator_ui.enable_job_gadgets = [] { ajob_enable_gadgets(ajob_window, 1); };
-    animator_ui.close_progress = [] {
-        if (ajob_window && ajob_progress_window(ajob_window))
-            ajob_close_progress(ajob_window);
-        if (ajob_window && ajob_current) {
-            ajob_refresh_fields(ajob_window);
-            ajob_show_progress(ajob_window, ajob_current->current_frame, animator_state_text(ajob_current));
-            if (ajob_window->open)
-                twin_to_front(ajob_window);
-        }
-    };
+    animator_ui = kModelerAnimatorUi;
     // The job window's Start, Lade Anim-Job and Seq.Intervall reach the
     // animator and the sequence manager's interval.
     ajob_start_fn = [](AnimJob* job, char* error) { return animator_start(job, error, animator_done_callback); };

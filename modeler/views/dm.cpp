@@ -146,31 +146,3 @@ void dm_close(void)
     }
     dm.window = nullptr;
 }
-
-void dm_install(void)
-{
-    shell_svc.dm_redraw = dm_redraw;
-    shell_svc.dm_get_camera = dm_get_camera;
-    shell_svc.dm_get_pen_cycle = dm_get_pen_cycle;
-    shell_svc.dm_shown_views = dm_shown_views;
-    shell_svc.dm_draw_camera_compass = dm_draw_camera_compass;
-    shell_svc.dm_window = [] { return dm.window; };
-    shell_svc.dm_add_mouse_hook = dm_add_mouse_hook;
-    shell_svc.dm_add_key_hook = dm_add_key_hook;
-    shell_svc.dm_add_view_hook = dm_add_view_hook;
-    shell_svc.dm_remove_view_hook = [](DmViewHook fn) { dm_remove_view_hook(fn); };
-    shell_svc.dm_screen_to_space = dm_screen_to_space;
-    shell_svc.dm_screen_to_space_ex = dm_screen_to_space_ex;
-    shell_svc.dm_view_axes = dm_view_axes;
-    shell_svc.dm_view_at = dm_view_at;
-    shell_svc.dm_activate_view_at = dm_activate_view_at;
-    shell_svc.dm_set_status_text = dm_set_status_text;
-    shell_svc.dm_draw_status_line = dm_draw_status_line;
-    shell_svc.dm_set_title = dm_set_title;
-    shell_svc.dm_layout_window = dm_layout_window;
-    shell_svc.dm_set_draw_mode = dm_set_draw_mode;
-    shell_svc.dm_mouse_move_handler = dm_mouse_move_handler;
-    shell_svc.dm_set_object_pen = dm_set_object_pen;
-    shell_svc.dm_clear_object_pen = dm_clear_object_pen;
-    shell_svc.dm_center_on = [](GEO_OBJEKT* o) { dm_center_on(o, 0); };
-}

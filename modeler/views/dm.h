@@ -245,5 +245,3 @@ void dm_set_dual(GEO_OBJEKT* o, int x, int y);
 void dm_draw_dual_icon(void);
 int dm_dual_hit(int x, int y);
 
-// Fills the shell's Display-Manager operations and services.
-void dm_install(void);

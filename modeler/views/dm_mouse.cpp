@@ -193,9 +193,9 @@ int nav_right_up(int x, int y)
         dm_recentre_at(view, x, y);
     else
         dm_aim_camera_at(view, x, y);
-    shell_svc.wait_cursor(1);
+    svc_wait_cursor(1);
     pkl_show_objects_in_view(dm.pkl, view);
-    shell_svc.wait_cursor(0);
+    svc_wait_cursor(0);
     dm_draw_status_line(dm.status);
     dm_redraw_view(view);
     return 0;

@@ -77,5 +77,3 @@ void view_invalidate_object_view(PointSet* set, int id);
 void view_invalidate_object_caches(PointSet* set);
 int view_project_object(const Vec3* point, int id, int* sx, int* sy);
 
-// Installs the view, plot and wire entries of the shell's service table.
-void views_install_services(void);

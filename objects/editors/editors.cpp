@@ -128,6 +128,14 @@ void rgb_row(TwinWindow* win, int x0, int y, int x1, const uint8_t* r, const uin
 
 int display_depth(TwinWindow* win) { return win && win->screen ? win->screen->depth : 8; }
 
+void wait_cursor(int on)
+{
+    if (on)
+        twin_busy_on();
+    else
+        twin_busy_off();
+}
+
 const TovakServices window_calls = {
     .twin_poll_interrupt = twin_poll_interrupt,
     .tdraw_get_color = tdraw_get_color,
@@ -163,15 +171,8 @@ const TovakServices window_calls = {
     .ask_yes_no = ask_yes_no,
     .ask_values = ask_values,
     .notice = notice,
+    .wait_cursor = wait_cursor,
 };
-
-void wait_cursor(int on)
-{
-    if (on)
-        twin_busy_on();
-    else
-        twin_busy_off();
-}
 
 }  // namespace
 
@@ -179,7 +180,6 @@ int obj_editors_register(void)
 {
     install_class_editors();
     tovak_svc = window_calls;
-    shell_svc.wait_cursor = wait_cursor;
     bez_notice = bez_show_notice;
     txm_picture_probe = {img_cmap_open_read, img_cmap_close_read, img_open_read, img_close_read, img_error_text};
     bez_panels_reset();

@@ -86,7 +86,7 @@ void close_show_window(TwinWindow* window, bool remember)
     for (auto& plane : show.rgb)
         plane = {};
     if (held_index && !show.screen)
-        pic_svc.app_set_ui_colours();
+        pic_svc_app_set_ui_colours();
     if (window) {
         if (remember) {
             show.position_known = true;
@@ -145,7 +145,7 @@ int img_cmap_save_window(TwinWindow* window, const char* name, int type, char* m
     }
     tdraw_get_bytes(window, x0, y0, x1, y1, pixels.data());
 
-    pic_svc.progress_open("Schreibe Bild..");
+    pic_svc_progress_open("Schreibe Bild..");
     int colours = 0;
     for (uint8_t p : pixels)
         colours = p + 1 > colours ? p + 1 : colours;
@@ -165,11 +165,11 @@ int img_cmap_save_window(TwinWindow* window, const char* name, int type, char* m
     ok = ok && img_cmap_write_palette(red, green, blue);
     for (int y = 0; ok && y < height; y++) {
         ok = img_cmap_write_line(pixels.data() + size_t(y) * size_t(width));
-        pic_svc.progress_set(double(y) / height);
+        pic_svc_progress_set(double(y) / height);
     }
     if (!ok)
         set_message(message, img_cmap_error_text());
-    pic_svc.progress_close();
+    pic_svc_progress_close();
     if (opened && !img_cmap_close_write() && ok) {
         ok = false;
         set_message(message, img_cmap_error_text());
@@ -197,7 +197,7 @@ int img_show_choose_target(int* mode, int* planes)
         std::vector<const char*> names;
         for (const ShowTarget* t : offered)
             names.push_back(t->name);
-        chosen = pic_svc.gui_popup_choice("Wo darstellen", names.data(), int(names.size()));
+        chosen = pic_svc_gui_popup_choice("Wo darstellen", names.data(), int(names.size()));
         if (chosen < 0 || chosen >= int(offered.size()))
             return 0;
     }
@@ -236,7 +236,7 @@ int img_show_picture(const char* name, int mode, int planes, char* message)
         set_message(message, text);
         close_picture();
         if (progress)
-            pic_svc.progress_close();
+            pic_svc_progress_close();
         close_show_window(show.window, false);  // a window never opened keeps the old place
         return 0;
     };
@@ -267,8 +267,8 @@ int img_show_picture(const char* name, int mode, int planes, char* message)
 
     int first = 0, count = 0;
     if (mode == 0) {
-        pic_svc.dm_free_zbuffers();
-        pic_svc.app_set_grey_ramp(&first, &count);
+        pic_svc_dm_free_zbuffers();
+        pic_svc_app_set_grey_ramp(&first, &count);
         show.origin_x = twin_border(window, 2) + 2;
         show.origin_y = twin_border(window, 0) + 2;
     } else {
@@ -282,7 +282,7 @@ int img_show_picture(const char* name, int mode, int planes, char* message)
     show.width = width;
 
     std::vector<uint8_t> r(static_cast<size_t>(width)), g(static_cast<size_t>(width)), b(static_cast<size_t>(width));
-    pic_svc.progress_open("SHOW");
+    pic_svc_progress_open("SHOW");
     progress = true;
     img_quant_reset();
     int lines = 0;
@@ -296,7 +296,7 @@ int img_show_picture(const char* name, int mode, int planes, char* message)
         }
         lines++;
         if (show.true_colour)
-            pic_svc.progress_set(double(lines) / height);
+            pic_svc_progress_set(double(lines) / height);
     }
     close_picture();
 
@@ -312,7 +312,7 @@ int img_show_picture(const char* name, int mode, int planes, char* message)
             return fail(text);
         for (int i = first; i < first + made; i++)
             twin_set_palette_entry(window, i, int(show.red[i]), int(show.green[i]), int(show.blue[i]));
-        img_quant_setup_map(pic_svc.animator_colour_step(count, ham_kind), show.red, show.green, show.blue, first,
+        img_quant_setup_map(pic_svc_animator_colour_step(count, ham_kind), show.red, show.green, show.blue, first,
                             first + made - 1, ham_kind);
         if (!img_open_read(name, &height, &width, &type))
             return fail(img_error_text());
@@ -323,12 +323,12 @@ int img_show_picture(const char* name, int mode, int planes, char* message)
                 break;
             }
             img_quant_map_line(width, r.data(), g.data(), b.data(), show.index.data() + size_t(y) * size_t(width));
-            pic_svc.progress_set(double(y + 1) / (lines > 0 ? lines : 1));
+            pic_svc_progress_set(double(y + 1) / (lines > 0 ? lines : 1));
         }
         close_picture();
     }
     show.lines = lines;
-    pic_svc.progress_close();
+    pic_svc_progress_close();
     progress = false;
 
     if (show.position_known)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "modeler/app/shell_services.h"
 #include "base/list.h"
 #include "objects/classes.h"
 #include "objects/geo_objekt.h"
@@ -33,7 +34,7 @@ protected:
         app.main_window = win;
         wire_ops();
         dnd_init();
-        managers_install();
+        shell_services_install();
         ASSERT_EQ(managers_engine_init(), 1);
         ASSERT_EQ(managers_create(win, win), 1);
         app.camera = named(CLS_KAMERA, "Kamera");

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "modeler/app/shell_services.h"
 #include "objects/classes.h"
 #include "objects/drei_objekt.h"
 #include "objects/editors/editors.h"
@@ -47,9 +48,8 @@ protected:
         txm_class_init();
         txo_class_init();
         obj_editors_register();
-        views_install_services();
         view_init();
-        dm_install();
+        shell_services_install();
         saved_ui_end = app.ui_end;
         app.ui_end = 20;  // plenty of free colours
         win = open_window(0, 0, 600, 440, "Display-Manager");
@@ -633,7 +633,7 @@ TEST_F(Dm, FreeZBuffersOfTheShownViews)
     EXPECT_EQ(shell_svc.dm_get_pen_cycle, dm_get_pen_cycle);
     EXPECT_EQ(shell_svc.dm_draw_camera_compass, dm_draw_camera_compass);
     // The edit mode reaches the Display-Manager through the services.
-    EXPECT_EQ(svc_dm_window(), win);
+    EXPECT_EQ(dm.window, win);
     EXPECT_EQ(shell_svc.dm_add_mouse_hook, dm_add_mouse_hook);
     EXPECT_EQ(shell_svc.dm_screen_to_space_ex, dm_screen_to_space_ex);
     int view = 0;

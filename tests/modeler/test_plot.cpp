@@ -2,6 +2,7 @@
 // segment batches, grids, circles and curve previews.
 #include <numeric>
 
+#include "modeler/app/shell_services.h"
 #include "objects/classes.h"
 #include "objects/geo_objekt.h"
 #include "objects/register.h"
@@ -219,7 +220,7 @@ TEST_F(ViewsTest, CirclePointsNeedTwoAndStayWithinTwoHundred)
 TEST_F(ViewsTest, CurvePreviewsBoxesAndPointsOfAnObject)
 {
     objects_reset();  // the service tables too
-    views_install_services();
+    shell_services_install();
     spy_install();
     obj_class_init();
     geo_class_init();

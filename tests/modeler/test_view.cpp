@@ -2,6 +2,7 @@
 // of points into parallel and camera views.
 #include <cmath>
 
+#include "modeler/app/shell_services.h"
 #include "objects/classes.h"
 #include "objects/geo_objekt.h"
 #include "objects/register.h"
@@ -105,7 +106,7 @@ TEST_F(ViewsTest, ARectangleUnderOnePixelOrARatioNotAboveZeroLeavesTheViewAsItWa
 TEST_F(ViewsTest, AligningBumpsTheParallelViewsOnly)
 {
     objects_reset();  // the service tables too
-    views_install_services();
+    shell_services_install();
     obj_class_init();
     geo_class_init();
     GEO_OBJEKT* o = GEO(obj_create(CLS_GEO_OBJEKT));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "modeler/app/shell_services.h"
 #include "objects/classes.h"
 #include "objects/drei_objekt.h"
 #include "objects/editors/editors.h"
@@ -45,7 +46,7 @@ protected:
         txm_class_init();
         txo_class_init();
         obj_editors_register();
-        views_install_services();
+        shell_services_install();
         view_init();
     }
     void TearDown() override

@@ -7,6 +7,7 @@
 #include <deque>
 #include <vector>
 
+#include "modeler/app/shell_services.h"
 #include "base/list.h"
 #include "objects/pointset.h"
 #include "objects/services.h"
@@ -99,7 +100,7 @@ protected:
         list_pool_init();
         shell_services_reset();
         tovak_services_reset();
-        views_install_services();
+        shell_services_install();
         view_init();
         plot_ramp_base = 0;
         plot_ramp_count = 0;

@@ -8,7 +8,7 @@
 #include "base/list.h"
 #include "base/tree.h"
 #include "objects/bezier.h"
-#include "modeler/views/wire.h"
+#include "tests/objects/wire_drawing.h"
 #include "objects/drei_objekt.h"
 #include "objects/grund_mat.h"
 #include "objects/nebel_objekt.h"
@@ -29,7 +29,7 @@ protected:
         tree_pool_init();
         obj_classes_reset();
         shell_services_reset();
-        wire_install_services();
+        install_wire_drawing();
         tovak_services_reset();
         pkl_reset();
         toolreg_reset();

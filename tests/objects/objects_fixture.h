@@ -13,7 +13,7 @@
 #include "objects/qvl_objekt.h"
 #include "objects/register.h"
 #include "objects/services.h"
-#include "modeler/views/wire.h"
+#include "tests/objects/wire_drawing.h"
 
 namespace objtest {
 // Views 1 to 4 exist; a world point (x, y, z) shows at (10x, 10y) unless x
@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         objects_reset();
-        wire_install_services();
+        install_wire_drawing();
         shell_svc.view_find = objtest::FakeViews::find;
         shell_svc.view_project_object = objtest::FakeViews::project;
         obj_class_init();

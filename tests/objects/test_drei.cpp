@@ -352,13 +352,19 @@ TEST_F(DreiTest, SubdivisionBookkeeping)
 }
 
 // The box proxy stands for the body during an edit: the edit's begin sizes
-// it to the body's bounding box, wherever the body lies.
+// it to the body's bounding box, wherever the body lies (corner 0 the least,
+// corner 6 the greatest).
 struct BoxCall {
     const WireModel* wire;
     Vec3 mn, mx;
 };
-std::vector<BoxCall> box_calls;
-void note_box(WireModel* w, const Vec3* mn, const Vec3* mx) { box_calls.push_back({w, *mn, *mx}); }
+BoxCall box_corners(const WireModel* w)
+{
+    BoxCall c{w, {}, {}};
+    pts_get_point(&w->points, 0, &c.mn);
+    pts_get_point(&w->points, 6, &c.mx);
+    return c;
+}
 
 TEST_F(DreiTest, BeginEditSizesTheBoxProxyToTheBounds)
 {
@@ -367,14 +373,11 @@ TEST_F(DreiTest, BeginEditSizesTheBoxProxyToTheBounds)
         Vec3 p = {float(i) + 3, float(i * i), 5};
         geo_set_point(b, i, &p);
     }
-    box_calls.clear();
-    shell_svc.wire_set_box_corners = note_box;
     geo_begin_edit(b);
-    const BoxCall* mine = nullptr;
-    for (const BoxCall& c : box_calls)
-        if (c.wire == &drei_body(b)->box)
-            mine = &c;
-    ASSERT_NE(mine, nullptr);
+    const WireModel* box = &drei_body(b)->box;
+    ASSERT_GE(box->points.count, 8);
+    const BoxCall corners = box_corners(box);
+    const BoxCall* mine = &corners;
     EXPECT_FLOAT_EQ(mine->mn.x, 3.0f);
     EXPECT_FLOAT_EQ(mine->mn.y, 0.0f);
     EXPECT_FLOAT_EQ(mine->mn.z, 5.0f);

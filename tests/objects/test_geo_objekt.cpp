@@ -143,20 +143,18 @@ TEST_F(GeoObject, PointsKeepTheBoxAndTransformedCopy)
     EXPECT_EQ(geo_get_point_count(o), 1);
 }
 
-int proxy_moves;
-void count_proxy_move(WireModel*, const Vec3*) { proxy_moves++; }
-
+// The proxy moved when its first corner moved with the points.
 TEST_F(GeoObject, EditAboveTenPointsMovesTheProxy)
 {
-    shell_svc.wire_translate = count_proxy_move;
     for (int n : {10, 11}) {
         GEO_OBJEKT* o = geo("o");
         geo_set_point_count(o, n);
         geo_select_all_points(o);
-        proxy_moves = 0;
         geo_begin_edit(o);
+        const float proxy_x = o->proxy.points.x[0];
         Vec3 v = {1, 0, 0};
         geo_transform_points(o, &v);
+        const int proxy_moves = o->proxy.points.x[0] != proxy_x ? 1 : 0;
         geo_set_position(o, &v);
         EXPECT_EQ(o->edit_changed, 1);
         geo_end_edit(o);

@@ -16,7 +16,7 @@
 #include "objects/pkl.h"
 #include "objects/register.h"
 #include "objects/services.h"
-#include "modeler/views/wire.h"
+#include "tests/objects/wire_drawing.h"
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         objects_reset();
-        wire_install_services();
+        install_wire_drawing();
         obj_class_init();
         geo_class_init();
         mat_class_init();

@@ -11,7 +11,7 @@
 #include "objects/pkl.h"
 #include "objects/register.h"
 #include "objects/services.h"
-#include "modeler/views/wire.h"
+#include "tests/objects/wire_drawing.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         objects_reset();
-        wire_install_services();
+        install_wire_drawing();
         obj_class_init();
         geo_class_init();
         licht_class_init();

@@ -15,7 +15,7 @@
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "objects/tool_regs.h"
-#include "modeler/views/wire.h"
+#include "tests/objects/wire_drawing.h"
 #include "test_folders.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +28,7 @@ protected:
         tree_pool_init();
         obj_classes_reset();
         shell_services_reset();
-        wire_install_services();
+        install_wire_drawing();
         pkl_reset();
         delhook_reset();
         txm_picture_probe_reset();

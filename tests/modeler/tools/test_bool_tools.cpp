@@ -114,7 +114,7 @@ protected:
         BodyToolTest::SetUp();
         shown.clear();
         steps.clear();
-        shell_svc.wait_cursor = [](int on) { shown.push_back(on ? "wait" : "done"); };
+        tovak_svc.wait_cursor = [](int on) { shown.push_back(on ? "wait" : "done"); };
         shell_svc.progress_open = [](const char* title) { shown.push_back(std::string("open ") + title); };
         shell_svc.progress_set = [](float f) {
             if (shown.back() != "step")

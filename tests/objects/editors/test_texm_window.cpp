@@ -227,6 +227,7 @@ TEST_F(TexmWindow, ShowLooksThePictureUpAndHandsItToTheChosenTarget)
     txm_picture_probe.close_read = close_none;
     shell_svc.choose_show_target = choose_it;
     shell_svc.show_picture = show_fails;
+    shell_svc.rlink_picture = [](const char*) { return 1; };  // the render link takes any picture
     QVL_OBJEKT* m = obj_create(CLS_TEXTUR_MAT);
     int status = 0;
     txm_set_file(m, 1, "fehlt.iff", &status);

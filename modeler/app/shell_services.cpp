@@ -24,6 +24,7 @@ namespace {
 
 // Adapters where the modeler's own function answers differently from the
 // slot.
+int defer_call(DeferredFn fn, intptr_t arg) { return gui_defer_call(fn, arg); }
 void progress_open(const char* title) { treq_progress_open(app.main_window, title); }
 void clip_to_view(int view) { view_clip_to_view(view); }
 void clear_zbuffer(int view) { view_clear_zbuffer(view); }
@@ -76,7 +77,7 @@ const ShellServices kModelerShell = {
     .wire_draw_in_view = wire_draw_in_view,
     .wire_refresh_projection = wire_refresh_projection,
     .plot_grid_lines = plot_grid_lines,
-    .gui_defer_call = nullptr,
+    .gui_defer_call = defer_call,
     .progress_open = progress_open,
     .progress_set = treq_progress_set,
     .progress_close = treq_progress_close,

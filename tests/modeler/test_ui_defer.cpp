@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "modeler/app/shell_services.h"
 #include "objects/services.h"
 #include "modeler/ui/ui_services.h"
 #include "tests/tovak/tovak_fixture.h"
@@ -79,6 +80,21 @@ TEST_F(Defer, ACallQueuedFromARunningCallRunsOnTheNextTick)
     EXPECT_EQ(g_log, (std::vector<std::string>{"more"}));
     plat_test_advance_time(100);
     EXPECT_EQ(g_log, (std::vector<std::string>{"more", "3"}));
+}
+
+// The modeler's table gives the object model the queue: a call the object
+// windows or the sequence manager defer (a field written back, a path
+// deleted while the plot-body list is changing) waits for the next tick
+// instead of running inside the current event.
+TEST_F(Defer, TheModelersTableQueuesTheObjectModelsCalls)
+{
+    shell_services_reset();
+    shell_services_install();
+    ASSERT_EQ(svc_gui_defer_call(with_arg, 5), 1);
+    EXPECT_TRUE(g_log.empty());
+    EXPECT_EQ(gui_defer_pending(), 1);
+    plat_test_advance_time(100);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"arg 5"}));
 }
 
 TEST_F(Defer, TimerHeldElsewhereRefusesTheCall)

@@ -1,4 +1,4 @@
-// The edit mode's state, shared by its bars and keys (edit_mode.cpp), its
+// The edit mode's state, shared by its own files (edit_mode*.cpp), its
 // coordinate window (coord_window.cpp) and its mouse hooks (edit_mouse.cpp).
 #pragma once
 #include <cstdint>
@@ -108,3 +108,45 @@ void edm_coord_window_free(void);
 int edm_coord_window_create(void);
 // q: aborts a running geo drag.
 int edm_abort_drag(void);
+
+// What the edit mode's own files (modeler/edit/edit_mode*.cpp) share beyond
+// the helpers above; nothing else uses these.
+namespace edit_mode {
+
+// The bars' cells (edit_mode_bars.cpp): the geo mode of each cell of the two
+// geo bars (-1 for an empty cell), the help topic and status text of each geo
+// mode and point tool, the cell of a geo mode, and a bar button put up or
+// pressed (its callback runs when that changes it).
+extern const int kGeoButtonModes[EDM_CELLS];
+extern const int kGeoToolModes[EDM_CELLS];
+struct GeoModeText {
+    const char* help;
+    const char* status;
+};
+extern const GeoModeText kGeoModes[EDM_GEO_MODES];
+extern const GeoModeText kPointTools[EDM_PT_TOOLS];
+int geo_cell_of_mode(int mode, int* bar);
+void release_cell(int bar, int cell);
+void press_cell(int bar, int cell);
+
+// Helpers (edit_mode.cpp): the hooks of a list run on an object, whether an
+// object's lock allows a mask, the pre-selection set or cleared, the origin
+// of an object shown in the coordinate window, a set's bars shown or hidden.
+void run_hooks(ListNode* hooks, GEO_OBJEKT* o);
+int lock_allows(GEO_OBJEKT* o, uint32_t mask);
+void set_preselection(GEO_OBJEKT* o);
+void show_origin_of(GEO_OBJEKT* o);
+void set_bars(int set, int show);
+
+// The bars' callbacks (edit_mode_modes.cpp): a cell pressed or put up on the
+// geo buttons, the geo tools, the point buttons and the object tools.
+void geo_buttons_select(int cell);
+void geo_buttons_release(int cell);
+void geo_tools_select(int cell);
+void geo_tools_release(int cell);
+void point_buttons_select(int cell);
+void point_buttons_release(int cell);
+void object_tool_select(int cell);
+void object_tool_release(int cell);
+
+}  // namespace edit_mode

@@ -12,10 +12,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi_state.h"
 #include "platform/presenter.h"
+#ifdef QVL3_HAVE_X11
+#include "platform/present_sdl2_x11.h"
+#endif
 
 namespace {
 
@@ -37,21 +41,29 @@ Sdl2State g;
 
 void sdl2_close()
 {
-    if (g.texture)
-        SDL_DestroyTexture(g.texture);
-    if (g.renderer)
-        SDL_DestroyRenderer(g.renderer);
-    if (g.window)
-        SDL_DestroyWindow(g.window);
-    if (g.opened)
-        SDL_Quit();
+    // The state is taken out before SDL is called: when a fatal X error ends
+    // the program from inside SDL_Quit, exit runs this again (atexit), and it
+    // must then find nothing left to free.
+    Sdl2State s = std::move(g);
     g = Sdl2State{};
+    if (s.texture)
+        SDL_DestroyTexture(s.texture);
+    if (s.renderer)
+        SDL_DestroyRenderer(s.renderer);
+    if (s.window)
+        SDL_DestroyWindow(s.window);
+    if (s.opened)
+        SDL_Quit();
 }
 
 int sdl2_open(int width, int height)
 {
     if (g.opened)
         return 1;
+#ifdef QVL3_HAVE_X11
+    if (!g.failed)
+        sdl2_x11_keep_going_on_gone_windows();
+#endif
     if (g.failed || SDL_Init(SDL_INIT_VIDEO) != 0) {
         g.failed = true;
         return 0;

@@ -12,6 +12,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -56,18 +58,26 @@ void sdl2_close()
         SDL_Quit();
 }
 
+// Without a host window the program goes on unseen, waiting as it does
+// headless; standard error says why, for whoever wonders where it is.
+int sdl2_open_failed()
+{
+    fprintf(stderr, "platform: no host window (SDL2: %s); the program goes on without one\n", SDL_GetError());
+    g.failed = true;
+    return 0;
+}
+
 int sdl2_open(int width, int height)
 {
     if (g.opened)
         return 1;
-#ifdef QVL3_HAVE_X11
-    if (!g.failed)
-        sdl2_x11_keep_going_on_gone_windows();
-#endif
-    if (g.failed || SDL_Init(SDL_INIT_VIDEO) != 0) {
-        g.failed = true;
+    if (g.failed)
         return 0;
-    }
+#ifdef QVL3_HAVE_X11
+    sdl2_x11_keep_going_on_gone_windows();
+#endif
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return sdl2_open_failed();
     g.opened = true;
     g.width = width;
     g.height = height;
@@ -82,9 +92,10 @@ int sdl2_open(int width, int height)
     if (g.renderer)
         g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!g.texture) {
+        std::string reason = SDL_GetError();  // closing may set another
         sdl2_close();
-        g.failed = true;
-        return 0;
+        SDL_SetError("%s", reason.c_str());
+        return sdl2_open_failed();
     }
     SDL_StartTextInput();
     atexit(sdl2_close);

@@ -12,10 +12,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi_state.h"
 #include "platform/presenter.h"
+#ifdef QVL3_HAVE_X11
+#include "platform/present_sdl2_x11.h"
+#endif
 
 namespace {
 
@@ -37,25 +43,41 @@ Sdl2State g;
 
 void sdl2_close()
 {
-    if (g.texture)
-        SDL_DestroyTexture(g.texture);
-    if (g.renderer)
-        SDL_DestroyRenderer(g.renderer);
-    if (g.window)
-        SDL_DestroyWindow(g.window);
-    if (g.opened)
-        SDL_Quit();
+    // The state is taken out before SDL is called: when a fatal X error ends
+    // the program from inside SDL_Quit, exit runs this again (atexit), and it
+    // must then find nothing left to free.
+    Sdl2State s = std::move(g);
     g = Sdl2State{};
+    if (s.texture)
+        SDL_DestroyTexture(s.texture);
+    if (s.renderer)
+        SDL_DestroyRenderer(s.renderer);
+    if (s.window)
+        SDL_DestroyWindow(s.window);
+    if (s.opened)
+        SDL_Quit();
+}
+
+// Without a host window the program goes on unseen, waiting as it does
+// headless; standard error says why, for whoever wonders where it is.
+int sdl2_open_failed()
+{
+    fprintf(stderr, "platform: no host window (SDL2: %s); the program goes on without one\n", SDL_GetError());
+    g.failed = true;
+    return 0;
 }
 
 int sdl2_open(int width, int height)
 {
     if (g.opened)
         return 1;
-    if (g.failed || SDL_Init(SDL_INIT_VIDEO) != 0) {
-        g.failed = true;
+    if (g.failed)
         return 0;
-    }
+#ifdef QVL3_HAVE_X11
+    sdl2_x11_keep_going_on_gone_windows();
+#endif
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return sdl2_open_failed();
     g.opened = true;
     g.width = width;
     g.height = height;
@@ -70,9 +92,10 @@ int sdl2_open(int width, int height)
     if (g.renderer)
         g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!g.texture) {
+        std::string reason = SDL_GetError();  // closing may set another
         sdl2_close();
-        g.failed = true;
-        return 0;
+        SDL_SetError("%s", reason.c_str());
+        return sdl2_open_failed();
     }
     SDL_StartTextInput();
     atexit(sdl2_close);

@@ -484,8 +484,8 @@ class Bench:
         except OSError:
             waits = "?"
         names = self.xdotool("search", "--name", ".", check=False).split()
-        raise Failure("no %dx%d host window of %s within %d s (it waits in %s; %d named windows on the display)"
-                      % (DESKTOP_W, DESKTOP_H, proc.label, timeout, waits, len(names)))
+        raise Failure("no %dx%d host window of %s within %d s (it waits in %s; %d named windows on the display):\n%s"
+                      % (DESKTOP_W, DESKTOP_H, proc.label, timeout, waits, len(names), self.log_text(proc)))
 
     # -- looking --------------------------------------------------------------
 

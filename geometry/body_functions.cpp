@@ -329,11 +329,19 @@ int body_orient(GEO_OBJEKT* body, int count, const RangeList* ranges, const Body
     return 1;
 }
 
-void body_tools_install(void)
-{
-    tool_svc.bind_material = body_bind_material;
-    tool_svc.bind_material_ex = body_bind_material_ex;
-    tool_svc.prim_build_box = prim_build_box;
-    tool_svc.prim_build_sphere = prim_build_sphere;
-    tool_svc.prim_build_torus = prim_build_torus;
-}
+namespace {
+
+// The geometry's table of the object model's tool services; the refresh of
+// the body-functions window is the modeler's, added when that window opens.
+const ToolServices kGeometryTools = {
+    .prim_build_box = prim_build_box,
+    .prim_build_sphere = prim_build_sphere,
+    .prim_build_torus = prim_build_torus,
+    .bind_material = body_bind_material,
+    .bind_material_ex = body_bind_material_ex,
+    .body_window_refresh = nullptr,
+};
+
+}  // namespace
+
+void body_tools_install(void) { tool_svc = kGeometryTools; }

@@ -122,8 +122,8 @@ TEST_F(EditorsRegister, ClassesRegisteredAfterwardsCopyTheirParentsRequester)
 
 TEST_F(EditorsRegister, EveryWindowCallIsInstalled)
 {
-    // The table is all function pointers: each entry differs from its
-    // neutral default once the editors are registered.
+    // The table is all function pointers: each entry differs from the
+    // empty slot it was before the editors were registered.
     static_assert(sizeof(TovakServices) % sizeof(void (*)(void)) == 0);
     TovakServices neutral = tovak_svc;
     ASSERT_EQ(obj_editors_register(), 1);

@@ -208,6 +208,9 @@ TEST_F(Dm, StatusLineKeeps99CharactersAndShowsTheAlignment)
 {
     dm_set_status_text(std::string(120, 'x').c_str());
     EXPECT_EQ(std::string(dm.status), std::string(99, 'x'));
+    // A redraw of the window draws the line's own text again and keeps it.
+    dm_redraw();
+    EXPECT_EQ(std::string(dm.status), std::string(99, 'x'));
     dm_set_title(1);
     EXPECT_STREQ(dm.status, "Display-Manager");
     GEO_OBJEKT* b = box({0, 0, 0}, 1, "Block");

@@ -66,13 +66,6 @@ int svc_call_at_once(DeferredFn fn, intptr_t arg)
     return 1;
 }
 
-QVL_OBJEKT* svc_refuse_duplicate(char* msg)
-{
-    if (msg)
-        std::snprintf(msg, 100, "%s", "Nicht geklappt");
-    return nullptr;
-}
-
 int svc_append_texture_path(const char* dir)
 {
     added_paths.emplace_back(dir);

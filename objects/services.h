@@ -40,10 +40,6 @@ struct IconWindow;
 // The animation subsystem's records (animation/sequence.h, animation/track.h).
 struct SequenceRecord;
 struct Track;
-// An image button bar of the shell (shell/ui_services.h) and a picture
-// description of the window library.
-struct ImageButtonBar;
-struct TwinPictureDescription;
 
 // A view record of the shell's view registry, as the object model reads it.
 // The shell's own record begins with these fields.
@@ -66,14 +62,6 @@ struct WireModel;
 typedef int (*PlotPointFn)(TwinWindow* win, int x, int y);
 // A call queued with gui_defer_call, run after the current event.
 typedef void (*DeferredFn)(intptr_t arg);
-// Hooks of the Display-Manager's view window: a mouse hook gets the window
-// and the pointer position, a key hook the character; each returns 0 when it consumed the
-// event and 1 to pass it on. A view hook runs after a view was drawn.
-using DmMouseHook = int (*)(TwinWindow* win, int x, int y);
-using DmKeyHook = int (*)(TwinWindow* win, int character);
-using DmViewHook = void (*)(int view);
-// Press and release callbacks of an image button bar (the cell index).
-typedef void (*BarCellFn)(int index);
 
 // ---- The shell ---------------------------------------------------------------
 // Every slot may be empty: its wrapper then answers the value given here as
@@ -91,15 +79,12 @@ struct ShellServices {
     int (*mgr_object_deleted)(QVL_OBJEKT* o);        // 1, or 0
     void (*icw_destroy)(IconWindow* icon_window);
     int (*icw_relayout)(IconWindow* icon_window, int flag, int x, int y, int w, int h);  // 1, empty 0
-    // Display manager. Empty: nothing is drawn, no camera (null), no pens (0),
-    // no views shown (null).
+    // Display manager. Empty: nothing is drawn, no camera (null), no pens (0).
     void (*dm_redraw)(void);
     QVL_OBJEKT* (*dm_get_camera)(void);
     void (*dm_draw_camera_compass)(void);
     // Up to n pens of the display manager's pen cycle; their number.
     int (*dm_get_pen_cycle)(int* pens, int n);
-    // A new list of the ids of the views shown now (the caller frees it).
-    ListNode* (*dm_shown_views)(void);
     // Views. Empty: no view is found (null; type -1), there is no z-buffer
     // (0), nothing is drawn or projected (0).
     ViewRecord* (*view_find)(int view);
@@ -150,63 +135,16 @@ struct ShellServices {
     // the path goes to txm_texture_paths.
     int (*add_texture_path)(const char* dir);
 
-    // Display-Manager, as the edit mode uses it. Empty: hooks are refused
-    // (0), no position maps into space (0), the axis pair (1, 0) of the
-    // camera view, no view under a position (-1, view 0), no status text.
-    // Event codes 1 left down, 2 left up, 4 right down, 8 right up, 16 move;
-    // 0 for any other code.
-    int (*dm_add_mouse_hook)(int code, DmMouseHook fn);
-    int (*dm_add_key_hook)(DmKeyHook fn);
-    int (*dm_add_view_hook)(DmViewHook fn);
-    void (*dm_remove_view_hook)(DmViewHook fn);
-    // The point of the view's plane under a screen position (grid snapping);
-    // the _ex form with a plane selector (0 z, 1 y, 2 x) for camera views and
-    // the keep flag (the caller's point gives the plane's reference). 1, or 0
-    // when the position maps onto no plane.
-    int (*dm_screen_to_space)(int x, int y, Vec3* point);
-    int (*dm_screen_to_space_ex)(int x, int y, Vec3* point, int plane, int keep);
-    void (*dm_view_axes)(int view, int* screen_x_axis, int* screen_y_axis, int* flip_x, int* flip_y);
-    // The view under a position: its slot (0 single view, 1-4 the four
-    // views) and id, -1 when none; activating it also clips drawing to it.
-    int (*dm_view_at)(int x, int y, int* view);
-    int (*dm_activate_view_at)(int x, int y);  // the view id, 0 when none
-    void (*dm_set_status_text)(const char* text);
-    // One object of a list chosen by name (at the pointer), or none (empty:
-    // none).
-    QVL_OBJEKT* (*app_choose_object)(const char* title, ListNode* list);
-
-    // Image button bars (the shell's small interface services). Empty: no
-    // bar can be made (null), the others do nothing and hit nothing (0; no
-    // cell, -1).
-    ImageButtonBar* (*bar_new)(TwinWindow* window, int count, const TwinPictureDescription* const* pictures, int x0,
-                               int y0, int x1, int y1, BarCellFn select, BarCellFn release, int vertical);
-    void (*bar_free)(ImageButtonBar* bar);
-    int (*bar_set_rect)(ImageButtonBar* bar, int x0, int y0, int x1, int y1);
-    int (*bar_set_pictures)(ImageButtonBar* bar, const TwinPictureDescription* const* pictures);
-    void (*bar_select)(ImageButtonBar* bar, int index);  // the button shown down
-    void (*bar_toggle)(ImageButtonBar* bar, int index);  // the button's state flipped
-    int (*bar_is_down)(ImageButtonBar* bar, int index);
-    void (*bar_redraw)(ImageButtonBar* bar);
-    void (*bar_show)(ImageButtonBar* bar);
-    void (*bar_hide)(ImageButtonBar* bar);
-    int (*bar_hit)(ImageButtonBar* bar, int x, int y);
-    int (*bar_index_at)(ImageButtonBar* bar, int x, int y);
-
     // A help page by its topic (1 shown; empty 0).
     int (*help_show)(TwinWindow* win, const char* topic);
-    // A copy of the object under a free name, or null with a message (100
-    // bytes) when it refuses (camera, ambient light) or fails. Empty: null
-    // with "Nicht geklappt".
-    QVL_OBJEKT* (*mgr_duplicate_object)(QVL_OBJEKT* o, char* msg);
-    // The Display-Manager's fixed pen of an object, freeing it again, and
-    // the views centred on an object. Empty: nothing is changed.
+    // The Display-Manager's fixed pen of an object and freeing it again.
+    // Empty: nothing is changed.
     void (*dm_set_object_pen)(GEO_OBJEKT* o, int pen);
     void (*dm_clear_object_pen)(GEO_OBJEKT* o);
-    void (*dm_center_on)(GEO_OBJEKT* o);
 };
 // The number of slots; a slot added or removed changes it here and in the
 // provider's table.
-constexpr int SHELL_SERVICE_SLOTS = 71;
+constexpr int SHELL_SERVICE_SLOTS = 45;
 static_assert(sizeof(ShellServices) == SHELL_SERVICE_SLOTS * sizeof(void*), "one pointer per slot");
 
 // Settings of the shell that the object model reads.
@@ -385,8 +323,6 @@ void anim_services_reset(void);
 int svc_run_delete_hooks(QVL_OBJEKT* o);
 // The call runs at once (1).
 int svc_call_at_once(DeferredFn fn, intptr_t arg);
-// No copy: null with "Nicht geklappt" in msg (100 bytes).
-QVL_OBJEKT* svc_refuse_duplicate(char* msg);
 // The directory goes to txm_texture_paths (1, or 0).
 int svc_append_texture_path(const char* dir);
 // The batches drawn with the single-line calls, so that a test that watches
@@ -446,7 +382,6 @@ inline int svc_dm_get_pen_cycle(int* pens, int n)
 {
     return shell_svc.dm_get_pen_cycle ? shell_svc.dm_get_pen_cycle(pens, n) : 0;
 }
-inline ListNode* svc_dm_shown_views(void) { return shell_svc.dm_shown_views ? shell_svc.dm_shown_views() : nullptr; }
 inline ViewRecord* svc_view_find(int view) { return shell_svc.view_find ? shell_svc.view_find(view) : nullptr; }
 inline int svc_view_get_type(int view) { return shell_svc.view_get_type ? shell_svc.view_get_type(view) : -1; }
 inline void svc_view_clip_to_view(int view)
@@ -554,10 +489,6 @@ inline int svc_help_show(TwinWindow* win, const char* topic)
 {
     return shell_svc.help_show ? shell_svc.help_show(win, topic) : 0;
 }
-inline QVL_OBJEKT* svc_mgr_duplicate_object(QVL_OBJEKT* o, char* msg)
-{
-    return shell_svc.mgr_duplicate_object ? shell_svc.mgr_duplicate_object(o, msg) : svc_refuse_duplicate(msg);
-}
 inline int svc_choose_show_target(void) { return shell_svc.choose_show_target ? shell_svc.choose_show_target() : -1; }
 inline int svc_show_picture(const char* full, int target, char* msg)
 {
@@ -568,51 +499,6 @@ inline int svc_add_texture_path(const char* dir)
 {
     return shell_svc.add_texture_path ? shell_svc.add_texture_path(dir) : svc_append_texture_path(dir);
 }
-inline int svc_dm_add_mouse_hook(int code, DmMouseHook fn)
-{
-    return shell_svc.dm_add_mouse_hook ? shell_svc.dm_add_mouse_hook(code, fn) : 0;
-}
-inline int svc_dm_add_key_hook(DmKeyHook fn) { return shell_svc.dm_add_key_hook ? shell_svc.dm_add_key_hook(fn) : 0; }
-inline int svc_dm_add_view_hook(DmViewHook fn)
-{
-    return shell_svc.dm_add_view_hook ? shell_svc.dm_add_view_hook(fn) : 0;
-}
-inline void svc_dm_remove_view_hook(DmViewHook fn)
-{
-    if (shell_svc.dm_remove_view_hook)
-        shell_svc.dm_remove_view_hook(fn);
-}
-inline int svc_dm_screen_to_space(int x, int y, Vec3* point)
-{
-    return shell_svc.dm_screen_to_space ? shell_svc.dm_screen_to_space(x, y, point) : 0;
-}
-inline int svc_dm_screen_to_space_ex(int x, int y, Vec3* point, int plane, int keep)
-{
-    return shell_svc.dm_screen_to_space_ex ? shell_svc.dm_screen_to_space_ex(x, y, point, plane, keep) : 0;
-}
-inline void svc_dm_view_axes(int view, int* ax, int* ay, int* fx, int* fy)
-{
-    if (shell_svc.dm_view_axes)
-        return shell_svc.dm_view_axes(view, ax, ay, fx, fy);
-    *ax = 1, *ay = 0, *fx = 0, *fy = 0;
-}
-inline int svc_dm_view_at(int x, int y, int* view)
-{
-    if (shell_svc.dm_view_at)
-        return shell_svc.dm_view_at(x, y, view);
-    if (view)
-        *view = 0;
-    return -1;
-}
-inline int svc_dm_activate_view_at(int x, int y)
-{
-    return shell_svc.dm_activate_view_at ? shell_svc.dm_activate_view_at(x, y) : 0;
-}
-inline void svc_dm_set_status_text(const char* text)
-{
-    if (shell_svc.dm_set_status_text)
-        shell_svc.dm_set_status_text(text);
-}
 inline void svc_dm_set_object_pen(GEO_OBJEKT* o, int pen)
 {
     if (shell_svc.dm_set_object_pen)
@@ -622,71 +508,6 @@ inline void svc_dm_clear_object_pen(GEO_OBJEKT* o)
 {
     if (shell_svc.dm_clear_object_pen)
         shell_svc.dm_clear_object_pen(o);
-}
-inline void svc_dm_center_on(GEO_OBJEKT* o)
-{
-    if (shell_svc.dm_center_on)
-        shell_svc.dm_center_on(o);
-}
-inline QVL_OBJEKT* svc_app_choose_object(const char* title, ListNode* list)
-{
-    return shell_svc.app_choose_object ? shell_svc.app_choose_object(title, list) : nullptr;
-}
-inline ImageButtonBar* svc_bar_new(TwinWindow* window, int count, const TwinPictureDescription* const* pictures, int x0,
-                                   int y0, int x1, int y1, BarCellFn select, BarCellFn release, int vertical)
-{
-    return shell_svc.bar_new ? shell_svc.bar_new(window, count, pictures, x0, y0, x1, y1, select, release, vertical)
-                             : nullptr;
-}
-inline void svc_bar_free(ImageButtonBar* bar)
-{
-    if (shell_svc.bar_free)
-        shell_svc.bar_free(bar);
-}
-inline int svc_bar_set_rect(ImageButtonBar* bar, int x0, int y0, int x1, int y1)
-{
-    return shell_svc.bar_set_rect ? shell_svc.bar_set_rect(bar, x0, y0, x1, y1) : 0;
-}
-inline int svc_bar_set_pictures(ImageButtonBar* bar, const TwinPictureDescription* const* pictures)
-{
-    return shell_svc.bar_set_pictures ? shell_svc.bar_set_pictures(bar, pictures) : 0;
-}
-inline void svc_bar_select(ImageButtonBar* bar, int index)
-{
-    if (shell_svc.bar_select)
-        shell_svc.bar_select(bar, index);
-}
-inline void svc_bar_toggle(ImageButtonBar* bar, int index)
-{
-    if (shell_svc.bar_toggle)
-        shell_svc.bar_toggle(bar, index);
-}
-inline int svc_bar_is_down(ImageButtonBar* bar, int index)
-{
-    return shell_svc.bar_is_down ? shell_svc.bar_is_down(bar, index) : 0;
-}
-inline void svc_bar_redraw(ImageButtonBar* bar)
-{
-    if (shell_svc.bar_redraw)
-        shell_svc.bar_redraw(bar);
-}
-inline void svc_bar_show(ImageButtonBar* bar)
-{
-    if (shell_svc.bar_show)
-        shell_svc.bar_show(bar);
-}
-inline void svc_bar_hide(ImageButtonBar* bar)
-{
-    if (shell_svc.bar_hide)
-        shell_svc.bar_hide(bar);
-}
-inline int svc_bar_hit(ImageButtonBar* bar, int x, int y)
-{
-    return shell_svc.bar_hit ? shell_svc.bar_hit(bar, x, y) : 0;
-}
-inline int svc_bar_index_at(ImageButtonBar* bar, int x, int y)
-{
-    return shell_svc.bar_index_at ? shell_svc.bar_index_at(bar, x, y) : -1;
 }
 
 inline int svc_twin_poll_interrupt(void) { return tovak_svc.twin_poll_interrupt ? tovak_svc.twin_poll_interrupt() : 0; }

@@ -91,7 +91,7 @@ void fill_object_tool_bar(void)
         }
     }
     if (edm.bars[EDM_BAR_OBJECT_TOOLS])
-        svc_bar_set_pictures(edm.bars[EDM_BAR_OBJECT_TOOLS], pictures);
+        bar_set_pictures(edm.bars[EDM_BAR_OBJECT_TOOLS], pictures);
     edm.tool_button = -1;
     edm.tool = nullptr;
 }
@@ -105,9 +105,9 @@ void set_bars(int set, int show)
         if (!bar)
             continue;
         if (show)
-            svc_bar_show(bar);
+            bar_show(bar);
         else
-            svc_bar_hide(bar);
+            bar_hide(bar);
     }
 }
 
@@ -204,27 +204,27 @@ int edm_init(void)
     const TwinPictureDescription* const* pictures[4] = {edm_geo_button_pictures(), edm_geo_tool_pictures(),
                                                         edm_point_button_pictures(), nullptr};
     const TwinPictureDescription* empty[EDM_CELLS] = {};
-    BarCellFn selects[4] = {geo_buttons_select, geo_tools_select, point_buttons_select, object_tool_select};
-    BarCellFn releases[4] = {geo_buttons_release, geo_tools_release, point_buttons_release, object_tool_release};
+    BarButtonFn selects[4] = {geo_buttons_select, geo_tools_select, point_buttons_select, object_tool_select};
+    BarButtonFn releases[4] = {geo_buttons_release, geo_tools_release, point_buttons_release, object_tool_release};
     for (int b = 0; b < 4; b++) {
         edm.bars[b] =
-            svc_bar_new(win, EDM_CELLS, pictures[b] ? pictures[b] : empty, 0, 0, 50, 50, selects[b], releases[b], 1);
+            bar_new(win, EDM_CELLS, pictures[b] ? pictures[b] : empty, 0, 0, 50, 50, selects[b], releases[b], 1);
         if (!edm.bars[b]) {
             for (int k = 0; k < b; k++)
-                svc_bar_free(edm.bars[k]);
+                bar_free(edm.bars[k]);
             reset_state();
             return 0;
         }
     }
-    bool hooks = svc_dm_add_mouse_hook(1, hook_left_down) && svc_dm_add_mouse_hook(4, hook_right_down) &&
-                 svc_dm_add_mouse_hook(2, hook_left_up) && svc_dm_add_mouse_hook(8, hook_right_up) &&
-                 svc_dm_add_mouse_hook(16, hook_move) && svc_dm_add_key_hook(hook_key);
+    bool hooks = dm_add_mouse_hook(1, hook_left_down) && dm_add_mouse_hook(4, hook_right_down) &&
+                 dm_add_mouse_hook(2, hook_left_up) && dm_add_mouse_hook(8, hook_right_up) &&
+                 dm_add_mouse_hook(16, hook_move) && dm_add_key_hook(hook_key);
     bool plane = hooks && wire_init(&edm.plane) && wire_alloc(&edm.plane, 12, 8, 0, nullptr, "Arbeitsebene");
     if (!plane) {
         if (hooks)
             wire_release(&edm.plane);
         for (auto& bar : edm.bars)
-            svc_bar_free(bar);
+            bar_free(bar);
         reset_state();
         return 0;
     }
@@ -237,7 +237,7 @@ int edm_init(void)
     // change, and the tools lock the edited object while they work on it.)
     pkl_add_remove_listener(deleted_geo);
     mgr_add_delete_hook(deleted_obj);
-    svc_dm_add_view_hook(edm_view_overlay);
+    dm_add_view_hook(edm_view_overlay);
     edm_coord_window_create();
     return 1;
 }
@@ -246,7 +246,7 @@ void edm_exit(void)
 {
     edm_end_switch_drag();
     edm_coord_window_free();
-    svc_dm_remove_view_hook(edm_view_overlay);
+    dm_remove_view_hook(edm_view_overlay);
     for (ListNode* n = edm.tools; n; n = n->next)
         delete reinterpret_cast<BarToolRecord*>(n->data);
     list_free(edm.tools);
@@ -257,7 +257,7 @@ void edm_exit(void)
         wire_release(&edm.plane);
     for (auto& bar : edm.bars)
         if (bar)
-            svc_bar_free(bar);
+            bar_free(bar);
     reset_state();
 }
 

@@ -86,15 +86,15 @@ int geo_cell_of_mode(int mode, int* bar)
 // Puts a bar button up; its release callback runs when it was down.
 void release_cell(int bar, int cell)
 {
-    if (edm.bars[bar] && cell >= 0 && svc_bar_is_down(edm.bars[bar], cell))
-        svc_bar_toggle(edm.bars[bar], cell);
+    if (edm.bars[bar] && cell >= 0 && bar_is_down(edm.bars[bar], cell))
+        bar_toggle(edm.bars[bar], cell);
 }
 
 // Presses a bar button; its select callback runs when it was up.
 void press_cell(int bar, int cell)
 {
-    if (edm.bars[bar] && cell >= 0 && !svc_bar_is_down(edm.bars[bar], cell))
-        svc_bar_select(edm.bars[bar], cell);
+    if (edm.bars[bar] && cell >= 0 && !bar_is_down(edm.bars[bar], cell))
+        bar_select(edm.bars[bar], cell);
 }
 
 }  // namespace edit_mode
@@ -140,9 +140,9 @@ void edm_layout_bars(int x0, int y0, int x1, int y1)
         return;
     int m = (x0 + x1) / 2;
     if (edm.bars[s * 2])
-        svc_bar_set_rect(edm.bars[s * 2], m, y0, x1, y1);
+        bar_set_rect(edm.bars[s * 2], m, y0, x1, y1);
     if (edm.bars[s * 2 + 1])
-        svc_bar_set_rect(edm.bars[s * 2 + 1], x0, y0, m, y1);
+        bar_set_rect(edm.bars[s * 2 + 1], x0, y0, m, y1);
     edm.rect[s][0] = x0, edm.rect[s][1] = y0, edm.rect[s][2] = x1, edm.rect[s][3] = y1;
     edm.rect_valid[s] = 1;
 }
@@ -153,7 +153,7 @@ void edm_redraw_bars(void)
         return;
     for (int b = 0; b < 2; b++)
         if (edm.bars[edm.set * 2 + b])
-            svc_bar_redraw(edm.bars[edm.set * 2 + b]);
+            bar_redraw(edm.bars[edm.set * 2 + b]);
 }
 
 void edm_show_bars(void)
@@ -175,7 +175,7 @@ int edm_bar_event(int x, int y)
     if (!edm.on)
         return 0;
     for (int b = 0; b < 2; b++)
-        if (edm.bars[edm.set * 2 + b] && svc_bar_hit(edm.bars[edm.set * 2 + b], x, y))
+        if (edm.bars[edm.set * 2 + b] && bar_hit(edm.bars[edm.set * 2 + b], x, y))
             return 1;
     return 0;
 }
@@ -188,9 +188,9 @@ int edm_bar_help_id(int x, int y, char* buffer)
         return 0;
     for (int b = 0; b < 2; b++) {
         int bar = edm.set * 2 + b;
-        if (!edm.bars[bar] || !svc_bar_hit(edm.bars[bar], x, y))
+        if (!edm.bars[bar] || !bar_hit(edm.bars[bar], x, y))
             continue;
-        int cell = svc_bar_index_at(edm.bars[bar], x, y);
+        int cell = bar_index_at(edm.bars[bar], x, y);
         if (bar == EDM_BAR_OBJECT_TOOLS) {
             const BarToolRecord* r = cell >= 0 && cell < EDM_CELLS ? edm.cells[cell] : nullptr;
             if (!r) {

@@ -7,6 +7,7 @@
 #include "modeler/edit/edit_mode.h"
 
 struct ListNode;
+struct ImageButtonBar;
 
 // Apply callback of the coordinate window: the entered field, the current
 // values and their bases (Nord, Ost, Höhe, Winkel).

@@ -13,6 +13,7 @@
 #include "objects/tool_regs.h"
 #include "tovak/twin_loop.h"
 #include "modeler/tools/body_tools.h"
+#include "modeler/app/app.h"
 #include "modeler/edit/edit_mode_internal.h"
 #include "modeler/edit/edit_pictures.h"
 #include "modeler/edit/ptedit.h"
@@ -76,7 +77,7 @@ void geo_select_mode(int m)
         } else if (n == 1) {
             chosen = reinterpret_cast<GEO_OBJEKT*>(movable->data);
         } else {
-            QVL_OBJEKT* q = svc_app_choose_object("Geo-Objekt", movable);
+            QVL_OBJEKT* q = app_choose_object("Geo-Objekt", movable, 0, 0);
             chosen = q ? GEO(q) : nullptr;
         }
         list_free(movable);
@@ -117,7 +118,7 @@ void geo_select_mode(int m)
     edm.geo_mode = m;
     if (previous < 0)
         dm_set_title(0);  // the views' events come to the edit mode
-    svc_dm_set_status_text(kGeoModes[m].status);
+    dm_set_status_text(kGeoModes[m].status);
     if (m != EDM_GEO_SWITCH_PT)
         return;
     GEO_OBJEKT* take = nullptr;
@@ -234,7 +235,7 @@ void point_select(int t)
     edm.point_tool = t;
     if (previous < 0)
         dm_set_title(0);
-    svc_dm_set_status_text(kPointTools[t].status);
+    dm_set_status_text(kPointTools[t].status);
 }
 
 void point_release(int t)

@@ -28,7 +28,7 @@ using namespace edit_mode;
 namespace {
 GEO_OBJEKT* pick(int x, int y, bool locked, uint32_t mask)
 {
-    int view = svc_dm_activate_view_at(x, y);
+    int view = dm_activate_view_at(x, y);
     if (!view)
         return nullptr;
     GEO_OBJEKT* best = nullptr;
@@ -57,7 +57,7 @@ GEO_OBJEKT* edm_pick_object_at(int x, int y) { return pick(x, y, false, 0); }
 GEO_OBJEKT* edm_pick_locked(int x, int y, uint32_t mask)
 {
     if (mask == 256 && edm.has_preselection && edm.preselected) {
-        svc_dm_activate_view_at(x, y);
+        dm_activate_view_at(x, y);
         return edm.preselected;
     }
     GEO_OBJEKT* o = pick(x, y, true, mask);

@@ -38,15 +38,15 @@ bool camera_view(int view) { return svc_view_get_type(view) == VIEW_TYPE_CAMERA;
 bool to_space(int x, int y, int plane, Vec3* p)
 {
     if (camera_view(edm.view))
-        return svc_dm_screen_to_space_ex(x, y, p, plane, 1) != 0;
-    return svc_dm_screen_to_space(x, y, p) != 0;
+        return dm_screen_to_space_ex(x, y, p, plane, 1) != 0;
+    return dm_screen_to_space(x, y, p) != 0;
 }
 
 // The view's axis pair, replaced by the mode's plane in camera views.
 void take_axes(int view, int mode)
 {
     int ax = 0, ay = 1, fx = 0, fy = 0;
-    svc_dm_view_axes(view, &ax, &ay, &fx, &fy);
+    dm_view_axes(view, &ax, &ay, &fx, &fy);
     edm.a1 = ax;
     edm.a2 = ay;
     if (camera_view(view)) {
@@ -65,8 +65,8 @@ double angle_in_plane(const Vec3& v)
 int view_under(int x, int y)
 {
     int view = 0;
-    svc_dm_view_at(x, y, &view);
-    int active = svc_dm_activate_view_at(x, y);
+    dm_view_at(x, y, &view);
+    int active = dm_activate_view_at(x, y);
     return active ? active : view;
 }
 

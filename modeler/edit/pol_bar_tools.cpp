@@ -19,6 +19,7 @@
 #include "objects/services.h"
 #include "objects/tool_regs.h"
 #include "modeler/edit/edit_mode.h"
+#include "modeler/views/dm.h"
 #include "tovak/tdraw.h"
 #include "tovak/treq.h"
 
@@ -45,12 +46,12 @@ void set_msg(char* msg, const char* text)
     if (msg)
         std::snprintf(msg, EDM_MSG_SIZE, "%s", text);
 }
-void prompt(const char* text) { svc_dm_set_status_text(text); }
+void prompt(const char* text) { dm_set_status_text(text); }
 
 // The line's projections in every shown view, then a redraw.
 void project_and_redraw(GEO_OBJEKT* o)
 {
-    ListNode* views = svc_dm_shown_views();
+    ListNode* views = dm_shown_views();
     for (ListNode* n = views; n; n = n->next)
         geo_update_view_projection(o, static_cast<int>(n->data));
     list_free(views);
@@ -60,7 +61,7 @@ void project_and_redraw(GEO_OBJEKT* o)
 // The mouse position on the view plane in the object's coordinates.
 int mouse_point(GEO_OBJEKT* o, int x, int y, Vec3* p)
 {
-    if (!svc_dm_screen_to_space(x, y, p))
+    if (!dm_screen_to_space(x, y, p))
         return 0;
     geo_update_world_matrix(o);
     geo_point_to_object(o, p);

@@ -198,7 +198,7 @@ void body_deleted(QVL_OBJEKT* o)
         return;
     if (ex.body == g) {
         if (ex.hooked)
-            svc_dm_remove_view_hook(draw_added_triangles);
+            dm_remove_view_hook(draw_added_triangles);
         ex = Extrusion{};
     }
     if (melt.body == g)

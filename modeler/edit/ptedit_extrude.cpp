@@ -65,7 +65,7 @@ namespace {
 void extrusion_forget()
 {
     if (ex.hooked)
-        svc_dm_remove_view_hook(draw_added_triangles);
+        dm_remove_view_hook(draw_added_triangles);
     ex = Extrusion{};
 }
 
@@ -123,7 +123,7 @@ int ptedit_extrude_start(GEO_OBJEKT* o, TwinWindow*, char* msg)
     }
     ex.body = o;
     ex.first_added = drei_get_triangle_count(o);
-    ex.hooked = svc_dm_add_view_hook(draw_added_triangles);
+    ex.hooked = dm_add_view_hook(draw_added_triangles);
     return 1;
 }
 
@@ -135,7 +135,7 @@ int ptedit_extrude_down(int view, int x, int y, char* msg)
         return 1;
     GEO_OBJEKT* o = ex.body;
     Vec3 p{};
-    if (!svc_dm_screen_to_space(x, y, &p)) {
+    if (!dm_screen_to_space(x, y, &p)) {
         message(msg, "Pkt nicht zu erfassen");
         return 0;
     }
@@ -194,8 +194,8 @@ int ptedit_extrude_down(int view, int x, int y, char* msg)
     ex.last = p;
     ex.view = view;
     int fx, fy;
-    svc_dm_view_axes(view, &ex.a1, &ex.a2, &fx, &fy);
-    svc_dm_set_status_text("Bewege Punkte");
+    dm_view_axes(view, &ex.a1, &ex.a2, &fx, &fy);
+    dm_set_status_text("Bewege Punkte");
     draw_mode(view, TDRAW_MODE_COMPLEMENT);
     ex.dragging = 1;
     return 1;
@@ -206,7 +206,7 @@ int ptedit_extrude_move(int view, int x, int y, char*)
     if (!ex.body || !ex.dragging)
         return 1;
     Vec3 q{};
-    if (!svc_dm_screen_to_space(x, y, &q))
+    if (!dm_screen_to_space(x, y, &q))
         return 1;
     GEO_OBJEKT* o = ex.body;
     draw_selection(o, view);
@@ -237,7 +237,7 @@ int ptedit_extrude_end(void)
 {
     GEO_OBJEKT* o = ex.body;
     if (ex.hooked)
-        svc_dm_remove_view_hook(draw_added_triangles);
+        dm_remove_view_hook(draw_added_triangles);
     ex.hooked = 0;
     if (ex.dragging && o)
         draw_mode(ex.view, TDRAW_MODE_NORMAL);

@@ -10,6 +10,7 @@
 #include "base/vec.h"
 #include "objects/services.h"
 #include "modeler/edit/ptedit.h"
+#include "modeler/views/dm.h"
 
 struct PointSet;
 

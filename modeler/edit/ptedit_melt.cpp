@@ -80,7 +80,7 @@ int ptedit_melt_start(GEO_OBJEKT* o, TwinWindow*, char* msg)
     geo_get_bounds(o, &mn, &mx);
     vec_midpoint(&mn, &mx, &melt.centre);
     geo_point_to_world(o, &melt.centre);
-    svc_dm_set_status_text("Punkte schmelzen");
+    dm_set_status_text("Punkte schmelzen");
     return 1;
 }
 
@@ -89,14 +89,14 @@ int ptedit_melt_down(int view, int x, int y, char* msg)
     if (!melt.body)
         return 0;
     Vec3 p{};
-    if (!svc_dm_screen_to_space(x, y, &p)) {
+    if (!dm_screen_to_space(x, y, &p)) {
         message(msg, "Pkt nicht zu erfassen");
         return 0;
     }
     melt_erase();
-    svc_dm_set_status_text("Schmelz-Bereich");
+    dm_set_status_text("Schmelz-Bereich");
     int fx, fy;
-    svc_dm_view_axes(view, &melt.a1, &melt.a2, &fx, &fy);
+    dm_view_axes(view, &melt.a1, &melt.a2, &fx, &fy);
     melt.view = view;
     melt.start = melt.centre;
     set_axis(&melt.start, melt.a1, axis_of(&p, melt.a1));
@@ -113,7 +113,7 @@ int ptedit_melt_move(int view, int x, int y, char*)
     if (!melt.body || !melt.drawn)
         return 1;
     Vec3 q{};
-    if (!svc_dm_screen_to_space(x, y, &q))
+    if (!dm_screen_to_space(x, y, &q))
         return 1;
     melt_line(view);
     set_axis(&melt.end, melt.a1, axis_of(&q, melt.a1));

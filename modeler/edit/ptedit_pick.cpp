@@ -95,7 +95,7 @@ void draw_tri_pick(int view) { draw_picked(tri_pick, view); }
 void picker_reset(Picker& p, DmViewHook hook)
 {
     if (p.hooked)
-        svc_dm_remove_view_hook(hook);
+        dm_remove_view_hook(hook);
     p = Picker{};
 }
 
@@ -110,7 +110,7 @@ int picker_start(Picker& p, DmViewHook hook, GEO_OBJEKT* o, int op, char* msg)
     }
     p.body = o;
     p.op = op;
-    p.hooked = svc_dm_add_view_hook(hook);
+    p.hooked = dm_add_view_hook(hook);
     return 1;
 }
 
@@ -218,7 +218,7 @@ int ptedit_edge_down(int, int, int, char*)
 {
     if (!edge_pick.body)
         return 0;
-    svc_dm_set_status_text(k_edge_prompts[edge_pick.step]);
+    dm_set_status_text(k_edge_prompts[edge_pick.step]);
     return 1;
 }
 
@@ -259,7 +259,7 @@ int ptedit_edge_up(int view, int x, int y, char* msg)
     }
     }
     if (p.step < 3)
-        svc_dm_set_status_text(k_edge_prompts[p.step]);
+        dm_set_status_text(k_edge_prompts[p.step]);
     svc_dm_redraw();
     return 1;
 }
@@ -288,7 +288,7 @@ int ptedit_triangle_down(int, int, int, char*)
 {
     if (!tri_pick.body)
         return 0;
-    svc_dm_set_status_text(k_tri_prompts[tri_pick.step]);
+    dm_set_status_text(k_tri_prompts[tri_pick.step]);
     return 1;
 }
 
@@ -358,7 +358,7 @@ int ptedit_triangle_up(int view, int x, int y, char* msg)
         break;
     }
     }
-    svc_dm_set_status_text(k_tri_prompts[p.step]);
+    dm_set_status_text(k_tri_prompts[p.step]);
     svc_dm_redraw();
     return 1;
 }

@@ -214,7 +214,7 @@ int pttool_mirror_start(GEO_OBJEKT* o, TwinWindow*, char* msg)
         return 0;
     }
     mirror.body = o;
-    svc_dm_set_status_text("select. Punkte spiegeln");
+    dm_set_status_text("select. Punkte spiegeln");
     return 1;
 }
 
@@ -227,7 +227,7 @@ int pttool_mirror_down(int view, int x, int y, char* msg)
         return 0;
     }
     Vec3 p{};
-    if (!svc_dm_screen_to_space(x, y, &p)) {
+    if (!dm_screen_to_space(x, y, &p)) {
         message(msg, "Pkt nicht zu erfassen");
         return 0;
     }
@@ -241,8 +241,8 @@ int pttool_mirror_down(int view, int x, int y, char* msg)
         mirror.bottom = v->origin_y + v->height - 1;
     }
     int fx, fy;
-    svc_dm_view_axes(view, &mirror.a1, &mirror.a2, &fx, &fy);
-    svc_dm_set_status_text("Spiegel-Achse");
+    dm_view_axes(view, &mirror.a1, &mirror.a2, &fx, &fy);
+    dm_set_status_text("Spiegel-Achse");
     draw_mode(view, TDRAW_MODE_COMPLEMENT);
     mirror_place(x, y);
     mirror_line();
@@ -256,7 +256,7 @@ int pttool_mirror_move(int, int x, int y, char*)
         return 1;
     Vec3 p{};
     mirror_line();
-    if (svc_dm_screen_to_space(x, y, &p))
+    if (dm_screen_to_space(x, y, &p))
         mirror_place(x, y);
     mirror_line();
     return 1;
@@ -273,7 +273,7 @@ int pttool_mirror_up(int, int x, int y, char* msg)
         return 0;
     }
     Vec3 p{};
-    if (svc_dm_screen_to_space(x, y, &p))
+    if (dm_screen_to_space(x, y, &p))
         mirror.kept = p;
     const int axis = mirror.vertical ? mirror.a1 : mirror.a2;
     const double v = axis_of(mirror.kept, axis);
@@ -304,7 +304,7 @@ int pttool_distort_start(GEO_OBJEKT* o, TwinWindow*, char* msg)
     }
     distort.body = o;
     distort.points = geo_get_selected_points(o);
-    svc_dm_set_status_text("select. Punkte verzerren");
+    dm_set_status_text("select. Punkte verzerren");
     return 1;
 }
 
@@ -320,7 +320,7 @@ int pttool_distort_down(int view, int x, int y, char* msg)
     GEO_OBJEKT* o = distort.body;
     distort.view = view;
     int fx, fy;
-    svc_dm_view_axes(view, &distort.a1, &distort.a2, &fx, &fy);
+    dm_view_axes(view, &distort.a1, &distort.a2, &fx, &fy);
     // The points' box on the screen, and their range in world coordinates,
     // where the release scales them.
     distort.min_x = distort.min_y = 10000000;
@@ -358,7 +358,7 @@ int pttool_distort_down(int view, int x, int y, char* msg)
     draw_mode(view, TDRAW_MODE_COMPLEMENT);
     distort_rect();
     distort.drawn = 1;
-    svc_dm_set_status_text("Verzerre mit dem Rechteck");
+    dm_set_status_text("Verzerre mit dem Rechteck");
     return 1;
 }
 

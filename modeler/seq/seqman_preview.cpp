@@ -82,9 +82,9 @@ void play_preview(SequenceRecord* dropped)
     for (TwinWindow* w : keyed)
         if (w)
             twin_add_key_handler(w, preview_key);
-    svc_dm_set_status_text("Mit 'Esc' abbrechen");
+    dm_set_status_text("Mit 'Esc' abbrechen");
     anim_play_timed(st().interval_start, st().interval_end, nullptr, preview_frame, preview_stopped);
-    svc_dm_set_status_text("");
+    dm_set_status_text("");
     for (TwinWindow* w : keyed)
         if (w)
             twin_remove_key_handler(w, preview_key);
@@ -154,11 +154,11 @@ void record_wire(SequenceRecord* dropped)
         bytes += static_cast<long>(w / 8) * h;
         char info[100];
         snprintf(info, sizeof info, "Bild %d  Anim-Groesse  %ld Bytes Abbruch mit Taste 1", k, bytes);
-        svc_dm_set_status_text(info);
+        dm_set_status_text(info);
         twin_pump_message();
     }
     twin_remove_key_handler(win, wire_key);
-    svc_dm_set_status_text("");
+    dm_set_status_text("");
     if (!ok)
         app_notice(message);
     else if (recorded > 0)

@@ -11,6 +11,7 @@
 #include "objects/services.h"
 #include "geometry/body_actions.h"
 #include "geometry/body_functions.h"
+#include "modeler/views/dm.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void draw_wave_white(void*, GEO_OBJEKT* body, const int* triangles, int count)
         const Triangle& tr = d->triangles[triangles[k]];
         corners.insert(corners.end(), {tr.a, tr.b, tr.c});
     }
-    ListNode* views = svc_dm_shown_views();
+    ListNode* views = dm_shown_views();
     for (ListNode* n = views; n; n = n->next) {
         int view = static_cast<int>(n->data);
         ViewRecord* v = svc_view_find(view);

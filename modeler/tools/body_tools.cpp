@@ -17,6 +17,7 @@
 #include "geometry/bool_ops.h"
 #include "geometry/subdivide.h"
 #include "modeler/tools/tool_progress.h"
+#include "modeler/managers/managers.h"
 #include "tovak/treq.h"
 
 namespace {
@@ -234,7 +235,7 @@ int subdiv_tool_run(int mode, ListNode* list, intptr_t context, char* msg)
 int bodytool_duplicate(QVL_OBJEKT* o, char* msg)
 {
     char why[100] = "";
-    QVL_OBJEKT* copy = svc_mgr_duplicate_object(o, why);
+    QVL_OBJEKT* copy = mgr_duplicate_object(o, why);
     if (!copy) {
         std::snprintf(msg, TOOLREG_MSG_SIZE, "%s", why);
         return 0;

@@ -18,6 +18,7 @@
 #include "objects/tool_regs.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/tools/tool_progress.h"
+#include "modeler/views/dm.h"
 #include "geometry/generators.h"
 #include "geometry/triangulate.h"
 #include "tovak/treq_panels.h"
@@ -260,7 +261,7 @@ int wrap_run(ListNode* list, intptr_t, char* msg)
     copy_name(cut, sizeof cut, d.v.name);
     obj_set_name(c, cut);
     rebuild(GEN_WRAP);
-    svc_dm_center_on(copy);
+    dm_center_on(copy, 0);
     if (!open_panel(GEN_WRAP, "Kugel-Wickel")) {
         delete_own(GEN_WRAP, d.body);
         finish(GEN_WRAP);

@@ -17,6 +17,7 @@
 #include "objects/services.h"
 #include "objects/tool_regs.h"
 #include "modeler/edit/edit_mode.h"
+#include "modeler/app/app.h"
 #include "modeler/tools/tool_progress.h"
 #include "geometry/generators.h"
 #include "geometry/triangulate.h"
@@ -176,7 +177,7 @@ int to_sequence_run(ListNode* list, intptr_t, char* msg)
         if (bound && !list_find(reinterpret_cast<intptr_t>(bound), objects))
             list_append(&objects, reinterpret_cast<intptr_t>(bound));
     }
-    QVL_OBJEKT* target = objects ? svc_app_choose_object("Sequenz von welchem Objekt", objects) : nullptr;
+    QVL_OBJEKT* target = objects ? app_choose_object("Sequenz von welchem Objekt", objects, 0, 0) : nullptr;
     list_free(objects);
     if (!target)
         return 1;

@@ -20,6 +20,7 @@
 #include "tovak/twin_init.h"
 #include "tovak/twin_window.h"
 #include "modeler/tools/gen_tools.h"
+#include "modeler/views/dm.h"
 #include "geometry/primitives.h"
 
 namespace {
@@ -343,7 +344,7 @@ int prim_rebuild_preview(int kind)
     if (pen >= 0)
         svc_dm_set_object_pen(body, pen);
     pkl_add_object(pkl_main_id, body);
-    svc_dm_center_on(body);
+    dm_center_on(body, 0);
     svc_dm_redraw();
     return 1;
 }

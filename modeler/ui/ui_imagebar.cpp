@@ -278,6 +278,11 @@ void bar_toggle(ImageButtonBar* bar, int index)
         press_button(bar, index, false);
 }
 
+int bar_is_down(const ImageButtonBar* bar, int index)
+{
+    return bar && index >= 0 && index < bar->count ? bar->state[index] : 0;
+}
+
 void bar_redraw(ImageButtonBar* bar)
 {
     if (!bar)

@@ -137,6 +137,8 @@ int bar_set_rect(ImageButtonBar* bar, int x0, int y0, int x1, int y1);
 int bar_set_pictures(ImageButtonBar* bar, const TwinPictureDescription* const* pictures);
 void bar_select(ImageButtonBar* bar, int index);
 void bar_toggle(ImageButtonBar* bar, int index);
+// 1 when the button is down; 0 when it is up or there is no such button.
+int bar_is_down(const ImageButtonBar* bar, int index);
 void bar_redraw(ImageButtonBar* bar);
 void bar_show(ImageButtonBar* bar);
 void bar_hide(ImageButtonBar* bar);

@@ -27,10 +27,13 @@ struct DmFixedPen {
     int32_t pen;
 };
 
-// Hooks of the view window (objects/services.h: DmViewHook, DmMouseHook,
-// DmKeyHook): a view hook draws into a view after the scene (clipped to it);
-// mouse and key hooks get the window's events in edit mode and return 0 when
-// they consumed the event.
+// Hooks of the view window: a view hook draws into a view after the scene
+// (clipped to it); mouse hooks get the window and the pointer position, key
+// hooks the character, in edit mode, and return 0 when they consumed the
+// event and 1 to pass it on.
+using DmMouseHook = int (*)(TwinWindow* win, int x, int y);
+using DmKeyHook = int (*)(TwinWindow* win, int character);
+using DmViewHook = void (*)(int view);
 // Event codes of the mouse hooks.
 enum { DM_LEFT_DOWN = 1, DM_LEFT_UP = 2, DM_RIGHT_DOWN = 4, DM_RIGHT_UP = 8, DM_MOVE = 16 };
 

@@ -635,13 +635,11 @@ TEST_F(Dm, FreeZBuffersOfTheShownViews)
     EXPECT_EQ(dm_get_pen_cycle(pens, 8), dm.cycle_length);
     EXPECT_EQ(shell_svc.dm_get_pen_cycle, dm_get_pen_cycle);
     EXPECT_EQ(shell_svc.dm_draw_camera_compass, dm_draw_camera_compass);
-    // The edit mode reaches the Display-Manager through the services.
+    // No view lies outside the window: the edit mode finds none there.
     EXPECT_EQ(dm.window, win);
-    EXPECT_EQ(shell_svc.dm_add_mouse_hook, dm_add_mouse_hook);
-    EXPECT_EQ(shell_svc.dm_screen_to_space_ex, dm_screen_to_space_ex);
     int view = 0;
-    EXPECT_EQ(svc_dm_view_at(-5, -5, &view), -1);
-    EXPECT_EQ(svc_dm_activate_view_at(-5, -5), 0);
+    EXPECT_EQ(dm_view_at(-5, -5, &view), -1);
+    EXPECT_EQ(dm_activate_view_at(-5, -5), 0);
 }
 
 TEST_F(Dm, SkalaBarFieldAndToggles)

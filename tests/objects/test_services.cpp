@@ -96,7 +96,6 @@ TEST(ServiceTables, EveryWrapperAnswersNotSupportedWhenItsSlotIsEmpty)
         {"icw_relayout", svc_icw_relayout(nullptr, 1, 0, 0, 0, 0), 0},
         {"dm_get_camera", svc_dm_get_camera() != nullptr, 0},
         {"dm_get_pen_cycle", svc_dm_get_pen_cycle(&x, 1), 0},
-        {"dm_shown_views", svc_dm_shown_views() != nullptr, 0},
         {"view_find", svc_view_find(1) != nullptr, 0},
         {"view_get_type", svc_view_get_type(1), -1},
         {"view_has_zbuffer", svc_view_has_zbuffer(1), 0},
@@ -117,19 +116,6 @@ TEST(ServiceTables, EveryWrapperAnswersNotSupportedWhenItsSlotIsEmpty)
         {"choose_show_target", svc_choose_show_target(), -1},
         {"show_picture", svc_show_picture("x", 1, msg), 0},
         {"rlink_picture", svc_rlink_picture("x"), 0},
-        {"dm_add_mouse_hook", svc_dm_add_mouse_hook(1, nullptr), 0},
-        {"dm_add_key_hook", svc_dm_add_key_hook(nullptr), 0},
-        {"dm_add_view_hook", svc_dm_add_view_hook(nullptr), 0},
-        {"dm_screen_to_space", svc_dm_screen_to_space(1, 1, &v), 0},
-        {"dm_screen_to_space_ex", svc_dm_screen_to_space_ex(1, 1, &v, 0, 0), 0},
-        {"dm_activate_view_at", svc_dm_activate_view_at(1, 1), 0},
-        {"app_choose_object", svc_app_choose_object("t", nullptr) != nullptr, 0},
-        {"bar_new", svc_bar_new(nullptr, 1, nullptr, 0, 0, 1, 1, nullptr, nullptr, 0) != nullptr, 0},
-        {"bar_set_rect", svc_bar_set_rect(nullptr, 0, 0, 1, 1), 0},
-        {"bar_set_pictures", svc_bar_set_pictures(nullptr, nullptr), 0},
-        {"bar_is_down", svc_bar_is_down(nullptr, 0), 0},
-        {"bar_hit", svc_bar_hit(nullptr, 0, 0), 0},
-        {"bar_index_at", svc_bar_index_at(nullptr, 0, 0), -1},
         {"help_show", svc_help_show(nullptr, "x"), 0},
         {"twin_poll_interrupt", svc_twin_poll_interrupt(), 0},
         {"tdraw_get_color", svc_tdraw_get_color(nullptr), 0},
@@ -173,17 +159,8 @@ TEST(ServiceTables, EveryWrapperAnswersNotSupportedWhenItsSlotIsEmpty)
     svc_progress_open("t");
     svc_progress_set(0.5f);
     svc_progress_close();
-    svc_dm_remove_view_hook(nullptr);
-    svc_dm_set_status_text("t");
-    svc_bar_free(nullptr);
-    svc_bar_select(nullptr, 0);
-    svc_bar_toggle(nullptr, 0);
-    svc_bar_redraw(nullptr);
-    svc_bar_show(nullptr);
-    svc_bar_hide(nullptr);
     svc_dm_set_object_pen(nullptr, 1);
     svc_dm_clear_object_pen(nullptr);
-    svc_dm_center_on(nullptr);
     svc_tdraw_set_color(nullptr, 1);
     svc_tdraw_line(nullptr, 0, 0, 1, 1);
     svc_tdraw_text(nullptr, "t", 0, 0);
@@ -194,14 +171,8 @@ TEST(ServiceTables, EveryWrapperAnswersNotSupportedWhenItsSlotIsEmpty)
     svc_seq_free(nullptr);
     svc_trk_free(nullptr);
 
-    // Out-values of the empty slots: the camera view's axes, no view under a
-    // position, an empty clip, no track read, the default time range.
-    int ax = 9, ay = 9, fx = 9, fy = 9;
-    svc_dm_view_axes(1, &ax, &ay, &fx, &fy);
-    EXPECT_EQ((std::vector<int>{ax, ay, fx, fy}), (std::vector<int>{1, 0, 0, 0}));
-    int view = 9;
-    EXPECT_EQ(svc_dm_view_at(1, 1, &view), -1);
-    EXPECT_EQ(view, 0);
+    // Out-values of the empty slots: an empty clip, no track read, the
+    // default time range.
     int c0 = 9, c1 = 9, c2 = 9, c3 = 9;
     svc_tdraw_get_clip(nullptr, &c0, &c1, &c2, &c3);
     EXPECT_EQ((std::vector<int>{c0, c1, c2, c3}), (std::vector<int>{0, 0, 0, 0}));
@@ -212,8 +183,6 @@ TEST(ServiceTables, EveryWrapperAnswersNotSupportedWhenItsSlotIsEmpty)
     svc_seq_get_time_range(&t0, &t1);
     EXPECT_EQ(t0, 0.0f);
     EXPECT_EQ(t1, 10.0f);
-    EXPECT_EQ(svc_mgr_duplicate_object(nullptr, msg), nullptr);
-    EXPECT_STREQ(msg, "Nicht geklappt");
 }
 
 // Where the object model has its own work for an empty slot, the wrapper

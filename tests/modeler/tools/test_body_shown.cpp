@@ -1,70 +1,48 @@
 // The body actions as the modeler runs them: the orientation's waves drawn
-// in the views under the wait cursor.
+// in the Display-Manager's shown views under the wait cursor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "objects/editors/editors.h"
-#include "platform/testing.h"
 #include "tests/geometry/tools_fixture.h"
+#include "tests/modeler/tools/dm_fixture.h"
 #include "modeler/tools/body_shown.h"
 #include "tovak/tdraw.h"
 #include "tovak/twin_entry.h"
-#include "tovak/twin_init.h"
-#include "tovak/twin_screen.h"
-#include "tovak/twin_window.h"
 
 namespace {
 
 // Making a body's orientation consistent with drawing on shows each wave of
-// the walk in white in every shown view, and only for a body in the main
-// plot-body list.
+// the walk in white in every view the Display-Manager shows (its four views
+// here), and only for a body in the main plot-body list.
 class OrientDrawing : public BodyToolTest {
 protected:
     void SetUp() override
     {
         BodyToolTest::SetUp();
-        // The window library's drawing calls and wait cursor.
-        obj_editors_register();
-        plat_test_reset();
-        twin_program = ProgramDescriptor{};
-        twin_program.instance = GetModuleHandleA(nullptr);
-        std::strcpy(twin_program.class_name, "prog");
-        ASSERT_EQ(twin_init(&twin_program), 1);
-        TwinScreen* screen = twin_open_screen(640, 480);
-        ASSERT_TRUE(screen);
-        window = twin_create_window(screen, 0, 0, 300, 200, "Ansicht", nullptr, nullptr, TWIN_MOVABLE);
-        ASSERT_TRUE(window);
-        for (int i = 0; i < 2; i++)
-            views[i] = ViewRecord{i + 1, window, 0, 300, 200, 0, 0, 1.0f, 0};
-        shell_svc.view_find = [](int id) -> ViewRecord* { return id == 1 || id == 2 ? &views[id - 1] : nullptr; };
-        shell_svc.dm_shown_views = []() {
-            ListNode* l = nullptr;
-            list_append(&l, 1);
-            list_append(&l, 2);
-            return l;
-        };
+        pkl_reset();
+        pkl_main_id = pkl_new();
+        bench.open(pkl_main_id, '4');
+        window = bench.win;
+        // The views' triangle plotter watched: what it draws, in which view.
         shell_svc.plot_triangles_mode0 = [](PointSet*, int count, const uint32_t* tris, int view) {
             std::vector<int> first_corners;
             for (int i = 0; i < count; i++)
                 first_corners.push_back(static_cast<int>(tris[3 * i]));
-            calls.push_back({view, tdraw_get_color(views[view - 1].window) == tdraw_white_color(window), first_corners,
+            calls.push_back({view, tdraw_get_color(view_find(view)->window) == tdraw_white_color(window), first_corners,
                              twin_lib.current_cursor == twin_lib.wait_cursor});
             return 1;
         };
         calls.clear();
-        pkl_reset();
-        pkl_main_id = pkl_new();
     }
     void TearDown() override
     {
+        bench.close_dm();
         pkl_free_all();
         BodyToolTest::TearDown();
-        twin_exit();
-        tovak_services_reset();
-        shell_services_reset();
+        bench.close();
     }
     struct Call {
         int view;
@@ -86,13 +64,10 @@ protected:
             drei_add_triangle(b, i, i + 1, i + 2);
         return b;
     }
-    static TwinWindow* window;
-    static ViewRecord views[2];
-    static std::vector<Call> calls;
+    static inline DmBench bench;
+    static inline TwinWindow* window = nullptr;
+    static inline std::vector<Call> calls;
 };
-TwinWindow* OrientDrawing::window;
-ViewRecord OrientDrawing::views[2];
-std::vector<OrientDrawing::Call> OrientDrawing::calls;
 
 TEST_F(OrientDrawing, EachWaveIsDrawnWhiteInEveryShownView)
 {
@@ -106,7 +81,14 @@ TEST_F(OrientDrawing, EachWaveIsDrawnWhiteInEveryShownView)
         int draw;
         size_t calls;
     };
-    for (const Case& c : {Case{false, 1, 0}, Case{true, 0, 0}, Case{true, 1, 6}}) {
+    // The views shown now, in the order they are drawn.
+    std::vector<int> shown;
+    ListNode* list = dm_shown_views();
+    for (ListNode* n = list; n; n = n->next)
+        shown.push_back(static_cast<int>(n->data));
+    list_free(list);
+    ASSERT_EQ(shown.size(), 4u);
+    for (const Case& c : {Case{false, 1, 0}, Case{true, 0, 0}, Case{true, 1, 3 * shown.size()}}) {
         calls.clear();
         if (c.in_main_list)
             pkl_add_object(pkl_main_id, b);
@@ -114,15 +96,15 @@ TEST_F(OrientDrawing, EachWaveIsDrawnWhiteInEveryShownView)
         ASSERT_EQ(calls.size(), c.calls) << c.in_main_list << c.draw;
     }
     // The start and its neighbour, then one triangle per wave; each wave in
-    // view 1 and view 2, in white, and the window's colour given back.
+    // every shown view, in white, and the window's colour given back.
     const std::vector<std::vector<int>> waves = {{0, 1}, {2}, {3}};
     for (size_t k = 0; k < calls.size(); k++) {
-        EXPECT_EQ(calls[k].view, static_cast<int>(k % 2) + 1);
+        EXPECT_EQ(calls[k].view, shown[k % shown.size()]);
         EXPECT_TRUE(calls[k].white);
         EXPECT_TRUE(calls[k].busy);
         std::vector<int> firsts = calls[k].first_corners;
         std::sort(firsts.begin(), firsts.end());
-        EXPECT_EQ(firsts, waves[k / 2]);
+        EXPECT_EQ(firsts, waves[k / shown.size()]);
     }
     EXPECT_EQ(tdraw_get_color(window), colour);
     EXPECT_EQ(twin_lib.current_cursor, cursor);

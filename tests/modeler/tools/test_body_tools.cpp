@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "objects/tool_regs.h"
 #include "tests/geometry/tools_fixture.h"
+#include "modeler/app/app.h"
+#include "modeler/managers/managers.h"
 #include "modeler/tools/body_tools.h"
 
 namespace {
@@ -106,29 +107,18 @@ TEST_F(BodyTools, MoveRefusesLockedObjects)
     list_free(list);
 }
 
-// "Dup" goes through the managers' duplication: a refusal reaches the
-// bench's message, a geometric copy of a shown object joins the main list.
-QVL_OBJEKT* refused;
-QVL_OBJEKT* copy_or_refuse(QVL_OBJEKT* o, char* msg)
-{
-    if (o == refused) {
-        std::snprintf(msg, 100, "%s", "Kamera kann nicht verdoppelt werden");
-        return nullptr;
-    }
-    QVL_OBJEKT* c = obj_create(static_cast<int>(o->class_id));
-    obj_copy_to(o, c);
-    obj_set_name(c, "Kopie");
-    return c;
-}
-
+// "Dup" goes through the managers' duplication: a refusal (the camera)
+// reaches the bench's message, a geometric copy of a shown object under the
+// managers' free name joins the main list.
 TEST_F(BodyTools, DuplicateThroughTheManagers)
 {
-    shell_svc.mgr_duplicate_object = copy_or_refuse;
     GEO_OBJEKT* shown = box("Q");
     GEO_OBJEKT* hidden = box("R");
     pkl_main_id = pkl_new();
     pkl_add_object(pkl_main_id, shown);
     char msg[200] = "";
+    char free_name[32] = "";
+    mgr_duplicate_name("Q", free_name);
     ASSERT_EQ(bodytool_duplicate(OBJ(shown), msg), 1);
     ASSERT_EQ(list_count(pkl_get_objects(pkl_main_id)), 2);
     GEO_OBJEKT* copy = nullptr;
@@ -136,17 +126,16 @@ TEST_F(BodyTools, DuplicateThroughTheManagers)
         if (GEO(reinterpret_cast<QVL_OBJEKT*>(n->data)) != shown)
             copy = GEO(reinterpret_cast<QVL_OBJEKT*>(n->data));
     ASSERT_TRUE(copy);
-    EXPECT_STREQ(OBJ(copy)->name, "Kopie");
+    EXPECT_STRNE(free_name, "Q");
+    EXPECT_STREQ(OBJ(copy)->name, free_name);
     EXPECT_EQ(drei_get_triangle_count(copy), 12);
     ASSERT_EQ(bodytool_duplicate(OBJ(hidden), msg), 1);
     EXPECT_EQ(list_count(pkl_get_objects(pkl_main_id)), 2);
-    refused = OBJ(hidden);
+    QVL_OBJEKT* saved_camera = app.camera;
+    app.camera = OBJ(hidden);
     EXPECT_EQ(bodytool_duplicate(OBJ(hidden), msg), 0);
+    app.camera = saved_camera;
     EXPECT_STREQ(msg, "Kamera kann nicht verdoppelt werden");
-    // Without the shell nothing is duplicated.
-    shell_services_reset();
-    EXPECT_EQ(bodytool_duplicate(OBJ(hidden), msg), 0);
-    EXPECT_STREQ(msg, "Nicht geklappt");
 }
 
 }  // namespace

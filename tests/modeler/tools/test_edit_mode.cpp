@@ -1,6 +1,6 @@
-// Edit mode with a stand-in Display-Manager: a parallel view of type 0 (screen
-// x is world y, screen y is world z, both a tenth of the pixel), bars that
-// press and release like the shell's, and the main list with one box.
+// Edit mode on the modeler's own Display-Manager: its view from the south
+// (screen right is space y, screen up is space z; positions snap to 0.5),
+// its image bars, and the main list with one box.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,104 +10,15 @@
 
 #include "objects/geo_objekt.h"
 #include "tests/geometry/tools_fixture.h"
+#include "tests/modeler/tools/dm_fixture.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/edit/edit_mode_internal.h"
+#include "modeler/ui/ui_services.h"
 
 namespace {
 
-struct FakeBar {
-    BarCellFn select, release;
-    uint8_t state[EDM_CELLS];
-    int x0, y0, x1, y1;
-    int shown;
-    int pictures;  // cells with a picture after the last bar_set_pictures
-};
-FakeBar g_bars[4];
-int g_bar_count = 0;
 std::vector<std::string> g_notices;
-std::string g_status;
-int g_mouse_hooks = 0;
-ViewRecord g_view;
-
-FakeBar* fb(ImageButtonBar* b) { return reinterpret_cast<FakeBar*>(b); }
-
-ImageButtonBar* fake_bar_new(TwinWindow*, int, const TwinPictureDescription* const*, int x0, int y0, int x1, int y1,
-                             BarCellFn select, BarCellFn release, int)
-{
-    if (g_bar_count >= 4)
-        return nullptr;
-    FakeBar* b = &g_bars[g_bar_count++];
-    *b = FakeBar{select, release, {}, x0, y0, x1, y1, 0, 0};
-    return reinterpret_cast<ImageButtonBar*>(b);
-}
-void fake_bar_free(ImageButtonBar*) {}
-int fake_set_rect(ImageButtonBar* b, int x0, int y0, int x1, int y1)
-{
-    fb(b)->x0 = x0, fb(b)->y0 = y0, fb(b)->x1 = x1, fb(b)->y1 = y1;
-    return 1;
-}
-int fake_set_pictures(ImageButtonBar* b, const TwinPictureDescription* const* p)
-{
-    int n = 0;
-    for (int i = 0; i < EDM_CELLS; i++)
-        n += p[i] != nullptr;
-    fb(b)->pictures = n;
-    std::memset(fb(b)->state, 0, sizeof fb(b)->state);
-    return 1;
-}
-void fake_select(ImageButtonBar* b, int i)
-{
-    if (fb(b)->state[i] == 0) {
-        fb(b)->state[i] = 1;
-        fb(b)->select(i);
-    }
-}
-void fake_toggle(ImageButtonBar* b, int i)
-{
-    if (fb(b)->state[i] != 0) {
-        fb(b)->state[i] = 0;
-        fb(b)->release(i);
-    }
-}
-int fake_down(ImageButtonBar* b, int i) { return fb(b)->state[i]; }
-void fake_show(ImageButtonBar* b) { fb(b)->shown = 1; }
-void fake_hide(ImageButtonBar* b) { fb(b)->shown = 0; }
-int fake_hit(ImageButtonBar* b, int x, int y)
-{
-    return x >= fb(b)->x0 && x <= fb(b)->x1 && y >= fb(b)->y0 && y <= fb(b)->y1;
-}
-int fake_index(ImageButtonBar* b, int x, int y)
-{
-    if (!fake_hit(b, x, y))
-        return -1;
-    return (y - fb(b)->y0) * EDM_CELLS / (fb(b)->y1 - fb(b)->y0 + 1);
-}
-int add_mouse(int, DmMouseHook)
-{
-    g_mouse_hooks++;
-    return 1;
-}
-int add_key(DmKeyHook) { return 1; }
-int add_view(DmViewHook) { return 1; }
-int space(int x, int y, Vec3* p)
-{
-    p->y = x / 10.0f;
-    p->z = y / 10.0f;
-    return 1;
-}
-int space_ex(int x, int y, Vec3* p, int, int) { return space(x, y, p); }
-void axes(int, int* ax, int* ay, int* fx, int* fy) { *ax = 1, *ay = 2, *fx = 0, *fy = 0; }
-int view_at(int, int, int* v)
-{
-    *v = 1;
-    return 0;
-}
-int activate(int, int) { return 1; }
-ViewRecord* find_view(int) { return &g_view; }
-int view_type(int) { return 0; }
-void status(const char* t) { g_status = t; }
 void notice(const char* t) { g_notices.emplace_back(t); }
-QVL_OBJEKT* choose_first(const char*, ListNode* l) { return l ? reinterpret_cast<QVL_OBJEKT*>(l->data) : nullptr; }
 
 int g_released = 0;
 void on_release(GEO_OBJEKT*) { g_released++; }
@@ -117,46 +28,19 @@ protected:
     void SetUp() override
     {
         BodyToolTest::SetUp();
-        g_bar_count = 0;
         g_notices.clear();
-        g_status.clear();
-        g_mouse_hooks = 0;
         g_released = 0;
-        g_view = ViewRecord{};
-        g_view.id = 1;
-        g_view.width = 200;
-        g_view.height = 200;
-        shell_svc.bar_new = fake_bar_new;
-        shell_svc.bar_free = fake_bar_free;
-        shell_svc.bar_set_rect = fake_set_rect;
-        shell_svc.bar_set_pictures = fake_set_pictures;
-        shell_svc.bar_select = fake_select;
-        shell_svc.bar_toggle = fake_toggle;
-        shell_svc.bar_is_down = fake_down;
-        shell_svc.bar_show = fake_show;
-        shell_svc.bar_hide = fake_hide;
-        shell_svc.bar_hit = fake_hit;
-        shell_svc.bar_index_at = fake_index;
-        shell_svc.dm_add_mouse_hook = add_mouse;
-        shell_svc.dm_add_key_hook = add_key;
-        shell_svc.dm_add_view_hook = add_view;
-        shell_svc.dm_screen_to_space = space;
-        shell_svc.dm_screen_to_space_ex = space_ex;
-        shell_svc.dm_view_axes = axes;
-        shell_svc.dm_view_at = view_at;
-        shell_svc.dm_activate_view_at = activate;
-        shell_svc.view_find = find_view;
-        shell_svc.view_get_type = view_type;
-        shell_svc.dm_set_status_text = status;
-        shell_svc.app_choose_object = choose_first;
-        tovak_svc.notice = notice;
         pkl_main_id = pkl_new();
+        bench.open(pkl_main_id, 'v');
+        tovak_svc.notice = notice;
         ASSERT_EQ(edm_init(), 1);
     }
     void TearDown() override
     {
         edm_exit();
+        bench.close_dm();
         BodyToolTest::TearDown();
+        bench.close();
     }
     GEO_OBJEKT* listed_box(const char* name)
     {
@@ -177,14 +61,39 @@ protected:
                 if (edm_geo_mode_of_cell(bar, c) == mode)
                     edm_geo_button_press(bar, c);
     }
-    static void drag(int x0, int y0, int x1, int y1, bool release = true)
+    static const ImageButtonBar* bar(int index) { return edm.bars[index]; }
+    static std::string status() { return dm.status; }
+    // The screen position of the space point (0, y, z) in the view.
+    struct At {
+        int x, y;
+    };
+    static At at(float y, float z)
     {
-        EXPECT_EQ(edm_left_down(x0, y0), 0);
-        EXPECT_EQ(edm_mouse_move(x1, y1), 0);
+        At p{};
+        DmBench::screen_of(Vec3{0, y, z}, &p.x, &p.y);
+        return p;
+    }
+    // A position of the view's slider (0 its left, 1 its right edge), and
+    // the factor the edit mode reads there.
+    static At slider(float t)
+    {
+        const ViewRecord* v = view_find(DmBench::view());
+        return At{v->origin_x + static_cast<int>(std::lround(t * v->width)), v->origin_y + v->height / 2};
+    }
+    static float factor(At p)
+    {
+        const ViewRecord* v = view_find(DmBench::view());
+        return edm_slider_factor(p.x, v->origin_x, v->width);
+    }
+    static void drag(At a, At b, bool release = true)
+    {
+        EXPECT_EQ(edm_left_down(a.x, a.y), 0);
+        EXPECT_EQ(edm_mouse_move(b.x, b.y), 0);
         if (release) {
-            EXPECT_EQ(edm_left_up(x1, y1), 0);
+            EXPECT_EQ(edm_left_up(b.x, b.y), 0);
         }
     }
+    static inline DmBench bench;
 };
 
 #define EXPECT_VEC(v, X, Y, Z)               \
@@ -198,12 +107,12 @@ TEST_F(EditMode, TypedMoveActsOnThePreselectionOnlyWhenTheHeightIsEntered)
 {
     GEO_OBJEKT* q = listed_box("Quader");
     edm_toggle();
-    EXPECT_EQ(g_bars[0].shown, 1);
-    EXPECT_EQ(g_bars[2].shown, 0);
+    EXPECT_EQ(bar(0)->shown, 1);
+    EXPECT_EQ(bar(2)->shown, 0);
     press_geo(EDM_GEO_SELECT);
     EXPECT_EQ(edm_preselected(), q);
     press_geo(EDM_GEO_MOVE_XY);
-    EXPECT_EQ(g_status, "Bewege Geo-Obj in Nord-Süd-West-Ost-Ebene");
+    EXPECT_EQ(status(), "Bewege Geo-Obj in Nord-Süd-West-Ost-Ebene");
     EXPECT_EQ(edm_key('t'), 0);
     EXPECT_EQ(edm_coord_window_is_open(), 1);
     edm_coord_enter(0, 1.0f);
@@ -227,7 +136,7 @@ TEST_F(EditMode, TypedMoveWithoutPreselectionOrDragMovesNothing)
     EXPECT_VEC(origin(q), 0, 0, 0);
     // After a drag the typed values act on the dragged object.
     press_geo(EDM_GEO_SELECT);
-    drag(0, 0, 10, 20);
+    drag(at(0, 0), at(1, 2));
     edm_geo_button_release(1, 0);  // no pre-selection any more
     ASSERT_EQ(edm_preselected(), nullptr);
     press_geo(EDM_GEO_MOVE_XY);
@@ -241,12 +150,16 @@ TEST_F(EditMode, MoveDragFollowsScreenToSpaceAndQPutsItBack)
     edm_toggle();
     press_geo(EDM_GEO_SELECT);
     press_geo(EDM_GEO_MOVE_XY);
-    drag(0, 0, 30, 10);
+    // The drag with the mouse in the view window.
+    const At from = at(0, 0), to = at(3, 1);
+    bench.left_down(from.x, from.y);
+    bench.move_to(to.x, to.y);
+    bench.left_up(to.x, to.y);
     EXPECT_VEC(origin(q), 0, 3, 1);
     EXPECT_EQ(edm.drag, 0);
     // A second drag grabbed away from the origin: the origin jumps under
     // the pointer, then follows; "q" puts it back where the drag began.
-    drag(50, 50, 70, 40, false);
+    drag(at(5, 5), at(7, 4), false);
     EXPECT_VEC(origin(q), 0, 7, 4);
     EXPECT_EQ(edm_key('q'), 0);
     EXPECT_VEC(origin(q), 0, 3, 1);
@@ -261,19 +174,23 @@ TEST_F(EditMode, ScaleDragKeepsDoublesAndNeverReachesZero)
     edm_toggle();
     press_geo(EDM_GEO_SELECT);
     press_geo(EDM_GEO_SIZE);
-    EXPECT_EQ(edm_left_down(100, 0), 0);
-    edm_mouse_move(100, 0);
-    EXPECT_NEAR(q->frame.scale, 1.5f, 1e-6);
-    edm_mouse_move(200, 0);
+    // The factor is read along the view: 1 in its middle, 2 at its right
+    // edge, 0 at its left edge.
+    const At mid = slider(0.5f), right = slider(1.0f), left = slider(0.0f);
+    EXPECT_EQ(edm_left_down(mid.x, mid.y), 0);
+    edm_mouse_move(mid.x, mid.y);
+    EXPECT_NEAR(q->frame.scale, 1.5f * factor(mid), 1e-6);
+    EXPECT_NEAR(factor(mid), 1.0f, 0.01f);
+    edm_mouse_move(right.x, right.y);
     EXPECT_NEAR(q->frame.scale, 3.0f, 1e-6);
-    edm_mouse_move(0, 0);
+    edm_mouse_move(left.x, left.y);
     EXPECT_NEAR(q->frame.scale, 1.5f * 0.0001f, 1e-9);
-    edm_left_up(0, 0);
+    edm_left_up(left.x, left.y);
     // The next drag grows it again.
-    drag(100, 0, 200, 0);
+    drag(mid, right);
     EXPECT_NEAR(q->frame.scale, 2 * 1.5f * 0.0001f, 1e-9);
     // "q" during a scaling restores the start scale.
-    drag(100, 0, 150, 0, false);
+    drag(mid, slider(0.75f), false);
     edm_key('Q');
     EXPECT_NEAR(q->frame.scale, 2 * 1.5f * 0.0001f, 1e-9);
     EXPECT_FLOAT_EQ(edm_slider_factor(-50, 0, 200), 0.0f);
@@ -289,14 +206,16 @@ TEST_F(EditMode, TurnAboutAPivotAndBackWithQ)
     press_geo(EDM_GEO_ROT1_XY);
     Frame before = q->frame;
     // Phase 1: a line from the origin; the release fixes the pivot at (0, 5, 5).
-    EXPECT_EQ(edm_left_down(10, 0), 0);
-    edm_mouse_move(50, 50);
-    edm_left_up(50, 50);
+    At a = at(1, 0), b = at(5, 5);
+    EXPECT_EQ(edm_left_down(a.x, a.y), 0);
+    edm_mouse_move(b.x, b.y);
+    edm_left_up(b.x, b.y);
     EXPECT_EQ(edm.phase, 2);
     EXPECT_VEC(edm.pivot, 0, 5, 5);
     // The next press starts the turn about the pivot.
-    EXPECT_EQ(edm_left_down(100, 50), 0);
-    edm_mouse_move(50, 100);  // a quarter turn about the pivot
+    a = at(10, 5), b = at(5, 10);
+    EXPECT_EQ(edm_left_down(a.x, a.y), 0);
+    edm_mouse_move(b.x, b.y);  // a quarter turn about the pivot
     Vec3 o = origin(q);
     EXPECT_NEAR(o.y, 10.0f, 1e-3);
     EXPECT_NEAR(o.z, 0.0f, 1e-3);
@@ -312,15 +231,15 @@ TEST_F(EditMode, SwitchToPointsWithAnEmptyListLeavesNoMode)
     edm_toggle();
     press_geo(EDM_GEO_SWITCH_PT);
     EXPECT_EQ(edm_geo_mode(), -1);
-    EXPECT_EQ(g_bars[0].state[0], 0);
+    EXPECT_EQ(bar(0)->state[0], 0);
     EXPECT_EQ(edm_active_set(), 0);
     // With one object the switch takes it.
     GEO_OBJEKT* q = listed_box("Quader");
     press_geo(EDM_GEO_SWITCH_PT);
     EXPECT_EQ(edm_active_set(), 1);
     EXPECT_EQ(edm_edited_object(), q);
-    EXPECT_EQ(g_bars[0].shown, 0);
-    EXPECT_EQ(g_bars[2].shown, 1);
+    EXPECT_EQ(bar(0)->shown, 0);
+    EXPECT_EQ(bar(2)->shown, 1);
 }
 
 TEST_F(EditMode, SwitchDragHookComesOffHoweverTheDragEnds)
@@ -330,15 +249,15 @@ TEST_F(EditMode, SwitchDragHookComesOffHoweverTheDragEnds)
     edm_toggle();
     press_geo(EDM_GEO_SWITCH_PT);
     ASSERT_EQ(edm_geo_mode(), EDM_GEO_SWITCH_PT);
-    edm_left_down(5, 5);
+    edm_left_down(at(0.5f, 0.5f).x, at(0.5f, 0.5f).y);
     EXPECT_EQ(edm.poll_pushed, 1);
     edm_key('q');
     EXPECT_EQ(edm.poll_pushed, 0);
-    edm_left_down(5, 5);
+    edm_left_down(at(0.5f, 0.5f).x, at(0.5f, 0.5f).y);
     press_geo(EDM_GEO_MOVE_XY);  // mode change
     EXPECT_EQ(edm.poll_pushed, 0);
     press_geo(EDM_GEO_SWITCH_PT);
-    edm_left_down(5, 5);
+    edm_left_down(at(0.5f, 0.5f).x, at(0.5f, 0.5f).y);
     edm_toggle();  // edit mode off
     EXPECT_EQ(edm.poll_pushed, 0);
     EXPECT_EQ(edm_geo_mode(), -1);
@@ -376,7 +295,10 @@ TEST_F(EditMode, ToolBarShowsTheFirstFifteenMatchingTools)
                   1);
     edm_add_bar_tool(CLS_POL_OBJEKT, nullptr, nullptr, nullptr);  // another class: not shown
     edm_set_object(q);
-    EXPECT_EQ(g_bars[3].pictures, 15);
+    int pictures = 0;  // cells with a picture
+    for (ListNode* n = bar(3)->source; n; n = n->next)
+        pictures += n->data != 0;
+    EXPECT_EQ(pictures, 15);
     EXPECT_EQ(edm_tool_in_cell(0), edm_tool_at(0));
     EXPECT_EQ(edm_tool_in_cell(14), edm_tool_at(14));
     // Help ids over the bars (each bar is 15 cells of 10 pixels).
@@ -415,11 +337,12 @@ TEST_F(EditMode, PointMovesStretchesAndNewPoints)
     geo_get_point(q, 1, &p1);
     edm_point_button_press(EDM_PT_MOVE_SELECTED);
     ASSERT_EQ(edm_point_tool(), EDM_PT_MOVE_SELECTED);
-    edm_left_down(0, 0);
-    edm_right_down(0, 0);
-    edm_mouse_move(30, 20);
-    edm_right_up(30, 20);
-    edm_left_up(30, 20);
+    const At from = at(0, 0), to = at(3, 2);
+    edm_left_down(from.x, from.y);
+    edm_right_down(from.x, from.y);
+    edm_mouse_move(to.x, to.y);
+    edm_right_up(to.x, to.y);
+    edm_left_up(to.x, to.y);
     geo_get_point(q, 0, &p0b);
     EXPECT_VEC(p0b, p0.x, p0.y, p0.z + 2.0f);
     // A stretch pushed to the left edge holds 0.0001 and grows back.
@@ -428,14 +351,15 @@ TEST_F(EditMode, PointMovesStretchesAndNewPoints)
     geo_get_point(q, 0, &a);
     geo_get_point(q, 1, &b);
     float d0 = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-    edm_left_down(100, 0);
-    edm_mouse_move(0, 0);
+    const At mid = slider(0.5f), left = slider(0.0f), right = slider(1.0f);
+    edm_left_down(mid.x, mid.y);
+    edm_mouse_move(left.x, left.y);
     geo_get_point(q, 0, &a);
     geo_get_point(q, 1, &b);
     float d1 = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
     EXPECT_NEAR(d1, d0 * 0.0001f, 1e-5);
-    edm_mouse_move(200, 0);
-    edm_left_up(200, 0);
+    edm_mouse_move(right.x, right.y);
+    edm_left_up(right.x, right.y);
     geo_get_point(q, 0, &a);
     geo_get_point(q, 1, &b);
     float d2 = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));

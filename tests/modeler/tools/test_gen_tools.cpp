@@ -17,9 +17,13 @@
 #include "objects/pol2d_objekt.h"
 #include "objects/services.h"
 #include "objects/tool_regs.h"
+#include "modeler/app/app.h"
+#include "tests/modeler/tools/dm_fixture.h"
 #include "tests/tovak/tovak_fixture.h"
 #include "modeler/tools/gen_tools.h"
 #include "tovak/treq_panels.h"
+#include "tovak/twin_loop.h"
+#include "tovak/twin_window.h"
 
 namespace {
 
@@ -373,8 +377,10 @@ TEST_F(GenToolTest, LatticeAroundAnObject)
 }
 
 // A sequence world of one object for the points-to-sequence tool.
+// Sequence 1 is bound to `bound`, sequence 2 to `other`.
 struct SeqFake {
     static inline QVL_OBJEKT* bound = nullptr;
+    static inline QVL_OBJEKT* other = nullptr;
     static inline ListNode* list = nullptr;
     static inline std::vector<std::pair<float, int>> keys;
     static inline std::vector<Vec3> points;
@@ -382,8 +388,10 @@ struct SeqFake {
     {
         anim_svc.seq_available = [] { return list ? 1 : 0; };
         anim_svc.seq_list = [] { return list; };
-        anim_svc.seq_describe = [](SequenceRecord*, char* name, QVL_OBJEKT** b, QVL_OBJEKT** s, uint32_t* v, int* t) {
-            return name[0] = 0, *b = bound, *s = nullptr, *v = 0, *t = 0, 1;
+        anim_svc.seq_describe = [](SequenceRecord* seq, char* name, QVL_OBJEKT** b, QVL_OBJEKT** s, uint32_t* v,
+                                   int* t) {
+            const bool second = seq == reinterpret_cast<SequenceRecord*>(2);
+            return name[0] = 0, *b = second ? other : bound, *s = nullptr, *v = 0, *t = 0, 1;
         };
         anim_svc.seq_get_time_range = [](float* t0, float* t1) { *t0 = 2, *t1 = 6; };
         anim_svc.seq_eval_object_sequence = [](QVL_OBJEKT*, float time, const float* p, int last, char*) {
@@ -391,11 +399,23 @@ struct SeqFake {
             points.push_back({p[0], p[1], p[2]});
             return 1;
         };
-        shell_svc.app_choose_object = [](const char*, ListNode* l) {
-            return l ? reinterpret_cast<QVL_OBJEKT*>(l->data) : nullptr;
-        };
     }
 };
+
+// The modeler's list choice, waiting for an answer, escaped as a user
+// escapes it; the titles of the lists escaped.
+std::vector<std::string> escaped_lists;
+int escape_list()
+{
+    auto* w = twin_open_windows ? reinterpret_cast<TwinWindow*>(twin_open_windows->data) : nullptr;
+    if (!w || !w->open || std::string(w->title) != "Sequenz von welchem Objekt")
+        return 0;
+    escaped_lists.emplace_back(w->title);
+    twin_key_event(w, 27);
+    if (w->data && w->data->hwnd)  // wakes the list's loop, which then sees that it ended
+        PostMessageA(w->data->hwnd, WM_NULL, 0, 0);
+    return 1;
+}
 
 TEST_F(GenToolTest, SelectedPointsBecomeSequenceKeys)
 {
@@ -437,9 +457,22 @@ TEST_F(GenToolTest, SelectedPointsBecomeSequenceKeys)
     anim_svc.seq_eval_object_sequence = [](QVL_OBJEKT*, float, const float*, int, char*) { return 0; };
     EXPECT_EQ(apply("3D-Linie->Sequ", path), 0);
     EXPECT_STREQ(msg, "Kein Speicher");
-    // Cancelling the choice changes nothing and succeeds.
-    shell_svc.app_choose_object = [](const char*, ListNode*) -> QVL_OBJEKT* { return nullptr; };
+    // With sequences of two objects the user chooses one; cancelling the
+    // choice changes nothing and succeeds.
+    SeqFake::install();
+    GEO_OBJEKT* second = line({{0, 0, 0}}, "Zweiter");
+    SeqFake::other = &second->obj;
+    list_append(&SeqFake::list, 2);
+    SeqFake::keys.clear();
+    escaped_lists.clear();
+    plat_test_set_idle_hook(escape_list);
+    TwinWindow* saved_main = app.main_window;
+    app.main_window = main;  // the list opens over the modeler's window
     EXPECT_EQ(apply("3D-Linie->Sequ", path), 1);
+    app.main_window = saved_main;
+    plat_test_set_idle_hook(nullptr);
+    EXPECT_EQ(escaped_lists, std::vector<std::string>{"Sequenz von welchem Objekt"});
+    EXPECT_TRUE(SeqFake::keys.empty());
     list_free(SeqFake::list);
     SeqFake::list = nullptr;
     anim_services_reset();
@@ -497,10 +530,26 @@ TEST_F(GenToolTest, AxisCarriesProfileAndBodyBandCarriesItsCopy)
     EXPECT_EQ(geo_get_point_count(gen_definition_body(GEN_BAND)), 8);
 }
 
-TEST_F(GenToolTest, PreviewAndInputPensAndCentring)
+// The generator tools beside the modeler's own Display-Manager, its view
+// from above.
+class GenToolDm : public GenToolTest {
+protected:
+    void SetUp() override
+    {
+        GenToolTest::SetUp();
+        bench.open_on(screen, pkl_main_id, 'o');
+    }
+    void TearDown() override
+    {
+        bench.close();
+        GenToolTest::TearDown();
+    }
+    DmBench bench;
+};
+
+TEST_F(GenToolDm, PreviewAndInputPensAndCentring)
 {
     static std::vector<std::pair<GEO_OBJEKT*, int>> pens;
-    static GEO_OBJEKT* centred = nullptr;
     pens.clear();
     shell_svc.dm_get_pen_cycle = [](int* out, int n) {
         for (int i = 0; i < n && i < 4; i++)
@@ -518,7 +567,6 @@ TEST_F(GenToolTest, PreviewAndInputPensAndCentring)
             if (e.first == o)
                 e.second = -1;
     };
-    shell_svc.dm_center_on = [](GEO_OBJEKT* o) { centred = o; };
     auto pen_of = [](GEO_OBJEKT* o) {
         for (auto& e : pens)
             if (e.first == o)
@@ -533,9 +581,16 @@ TEST_F(GenToolTest, PreviewAndInputPensAndCentring)
     gen_confirm(GEN_TUBE);
     EXPECT_EQ(pen_of(tube), -1);
     EXPECT_EQ(pen_of(path), -1);
+    // The view looks far away; the new preview brings it back, centred on
+    // the preview.
+    const Vec3 away = {100, 100, 0};
+    view_set_parallel(DmBench::view(), &away, 30.0f);
     ASSERT_EQ(apply("Kugel-wickel", path), 1) << msg;
-    EXPECT_EQ(centred, gen_definition_body(GEN_WRAP));
-    EXPECT_EQ(pen_of(centred), 11);
+    GEO_OBJEKT* wrap = gen_definition_body(GEN_WRAP);
+    ASSERT_NE(wrap, nullptr);
+    int extent = 0;
+    EXPECT_TRUE(DmBench::shows_centred(wrap, &extent));
+    EXPECT_EQ(pen_of(wrap), 11);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The polygon tools on the edit mode's tool bar: their registration, the
-// one-step tools and the mouse-driven tools as the edit mode calls them.
+// one-step tools and the mouse-driven tools as the edit mode calls them, at
+// positions in the modeler's own view from above.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,24 +8,21 @@
 
 #include "objects/pol2d_objekt.h"
 #include "objects/tool_regs.h"
-#include "tests/geometry/tools_fixture.h"
+#include "tests/modeler/tools/pt_fixture.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/edit/pol_bar_tools.h"
 #include "tovak/tdraw.h"
 
 namespace {
 
-class PolBarToolTest : public BodyToolTest {
+class PolBarToolTest : public PointToolTest {
 protected:
     void SetUp() override
     {
-        BodyToolTest::SetUp();
-        pol2d_class_init();
         delhook_reset();
+        PointToolTest::SetUp();
+        pol2d_class_init();
         pol_tools_reset();
-        shell_svc.dm_screen_to_space = [](int x, int y, Vec3* p) { return *p = {float(x), float(y), 0}, 1; };
-        shell_svc.dm_set_status_text = [](const char* text) { status = text; };
-        pkl_main_id = pkl_new();
         ASSERT_EQ(pol_register_tools(), 1);
         ASSERT_EQ(edm_tool_count(), 7);
     }
@@ -32,8 +30,8 @@ protected:
     {
         pol_tools_reset();
         edm_exit();
+        PointToolTest::TearDown();
         delhook_reset();
-        BodyToolTest::TearDown();
     }
     static GEO_OBJEKT* line(std::initializer_list<Vec3> pts, int cls = CLS_POL_OBJEKT)
     {
@@ -42,7 +40,6 @@ protected:
             geo_set_point(l, geo_add_point(l), &p);
         return l;
     }
-    static inline std::string status;
     char msg[EDM_MSG_SIZE] = "";
 };
 
@@ -99,19 +96,18 @@ TEST_F(PolBarToolTest, AppendingAPointFollowsTheMouseUntilRelease)
     geo_update_world_matrix(l);
     const BarToolRecord* r = edm_tool_at(2);
     ASSERT_EQ(r->start(l, nullptr, msg), 1);
-    EXPECT_EQ(status, "Punkt anfuegen");
-    ASSERT_EQ(r->left_down(0, 12, 3, msg), 1);
-    ASSERT_EQ(r->move(0, 14, 5, msg), 1);
+    EXPECT_EQ(status(), "Punkt anfuegen");
+    ASSERT_EQ(r->left_down(view(), sx(12), sy(3), msg), 1);
+    ASSERT_EQ(r->move(view(), sx(14), sy(5), msg), 1);
     EXPECT_EQ(geo_get_point_count(l), 1);
-    ASSERT_EQ(r->left_up(0, 14, 5, msg), 1);
+    ASSERT_EQ(r->left_up(view(), sx(14), sy(5), msg), 1);
     ASSERT_EQ(geo_get_point_count(l), 2);
     Vec3 p;
     geo_get_point(l, 1, &p);
     EXPECT_FLOAT_EQ(p.x, 4);  // in the line's own coordinates
     EXPECT_FLOAT_EQ(p.y, 5);
-    // A position off every plane gives "Nicht geklappt".
-    shell_svc.dm_screen_to_space = [](int, int, Vec3*) { return 0; };
-    EXPECT_EQ(r->left_down(0, 1, 1, msg), 0);
+    // A position off every view gives "Nicht geklappt".
+    EXPECT_EQ(r->left_down(view(), -5, -5, msg), 0);
     EXPECT_STREQ(msg, "Nicht geklappt");
 }
 
@@ -120,18 +116,18 @@ TEST_F(PolBarToolTest, SplineAndHalvingAnswerOutOfStateAndPromptByState)
     GEO_OBJEKT* l = line({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
     const BarToolRecord* spline = edm_tool_at(3);
     ASSERT_EQ(spline->start(l, nullptr, msg), 1);
-    EXPECT_EQ(status, "Selected_pkte-Spline");
+    EXPECT_EQ(status(), "Selected_pkte-Spline");
     spline->left_down(0, 0, 0, msg);
-    EXPECT_EQ(status, "1.Pkt anwaehlen");
+    EXPECT_EQ(status(), "1.Pkt anwaehlen");
     spline->end();  // cancel
     EXPECT_EQ(pol_tool_state(), 0);
     EXPECT_EQ(spline->left_up(0, 0, 0, msg), 0);
     EXPECT_STREQ(msg, "???");
     const BarToolRecord* halve = edm_tool_at(4);
     ASSERT_EQ(halve->start(l, nullptr, msg), 1);
-    EXPECT_EQ(status, "Halbiere-Kante");
+    EXPECT_EQ(status(), "Halbiere-Kante");
     halve->left_down(0, 0, 0, msg);
-    EXPECT_EQ(status, "Pkt anwaehlen");
+    EXPECT_EQ(status(), "Pkt anwaehlen");
     halve->end();
     EXPECT_EQ(halve->left_up(0, 0, 0, msg), 0);
     EXPECT_STREQ(msg, "???");
@@ -142,7 +138,7 @@ TEST_F(PolBarToolTest, ArcPreviewIsMadeLockedAndGoesWithTheTool)
     GEO_OBJEKT* poly = line({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, CLS_POL2D_OBJEKT);
     const BarToolRecord* arc = edm_tool_at(5);
     ASSERT_EQ(arc->start(poly, nullptr, msg), 1);
-    EXPECT_EQ(status, "halb-kreis");
+    EXPECT_EQ(status(), "halb-kreis");
     GEO_OBJEKT* preview = pol_tool_arc_preview();
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(obj_get_type(&preview->obj), static_cast<uint32_t>(CLS_POL2D_OBJEKT));

@@ -19,6 +19,7 @@
 #include "objects/services.h"
 #include "objects/tool_regs.h"
 #include "pictures/picture.h"
+#include "tests/modeler/tools/dm_fixture.h"
 #include "tests/tovak/tovak_fixture.h"
 #include "modeler/tools/prim_requester.h"
 #include "geometry/primitives.h"
@@ -123,12 +124,26 @@ TEST_F(PrimPanelTest, SpherePanelRebuildsOnlyOnChangeAndKeepsTheObject)
     EXPECT_EQ(obj_find_exact("Kugel_demo"), nullptr);
 }
 
-TEST_F(PrimPanelTest, PreviewDrawnWithThePreviewPenAndCentred)
+// The panels beside the modeler's own Display-Manager, its view from above.
+class PrimPanelDm : public PrimPanelTest {
+protected:
+    void SetUp() override
+    {
+        PrimPanelTest::SetUp();
+        bench.open_on(screen, pkl_main_id, 'o');
+    }
+    void TearDown() override
+    {
+        bench.close();
+        PrimPanelTest::TearDown();
+    }
+    DmBench bench;
+};
+
+TEST_F(PrimPanelDm, PreviewDrawnWithThePreviewPenAndCentred)
 {
     static std::vector<std::pair<GEO_OBJEKT*, int>> pens;
-    static std::vector<GEO_OBJEKT*> centred;
     pens.clear();
-    centred.clear();
     shell_svc.dm_get_pen_cycle = [](int* out, int n) {
         for (int i = 0; i < n && i < 3; i++)
             out[i] = 20 + i;
@@ -136,19 +151,22 @@ TEST_F(PrimPanelTest, PreviewDrawnWithThePreviewPenAndCentred)
     };
     shell_svc.dm_set_object_pen = [](GEO_OBJEKT* o, int pen) { pens.push_back({o, pen}); };
     shell_svc.dm_clear_object_pen = [](GEO_OBJEKT* o) { pens.push_back({o, -1}); };
-    shell_svc.dm_center_on = [](GEO_OBJEKT* o) { centred.push_back(o); };
+    // The view looks far away; the preview brings it back, centred on it.
+    const Vec3 away = {100, 100, 0};
+    view_set_parallel(DmBench::view(), &away, 30.0f);
     ASSERT_EQ(prim_requester(PRIM_BOX, "Quader"), 1);
     GEO_OBJEKT* demo = prim_preview(PRIM_BOX);
     ASSERT_EQ(pens.size(), 1u);
     EXPECT_EQ(pens[0].first, demo);
     EXPECT_EQ(pens[0].second, 21);
-    ASSERT_EQ(centred.size(), 1u);
-    EXPECT_EQ(centred[0], demo);
-    // A rebuild centres on the new preview; "Erzeuge" frees the pen.
+    int extent = 0, rebuilt_extent = 0;
+    EXPECT_TRUE(DmBench::shows_centred(demo, &extent));
+    // A rebuild centres on the new preview: twice as wide, it fills the
+    // view as the first did; "Erzeuge" frees the pen.
     prim_values(PRIM_BOX)->f[0] = 2;
     change(PRIM_BOX);
-    ASSERT_EQ(centred.size(), 2u);
-    EXPECT_EQ(centred[1], prim_preview(PRIM_BOX));
+    EXPECT_TRUE(DmBench::shows_centred(prim_preview(PRIM_BOX), &rebuilt_extent));
+    EXPECT_NEAR(rebuilt_extent, extent, 1);
     GEO_OBJEKT* kept = prim_preview(PRIM_BOX);
     treq_param_data(prim_window(PRIM_BOX))->create(PRIM_BOX);
     EXPECT_EQ(pens.back().first, kept);

@@ -1,7 +1,7 @@
 // The body point-editing tools of the object tool bar: extrusion, melting,
 // the edge and triangle pickers, turning, and the TOOL-Manager's
 // "Zeige-Textur" and "Körper bearb.", driven through their callbacks with
-// pointer positions of a fake view.
+// pointer positions in the modeler's own view from above.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +12,6 @@
 
 #include "objects/tool_regs.h"
 #include "tests/modeler/tools/pt_fixture.h"
-#include "tests/modeler/tools/screen_fixture.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/edit/ptedit.h"
 #include "modeler/tools/body_window.h"
@@ -79,15 +78,15 @@ TEST_F(PtEdit, ExtrudingTheTopOfABoxAddsFourPointsAndTenWallTriangles)
 {
     GEO_OBJEKT* b = box_with_top_selected();
     ASSERT_EQ(ptedit_extrude_start(b, nullptr, msg), 1) << msg;
-    EXPECT_EQ(hooks, 1);
+    EXPECT_EQ(hooks(), 1);
     const std::vector<Vec3> before = points(b);
 
     // Press at world (0.5, 0.5): four copies, two walls per recorded edge
     // (four rim edges and the top diagonal).
-    ASSERT_EQ(ptedit_extrude_down(1, sx(0.5f), sy(0.5f), msg), 1) << msg;
+    ASSERT_EQ(ptedit_extrude_down(view(), sx(0.5f), sy(0.5f), msg), 1) << msg;
     EXPECT_EQ(geo_get_point_count(b), 12);
     EXPECT_EQ(drei_get_triangle_count(b), 22);
-    EXPECT_EQ(status, "Bewege Punkte");
+    EXPECT_EQ(status(), "Bewege Punkte");
     ListNode* sel = geo_get_selected_points(b);
     std::vector<int> selected;
     for (ListNode* n = sel; n; n = n->next)
@@ -97,8 +96,8 @@ TEST_F(PtEdit, ExtrudingTheTopOfABoxAddsFourPointsAndTenWallTriangles)
     EXPECT_EQ(selected, (std::vector<int>{8, 9, 10, 11}));
 
     // The drag moves the copies only.
-    ptedit_extrude_move(1, sx(1.5f), sy(-0.5f), msg);
-    ptedit_extrude_up(1, sx(1.5f), sy(-0.5f), msg);
+    ptedit_extrude_move(view(), sx(1.5f), sy(-0.5f), msg);
+    ptedit_extrude_up(view(), sx(1.5f), sy(-0.5f), msg);
     const std::vector<Vec3> after = points(b);
     for (int i = 0; i < 8; i++)
         EXPECT_TRUE(vec_equal(&before[i], &after[i])) << i;
@@ -113,7 +112,7 @@ TEST_F(PtEdit, ExtrudingTheTopOfABoxAddsFourPointsAndTenWallTriangles)
     // came from.
     name_answer = "Deckel";
     ptedit_extrude_end();
-    EXPECT_EQ(hooks, 0);
+    EXPECT_EQ(hooks(), 0);
     EXPECT_EQ(asked_proposal, "Quader");
     PointGroup* g = drei_find_point_group(b, "Deckel");
     ASSERT_NE(g, nullptr);
@@ -132,10 +131,10 @@ TEST_F(PtEdit, ExtrusionWithoutANameAddsNoGroupAndASecondPressExtrudesTheRim)
 {
     GEO_OBJEKT* b = box_with_top_selected();
     ASSERT_EQ(ptedit_extrude_start(b, nullptr, msg), 1);
-    ptedit_extrude_down(1, sx(0), sy(0), msg);
-    ptedit_extrude_up(1, sx(0), sy(0), msg);
-    ptedit_extrude_down(1, sx(0), sy(0), msg);
-    ptedit_extrude_up(1, sx(0), sy(0), msg);
+    ptedit_extrude_down(view(), sx(0), sy(0), msg);
+    ptedit_extrude_up(view(), sx(0), sy(0), msg);
+    ptedit_extrude_down(view(), sx(0), sy(0), msg);
+    ptedit_extrude_up(view(), sx(0), sy(0), msg);
     EXPECT_EQ(geo_get_point_count(b), 16);
     EXPECT_EQ(drei_get_triangle_count(b), 32);
     const int groups = drei_get_point_group_count(b);
@@ -148,11 +147,11 @@ TEST_F(PtEdit, ExtrudingOnePointCopiesItWithoutATriangle)
     GEO_OBJEKT* b = box("Quader");
     geo_select_point(b, 6);
     ASSERT_EQ(ptedit_extrude_start(b, nullptr, msg), 1);
-    ASSERT_EQ(ptedit_extrude_down(1, sx(0), sy(0), msg), 1);
+    ASSERT_EQ(ptedit_extrude_down(view(), sx(0), sy(0), msg), 1);
     EXPECT_EQ(geo_get_point_count(b), 9);
     EXPECT_EQ(drei_get_triangle_count(b), 12);
-    ptedit_extrude_move(1, sx(2), sy(0), msg);
-    ptedit_extrude_up(1, sx(2), sy(0), msg);
+    ptedit_extrude_move(view(), sx(2), sy(0), msg);
+    ptedit_extrude_up(view(), sx(2), sy(0), msg);
     Vec3 p6{}, p8{};
     geo_get_point(b, 6, &p6);
     geo_get_point(b, 8, &p8);
@@ -167,7 +166,7 @@ TEST_F(PtEdit, ExtrusionNeedsSelectedPoints)
     GEO_OBJEKT* b = box("Quader");
     EXPECT_EQ(ptedit_extrude_start(b, nullptr, msg), 0);
     EXPECT_STREQ(msg, "Zuerst Punkte selektieren");
-    EXPECT_EQ(hooks, 0);
+    EXPECT_EQ(hooks(), 0);
 }
 
 // A body whose selected points share many more edges than ten per point: the
@@ -192,10 +191,10 @@ TEST_F(PtEdit, ExtrusionRecordsMoreEdgesThanTenPerSelectedPoint)
     ASSERT_GT(edges, 10 * n);
     const int t0 = drei_get_triangle_count(b);
     ASSERT_EQ(ptedit_extrude_start(b, nullptr, msg), 1) << msg;
-    ASSERT_EQ(ptedit_extrude_down(1, sx(0), sy(0), msg), 1) << msg;
+    ASSERT_EQ(ptedit_extrude_down(view(), sx(0), sy(0), msg), 1) << msg;
     EXPECT_EQ(geo_get_point_count(b), 2 * n);
     EXPECT_EQ(drei_get_triangle_count(b), t0 + 2 * edges);
-    ptedit_extrude_up(1, sx(0), sy(0), msg);
+    ptedit_extrude_up(view(), sx(0), sy(0), msg);
 }
 
 TEST_F(PtEdit, MeltingJoinsSelectedPointsWithinTheDraggedRadius)
@@ -210,11 +209,11 @@ TEST_F(PtEdit, MeltingJoinsSelectedPointsWithinTheDraggedRadius)
     geo_select_point(b, 0);
     geo_select_point(b, 1);
     ASSERT_EQ(ptedit_melt_start(b, nullptr, msg), 1);
-    EXPECT_EQ(status, "Punkte schmelzen");
-    ASSERT_EQ(ptedit_melt_down(1, sx(0), sy(0), msg), 1);
-    EXPECT_EQ(status, "Schmelz-Bereich");
-    ptedit_melt_move(1, sx(0.5f), sy(0), msg);
-    ASSERT_EQ(ptedit_melt_up(1, sx(0.5f), sy(0), msg), 1) << msg;
+    EXPECT_EQ(status(), "Punkte schmelzen");
+    ASSERT_EQ(ptedit_melt_down(view(), sx(0), sy(0), msg), 1);
+    EXPECT_EQ(status(), "Schmelz-Bereich");
+    ptedit_melt_move(view(), sx(0.5f), sy(0), msg);
+    ASSERT_EQ(ptedit_melt_up(view(), sx(0.5f), sy(0), msg), 1) << msg;
     EXPECT_EQ(geo_get_point_count(b), 3);
     EXPECT_EQ(drei_get_triangle_count(b), 1);
 }
@@ -254,8 +253,8 @@ TEST_F(PtEdit, HalvingAnEdgeOfTwoTrianglesSplitsBothAtOneNewPoint)
     const int clicks[3] = {1, 2, 2};
     for (int k = 0; k < 3; k++) {
         Vec3 w = world_point(b, clicks[k]);
-        ptedit_edge_down(1, sx(w.x), sy(w.y), msg);
-        ptedit_edge_up(1, sx(w.x), sy(w.y), msg);
+        ptedit_edge_down(view(), sx(w.x), sy(w.y), msg);
+        ptedit_edge_up(view(), sx(w.x), sy(w.y), msg);
     }
     EXPECT_EQ(ptedit_edge_step(), 0);
     ASSERT_EQ(geo_get_point_count(b), 5);
@@ -283,11 +282,11 @@ TEST_F(PtEdit, EdgePickerDeletesTheEdgesTrianglesAndRefusesAMissingEdge)
     ASSERT_EQ(ptedit_delete_edge_start(b, nullptr, msg), 1);
     auto click = [&](int i) {
         Vec3 w = world_point(b, i);
-        ptedit_edge_down(1, sx(w.x), sy(w.y), msg);
-        ptedit_edge_up(1, sx(w.x), sy(w.y), msg);
+        ptedit_edge_down(view(), sx(w.x), sy(w.y), msg);
+        ptedit_edge_up(view(), sx(w.x), sy(w.y), msg);
     };
-    ptedit_edge_down(1, 0, 0, msg);
-    EXPECT_EQ(status, "1.Pkt der Kante anklicken");
+    ptedit_edge_down(view(), 0, 0, msg);
+    EXPECT_EQ(status(), "1.Pkt der Kante anklicken");
     click(0);
     click(3);  // no triangle holds 0 and 3
     EXPECT_EQ(ptedit_edge_step(), 1);
@@ -295,7 +294,7 @@ TEST_F(PtEdit, EdgePickerDeletesTheEdgesTrianglesAndRefusesAMissingEdge)
     EXPECT_EQ(notices[0], "kante existiert nicht");
     click(1);
     EXPECT_EQ(ptedit_edge_step(), 2);
-    EXPECT_EQ(status, "Zur Bestätigung einen der beiden pkte anklicken");
+    EXPECT_EQ(status(), "Zur Bestätigung einen der beiden pkte anklicken");
     click(3);  // not one of the two: back to the start, nothing deleted
     EXPECT_EQ(ptedit_edge_step(), 0);
     EXPECT_EQ(drei_get_triangle_count(b), 2);
@@ -312,7 +311,7 @@ TEST_F(PtEdit, TrianglePickerWantsThreeDifferentPoints)
     project(b);
     auto click = [&](int i) {
         Vec3 w = world_point(b, i);
-        ptedit_triangle_up(1, sx(w.x), sy(w.y), msg);
+        ptedit_triangle_up(view(), sx(w.x), sy(w.y), msg);
     };
     ASSERT_EQ(ptedit_new_triangle_start(b, nullptr, msg), 1);
     click(0);
@@ -407,7 +406,7 @@ protected:
     void SetUp() override
     {
         PtEdit::SetUp();
-        screen = tools_open_test_screen();
+        screen = bench.screen;  // the Display-Manager's screen
         ASSERT_TRUE(screen);
         shell_settings.screen = screen;
     }
@@ -417,7 +416,6 @@ protected:
         body_window_close();
         shell_settings.screen = nullptr;
         PtEdit::TearDown();
-        tools_close_test_screen();
     }
     TwinScreen* screen = nullptr;
 };
@@ -442,9 +440,9 @@ TEST_F(PtEdit, DeletingTheBodyDuringAnExtrusionEndsItQuietly)
     ASSERT_EQ(ptedit_register_tools(), 1);
     GEO_OBJEKT* b = box_with_top_selected();
     ASSERT_EQ(ptedit_extrude_start(b, nullptr, msg), 1);
-    ASSERT_EQ(ptedit_extrude_down(1, sx(0), sy(0), msg), 1);
+    ASSERT_EQ(ptedit_extrude_down(view(), sx(0), sy(0), msg), 1);
     obj_delete(OBJ(b));
-    EXPECT_EQ(hooks, 0);
+    EXPECT_EQ(hooks(), 0);
     name_answer = "x";
     EXPECT_EQ(ptedit_extrude_end(), 1);
     EXPECT_TRUE(asked_proposal.empty());

@@ -1,7 +1,9 @@
 // Mirror and distort of the selected points, driven through their callbacks
-// with pointer positions of a fake parallel view (and a camera view).
+// with pointer positions in the modeler's own view from above (and its
+// camera view).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -35,9 +37,9 @@ public:
     }
     void mirror_at(int x, int y)
     {
-        ASSERT_EQ(pttool_mirror_down(1, x, y, msg), 1) << msg;
-        pttool_mirror_move(1, x, y, msg);
-        ASSERT_EQ(pttool_mirror_up(1, x, y, msg), 1) << msg;
+        ASSERT_EQ(pttool_mirror_down(view(), x, y, msg), 1) << msg;
+        pttool_mirror_move(view(), x, y, msg);
+        ASSERT_EQ(pttool_mirror_up(view(), x, y, msg), 1) << msg;
     }
 };
 
@@ -47,7 +49,7 @@ TEST_F(PtTool, MirroringTwiceAboutOneLineGivesTheSamePoints)
     const Vec3 shift = {0, 0, 0};
     const std::vector<Vec3> start = points(b);
     ASSERT_EQ(pttool_mirror_start(b, nullptr, msg), 1) << msg;
-    EXPECT_EQ(status, "select. Punkte spiegeln");
+    EXPECT_EQ(status(), "select. Punkte spiegeln");
     // Near the left edge: a vertical line at world x = -7.
     mirror_at(sx(-7.0f), sy(2.0f));
     EXPECT_EQ(pttool_mirror_vertical(), 1);
@@ -66,14 +68,18 @@ TEST_F(PtTool, TheAxisIsHorizontalOnTheTopLeftDiagonal)
 {
     GEO_OBJEKT* b = selected_box("Quader");
     ASSERT_EQ(pttool_mirror_start(b, nullptr, msg), 1);
+    // Positions from the view's top left corner.
+    const ViewRecord* v = view_find(view());
+    ASSERT_NE(v, nullptr);
+    const int ox = v->origin_x, oy = v->origin_y;
     struct Case {
         int x, y, vertical;
     } cases[] = {{50, 50, 0}, {49, 50, 1}, {51, 50, 0}, {10, 150, 1}, {150, 10, 0}};
     for (const Case& c : cases) {
-        ASSERT_EQ(pttool_mirror_down(1, c.x, c.y, msg), 1);
-        EXPECT_EQ(status, "Spiegel-Achse");
+        ASSERT_EQ(pttool_mirror_down(view(), ox + c.x, oy + c.y, msg), 1);
+        EXPECT_EQ(status(), "Spiegel-Achse");
         EXPECT_EQ(pttool_mirror_vertical(), c.vertical) << c.x << "," << c.y;
-        pttool_mirror_move(1, c.y, c.x, msg);  // the orientation is chosen anew
+        pttool_mirror_move(view(), ox + c.y, oy + c.x, msg);  // the orientation is chosen anew
         EXPECT_EQ(pttool_mirror_vertical(), c.x == c.y ? 0 : 1 - c.vertical) << c.x << "," << c.y;
         pttool_mirror_end();
         ASSERT_EQ(pttool_mirror_start(b, nullptr, msg), 1);
@@ -95,11 +101,13 @@ TEST_F(PtTool, DistortReleasedAtTheBoxCentreCollapsesOntoTheFixedPoint)
     geo_deselect_point(b, 0);
     const Vec3 keep = world_point(b, 0);
     ASSERT_EQ(pttool_distort_start(b, nullptr, msg), 1) << msg;
-    EXPECT_EQ(status, "select. Punkte verzerren");
-    ASSERT_EQ(pttool_distort_down(1, sx(2.0f), sy(2.0f), msg), 1) << msg;
-    EXPECT_EQ(status, "Verzerre mit dem Rechteck");
-    pttool_distort_move(1, sx(0.5f), sy(0.5f), msg);
-    ASSERT_EQ(pttool_distort_up(1, sx(0.5f), sy(0.5f), msg), 1);
+    EXPECT_EQ(status(), "select. Punkte verzerren");
+    ASSERT_EQ(pttool_distort_down(view(), sx(2.0f), sy(2.0f), msg), 1) << msg;
+    EXPECT_EQ(status(), "Verzerre mit dem Rechteck");
+    // The centre of the box's corners on the screen.
+    const int cx = (sx(0.0f) + sx(1.0f)) / 2, cy = (std::min(sy(0.0f), sy(1.0f)) + std::max(sy(0.0f), sy(1.0f))) / 2;
+    pttool_distort_move(view(), cx, cy, msg);
+    ASSERT_EQ(pttool_distort_up(view(), cx, cy, msg), 1);
     for (int i = 1; i < 8; i++) {
         Vec3 w = world_point(b, i);
         Vec3 p{};
@@ -131,10 +139,10 @@ TEST_F(PtTool, DistortScalesAboutTheMiddleOfTheWorldRange)
     }
     const int cx = (min_x + max_x) / 2, cy = (min_y + max_y) / 2;
     ASSERT_EQ(pttool_distort_start(b, nullptr, msg), 1);
-    ASSERT_EQ(pttool_distort_down(1, cx + 5, cy + 5, msg), 1);
+    ASSERT_EQ(pttool_distort_down(view(), cx + 5, cy + 5, msg), 1);
     // Release: twice as wide as the box on screen, as high as a third of it.
     const int hx = max_x - min_x + 1, hy = (max_y - min_y + 1) / 6;
-    ASSERT_EQ(pttool_distort_up(1, cx + hx, cy - hy, msg), 1);
+    ASSERT_EQ(pttool_distort_up(view(), cx + hx, cy - hy, msg), 1);
     const double fx = 2.0 * hx / (max_x - min_x + 1), fy = 2.0 * hy / (max_y - min_y + 1);
     const double c1 = (lo + hi) / 2.0, c2 = (lo_y + hi_y) / 2.0;
     const std::vector<Vec3> after = world_points(b);
@@ -153,23 +161,23 @@ TEST_F(PtTool, BothToolsRefuseTheCameraViewAndWantSelectedPoints)
     EXPECT_EQ(pttool_distort_start(b, nullptr, msg), 0);
     EXPECT_STREQ(msg, "Zuerst Punkte selektieren");
     geo_select_all_points(b);
-    view.type = VIEW_TYPE_CAMERA;
+    ASSERT_EQ(dm_key('k'), 0);  // the camera view
     const std::vector<Vec3> start = points(b);
     ASSERT_EQ(pttool_mirror_start(b, nullptr, msg), 1);
-    EXPECT_EQ(pttool_mirror_down(1, 50, 60, msg), 0);
+    EXPECT_EQ(pttool_mirror_down(view(), 50, 60, msg), 0);
     EXPECT_STREQ(msg, "Nicht bei Perspektiv-Display");
     ASSERT_EQ(pttool_distort_start(b, nullptr, msg), 1);
     std::strcpy(msg, "");
-    EXPECT_EQ(pttool_distort_down(1, 50, 60, msg), 0);
+    EXPECT_EQ(pttool_distort_down(view(), 50, 60, msg), 0);
     EXPECT_STREQ(msg, "Nicht bei Perspektiv-Display");
     EXPECT_EQ(std::memcmp(points(b).data(), start.data(), start.size() * sizeof(Vec3)), 0);
 
     // Points deselected between start and release: nothing to mirror.
-    view.type = 0;
+    ASSERT_EQ(dm_key('o'), 0);  // the view from above again
     ASSERT_EQ(pttool_mirror_start(b, nullptr, msg), 1);
-    ASSERT_EQ(pttool_mirror_down(1, 50, 60, msg), 1);
+    ASSERT_EQ(pttool_mirror_down(view(), 50, 60, msg), 1);
     geo_deselect_all_points(b);
-    EXPECT_EQ(pttool_mirror_up(1, 50, 60, msg), 0);
+    EXPECT_EQ(pttool_mirror_up(view(), 50, 60, msg), 0);
     EXPECT_STREQ(msg, "Keine Selektieren Punkte");
 }
 

@@ -14,6 +14,7 @@
 #include "tests/modeler/tools/dm_fixture.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/edit/edit_mode_internal.h"
+#include "modeler/ui/ui_services.h"
 
 class PointToolTest : public BodyToolTest {
 public:
@@ -51,6 +52,16 @@ public:
     // The edit mode's bar of the index (the geo buttons and tools, the point
     // buttons, the object tools).
     static ImageButtonBar* bar(int index) { return edm.bars[index]; }
+    // A click through the desktop on a cell of a shown image bar.
+    static void click_cell(const ImageButtonBar* on, int cell)
+    {
+        ASSERT_TRUE(on && on->shown);
+        const int x = (on->x0 + on->x1) / 2;
+        const int y = on->y0 + 3 + cell * (on->cell_height + 1) + on->cell_height / 2;
+        ASSERT_EQ(bar_index_at(on, x, y), cell);
+        bench.left_down(x, y);
+        bench.left_up(x, y);
+    }
 
     static int sx(float x)
     {

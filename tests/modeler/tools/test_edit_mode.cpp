@@ -61,6 +61,24 @@ protected:
                 if (edm_geo_mode_of_cell(bar, c) == mode)
                     edm_geo_button_press(bar, c);
     }
+    // A click through the desktop on the cell of the geo button or tool of
+    // the mode on its image bar.
+    static void click_geo(int mode)
+    {
+        for (int b = 0; b < 2; b++)
+            for (int c = 0; c < EDM_CELLS; c++)
+                if (edm_geo_mode_of_cell(b, c) == mode) {
+                    const ImageButtonBar* on = bar(b);
+                    ASSERT_TRUE(on && on->shown);
+                    const int x = (on->x0 + on->x1) / 2;
+                    const int y = on->y0 + 3 + c * (on->cell_height + 1) + on->cell_height / 2;
+                    ASSERT_EQ(bar_index_at(on, x, y), c);
+                    bench.left_down(x, y);
+                    bench.left_up(x, y);
+                    return;
+                }
+        FAIL() << "no cell for mode " << mode;
+    }
     static const ImageButtonBar* bar(int index) { return edm.bars[index]; }
     static std::string status() { return dm.status; }
     // The screen position of the space point (0, y, z) in the view.
@@ -109,9 +127,9 @@ TEST_F(EditMode, TypedMoveActsOnThePreselectionOnlyWhenTheHeightIsEntered)
     edm_toggle();
     EXPECT_EQ(bar(0)->shown, 1);
     EXPECT_EQ(bar(2)->shown, 0);
-    press_geo(EDM_GEO_SELECT);
+    click_geo(EDM_GEO_SELECT);
     EXPECT_EQ(edm_preselected(), q);
-    press_geo(EDM_GEO_MOVE_XY);
+    click_geo(EDM_GEO_MOVE_XY);
     EXPECT_EQ(status(), "Bewege Geo-Obj in Nord-Süd-West-Ost-Ebene");
     EXPECT_EQ(edm_key('t'), 0);
     EXPECT_EQ(edm_coord_window_is_open(), 1);

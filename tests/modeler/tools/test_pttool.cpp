@@ -223,15 +223,18 @@ TEST_F(PtTool, MirrorRunsFromTheObjectToolBarOfThePointSet)
     EXPECT_EQ(cell, 0);
     ASSERT_GE(cell, 0);
     const std::vector<Vec3> start = world_points(b);
-    edm_tool_button_press(cell);
+    // The tool's cell clicked on the object tool bar, then the press, drag
+    // and release with the mouse in the view.
+    click_cell(bar(EDM_BAR_OBJECT_TOOLS), cell);
     EXPECT_EQ(edm_object_tool(), cell);
-    EXPECT_EQ(edm_left_down(sx(-7.0f), sy(2.0f)), 0);
-    edm_mouse_move(sx(-7.0f), sy(2.0f));
-    edm_left_up(sx(-7.0f), sy(2.0f));
+    bench.left_down(sx(-7.0f), sy(2.0f));
+    bench.move_to(sx(-7.0f), sy(2.0f));
+    bench.left_up(sx(-7.0f), sy(2.0f));
     const std::vector<Vec3> after = world_points(b);
     for (size_t i = 0; i < start.size(); i++)
         EXPECT_FLOAT_EQ(after[i].x, -14.0f - start[i].x) << i;
-    edm_tool_button_release(cell);
+    click_cell(bar(EDM_BAR_OBJECT_TOOLS), cell);  // up again: the tool ends
+    EXPECT_EQ(edm_object_tool(), -1);
     edm_toggle();
 }
 

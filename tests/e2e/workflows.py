@@ -150,6 +150,20 @@ def status_under_pointer(b, x, y, what, text):
         time.sleep(0.15)
 
 
+def status_shows(b, x, y, what, pic):
+    """Moves the pointer there and waits until the status line shows the
+    picture; False when it does not."""
+    b.move(x, y)
+    b.move(x + 1, y)
+    w, h = STATUS[2] - STATUS[0] + 1, STATUS[3] - STATUS[1] + 1
+    try:
+        b.wait_for("the status line to show its kept text with the pointer over %s" % what,
+                   lambda s: s.crop(STATUS[0], STATUS[1], w, h).data == pic.data, timeout=5)
+    except Failure:
+        return False
+    return True
+
+
 # Points of the one perspective view of szenen/beispiel.q3 over an object,
 # and the object there; and points over none.
 BEISPIEL_POINTS = [((400, 590), "Boden1"), ((420, 640), "Spiegelkugel"), ((570, 600), "Ring"),
@@ -181,17 +195,21 @@ def w2_read_and_views(args):
         one = b.wait_still("the view with the scene")
         four_views_and_back(b, one)
 
-        # The status line: empty over no object, the object's name over one.
+        # The status line: the object's name over one; over no object its
+        # kept text (the window's title line) again.
+        kept, _ = status_under_pointer(b, *BEISPIEL_EMPTY[0], "no object", True)
+        if kept is None:
+            raise Failure("the status line shows no text with the pointer over no object")
         seen = {}
         for (px, py), name in BEISPIEL_POINTS:
             pic, ink = status_under_pointer(b, px, py, name, True)
-            if not ink:
-                raise Failure("the status line stays empty with the pointer over %s at %d,%d" % (name, px, py))
+            if not ink or pic.data == kept.data:
+                raise Failure("the status line does not name %s with the pointer over it at %d,%d" % (name, px, py))
             seen[name] = (pic, ink)
             ex, ey = BEISPIEL_EMPTY[len(seen) % 2]
-            if status_under_pointer(b, ex, ey, "no object", False)[0] is None:
-                raise Failure("the status line still shows text with the pointer over no object at %d,%d (after %s)"
-                              % (ex, ey, name))
+            if not status_shows(b, ex, ey, "no object", kept):
+                raise Failure("the status line does not show its kept text again with the pointer over no object "
+                              "at %d,%d (after %s)" % (ex, ey, name))
         pics = [seen[n][0].data for _, n in BEISPIEL_POINTS]
         if len(set(pics)) != len(pics):
             raise Failure("two different objects gave the same status line")

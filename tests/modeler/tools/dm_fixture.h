@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "base/list.h"
 #include "base/vec.h"
 #include "modeler/app/app.h"
 #include "modeler/app/shell_services.h"
@@ -69,6 +70,10 @@ struct DmBench {
         shell_services_reset();
         tovak_services_reset();
         app.ui_end = saved_ui_end;
+        // The modeler's list of the tool windows opened meanwhile lives in
+        // the pool the window library frees.
+        list_free(app.tool_windows);
+        app.tool_windows = nullptr;
         if (win)
             twin_dispose_window(win);
         win = nullptr;

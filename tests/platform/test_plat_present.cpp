@@ -34,6 +34,8 @@ const PlatPresenter k_recorder = {
             ++g_rec.presents;
             g_rec.last.assign(indices, indices + static_cast<size_t>(w) * static_cast<size_t>(h));
         },
+    .present_rgb = nullptr,
+    .display_depth = nullptr,
     .pump_input = [](int) { return ++g_rec.pumps, 0; },
     .close = [] { ++g_rec.closes; },
 };

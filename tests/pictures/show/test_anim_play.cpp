@@ -248,11 +248,11 @@ TEST_F(AnimPlay, PreviewLoopWaitsTheFrameTime)
     anim_free_frame_list(list);
 }
 
-// An FLC the suite writes, with a new colour map at frames 0, 2 and 4 and
-// pixels in every index (the reserved ones of a palette display included),
-// read back and played in a window: each frame shows the colours ffmpeg
-// decodes from the file. On a true-colour display they are exact; on the
-// palette display the colours the screen can set are.
+// An FLC and an IFF ANIM the suite writes, with a new colour map at frames
+// 0, 2 and 4 and pixels in every index (the reserved ones of a palette
+// display included), read back and played in a window: each frame shows the
+// colours ffmpeg decodes from the file. On a true-colour display they are
+// exact; on the palette display the colours the screen can set are.
 namespace {
 
 constexpr int FH = 24, FW = 48, FRAMES = 5;
@@ -294,65 +294,104 @@ std::vector<Bytes> ffmpeg_frames(const std::string& name, const std::string& raw
     return frames;
 }
 
+
+// The animation as the player has it: an FLC read whole; an IFF ANIM, which
+// only the frame-by-frame reader knows, gathered frame by frame with its
+// colour map whenever that changes.
+Animation* load(AnimType type, const std::string& name, char* message)
+{
+    if (type == ANIM_TYPE_FLC)
+        return anim_read_file(name.c_str(), nullptr, message);
+    int h = 0, w = 0, colours = 0, t = 0;
+    if (!anim_stream_open(name.c_str(), &h, &w, &colours, &t, message))
+        return nullptr;
+    Animation* anim = anim_new(h, w, ANIM_TYPE_ANIM5, colours);
+    Bytes pixels(size_t(h) * w), palette(256 * 3), shown;
+    while (anim && anim_stream_next(pixels.data(), palette.data(), message) >= 0) {
+        if (palette != shown && !anim_add_colour_map(anim, colours, palette.data()))
+            break;
+        shown = palette;
+        anim_add_frame(anim, pixels.data(), 0, message);
+    }
+    anim_stream_close();
+    return anim;
+}
+
 }  // namespace
 
-TEST_F(AnimPlay, FlcFramesShowTheColoursFfmpegDecodes)
+TEST_F(AnimPlay, FramesShowTheColoursFfmpegDecodes)
 {
     if (std::system("which ffmpeg > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffmpeg not installed";
-    const std::string name = testing::TempDir() + "anim_play_maps.flc", raw = name + ".rgb";
-    Animation* written = anim_new(FH, FW, ANIM_TYPE_FLC, 256);
-    for (int n = 0; n < FRAMES; n++) {
-        if (n % 2 == 0) {
-            ASSERT_EQ(anim_add_colour_map(written, 256, flc_map(n / 2).data()), 1);
-        }
-        ASSERT_EQ(anim_add_frame(written, flc_frame(n).data(), n, nullptr), 1);
-    }
-    char message[200] = "";
-    long size = 0;
-    ASSERT_EQ(anim_write_file(written, name.c_str(), message, &size), 1) << message;
-    anim_free(written, 0, nullptr);
-    const std::vector<Bytes> decoded = ffmpeg_frames(name, raw);
-    ASSERT_EQ(decoded.size(), size_t(FRAMES));
-
-    // A table of display depths: the true-colour one shows every pixel as
-    // decoded, the palette one the pixels whose index the screen could set.
-    for (int bits : {24, 8}) {
-        SCOPED_TRACE(bits);
-        twin_exit();
-        plat_test_reset();
-        plat_test_set_display_depth(bits);
-        ASSERT_EQ(twin_init(&twin_program), 1);
-        screen = twin_open_screen(1024, 768);
-        ASSERT_TRUE(screen);
-        // A window with the screen's palette realised, as the program's are.
-        TwinWindow* win = open_window(40, 40, 200, 120, TWIN_MOVABLE | TWIN_OWN_PALETTE);
-        ASSERT_TRUE(win);
-        Animation* anim = anim_read_file(name.c_str(), nullptr, message);
-        ASSERT_TRUE(anim) << message;
-        ASSERT_EQ(anim_play(anim, win, 30, 40, 0, 0), 1);
+    const struct {
+        AnimType type;
+        const char* suffix;
+    } files[] = {{ANIM_TYPE_FLC, "flc"}, {ANIM_TYPE_ANIM5, "anim"}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.suffix);
+        const std::string name = testing::TempDir() + "anim_play_maps." + file.suffix, raw = name + ".rgb";
+        Animation* written = anim_new(FH, FW, file.type, 256);
         for (int n = 0; n < FRAMES; n++) {
-            int error = 0;
-            ASSERT_EQ(anim_show_next_frame(anim, n, nullptr, &error), 1) << n;
-            std::vector<uint32_t> rgb;
-            int ww = 0, wh = 0;
-            ASSERT_EQ(plat_test_snapshot_rgb(win->data->hwnd, rgb, &ww, &wh), 1);
-            const Bytes frame = flc_frame(n);
-            const struct {
-                int x, y;
-            } probes[] = {{0, 0}, {1, 0}, {3, 0}, {FW - 1, 0}, {0, 1}, {7, 5}, {20, 11}, {FW - 1, FH - 1}, {13, 17}};
-            for (const auto& p : probes) {
-                const int index = frame[size_t(p.y) * FW + p.x];
-                if (bits == 8 && (index < screen->first_free || index >= screen->usable_colours))
-                    continue;
-                const uint8_t* want = decoded[size_t(n)].data() + (size_t(p.y) * FW + p.x) * 3;
-                const uint32_t got = rgb[size_t(40 + p.y) * size_t(ww) + size_t(30 + p.x)];
-                EXPECT_EQ(got, uint32_t(want[0]) << 16 | uint32_t(want[1]) << 8 | want[2])
-                    << "frame " << n << " at " << p.x << "," << p.y << " (index " << index << ")";
+            if (n % 2 == 0) {
+                ASSERT_EQ(anim_add_colour_map(written, 256, flc_map(n / 2).data()), 1);
             }
+            ASSERT_EQ(anim_add_frame(written, flc_frame(n).data(), n, nullptr), 1);
         }
-        anim_free(anim, 0, nullptr);
+        char message[200] = "";
+        long size = 0;
+        ASSERT_EQ(anim_write_file(written, name.c_str(), message, &size), 1) << message;
+        anim_free(written, 0, nullptr);
+        const std::vector<Bytes> decoded = ffmpeg_frames(name, raw);
+        ASSERT_EQ(decoded.size(), size_t(FRAMES));
+        // The file holds each frame in the colours of its own map.
+        for (int n = 0; n < FRAMES; n++) {
+            const Bytes frame = flc_frame(n), map = flc_map(n / 2);
+            int wrong = 0;
+            for (size_t i = 0; i < frame.size(); i++)
+                wrong += std::memcmp(decoded[size_t(n)].data() + i * 3, map.data() + frame[i] * 3, 3) != 0;
+            EXPECT_EQ(wrong, 0) << "frame " << n << " as ffmpeg decodes it";
+        }
+
+        // A table of display depths: the true-colour one shows every pixel as
+        // decoded, the palette one the pixels whose index the screen could set.
+        for (int bits : {24, 8}) {
+            SCOPED_TRACE(bits);
+            twin_exit();
+            plat_test_reset();
+            plat_test_set_display_depth(bits);
+            ASSERT_EQ(twin_init(&twin_program), 1);
+            screen = twin_open_screen(1024, 768);
+            ASSERT_TRUE(screen);
+            // A window with the screen's palette realised, as the program's are.
+            TwinWindow* win = open_window(40, 40, 200, 120, TWIN_MOVABLE | TWIN_OWN_PALETTE);
+            ASSERT_TRUE(win);
+            Animation* anim = load(file.type, name, message);
+            ASSERT_TRUE(anim) << message;
+            ASSERT_EQ(anim->frame_count, FRAMES);
+            ASSERT_EQ(anim_play(anim, win, 30, 40, 0, 0), 1);
+            for (int n = 0; n < FRAMES; n++) {
+                int error = 0;
+                ASSERT_EQ(anim_show_next_frame(anim, n, nullptr, &error), 1) << n;
+                std::vector<uint32_t> rgb;
+                int ww = 0, wh = 0;
+                ASSERT_EQ(plat_test_snapshot_rgb(win->data->hwnd, rgb, &ww, &wh), 1);
+                const Bytes frame = flc_frame(n);
+                const struct {
+                    int x, y;
+                } probes[] = {{0, 0}, {1, 0}, {3, 0}, {FW - 1, 0}, {0, 1}, {7, 5}, {20, 11}, {FW - 1, FH - 1}, {13, 17}};
+                for (const auto& p : probes) {
+                    const int index = frame[size_t(p.y) * FW + p.x];
+                    if (bits == 8 && (index < screen->first_free || index >= screen->usable_colours))
+                        continue;
+                    const uint8_t* want = decoded[size_t(n)].data() + (size_t(p.y) * FW + p.x) * 3;
+                    const uint32_t got = rgb[size_t(40 + p.y) * size_t(ww) + size_t(30 + p.x)];
+                    EXPECT_EQ(got, uint32_t(want[0]) << 16 | uint32_t(want[1]) << 8 | want[2])
+                        << "frame " << n << " at " << p.x << "," << p.y << " (index " << index << ")";
+                }
+            }
+            anim_free(anim, 0, nullptr);
+        }
+        std::remove(name.c_str());
+        std::remove(raw.c_str());
     }
-    std::remove(name.c_str());
-    std::remove(raw.c_str());
 }

@@ -2,6 +2,7 @@
 
 #include "pictures/show/img_show.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -358,8 +359,14 @@ int img_show_picture(const char* name, int mode, int planes, char* message)
     pic_svc_progress_close();
     progress = false;
 
+    // The first show on the program's screen is centred on it, where it
+    // leaves the program's bar at the top to be used; later shows open where
+    // the last one was.
     if (show.position_known)
         twin_move_window(window, show.position_x, show.position_y);
+    else if (mode == 0)
+        twin_move_window(window, std::max(0, (screen->width - window->w) / 2),
+                         std::max(0, (screen->height - window->h) / 2));
     if (!twin_open_window(window))
         return fail("Fenster nicht zu oeffnen");
     draw_held(window);

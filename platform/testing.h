@@ -60,7 +60,7 @@ int plat_test_msgbox_button(int answer, POINT* centre);
 // System values.
 void plat_test_set_version(DWORD version);
 void plat_test_set_processor_type(DWORD type);
-void plat_test_set_display_depth(int bits);
+void plat_test_set_display_depth(int bits);  // 0: ask the presenter in use, as at a program's start
 void plat_test_set_desktop_size(int w, int h);
 void plat_test_set_program_dir(const char* dir);
 

@@ -118,6 +118,29 @@ int key_show(TwinWindow* window, int character)
     return 0;
 }
 
+// The first pass over the open picture: its lines go into the histogram
+// and, with true-colour holding, into the held planes. The lines read
+// until the first that fails.
+int read_first_pass(int width, int height)
+{
+    std::vector<uint8_t> r(static_cast<size_t>(width)), g(static_cast<size_t>(width)), b(static_cast<size_t>(width));
+    img_quant_reset();
+    int lines = 0;
+    while (lines < height && img_read_line(r.data(), g.data(), b.data())) {
+        img_quant_add_line(width, r.data(), g.data(), b.data());
+        if (show.true_colour) {
+            const size_t at = size_t(lines) * size_t(width);
+            std::memcpy(show.rgb[0].data() + at, r.data(), size_t(width));
+            std::memcpy(show.rgb[1].data() + at, g.data(), size_t(width));
+            std::memcpy(show.rgb[2].data() + at, b.data(), size_t(width));
+        }
+        lines++;
+        if (show.true_colour)
+            pic_svc_progress_set(double(lines) / height);
+    }
+    return lines;
+}
+
 // The second pass on a palette display: the palette made from the
 // histogram goes into the entries first.. of the window's palette, and the
 // picture, read again, is mapped onto it into the held index picture. The
@@ -334,23 +357,9 @@ int img_show_picture(const char* name, int mode, int planes, char* message)
         count = 256 - first;
     show.width = width;
 
-    std::vector<uint8_t> r(static_cast<size_t>(width)), g(static_cast<size_t>(width)), b(static_cast<size_t>(width));
     pic_svc_progress_open("SHOW");
     progress = true;
-    img_quant_reset();
-    int lines = 0;
-    while (lines < height && img_read_line(r.data(), g.data(), b.data())) {
-        img_quant_add_line(width, r.data(), g.data(), b.data());
-        if (show.true_colour) {
-            const size_t at = size_t(lines) * size_t(width);
-            std::memcpy(show.rgb[0].data() + at, r.data(), size_t(width));
-            std::memcpy(show.rgb[1].data() + at, g.data(), size_t(width));
-            std::memcpy(show.rgb[2].data() + at, b.data(), size_t(width));
-        }
-        lines++;
-        if (show.true_colour)
-            pic_svc_progress_set(double(lines) / height);
-    }
+    int lines = read_first_pass(width, height);
     close_picture();
 
     if (!show.true_colour && !map_to_palette(window, name, first, count, ham_kind, width, &lines, message))

@@ -28,6 +28,7 @@ namespace {
 struct Sdl2State {
     bool opened = false;
     bool failed = false;
+    bool video = false;  // SDL's video part is up (asked for the display's depth)
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -54,7 +55,7 @@ void sdl2_close()
         SDL_DestroyRenderer(s.renderer);
     if (s.window)
         SDL_DestroyWindow(s.window);
-    if (s.opened)
+    if (s.opened || s.video)
         SDL_Quit();
 }
 
@@ -127,18 +128,19 @@ void sdl2_present(const uint32_t* pixels, int w, int h)
 }
 
 // The host display's bits per pixel, from its desktop mode; 0 when no
-// display answers.
+// display answers. The video part of SDL stays up for the host window (a
+// video part shut down and started again may no longer find the display);
+// closing the presenter ends it.
 int sdl2_display_depth()
 {
 #ifdef QVL3_HAVE_X11
     sdl2_x11_keep_going_on_gone_windows();
 #endif
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!g.video && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return 0;
+    g.video = true;
     SDL_DisplayMode mode;
-    int bits = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? static_cast<int>(SDL_BITSPERPIXEL(mode.format)) : 0;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return bits;
+    return SDL_GetDesktopDisplayMode(0, &mode) == 0 ? static_cast<int>(SDL_BITSPERPIXEL(mode.format)) : 0;
 }
 
 // Host keys to virtual-key codes; 0 for keys the suite does not know.

@@ -239,7 +239,8 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* ps)
     return TRUE;
 }
 
-// Capabilities: an 8-bit palette display (or a true-colour one when a test says so).
+// Capabilities: an 8-bit palette display, or a true-colour one on a deeper
+// host display (or when a test says so).
 int GetDeviceCaps(HDC hdc, int index)
 {
     if (!gdi_valid_dc(hdc))

@@ -80,7 +80,7 @@ void put_frame(Animation* anim, const uint8_t* pixels, int width, int height)
     auto* window = static_cast<TwinWindow*>(anim->display_window);
     const uint8_t* colours = colour_map(anim);
     const size_t n = size_t(width) * size_t(height);
-    if (!colours) {
+    if (!colours || !window->screen) {
         tdraw_put_bytes(window, anim->display_x, anim->display_y, width, height, pixels);
         return;
     }

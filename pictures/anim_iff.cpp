@@ -269,7 +269,8 @@ int anim_iff_write_first(FILE* f, const AnimFrameBuffer* b, int camg, const uint
     return ok && patch_length(f, form);
 }
 
-int anim_iff_write_delta(FILE* f, const AnimFrameBuffer* ref, const AnimFrameBuffer* frame, int32_t reltime)
+int anim_iff_write_delta(FILE* f, const AnimFrameBuffer* ref, const AnimFrameBuffer* frame, int32_t reltime,
+                         const uint8_t* rgb, int colours)
 {
     AnimFrameRecord r{};
     bool ok = anim_plane_delta_make(&r, ref, frame);
@@ -280,7 +281,15 @@ int anim_iff_write_delta(FILE* f, const AnimFrameBuffer* ref, const AnimFrameBuf
     anhd[0] = 5;
     anhd[14] = uint8_t(uint32_t(reltime) >> 24), anhd[15] = uint8_t(uint32_t(reltime) >> 16);
     anhd[16] = uint8_t(uint32_t(reltime) >> 8), anhd[17] = uint8_t(reltime);
-    ok = ok && file_write(anhd, 1, 40, f) == 40 && write_chunk_head(f, "DLTA", dlta);
+    ok = ok && file_write(anhd, 1, 40, f) == 40;
+    // A frame whose colours changed carries its colour map.
+    const uint32_t cmap = rgb ? uint32_t(colours) * 3 : 0;
+    if (ok && rgb) {
+        ok = write_chunk_head(f, "CMAP", cmap) && file_write(rgb, 1, cmap, f) == cmap;
+        if (ok && (cmap & 1))
+            ok = std::fputc(0, f) != EOF;
+    }
+    ok = ok && write_chunk_head(f, "DLTA", dlta);
     uint32_t offset = 64;
     for (int i = 0; ok && i < 16; i++) {
         ok = file_write_be32(f, i < frame->plane_count ? offset : 0);
@@ -334,16 +343,20 @@ int anim_write_iff(const char* name, Animation* anim, char* message, long* size)
         anim_buffer_copy(newer, b);
     }
     bool after_first = false;
+    const uint8_t* changed_colours = nullptr;  // a colour map met since the last frame
     for (ListNode* n = anim->records; ok && n; n = n->next) {
         auto* r = reinterpret_cast<AnimFrameRecord*>(n->data);
         if (r == first)
             after_first = true;
+        if (after_first && r->kind == ANIM_REC_COLOUR_MAP && colour_map)
+            changed_colours = r->colours;
         if (!after_first || r->kind != ANIM_REC_PLANE_DELTA)
             continue;
         anim_buffer_copy(next, newer);
         for (int p = 0; p < next->plane_count; p++)
             anim_plane_delta_apply(next, p, r->plane_data[p], r->plane_bytes[p]);
-        ok = anim_iff_write_delta(f, older, next, r->value);
+        ok = anim_iff_write_delta(f, older, next, r->value, changed_colours, colours);
+        changed_colours = nullptr;
         std::swap(older, newer);
         std::swap(newer, next);
     }
@@ -387,6 +400,38 @@ bool read_tag(FILE* f, const char* tag)
     return file_read(id, 1, 4, f) == 4 && std::memcmp(id, tag, 4) == 0;
 }
 
+// The palette of a CMAP chunk of size bytes, colours entries of it; the
+// rest of the chunk and its pad byte are skipped.
+bool read_cmap(FILE* f, uint32_t size, int colours)
+{
+    return file_read(iff.palette, 3, size_t(colours), f) == size_t(colours) &&
+           iff_skip_bytes(f, uint64_t(size) - uint64_t(colours) * 3 + (size & 1));
+}
+
+// The chunks of a delta frame up to its DLTA, whose length is given: the
+// ANHD and others are skipped, a CMAP changes the palette from this frame on.
+bool read_to_delta(uint32_t* dlta)
+{
+    char id[4];
+    uint32_t size = 0;
+    while (iff_read_chunk(iff.file, id, &size)) {
+        if (std::memcmp(id, "DLTA", 4) == 0) {
+            *dlta = size;
+            return true;
+        }
+        if (std::memcmp(id, "CMAP", 4) != 0) {
+            if (!iff_skip_chunk(iff.file, size))
+                return false;
+            continue;
+        }
+        const int colours = int(std::min<uint32_t>(size / 3, 256));
+        if (!read_cmap(iff.file, size, colours))
+            return false;
+        iff.colours = std::max(iff.colours, colours);
+    }
+    return false;
+}
+
 }  // namespace
 
 int anim_iff_stream_open(FILE* f, const char* name, int* height, int* width, int* colours, int* type, char* message)
@@ -417,8 +462,7 @@ int anim_iff_stream_open(FILE* f, const char* name, int* height, int* width, int
             bmhd = true;
         } else if (std::memcmp(id, "CMAP", 4) == 0) {
             iff.colours = int(std::min<uint32_t>(size / 3, 256));
-            ok = file_read(iff.palette, 3, size_t(iff.colours), f) == size_t(iff.colours) &&
-                 iff_skip_chunk(f, size - uint32_t(iff.colours) * 3) && (size % 2 == 0 || true);
+            ok = read_cmap(f, size, iff.colours);
             cmap = true;
         } else {
             ok = iff_skip_chunk(f, size);
@@ -484,10 +528,9 @@ int anim_iff_stream_next(uint8_t* pixels, uint8_t* palette, char* message)
             std::fgetc(iff.file);
         anim_buffer_copy(iff.b, iff.a);
     } else {
-        uint32_t length = 0, anhd = 0, dlta = 0;
+        uint32_t length = 0, dlta = 0;
         bool ok = read_tag(iff.file, "FORM") && file_read_be32(iff.file, &length) && read_tag(iff.file, "ILBM") &&
-                  read_tag(iff.file, "ANHD") && file_read_be32(iff.file, &anhd) && iff_skip_chunk(iff.file, anhd) &&
-                  read_tag(iff.file, "DLTA") && file_read_be32(iff.file, &dlta) && dlta >= 64 && dlta < (1u << 30);
+                  read_to_delta(&dlta) && dlta >= 64 && dlta < (1u << 30);
         if (!ok) {
             set_message(message, "Fehler im Anim-File");
             return -1;

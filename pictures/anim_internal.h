@@ -23,7 +23,10 @@ int anim_plane_delta_apply(AnimFrameBuffer* b, int plane, const uint8_t* data, l
 // Writing IFF ANIM frames: the first FORM ILBM, then one FORM ILBM with ANHD
 // and DLTA coded from ref to frame.
 int anim_iff_write_first(FILE* f, const AnimFrameBuffer* b, int camg, const uint8_t* rgb, int colours);
-int anim_iff_write_delta(FILE* f, const AnimFrameBuffer* ref, const AnimFrameBuffer* frame, int32_t reltime);
+// rgb: the frame's new colour map (colours entries), or null when its
+// colours are those of the frame before.
+int anim_iff_write_delta(FILE* f, const AnimFrameBuffer* ref, const AnimFrameBuffer* frame, int32_t reltime,
+                         const uint8_t* rgb = nullptr, int colours = 0);
 int anim_write_iff(const char* name, Animation* anim, char* message, long* size);
 
 // The IFF branch of the frame-by-frame reader (the file is open at its start).

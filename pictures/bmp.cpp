@@ -15,6 +15,7 @@ namespace {
 constexpr long FILE_SIZE_POS = 2;
 constexpr long DATA_OFFSET_POS = 10;
 constexpr uint32_t INFO_HEADER_SIZE = 40;
+constexpr int PALETTE_ENTRIES = 256;  // a written BMP always carries a whole palette
 constexpr const char* READ_ERROR = "BMP-Bild: lese-fehler";
 constexpr const char* NO_MEMORY = "BMP-Bild:kein Speicher";
 
@@ -200,8 +201,8 @@ int img_bmp_open_write(const char* name, int height, int width, int colours)
     ok &= file_write_u32(f, 0);      // image size
     ok &= file_write_u32(f, 10000);  // resolutions
     ok &= file_write_u32(f, 10000);
-    ok &= file_write_u32(f, 0);                               // colours used
-    ok &= file_write_u32(f, static_cast<uint32_t>(colours));  // important colours
+    ok &= file_write_u32(f, 0);                               // colours used: 0, the whole 256
+    ok &= file_write_u32(f, static_cast<uint32_t>(colours));  // important colours: the picture's own
     if (!ok) {
         file_close(wr.file);
         wr = Writer{};
@@ -215,10 +216,13 @@ int img_bmp_write_palette(const uint32_t* red, const uint32_t* green, const uint
 {
     if (!wr.file)
         return 0;
+    // Always 256 entries: the picture's colours, then black.
     int ok = 1;
-    for (int i = 0; i < wr.colours; i++) {
-        const uint8_t bgr0[4] = {static_cast<uint8_t>(blue[i]), static_cast<uint8_t>(green[i]),
-                                 static_cast<uint8_t>(red[i]), 0};
+    for (int i = 0; i < PALETTE_ENTRIES; i++) {
+        uint8_t bgr0[4] = {0, 0, 0, 0};
+        if (i < wr.colours)
+            bgr0[0] = static_cast<uint8_t>(blue[i]), bgr0[1] = static_cast<uint8_t>(green[i]),
+            bgr0[2] = static_cast<uint8_t>(red[i]);
         ok &= file_write(bgr0, 1, 4, wr.file) == 4;
     }
     wr.data_offset = file_tell(wr.file);

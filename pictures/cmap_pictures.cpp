@@ -154,10 +154,11 @@ int img_cmap_open_write(const char* name, int height, int width, int colours, in
     const CmapFormat* f = format_of(type);
     if (!f)
         return 0;
-    // The colour count must suit the type: at most 16 base colours for HAM6,
-    // 64 for HAM8, and a BMP always carries 256.
+    // The colour count must suit the type: at most 16 base colours for HAM6
+    // and 64 for HAM8. A BMP takes any count; its writer fills its palette up
+    // to the 256 entries it always carries.
     const CmapTypeInfo& info = TYPES[type];
-    if (colours < 1 || colours > info.max_colours || (type == CMAP_TYPE_BMP && colours != 256)) {
+    if (colours < 1 || colours > info.max_colours) {
         error_text = "Fehler";
         return 0;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi_raster.h"
+#include "platform/wm_state.h"
 
 namespace {
 
@@ -141,12 +142,58 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, i
     return TRUE;
 }
 
+namespace {
+
+// The colour table of an 8-bit DIB, matched once: the index each value
+// draws with and, for a table of colours, the colour itself (0 for none).
+void match_colour_table(const BITMAPINFO* info, UINT colour_use, BYTE table[256], uint32_t rgb[256])
+{
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    int n = h.biClrUsed ? static_cast<int>(std::min<DWORD>(h.biClrUsed, 256)) : 256;
+    for (int i = 0; i < 256; ++i) {
+        rgb[i] = 0;
+        if (i >= n) {
+            table[i] = 1;
+            continue;
+        }
+        if (colour_use == DIB_PAL_COLORS) {
+            // The table holds 16-bit indices into the realised palette,
+            // whose entries stand index for index in the system palette.
+            WORD w = 0;
+            memcpy(&w, reinterpret_cast<const BYTE*>(info->bmiColors) + 2 * i, sizeof w);
+            table[i] = static_cast<BYTE>(std::min<WORD>(w, PLAT_PALETTE_SIZE - 1));
+            continue;
+        }
+        const RGBQUAD& q = info->bmiColors[i];
+        table[i] = static_cast<BYTE>(gdi_nearest_index(q.rgbRed, q.rgbGreen, q.rgbBlue, 0, PLAT_PALETTE_SIZE));
+        rgb[i] = static_cast<uint32_t>(table[i]) << 24 | static_cast<uint32_t>(q.rgbRed) << 16 |
+                 static_cast<uint32_t>(q.rgbGreen) << 8 | q.rgbBlue;
+    }
+}
+
+// Where a window's true colours go on a display of more than 8 bits; null
+// for a palette display or a memory context (its bitmap holds indices only).
+uint32_t* deep_layer(HDC hdc)
+{
+    if (gdi_display_depth() <= 8 || (hdc->kind != DcKind::window && hdc->kind != DcKind::client))
+        return nullptr;
+    WindowRecord* w = wm_find(hdc->hwnd);
+    if (!w || w->pixels.empty())
+        return nullptr;
+    if (w->deep.size() != w->pixels.size())
+        w->deep.assign(w->pixels.size(), 0);
+    return w->deep.data();
+}
+
+}  // namespace
+
 // Scan line s of the bits is the DIB's row s counted from its origin: the
 // bottom row for a bottom-up DIB (positive height), the top row for a
 // top-down one. The bits hold the scan lines start_scan .. start_scan +
 // lines - 1. Destination row y + j shows the source row src_y + j counted
 // from the top of the source rectangle, whose corner nearest the DIB's
-// origin is (src_x, src_y) in the DIB's own orientation.
+// origin is (src_x, src_y) in the DIB's own orientation. Colours are drawn
+// as the nearest palette entry and, on a deeper display, kept as they are.
 int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int src_x, int src_y, UINT start_scan,
                       UINT lines, const void* bits, const BITMAPINFO* info, UINT colour_use)
 {
@@ -163,30 +210,14 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int src_
     int64_t dib_h = top_down ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
     size_t stride = ((static_cast<size_t>(h.biWidth) * static_cast<size_t>(bpp) + 31) / 32) * 4;
     const BYTE* data = static_cast<const BYTE*>(bits);
-    // The colour table of an 8-bit DIB, matched once.
     BYTE table[256];
-    if (bpp == 8 && colour_use != DIB_PAL_INDICES) {
-        int n = h.biClrUsed ? static_cast<int>(std::min<DWORD>(h.biClrUsed, 256)) : 256;
-        for (int i = 0; i < 256; ++i) {
-            if (i >= n) {
-                table[i] = 1;
-                continue;
-            }
-            if (colour_use == DIB_PAL_COLORS) {
-                // The table holds 16-bit indices into the realised palette,
-                // whose entries stand index for index in the system palette.
-                WORD w = 0;
-                memcpy(&w, reinterpret_cast<const BYTE*>(info->bmiColors) + 2 * i, sizeof w);
-                table[i] = static_cast<BYTE>(std::min<WORD>(w, PLAT_PALETTE_SIZE - 1));
-                continue;
-            }
-            const RGBQUAD& q = info->bmiColors[i];
-            table[i] = static_cast<BYTE>(gdi_nearest_index(q.rgbRed, q.rgbGreen, q.rgbBlue, 0, PLAT_PALETTE_SIZE));
-        }
-    }
+    uint32_t table_rgb[256];
+    if (bpp == 8 && colour_use != DIB_PAL_INDICES)
+        match_colour_table(info, colour_use, table, table_rgb);
     GdiSurface s;
     if (!gdi_surface(hdc, &s))
         return static_cast<int>(lines);
+    uint32_t* deep = deep_layer(hdc);
     uint32_t last_rgb = 0xFFFFFFFF;
     BYTE last_index = 0;
     // Only the rows and columns inside the clip are visited, in 64 bits.
@@ -207,21 +238,26 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int src_
                 continue;
             int dx = static_cast<int>(x + i + s.ox);
             BYTE index;
+            uint32_t true_colour = 0;
             if (bpp == 8) {
                 BYTE v = row[sx];
                 index = colour_use == DIB_PAL_INDICES ? v : table[v];
+                true_colour = colour_use == DIB_RGB_COLORS ? table_rgb[v] : 0;
             } else {
                 // Neighbouring pixels often share their colour: match each new colour once.
                 const BYTE* p = row + sx * 3;
                 uint32_t rgb =
-                    static_cast<uint32_t>(p[2]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[0]) << 16;
+                    static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[0]);
                 if (rgb != last_rgb) {
                     last_rgb = rgb;
                     last_index = static_cast<BYTE>(gdi_nearest_index(p[2], p[1], p[0], 0, PLAT_PALETTE_SIZE));
                 }
                 index = last_index;
+                true_colour = static_cast<uint32_t>(index) << 24 | rgb;
             }
             *at(s, dx, dy) = index;
+            if (deep)
+                deep[static_cast<size_t>(dy) * static_cast<size_t>(s.stride) + static_cast<size_t>(dx)] = true_colour;
         }
     }
     return static_cast<int>(lines);

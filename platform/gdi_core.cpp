@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/gdi_state.h"
+#include "platform/presenter.h"
 #include "platform/wm_state.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::unordered_set<HGDIOBJ>& live_objects()
     return s;
 }
 
-int g_depth = 8;
+int g_depth = 0;  // 0: not asked yet
 
 // The 20 reserved entries: 0 grey, 1 black, 2 white, then 17 fixed colours.
 const BYTE k_reserved[PLAT_RESERVED_COLOURS][3] = {
@@ -139,7 +140,17 @@ PALETTEENTRY* gdi_system_palette()
     return g_system_palette;
 }
 
-int gdi_display_depth() { return g_depth; }
+// Until a test sets it, the depth is the host display's as the presenter in
+// use tells it: more than 8 bits make a true-colour display, anything else
+// (or a presenter that cannot tell) the emulated 8-bit palette display.
+int gdi_display_depth()
+{
+    if (!g_depth) {
+        const PlatPresenter* p = plat_presenter();
+        g_depth = p->display_depth && p->display_depth() > 8 ? 24 : 8;
+    }
+    return g_depth;
+}
 void gdi_set_display_depth(int bits) { g_depth = bits; }
 
 void gdi_reset()
@@ -228,16 +239,17 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* ps)
     return TRUE;
 }
 
-// Capabilities: an 8-bit palette display (or a true-colour one when a test says so).
+// Capabilities: an 8-bit palette display, or a true-colour one on a deeper
+// host display (or when a test says so).
 int GetDeviceCaps(HDC hdc, int index)
 {
     if (!gdi_valid_dc(hdc))
         return 0;
-    bool palette = g_depth <= 8;
+    bool palette = gdi_display_depth() <= 8;
     switch (index) {
     case HORZRES: return wm_desktop().width;
     case VERTRES: return wm_desktop().height;
-    case BITSPIXEL: return g_depth;
+    case BITSPIXEL: return gdi_display_depth();
     case PLANES: return 1;
     case NUMCOLORS: return palette ? PLAT_RESERVED_COLOURS : -1;
     case RASTERCAPS: return RC_BITBLT | RC_DIBTODEV | RC_STRETCHBLT | (palette ? RC_PALETTE : 0);
@@ -362,7 +374,7 @@ UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* entri
 
 UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY* entries)
 {
-    if (!gdi_valid_dc(hdc) || g_depth > 8)
+    if (!gdi_valid_dc(hdc) || gdi_display_depth() > 8)
         return 0;
     if (!entries)
         return PLAT_PALETTE_SIZE;
@@ -384,10 +396,13 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL)
 }
 
 // Realising a logical palette sets the free system entries (index for index)
-// from its entries; the reserved entries never change.
+// from its entries; the reserved entries never change. A true-colour display
+// has no palette to realise (the answer is 0), but the layer keeps the
+// entries all the same: its windows hold indices, and the entries give them
+// the colours the program chose.
 UINT RealizePalette(HDC hdc)
 {
-    if (!gdi_valid_dc(hdc) || g_depth > 8)
+    if (!gdi_valid_dc(hdc))
         return 0;
     PlatGdiObject* o = object_of(hdc->palette);
     if (!o || o->stock)
@@ -402,7 +417,7 @@ UINT RealizePalette(HDC hdc)
             ++changed;
         }
     }
-    return changed;
+    return gdi_display_depth() > 8 ? 0 : changed;
 }
 
 // Regions.

@@ -25,6 +25,8 @@ const PlatPresenter plat_headless_presenter = {
     .name = "headless",
     .open = headless_open,
     .present = nullptr,  // nothing to show
+    .present_rgb = nullptr,
+    .display_depth = nullptr,  // the emulated 8-bit palette display
     .pump_input = headless_pump_input,
     .close = nullptr,
 };

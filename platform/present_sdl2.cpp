@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gdi_state.h"
 #include "platform/presenter.h"
+#include "platform/windows.h"
 #ifdef QVL3_HAVE_X11
 #include "platform/present_sdl2_x11.h"
 #endif
@@ -28,6 +28,7 @@ namespace {
 struct Sdl2State {
     bool opened = false;
     bool failed = false;
+    bool video = false;  // SDL's video part is up (asked for the display's depth)
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -54,7 +55,7 @@ void sdl2_close()
         SDL_DestroyRenderer(s.renderer);
     if (s.window)
         SDL_DestroyWindow(s.window);
-    if (s.opened)
+    if (s.opened || s.video)
         SDL_Quit();
 }
 
@@ -111,24 +112,35 @@ void sdl2_show_texture()
     SDL_RenderPresent(g.renderer);
 }
 
-void sdl2_present(const BYTE* indices, int w, int h)
+void sdl2_present(const uint32_t* pixels, int w, int h)
 {
-    if (!g.texture || !indices)
+    if (!g.texture || !pixels)
         return;
     if (w != g.width || h != g.height)
         return;  // the desktop changed size: the host window keeps its first size
-    const PALETTEENTRY* pal = gdi_system_palette();
-    Uint32 lut[256];
-    for (int i = 0; i < 256; ++i)
-        lut[i] = 0xFF000000u | static_cast<Uint32>(pal[i].peRed) << 16 | static_cast<Uint32>(pal[i].peGreen) << 8 |
-                 pal[i].peBlue;
     size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
     g.rgb.resize(n);
     for (size_t i = 0; i < n; ++i)
-        g.rgb[i] = lut[indices[i]];
+        g.rgb[i] = 0xFF000000u | pixels[i];
     SDL_UpdateTexture(g.texture, nullptr, g.rgb.data(), w * static_cast<int>(sizeof(Uint32)));
     g.has_picture = true;
     sdl2_show_texture();
+}
+
+// The host display's bits per pixel, from its desktop mode; 0 when no
+// display answers. The video part of SDL stays up for the host window (a
+// video part shut down and started again may no longer find the display);
+// closing the presenter ends it.
+int sdl2_display_depth()
+{
+#ifdef QVL3_HAVE_X11
+    sdl2_x11_keep_going_on_gone_windows();
+#endif
+    if (!g.video && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return 0;
+    g.video = true;
+    SDL_DisplayMode mode;
+    return SDL_GetDesktopDisplayMode(0, &mode) == 0 ? static_cast<int>(SDL_BITSPERPIXEL(mode.format)) : 0;
 }
 
 // Host keys to virtual-key codes; 0 for keys the suite does not know.
@@ -276,7 +288,9 @@ extern const PlatPresenter plat_sdl2_presenter;
 const PlatPresenter plat_sdl2_presenter = {
     .name = "sdl2",
     .open = sdl2_open,
-    .present = sdl2_present,
+    .present = nullptr,  // shows true colour
+    .present_rgb = sdl2_present,
+    .display_depth = sdl2_display_depth,
     .pump_input = sdl2_pump_input,
     .close = sdl2_close,
 };

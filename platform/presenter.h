@@ -10,6 +10,7 @@
 // A presenter never opens or composes on its own.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/win_types.h"
@@ -20,6 +21,13 @@ struct PlatPresenter {
     // Show a composed desktop: palette indices row by row, coloured through
     // the system palette (gdi_state.h). Only called while open.
     void (*present)(const BYTE* indices, int width, int height);
+    // Or show it in true colour, 0xRRGGBB row by row: the palette colours and,
+    // on a display of more than 8 bits, the true colours drawn. Preferred
+    // when filled.
+    void (*present_rgb)(const uint32_t* pixels, int width, int height);
+    // The host display's bits per pixel, asked once before the first window
+    // is made; empty: the emulated 8-bit palette display.
+    int (*display_depth)();
     int (*pump_input)(int timeout_ms);  // feed host input, waiting up to timeout_ms (-1: no limit); 1 when input came
     void (*close)();
 };
@@ -58,6 +66,9 @@ void plat_input_key(int vk, int down, int ch);       // ch: the character the ke
 // window buffers; presenters show the composed desktop through the system
 // palette (gdi_state.h).
 void plat_compose_desktop(std::vector<BYTE>& indices, int* width, int* height);
+// The same in the colours shown, 0xRRGGBB per pixel (see present_rgb).
+void plat_compose_desktop_rgb(std::vector<uint32_t>& rgb, int* width, int* height);
+int plat_window_rgb(HWND hwnd, std::vector<uint32_t>& rgb, int* width, int* height);
 int plat_window_indices(HWND hwnd, std::vector<BYTE>& indices, int* width, int* height);
 BYTE* plat_window_buffer(HWND hwnd, int* width, int* height);  // null for an unknown window
 

@@ -134,19 +134,27 @@ int plat_test_snapshot(HWND hwnd, std::vector<BYTE>& indices, int* width, int* h
     return plat_window_indices(hwnd, indices, width, height);
 }
 
+int plat_test_snapshot_rgb(HWND hwnd, std::vector<uint32_t>& rgb, int* width, int* height)
+{
+    if (!hwnd) {
+        plat_compose_desktop_rgb(rgb, width, height);
+        return 1;
+    }
+    return plat_window_rgb(hwnd, rgb, width, height);
+}
+
 int plat_test_write_ppm(const char* path, HWND hwnd)
 {
-    std::vector<BYTE> indices;
+    std::vector<uint32_t> colours;
     int w = 0, h = 0;
-    if (!plat_test_snapshot(hwnd, indices, &w, &h))
+    if (!plat_test_snapshot_rgb(hwnd, colours, &w, &h))
         return 0;
     FILE* f = fopen(path, "wb");
     if (!f)
         return 0;
     fprintf(f, "P6\n%d %d\n255\n", w, h);
-    const PALETTEENTRY* pal = gdi_system_palette();
-    for (BYTE i : indices) {
-        const BYTE rgb[3] = {pal[i].peRed, pal[i].peGreen, pal[i].peBlue};
+    for (uint32_t c : colours) {
+        const BYTE rgb[3] = {static_cast<BYTE>(c >> 16), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c)};
         fwrite(rgb, 1, 3, f);
     }
     return fclose(f) == 0 ? 1 : 0;

@@ -60,14 +60,18 @@ int plat_test_msgbox_button(int answer, POINT* centre);
 // System values.
 void plat_test_set_version(DWORD version);
 void plat_test_set_processor_type(DWORD type);
-void plat_test_set_display_depth(int bits);
+void plat_test_set_display_depth(int bits);  // 0: ask the presenter in use, as at a program's start
 void plat_test_set_desktop_size(int w, int h);
 void plat_test_set_program_dir(const char* dir);
 
 // Snapshots of the desktop (null window) or of one window: palette indices,
-// or a binary PPM picture file through the system palette. 1, or 0 for an
+// the colours shown, or a binary PPM picture file of them. 1, or 0 for an
 // unknown window or a file that cannot be written.
 int plat_test_snapshot(HWND hwnd, std::vector<BYTE>& indices, int* width, int* height);
+// The colours shown, 0xRRGGBB per pixel: through the system palette, and on
+// a display of more than 8 bits the true colours drawn from colour DIBs.
+int plat_test_snapshot_rgb(HWND hwnd, std::vector<uint32_t>& rgb, int* width, int* height);
+// The colours shown as a binary PPM picture file.
 int plat_test_write_ppm(const char* path, HWND hwnd);
 // The same as an 8-bit BMP file with the system palette as its colour table.
 int plat_test_write_bmp(const char* path, HWND hwnd);

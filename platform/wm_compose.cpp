@@ -8,11 +8,13 @@
 //   font (UTF-8, through the font engine), white while active and light grey
 //   otherwise, 4 pixels from the caption's left end, centred in its height
 //   and cut off before the close box.
-// The desktop is composed back to front from the buffers, over teal (8).
+// The desktop is composed back to front from the buffers, over teal (8);
+// on a display of more than 8 bits, with the windows' true colours.
 #include <algorithm>
 
 #include "platform/presenter.h"
 #include "platform/ctl_state.h"
+#include "platform/gdi_state.h"
 
 namespace {
 
@@ -38,13 +40,20 @@ void frame(WindowRecord* w, RECT r, BYTE index)
     fill(w, r.right - 1, r.top, r.right, r.bottom, index);
 }
 
-void blit(const WindowRecord* w, RECT at, RECT clip, std::vector<BYTE>& out, int dw)
+// With deep_out, the window's true colours go along with its indices (0
+// where it has none).
+void blit(const WindowRecord* w, RECT at, RECT clip, std::vector<BYTE>& out, std::vector<uint32_t>* deep_out, int dw)
 {
     int ww = at.right - at.left;
+    const bool deep = deep_out && w->deep.size() == w->pixels.size();
     for (int y = std::max(at.top, clip.top); y < std::min(at.bottom, clip.bottom); ++y)
-        for (int x = std::max(at.left, clip.left); x < std::min(at.right, clip.right); ++x)
-            out[static_cast<size_t>(y) * static_cast<size_t>(dw) + static_cast<size_t>(x)] =
-                w->pixels[static_cast<size_t>(y - at.top) * static_cast<size_t>(ww) + static_cast<size_t>(x - at.left)];
+        for (int x = std::max(at.left, clip.left); x < std::min(at.right, clip.right); ++x) {
+            size_t to = static_cast<size_t>(y) * static_cast<size_t>(dw) + static_cast<size_t>(x);
+            size_t from = static_cast<size_t>(y - at.top) * static_cast<size_t>(ww) + static_cast<size_t>(x - at.left);
+            out[to] = w->pixels[from];
+            if (deep_out)
+                (*deep_out)[to] = deep ? w->deep[from] : 0;
+        }
 }
 
 // The title in the caption band [x0, x1) x [y0, y1), clipped to it.
@@ -71,17 +80,17 @@ void caption_text(WindowRecord* w, int x0, int y0, int x1, int y1, bool active)
     ReleaseDC(w->handle, dc);
 }
 
-void compose_tree(const WindowRecord* w, RECT clip, std::vector<BYTE>& out, int dw)
+void compose_tree(const WindowRecord* w, RECT clip, std::vector<BYTE>& out, std::vector<uint32_t>* deep_out, int dw)
 {
     RECT at = wm_window_on_desktop(w);
-    blit(w, at, clip, out, dw);
+    blit(w, at, clip, out, deep_out, dw);
     RECT c = wm_client_on_desktop(w);
     RECT inner{std::max(clip.left, c.left), std::max(clip.top, c.top), std::min(clip.right, c.right),
                std::min(clip.bottom, c.bottom)};
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
         const WindowRecord* k = wm_find(*it);
         if (k && k->visible)
-            compose_tree(k, inner, out, dw);
+            compose_tree(k, inner, out, deep_out, dw);
     }
 }
 
@@ -122,18 +131,63 @@ void wm_paint_nonclient(WindowRecord* w)
     menu_paint_bar(w);
 }
 
-void plat_compose_desktop(std::vector<BYTE>& indices, int* width, int* height)
+namespace {
+
+void compose(std::vector<BYTE>& indices, std::vector<uint32_t>* deep, int* width, int* height)
 {
     const Desktop& d = wm_desktop();
     *width = d.width;
     *height = d.height;
     indices.assign(static_cast<size_t>(d.width) * static_cast<size_t>(d.height), k_teal);
+    if (deep)
+        deep->assign(indices.size(), 0);
     RECT all{0, 0, d.width, d.height};
     for (auto it = d.zorder.rbegin(); it != d.zorder.rend(); ++it) {
         const WindowRecord* w = wm_find(*it);
         if (w && w->visible)
-            compose_tree(w, all, indices, d.width);
+            compose_tree(w, all, indices, deep, d.width);
     }
+}
+
+// Indices and true colours as the colours shown: a true colour where the
+// index drawn with it is still there, else the system palette's colour.
+void shown_colours(const std::vector<BYTE>& indices, const std::vector<uint32_t>* deep, std::vector<uint32_t>& rgb)
+{
+    const PALETTEENTRY* pal = gdi_system_palette();
+    rgb.resize(indices.size());
+    for (size_t i = 0; i < indices.size(); ++i) {
+        BYTE k = indices[i];
+        uint32_t t = deep ? (*deep)[i] : 0;
+        rgb[i] = t && (t >> 24) == k ? (t & 0xFFFFFF)
+                                     : static_cast<uint32_t>(pal[k].peRed) << 16 |
+                                           static_cast<uint32_t>(pal[k].peGreen) << 8 | pal[k].peBlue;
+    }
+}
+
+}  // namespace
+
+void plat_compose_desktop(std::vector<BYTE>& indices, int* width, int* height)
+{
+    compose(indices, nullptr, width, height);
+}
+
+void plat_compose_desktop_rgb(std::vector<uint32_t>& rgb, int* width, int* height)
+{
+    std::vector<BYTE> indices;
+    std::vector<uint32_t> deep;
+    compose(indices, &deep, width, height);
+    shown_colours(indices, &deep, rgb);
+}
+
+int plat_window_rgb(HWND hwnd, std::vector<uint32_t>& rgb, int* width, int* height)
+{
+    const WindowRecord* w = wm_find(hwnd);
+    if (!w)
+        return 0;
+    *width = w->rect.right - w->rect.left;
+    *height = w->rect.bottom - w->rect.top;
+    shown_colours(w->pixels, w->deep.size() == w->pixels.size() ? &w->deep : nullptr, rgb);
+    return 1;
 }
 
 int plat_window_indices(HWND hwnd, std::vector<BYTE>& indices, int* width, int* height)

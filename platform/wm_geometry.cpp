@@ -75,6 +75,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int w, int h, UINT
     bool sized = (r.right - r.left) != (old.right - old.left) || (r.bottom - r.top) != (old.bottom - old.top);
     if (sized) {
         rec->pixels.assign(static_cast<size_t>(r.right - r.left) * static_cast<size_t>(r.bottom - r.top), 0);
+        rec->deep.clear();
         wm_invalidate_all(rec);
     }
     if (!(wp.flags & SWP_NOZORDER) && !rec->parent) {

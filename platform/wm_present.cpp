@@ -2,7 +2,8 @@
 // opened, when it is shown the composed desktop, and when it is closed.
 //
 // A picture is handed over only when the composed indices or the system
-// palette differ from the last one handed over, so an idle program costs the
+// palette (or, for a presenter that shows true colour, the composed
+// colours) differ from the last one handed over, so an idle program costs the
 // host nothing but one composition per wait.
 #include <cstring>
 #include <vector>
@@ -21,6 +22,7 @@ struct ScreenState {
     uint64_t last_show_ms = 0;
     std::vector<BYTE> last_indices;
     std::vector<PALETTEENTRY> last_palette;
+    std::vector<uint32_t> last_rgb;  // for a presenter that shows true colour
     int last_width = 0;
     int last_height = 0;
 };
@@ -56,8 +58,22 @@ void plat_screen_show(bool force)
 {
     ScreenState& s = screen();
     const PlatPresenter* p = plat_presenter();
-    if (!s.open || !p->present)
+    if (!s.open || (!p->present && !p->present_rgb))
         return;  // headless: nothing to compose for
+    if (p->present_rgb) {
+        std::vector<uint32_t> rgb;
+        int w = 0, h = 0;
+        plat_compose_desktop_rgb(rgb, &w, &h);
+        s.last_show_ms = real_ms();
+        if (!force && w == s.last_width && h == s.last_height && rgb == s.last_rgb)
+            return;
+        p->present_rgb(rgb.data(), w, h);
+        ++s.presented;
+        s.last_rgb.swap(rgb);
+        s.last_width = w;
+        s.last_height = h;
+        return;
+    }
     std::vector<BYTE> indices;
     int w = 0, h = 0;
     plat_compose_desktop(indices, &w, &h);
@@ -80,7 +96,7 @@ void plat_screen_show_throttled()
     uint64_t now = real_ms();
     // A clock that went back (a test switching to virtual time) counts as
     // time enough.
-    if (s.open && plat_presenter()->present && (now < s.last_show_ms || now - s.last_show_ms >= 15))
+    if (s.open && (plat_presenter()->present || plat_presenter()->present_rgb) && (now < s.last_show_ms || now - s.last_show_ms >= 15))
         plat_screen_show(false);
 }
 

@@ -58,6 +58,11 @@ struct WindowRecord {
     RECT update{};                // bounding box of the update region, client coordinates
     bool update_erase = false;
     std::vector<BYTE> pixels;  // 8-bit palette indices of the outer rectangle
+    // On a display of more than 8 bits: the true colour of pixels drawn from
+    // colour DIBs, (index << 24) | 0xRRGGBB with the index drawn there; 0 for
+    // none (a colour's nearest index is never 0, grey, when it is black).
+    // A pixel drawn over since shows its index again. Empty until needed.
+    std::vector<uint32_t> deep;
 };
 
 // A move, size or close-box drag the layer tracks for a top-level window.

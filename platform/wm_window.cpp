@@ -180,6 +180,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
     rec->extra_bytes = cls->wnd_extra;
     rec->words.assign((static_cast<size_t>(cls->wnd_extra) + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR), 0);
     rec->pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    rec->deep.clear();
     HWND hwnd = rec->handle;
     if (rec->parent)
         wm_find(parent)->children.insert(wm_find(parent)->children.begin(), hwnd);

@@ -2,12 +2,15 @@
 
 #include "pictures/show/anim_play.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "pictures/anim_internal.h"
 #include "platform/clock.h"
 #include "tovak/tdraw.h"
+#include "tovak/twin_screen.h"
 
 uint8_t anim_expansion_table[256][8];
 
@@ -15,28 +18,96 @@ namespace {
 
 bool attached(const Animation* anim) { return anim->display_window != nullptr; }
 
-// Entries i below the colour count of the colour map in force; the window
-// ignores those outside the screen's settable range.
+// The colour map in force, or null for a two-colour wire animation, whose
+// pixels are the window's own colours.
+const uint8_t* colour_map(const Animation* anim)
+{
+    const AnimFrameRecord* map = anim->current_colour_map;
+    return map && map->colours && !(anim->flags & ANIM_FLAG_WIRE) ? map->colours : nullptr;
+}
+
+bool true_colour_display(const TwinWindow* window) { return window->screen && window->screen->depth > 8; }
+
+// On a palette display the colours of the map go into the window's palette,
+// index for index, where the screen lets them be set; a true-colour display
+// shows them as they are and needs no palette.
 void load_palette(Animation* anim)
 {
     auto* window = static_cast<TwinWindow*>(anim->display_window);
-    const AnimFrameRecord* map = anim->current_colour_map;
-    if (!map || (anim->flags & ANIM_FLAG_WIRE))
+    const uint8_t* colours = colour_map(anim);
+    if (!colours || true_colour_display(window))
         return;
     for (int i = 0; i < anim->colour_count && i < 256; i++)
-        twin_set_palette_entry(window, i, map->colours[i * 3], map->colours[i * 3 + 1], map->colours[i * 3 + 2]);
+        twin_set_palette_entry(window, i, colours[i * 3], colours[i * 3 + 1], colours[i * 3 + 2]);
     anim->palette_loaded = 1;
+}
+
+// The window index each colour of the map is shown with on a palette
+// display: itself where the screen let it be set, else the entry (reserved
+// or set from the map) nearest to its colour.
+void shown_indices(const Animation* anim, const TwinWindow* window, const uint8_t* colours, uint8_t index[256])
+{
+    const int first = window->screen->first_free;
+    const int end = std::min({window->screen->usable_colours, int(anim->colour_count), 256});
+    int reds[256], greens[256], blues[256];
+    for (int i = 0; i < 256; i++) {
+        if (i >= first && i < end)
+            reds[i] = colours[i * 3], greens[i] = colours[i * 3 + 1], blues[i] = colours[i * 3 + 2];
+        else
+            twin_get_palette_entry(const_cast<TwinWindow*>(window), i, &reds[i], &greens[i], &blues[i]);
+    }
+    for (int i = 0; i < 256; i++) {
+        if (i >= first && i < end) {
+            index[i] = uint8_t(i);
+            continue;
+        }
+        const int r = i < anim->colour_count ? colours[i * 3] : 0;
+        const int g = i < anim->colour_count ? colours[i * 3 + 1] : 0;
+        const int b = i < anim->colour_count ? colours[i * 3 + 2] : 0;
+        int best = 0, best_distance = 1 << 30;
+        for (int k = 0; k < std::max(end, first); k++) {
+            const int d = std::abs(reds[k] - r) + std::abs(greens[k] - g) + std::abs(blues[k] - b);
+            if (d < best_distance)
+                best = k, best_distance = d;
+        }
+        index[i] = uint8_t(best);
+    }
+}
+
+// Shows a chunky frame of palette indices in the colours of the map in force.
+void put_frame(Animation* anim, const uint8_t* pixels, int width, int height)
+{
+    auto* window = static_cast<TwinWindow*>(anim->display_window);
+    const uint8_t* colours = colour_map(anim);
+    const size_t n = size_t(width) * size_t(height);
+    if (!colours || !window->screen) {
+        tdraw_put_bytes(window, anim->display_x, anim->display_y, width, height, pixels);
+        return;
+    }
+    if (true_colour_display(window)) {
+        std::vector<uint8_t> r(n), g(n), b(n);
+        for (size_t i = 0; i < n; i++)
+            r[i] = colours[pixels[i] * 3], g[i] = colours[pixels[i] * 3 + 1], b[i] = colours[pixels[i] * 3 + 2];
+        tdraw_put_rgb_dib(window, anim->display_x, anim->display_y, anim->display_x + width - 1,
+                          anim->display_y + height - 1, r.data(), g.data(), b.data());
+        return;
+    }
+    uint8_t index[256];
+    shown_indices(anim, window, colours, index);
+    std::vector<uint8_t> shown(n);
+    for (size_t i = 0; i < n; i++)
+        shown[i] = index[pixels[i]];
+    tdraw_put_bytes(window, anim->display_x, anim->display_y, width, height, shown.data());
 }
 
 void draw(Animation* anim)
 {
-    auto* window = static_cast<TwinWindow*>(anim->display_window);
     const AnimFrameBuffer* work = anim->work_frame;
     AnimFrameBuffer* out = anim->wire_buffer;
     if (!work)
         return;
     if (work->kind == ANIM_BUFFER_CHUNKY) {
-        tdraw_put_bytes(window, anim->display_x, anim->display_y, work->width, work->height, work->data);
+        put_frame(anim, work->data, work->width, work->height);
         return;
     }
     if (!out)
@@ -54,7 +125,7 @@ void draw(Animation* anim)
         // A planar frame of an IFF animation is shown through its chunky copy.
         anim_chunky_from_planar(work, out->data, out->width);
     }
-    tdraw_put_bytes(window, anim->display_x, anim->display_y, out->width, out->height, out->data);
+    put_frame(anim, out->data, out->width, out->height);
 }
 
 double seconds_since(uint64_t then) { return double(plat_clock_ms() - then) * 0.001; }

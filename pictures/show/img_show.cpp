@@ -2,6 +2,7 @@
 
 #include "pictures/show/img_show.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,78 @@ int key_show(TwinWindow* window, int character)
     if (character == 27)
         close_show(window);
     return 0;
+}
+
+// The first pass over the open picture: its lines go into the histogram
+// and, with true-colour holding, into the held planes. The lines read
+// until the first that fails.
+int read_first_pass(int width, int height)
+{
+    std::vector<uint8_t> r(static_cast<size_t>(width)), g(static_cast<size_t>(width)), b(static_cast<size_t>(width));
+    img_quant_reset();
+    int lines = 0;
+    while (lines < height && img_read_line(r.data(), g.data(), b.data())) {
+        img_quant_add_line(width, r.data(), g.data(), b.data());
+        if (show.true_colour) {
+            const size_t at = size_t(lines) * size_t(width);
+            std::memcpy(show.rgb[0].data() + at, r.data(), size_t(width));
+            std::memcpy(show.rgb[1].data() + at, g.data(), size_t(width));
+            std::memcpy(show.rgb[2].data() + at, b.data(), size_t(width));
+        }
+        lines++;
+        if (show.true_colour)
+            pic_svc_progress_set(double(lines) / height);
+    }
+    return lines;
+}
+
+// The second pass on a palette display: the palette made from the
+// histogram goes into the entries first.. of the window's palette, and the
+// picture, read again, is mapped onto it into the held index picture. The
+// lines that read are counted. 1, or 0 with the message.
+int map_to_palette(TwinWindow* window, const char* name, int first, int count, int ham_kind, int width, int* lines,
+                   char* message)
+{
+    if (count < 1) {
+        set_message(message, "Keine freien Farben");
+        return 0;
+    }
+    int k = count / 20;
+    if (k < 2)
+        k = 1;
+    int made = 0;
+    char text[MESSAGE_SIZE];
+    if (!img_quant_make_palette(count, k, &made, show.red + first, show.green + first, show.blue + first, text)) {
+        set_message(message, text);
+        return 0;
+    }
+    for (int i = first; i < first + made; i++)
+        twin_set_palette_entry(window, i, int(show.red[i]), int(show.green[i]), int(show.blue[i]));
+    img_quant_setup_map(pic_svc_animator_colour_step(count, ham_kind), show.red, show.green, show.blue, first,
+                        first + made - 1, ham_kind);
+    int height = 0, again_width = 0, type = 0;
+    if (!img_open_read(name, &height, &again_width, &type)) {
+        set_message(message, img_error_text());
+        return 0;
+    }
+    // A file changed in between must not write past the held picture.
+    if (again_width != width || height < *lines) {
+        img_close_read();
+        set_message(message, "Bild hat sich geaendert");
+        return 0;
+    }
+    std::vector<uint8_t> r(static_cast<size_t>(width)), g(static_cast<size_t>(width)), b(static_cast<size_t>(width));
+    const int wanted = *lines;
+    for (int y = 0; y < wanted; y++) {
+        if (!img_read_line(r.data(), g.data(), b.data())) {
+            *lines = y;
+            break;
+        }
+        img_quant_map_line(width, r.data(), g.data(), b.data(), show.index.data() + size_t(y) * size_t(width));
+        pic_svc_progress_set(double(y + 1) / (wanted > 0 ? wanted : 1));
+    }
+    img_close_read();
+    return 1;
 }
 
 }  // namespace
@@ -232,8 +305,9 @@ int img_show_picture(const char* name, int mode, int planes, char* message)
     };
     bool progress = false;
     // Every failure from here on closes what is open and frees what is held.
-    auto fail = [&](const char* text) {
-        set_message(message, text);
+    auto fail = [&](const char* text) {  // null: the message is set already
+        if (text)
+            set_message(message, text);
         close_picture();
         if (progress)
             pic_svc_progress_close();
@@ -268,7 +342,9 @@ int img_show_picture(const char* name, int mode, int planes, char* message)
     int first = 0, count = 0;
     if (mode == 0) {
         pic_svc_dm_free_zbuffers();
-        pic_svc_app_set_grey_ramp(&first, &count);
+        // A true-colour picture needs no palette entries.
+        if (!show.true_colour)
+            pic_svc_app_set_grey_ramp(&first, &count);
         show.origin_x = twin_border(window, 2) + 2;
         show.origin_y = twin_border(window, 0) + 2;
     } else {
@@ -281,58 +357,25 @@ int img_show_picture(const char* name, int mode, int planes, char* message)
         count = 256 - first;
     show.width = width;
 
-    std::vector<uint8_t> r(static_cast<size_t>(width)), g(static_cast<size_t>(width)), b(static_cast<size_t>(width));
     pic_svc_progress_open("SHOW");
     progress = true;
-    img_quant_reset();
-    int lines = 0;
-    while (lines < height && img_read_line(r.data(), g.data(), b.data())) {
-        img_quant_add_line(width, r.data(), g.data(), b.data());
-        if (show.true_colour) {
-            const size_t at = size_t(lines) * size_t(width);
-            std::memcpy(show.rgb[0].data() + at, r.data(), size_t(width));
-            std::memcpy(show.rgb[1].data() + at, g.data(), size_t(width));
-            std::memcpy(show.rgb[2].data() + at, b.data(), size_t(width));
-        }
-        lines++;
-        if (show.true_colour)
-            pic_svc_progress_set(double(lines) / height);
-    }
+    int lines = read_first_pass(width, height);
     close_picture();
 
-    if (!show.true_colour) {
-        int k = count / 20;
-        if (k < 2)
-            k = 1;
-        if (count < 1)
-            return fail("Keine freien Farben");
-        int made = 0;
-        char text[MESSAGE_SIZE];
-        if (!img_quant_make_palette(count, k, &made, show.red + first, show.green + first, show.blue + first, text))
-            return fail(text);
-        for (int i = first; i < first + made; i++)
-            twin_set_palette_entry(window, i, int(show.red[i]), int(show.green[i]), int(show.blue[i]));
-        img_quant_setup_map(pic_svc_animator_colour_step(count, ham_kind), show.red, show.green, show.blue, first,
-                            first + made - 1, ham_kind);
-        if (!img_open_read(name, &height, &width, &type))
-            return fail(img_error_text());
-        picture_open = true;
-        for (int y = 0; y < lines; y++) {
-            if (!img_read_line(r.data(), g.data(), b.data())) {
-                lines = y;
-                break;
-            }
-            img_quant_map_line(width, r.data(), g.data(), b.data(), show.index.data() + size_t(y) * size_t(width));
-            pic_svc_progress_set(double(y + 1) / (lines > 0 ? lines : 1));
-        }
-        close_picture();
-    }
+    if (!show.true_colour && !map_to_palette(window, name, first, count, ham_kind, width, &lines, message))
+        return fail(nullptr);
     show.lines = lines;
     pic_svc_progress_close();
     progress = false;
 
+    // The first show on the program's screen is centred on it, where it
+    // leaves the program's bar at the top to be used; later shows open where
+    // the last one was.
     if (show.position_known)
         twin_move_window(window, show.position_x, show.position_y);
+    else if (mode == 0)
+        twin_move_window(window, std::max(0, (screen->width - window->w) / 2),
+                         std::max(0, (screen->height - window->h) / 2));
     if (!twin_open_window(window))
         return fail("Fenster nicht zu oeffnen");
     draw_held(window);

@@ -665,8 +665,13 @@ def w6_picture_viewer(args):
                 raise Failure("a message window came instead of the picture (see the screenshot)")
             return None
 
-        t = b.wait_for("a window showing the picture", shown, timeout=20)
+        b.wait_for("a window showing the picture", shown, timeout=20)
         shot = b.wait_still("the picture to be drawn")
+        # The window in front once all is still (the progress window "SHOW"
+        # that comes first may have been taken for it).
+        t = shown(shot)
+        if not t:
+            raise Failure("no window showing the picture once the screen was still (see the screenshot)")
         # Where the picture lies in the window: the offset that matches a
         # sample of its pixels best.
         probes = [(x, y) for x in range(5, want.w, want.w // 8) for y in range(5, want.h, want.h // 6)]

@@ -90,6 +90,27 @@ TEST(BmpPicture, WriterLayoutAndRoundTrip)
     std::remove(path.c_str());
 }
 
+TEST(BmpPicture, FewColoursStillCarryAWholePalette)
+{
+    const std::string path = scratch_file("few.bmp");
+    const CmapTestPicture p = cmap_test_picture(2, 5, 8, CMAP_TYPE_BMP);
+    ASSERT_TRUE(cmap_test_write(path, p));
+    const Bytes d = read_file_bytes(path);
+    ASSERT_EQ(d.size(), 1078u + 2 * 8);
+    EXPECT_EQ(le32(d, 10), 1078u);
+    EXPECT_EQ(le32(d, 46), 0u);
+    EXPECT_EQ(le32(d, 50), 8u) << "the picture's own colours are the important ones";
+    EXPECT_EQ(Bytes(d.begin() + 54 + 4 * 8, d.begin() + 1078), Bytes(4 * 248, 0)) << "the rest of the palette is black";
+
+    CmapTestPicture q;
+    ASSERT_TRUE(cmap_test_read(path, &q));
+    EXPECT_EQ(q.colours, 256);
+    EXPECT_EQ(q.index, p.index);
+    for (int i = 0; i < 8; i++)
+        EXPECT_TRUE(q.r[i] == p.r[i] && q.g[i] == p.g[i] && q.b[i] == p.b[i]) << "colour " << i;
+    std::remove(path.c_str());
+}
+
 TEST(BmpPicture, ClosedEarlyHoldsHeadersAndPaletteOnly)
 {
     const std::string path = scratch_file("b.bmp");
@@ -191,7 +212,8 @@ TEST(BmpPicture, WriterErrors)
     EXPECT_FALSE(img_cmap_open_write("/nonexistent-dir/x.bmp", 1, 1, 256, CMAP_TYPE_BMP));
     EXPECT_STREQ(img_cmap_error_text(), "/nonexistent-dir/x.bmp nicht zu oeffnen");
     const std::string path = scratch_file("e.bmp");
-    EXPECT_FALSE(img_cmap_open_write(path.c_str(), 1, 1, 16, CMAP_TYPE_BMP)) << "a BMP carries 256 colours";
+    EXPECT_FALSE(img_cmap_open_write(path.c_str(), 1, 1, 0, CMAP_TYPE_BMP)) << "no colours";
+    EXPECT_FALSE(img_cmap_open_write(path.c_str(), 1, 1, 257, CMAP_TYPE_BMP)) << "more colours than a palette holds";
     uint32_t pal[256] = {};
     uint8_t row[2] = {};
     ASSERT_TRUE(img_cmap_open_write(path.c_str(), 1, 2, 256, CMAP_TYPE_BMP));

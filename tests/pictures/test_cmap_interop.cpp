@@ -1,6 +1,7 @@
 // Interoperability of the IFF and BMP pictures with the tools people use:
 // netpbm's ilbmtoppm and ppmtoilbm, ImageMagick's convert. Each test is
 // skipped when its tool is not installed.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -213,5 +214,56 @@ TEST(BmpInterop, WeReadImageMagickPictures)
         CmapTestPicture cp;
         ASSERT_TRUE(cmap_test_read(bmp, &cp)) << c.colours << " " << c.format << ": " << img_cmap_error_text();
         expect_same_pixels(p, expand(cp), 0, c.format);
+    }
+}
+
+// Every colour-mapped type written with each colour count it allows, read
+// back by the tools that know the format: ImageMagick for BMP, netpbm for
+// the IFF kinds (ImageMagick has no IFF reader), our own reader for UCMAP,
+// which no outside tool knows. The pixels use every palette entry but no
+// HAM change codes, so each format must give the source's colours exactly.
+TEST(CmapInterop, EveryTypeAndColourCountReadsBackToTheSource)
+{
+    const bool magick = have_imagemagick(), netpbm = have_netpbm();
+    if (!magick || !netpbm)
+        std::fprintf(stderr, "skipping the cases of missing tools:%s%s\n", magick ? "" : " ImageMagick",
+                     netpbm ? "" : " netpbm");
+    Scratch tmp;
+    const std::string ppm = tmp("back.ppm");
+    struct Case {
+        int type;
+        const char* suffix;
+    };
+    const Case cases[] = {{CMAP_TYPE_UCMAP, "ucmap"}, {CMAP_TYPE_IFF, "iff"},       {CMAP_TYPE_IFF_HAM, "ham"},
+                          {CMAP_TYPE_IFF_HAM8, "ham8"}, {CMAP_TYPE_BMP, "bmp"}};
+    for (const Case& c : cases) {
+        int min_colours = 0, max_colours = 0, ham = 0;
+        ASSERT_TRUE(img_cmap_type_limits(c.type, &min_colours, &max_colours, &ham));
+        const std::string path = tmp(c.suffix);
+        for (int colours : {2, 8, 16, 256}) {
+            const std::string what = std::string(c.suffix) + " of " + std::to_string(colours) + " colours";
+            if (colours > max_colours)
+                continue;
+            CmapTestPicture cp = cmap_test_picture(9, 37, colours, c.type);
+            cp.r[0] = cp.g[0] = cp.b[0] = 0;  // a HAM line starts from black in every reader
+            ASSERT_TRUE(cmap_test_write(path, cp)) << what << ": " << img_cmap_error_text();
+            RgbPicture back;
+            if (c.type == CMAP_TYPE_BMP) {
+                if (!magick)
+                    continue;
+                ASSERT_TRUE(run("convert " + path + " -depth 8 ppm:" + ppm)) << what;
+                ASSERT_TRUE(read_ppm(ppm, &back)) << what;
+            } else if (c.type != CMAP_TYPE_UCMAP) {
+                if (!netpbm)
+                    continue;
+                ASSERT_TRUE(run("ilbmtoppm " + path + " > " + ppm)) << what;
+                ASSERT_TRUE(read_ppm(ppm, &back)) << what;
+            } else {
+                CmapTestPicture q;
+                ASSERT_TRUE(cmap_test_read(path, &q)) << what;
+                back = expand(q);
+            }
+            expect_same_pixels(expand(cp), back, 0, what.c_str());
+        }
     }
 }

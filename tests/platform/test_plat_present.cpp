@@ -34,6 +34,8 @@ const PlatPresenter k_recorder = {
             ++g_rec.presents;
             g_rec.last.assign(indices, indices + static_cast<size_t>(w) * static_cast<size_t>(h));
         },
+    .present_rgb = nullptr,
+    .display_depth = nullptr,
     .pump_input = [](int) { return ++g_rec.pumps, 0; },
     .close = [] { ++g_rec.closes; },
 };
@@ -168,3 +170,75 @@ TEST_F(PlatPresent, ShownBeforeWaitingAndWhilePeeking)
 }
 
 }  // namespace
+
+// A presenter on a host display of more than 8 bits: the layer asks it for
+// the depth, reports a true-colour display, and hands it the colours shown,
+// where colour DIBs keep their own colours until something is drawn over
+// them. A host of 8 bits or one that cannot tell keeps the palette display.
+namespace {
+
+int g_host_depth = 24;
+std::vector<uint32_t> g_shown;
+const PlatPresenter k_true_colour = {
+    .name = "true colour",
+    .open = [](int, int) { return 1; },
+    .present = nullptr,
+    .present_rgb = [](const uint32_t* pixels,
+                      int w, int h) { g_shown.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h)); },
+    .display_depth = [] { return g_host_depth; },
+    .pump_input = [](int) { return 0; },
+    .close = nullptr,
+};
+
+}  // namespace
+
+TEST_F(PlatPresent, TrueColourHostShowsTheColoursOfDibs)
+{
+    const struct {
+        int host_depth, depth;
+    } cases[] = {{24, 24}, {32, 24}, {16, 24}, {8, 8}, {0, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host_depth);
+        plat_test_use_presenter(&k_true_colour);
+        plat_test_set_display_depth(0);  // as a program starts: the presenter tells
+        g_host_depth = c.host_depth;
+        g_shown.clear();
+        HDC screen_dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+        EXPECT_EQ(GetDeviceCaps(screen_dc, BITSPIXEL), c.depth);
+        EXPECT_EQ((GetDeviceCaps(screen_dc, RASTERCAPS) & RC_PALETTE) != 0, c.depth == 8);
+        DeleteDC(screen_dc);
+
+        HWND hwnd = make(WS_POPUP | WS_VISIBLE);
+        plat_test_run_until_idle();  // painted first
+        HDC dc = GetWindowDC(hwnd);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = 40;
+        info.bmiHeader.biWidth = 3;
+        info.bmiHeader.biHeight = -1;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        const BYTE row[12] = {3, 2, 1, 7, 100, 250, 92, 91, 90};  // blue, green, red
+        SetDIBitsToDevice(dc, 5, 6, 3, 1, 0, 0, 0, 1, row, &info, DIB_RGB_COLORS);
+        SetPixel(dc, 7, 6, PALETTEINDEX(2));  // white over the third
+        ReleaseDC(hwnd, dc);
+        plat_test_run_until_idle();
+        ASSERT_EQ(g_shown.size(), 1024u * 768u);
+        const uint32_t* at = g_shown.data() + 16 * 1024 + 15;
+        if (c.depth == 24) {
+            EXPECT_EQ(at[0], 0x010203u);
+            EXPECT_EQ(at[1], 0xFA6407u);
+        } else {
+            EXPECT_EQ(at[0], 0x000000u) << "the nearest palette colour";
+            EXPECT_EQ(at[1], 0xFF0000u);
+        }
+        EXPECT_EQ(at[2], 0xFFFFFFu) << "drawn over";
+        std::vector<uint32_t> snapshot;
+        int w = 0, h = 0;
+        ASSERT_EQ(plat_test_snapshot_rgb(nullptr, snapshot, &w, &h), 1);
+        EXPECT_EQ(snapshot, g_shown);
+
+        DestroyWindow(hwnd);
+        plat_screen_close();
+        plat_test_use_presenter(&k_recorder);
+    }
+}

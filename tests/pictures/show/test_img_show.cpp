@@ -270,3 +270,52 @@ TEST_F(ImgShow, EscClosesAPictureOnItsOwnScreen)
         EXPECT_FALSE(s.used);
     EXPECT_EQ(ui_colours, 0);  // the program's palette was never touched
 }
+
+// On a true-colour display the picture is shown in its own colours, every
+// one of them, without asking for palette entries: none are free here, and
+// a gradient of more colours than any palette holds comes out exact, also
+// when the window draws itself again.
+TEST_F(ImgShow, TrueColourDisplayShowsThePictureAsItIs)
+{
+    twin_exit();
+    plat_test_reset();
+    plat_test_set_display_depth(24);
+    ASSERT_EQ(twin_init(&twin_program), 1);
+    screen = twin_open_screen(1024, 768);
+    ASSERT_TRUE(screen);
+    ramp_count = 0;
+    constexpr int GH = 40, GW = 70;
+    auto colour = [](int x, int y) {
+        return uint32_t(x * 3 + 5) << 16 | uint32_t(y * 6 + 1) << 8 | uint32_t((x * 7 + y * 11) % 256);
+    };
+    const std::string name = file(".rgb");
+    ASSERT_EQ(img_open_write(name.c_str(), GH, GW, IMG_TYPE_RGB, 0), 1);
+    Bytes r(GW), g(GW), b(GW);
+    for (int y = 0; y < GH; y++) {
+        for (int x = 0; x < GW; x++)
+            r[size_t(x)] = uint8_t(colour(x, y) >> 16), g[size_t(x)] = uint8_t(colour(x, y) >> 8),
+            b[size_t(x)] = uint8_t(colour(x, y));
+        ASSERT_EQ(img_write_line(r.data(), g.data(), b.data()), 1);
+    }
+    ASSERT_EQ(img_close_write(), 1);
+
+    ASSERT_EQ(img_show_picture(name.c_str(), 0, 0, message), 1) << message;
+    TwinWindow* win = img_show_window();
+    ASSERT_TRUE(win);
+    const int ox = twin_border(win, 2) + 2, oy = twin_border(win, 0) + 2;
+    auto expect_picture = [&](const char* when) {
+        plat_test_run_until_idle();
+        std::vector<uint32_t> shown;
+        int ww = 0, wh = 0;
+        ASSERT_EQ(plat_test_snapshot_rgb(win->data->hwnd, shown, &ww, &wh), 1);
+        int wrong = 0;
+        for (int y = 0; y < GH; y++)
+            for (int x = 0; x < GW; x++)
+                wrong += shown[size_t(oy + y) * size_t(ww) + size_t(ox + x)] != colour(x, y);
+        EXPECT_EQ(wrong, 0) << when;
+    };
+    expect_picture("when shown");
+    twin_refresh(win);
+    expect_picture("when drawn again");
+    EXPECT_EQ(ui_colours, 0);
+}

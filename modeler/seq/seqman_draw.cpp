@@ -173,6 +173,16 @@ void place_labels()
         icw_move_icon(seqman.iw, n->data, seqman.L + 5, row_top(row) + (seqman.row_height - seqman.h) / 2);
     icw_thaw(seqman.iw);
 }
+
+// The labels are drawn over the label column's box, clipped to it: the
+// window draws its icons itself, after the time line (the engine would
+// fill the content with the background first).
+void draw_labels(TwinWindow* win)
+{
+    tdraw_set_clip(win, seqman.L, seqman.T, seqman.L + seqman.w + 4, seqman.bar_bottom);
+    for (ListNode* n = seqman.bars; n; n = n->next)
+        icw_refresh_object(seqman.iw, n->data);
+}
 }  // namespace
 
 BarScroller bar_scroller(void)
@@ -288,6 +298,8 @@ void redraw_content(bool labels)
         }
         draw_cursor(win);
         draw_bars(win);
+        if (labels)
+            draw_labels(win);
     }
     tdraw_set_clip(win, c0, c1, c2, c3);
     tdraw_set_color(win, colour);
@@ -298,7 +310,7 @@ int pre_draw(IconWindow*, int, int, int, int)
 {
     measure();
     redraw_content(true);
-    return 1;  // the engine draws the bar labels on top
+    return 0;  // the labels are drawn with the time line
 }
 
 void arrange(IconWindow*, int, int, int, int)

@@ -9,6 +9,7 @@
 #include "animation/seq_path.h"
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
+#include "platform/presenter.h"
 #include "modeler/views/graph.h"
 #include "modeler/seq/seqman.h"
 
@@ -332,6 +333,48 @@ TEST_F(SeqManager, PrevPlaysTheIntervalUntilEsc)
     });
     end_with_ende();
     run();
+}
+
+// The colour index of a pixel of the sequence window, -1 outside.
+int seq_pixel(int x, int y)
+{
+    int w = 0, h = 0;
+    BYTE* p = plat_window_buffer(seqman.window->data->hwnd, &w, &h);
+    return p && x >= 0 && y >= 0 && x < w && y < h ? p[static_cast<size_t>(y) * w + x] : -1;
+}
+
+// Opened from the menu, the window shows its time line at once: the
+// interval band in the cursor row, and the bar of a sequence with keys; a
+// relayout of the window (its refresh) draws them again.
+TEST_F(SeqManager, TheTimeLineIsDrawnWhenTheWindowOpens)
+{
+    choose_menu(2, 0, 2, [] {
+        QVL_OBJEKT* o = obj_create(CLS_DREI_OBJEKT);
+        obj_set_name(o, "Kugel");
+        char msg[100] = "";
+        ASSERT_EQ(seq_new_for_object(o, msg), 1) << msg;
+        float v[7] = {};
+        obj_prop_write(o, 7, 0, v);
+        trkset_insert_keys(seq_find_for_object(o)->tracks, 1.0f, v);
+        trkset_insert_keys(seq_find_for_object(o)->tracks, 9.0f, v);
+        seq_show_for_object(o, 0);
+    });
+    auto check = [] {
+        ASSERT_TRUE(seqman.window && seqman.window->open);
+        ASSERT_EQ(seqman.bar_count, 1);
+        const int band_y = (seqman.r0 + seqman.r1) / 2;
+        EXPECT_EQ(seq_pixel(seqman_x_of(5.0f) + 8, band_y), app.colours.green);
+        EXPECT_EQ(seq_pixel(seqman_x_of(1.0f) - 8, band_y), app.colours.background);
+        // The bar: a line from key to key in the text colour on the row
+        // centre.
+        const int y = seqman_row_centre(reinterpret_cast<SequenceRecord*>(seqman.bars->data));
+        EXPECT_EQ(seq_pixel(seqman_x_of(3.0f), y), app.colours.text);
+    };
+    step(check);
+    step([] { icw_relayout(seqman.iw, 1, 0, 0, 0, 0); });
+    step(check);
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
 }
 
 std::vector<int32_t> typed_counts;

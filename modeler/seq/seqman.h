@@ -45,6 +45,10 @@ int seq_create_window(void);
 void seq_toggle_window(void);
 void seq_close_window(void);
 void seq_show_for_object(QVL_OBJEKT* o, int redraw);
+// Ends a running preview or wire recording (without its playback) before
+// something else takes the views over, such as an animation job's start: it
+// stops as Esc would once the current event is done. 1 when one ran.
+int seq_stop_preview(void);
 
 // Time line mapping, hit tests and the shown range.
 int seqman_x_of(float t);

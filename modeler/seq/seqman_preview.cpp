@@ -27,6 +27,9 @@
 namespace {
 int preview_running = 0;
 int preview_stop = 0;
+// Set when something else takes the views over (an animation job's start):
+// a wire recording then ends without its playback.
+int preview_cancelled = 0;
 
 // The sequences a preview plays: the dropped bar's, or every bar's, those of
 // geometric objects in the plot-body list.
@@ -78,6 +81,7 @@ void play_preview(SequenceRecord* dropped)
     }
     preview_running = 1;
     preview_stop = 0;
+    preview_cancelled = 0;
     TwinWindow* keyed[2] = {seqman.window, app.main_window};
     for (TwinWindow* w : keyed)
         if (w)
@@ -89,6 +93,15 @@ void play_preview(SequenceRecord* dropped)
         if (w)
             twin_remove_key_handler(w, preview_key);
     preview_running = 0;
+}
+
+int seq_stop_preview(void)
+{
+    if (!preview_running)
+        return 0;
+    preview_stop = 1;
+    preview_cancelled = 1;
+    return 1;
 }
 
 namespace {
@@ -128,6 +141,7 @@ void record_wire(SequenceRecord* dropped)
     }
     preview_running = 1;
     preview_stop = 0;
+    preview_cancelled = 0;
     twin_add_key_handler(win, wire_key);
     const float is = st().interval_start, ie = st().interval_end;
     std::vector<uint8_t> frame(static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -161,7 +175,7 @@ void record_wire(SequenceRecord* dropped)
     svc_dm_set_status_text("");
     if (!ok)
         app_notice(message);
-    else if (recorded > 0)
+    else if (recorded > 0 && !preview_cancelled)
         anim_play_frames(win, anim, is, is + (ie - is) * static_cast<float>(recorded - 1) / (frames - 1), x0, y0,
                          recorded, 1, 1);
     anim_free(anim, 0, message);

@@ -10,6 +10,7 @@
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
 #include "platform/presenter.h"
+#include "modeler/help/help.h"
 #include "modeler/views/graph.h"
 #include "modeler/seq/seqman.h"
 
@@ -333,6 +334,34 @@ TEST_F(SeqManager, PrevPlaysTheIntervalUntilEsc)
     });
     end_with_ende();
     run();
+}
+
+// "Info" dropped on a bar shows every line of the sequence's text, from its
+// name on: the sequence, its object, the rule outside the keys, the aim.
+TEST_F(SeqManager, InfoShowsEveryLineOfTheSequence)
+{
+    step([] {
+        seq_toggle_window();
+        SequenceRecord* s = animated_body("Kugel", 0.0f);
+        SequenceRecord* t = animated_body("Ziel", 0.0f);
+        ASSERT_TRUE(s && t);
+        s->flags |= SEQ_AIM;
+        s->target = t->object;
+        keep_info_windows = true;
+        tool("Info")->object(w(s));
+        ASSERT_TRUE(help_windows);
+        auto* hw = reinterpret_cast<HelpWindow*>(help_windows->data);
+        std::vector<std::string> shown(hw->text, hw->text + hw->text_lines);
+        const std::vector<std::string> expected = {"Sequenz " + std::string(s->name), "->Objekt Kugel",
+                                                   "Interpolation ausserhalb des Bereichs:", "Konstant",
+                                                   "Zielt auf Ziel"};
+        ASSERT_GE(shown.size(), expected.size());
+        shown.resize(expected.size());
+        EXPECT_EQ(shown, expected);
+        help_close(hw);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
 }
 
 // The colour index of a pixel of the sequence window, -1 outside.

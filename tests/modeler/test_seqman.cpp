@@ -1,6 +1,10 @@
 // The sequence manager in the running modeler: bars of sequences, keys
 // recorded and deleted by the tools, bars dropped on bars, keys dragged on
 // the time line, and the keys that change the shown range.
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,12 @@
 #include "modeler/help/help.h"
 #include "modeler/views/graph.h"
 #include "modeler/seq/seqman.h"
+#include "objects/services.h"
+#include "tovak/twin_screen.h"
+#include "pictures/anim.h"
+#include "modeler/views/view.h"
+#include "modeler/views/dm.h"
+#include "modeler/render/player.h"
 
 namespace shell_test {
 namespace {
@@ -464,6 +474,111 @@ TEST_F(SeqManager, WireAsksTheCountRecordsAndPlays)
     });
     end_with_ende();
     run();
+}
+
+// "Wire" over a solid view of the sample scene's shaded bodies records the
+// view in the display's palette: each recorded frame, through the
+// recording's colour map, is the view as it was drawn for that frame, in
+// more than two colours; the playback gets the recording in colour.
+std::vector<std::vector<BYTE>> drawn_frames;
+int shot_x0, shot_y0, shot_w, shot_h;
+int frames_checked;
+
+void snap_view(const char* text)
+{
+    if (strncmp(text, "Bild ", 5) != 0)
+        return;
+    int bw = 0, bh = 0;
+    const BYTE* p = plat_window_buffer(app.main_window->data->hwnd, &bw, &bh);
+    ASSERT_TRUE(p);
+    std::vector<BYTE> view;
+    for (int y = shot_y0; y < shot_y0 + shot_h; y++)
+        view.insert(view.end(), p + static_cast<size_t>(y) * bw + shot_x0,
+                    p + static_cast<size_t>(y) * bw + shot_x0 + shot_w);
+    drawn_frames.push_back(view);
+}
+
+void check_recording(const char* text)
+{
+    Animation* anim = player_state.anim;
+    if (!*text || !anim)
+        return;
+    EXPECT_FALSE(anim->flags & ANIM_FLAG_WIRE);
+    ASSERT_EQ(anim->frame_count, static_cast<int>(drawn_frames.size()));
+    for (int k = 0; k < anim->frame_count; k++) {
+        int error = 0;
+        ASSERT_EQ(anim_seek_frame(anim, k, &error), 1) << error;
+        const uint8_t* map = anim->current_colour_map->colours;
+        const uint8_t* pixels = anim->work_frame->data;
+        std::set<std::array<int, 3>> colours;
+        int differing = 0;
+        for (size_t i = 0; i < drawn_frames[static_cast<size_t>(k)].size(); i++) {
+            int r = 0, g = 0, b = 0;
+            twin_get_palette_entry(app.main_window, drawn_frames[static_cast<size_t>(k)][i], &r, &g, &b);
+            const std::array<int, 3> c = {map[3 * pixels[i]], map[3 * pixels[i] + 1], map[3 * pixels[i] + 2]};
+            colours.insert(c);
+            differing += c != std::array<int, 3>{r, g, b};
+        }
+        EXPECT_EQ(differing, 0) << "frame " << k;
+        EXPECT_GT(colours.size(), 2u) << "frame " << k;
+        frames_checked++;
+    }
+    EXPECT_NE(drawn_frames.front(), drawn_frames.back());
+    player_state.stop = 1;
+}
+
+TEST_F(SeqManager, WireRecordsASolidViewInThePalettesColours)
+{
+    const std::string scene = home + "szenen/beispiel.q3";
+    std::filesystem::copy_file(QVL3_SAMPLE_SCENE, scene);
+    choose_menu(0, 0, 0, [&] { plat_test_filedlg_answer(scene.c_str()); });
+    static SequenceRecord* s = nullptr;
+    step([] {
+        QVL_OBJEKT* body = nullptr;
+        for (ListNode* n = pkl_get_objects(app.main_pkl); n && !body; n = n->next)
+            if (obj_is_a(reinterpret_cast<QVL_OBJEKT*>(n->data), CLS_DREI_OBJEKT))
+                body = reinterpret_cast<QVL_OBJEKT*>(n->data);
+        ASSERT_TRUE(body) << transcript_text();
+        char msg[100] = "";
+        ASSERT_EQ(seq_new_for_object(body, msg), 1) << msg;
+        s = seq_find_for_object(body);
+        std::vector<float> v(static_cast<size_t>(s->track_count));
+        obj_prop_write(body, s->track_count, 0, v.data());
+        trkset_insert_keys(s->tracks, 0.0f, v.data());
+        v[0] += 3.0f;
+        trkset_insert_keys(s->tracks, 1.0f, v.data());
+        seq_toggle_window();
+        seq_show_for_object(body, 1);
+        seq_state.interval_start = 0.0f;
+        seq_state.interval_end = 1.0f;
+        twin_to_front(app.main_window);
+        plat_test_type("D");  // the Display-Manager to the front
+    });
+    step([] { plat_test_type("g"); });  // its view solid
+    step([] {
+        ASSERT_TRUE(view_has_zbuffer(dm.views[0]));
+        int x1 = 0, y1 = 0;
+        ASSERT_TRUE(view_get_rect(dm.views[0], &shot_x0, &shot_y0, &x1, &y1));
+        shot_w = (x1 - shot_x0 + 1) / 16 * 16;
+        shot_h = y1 - shot_y0 + 1;
+        drawn_frames.clear();
+        frames_checked = 0;
+        auto saved_status = shell_svc.dm_set_status_text;
+        auto saved_info = player_info_fn;
+        auto saved_ask = tovak_svc.ask_values;
+        shell_svc.dm_set_status_text = snap_view;
+        player_info_fn = check_recording;
+        tovak_svc.ask_values = typed_values;
+        typed_counts = {3};
+        tool("Wire")->object(w(s));
+        shell_svc.dm_set_status_text = saved_status;
+        player_info_fn = saved_info;
+        tovak_svc.ask_values = saved_ask;
+        EXPECT_EQ(drawn_frames.size(), 3u);
+        EXPECT_EQ(frames_checked, 3);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
 }
 
 }  // namespace

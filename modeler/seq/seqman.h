@@ -36,7 +36,14 @@ struct SequenceManagerWindow {
     // interpolation kinds.
     GraphMapping* graph;
     TwinWindow* interpol;
+    // The row ids (row x SEQMAN_ROW_ID_STEP + track) of all bars' tracks and
+    // the selected ones, and the two list gadgets of "Interpol" showing them.
+    ListNode* row_ids;
+    ListNode* selected_ids;
+    int32_t all_list, selected_list;
 };
+
+constexpr int SEQMAN_ROW_ID_STEP = 1000000;
 
 extern SequenceManagerWindow seqman;
 
@@ -64,6 +71,8 @@ void seqman_scroll_bars(float fraction);
 // A key of the window (">", "<", "z", "+", "-", Esc); 0 when it was used.
 int seqman_key(int character);
 void seqman_redraw(void);
+// Rebuilds the row ids after the bars changed and shows both lists.
+void seqman_update_row_ids(void);
 
 // Tool actions the bar icons and the time line reach.
 void seqman_snap(SequenceRecord* s);                      // records keys at the current time

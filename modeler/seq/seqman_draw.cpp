@@ -248,19 +248,22 @@ void follow_shown_range(void)
 }
 }  // namespace
 
-// "Interpol": the four interpolation kinds; choosing one changes nothing.
+// "Interpol": the four interpolation kinds (choosing one changes nothing)
+// and, below, the two lists of the row ids.
 TwinWindow* make_interpol_window(TwinScreen* screen)
 {
     static const char* const kinds[4] = {"Linear", "Huepf", "Spline-Approx", "Spline-Interpol"};
     int tw = 0, th = 0;
     tdraw_text_size(app.main_window, "Spline-InterpolWW", &tw, &th);
+    const int cycle_h = th * 4 / 3, list_w = tw * 3 / 2, list_h = th * 12;
     TwinWindow* w = twin_new_window(
-        screen, 0, 0, tw + 20, th * 4 / 3 + 30, "Interpol", [](TwinWindow* win) { twin_close_window(win); }, nullptr,
-        TWIN_MOVABLE);
+        screen, 0, 0, 2 * list_w + 30, cycle_h + list_h + 40, "Interpol",
+        [](TwinWindow* win) { twin_close_window(win); }, nullptr, TWIN_MOVABLE);
     if (!w)
         return nullptr;
-    if (!tgad_cycle(w, twin_border(w, 2) + 5, twin_border(w, 0) + 5, tw, th * 4 / 3, nullptr, 0, 4, 0, kinds,
-                    [](intptr_t, int) {})) {
+    const int x = twin_border(w, 2) + 5, y = twin_border(w, 0) + 5;
+    if (!tgad_cycle(w, x, y, tw, cycle_h, nullptr, 0, 4, 0, kinds, [](intptr_t, int) {}) ||
+        !make_id_lists(w, x, y + cycle_h + 10, list_w, list_h)) {
         twin_dispose_window(w);
         return nullptr;
     }

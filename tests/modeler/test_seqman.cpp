@@ -17,6 +17,7 @@
 #include "modeler/help/help.h"
 #include "modeler/views/graph.h"
 #include "modeler/seq/seqman.h"
+#include "tovak/tgad.h"
 #include "objects/services.h"
 #include "tovak/twin_screen.h"
 #include "pictures/anim.h"
@@ -369,6 +370,77 @@ TEST_F(SeqManager, InfoShowsEveryLineOfTheSequence)
         shown.resize(expected.size());
         EXPECT_EQ(shown, expected);
         help_close(hw);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+std::vector<intptr_t> ids(ListNode* list)
+{
+    std::vector<intptr_t> out;
+    for (ListNode* n = list; n; n = n->next)
+        out.push_back(n->data);
+    return out;
+}
+
+// A click on the n-th line of a list gadget of "Interpol".
+void click_line(int list, int n)
+{
+    auto* lv = reinterpret_cast<TgadListView*>(tgad_find(list));
+    ASSERT_TRUE(lv);
+    ASSERT_LT(n, lv->visible);
+    const int y = lv->lines_y + n * lv->line_h + lv->line_h / 2;
+    twin_button_event(seqman.interpol, lv->lines_x + 4, y, TWIN_LEFT_DOWN);
+    twin_button_event(seqman.interpol, lv->lines_x + 4, y, TWIN_LEFT_UP);
+}
+
+// The row ids: row x 1000000 + track for every bar's track, in the bars'
+// order; the selection is row 0's first id until ids are clicked in the
+// first list, and follows the bars when they are reordered or go.
+TEST_F(SeqManager, RowIdsListEveryTrackAndTheSelection)
+{
+    step([] {
+        seq_toggle_window();
+        SequenceRecord* a = animated_body("Erster", 0.0f);
+        SequenceRecord* b = animated_body("Zweiter", 0.0f);
+        ASSERT_TRUE(a && b);
+        const int n = a->track_count;
+        ASSERT_GT(n, 2);
+        std::vector<intptr_t> all;
+        for (int row = 0; row < 2; row++)
+            for (int k = 0; k < n; k++)
+                all.push_back(row * 1000000 + k);
+        EXPECT_EQ(ids(seqman.row_ids), all);
+        EXPECT_EQ(ids(seqman.selected_ids), std::vector<intptr_t>{0});
+        auto* shown = reinterpret_cast<TgadListView*>(tgad_find(seqman.all_list));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(list_count(shown->items), 2 * n);
+        EXPECT_STREQ(shown->item_text(1000002), (std::string("1000002 Zweiter: ") + track(b, 2)->name).c_str());
+
+        twin_open_window(seqman.interpol);
+    });
+    step([] {
+        // Clicked in the first list: the ids are the selection, in the order
+        // clicked; clicked in the second, an id lets go.
+        click_line(seqman.all_list, 3);
+        click_line(seqman.all_list, 1);
+        EXPECT_EQ(ids(seqman.selected_ids), (std::vector<intptr_t>{3, 1}));
+        click_line(seqman.selected_list, 0);
+        EXPECT_EQ(ids(seqman.selected_ids), std::vector<intptr_t>{1});
+        EXPECT_EQ(list_count(reinterpret_cast<TgadListView*>(tgad_find(seqman.selected_list))->items), 1);
+
+        // The bars reordered: the ids follow the rows. When the ids of the
+        // selection go with their bar, row 0's first id stands in.
+        SequenceRecord* first = reinterpret_cast<SequenceRecord*>(seqman.bars->data);
+        SequenceRecord* second = reinterpret_cast<SequenceRecord*>(seqman.bars->next->data);
+        seqman_drop_bar(w(second), w(first));
+        EXPECT_EQ(list_count(seqman.row_ids), list_count(seqman.bars) * first->track_count);
+        EXPECT_EQ(ids(seqman.selected_ids), std::vector<intptr_t>{1});
+        tool("Del")->object(w(first));
+        tool("Del")->object(w(second));
+        EXPECT_EQ(seqman.row_ids, nullptr);
+        EXPECT_EQ(seqman.selected_ids, nullptr);
+        twin_close_window(seqman.interpol);
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);

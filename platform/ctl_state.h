@@ -12,6 +12,14 @@ LRESULT ctl_scroll_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ctl_menu_popup_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ctl_filedlg_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ctl_msgbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// Where in the desktop's z-order (front first, the window itself left out) a
+// top-level window brought forward goes: behind every running message box
+// that keeps it from input, so that no box is left hidden behind a window
+// that waits on it. 0 (the front) when no box keeps it.
+size_t ctl_msgbox_front_slot(HWND hwnd);
+// A top-level window made while a box keeps every window from input is kept
+// from it too, until that box ends.
+void ctl_msgbox_window_created(HWND hwnd);
 
 // The class of a built-in control, or null (names ignore case).
 const WindowClass* ctl_system_class(LPCSTR name);

@@ -83,6 +83,9 @@ struct Box {
     int escape = 0;    // the answer to Escape and the close box, 0 for none
     bool done = false;
     int answer = 0;
+    bool every = false;        // it keeps every other top-level window from input
+    HWND owner_top = nullptr;  // else only this one
+    std::vector<HWND> off;     // the windows it disabled, enabled again at its end
 };
 
 std::vector<Box*> g_open;  // boxes on the desktop, the newest last
@@ -354,7 +357,9 @@ int run_box(HWND owner, const char* title, const char* text, UINT style, bool* s
     HWND was_active = d.active, was_focus = d.focus;
     if (d.capture)
         ReleaseCapture();
-    std::vector<HWND> off = disable_others(b.hwnd, owner, style);
+    b.off = disable_others(b.hwnd, owner, style);
+    b.owner_top = owner ? wm_top_level_of(owner) : nullptr;
+    b.every = !b.owner_top || (style & (MB_TASKMODAL | MB_SYSTEMMODAL));
     ShowWindow(b.hwnd, SW_SHOW);
     SetFocus(b.hwnd);
     *shown = g_windows || plat_screen_is_open();  // a host view that failed to open cannot be answered
@@ -371,7 +376,7 @@ int run_box(HWND owner, const char* title, const char* text, UINT style, bool* s
             DispatchMessageA(&m);
         }
     }
-    for (HWND h : off)
+    for (HWND h : b.off)
         if (IsWindow(h))
             EnableWindow(h, TRUE);
     g_open.erase(std::find(g_open.begin(), g_open.end(), &b));
@@ -386,6 +391,33 @@ int run_box(HWND owner, const char* title, const char* text, UINT style, bool* s
 }
 
 }  // namespace
+
+size_t ctl_msgbox_front_slot(HWND hwnd)
+{
+    const WindowRecord* w = wm_find(hwnd);
+    if (w && w->class_name == "#msgbox")
+        return 0;  // a newer box goes in front of the older ones
+    const std::vector<HWND>& z = wm_desktop().zorder;
+    size_t slot = 0;
+    for (size_t i = 0; i < z.size(); i++)
+        for (const Box* b : g_open)
+            if (b->hwnd == z[i] && b->hwnd != hwnd && (b->every || b->owner_top == hwnd))
+                slot = i + 1;
+    return slot;
+}
+
+void ctl_msgbox_window_created(HWND hwnd)
+{
+    const WindowRecord* w = wm_find(hwnd);
+    if (!w || w->parent || w->class_name == "#msgbox" || w->class_name == "#32768" || !w->enabled)
+        return;
+    for (auto b = g_open.rbegin(); b != g_open.rend(); ++b)
+        if ((*b)->every) {
+            EnableWindow(hwnd, FALSE);
+            (*b)->off.push_back(hwnd);
+            return;
+        }
+}
 
 LRESULT ctl_msgbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {

@@ -187,6 +187,13 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
     else
         d.zorder.insert(d.zorder.begin(), hwnd);
     d.windows.emplace(serial, std::move(rec));
+    if (!(style & WS_CHILD)) {
+        // Behind a running message box that keeps it from input.
+        auto& z = d.zorder;
+        z.erase(std::remove(z.begin(), z.end(), hwnd), z.end());
+        z.insert(z.begin() + static_cast<std::ptrdiff_t>(ctl_msgbox_front_slot(hwnd)), hwnd);
+        ctl_msgbox_window_created(hwnd);
+    }
 
     CREATESTRUCTA cs{param, instance, menu, parent, h, w, y, x, static_cast<LONG>(style), title, class_name, ex_style};
     if (!SendMessageA(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
@@ -277,8 +284,11 @@ void wm_activate(HWND hwnd)
         return;
     auto& z = d.zorder;
     z.erase(std::remove(z.begin(), z.end(), hwnd), z.end());
-    z.insert(z.begin(), hwnd);
-    if (d.active == hwnd)
+    // A message box that keeps the window from input stays in front of it
+    // and keeps the activation.
+    const size_t slot = ctl_msgbox_front_slot(hwnd);
+    z.insert(z.begin() + static_cast<std::ptrdiff_t>(slot), hwnd);
+    if (slot > 0 || d.active == hwnd)
         return;
     HWND old = d.active;
     d.active = hwnd;

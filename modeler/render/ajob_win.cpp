@@ -16,7 +16,9 @@
 #include "base/list.h"
 #include "objects/classes.h"
 #include "objects/pkl.h"
+#include "objects/qvl_objekt.h"
 #include "objects/scene_file.h"
+#include "objects/services.h"
 #include "pictures/anim.h"
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
@@ -57,6 +59,9 @@ struct JobWindow {
 };
 
 JobWindow jw;
+
+// The objects of the plot-body list when "Start" emptied it, in their order.
+ListNode* shown_before_start = nullptr;
 
 const int COLOUR_COUNTS[5] = {16, 32, 64, 128, 256};
 
@@ -232,10 +237,15 @@ void go_pressed(intptr_t)
     if (!ajob_start_fn)
         return;
     ajob_enable_gadgets(jw.win, 0);
-    // The animator draws the frames' scenes itself: the display's list goes.
-    pkl_clear_objects(app.main_pkl);
+    // The animator draws the frames' scenes itself: the display's list goes
+    // while it runs, and comes back when it ends.
+    list_free(shown_before_start);
+    shown_before_start = list_copy(pkl_get_objects(app.main_pkl));
+    if (shown_before_start)
+        pkl_clear_objects(app.main_pkl);
     if (!ajob_start_fn(j, error)) {
         ajob_enable_gadgets(jw.win, 1);
+        ajob_restore_plot_list();
         if (error[0])
             app_notice(error);
     }
@@ -634,3 +644,20 @@ void ajob_show_progress(TwinWindow* win, int frame, const char* state)
 
 TwinWindow* ajob_kalto_window(TwinWindow* win) { return win == jw.win ? jw.kalto : nullptr; }
 TwinWindow* ajob_colour_window(TwinWindow* win) { return win == jw.win ? jw.colours : nullptr; }
+
+void ajob_restore_plot_list(void)
+{
+    if (!shown_before_start)
+        return;
+    for (ListNode* n = shown_before_start; n; n = n->next) {
+        auto* g = reinterpret_cast<GEO_OBJEKT*>(n->data);
+        // Objects deleted meanwhile (a scene read in its place) stay away.
+        if (!list_find(n->data, ObjectWorld) || pkl_contains(app.main_pkl, g))
+            continue;
+        if (pkl_add_object(app.main_pkl, g))
+            pkl_show_object_in_views(app.main_pkl, g);
+    }
+    list_free(shown_before_start);
+    shown_before_start = nullptr;
+    svc_dm_redraw();
+}

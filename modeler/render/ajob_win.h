@@ -19,6 +19,11 @@ extern int (*ajob_shown_range_fn)(float* start, float* end);
 // Whether an animation runs (its gadgets stay disabled while it does).
 extern int (*ajob_running_fn)(void);
 
+// Gives the plot-body list back the objects "Start" took out of it (those
+// that still exist, in their order) and redraws the views; called when the
+// animation ends, is stopped or fails. Nothing when no start emptied it.
+void ajob_restore_plot_list(void);
+
 TwinWindow* ajob_open_window(const char* title);
 // Attaches the job: rebuilds the "Kalto" sub-window for its render
 // parameters, makes "#Farb" once and sets the fields.

@@ -45,6 +45,7 @@ void hide_for_animation(void)
 
 void show_after_animation(void)
 {
+    ajob_restore_plot_list();
     if (main_was_open && app.main_window && !app.main_window->open) {
         twin_open_window(app.main_window);
         twin_refresh(app.main_window);
@@ -145,7 +146,12 @@ int seq_ops_install(void)
     animator_ui = kModelerAnimatorUi;
     // The job window's Start, Lade Anim-Job and Seq.Intervall reach the
     // animator and the sequence manager's interval.
-    ajob_start_fn = [](AnimJob* job, char* error) { return animator_start(job, error, animator_done_callback); };
+    // A preview running when Start is pressed ends first: the animator takes
+    // the windows it plays in off the screen.
+    ajob_start_fn = [](AnimJob* job, char* error) {
+        seq_stop_preview();
+        return animator_start(job, error, animator_done_callback);
+    };
     ajob_load_fn = animator_load_job;
     ajob_shown_range_fn = [](float* start, float* end) {
         seq_get_time_range(start, end);

@@ -60,6 +60,7 @@ void renumber()
         SEQ(n->data)->row = i;
         seqman.bar_count++;
     }
+    seqman_update_row_ids();
 }
 }  // namespace
 
@@ -408,6 +409,7 @@ void seq_close_window(void)
     seq_free_all();
     list_free(seqman.bars);
     seqman.bars = nullptr;
+    free_row_ids();
     if (seqman.iw)
         icw_destroy(seqman.iw);
     if (seqman.graph)

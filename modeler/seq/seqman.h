@@ -36,7 +36,14 @@ struct SequenceManagerWindow {
     // interpolation kinds.
     GraphMapping* graph;
     TwinWindow* interpol;
+    // The row ids (row x SEQMAN_ROW_ID_STEP + track) of all bars' tracks and
+    // the selected ones, and the two list gadgets of "Interpol" showing them.
+    ListNode* row_ids;
+    ListNode* selected_ids;
+    int32_t all_list, selected_list;
 };
+
+constexpr int SEQMAN_ROW_ID_STEP = 1000000;
 
 extern SequenceManagerWindow seqman;
 
@@ -45,6 +52,10 @@ int seq_create_window(void);
 void seq_toggle_window(void);
 void seq_close_window(void);
 void seq_show_for_object(QVL_OBJEKT* o, int redraw);
+// Ends a running preview or wire recording (without its playback) before
+// something else takes the views over, such as an animation job's start: it
+// stops as Esc would once the current event is done. 1 when one ran.
+int seq_stop_preview(void);
 
 // Time line mapping, hit tests and the shown range.
 int seqman_x_of(float t);
@@ -60,6 +71,8 @@ void seqman_scroll_bars(float fraction);
 // A key of the window (">", "<", "z", "+", "-", Esc); 0 when it was used.
 int seqman_key(int character);
 void seqman_redraw(void);
+// Rebuilds the row ids after the bars changed and shows both lists.
+void seqman_update_row_ids(void);
 
 // Tool actions the bar icons and the time line reach.
 void seqman_snap(SequenceRecord* s);                      // records keys at the current time

@@ -173,6 +173,16 @@ void place_labels()
         icw_move_icon(seqman.iw, n->data, seqman.L + 5, row_top(row) + (seqman.row_height - seqman.h) / 2);
     icw_thaw(seqman.iw);
 }
+
+// The labels are drawn over the label column's box, clipped to it: the
+// window draws its icons itself, after the time line (the engine would
+// fill the content with the background first).
+void draw_labels(TwinWindow* win)
+{
+    tdraw_set_clip(win, seqman.L, seqman.T, seqman.L + seqman.w + 4, seqman.bar_bottom);
+    for (ListNode* n = seqman.bars; n; n = n->next)
+        icw_refresh_object(seqman.iw, n->data);
+}
 }  // namespace
 
 BarScroller bar_scroller(void)
@@ -238,19 +248,22 @@ void follow_shown_range(void)
 }
 }  // namespace
 
-// "Interpol": the four interpolation kinds; choosing one changes nothing.
+// "Interpol": the four interpolation kinds (choosing one changes nothing)
+// and, below, the two lists of the row ids.
 TwinWindow* make_interpol_window(TwinScreen* screen)
 {
     static const char* const kinds[4] = {"Linear", "Huepf", "Spline-Approx", "Spline-Interpol"};
     int tw = 0, th = 0;
     tdraw_text_size(app.main_window, "Spline-InterpolWW", &tw, &th);
+    const int cycle_h = th * 4 / 3, list_w = tw * 3 / 2, list_h = th * 12;
     TwinWindow* w = twin_new_window(
-        screen, 0, 0, tw + 20, th * 4 / 3 + 30, "Interpol", [](TwinWindow* win) { twin_close_window(win); }, nullptr,
-        TWIN_MOVABLE);
+        screen, 0, 0, 2 * list_w + 30, cycle_h + list_h + 40, "Interpol",
+        [](TwinWindow* win) { twin_close_window(win); }, nullptr, TWIN_MOVABLE);
     if (!w)
         return nullptr;
-    if (!tgad_cycle(w, twin_border(w, 2) + 5, twin_border(w, 0) + 5, tw, th * 4 / 3, nullptr, 0, 4, 0, kinds,
-                    [](intptr_t, int) {})) {
+    const int x = twin_border(w, 2) + 5, y = twin_border(w, 0) + 5;
+    if (!tgad_cycle(w, x, y, tw, cycle_h, nullptr, 0, 4, 0, kinds, [](intptr_t, int) {}) ||
+        !make_id_lists(w, x, y + cycle_h + 10, list_w, list_h)) {
         twin_dispose_window(w);
         return nullptr;
     }
@@ -288,6 +301,8 @@ void redraw_content(bool labels)
         }
         draw_cursor(win);
         draw_bars(win);
+        if (labels)
+            draw_labels(win);
     }
     tdraw_set_clip(win, c0, c1, c2, c3);
     tdraw_set_color(win, colour);
@@ -298,7 +313,7 @@ int pre_draw(IconWindow*, int, int, int, int)
 {
     measure();
     redraw_content(true);
-    return 1;  // the engine draws the bar labels on top
+    return 0;  // the labels are drawn with the time line
 }
 
 void arrange(IconWindow*, int, int, int, int)

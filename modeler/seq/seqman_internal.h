@@ -35,6 +35,11 @@ void redraw_content(bool labels);
 int pre_draw(IconWindow*, int, int, int, int);
 void arrange(IconWindow*, int, int, int, int);
 
+// The row-id lists (seqman_ids.cpp): the two list gadgets at (x, y), each
+// w x h, side by side; 1, or 0 when they cannot be made.
+int make_id_lists(TwinWindow* win, int x, int y, int w, int h);
+void free_row_ids(void);
+
 // Recording and deleting keys (seqman_tools.cpp).
 void record_keys(const std::vector<SequenceRecord*>& seqs);
 std::vector<SequenceRecord*> selected_sequences();

@@ -20,6 +20,7 @@
 #include "modeler/views/view.h"
 #include "tovak/tdraw.h"
 #include "tovak/twin_loop.h"
+#include "tovak/twin_screen.h"
 #include "tovak/twin_window.h"
 
 // ---- Preview ----------------------------------------------------------------------------
@@ -27,6 +28,9 @@
 namespace {
 int preview_running = 0;
 int preview_stop = 0;
+// Set when something else takes the views over (an animation job's start):
+// a wire recording then ends without its playback.
+int preview_cancelled = 0;
 
 // The sequences a preview plays: the dropped bar's, or every bar's, those of
 // geometric objects in the plot-body list.
@@ -78,6 +82,7 @@ void play_preview(SequenceRecord* dropped)
     }
     preview_running = 1;
     preview_stop = 0;
+    preview_cancelled = 0;
     TwinWindow* keyed[2] = {seqman.window, app.main_window};
     for (TwinWindow* w : keyed)
         if (w)
@@ -91,14 +96,107 @@ void play_preview(SequenceRecord* dropped)
     preview_running = 0;
 }
 
+int seq_stop_preview(void)
+{
+    if (!preview_running)
+        return 0;
+    preview_stop = 1;
+    preview_cancelled = 1;
+    return 1;
+}
+
 namespace {
-// A wire animation: the first view of the Display-Manager recorded as a
-// two-colour picture at evenly spaced times of the interval, then played in
-// a loop until Esc. Any key stops the recording.
+// A wire animation: the first view of the Display-Manager recorded at
+// evenly spaced times of the interval, then played in a loop until Esc. Any
+// key stops the recording.
 int wire_key(TwinWindow*, int)
 {
     preview_stop = 1;
     return 0;
+}
+
+// What is recorded: the first view's rectangle in the main window, its width
+// rounded down to a multiple of 16, and whether the view is solid.
+struct WireShot {
+    int x0, y0, w, h;
+    bool solid;
+};
+
+bool wire_shot(TwinWindow* win, WireShot* shot)
+{
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    if (!win || !win->open || !view_get_rect(dm.views[0], &x0, &y0, &x1, &y1))
+        return false;
+    *shot = WireShot{x0, y0, (x1 - x0 + 1) / 16 * 16, y1 - y0 + 1, view_has_zbuffer(dm.views[0]) != 0};
+    return shot->w >= 16 && shot->h >= 1;
+}
+
+// The recording: a solid view in the display's palette (the colour map holds
+// the palette's colours, each pixel its palette index, so the shading's
+// free colours come through), a wireframe view in two colours against the
+// window's background.
+Animation* new_recording(TwinWindow* win, const WireShot& shot)
+{
+    if (!shot.solid)
+        return anim_new_wire(shot.h, shot.w, tdraw_background_color(win));
+    Animation* anim = anim_new(shot.h, shot.w, ANIM_TYPE_QVL3, 256);
+    uint8_t rgb[256 * 3];
+    for (int i = 0; i < 256; i++) {
+        int r = 0, g = 0, b = 0;
+        twin_get_palette_entry(win, i, &r, &g, &b);
+        rgb[3 * i] = static_cast<uint8_t>(r);
+        rgb[3 * i + 1] = static_cast<uint8_t>(g);
+        rgb[3 * i + 2] = static_cast<uint8_t>(b);
+    }
+    if (anim && !anim_add_colour_map(anim, 256, rgb)) {
+        char message[ANIM_MESSAGE_SIZE] = "";
+        anim_free(anim, 0, message);
+        return nullptr;
+    }
+    return anim;
+}
+
+// The view's pixels as one frame: palette indices of a solid view; for a
+// wireframe view 1 where a pixel differs from the background, else 0.
+void grab_view(TwinWindow* win, const WireShot& shot, std::vector<uint8_t>& frame)
+{
+    const int background = tdraw_background_color(win);
+    int bw = 0, bh = 0;
+    const BYTE* p = plat_window_buffer(win->data->hwnd, &bw, &bh);
+    for (int y = 0; y < shot.h; y++)
+        for (int x = 0; x < shot.w; x++) {
+            const int wx = shot.x0 + x, wy = shot.y0 + y;
+            const int index = p && wx < bw && wy < bh ? p[static_cast<size_t>(wy) * bw + wx] : background;
+            frame[static_cast<size_t>(y) * shot.w + x] = static_cast<uint8_t>(shot.solid            ? index
+                                                                              : index != background ? 1
+                                                                                                    : 0);
+        }
+}
+
+// Records up to `frames` frames over the interval until a key; the number
+// recorded, or -1 with the message.
+int record_frames(TwinWindow* win, const WireShot& shot, Animation* anim, int frames, char* message)
+{
+    const float is = st().interval_start, ie = st().interval_end;
+    std::vector<uint8_t> frame(static_cast<size_t>(shot.w) * static_cast<size_t>(shot.h));
+    const long frame_bytes = shot.solid ? static_cast<long>(shot.w) * shot.h : static_cast<long>(shot.w / 8) * shot.h;
+    int recorded = 0;
+    long bytes = 0;
+    for (int k = 0; k < frames && !preview_stop; k++) {
+        st().current_time = is + static_cast<float>(k) * (ie - is) / static_cast<float>(frames - 1);
+        seq_apply_all(&st());
+        svc_dm_redraw();
+        grab_view(win, shot, frame);
+        if (!anim_add_frame(anim, frame.data(), k, message))
+            return -1;
+        recorded++;
+        bytes += frame_bytes;
+        char info[100];
+        snprintf(info, sizeof info, "Bild %d  Anim-Groesse  %ld Bytes Abbruch mit Taste 1", k, bytes);
+        dm_set_status_text(info);
+        twin_pump_message();
+    }
+    return recorded;
 }
 }  // namespace
 
@@ -114,56 +212,28 @@ void record_wire(SequenceRecord* dropped)
     if (!anim_ask_frame_count(&frames))
         return;
     TwinWindow* win = app.main_window;
-    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-    if (!win || !win->open || !view_get_rect(dm.views[0], &x0, &y0, &x1, &y1))
+    WireShot shot{};
+    if (!wire_shot(win, &shot))
         return;
-    const int w = (x1 - x0 + 1) / 16 * 16, h = y1 - y0 + 1;
-    if (w < 16 || h < 1)
-        return;
-    const int background = tdraw_background_color(win);
-    Animation* anim = anim_new_wire(h, w, background);
+    Animation* anim = new_recording(win, shot);
     if (!anim) {
         app_notice("Kein Speicher");
         return;
     }
     preview_running = 1;
     preview_stop = 0;
+    preview_cancelled = 0;
     twin_add_key_handler(win, wire_key);
-    const float is = st().interval_start, ie = st().interval_end;
-    std::vector<uint8_t> frame(static_cast<size_t>(w) * static_cast<size_t>(h));
     char message[ANIM_MESSAGE_SIZE] = "";
-    int recorded = 0;
-    long bytes = 0;
-    bool ok = true;
-    for (int k = 0; k < frames && !preview_stop && ok; k++) {
-        st().current_time = is + static_cast<float>(k) * (ie - is) / static_cast<float>(frames - 1);
-        seq_apply_all(&st());
-        svc_dm_redraw();
-        int bw = 0, bh = 0;
-        BYTE* p = plat_window_buffer(win->data->hwnd, &bw, &bh);
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) {
-                int wx = x0 + x, wy = y0 + y;
-                bool set = p && wx < bw && wy < bh && p[static_cast<size_t>(wy) * bw + wx] != background;
-                frame[static_cast<size_t>(y) * w + x] = set ? 1 : 0;
-            }
-        ok = anim_add_frame(anim, frame.data(), k, message) != 0;
-        if (!ok)
-            break;
-        recorded++;
-        bytes += static_cast<long>(w / 8) * h;
-        char info[100];
-        snprintf(info, sizeof info, "Bild %d  Anim-Groesse  %ld Bytes Abbruch mit Taste 1", k, bytes);
-        dm_set_status_text(info);
-        twin_pump_message();
-    }
+    const int recorded = record_frames(win, shot, anim, frames, message);
     twin_remove_key_handler(win, wire_key);
     dm_set_status_text("");
-    if (!ok)
+    const float is = st().interval_start, ie = st().interval_end;
+    if (recorded < 0)
         app_notice(message);
-    else if (recorded > 0)
-        anim_play_frames(win, anim, is, is + (ie - is) * static_cast<float>(recorded - 1) / (frames - 1), x0, y0,
-                         recorded, 1, 1);
+    else if (recorded > 0 && !preview_cancelled)
+        anim_play_frames(win, anim, is, is + (ie - is) * static_cast<float>(recorded - 1) / (frames - 1), shot.x0,
+                         shot.y0, recorded, 1, shot.solid ? 0 : 1);
     anim_free(anim, 0, message);
     svc_dm_redraw();
     preview_running = 0;

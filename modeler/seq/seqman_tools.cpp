@@ -146,7 +146,8 @@ void info_drop(intptr_t d)
     }
     if ((s->flags & SEQ_FOLLOW_PATH) && n > 0 && n < static_cast<int>(sizeof text))
         snprintf(text + n, sizeof text - static_cast<size_t>(n), "Bahnrichtungs-Interpolation");
-    help_show_text(notice_window(), text);
+    // A plain page: a header of links would take the first lines.
+    help_show_plain(notice_window(), text);
 }
 
 void edit_click() { app_notice("Schieben Sie das -Edit- Tool auf ein Objekt"); }

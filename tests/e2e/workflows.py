@@ -561,74 +561,144 @@ def w4_render_like_kalto3(args):
                           % (box, picture, reference))
 
 
+def scene_ink(shot):
+    """How much of the views is drawn: the sampled pixels of the view area
+    that differ from its background (the colour at its top left)."""
+    x0, y0, x1, y1 = VIEWS
+    ground = shot.px(x0 + 2, y0 + 30)
+    return sum(1 for y in range(y0 + 30, y1, 3) for x in range(x0 + 2, x1, 3) if shot.px(x, y) != ground)
+
+
+def ring_with_two_keys(b, m):
+    """The sample scene read, the ring given a sequence ("Seq" of the
+    Display-Manager dragged onto it) and two keys in the window "Sequenz"
+    ("Snap" at the current time, the time moved on, the ring moved in
+    "Koordinaten", "Snap" again). The window's area and its tools."""
+    m.read_scene("beispiel.q3")
+    one = show_views(m)
+    dm = framed_buttons(one, (6, 86, 1016, 122))
+    if len(dm) < 7:
+        raise Failure("the Display-Manager shows %d buttons, expected Info ... Seq ..." % len(dm))
+    ring = BEISPIEL_POINTS[2][0]
+    drag(b, centre(dm[6]), ring)
+    m.pick("Kontrolle", "Fenster", 2)
+    t = front_window(b, "the window \"Sequenz\"", below=100)
+    seq_area = window_area(t)
+    tools = framed_buttons(b.last, seq_area)
+    if len(tools) < 12:
+        raise Failure("the window \"Sequenz\" shows %d tools, expected 12 (Info ... Pfad)" % len(tools))
+    bar_y = tools[0][3] + 20
+    # "Snap" onto the ring's bar: the first key at the current time.
+    before = b.screenshot()
+    drag(b, centre(tools[4]), (seq_area[0] + 200, bar_y))
+    b.wait_change(before, "a key on the ring's bar after Snap", area=seq_area, timeout=5)
+    # The time moved on, the ring moved, "Snap" again: the second key.
+    drag(b, (seq_area[0] + 200, tools[0][3] + 8), (seq_area[0] + 500, tools[0][3] + 8))
+    b.click(*ring)
+    b.move(*ring)
+    b.key("t")
+    tk = front_window(b, "the window \"Koordinaten\"", below=100)
+    entry = fields(b.last, window_area(tk))
+    if len(entry) < 3:
+        raise Failure("the window \"Koordinaten\" shows %d entry fields, expected 3" % len(entry))
+    type_into(b, entry[0], "4")
+    before = b.screenshot()
+    drag(b, centre(tools[4]), (seq_area[0] + 500, bar_y))
+    b.wait_change(before, "a second key after Snap", area=seq_area, timeout=5)
+    return seq_area, tools
+
+
+def five_frame_job(b, m, flc):
+    """Render > ANIMATION > Neu: the window "Anim-Job" with the animation
+    file and 5 frames typed in. Its title bar and its button "Start"."""
+    m.pick("Render", "ANIMATION", 0)
+    t = front_window(b, "the window \"Anim-Job\"", below=40)
+    job = fields(b.last, window_area(t))
+    if len(job) < 4:
+        b.save(b.last, "anim-job")
+        raise Failure("the window \"Anim-Job\" shows %d entry fields, expected those of Job, Szene, "
+                      "Anim-Datei and #Bilder" % len(job))
+    # Job, Szene, Anim-Datei, then #Bilder.
+    type_into(b, job[2], flc)
+    type_into(b, job[3], "5")
+    start = [g for g in buttons(b.last, window_area(t))][-2]  # ... Start, Ok
+    return t, start
+
+
+def animation_done(b, m, flc, ink_before):
+    """The FLC file of five frames (ffprobe counts them; the first and the
+    last differ), the notice "Animation fertig" answered, and the views show
+    the scene again."""
+    b.wait_file(flc, "the FLC animation", timeout=180, proc=m.proc)
+
+    def notice(shot):
+        # A message box: in front, centred on the desktop, one button.
+        t = active_title(shot, below=40)
+        if not t or abs((t[0] + t[2]) // 2 - bench.DESKTOP_W // 2) > 4:
+            return None
+        ok = buttons(shot, (t[0], t[3] + 1, t[2], min(bench.DESKTOP_H - 1, t[3] + 200)))
+        return ok[0] if len(ok) == 1 else None
+
+    ok = b.wait_for("the notice \"Animation fertig\"", notice, timeout=120)
+    b.click(*centre(ok))
+    shot = b.wait_still("the views after the animation")
+    ink = scene_ink(shot)
+    if ink < ink_before // 2:
+        b.save(shot, "views-after-animation")
+        raise Failure("after \"Animation fertig\" the views show %d drawn samples, %d before the start: "
+                      "the scene is gone from them" % (ink, ink_before))
+    probe = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                            "stream=nb_read_frames", "-of", "csv=p=0", flc], capture_output=True, text=True)
+    if probe.returncode != 0 or probe.stdout.strip() != "5":
+        raise Failure("ffprobe counts %r frames in %s, expected 5 (%s)" % (probe.stdout.strip(), flc,
+                                                                           probe.stderr.strip()))
+    frames = []
+    for n in (0, 4):
+        r = subprocess.run(["ffmpeg", "-v", "error", "-i", flc, "-vf", "select=eq(n\\,%d)" % n, "-frames:v", "1",
+                            "-f", "image2pipe", "-vcodec", "ppm", "-"], capture_output=True)
+        if r.returncode != 0:
+            raise Failure("ffmpeg cannot take frame %d of %s: %s" % (n, flc, r.stderr.decode(errors="replace")))
+        frames.append(bench.read_pnm(r.stdout).data)
+    if frames[0] == frames[1]:
+        raise Failure("the first and the last frame of %s are the same: the ring did not move" % flc)
+
+
 def w5_animation_flc(args):
     """A sequence with two keys on the ring of the sample scene, an
     "Anim-Job" of 5 frames into an FLC file: ffprobe counts 5 frames, the
-    first and the last differ."""
+    first and the last differ, and after "Animation fertig" the views show
+    the scene again."""
     with Bench("W5", args) as b:
         m = Modeler(b).start()
         m.close_info()
-        m.read_scene("beispiel.q3")
-        one = show_views(m)
-        # "Seq" of the Display-Manager dragged onto the ring makes its sequence.
-        dm = framed_buttons(one, (6, 86, 1016, 122))
-        if len(dm) < 7:
-            raise Failure("the Display-Manager shows %d buttons, expected Info ... Seq ..." % len(dm))
-        ring = BEISPIEL_POINTS[2][0]
-        drag(b, centre(dm[6]), ring)
-        m.pick("Kontrolle", "Fenster", 2)
-        t = front_window(b, "the window \"Sequenz\"", below=100)
-        seq_area = window_area(t)
-        tools = framed_buttons(b.last, seq_area)
-        if len(tools) < 12:
-            raise Failure("the window \"Sequenz\" shows %d tools, expected 12 (Info ... Pfad)" % len(tools))
-        bar_y = tools[0][3] + 20
-        # "Snap" onto the ring's bar: the first key at the current time.
-        before = b.screenshot()
-        drag(b, centre(tools[4]), (seq_area[0] + 200, bar_y))
-        b.wait_change(before, "a key on the ring's bar after Snap", area=seq_area, timeout=5)
-        # The time moved on, the ring moved, "Snap" again: the second key.
-        drag(b, (seq_area[0] + 200, tools[0][3] + 8), (seq_area[0] + 500, tools[0][3] + 8))
-        b.click(*ring)
-        b.move(*ring)
-        b.key("t")
-        tk = front_window(b, "the window \"Koordinaten\"", below=100)
-        entry = fields(b.last, window_area(tk))
-        if len(entry) < 3:
-            raise Failure("the window \"Koordinaten\" shows %d entry fields, expected 3" % len(entry))
-        type_into(b, entry[0], "4")
-        before = b.screenshot()
-        drag(b, centre(tools[4]), (seq_area[0] + 500, bar_y))
-        b.wait_change(before, "a second key after Snap", area=seq_area, timeout=5)
-
+        ring_with_two_keys(b, m)
+        ink_before = scene_ink(b.wait_still())
         flc = os.path.join(b.tempdir("anim"), "w5.flc")
-        m.pick("Render", "ANIMATION", 0)
-        t = front_window(b, "the window \"Anim-Job\"", below=40)
-        job = fields(b.last, window_area(t))
-        if len(job) < 4:
-            b.save(b.last, "anim-job")
-            raise Failure("the window \"Anim-Job\" shows %d entry fields, expected those of Job, Szene, "
-                          "Anim-Datei and #Bilder" % len(job))
-        # Job, Szene, Anim-Datei, then #Bilder.
-        type_into(b, job[2], flc)
-        type_into(b, job[3], "5")
-        start = [g for g in buttons(b.last, window_area(t))][-2]  # ... Start, Ok
+        _, start = five_frame_job(b, m, flc)
         b.click(*centre(start))
-        b.wait_file(flc, "the FLC animation", timeout=180, proc=m.proc)
-        probe = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                "stream=nb_read_frames", "-of", "csv=p=0", flc], capture_output=True, text=True)
-        if probe.returncode != 0 or probe.stdout.strip() != "5":
-            raise Failure("ffprobe counts %r frames in %s, expected 5 (%s)" % (probe.stdout.strip(), flc,
-                                                                               probe.stderr.strip()))
-        frames = []
-        for n in (0, 4):
-            r = subprocess.run(["ffmpeg", "-v", "error", "-i", flc, "-vf", "select=eq(n\\,%d)" % n, "-frames:v", "1",
-                                "-f", "image2pipe", "-vcodec", "ppm", "-"], capture_output=True)
-            if r.returncode != 0:
-                raise Failure("ffmpeg cannot take frame %d of %s: %s" % (n, flc, r.stderr.decode(errors="replace")))
-            frames.append(bench.read_pnm(r.stdout).data)
-        if frames[0] == frames[1]:
-            raise Failure("the first and the last frame of %s are the same: the ring did not move" % flc)
+        animation_done(b, m, flc, ink_before)
+
+
+def w8_preview_then_animation(args):
+    """As W5, but "Start" pressed while "Prev" of the window "Sequenz" plays
+    the sequence: the preview ends, the animation renders all 5 frames, and
+    the views show the scene again after "Animation fertig"."""
+    with Bench("W8", args) as b:
+        m = Modeler(b).start()
+        m.close_info()
+        seq_area, tools = ring_with_two_keys(b, m)
+        ink_before = scene_ink(b.wait_still())
+        flc = os.path.join(b.tempdir("anim"), "w8.flc")
+        job_title, start = five_frame_job(b, m, flc)
+        # "Prev" (the tenth tool) plays the interval in a loop until Esc.
+        before = b.screenshot()
+        b.click(*centre(tools[9]))
+        b.wait_change(before, "the preview to move the ring", area=VIEWS, timeout=10)
+        # The job window brought forward by its title bar, then "Start".
+        b.click((job_title[0] + job_title[2]) // 2, (job_title[1] + job_title[3]) // 2)
+        time.sleep(0.5)
+        b.click(*centre(start))
+        animation_done(b, m, flc, ink_before)
 
 
 def drag(b, a, z, steps=6):
@@ -708,6 +778,7 @@ WORKFLOWS = {
     "W5": w5_animation_flc,
     "W6": w6_picture_viewer,
     "W7": w7_setup_installs,
+    "W8": w8_preview_then_animation,
 }
 
 if __name__ == "__main__":

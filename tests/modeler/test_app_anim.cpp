@@ -23,6 +23,8 @@
 #include "pictures/anim.h"
 #include "modeler/render/ajob_win.h"
 #include "modeler/render/render_ops.h"
+#include "modeler/seq/seqman.h"
+#include "objects/pkl.h"
 #include "pictures/show/img_show.h"
 
 namespace shell_test {
@@ -140,37 +142,41 @@ protected:
     void set_up_job_and_start()
     {
         step([this] {
-            anim_job_command(0);
-            ASSERT_TRUE(ajob_window && ajob_window->open);
-            AnimJob* j = ajob_current;
-            EXPECT_EQ(j->render.width, 64);
-            EXPECT_EQ(j->render.height, 48);
-            snprintf(j->job_name, sizeof j->job_name, "%s", job_file.c_str());
-            snprintf(j->scene_name, sizeof j->scene_name, "%s", scene.c_str());
-            snprintf(j->anim_name, sizeof j->anim_name, "%s", anim_file.c_str());
-            ajob_refresh_fields(ajob_window);
-            tgad_set_float(id_of(ajob_window, "Start", TGAD_FLOAT), 0.0f, 1);
-            tgad_set_float(id_of(ajob_window, "End", TGAD_FLOAT), 1.0f, 1);
-            tgad_set_int(id_of(ajob_window, "#Bilder"), 5, 1);
-            AnimType types[10];
-            int n = anim_list_types(types, 10);
-            for (int i = 0; i < n; i++)
-                if (types[i] == ANIM_TYPE_FLC)
-                    tgad_set_cycle_quiet(id_of(ajob_window, "Anim-Typ"), i, 1);
-            EXPECT_EQ(j->anim_type, ANIM_TYPE_FLC);
-            EXPECT_EQ(j->settings[3], 4);
-            if (std::filesystem::exists(anim_file))
-                plat_test_msgbox_answer(IDYES);
-            tgad_click_button(id_of(ajob_window, "Neu"));
-            plat_test_msgbox_answer(IDYES);
-            tgad_click_button(id_of(ajob_window, "Sichern"));
-            ASSERT_TRUE(std::filesystem::exists(job_file)) << transcript_text();
-            ASSERT_TRUE(std::filesystem::exists(scene)) << transcript_text();
+            set_up_job();
             tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
             EXPECT_EQ(anim_running, 1) << transcript_text();
             // The main window is off the screen while the frames render.
             EXPECT_FALSE(app.main_window->open);
         });
+    }
+    void set_up_job()
+    {
+        anim_job_command(0);
+        ASSERT_TRUE(ajob_window && ajob_window->open);
+        AnimJob* j = ajob_current;
+        EXPECT_EQ(j->render.width, 64);
+        EXPECT_EQ(j->render.height, 48);
+        snprintf(j->job_name, sizeof j->job_name, "%s", job_file.c_str());
+        snprintf(j->scene_name, sizeof j->scene_name, "%s", scene.c_str());
+        snprintf(j->anim_name, sizeof j->anim_name, "%s", anim_file.c_str());
+        ajob_refresh_fields(ajob_window);
+        tgad_set_float(id_of(ajob_window, "Start", TGAD_FLOAT), 0.0f, 1);
+        tgad_set_float(id_of(ajob_window, "End", TGAD_FLOAT), 1.0f, 1);
+        tgad_set_int(id_of(ajob_window, "#Bilder"), 5, 1);
+        AnimType types[10];
+        int n = anim_list_types(types, 10);
+        for (int i = 0; i < n; i++)
+            if (types[i] == ANIM_TYPE_FLC)
+                tgad_set_cycle_quiet(id_of(ajob_window, "Anim-Typ"), i, 1);
+        EXPECT_EQ(j->anim_type, ANIM_TYPE_FLC);
+        EXPECT_EQ(j->settings[3], 4);
+        if (std::filesystem::exists(anim_file))
+            plat_test_msgbox_answer(IDYES);
+        tgad_click_button(id_of(ajob_window, "Neu"));
+        plat_test_msgbox_answer(IDYES);
+        tgad_click_button(id_of(ajob_window, "Sichern"));
+        ASSERT_TRUE(std::filesystem::exists(job_file)) << transcript_text();
+        ASSERT_TRUE(std::filesystem::exists(scene)) << transcript_text();
     }
 };
 
@@ -279,6 +285,53 @@ TEST_F(AppAnim, JobRenderedThroughKaltoAndResumedAfterAStop)
         EXPECT_EQ(frames_seen, (std::vector<int>{3, 4}));
         std::string bytes = read_file(anim_file);
         EXPECT_TRUE(std::vector<char>(bytes.begin(), bytes.end()) == whole);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// "Start" pressed while "Prev" plays: the preview ends and the animation
+// renders all its frames; when it is done, the plot-body list holds what it
+// held before the start, in its order, and the views show it.
+TEST_F(AppAnim, StartDuringAPreviewRendersEveryFrameAndGivesThePlotListBack)
+{
+    read_scene_with_sequence();
+    static std::vector<intptr_t> shown;
+    step([this] {
+        shown.clear();
+        for (ListNode* n = pkl_get_objects(app.main_pkl); n; n = n->next)
+            shown.push_back(n->data);
+        ASSERT_GT(shown.size(), 1u);
+        seq_toggle_window();
+        for (ListNode* n = seq_list(); n; n = n->next)
+            seq_show_for_object(reinterpret_cast<SequenceRecord*>(n->data)->object, 1);
+        set_up_job();
+    });
+    step([] {
+        // The user's click on "Start" waits in the queue while the preview
+        // plays, which takes it in.
+        TwinGadget* go = gadget(ajob_window, "Start", TGAD_BUTTON);
+        ASSERT_TRUE(go);
+        twin_to_front(ajob_window);
+        const POINT p{ajob_window->x + go->x + go->w / 2, ajob_window->y + go->y + go->h / 2};
+        ASSERT_EQ(plat_test_window_at(p.x, p.y), ajob_window->data->hwnd);
+        plat_test_click(p.x, p.y, 0);
+        for (ListNode* n = seqman.iw->tools; n; n = n->next)
+            if (!strcmp(reinterpret_cast<IconToolButton*>(n->data)->name, "Prev"))
+                reinterpret_cast<IconToolButton*>(n->data)->click();
+        EXPECT_EQ(anim_running, 1) << transcript_text();
+        EXPECT_FALSE(app.main_window->open);
+        EXPECT_TRUE(pkl_get_objects(app.main_pkl) == nullptr);
+    });
+    wait_for([] { return anim_running == 0; }, "the animation");
+    step([this] {
+        EXPECT_EQ(boxes_with("Animation fertig"), 1) << transcript_text();
+        EXPECT_EQ(flc_frames(anim_file), 5);
+        EXPECT_TRUE(app.main_window->open);
+        std::vector<intptr_t> now;
+        for (ListNode* n = pkl_get_objects(app.main_pkl); n; n = n->next)
+            now.push_back(n->data);
+        EXPECT_EQ(now, shown);
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);

@@ -1,6 +1,10 @@
 // The sequence manager in the running modeler: bars of sequences, keys
 // recorded and deleted by the tools, bars dropped on bars, keys dragged on
 // the time line, and the keys that change the shown range.
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,8 +13,17 @@
 #include "animation/seq_path.h"
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
+#include "platform/presenter.h"
+#include "modeler/help/help.h"
 #include "modeler/views/graph.h"
 #include "modeler/seq/seqman.h"
+#include "tovak/tgad.h"
+#include "objects/services.h"
+#include "tovak/twin_screen.h"
+#include "pictures/anim.h"
+#include "modeler/views/view.h"
+#include "modeler/views/dm.h"
+#include "modeler/render/player.h"
 
 namespace shell_test {
 namespace {
@@ -334,6 +347,147 @@ TEST_F(SeqManager, PrevPlaysTheIntervalUntilEsc)
     run();
 }
 
+// "Info" dropped on a bar shows every line of the sequence's text, from its
+// name on: the sequence, its object, the rule outside the keys, the aim.
+TEST_F(SeqManager, InfoShowsEveryLineOfTheSequence)
+{
+    step([] {
+        seq_toggle_window();
+        SequenceRecord* s = animated_body("Kugel", 0.0f);
+        SequenceRecord* t = animated_body("Ziel", 0.0f);
+        ASSERT_TRUE(s && t);
+        s->flags |= SEQ_AIM;
+        s->target = t->object;
+        keep_info_windows = true;
+        tool("Info")->object(w(s));
+        ASSERT_TRUE(help_windows);
+        auto* hw = reinterpret_cast<HelpWindow*>(help_windows->data);
+        std::vector<std::string> shown(hw->text, hw->text + hw->text_lines);
+        const std::vector<std::string> expected = {"Sequenz " + std::string(s->name), "->Objekt Kugel",
+                                                   "Interpolation ausserhalb des Bereichs:", "Konstant",
+                                                   "Zielt auf Ziel"};
+        ASSERT_GE(shown.size(), expected.size());
+        shown.resize(expected.size());
+        EXPECT_EQ(shown, expected);
+        help_close(hw);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+std::vector<intptr_t> ids(ListNode* list)
+{
+    std::vector<intptr_t> out;
+    for (ListNode* n = list; n; n = n->next)
+        out.push_back(n->data);
+    return out;
+}
+
+// A click on the n-th line of a list gadget of "Interpol".
+void click_line(int list, int n)
+{
+    auto* lv = reinterpret_cast<TgadListView*>(tgad_find(list));
+    ASSERT_TRUE(lv);
+    ASSERT_LT(n, lv->visible);
+    const int y = lv->lines_y + n * lv->line_h + lv->line_h / 2;
+    twin_button_event(seqman.interpol, lv->lines_x + 4, y, TWIN_LEFT_DOWN);
+    twin_button_event(seqman.interpol, lv->lines_x + 4, y, TWIN_LEFT_UP);
+}
+
+// The row ids: row x 1000000 + track for every bar's track, in the bars'
+// order; the selection is row 0's first id until ids are clicked in the
+// first list, and follows the bars when they are reordered or go.
+TEST_F(SeqManager, RowIdsListEveryTrackAndTheSelection)
+{
+    step([] {
+        seq_toggle_window();
+        SequenceRecord* a = animated_body("Erster", 0.0f);
+        SequenceRecord* b = animated_body("Zweiter", 0.0f);
+        ASSERT_TRUE(a && b);
+        const int n = a->track_count;
+        ASSERT_GT(n, 2);
+        std::vector<intptr_t> all;
+        for (int row = 0; row < 2; row++)
+            for (int k = 0; k < n; k++)
+                all.push_back(row * 1000000 + k);
+        EXPECT_EQ(ids(seqman.row_ids), all);
+        EXPECT_EQ(ids(seqman.selected_ids), std::vector<intptr_t>{0});
+        auto* shown = reinterpret_cast<TgadListView*>(tgad_find(seqman.all_list));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(list_count(shown->items), 2 * n);
+        EXPECT_STREQ(shown->item_text(1000002), (std::string("1000002 Zweiter: ") + track(b, 2)->name).c_str());
+
+        twin_open_window(seqman.interpol);
+    });
+    step([] {
+        // Clicked in the first list: the ids are the selection, in the order
+        // clicked; clicked in the second, an id lets go.
+        click_line(seqman.all_list, 3);
+        click_line(seqman.all_list, 1);
+        EXPECT_EQ(ids(seqman.selected_ids), (std::vector<intptr_t>{3, 1}));
+        click_line(seqman.selected_list, 0);
+        EXPECT_EQ(ids(seqman.selected_ids), std::vector<intptr_t>{1});
+        EXPECT_EQ(list_count(reinterpret_cast<TgadListView*>(tgad_find(seqman.selected_list))->items), 1);
+
+        // The bars reordered: the ids follow the rows. When the ids of the
+        // selection go with their bar, row 0's first id stands in.
+        SequenceRecord* first = reinterpret_cast<SequenceRecord*>(seqman.bars->data);
+        SequenceRecord* second = reinterpret_cast<SequenceRecord*>(seqman.bars->next->data);
+        seqman_drop_bar(w(second), w(first));
+        EXPECT_EQ(list_count(seqman.row_ids), list_count(seqman.bars) * first->track_count);
+        EXPECT_EQ(ids(seqman.selected_ids), std::vector<intptr_t>{1});
+        tool("Del")->object(w(first));
+        tool("Del")->object(w(second));
+        EXPECT_EQ(seqman.row_ids, nullptr);
+        EXPECT_EQ(seqman.selected_ids, nullptr);
+        twin_close_window(seqman.interpol);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// The colour index of a pixel of the sequence window, -1 outside.
+int seq_pixel(int x, int y)
+{
+    int w = 0, h = 0;
+    BYTE* p = plat_window_buffer(seqman.window->data->hwnd, &w, &h);
+    return p && x >= 0 && y >= 0 && x < w && y < h ? p[static_cast<size_t>(y) * w + x] : -1;
+}
+
+// Opened from the menu, the window shows its time line at once: the
+// interval band in the cursor row, and the bar of a sequence with keys; a
+// relayout of the window (its refresh) draws them again.
+TEST_F(SeqManager, TheTimeLineIsDrawnWhenTheWindowOpens)
+{
+    choose_menu(2, 0, 2, [] {
+        QVL_OBJEKT* o = obj_create(CLS_DREI_OBJEKT);
+        obj_set_name(o, "Kugel");
+        char msg[100] = "";
+        ASSERT_EQ(seq_new_for_object(o, msg), 1) << msg;
+        float v[7] = {};
+        obj_prop_write(o, 7, 0, v);
+        trkset_insert_keys(seq_find_for_object(o)->tracks, 1.0f, v);
+        trkset_insert_keys(seq_find_for_object(o)->tracks, 9.0f, v);
+        seq_show_for_object(o, 0);
+    });
+    auto check = [] {
+        ASSERT_TRUE(seqman.window && seqman.window->open);
+        ASSERT_EQ(seqman.bar_count, 1);
+        const int band_y = (seqman.r0 + seqman.r1) / 2;
+        EXPECT_EQ(seq_pixel(seqman_x_of(5.0f) + 8, band_y), app.colours.green);
+        EXPECT_EQ(seq_pixel(seqman_x_of(1.0f) - 8, band_y), app.colours.background);
+        // The bar: a line from key to key in the text colour on the row
+        // centre.
+        const int y = seqman_row_centre(reinterpret_cast<SequenceRecord*>(seqman.bars->data));
+        EXPECT_EQ(seq_pixel(seqman_x_of(3.0f), y), app.colours.text);
+    };
+    step(check);
+    step([] { icw_relayout(seqman.iw, 1, 0, 0, 0, 0); });
+    step(check);
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
 std::vector<int32_t> typed_counts;
 int typed_values(const char*, int, const char* const*, int32_t* values)
 {
@@ -392,6 +546,111 @@ TEST_F(SeqManager, WireAsksTheCountRecordsAndPlays)
     });
     end_with_ende();
     run();
+}
+
+// "Wire" over a solid view of the sample scene's shaded bodies records the
+// view in the display's palette: each recorded frame, through the
+// recording's colour map, is the view as it was drawn for that frame, in
+// more than two colours; the playback gets the recording in colour.
+std::vector<std::vector<BYTE>> drawn_frames;
+int shot_x0, shot_y0, shot_w, shot_h;
+int frames_checked;
+
+void snap_view(const char* text)
+{
+    if (strncmp(text, "Bild ", 5) != 0)
+        return;
+    int bw = 0, bh = 0;
+    const BYTE* p = plat_window_buffer(app.main_window->data->hwnd, &bw, &bh);
+    ASSERT_TRUE(p);
+    std::vector<BYTE> view;
+    for (int y = shot_y0; y < shot_y0 + shot_h; y++)
+        view.insert(view.end(), p + static_cast<size_t>(y) * bw + shot_x0,
+                    p + static_cast<size_t>(y) * bw + shot_x0 + shot_w);
+    drawn_frames.push_back(view);
+}
+
+void check_recording(const char* text)
+{
+    Animation* anim = player_state.anim;
+    if (!*text || !anim)
+        return;
+    EXPECT_FALSE(anim->flags & ANIM_FLAG_WIRE);
+    ASSERT_EQ(anim->frame_count, static_cast<int>(drawn_frames.size()));
+    for (int k = 0; k < anim->frame_count; k++) {
+        int error = 0;
+        ASSERT_EQ(anim_seek_frame(anim, k, &error), 1) << error;
+        const uint8_t* map = anim->current_colour_map->colours;
+        const uint8_t* pixels = anim->work_frame->data;
+        std::set<std::array<int, 3>> colours;
+        int differing = 0;
+        for (size_t i = 0; i < drawn_frames[static_cast<size_t>(k)].size(); i++) {
+            int r = 0, g = 0, b = 0;
+            twin_get_palette_entry(app.main_window, drawn_frames[static_cast<size_t>(k)][i], &r, &g, &b);
+            const std::array<int, 3> c = {map[3 * pixels[i]], map[3 * pixels[i] + 1], map[3 * pixels[i] + 2]};
+            colours.insert(c);
+            differing += c != std::array<int, 3>{r, g, b};
+        }
+        EXPECT_EQ(differing, 0) << "frame " << k;
+        EXPECT_GT(colours.size(), 2u) << "frame " << k;
+        frames_checked++;
+    }
+    EXPECT_NE(drawn_frames.front(), drawn_frames.back());
+    player_state.stop = 1;
+}
+
+TEST_F(SeqManager, WireRecordsASolidViewInThePalettesColours)
+{
+    const std::string scene = home + "szenen/beispiel.q3";
+    std::filesystem::copy_file(QVL3_SAMPLE_SCENE, scene);
+    choose_menu(0, 0, 0, [&] { plat_test_filedlg_answer(scene.c_str()); });
+    static SequenceRecord* s = nullptr;
+    step([] {
+        QVL_OBJEKT* body = nullptr;
+        for (ListNode* n = pkl_get_objects(app.main_pkl); n && !body; n = n->next)
+            if (obj_is_a(reinterpret_cast<QVL_OBJEKT*>(n->data), CLS_DREI_OBJEKT))
+                body = reinterpret_cast<QVL_OBJEKT*>(n->data);
+        ASSERT_TRUE(body) << transcript_text();
+        char msg[100] = "";
+        ASSERT_EQ(seq_new_for_object(body, msg), 1) << msg;
+        s = seq_find_for_object(body);
+        std::vector<float> v(static_cast<size_t>(s->track_count));
+        obj_prop_write(body, s->track_count, 0, v.data());
+        trkset_insert_keys(s->tracks, 0.0f, v.data());
+        v[0] += 3.0f;
+        trkset_insert_keys(s->tracks, 1.0f, v.data());
+        seq_toggle_window();
+        seq_show_for_object(body, 1);
+        seq_state.interval_start = 0.0f;
+        seq_state.interval_end = 1.0f;
+        twin_to_front(app.main_window);
+        plat_test_type("D");  // the Display-Manager to the front
+    });
+    step([] { plat_test_type("g"); });  // its view solid
+    step([] {
+        ASSERT_TRUE(view_has_zbuffer(dm.views[0]));
+        int x1 = 0, y1 = 0;
+        ASSERT_TRUE(view_get_rect(dm.views[0], &shot_x0, &shot_y0, &x1, &y1));
+        shot_w = (x1 - shot_x0 + 1) / 16 * 16;
+        shot_h = y1 - shot_y0 + 1;
+        drawn_frames.clear();
+        frames_checked = 0;
+        auto saved_status = shell_svc.dm_set_status_text;
+        auto saved_info = player_info_fn;
+        auto saved_ask = tovak_svc.ask_values;
+        shell_svc.dm_set_status_text = snap_view;
+        player_info_fn = check_recording;
+        tovak_svc.ask_values = typed_values;
+        typed_counts = {3};
+        tool("Wire")->object(w(s));
+        shell_svc.dm_set_status_text = saved_status;
+        player_info_fn = saved_info;
+        tovak_svc.ask_values = saved_ask;
+        EXPECT_EQ(drawn_frames.size(), 3u);
+        EXPECT_EQ(frames_checked, 3);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/testing.h"
 #include "platform/windows.h"
+#include "platform/wm_state.h"
 
 namespace {
 
@@ -304,6 +305,47 @@ TEST_F(PlatMsgBox, AnOwnedBoxDisablesOnlyItsOwnerUnlessTaskModal)
     g_step = 0;
     EXPECT_EQ(MessageBoxA(nullptr, "x", "y", MB_OK), IDOK);
     EXPECT_FALSE(IsWindowEnabled(other));
+}
+
+// While a box waits, windows its loop shows or brings forward (a timer of
+// the program reopening its windows, say) stay behind it and get no input;
+// a second box comes in front of the first. The box is never left hidden.
+TEST_F(PlatMsgBox, StaysInFrontOfWindowsShownWhileItWaits)
+{
+    HWND reopened = nullptr, first = nullptr;
+    auto front = [] { return wm_desktop().zorder.front(); };
+    g_steps = {[&] {
+                   HWND box = plat_test_msgbox_window();
+                   ASSERT_EQ(front(), box);
+                   reopened = CreateWindowExA(0, "app", "Neu", WS_CAPTION | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                                              nullptr, nullptr, nullptr);
+                   ShowWindow(other, SW_SHOWNORMAL);
+                   SetForegroundWindow(main_win);
+                   BringWindowToTop(reopened);
+                   EXPECT_EQ(front(), box);
+                   EXPECT_EQ(GetActiveWindow(), box);
+                   EXPECT_FALSE(IsWindowEnabled(reopened));
+                   plat_test_click(400, 300, 0);  // on the new window
+               },
+               [&] {
+                   first = plat_test_msgbox_window();
+                   MessageBoxA(nullptr, "Zweite", "Meldung", MB_OK | MB_TASKMODAL);
+               },
+               [&] {
+                   EXPECT_NE(plat_test_msgbox_window(), first);
+                   EXPECT_EQ(front(), plat_test_msgbox_window());
+                   key(VK_RETURN);
+               },
+               [&] {
+                   EXPECT_EQ(front(), first);
+                   key(VK_RETURN);
+               }};
+    EXPECT_EQ(box(MB_OK | MB_TASKMODAL), IDOK);
+    EXPECT_TRUE(g_input.empty());
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(IsWindowEnabled(reopened));
+    BringWindowToTop(reopened);
+    EXPECT_EQ(wm_desktop().zorder.front(), reopened);
 }
 
 TEST_F(PlatMsgBox, LongTextWrapsWithinTheDesktop)

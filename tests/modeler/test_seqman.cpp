@@ -556,18 +556,27 @@ std::vector<std::vector<BYTE>> drawn_frames;
 int shot_x0, shot_y0, shot_w, shot_h;
 int frames_checked;
 
-void snap_view(const char* text)
+// The view as the Display-Manager drew it, kept per animation time: a
+// frame's redraw replaces what was kept for its time, so each time keeps
+// what stood on screen when that frame was grabbed.
+float snapped_time;
+
+void snap_view(int view)
 {
-    if (strncmp(text, "Bild ", 5) != 0)
+    if (view != dm.views[0])
         return;
     int bw = 0, bh = 0;
     const BYTE* p = plat_window_buffer(app.main_window->data->hwnd, &bw, &bh);
     ASSERT_TRUE(p);
-    std::vector<BYTE> view;
+    std::vector<BYTE> pixels;
     for (int y = shot_y0; y < shot_y0 + shot_h; y++)
-        view.insert(view.end(), p + static_cast<size_t>(y) * bw + shot_x0,
-                    p + static_cast<size_t>(y) * bw + shot_x0 + shot_w);
-    drawn_frames.push_back(view);
+        pixels.insert(pixels.end(), p + static_cast<size_t>(y) * bw + shot_x0,
+                      p + static_cast<size_t>(y) * bw + shot_x0 + shot_w);
+    if (!drawn_frames.empty() && seq_state.current_time == snapped_time)
+        drawn_frames.back() = pixels;
+    else
+        drawn_frames.push_back(pixels);
+    snapped_time = seq_state.current_time;
 }
 
 void check_recording(const char* text)
@@ -635,15 +644,14 @@ TEST_F(SeqManager, WireRecordsASolidViewInThePalettesColours)
         shot_h = y1 - shot_y0 + 1;
         drawn_frames.clear();
         frames_checked = 0;
-        auto saved_status = shell_svc.dm_set_status_text;
         auto saved_info = player_info_fn;
         auto saved_ask = tovak_svc.ask_values;
-        shell_svc.dm_set_status_text = snap_view;
+        ASSERT_TRUE(dm_add_view_hook(snap_view));
         player_info_fn = check_recording;
         tovak_svc.ask_values = typed_values;
         typed_counts = {3};
         tool("Wire")->object(w(s));
-        shell_svc.dm_set_status_text = saved_status;
+        dm_remove_view_hook(snap_view);
         player_info_fn = saved_info;
         tovak_svc.ask_values = saved_ask;
         EXPECT_EQ(drawn_frames.size(), 3u);

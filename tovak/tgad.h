@@ -4,7 +4,8 @@
 // keep the id and address gadgets by it. Callbacks get the gadget's user
 // data, so one function can serve many gadgets. Buttons, toggles, cycles
 // and list views are drawn by the library; sliders are native "scrollbar"
-// children and entry fields native "edit" children, made by tgad_realize.
+// children and entry fields native "edit" children, made by tgad_realize,
+// or, for a gadget added before its window first opens, when it opens.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,188 @@
+// Every window the running modeler opens from a menu entry, a key or a tool,
+// looked at as the user meets it: each gadget lies inside the window's inner
+// area (nothing under the title bar or the borders); sliders, entry fields and
+// lists have their native control there, shown and on top at their middle;
+// buttons, toggles and choices are drawn.
+#include <set>
+#include <string>
+
+#include "app_fixture.h"
+#include "modeler/tools/body_window.h"
+#include "objects/geo_objekt.h"
+#include "objects/pkl.h"
+
+namespace shell_test {
+namespace {
+
+std::set<TwinWindow*> open_before;
+
+std::set<TwinWindow*> open_now()
+{
+    std::set<TwinWindow*> s;
+    for (ListNode* n = twin_open_windows; n; n = n->next)
+        s.insert(reinterpret_cast<TwinWindow*>(n->data));
+    return s;
+}
+void remember_open() { open_before = open_now(); }
+
+bool has_native(const TwinGadget* g)
+{
+    switch (g->type) {
+    case TGAD_HSLIDER:
+    case TGAD_VSLIDER:
+    case TGAD_STRING:
+    case TGAD_INT:
+    case TGAD_FLOAT: return true;
+    default: return false;
+    }
+}
+
+// The slider of a list view shows only while the list needs it.
+bool list_slider(const TwinWindow* w, const TwinGadget* g)
+{
+    for (ListNode* n = w->data->gadgets; n; n = n->next) {
+        auto* o = reinterpret_cast<TgadListView*>(n->data);
+        if (o->head.type == TGAD_LIST_VIEW && o->slider_id == g->id)
+            return true;
+    }
+    return false;
+}
+
+void check_window(TwinWindow* w, const std::vector<BYTE>& desktop, int dw)
+{
+    HWND hwnd = w->data->hwnd;
+    ASSERT_TRUE(hwnd);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(hwnd, &client));
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    for (ListNode* n = w->data->gadgets; n; n = n->next) {
+        auto* g = reinterpret_cast<TwinGadget*>(n->data);
+        SCOPED_TRACE(std::string(w->title) + ": gadget " + std::to_string(g->id) + " " + (g->label ? g->label : ""));
+        // The gadget on the desktop, and the inner area there.
+        const int x0 = w->x + g->x, y0 = w->y + g->y, x1 = x0 + g->w, y1 = y0 + g->h;
+        EXPECT_GE(x0, origin.x);
+        EXPECT_GE(y0, origin.y);
+        EXPECT_LE(x1, origin.x + client.right);
+        EXPECT_LE(y1, origin.y + client.bottom);
+        const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+        if (has_native(g)) {
+            if (list_slider(w, g) && !(g->native && IsWindowVisible(g->native)))
+                continue;
+            ASSERT_TRUE(g->native) << "no control";
+            EXPECT_TRUE(IsWindowVisible(g->native));
+            RECT r{};
+            GetWindowRect(g->native, &r);
+            EXPECT_EQ(r.left, x0);
+            EXPECT_EQ(r.top, y0);
+            EXPECT_EQ(plat_test_window_at(cx, cy), g->native) << "not on top at its middle";
+        } else if (g->type == TGAD_LIST_VIEW) {
+            EXPECT_TRUE(list_find(reinterpret_cast<intptr_t>(g), w->data->list_views)) << "takes no clicks";
+        } else {
+            EXPECT_EQ(plat_test_window_at(cx, cy), hwnd) << "not on top at its middle";
+            // Drawn: the frame stands out from the fill.
+            std::set<BYTE> colours;
+            for (int y = y0; y < y1; y++)
+                for (int x = x0; x < x1; x++)
+                    colours.insert(desktop[size_t(y) * size_t(dw) + size_t(x)]);
+            EXPECT_GT(colours.size(), 1u) << "not drawn";
+        }
+    }
+}
+
+// The windows opened since remember_open: at least one, each checked, then
+// closed as the close box would.
+void check_new_windows(const char* what)
+{
+    SCOPED_TRACE(what);
+    std::vector<BYTE> desktop;
+    int dw = 0, dh = 0;
+    plat_test_snapshot(nullptr, desktop, &dw, &dh);
+    std::vector<TwinWindow*> fresh;
+    for (TwinWindow* w : open_now())
+        if (!open_before.count(w))
+            fresh.push_back(w);
+    EXPECT_FALSE(fresh.empty()) << "no window opened";
+    for (TwinWindow* w : fresh)
+        check_window(w, desktop, dw);
+    for (TwinWindow* w : fresh)
+        if (w->open && w->data->hwnd)
+            PostMessageA(w->data->hwnd, WM_CLOSE, 0, 0);
+}
+
+struct MenuOpening {
+    const char* what;
+    int title, item, sub;
+};
+
+// Menu entries that open windows of their own (entries that only ask for a
+// file or a value open the requesters, which have their own tests; the
+// managers of Kontrolle > Tools are icon areas of the main window).
+const MenuOpening kMenuOpenings[] = {
+    {"Kontrolle > Fenster > Skala", 2, 0, 0},
+    {"Kontrolle > Fenster > Koordinaten", 2, 0, 1},
+    {"Kontrolle > Fenster > Sequenz", 2, 0, 2},
+    {"Kontrolle > Darstellung > Ansicht", 2, 1, 0},
+    {"Kontrolle > Darstellung > Plotfarbe", 2, 1, 1},
+    {"Kontrolle > Darstellung > PlotModus", 2, 1, 2},
+    {"Erzeugen > Dreieck > Quader", 3, 0, 1},
+    {"Erzeugen > Dreieck > Kugel", 3, 0, 2},
+    {"Erzeugen > Dreieck > Torus", 3, 0, 3},
+    {"Erzeugen > Dreieck > Tetra", 3, 0, 4},
+    {"Erzeugen > Dreieck > Zylinder", 3, 0, 5},
+    {"Erzeugen > Dreieck > Schach", 3, 0, 6},
+    {"Erzeugen > Dreieck > Funkt.", 3, 0, 7},
+    {"Erzeugen > 3D-Linie > Kreis", 3, 1, 1},
+    {"Erzeugen > 3D-Linie > Spirale", 3, 1, 2},
+    {"Erzeugen > Polygon > Kreis", 3, 2, 1},
+    {"Erzeugen > Bezier > flach", 3, 3, 0},
+    {"Erzeugen > Material > Oberfläche", 3, 4, 0},
+    {"Erzeugen > Material > Textur", 3, 4, 1},
+    {"Erzeugen > Material > Nebel", 3, 4, 2},
+    {"Erzeugen > Lichtquelle > Punkt", 3, 5, 0},
+    {"Erzeugen > Lichtquelle > Spot", 3, 5, 1},
+    {"Erzeugen > Lichtquelle > lokal", 3, 5, 2},
+    {"Erzeugen > Lichtquelle > LokalSpot", 3, 5, 3},
+    {"Projekt > Information", 0, 3, -1},
+    {"Render > Bild > Renderoptions", 5, 0, 0},
+    {"Render > ANIMATION > Neu", 5, 1, 0},
+    {"Render > ANIMATION > Bearbeiten", 5, 1, 1},
+};
+
+TEST_F(App, EveryWindowHasItsGadgetsInsideItsInnerArea)
+{
+    for (const MenuOpening& o : kMenuOpenings) {
+        // The information window stays open to be looked at.
+        choose_menu(o.title, o.item, o.sub, [] {
+            remember_open();
+            keep_info_windows = true;
+        });
+        step([&o] {
+            check_new_windows(o.what);
+            keep_info_windows = false;
+        });
+    }
+    // A tool: the body functions of a body.
+    step([] {
+        remember_open();
+        GEO_OBJEKT* body = GEO(obj_create(CLS_DREI_OBJEKT));
+        ASSERT_TRUE(body);
+        obj_set_name(OBJ(body), "Koerper");
+        pkl_add_object(app.main_pkl, body);
+        ASSERT_EQ(body_window_show(body), 1);
+    });
+    step([] { check_new_windows("Koerper-Funktionen"); });
+    // A key: "t" in the view window in edit mode.
+    choose_menu(3, 0, 0);  // Erzeugen > Dreieck > Neu
+    step([] { plat_test_type("D"); });
+    step([] {
+        remember_open();
+        plat_test_type("t");
+    });
+    step([] { check_new_windows("Taste t"); });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+}  // namespace
+}  // namespace shell_test

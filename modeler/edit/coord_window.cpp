@@ -78,7 +78,7 @@ int edm_coord_window_create(void)
     tdraw_text_size_screen("Winkel", &lw, &lh);
     tdraw_text_size_screen("_DX_", &dw, &dh);
     int fw = nw * 4 / 3, fh = nh * 4 / 3;
-    int left = lw + 8, right_label = dw + 8;
+    int left = 4 + lw + 8, right_label = dw + 8;  // the labels 4 pixels clear of the border
     int inner_w = left + fw + right_label + fw + 12;
     int inner_h = 4 * (fh + 3) + fh + 20;
     window = twin_new_window(screen, 0, 0, inner_w, inner_h, "Koordinaten", window_closed, nullptr, 0);

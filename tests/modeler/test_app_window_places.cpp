@@ -3,6 +3,7 @@
 // area (nothing under the title bar or the borders); sliders, entry fields and
 // lists have their native control there, shown and on top at their middle;
 // buttons, toggles and choices are drawn.
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -48,7 +49,7 @@ bool list_slider(const TwinWindow* w, const TwinGadget* g)
     return false;
 }
 
-void check_window(TwinWindow* w, const std::vector<BYTE>& desktop, int dw)
+void check_window(TwinWindow* w, const std::vector<BYTE>& desktop, int dw, int dh)
 {
     HWND hwnd = w->data->hwnd;
     ASSERT_TRUE(hwnd);
@@ -82,8 +83,8 @@ void check_window(TwinWindow* w, const std::vector<BYTE>& desktop, int dw)
             EXPECT_EQ(plat_test_window_at(cx, cy), hwnd) << "not on top at its middle";
             // Drawn: the frame stands out from the fill.
             std::set<BYTE> colours;
-            for (int y = y0; y < y1; y++)
-                for (int x = x0; x < x1; x++)
+            for (int y = std::max(y0, 0); y < std::min(y1, dh); y++)
+                for (int x = std::max(x0, 0); x < std::min(x1, dw); x++)
                     colours.insert(desktop[size_t(y) * size_t(dw) + size_t(x)]);
             EXPECT_GT(colours.size(), 1u) << "not drawn";
         }
@@ -104,7 +105,7 @@ void check_new_windows(const char* what)
             fresh.push_back(w);
     EXPECT_FALSE(fresh.empty()) << "no window opened";
     for (TwinWindow* w : fresh)
-        check_window(w, desktop, dw);
+        check_window(w, desktop, dw, dh);
     for (TwinWindow* w : fresh)
         if (w->open && w->data->hwnd)
             PostMessageA(w->data->hwnd, WM_CLOSE, 0, 0);

@@ -224,8 +224,8 @@ int tgad_add(TwinGadget* g)
         return 0;
     }
     g->id = twin_gadget_counter++;
-    // A window built before it opens gets the native parts of its gadgets
-    // when it opens; on an open window the caller realizes them.
+    // A gadget added while its window is closed gets its native part when
+    // the window opens; on an open window the caller realizes it.
     if (!g->window->open)
         g->native_state = 2;
     return g->id;

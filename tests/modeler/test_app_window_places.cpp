@@ -1,13 +1,11 @@
 // Every window the running modeler opens from a menu entry, a key or a tool,
-// looked at as the user meets it: each gadget lies inside the window's inner
-// area (nothing under the title bar or the borders); sliders, entry fields and
-// lists have their native control there, shown and on top at their middle;
-// buttons, toggles and choices are drawn.
-#include <algorithm>
+// looked at as the user meets it (tests/common/gadget_places.h): each gadget
+// inside the window's inner area, with its control, drawn and on top.
 #include <set>
 #include <string>
 
 #include "app_fixture.h"
+#include "tests/common/gadget_places.h"
 #include "modeler/tools/body_window.h"
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
@@ -26,71 +24,6 @@ std::set<TwinWindow*> open_now()
 }
 void remember_open() { open_before = open_now(); }
 
-bool has_native(const TwinGadget* g)
-{
-    switch (g->type) {
-    case TGAD_HSLIDER:
-    case TGAD_VSLIDER:
-    case TGAD_STRING:
-    case TGAD_INT:
-    case TGAD_FLOAT: return true;
-    default: return false;
-    }
-}
-
-// The slider of a list view shows only while the list needs it.
-bool list_slider(const TwinWindow* w, const TwinGadget* g)
-{
-    for (ListNode* n = w->data->gadgets; n; n = n->next) {
-        auto* o = reinterpret_cast<TgadListView*>(n->data);
-        if (o->head.type == TGAD_LIST_VIEW && o->slider_id == g->id)
-            return true;
-    }
-    return false;
-}
-
-void check_window(TwinWindow* w, const std::vector<BYTE>& desktop, int dw, int dh)
-{
-    HWND hwnd = w->data->hwnd;
-    ASSERT_TRUE(hwnd);
-    RECT client{};
-    ASSERT_TRUE(GetClientRect(hwnd, &client));
-    POINT origin{0, 0};
-    ClientToScreen(hwnd, &origin);
-    for (ListNode* n = w->data->gadgets; n; n = n->next) {
-        auto* g = reinterpret_cast<TwinGadget*>(n->data);
-        SCOPED_TRACE(std::string(w->title) + ": gadget " + std::to_string(g->id) + " " + (g->label ? g->label : ""));
-        // The gadget on the desktop, and the inner area there.
-        const int x0 = w->x + g->x, y0 = w->y + g->y, x1 = x0 + g->w, y1 = y0 + g->h;
-        EXPECT_GE(x0, origin.x);
-        EXPECT_GE(y0, origin.y);
-        EXPECT_LE(x1, origin.x + client.right);
-        EXPECT_LE(y1, origin.y + client.bottom);
-        const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-        if (has_native(g)) {
-            if (list_slider(w, g) && !(g->native && IsWindowVisible(g->native)))
-                continue;
-            ASSERT_TRUE(g->native) << "no control";
-            EXPECT_TRUE(IsWindowVisible(g->native));
-            RECT r{};
-            GetWindowRect(g->native, &r);
-            EXPECT_EQ(r.left, x0);
-            EXPECT_EQ(r.top, y0);
-            EXPECT_EQ(plat_test_window_at(cx, cy), g->native) << "not on top at its middle";
-        } else if (g->type == TGAD_LIST_VIEW) {
-            EXPECT_TRUE(list_find(reinterpret_cast<intptr_t>(g), w->data->list_views)) << "takes no clicks";
-        } else {
-            EXPECT_EQ(plat_test_window_at(cx, cy), hwnd) << "not on top at its middle";
-            // Drawn: the frame stands out from the fill.
-            std::set<BYTE> colours;
-            for (int y = std::max(y0, 0); y < std::min(y1, dh); y++)
-                for (int x = std::max(x0, 0); x < std::min(x1, dw); x++)
-                    colours.insert(desktop[size_t(y) * size_t(dw) + size_t(x)]);
-            EXPECT_GT(colours.size(), 1u) << "not drawn";
-        }
-    }
-}
-
 // The windows opened since remember_open: at least one, each checked, then
 // closed as the close box would.
 void check_new_windows(const char* what)
@@ -105,7 +38,7 @@ void check_new_windows(const char* what)
             fresh.push_back(w);
     EXPECT_FALSE(fresh.empty()) << "no window opened";
     for (TwinWindow* w : fresh)
-        check_window(w, desktop, dw, dh);
+        gadget_places::check_window(w, desktop, dw, dh);
     for (TwinWindow* w : fresh)
         if (w->open && w->data->hwnd)
             PostMessageA(w->data->hwnd, WM_CLOSE, 0, 0);

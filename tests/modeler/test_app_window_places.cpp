@@ -5,10 +5,12 @@
 #include <string>
 
 #include "app_fixture.h"
-#include "tests/common/gadget_places.h"
-#include "modeler/tools/body_window.h"
 #include "objects/geo_objekt.h"
-#include "objects/pkl.h"
+#include "objects/wire_model.h"
+#include "modeler/edit/edit_mode.h"
+#include "modeler/edit/edit_mode_internal.h"
+#include "modeler/ui/ui_services.h"
+#include "tests/common/gadget_places.h"
 
 namespace shell_test {
 namespace {
@@ -96,18 +98,26 @@ TEST_F(App, EveryWindowHasItsGadgetsInsideItsInnerArea)
             keep_info_windows = false;
         });
     }
-    // A tool: the body functions of a body.
+    // Erzeugen > Dreieck > Neu: the new body's points in edit mode.
+    choose_menu(3, 0, 0);
+    // A tool: the object tool bar's cell of the body functions.
     step([] {
         remember_open();
-        GEO_OBJEKT* body = GEO(obj_create(CLS_DREI_OBJEKT));
-        ASSERT_TRUE(body);
-        obj_set_name(OBJ(body), "Koerper");
-        pkl_add_object(app.main_pkl, body);
-        ASSERT_EQ(body_window_show(body), 1);
+        ImageButtonBar* bar = edm.bars[EDM_BAR_OBJECT_TOOLS];
+        ASSERT_TRUE(bar && bar->shown);
+        int cell = -1;
+        for (int i = 0; i < EDM_CELLS && cell < 0; i++) {
+            char id[64] = "";
+            if (edm.cells[i] && edm.cells[i]->help_id && edm.cells[i]->help_id(id) && !strcmp(id, "KP_FUNCS"))
+                cell = i;
+        }
+        ASSERT_GE(cell, 0);
+        const int x = bar->x0 + (bar->vertical ? 0 : cell * bar->cell_width) + bar->cell_width / 2;
+        const int y = bar->y0 + (bar->vertical ? cell * bar->cell_height : 0) + bar->cell_height / 2;
+        plat_test_click(bar->window->x + x, bar->window->y + y, 0);
     });
     step([] { check_new_windows("Koerper-Funktionen"); });
     // A key: "t" in the view window in edit mode.
-    choose_menu(3, 0, 0);  // Erzeugen > Dreieck > Neu
     step([] { plat_test_type("D"); });
     step([] {
         remember_open();

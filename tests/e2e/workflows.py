@@ -420,8 +420,9 @@ def edit_bar_cells(shot):
 
 
 def w3_sphere_written_and_read(args):
-    """A sphere made through Erzeugen > Dreieck > Kugel, moved to (1, 2, 3)
-    in the window "Koordinaten" of the edit mode (key t), written with
+    """A sphere made through Erzeugen > Dreieck > Kugel, chosen and set to
+    moving on the edit mode's bars, moved to (1, 2, 3) by typing into the
+    window "Koordinaten" of the edit mode (key t), written with
     Projekt > Schreiben > Alles, read back after a new start: its frame's
     origin in the file is (1, 2, 3)."""
     with Bench("W3", args) as b:

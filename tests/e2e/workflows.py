@@ -547,7 +547,7 @@ def w4_render_like_kalto3(args):
         before = b.screenshot()
         b.click(*centre(rows[1][0]))  # Schatten on
         b.wait_change(before, "the toggle \"Schatten\" to show on", area=rows[1][0], timeout=5)
-        type_into(b, depth_field[0], "3")
+        type_into(b, depth_gadgets(b, t, rows)[0], "3")  # the slider's white track lies left of the field
         cycle_to(b, rows[4][0], TIFF24_CLICKS, "\"Bild-Typ\"")
         before = b.screenshot()
         b.click(*centre(rows[5][0]))  # RGB-Sichern on
@@ -754,15 +754,11 @@ def depth_sent(scripts, what):
     raise Failure("no render script seen in %s" % what)
 
 
-def open_param(m):
-    """Render > Bild > Renderoptions: the window "KALTO-Param", the entry
-    field of "Ray-Tiefe" and its slider. The slider starts below the left
-    edge of the choice above; the field's frame follows the slider's end
-    after a gap of exactly 5 background pixels."""
-    b = m.b
-    m.pick("Render", "Bild", 0)
-    t = front_window(b, "the window \"KALTO-Param\"", below=40)
-    rows, _ = param_rows(b.last, t)
+def depth_gadgets(b, t, rows):
+    """The entry field of "Ray-Tiefe" and its slider in "KALTO-Param" (title
+    bar t, rows of param_rows): the slider starts below the left edge of the
+    choice above; the field's frame follows the slider's end after a gap of
+    exactly 5 background pixels."""
     white = [g for g in rows.get(2, []) if b.last.px(g[0] + 3, g[1] + 3) == (255, 255, 255)]
     if 0 not in rows or not white:
         b.save(b.last, "kalto-param")
@@ -774,7 +770,17 @@ def open_param(m):
     if fx is None:
         b.save(b.last, "kalto-param")
         raise Failure("the window \"KALTO-Param\" shows no entry field beside the slider of \"Ray-Tiefe\"")
-    return t, (fx + 2, y0, fx + 14, y1), (x0, y0 - 1, fx - 6, y1 + 1)
+    return (fx + 2, y0, fx + 14, y1), (x0, y0 - 1, fx - 6, y1 + 1)
+
+
+def open_param(m):
+    """Render > Bild > Renderoptions: the window "KALTO-Param", the entry
+    field of "Ray-Tiefe" and its slider."""
+    b = m.b
+    m.pick("Render", "Bild", 0)
+    t = front_window(b, "the window \"KALTO-Param\"", below=40)
+    rows, _ = param_rows(b.last, t)
+    return (t,) + depth_gadgets(b, t, rows)
 
 
 def w8_ray_depth_to_kalto3(args):

@@ -115,6 +115,19 @@ void destroy_native(TwinWindow* window)
     }
 }
 
+void make_waiting(TwinWindow* window)
+{
+    if (!window || !window->data)
+        return;
+    ListNode* copy = list_copy(window->data->gadgets);
+    for (ListNode* n = copy; n; n = n->next) {
+        auto* g = reinterpret_cast<TwinGadget*>(n->data);
+        if (g->native_state == 2)
+            tgad_make_native(g);
+    }
+    list_free(copy);
+}
+
 void focus_first(TwinWindow* window)
 {
     if (window && window->data && window->data->gadgets)
@@ -155,6 +168,7 @@ void tgad_install()
     twin_ext.gadgets_mark_native = mark_native;
     twin_ext.gadgets_destroy_native = destroy_native;
     twin_ext.gadgets_redraw_all = tgad_redraw_all;
+    twin_ext.gadgets_make_waiting = make_waiting;
     twin_ext.gadgets_focus_first = focus_first;
     twin_ext.gadgets_dispose = dispose_all;
     twin_ext.gadgets_free_all = free_all;
@@ -210,6 +224,10 @@ int tgad_add(TwinGadget* g)
         return 0;
     }
     g->id = twin_gadget_counter++;
+    // A gadget added while its window is closed gets its native part when
+    // the window opens; on an open window the caller realizes it.
+    if (!g->window->open)
+        g->native_state = 2;
     return g->id;
 }
 

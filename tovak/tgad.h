@@ -4,7 +4,8 @@
 // keep the id and address gadgets by it. Callbacks get the gadget's user
 // data, so one function can serve many gadgets. Buttons, toggles, cycles
 // and list views are drawn by the library; sliders are native "scrollbar"
-// children and entry fields native "edit" children, made by tgad_realize.
+// children and entry fields native "edit" children, made by tgad_realize,
+// or, for a gadget added while its window is closed, when the window opens.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,7 @@ struct TwinGadget {
     int32_t type;
     int32_t id;
     int32_t enabled;
-    int32_t native_state;  // 0 nothing, 1 shown, 2 to be made when the window is next drawn
+    int32_t native_state;  // 0 nothing, 1 shown, 2 to be made when the window next opens or is drawn
     TwinWindow* window;
     char* label;               // a copy, or null
     TwinPicture* picture;      // button picture (a scaled copy), or null

@@ -13,6 +13,7 @@ struct TwinExtensions {
     void (*gadgets_mark_native)(TwinWindow* window);     // WM_DESTROY: native controls to be made again
     void (*gadgets_destroy_native)(TwinWindow* window);  // closing: native controls destroyed
     void (*gadgets_redraw_all)(TwinWindow* window);      // the default refresh (tgad_redraw_all)
+    void (*gadgets_make_waiting)(TwinWindow* window);    // opening: native controls still to be made
     void (*gadgets_focus_first)(TwinWindow* window);     // opening: focus moves on from the first gadget
     void (*gadgets_dispose)(TwinWindow* window);         // disposing: the window's gadgets are freed
     void (*gadgets_free_all)();                          // twin_exit: the global gadget list

@@ -148,6 +148,10 @@ int twin_open_window(TwinWindow* window)
     d->draw_mode = 0;
     d->rop = R2_COPYPEN;
     twin_update_inner(window);
+    // Sliders, fields and lists waiting for their native parts get them now,
+    // whatever the refresh function draws.
+    if (twin_ext.gadgets_make_waiting)
+        twin_ext.gadgets_make_waiting(window);
     d->refresh(window, 0, 0, window->w, window->h);
     if (window->data && window->data->gadgets && twin_ext.gadgets_focus_first)
         twin_ext.gadgets_focus_first(window);

@@ -78,24 +78,28 @@ int edm_coord_window_create(void)
     tdraw_text_size_screen("Winkel", &lw, &lh);
     tdraw_text_size_screen("_DX_", &dw, &dh);
     int fw = nw * 4 / 3, fh = nh * 4 / 3;
-    int left = lw + 8, right_label = dw + 8;
-    int width = left + fw + right_label + fw + 12;
-    int height = 4 * (fh + 3) + fh + 20;
-    // Bottom right of the screen, clear of the menus and the views' middle.
-    int x = screen->width > width ? screen->width - width : 0;
-    int y = screen->height > height ? screen->height - height : 0;
-    window = twin_new_window(screen, x, y, width, height, "Koordinaten", window_closed, nullptr, 0);
+    int left = 4 + lw + 8, right_label = dw + 8;  // the labels 4 pixels clear of the border
+    int inner_w = left + fw + right_label + fw + 12;
+    int inner_h = 4 * (fh + 3) + fh + 20;
+    window = twin_new_window(screen, 0, 0, inner_w, inner_h, "Koordinaten", window_closed, nullptr, 0);
     if (!window)
         return 0;
+    // Places count from the inner area's corner, clear of the title bar.
+    const int bx = twin_border(window, 2), by = twin_border(window, 0);
+    const int width = bx + inner_w + twin_border(window, 3), height = by + inner_h + twin_border(window, 1);
+    twin_resize_window(window, width, height);
+    // Bottom right of the screen, clear of the menus and the views' middle.
+    twin_move_window(window, screen->width > width ? screen->width - width : 0,
+                     screen->height > height ? screen->height - height : 0);
     for (int i = 0; i < 8; i++) {
         int row = i % 4;
-        int x = i < 4 ? left : left + fw + right_label;
-        int y = 4 + row * (fh + 3);
+        int x = bx + (i < 4 ? left : left + fw + right_label);
+        int y = by + 4 + row * (fh + 3);
         field_ids[i] = tgad_float_field(window, x, y, fw, fh, kLabels[i], TGAD_LABEL_LEFT, i, field_entered);
     }
-    int sep = 4 + 4 * (fh + 3);
-    grab_id =
-        tgad_cycle(window, left, sep + 6, fw + right_label + fw, fh, "Grab", TGAD_LABEL_LEFT, 3, 0, kGrab, grab_chosen);
+    int sep = by + 4 + 4 * (fh + 3);
+    grab_id = tgad_cycle(window, bx + left, sep + 6, fw + right_label + fw, fh, "Grab", TGAD_LABEL_LEFT, 3, 0, kGrab,
+                         grab_chosen);
     twin_add_key_handler(window, window_key);
     if (shell_settings.main_window)
         twin_add_key_forward(window, shell_settings.main_window);

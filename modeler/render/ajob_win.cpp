@@ -334,8 +334,9 @@ int job_key(TwinWindow* win, int c)
 void hidden(TwinWindow* win) { ajob_hide_window(win); }
 void colours_closed(TwinWindow* win) { twin_close_window(win); }
 
-void refreshed(TwinWindow*, int, int, int, int)
+void refreshed(TwinWindow* win, int, int, int, int)
 {
+    tgad_redraw_all(win);
     if (jw.frame_label >= 0)
         tdraw_label_set_text(jw.frame_label, nullptr);
     if (jw.state_label >= 0)

@@ -189,7 +189,10 @@ TwinWindow* rpar_open_window(const char* title, int options)
     for (int i = 0; i < d->type_count; i++)
         gadget_w = std::max(gadget_w, scaled_width(m, type_items[i]));
     const int field_w = scaled_width(m, "000");
-    const int slider_w = std::max(gadget_w - field_w - gap, 40);
+    // The slider's thumb gets a pixel for each of its 101 positions beside the
+    // two arrow boxes and the thumb (each as long as the slider is high), so
+    // that a drag can stop at every depth from 0 to 20.
+    const int slider_w = std::max(gadget_w - field_w - gap, 3 * gh + 100);
     gadget_w = slider_w + gap + field_w;
     const int x = left + label_w + gap;
     const int rows = (options & 2) ? 7 : 4;

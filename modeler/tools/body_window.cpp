@@ -594,6 +594,7 @@ void button_clicked(intptr_t user)
 
 void refresh(TwinWindow* w, int, int, int, int)
 {
+    tgad_redraw_all(w);
     for (int t = 0; t < TAB_COUNT; t++)
         tdraw_text(w, tab_names[t], heading_x[t], heading_y[t]);
 }
@@ -635,10 +636,12 @@ int body_window_open(void)
         cw = 8, ch = 16;
     // Columns: Info, Verwalt, Define, Special with Tex-Obj under it.
     const int column_tab[4] = {TAB_INFO, TAB_VERWALT, TAB_DEFINE, TAB_SPECIAL};
+    // Places count from the inner area's corner, clear of the title bar.
+    const int left = twin_border(window, 2) + MARGIN, top = twin_border(window, 0) + MARGIN;
     int bottom = 0;
-    int x = MARGIN;
+    int x = left;
     for (int c = 0; c < 4; c++, x += BUTTON_W + GAP) {
-        int y = MARGIN;
+        int y = top;
         for (int pass = 0; pass < 2; pass++) {
             int tab = pass == 0 ? column_tab[c] : (column_tab[c] == TAB_SPECIAL ? TAB_TEXOBJ : -1);
             if (tab < 0)
@@ -665,15 +668,15 @@ int body_window_open(void)
     // The list: 30 average characters wide, 10 lines high.
     const int band = std::max(ch * 6 / 5, 1);
     const int list_w = 34 * cw, list_h = 11 * band + ch + 2;
-    list_id = tgad_list_view(window, x, MARGIN, list_w, list_h, "Koerper", nullptr, 0, 0, group_text, nullptr);
+    list_id = tgad_list_view(window, x, top, list_w, list_h, "Koerper", nullptr, 0, 0, group_text, nullptr);
     if (!list_id) {
         body_window_close();
         return 0;
     }
     tgad_realize(list_id);  // takes mouse clicks once the window is open
-    bottom = std::max(bottom, MARGIN + list_h);
-    twin_resize_window(window, x + list_w + 3 * cw + MARGIN + twin_border(window, 2) + twin_border(window, 3),
-                       bottom + MARGIN + twin_border(window, 0) + twin_border(window, 1));
+    bottom = std::max(bottom, top + list_h);
+    twin_resize_window(window, x + list_w + 3 * cw + MARGIN + twin_border(window, 3),
+                       bottom + MARGIN + twin_border(window, 1));
     return 1;
 }
 

@@ -127,22 +127,24 @@ int create_skala_bar(TwinWindow* win)
     int cw = 0, ch = 0;
     tdraw_text_size(win, "Skala", &cw, &ch);
     int row = ch * 3 / 2, field = cw * 2;
-    int width = cw * 2 + field + 2 * (cw + row) + 40, height = row + 40;
-    skala_bar = twin_create_window(win->screen, win->x + 20, win->y + 40, width, height, "Skala", nullptr, nullptr,
-                                   TWIN_MOVABLE);
+    int width = cw * 2 + field + 2 * (cw + row) + 40, height = row + 12;
+    // Built closed: its gadgets get their native parts when it opens.
+    skala_bar = twin_new_window(win->screen, win->x + 20, win->y + 40, width, height, "Skala", nullptr, nullptr,
+                                TWIN_MOVABLE);
     if (!skala_bar)
         return 0;
-    int x = cw + 8;
-    skala_field = tgad_float_field(skala_bar, x, 6, field, row, "Skala", TGAD_LABEL_LEFT, 0, skala_entered);
+    // Places count from the inner area's corner, clear of the title bar.
+    const int bx = twin_border(skala_bar, 2), by = twin_border(skala_bar, 0);
+    twin_resize_window(skala_bar, bx + width + twin_border(skala_bar, 3), by + height + twin_border(skala_bar, 1));
+    int x = bx + cw + 8, y = by + 6;
+    skala_field = tgad_float_field(skala_bar, x, y, field, row, "Skala", TGAD_LABEL_LEFT, 0, skala_entered);
     x += field + 8;
-    fix_toggle = tgad_toggle(skala_bar, x, 6, row, row, "Fix", TGAD_LABEL_RIGHT, nullptr, 0, fix_on, fix_off);
+    fix_toggle = tgad_toggle(skala_bar, x, y, row, row, "Fix", TGAD_LABEL_RIGHT, nullptr, 0, fix_on, fix_off);
     x += row + cw + 8;
-    snap_toggle = tgad_toggle(skala_bar, x, 6, row, row, "Snap", TGAD_LABEL_RIGHT, nullptr, 0, snap_on, snap_off);
+    snap_toggle = tgad_toggle(skala_bar, x, y, row, row, "Snap", TGAD_LABEL_RIGHT, nullptr, 0, snap_on, snap_off);
     if (!skala_field || !fix_toggle || !snap_toggle || !twin_add_key_handler(skala_bar, skala_key))
         return 0;
     tgad_set_float(skala_field, dm.skala, 0);
-    if (skala_bar->open)
-        twin_close_window(skala_bar);
     return 1;
 }
 

@@ -421,9 +421,26 @@ def write_scene(m, name):
     return b.wait_file(os.path.join(m.home, "szenen", name), "the written scene", timeout=20, proc=m.proc)
 
 
+def edit_bar_cells(shot):
+    """The middles of the buttons of the edit mode's two bars right of the
+    views, column by column, top to bottom: each button has a white top and
+    left edge two pixels wide."""
+    white = (255, 255, 255)
+    y = 160
+    lefts = [x for x in range(880, bench.DESKTOP_W - 2)
+             if shot.px(x, y) == white and shot.px(x + 1, y) == white and shot.px(x - 1, y) != white]
+    columns = []
+    for x0 in lefts:
+        tops = [yy for yy in range(130, bench.DESKTOP_H - 2)
+                if shot.px(x0 + 10, yy) == white and shot.px(x0 + 10, yy - 1) != white]
+        columns.append([(x0 + 20, top + 20) for top in tops])
+    return columns
+
+
 def w3_sphere_written_and_read(args):
-    """A sphere made through Erzeugen > Dreieck > Kugel, moved to (1, 2, 3)
-    in the window "Koordinaten" of the edit mode (key t), written with
+    """A sphere made through Erzeugen > Dreieck > Kugel, chosen and set to
+    moving on the edit mode's bars, moved to (1, 2, 3) by typing into the
+    window "Koordinaten" of the edit mode (key t), written with
     Projekt > Schreiben > Alles, read back after a new start: its frame's
     origin in the file is (1, 2, 3)."""
     with Bench("W3", args) as b:
@@ -438,11 +455,22 @@ def w3_sphere_written_and_read(args):
         b.click(*centre(create[-1]))
         b.wait_change(panel, "the panel to close after Erzeuge", area=window_area(t))
         b.click(*centre(buttons(b.wait_still(), (410, 40, 612, 64))[0]))  # the bar's "Geometrie": edit mode
-        b.wait_still("the edit mode's bars")
+        cells = edit_bar_cells(b.wait_still("the edit mode's bars"))
+        if len(cells) < 2 or len(cells[0]) < 1 or len(cells[1]) < 2:
+            b.save(b.last, "edit-bars")
+            raise Failure("the edit mode shows no bars of buttons right of the views")
+        # The left bar's first button chooses the one body as the object to
+        # work on, the right bar's second one moves it in the ground plane.
+        b.click(*cells[0][0])
+        b.wait_still("the sphere to be chosen")
+        b.click(*cells[1][1])
+        b.wait_still("the move to be chosen")
         b.move(500, 400)
         b.key("t")
         t = front_window(b, "the window \"Koordinaten\" after key t", below=100)
-        entry = fields(b.last, window_area(t))
+        # The left column of fields: Nord, Ost, Höhe, Winkel.
+        entry = [f for f in fields(b.last, window_area(t)) if f[0] < (t[0] + t[2]) // 2]
+        entry = [f for i, f in enumerate(entry) if not any(g[1] <= f[1] <= g[3] for g in entry[:i])]
         if len(entry) < 3:
             b.save(b.last, "koordinaten")
             raise Failure("the window \"Koordinaten\" shows %d entry fields, expected one each for "
@@ -537,7 +565,7 @@ def w4_render_like_kalto3(args):
         before = b.screenshot()
         b.click(*centre(rows[1][0]))  # Schatten on
         b.wait_change(before, "the toggle \"Schatten\" to show on", area=rows[1][0], timeout=5)
-        type_into(b, depth_field[0], "3")
+        type_into(b, depth_gadgets(b, t, rows)[0], "3")  # the slider's white track lies left of the field
         cycle_to(b, rows[4][0], TIFF24_CLICKS, "\"Bild-Typ\"")
         before = b.screenshot()
         b.click(*centre(rows[5][0]))  # RGB-Sichern on
@@ -679,16 +707,16 @@ def w5_animation_flc(args):
         animation_done(b, m, flc, ink_before)
 
 
-def w8_preview_then_animation(args):
+def w9_preview_then_animation(args):
     """As W5, but "Start" pressed while "Prev" of the window "Sequenz" plays
     the sequence: the preview ends, the animation renders all 5 frames, and
     the views show the scene again after "Animation fertig"."""
-    with Bench("W8", args) as b:
+    with Bench("W9", args) as b:
         m = Modeler(b).start()
         m.close_info()
         seq_area, tools = ring_with_two_keys(b, m)
         ink_before = scene_ink(b.wait_still())
-        flc = os.path.join(b.tempdir("anim"), "w8.flc")
+        flc = os.path.join(b.tempdir("anim"), "w9.flc")
         job_title, start = five_frame_job(b, m, flc)
         # "Prev" (the tenth tool) plays the interval in a loop until Esc.
         before = b.screenshot()
@@ -770,6 +798,120 @@ def w6_picture_viewer(args):
                           "(at %d probes, on a 24-bit display)" % (ox, oy, worst, len(probes)))
 
 
+def render_scripts(b, m, what, timeout=120):
+    """The bar's "Render" renders the scene through kalto3; the texts of the
+    command file bscript.txt in the modeler's temporary folder, in the order
+    they changed, up to the "KALTO_FERTIG" that follows the render script."""
+    script = os.path.join(m.home, "tmp", "bscript.txt")
+    seen = []
+    bar = buttons(b.screenshot(), (6, 38, 1016, 66))
+    b.click(*centre(bar[-1]))
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            with open(script, errors="replace") as f:
+                text = f.read()
+        except OSError:
+            text = None
+        if text and (not seen or seen[-1] != text):
+            seen.append(text)
+        rendered = any("KALTO_BERECHNE_BILD" in t for t in seen)
+        if rendered and "KALTO_FERTIG" in seen[-1]:
+            break
+        if m.proc.poll() is not None:
+            raise Failure("the modeler ended (status %s) during %s:\n%s"
+                          % (m.proc.returncode, what, b.log_text(m.proc)))
+        if time.monotonic() > end:
+            raise Failure("timed out after %d s waiting for %s to end with KALTO_FERTIG (scripts seen: %s)"
+                          % (timeout, what, seen))
+        time.sleep(0.02)
+    # The picture comes up in the window "show" at the desktop's top left;
+    # closed again, so that it hides no menu title.
+    shown = b.wait_for("the picture of %s in the window \"show\"" % what,
+                       lambda s: (lambda t: t if t and t[1] < 40 and t[2] < bench.DESKTOP_W // 2 else None)(
+                           active_title(s)), timeout=20)
+    b.click(*close_box(shown))
+    b.wait_still("the window \"show\" to close")
+    return seen
+
+
+def depth_sent(scripts, what):
+    """The ray depth of the render script among the scripts."""
+    for text in scripts:
+        if "KALTO_BERECHNE_BILD" in text:
+            for line in text.splitlines():
+                words = line.split()
+                if words[:1] == ["KALTO_RAYTRACE_TIEFE"] and len(words) == 2:
+                    return int(words[1])
+            raise Failure("the render script of %s holds no line KALTO_RAYTRACE_TIEFE:\n%s" % (what, text))
+    raise Failure("no render script seen in %s" % what)
+
+
+def depth_gadgets(b, t, rows):
+    """The entry field of "Ray-Tiefe" and its slider in "KALTO-Param" (title
+    bar t, rows of param_rows): the slider starts below the left edge of the
+    choice above; the field's frame follows the slider's end after a gap of
+    exactly 5 background pixels."""
+    white = [g for g in rows.get(2, []) if b.last.px(g[0] + 3, g[1] + 3) == (255, 255, 255)]
+    if 0 not in rows or not white:
+        b.save(b.last, "kalto-param")
+        raise Failure("the window \"KALTO-Param\" shows no slider or entry field for \"Ray-Tiefe\"")
+    x0, y0, y1 = rows[0][0][0], white[0][1], white[0][3]
+    cy = (y0 + y1) // 2
+    fx = next((x for x in range(x0 + 40, t[2]) if b.last.px(x, cy) != GREY and b.last.px(x - 6, cy) != GREY
+               and all(b.last.px(x - k, cy) == GREY for k in range(1, 6))), None)
+    if fx is None:
+        b.save(b.last, "kalto-param")
+        raise Failure("the window \"KALTO-Param\" shows no entry field beside the slider of \"Ray-Tiefe\"")
+    return (fx + 2, y0, fx + 14, y1), (x0, y0 - 1, fx - 6, y1 + 1)
+
+
+def open_param(m):
+    """Render > Bild > Renderoptions: the window "KALTO-Param", the entry
+    field of "Ray-Tiefe" and its slider."""
+    b = m.b
+    m.pick("Render", "Bild", 0)
+    t = front_window(b, "the window \"KALTO-Param\"", below=40)
+    rows, _ = param_rows(b.last, t)
+    return (t,) + depth_gadgets(b, t, rows)
+
+
+def w8_ray_depth_to_kalto3(args):
+    """"Ray-Tiefe" set to 3 in "KALTO-Param" (it starts at 0), once typed
+    into its field and, in a second start, by dragging its slider: each
+    render's command script to kalto3 holds "KALTO_RAYTRACE_TIEFE 3"."""
+    with Bench("W8", args) as b:
+        home = None
+        for how in ("typed", "dragged"):
+            m = Modeler(b, home=home).start()
+            home = m.home
+            m.close_info()
+            m.read_scene("beispiel.q3")
+            t, field, slider = open_param(m)
+            if how == "typed":
+                type_into(b, field, "3")
+            else:
+                # The native slider: an arrow box at each end and the thumb,
+                # each as long as the slider is high; the thumb's start moves
+                # over the room left, positions 0 to 100. Depth 3 is 15.
+                x0, y0, x1, y1 = slider
+                arrow = min(y1 - y0 + 1, (x1 - x0 + 1) // 3)
+                room = (x1 - x0 + 1) - 3 * arrow
+                if room < 40:
+                    b.save(b.last, "kalto-param")
+                    raise Failure("the slider of \"Ray-Tiefe\" leaves its thumb %d pixels to move, too few to "
+                                  "choose each depth from 0 to 20" % room)
+                cy = (y0 + y1) // 2
+                grab = (x0 + arrow + arrow // 2, cy)
+                drag(b, grab, (grab[0] + round(15 * room / 100), cy))
+            b.click(*close_box(t))
+            b.wait_still("the window \"KALTO-Param\" to close")
+            what = "the render after \"Ray-Tiefe\" was %s" % how
+            depth = depth_sent(render_scripts(b, m, what), what)
+            if depth != 3:
+                raise Failure("\"Ray-Tiefe\" %s as 3, but the render script sends depth %d" % (how, depth))
+            end_modeler(m)
+
 WORKFLOWS = {
     "W1": w1_start,
     "W2": w2_read_and_views,
@@ -778,7 +920,8 @@ WORKFLOWS = {
     "W5": w5_animation_flc,
     "W6": w6_picture_viewer,
     "W7": w7_setup_installs,
-    "W8": w8_preview_then_animation,
+    "W8": w8_ray_depth_to_kalto3,
+    "W9": w9_preview_then_animation,
 }
 
 if __name__ == "__main__":

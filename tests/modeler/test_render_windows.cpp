@@ -2,6 +2,7 @@
 // run headless: resolution choice and picture aspect, the save toggle, the
 // job fields, "Neu", "Sichern" and "Lade Anim-Job", and playing animation
 // files under keyboard control.
+#include <algorithm>
 #include <vector>
 
 #include "animation/anim_job.h"
@@ -122,6 +123,118 @@ TEST_F(App, RenderParametersFollowTheResolutionList)
         EXPECT_TRUE(render_param_window->open);
         render_window_toggle();
         EXPECT_FALSE(render_param_window->open);
+    });
+    end_with_ende();
+    run();
+}
+
+// A click in the middle of a gadget, as the user gives it.
+void click_gadget(int id)
+{
+    TwinGadget* g = tgad_find(id);
+    ASSERT_TRUE(g);
+    plat_test_click(g->window->x + g->x + g->w / 2, g->window->y + g->y + g->h / 2, 0);
+}
+// Into an entry field: a click (the keys go where the focus is once the
+// click has been taken), then the old text erased, the new one and Enter.
+void type_into(int id, const std::string& text)
+{
+    click_gadget(id);
+    plat_test_run_until_idle();
+    plat_test_type((std::string(30, '\b') + text + "\r").c_str());
+}
+
+// The text field in the row of a button.
+int field_beside(TwinWindow* win, const char* button_label)
+{
+    TwinGadget* button = gadget(win, button_label, TGAD_BUTTON);
+    for (ListNode* n = win->data->gadgets; button && n; n = n->next) {
+        auto* g = reinterpret_cast<TwinGadget*>(n->data);
+        if (g->type == TGAD_STRING && g->y == button->y)
+            return g->id;
+    }
+    ADD_FAILURE() << "no field beside " << button_label;
+    return 0;
+}
+
+// "KALTO-Param" as the user works it: a depth typed into the field beside
+// "Ray-Tiefe", the slider's thumb dragged, a name typed beside "RGB-Datei".
+TEST_F(App, RenderParametersTakeTypingAndDragging)
+{
+    choose_menu(5, 0, 0);  // Render > Bild > Renderoptions
+    step([] {
+        ASSERT_TRUE(render_param_window->open);
+        type_into(rpar_window_data(render_param_window)->depth_id, "3");
+    });
+    step([] {
+        RparWindow* d = rpar_window_data(render_param_window);
+        EXPECT_EQ(rpar_single->ray_depth, 3);
+        EXPECT_EQ(reinterpret_cast<TgadSlider*>(tgad_find(d->slider_id))->position, 15);
+        type_into(d->depth_id, "0");
+    });
+    step([] {
+        RparWindow* d = rpar_window_data(render_param_window);
+        EXPECT_EQ(rpar_single->ray_depth, 0);
+        // The native slider: arrow boxes at both ends and the thumb, each as
+        // long as the slider is high; the thumb's start moves over the room
+        // left, position 0 to 100. Depth 3 is position 15.
+        TwinGadget* s = tgad_find(d->slider_id);
+        const int arrow = std::min(s->h, s->w / 3), room = s->w - 3 * arrow;
+        ASSERT_GE(room, 100) << "the thumb cannot stop at every depth";
+        const int x = render_param_window->x + s->x + arrow + arrow / 2;
+        const int y = render_param_window->y + s->y + s->h / 2;
+        plat_test_mouse_down(x, y, 0);
+        plat_test_mouse_move(x + 15 * room / 100, y);
+        plat_test_mouse_up(x + 15 * room / 100, y, 0);
+    });
+    step([this] {
+        RparWindow* d = rpar_window_data(render_param_window);
+        EXPECT_EQ(rpar_single->ray_depth, 3);
+        char text[16] = "";
+        tgad_get_string(d->depth_id, text, sizeof text);
+        EXPECT_STREQ(text, "3");
+        type_into(d->name_id, home + "bild.tif");
+    });
+    step([this] {
+        EXPECT_EQ(std::string(rpar_single->save_name), home + "bild.tif");
+        render_window_toggle();
+    });
+    end_with_ende();
+    run();
+}
+
+// "Anim-Job" as the user works it: #Bilder, Start, End and the job's name
+// typed into their fields, "Sichern" clicked: the job file holds them.
+TEST_F(App, JobFieldsTakeTypingIntoTheJobFile)
+{
+    choose_menu(5, 1, 1);  // Render > ANIMATION > Bearbeiten
+    step([] {
+        ASSERT_TRUE(ajob_window->open);
+        type_into(id_of(ajob_window, "#Bilder"), "7");
+    });
+    step([] { type_into(id_of(ajob_window, "Start"), "0.5"); });
+    step([] { type_into(id_of(ajob_window, "End"), "2"); });
+    // The name fields stand beside their buttons.
+    step([this] { type_into(field_beside(ajob_window, "Job"), home + "film"); });
+    step([this] { type_into(field_beside(ajob_window, "Szene"), home + "film.q3"); });
+    step([] {
+        // Only packing pictures: no sequences needed, no scene copied.
+        ajob_current->settings[5] = 0;
+        click_gadget(id_of(ajob_window, "Sichern"));
+    });
+    step([this] {
+        EXPECT_EQ(ajob_current->frame_count, 7);
+        FILE* f = file_open_read((home + "film.job").c_str());
+        ASSERT_TRUE(f) << transcript_text();
+        uint32_t code = 0;
+        AnimJob* back = scn_read_job(f, &code);
+        file_close(f);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->frame_count, 7);
+        EXPECT_FLOAT_EQ(back->start_time, 0.5f);
+        EXPECT_FLOAT_EQ(back->end_time, 2.0f);
+        ajob_free(back);
+        ajob_hide_window(ajob_window);
     });
     end_with_ende();
     run();

@@ -506,6 +506,47 @@ TEST_F(Tgad, NativeControlsFollowClosingAndOpening)
     EXPECT_EQ(g(never)->native_state, 2);
 }
 
+void draws_nothing(TwinWindow*, int, int, int, int) {}
+
+// A window built before it opens, whose refresh draws no gadgets: opening it
+// makes the controls of its fields, slider and list, at their places, and the
+// keys reach the field the focus moves to.
+TEST_F(Tgad, GadgetsAddedBeforeOpeningGetTheirControlsWhenItOpens)
+{
+    TwinWindow* w = twin_new_window(screen, 200, 150, 400, 300, "Vorher", nullptr, draws_nothing, TWIN_MOVABLE);
+    ASSERT_TRUE(w);
+    const int top = twin_border(w, 0), left = twin_border(w, 2);
+    int sf = tgad_string_field(w, left + 20, top + 10, 150, 20, nullptr, 3, 10, 0, on_string);
+    int in = tgad_int_field(w, left + 20, top + 40, 150, 20, nullptr, 3, 0, on_int);
+    int sl = tgad_hslider(w, left + 20, top + 70, 150, 16, nullptr, 0, 0, 1, 0, nullptr, nullptr, nullptr);
+    int lv = tgad_list_view(w, left + 200, top + 10, 150, 200, "Liste", nullptr, 0, 0, nullptr, nullptr);
+    for (int id : {sf, in, sl, lv}) {
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(g(id)->native, nullptr);
+    }
+    for (int round = 0; round < 2; round++) {
+        ASSERT_EQ(twin_open_window(w), 1);
+        plat_test_run_until_idle();
+        for (int id : {sf, in, sl}) {
+            ASSERT_TRUE(g(id)->native) << id;
+            EXPECT_TRUE(IsWindowVisible(g(id)->native)) << id;
+            RECT r{};
+            GetWindowRect(g(id)->native, &r);
+            EXPECT_EQ(r.left, w->x + g(id)->x) << id;
+            EXPECT_EQ(r.top, w->y + g(id)->y) << id;
+        }
+        EXPECT_TRUE(list_find(reinterpret_cast<intptr_t>(g(lv)), w->data->list_views));
+        if (round == 0) {
+            g_log.clear();
+            type("42\r");
+            EXPECT_EQ(g_log, std::vector<std::string>{"int 42"});
+        }
+        twin_close_window(w);
+        EXPECT_EQ(g(sf)->native, nullptr);
+    }
+    twin_dispose_window(w);
+}
+
 }  // namespace
 
 namespace {

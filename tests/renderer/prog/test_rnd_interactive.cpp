@@ -13,6 +13,7 @@
 #include "pictures/picture.h"
 #include "platform/testing.h"
 #include "platform/testing_controls.h"
+#include "tests/common/gadget_places.h"
 #include "renderer/frame_driver.h"
 #include "renderer/prog/interactive.h"
 #include "renderer/prog/kalto.h"
@@ -168,6 +169,8 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
         ASSERT_TRUE(rnd_ui.options->open);
         EXPECT_STREQ(rnd_ui.render->title, "Render");
         EXPECT_STREQ(rnd_ui.options->title, "Render-Optionen");
+        gadget_places::check_window(rnd_ui.render);
+        gadget_places::check_window(rnd_ui.options);
         // Options through their controls.
         click_gadget(rnd_ui.resolution_choice);  // second resolution
         click_gadget(rnd_ui.shadow_toggle);

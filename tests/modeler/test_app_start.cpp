@@ -90,6 +90,14 @@ TEST_F(App, StartFailuresGiveTheirText)
     } cases[] = {
         {"no kalto3", [](const std::string& h) { std::filesystem::remove(h + "kalto3"); },
          [](const std::string& h) { return "Die Umgebungsvariable qvl3 ist nicht richtig gesetzt : " + h; }},
+        // Only a file of that name in the home: the renderer that would be
+        // started is the one beside the modeler, and there is none.
+        {"kalto3 only in the home",
+         [](const std::string& h) {
+             std::filesystem::create_directories(h + "prog");
+             plat_test_set_program_dir((h + "prog").c_str());
+         },
+         [](const std::string& h) { return "Die Umgebungsvariable qvl3 ist nicht richtig gesetzt : " + h; }},
         {"no help index", [](const std::string& h) { std::filesystem::remove(h + "hilfe/help_ind.txt"); },
          [](const std::string& h) {
              return "Ordner für hilfe-system \"" + h + "hilfe\\\" nicht richtig oder Datei " + h +
@@ -114,6 +122,19 @@ TEST_F(App, StartFailuresGiveTheirText)
         EXPECT_EQ(twin_all_windows, nullptr);
         EXPECT_EQ(ObjectWorld, nullptr);
     }
+}
+
+// The renderer the start checks for is the one that would be started: the
+// kalto3 beside the modeler, also when the home holds none.
+TEST_F(App, StartsWithTheRendererBesideTheModeler)
+{
+    std::filesystem::remove(home + "kalto3");
+    std::filesystem::create_directories(home + "prog");
+    write_file(home + "prog/kalto3", "#!/bin/sh\n");
+    plat_set_executable((home + "prog/kalto3").c_str());
+    plat_test_set_program_dir((home + "prog").c_str());
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
 }
 
 // Warnings start the program: an unusable TEMP_DIR, and QVL3 unset with the

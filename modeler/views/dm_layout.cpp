@@ -209,7 +209,10 @@ void dm_redraw(void)
 
 void dm_draw_status_line(const char* text)
 {
-    std::snprintf(dm.status, sizeof dm.status, "%s", text ? text : "");
+    // Redrawing the kept text passes the text itself: copying a buffer onto
+    // itself through snprintf is undefined (and empties it), so it stays.
+    if (text != dm.status)
+        std::snprintf(dm.status, sizeof dm.status, "%s", text ? text : "");
     if (!dm.window || dm.suppressed)
         return;
     int left = dm.content.x0, right = dm.content.x1 > left ? dm.content.x1 : inner_width(dm.window);

@@ -2,6 +2,7 @@
 // information text; every start failure with its text; the warnings; the
 // bar's rows.
 #include "app_fixture.h"
+#include "modeler/views/dm.h"
 #include "objects/geo_objekt.h"
 #include "objects/grund_mat.h"
 #include "objects/textur_mat.h"
@@ -16,6 +17,8 @@ using namespace shell_test;
 TEST_F(App, StartsWithTheDefaultSceneAndEnds)
 {
     step([] {
+        // The views start in navigation mode: the status line says so.
+        EXPECT_STREQ(dm.status, "Display-Manager");
         QVL_OBJEKT* cam = obj_find_exact("Kamera");
         QVL_OBJEKT* amb = obj_find_exact("Ambientes Licht");
         ASSERT_TRUE(cam);

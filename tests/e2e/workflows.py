@@ -73,10 +73,19 @@ def four_views_and_back(b, one):
     return four
 
 
+# The bar "Qvl3": its caption, menu line and buttons, above the main window.
+BAR = (0, 0, 1023, 66)
+
+
+def bar_of(shot):
+    return shot.crop(BAR[0], BAR[1], BAR[2] - BAR[0] + 1, BAR[3] - BAR[1] + 1).data
+
+
 def w1_start(args):
     """The bar "Qvl3" with its six menus; every menu and sub-menu opens with
-    the entries it should have and a click elsewhere closes it; once the
-    start's information window is closed, keys reach the main window."""
+    the entries it should have and a click elsewhere or Esc closes it, the
+    screen as it was; once the start's or a chosen information window is
+    closed, the bar is whole and keys reach the main window."""
     with Bench("W1", args) as b:
         m = Modeler(b).start()
         base = m.close_info()
@@ -115,6 +124,30 @@ def w1_start(args):
                 is_open = False
             if is_open:
                 m.close_menus(base, "menu %s" % menu)
+        # Esc closes an open menu, sub-menus one at a time, and leaves the
+        # screen as it was, the bar's labels included.
+        for mi, (menu, entries) in enumerate(MENUS):
+            shot, box, bands = m.open_menu(mi, base)
+            subs = [ei for ei, (_, n) in enumerate(entries) if n]
+            escapes = 1
+            if subs:
+                y0, y1 = bands[subs[0]]
+                b.click(box[0] + 20, (y0 + y1) // 2)
+                b.wait_change(shot, "a sub-menu of %s to open" % menu,
+                              area=(box[2] + 1, box[1], bench.DESKTOP_W - 1, bench.DESKTOP_H - 1), timeout=5)
+                escapes = 2
+            for _ in range(escapes):
+                b.key("Escape")
+            b.wait_for("menu %s to close on Esc" % menu, lambda s: s.data == base.data, timeout=5)
+        # A chosen entry closes its menu and opens a window; once that window
+        # is closed the bar's labels are whole and the keys reach the main
+        # window again.
+        m.pick("Projekt", "Information")
+        b.wait_for("the information window", lambda s: m.info_title(s), timeout=10)
+        shot = m.close_info()
+        if bar_of(shot) != bar_of(base):
+            b.save(shot, "bar-after-information")
+            raise Failure("the bar differs after Projekt > Information and its window closed")
         one = show_views(m)
         four_views_and_back(b, one)
 

@@ -168,10 +168,12 @@ TEST_F(App, WarningsAndTheHomeSeparator)
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);
-    // Elsewhere the current directory is no home.
+    // Elsewhere (no renderer beside the modeler there either) the current
+    // directory is no home.
     SetUp();
     unsetenv("QVL3");
     std::filesystem::current_path(old);
+    plat_test_set_program_dir(old.c_str());
     EXPECT_EQ(run(), 0);
     EXPECT_NE(std::string(twin_error_text()).find("Das aktuelle Verzeichnis "), std::string::npos);
     EXPECT_NE(std::string(twin_error_text()).find(" ist nicht das Quarvel-Verzeichnis"), std::string::npos);

@@ -107,9 +107,10 @@ void plat_input_mouse_button(int button, int down)
         if (!wm_find(target))
             return;
         // Whatever the activation, the window clicked into takes the keys
-        // (a control inside it keeps them); menus never take them.
+        // (a control inside it keeps them); menus never take them. Presses
+        // on the frame, caption or menu bar do what those do themselves.
         WindowRecord* tw = wm_find(top);
-        if (tw && !wm_is_descendant(top, d.focus) && tw->class_name != "#32768")
+        if (hit == HTCLIENT && tw && !wm_is_descendant(top, d.focus) && tw->class_name != "#32768")
             wm_focus_without_activation(top);
     }
     if (hit == HTCLIENT) {

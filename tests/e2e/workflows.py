@@ -159,22 +159,28 @@ def ink_columns(shot, area):
     return (cols[0], cols[-1]) if cols else None
 
 
-def status_under_pointer(b, x, y, what, text):
+def status_crop(shot):
+    return shot.crop(STATUS[0], STATUS[1], STATUS[2] - STATUS[0] + 1, STATUS[3] - STATUS[1] + 1)
+
+
+def status_under_pointer(b, x, y, what, text, unlike=None):
     """Moves the pointer there and waits until the status line shows text
-    (or none, for text False) and has settled; its picture and the columns
-    of its text, None when it stays otherwise."""
+    (or none, for text False), other than the picture `unlike` when given,
+    and has settled; its picture and the columns of its text, None when it
+    stays otherwise."""
     b.move(x, y)
     b.move(x + 1, y)  # the status follows motion: a second event after the first
     try:
         b.wait_for("the status line to %s with the pointer over %s" % ("show text" if text else "clear", what),
-                   lambda s: bool(ink_columns(s, STATUS)) == text, timeout=5)
+                   lambda s: bool(ink_columns(s, STATUS)) == text
+                   and (unlike is None or status_crop(s).data != unlike), timeout=5)
     except Failure:
         return None, None
     prev = None
     end = time.monotonic() + 5
     while True:
         shot = b.screenshot()
-        cur = shot.crop(STATUS[0], STATUS[1], STATUS[2] - STATUS[0] + 1, STATUS[3] - STATUS[1] + 1)
+        cur = status_crop(shot)
         if prev is not None and cur.data == prev.data:
             return cur, ink_columns(shot, STATUS)
         if time.monotonic() > end:
@@ -214,17 +220,26 @@ def w2_read_and_views(args):
         one = b.wait_still("the view with the scene")
         four_views_and_back(b, one)
 
-        # The status line: empty over no object, the object's name over one.
+        # The status line: "Display-Manager" (the navigation mode) over no
+        # object, the object's name over one.
+        nav, nav_ink = status_under_pointer(b, *BEISPIEL_EMPTY[0], "no object", True)
+        if not nav_ink:
+            raise Failure("the status line is empty with the pointer over no object (expected Display-Manager)")
         seen = {}
         for (px, py), name in BEISPIEL_POINTS:
-            pic, ink = status_under_pointer(b, px, py, name, True)
+            pic, ink = status_under_pointer(b, px, py, name, True, unlike=nav.data)
             if not ink:
-                raise Failure("the status line stays empty with the pointer over %s at %d,%d" % (name, px, py))
+                raise Failure("the status line does not name %s with the pointer over it at %d,%d" % (name, px, py))
             seen[name] = (pic, ink)
             ex, ey = BEISPIEL_EMPTY[len(seen) % 2]
-            if status_under_pointer(b, ex, ey, "no object", False)[0] is None:
-                raise Failure("the status line still shows text with the pointer over no object at %d,%d (after %s)"
-                              % (ex, ey, name))
+            b.move(ex, ey)
+            b.move(ex + 1, ey)
+            try:
+                b.wait_for("the status line to show Display-Manager again over no object",
+                           lambda s: status_crop(s).data == nav.data, timeout=5)
+            except Failure:
+                raise Failure("the status line does not go back to Display-Manager with the pointer over no object "
+                              "at %d,%d (after %s)" % (ex, ey, name))
         pics = [seen[n][0].data for _, n in BEISPIEL_POINTS]
         if len(set(pics)) != len(pics):
             raise Failure("two different objects gave the same status line")

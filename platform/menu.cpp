@@ -7,7 +7,8 @@
 // a release on an item with a pull-down opens that one to the right, a
 // release on any other enabled item closes every pull-down and posts
 // WM_COMMAND with the item's id to the window that carries the bar; a press
-// anywhere outside the pull-downs and the bar closes them.
+// anywhere outside the pull-downs and the bar closes them, and so does Esc,
+// one pull-down at a time (the key goes no further).
 #include <algorithm>
 #include <string>
 #include <unordered_set>
@@ -257,6 +258,24 @@ void menu_close_all()
     m.bar_index = -1;
     if (had)
         repaint_bar(owner);
+}
+
+bool menu_key(int vk, int down)
+{
+    MenuMode& m = mode();
+    if (m.open.empty() || vk != VK_ESCAPE)
+        return false;
+    // Esc closes the innermost pull-down; closing the last one ends the menu.
+    if (down) {
+        if (m.open.size() > 1) {
+            m.moving_capture = true;
+            close_from(m.open.size() - 1);
+            m.moving_capture = false;
+        } else {
+            menu_close_all();
+        }
+    }
+    return true;
 }
 
 void menu_window_destroyed(HWND hwnd)

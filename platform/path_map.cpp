@@ -169,25 +169,6 @@ std::string plat_map_program(const char* program_name)
 
 int plat_program_exists(const char* path)
 {
-    if (!path || !*path)
-        return 0;
-    if (access(plat_map_path(path).c_str(), F_OK) == 0)
-        return 1;
-    std::string name = path;
-    size_t cut = name.find_last_of("\\/:");
-    if (cut == std::string::npos)
-        return plat_map_program(path).empty() ? 0 : 1;
-    std::string folder = name.substr(0, cut + 1);
-    name = name.substr(cut + 1);
-    for (char& c : name)
-        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".exe") != 0)
-        return 0;
-    name.resize(name.size() - 4);
-    std::string host = plat_map_path(folder.c_str());
-    if (host.empty() || host.back() != '/')
-        host += "/";
-    host += name;
-    struct stat st;
-    return access(host.c_str(), X_OK) == 0 && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+    // One rule with WinExec: the program exists when WinExec would find it.
+    return plat_map_program(path).empty() ? 0 : 1;
 }

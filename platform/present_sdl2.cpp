@@ -53,8 +53,12 @@ void sdl2_close()
         SDL_DestroyTexture(s.texture);
     if (s.renderer)
         SDL_DestroyRenderer(s.renderer);
-    if (s.window)
+    if (s.window) {
+#ifdef QVL3_HAVE_X11
+        sdl2_x11_pass_focus_on(s.window);
+#endif
         SDL_DestroyWindow(s.window);
+    }
     if (s.opened || s.video)
         SDL_Quit();
 }
@@ -99,6 +103,9 @@ int sdl2_open(int width, int height)
         return sdl2_open_failed();
     }
     SDL_StartTextInput();
+#ifdef QVL3_HAVE_X11
+    sdl2_x11_take_focus(g.window);  // shown with the keys, as a window manager would
+#endif
     atexit(sdl2_close);
     return 1;
 }
@@ -227,6 +234,10 @@ void handle(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT) {
+#ifdef QVL3_HAVE_X11
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                sdl2_x11_take_focus(g.window);  // a click into the window gives it the keys
+#endif
             flush_pending_key();
             plat_input_mouse_move(e.button.x / g.scale, e.button.y / g.scale);
             plat_input_mouse_button(e.button.button == SDL_BUTTON_LEFT ? 0 : 1, e.type == SDL_MOUSEBUTTONDOWN);

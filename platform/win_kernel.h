@@ -83,10 +83,10 @@ long long plat_time_seconds();  // wall-clock seconds since 1970
 // Programs: "KALTO3.EXE" names the sibling program kalto3 in the folder of
 // the running program. 33 when started, 2 when the program is not there.
 UINT WinExec(LPCSTR command_line, UINT show);
-// The program-exists check: 1 when the path names an existing file, or when
-// it names a program such as "c:\qvl3\KALTO3.EXE" whose sibling program
-// (kalto3, lower case, without ".exe") is an executable in that folder (in
-// the folder of the running program when the path names none).
+// The program-exists check, by the same rule as WinExec: 1 when the program
+// a name such as "c:\qvl3\KALTO3.EXE" stands for (kalto3, lower case,
+// without ".exe") is an executable in the folder of the running program,
+// whatever folder the name gives.
 int plat_program_exists(const char* path);
 
 // The 15-bit pseudo-random numbers the suite relies on (RAND_MAX 32767).

@@ -192,6 +192,22 @@ HWND SetFocus(HWND hwnd)
 
 HWND GetFocus() { return wm_desktop().focus; }
 
+// The keys go to a window without activating it: a click on a window that
+// answers MA_NOACTIVATE leaves the active window as it is, yet the user who
+// clicked there types there next.
+void wm_focus_without_activation(HWND hwnd)
+{
+    Desktop& d = wm_desktop();
+    if (!wm_find(hwnd) || hwnd == d.focus)
+        return;
+    HWND old = d.focus;
+    d.focus = hwnd;
+    if (wm_find(old))
+        SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (wm_find(hwnd) && d.focus == hwnd)
+        SendMessageA(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+}
+
 HWND SetCapture(HWND hwnd)
 {
     Desktop& d = wm_desktop();

@@ -2,8 +2,11 @@
 // capture window, else to the window under the pointer; a press on a window
 // whose top-level window is not active first asks WM_MOUSEACTIVATE, and a
 // window that answers MA_NOACTIVATE stays where it is in the z-order. Keys
-// go to the focus window, else to the active window. A window that is
-// disabled, or whose parent or top-level window is, gets no mouse input.
+// go to the focus window, else to the active window; Esc while a menu is
+// open closes its innermost pull-down instead. A window that is
+// disabled, or whose parent or top-level window is, gets no mouse input. A
+// press also gives the keys to the window pressed, activated or not.
+#include "platform/ctl_state.h"
 #include "platform/presenter.h"
 #include "platform/wm_state.h"
 
@@ -103,6 +106,12 @@ void plat_input_mouse_button(int button, int down)
         }
         if (!wm_find(target))
             return;
+        // Whatever the activation, the window clicked into takes the keys
+        // (a control inside it keeps them); menus never take them. Presses
+        // on the frame, caption or menu bar do what those do themselves.
+        WindowRecord* tw = wm_find(top);
+        if (hit == HTCLIENT && tw && !wm_is_descendant(top, d.focus) && tw->class_name != "#32768")
+            wm_focus_without_activation(top);
     }
     if (hit == HTCLIENT) {
         wm_post(target, client_msg, key_state(), client_point(target, pt), pt, 0);
@@ -115,6 +124,8 @@ void plat_input_mouse_button(int button, int down)
 void plat_input_key(int vk, int down, int ch)
 {
     Desktop& d = wm_desktop();
+    if (menu_key(vk, down))
+        return;
     HWND target = d.focus ? d.focus : d.active;
     if (!wm_find(target))
         return;

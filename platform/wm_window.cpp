@@ -63,10 +63,21 @@ HWND next_active(HWND except)
 {
     for (HWND h : wm_desktop().zorder) {
         WindowRecord* w = wm_find(h);
-        if (h != except && w && w->visible && !w->destroying && w->enabled)
+        if (h != except && w && w->visible && !w->destroying && w->enabled && w->class_name != "#32768")
             return h;
     }
     return nullptr;
+}
+
+// The keys of a window that went away, when it was not the active one (a
+// click gave them to it): the window now in front takes them.
+void keys_to_window_below(bool had_focus)
+{
+    Desktop& d = wm_desktop();
+    if (!had_focus || d.focus)
+        return;
+    if (HWND next = next_active(nullptr))
+        wm_focus_without_activation(next);
 }
 
 }  // namespace
@@ -229,7 +240,9 @@ BOOL DestroyWindow(HWND hwnd)
     if (d.track.hwnd && wm_is_descendant(hwnd, d.track.hwnd))
         d.track = Tracking{};
     bool was_active = d.active && wm_is_descendant(hwnd, d.active);
-    if (d.focus && wm_is_descendant(hwnd, d.focus))
+    bool had_focus = d.focus && wm_is_descendant(hwnd, d.focus);
+    bool top_level = wm_find(hwnd) && !wm_find(hwnd)->parent;
+    if (had_focus)
         d.focus = nullptr;
     std::vector<HWND> gone;
     destroy_tree(hwnd, gone, true);
@@ -253,6 +266,7 @@ BOOL DestroyWindow(HWND hwnd)
         if (next)
             wm_activate(next);
     }
+    keys_to_window_below(had_focus && top_level);
     return TRUE;
 }
 
@@ -315,7 +329,8 @@ BOOL ShowWindow(HWND hwnd, int command)
         w->visible = false;
         w->style &= ~WS_VISIBLE;
         Desktop& d = wm_desktop();
-        if (d.focus && wm_is_descendant(hwnd, d.focus))
+        bool had_focus = d.focus && wm_is_descendant(hwnd, d.focus);
+        if (had_focus)
             d.focus = nullptr;
         if (d.active == hwnd) {
             d.active = nullptr;
@@ -323,6 +338,7 @@ BOOL ShowWindow(HWND hwnd, int command)
             if (next)
                 wm_activate(next);
         }
+        keys_to_window_below(had_focus && !w->parent);
         return was;
     }
     if (!w->visible) {

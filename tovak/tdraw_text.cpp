@@ -108,6 +108,32 @@ void tdraw_text_size(TwinWindow* window, const char* text, int* width, int* heig
     ReleaseDC(w->data->hwnd, dc);
 }
 
+int tdraw_text_descent(TwinWindow* window)
+{
+    TwinWindow* w = window && window->open ? window : twin_first_open_window(window);
+    HFONT font = nullptr;
+    HDC dc = nullptr;
+    if (w && w->data && w->data->hwnd && (dc = GetWindowDC(w->data->hwnd)) != nullptr) {
+        font = w->data->font ? w->data->font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    } else if (twin_lib.program_font) {
+        dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+        font = twin_lib.program_font;
+        w = nullptr;
+    } else {
+        return twin_lib.display_metrics_read ? twin_lib.display_metrics.tmDescent : 0;
+    }
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    if (old)
+        SelectObject(dc, old);
+    if (w)
+        ReleaseDC(w->data->hwnd, dc);
+    else
+        DeleteDC(dc);
+    return tm.tmDescent > 0 ? tm.tmDescent : 0;
+}
+
 // Without a window: the program font's widths and height; otherwise the
 // display font's average width per character and its height (10 and 10
 // before the display font has been read).

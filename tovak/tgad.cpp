@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/windows.h"
+#include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_ext.h"
 #include "tovak/twin_init.h"
@@ -58,8 +59,10 @@ void place_label(TwinGadget* g, const char* label, int placement)
         g->label_y = lh + g->h;
         break;
     default:
+        // The text's whole height, descent included, centred in the gadget:
+        // underscores and descenders stay off the bottom border.
         g->label_x = (g->w - lw) / 2;
-        g->label_y = lh + (g->h - lh) / 2;
+        g->label_y = lh + (g->h - lh) / 2 - tdraw_text_descent(g->window);
         break;
     }
 }

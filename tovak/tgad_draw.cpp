@@ -59,6 +59,15 @@ void tgad_text_size(TwinWindow* window, const char* text, int* width, int* heigh
         *height = h;
 }
 
+// The baseline of a cycle's text: the text's whole height, descent
+// included, centred in the gadget, so that underscores stay off its border.
+static int cycle_baseline(const TwinGadget* g)
+{
+    int w = 0, h = 0;
+    tdraw_text_size(g->window, "W", &w, &h);
+    return g->y + h + (g->h - h) / 2 - tdraw_text_descent(g->window);
+}
+
 void tgad_draw(TwinGadget* g)
 {
     TwinWindow* win = g->window;
@@ -73,7 +82,7 @@ void tgad_draw(TwinGadget* g)
         auto* c = reinterpret_cast<TgadCycle*>(g);
         tdraw_box(win, x0, y0, x1, y1, 0);
         if (c->choice >= 0 && c->choice < c->count)
-            gad_text(win, c->items[c->choice], g->x + 4, g->y + g->h - 2, tdraw_text_color(win));
+            gad_text(win, c->items[c->choice], g->x + 4, cycle_baseline(g), tdraw_text_color(win));
         break;
     }
     case TGAD_TOGGLE: {
@@ -113,7 +122,7 @@ void tgad_draw_cycle_text(TgadCycle* c, int erase)
     TwinGadget* g = &c->head;
     if (!g->window || !g->window->open || c->choice < 0 || c->choice >= c->count)
         return;
-    gad_text(g->window, c->items[c->choice], g->x + 4, g->y + g->h - 2,
+    gad_text(g->window, c->items[c->choice], g->x + 4, cycle_baseline(g),
              erase ? tdraw_background_color(g->window) : tdraw_text_color(g->window));
 }
 

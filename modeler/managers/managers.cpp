@@ -193,7 +193,10 @@ void draw_shape(IconWindow* iw, int x, int y, int w, int h, const char* label, s
     line(dark, tdraw_black_color(win));
     int tw = 0, th = 0;
     tdraw_text_size(win, label, &tw, &th);
-    tdraw_set_color(win, dim ? tdraw_white_color(win) : tdraw_text_color(win));
+    // An object without points has its label dimmed: in grey, which stays
+    // readable on the light icon face, where white would vanish.
+    int dimmed = app.colours.grey > 0 ? app.colours.grey : tdraw_white_color(win);
+    tdraw_set_color(win, dim ? dimmed : tdraw_text_color(win));
     tdraw_text(win, label, x + (w - tw) / 2, y + h - 2);
 }
 

@@ -674,6 +674,9 @@ int body_window_open(void)
         return 0;
     }
     tgad_realize(list_id);  // takes mouse clicks once the window is open
+    // It uses no key of its own: the keys go on to the main window.
+    if (shell_settings.main_window)
+        twin_add_key_forward(window, shell_settings.main_window);
     bottom = std::max(bottom, top + list_h);
     twin_resize_window(window, x + list_w + 3 * cw + MARGIN + twin_border(window, 3),
                        bottom + MARGIN + twin_border(window, 1));

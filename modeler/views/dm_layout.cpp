@@ -93,8 +93,11 @@ int dm_layout_window(TwinWindow* win)
     int w = 0, h = 0;
     tdraw_text_size(win, "Display-Manager", &w, &h);
     dm.title_height = h * 4 / 3;
-    int left = 0, top = 0, right = inner_width(win), bottom = inner_height(win);
-    // Below the tool row of the Display-Manager's icon window when it is shown.
+    // The window's inner area (drawing counts from the outer corner, so the
+    // caption and borders come first), or below the tool row of the
+    // Display-Manager's icon window when it is shown.
+    int left = twin_border(win, 2), top = twin_border(win, 0);
+    int right = left + inner_width(win), bottom = top + inner_height(win);
     if (IconWindow* iw = mgr_windows[MGR_DISPLAY]; iw && iw->window == win && icw_is_open(iw) && iw->bottom > 0)
         icw_get_content_rect(iw, &left, &top, &right, &bottom);
     dm.status_top = top;

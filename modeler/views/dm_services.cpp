@@ -1,6 +1,8 @@
 // The Display-Manager's small services: suspending and resuming it, adding
 // an object to the scene's list, the views' z-buffers, the draw mode and the
 // camera compass.
+#include <algorithm>
+
 #include "modeler/views/dm_internal.h"
 
 #include "base/list.h"
@@ -99,7 +101,13 @@ void dm_draw_camera_compass(void)
         if (!view_project_object(&ends[k], view, &ex, &ey))
             continue;
         tdraw_line(dm.window, cx + dx, cy + dy, ex + dx, ey + dy);
-        tdraw_text(dm.window, labels[k], ex + dx, ey + dy);
+        // The label at the axis end, moved inside the picture where it
+        // would reach over its edge (an axis pointing left, or up).
+        int tw = 0, th = 0;
+        tdraw_text_size(dm.window, labels[k], &tw, &th);
+        int lx = std::max(std::min(ex + dx, x1 - offset - tw - 2), x0 + offset + 2);
+        int ly = std::max(std::min(ey + dy, y1 - 2), y0 + th);
+        tdraw_text(dm.window, labels[k], lx, ly);
     }
     tdraw_set_clip(dm.window, c0, c1, c2, c3);
 }

@@ -73,10 +73,19 @@ def four_views_and_back(b, one):
     return four
 
 
+# The bar "Qvl3": its caption, menu line and buttons, above the main window.
+BAR = (0, 0, 1023, 66)
+
+
+def bar_of(shot):
+    return shot.crop(BAR[0], BAR[1], BAR[2] - BAR[0] + 1, BAR[3] - BAR[1] + 1).data
+
+
 def w1_start(args):
     """The bar "Qvl3" with its six menus; every menu and sub-menu opens with
-    the entries it should have and a click elsewhere closes it; once the
-    start's information window is closed, keys reach the main window."""
+    the entries it should have and a click elsewhere or Esc closes it, the
+    screen as it was; once the start's or a chosen information window is
+    closed, the bar is whole and keys reach the main window."""
     with Bench("W1", args) as b:
         m = Modeler(b).start()
         base = m.close_info()
@@ -115,6 +124,30 @@ def w1_start(args):
                 is_open = False
             if is_open:
                 m.close_menus(base, "menu %s" % menu)
+        # Esc closes an open menu, sub-menus one at a time, and leaves the
+        # screen as it was, the bar's labels included.
+        for mi, (menu, entries) in enumerate(MENUS):
+            shot, box, bands = m.open_menu(mi, base)
+            subs = [ei for ei, (_, n) in enumerate(entries) if n]
+            escapes = 1
+            if subs:
+                y0, y1 = bands[subs[0]]
+                b.click(box[0] + 20, (y0 + y1) // 2)
+                b.wait_change(shot, "a sub-menu of %s to open" % menu,
+                              area=(box[2] + 1, box[1], bench.DESKTOP_W - 1, bench.DESKTOP_H - 1), timeout=5)
+                escapes = 2
+            for _ in range(escapes):
+                b.key("Escape")
+            b.wait_for("menu %s to close on Esc" % menu, lambda s: s.data == base.data, timeout=5)
+        # A chosen entry closes its menu and opens a window; once that window
+        # is closed the bar's labels are whole and the keys reach the main
+        # window again.
+        m.pick("Projekt", "Information")
+        b.wait_for("the information window", lambda s: m.info_title(s), timeout=10)
+        shot = m.close_info()
+        if bar_of(shot) != bar_of(base):
+            b.save(shot, "bar-after-information")
+            raise Failure("the bar differs after Projekt > Information and its window closed")
         one = show_views(m)
         four_views_and_back(b, one)
 
@@ -126,42 +159,34 @@ def ink_columns(shot, area):
     return (cols[0], cols[-1]) if cols else None
 
 
-def status_under_pointer(b, x, y, what, text):
+def status_crop(shot):
+    return shot.crop(STATUS[0], STATUS[1], STATUS[2] - STATUS[0] + 1, STATUS[3] - STATUS[1] + 1)
+
+
+def status_under_pointer(b, x, y, what, text, unlike=None):
     """Moves the pointer there and waits until the status line shows text
-    (or none, for text False) and has settled; its picture and the columns
-    of its text, None when it stays otherwise."""
+    (or none, for text False), other than the picture `unlike` when given,
+    and has settled; its picture and the columns of its text, None when it
+    stays otherwise."""
     b.move(x, y)
     b.move(x + 1, y)  # the status follows motion: a second event after the first
     try:
         b.wait_for("the status line to %s with the pointer over %s" % ("show text" if text else "clear", what),
-                   lambda s: bool(ink_columns(s, STATUS)) == text, timeout=5)
+                   lambda s: bool(ink_columns(s, STATUS)) == text
+                   and (unlike is None or status_crop(s).data != unlike), timeout=5)
     except Failure:
         return None, None
     prev = None
     end = time.monotonic() + 5
     while True:
         shot = b.screenshot()
-        cur = shot.crop(STATUS[0], STATUS[1], STATUS[2] - STATUS[0] + 1, STATUS[3] - STATUS[1] + 1)
+        cur = status_crop(shot)
         if prev is not None and cur.data == prev.data:
             return cur, ink_columns(shot, STATUS)
         if time.monotonic() > end:
             raise Failure("the status line did not settle with the pointer over %s" % what)
         prev = cur
         time.sleep(0.15)
-
-
-def status_shows(b, x, y, what, pic):
-    """Moves the pointer there and waits until the status line shows the
-    picture; False when it does not."""
-    b.move(x, y)
-    b.move(x + 1, y)
-    w, h = STATUS[2] - STATUS[0] + 1, STATUS[3] - STATUS[1] + 1
-    try:
-        b.wait_for("the status line to show its kept text with the pointer over %s" % what,
-                   lambda s: s.crop(STATUS[0], STATUS[1], w, h).data == pic.data, timeout=5)
-    except Failure:
-        return False
-    return True
 
 
 # Points of the one perspective view of szenen/beispiel.q3 over an object,
@@ -195,20 +220,25 @@ def w2_read_and_views(args):
         one = b.wait_still("the view with the scene")
         four_views_and_back(b, one)
 
-        # The status line: the object's name over one; over no object its
-        # kept text (the window's title line) again.
-        kept, _ = status_under_pointer(b, *BEISPIEL_EMPTY[0], "no object", True)
-        if kept is None:
-            raise Failure("the status line shows no text with the pointer over no object")
+        # The status line: "Display-Manager" (the navigation mode) over no
+        # object, the object's name over one.
+        nav, nav_ink = status_under_pointer(b, *BEISPIEL_EMPTY[0], "no object", True)
+        if not nav_ink:
+            raise Failure("the status line is empty with the pointer over no object (expected Display-Manager)")
         seen = {}
         for (px, py), name in BEISPIEL_POINTS:
-            pic, ink = status_under_pointer(b, px, py, name, True)
-            if not ink or pic.data == kept.data:
+            pic, ink = status_under_pointer(b, px, py, name, True, unlike=nav.data)
+            if not ink:
                 raise Failure("the status line does not name %s with the pointer over it at %d,%d" % (name, px, py))
             seen[name] = (pic, ink)
             ex, ey = BEISPIEL_EMPTY[len(seen) % 2]
-            if not status_shows(b, ex, ey, "no object", kept):
-                raise Failure("the status line does not show its kept text again with the pointer over no object "
+            b.move(ex, ey)
+            b.move(ex + 1, ey)
+            try:
+                b.wait_for("the status line to show Display-Manager again over no object",
+                           lambda s: status_crop(s).data == nav.data, timeout=5)
+            except Failure:
+                raise Failure("the status line does not go back to Display-Manager with the pointer over no object "
                               "at %d,%d (after %s)" % (ex, ey, name))
         pics = [seen[n][0].data for _, n in BEISPIEL_POINTS]
         if len(set(pics)) != len(pics):

@@ -143,6 +143,7 @@ protected:
         twin_program.instance = GetModuleHandleA(nullptr);
         strcpy(twin_program.class_name, "prog");
         make_home(home, config_template(home + "tmp/"));
+        plat_test_set_program_dir(home.c_str());  // the programs live in the home, as installed
         setenv("QVL3", home.c_str(), 1);
         setenv("tmp", (home + "tmp").c_str(), 1);
         anim_running = 0;

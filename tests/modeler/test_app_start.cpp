@@ -2,6 +2,7 @@
 // information text; every start failure with its text; the warnings; the
 // bar's rows.
 #include "app_fixture.h"
+#include "modeler/views/dm.h"
 #include "objects/geo_objekt.h"
 #include "objects/grund_mat.h"
 #include "objects/textur_mat.h"
@@ -16,6 +17,8 @@ using namespace shell_test;
 TEST_F(App, StartsWithTheDefaultSceneAndEnds)
 {
     step([] {
+        // The views start in navigation mode: the status line says so.
+        EXPECT_STREQ(dm.status, "Display-Manager");
         QVL_OBJEKT* cam = obj_find_exact("Kamera");
         QVL_OBJEKT* amb = obj_find_exact("Ambientes Licht");
         ASSERT_TRUE(cam);
@@ -90,6 +93,14 @@ TEST_F(App, StartFailuresGiveTheirText)
     } cases[] = {
         {"no kalto3", [](const std::string& h) { std::filesystem::remove(h + "kalto3"); },
          [](const std::string& h) { return "Die Umgebungsvariable qvl3 ist nicht richtig gesetzt : " + h; }},
+        // Only a file of that name in the home: the renderer that would be
+        // started is the one beside the modeler, and there is none.
+        {"kalto3 only in the home",
+         [](const std::string& h) {
+             std::filesystem::create_directories(h + "prog");
+             plat_test_set_program_dir((h + "prog").c_str());
+         },
+         [](const std::string& h) { return "Die Umgebungsvariable qvl3 ist nicht richtig gesetzt : " + h; }},
         {"no help index", [](const std::string& h) { std::filesystem::remove(h + "hilfe/help_ind.txt"); },
          [](const std::string& h) {
              return "Ordner für hilfe-system \"" + h + "hilfe\\\" nicht richtig oder Datei " + h +
@@ -114,6 +125,19 @@ TEST_F(App, StartFailuresGiveTheirText)
         EXPECT_EQ(twin_all_windows, nullptr);
         EXPECT_EQ(ObjectWorld, nullptr);
     }
+}
+
+// The renderer the start checks for is the one that would be started: the
+// kalto3 beside the modeler, also when the home holds none.
+TEST_F(App, StartsWithTheRendererBesideTheModeler)
+{
+    std::filesystem::remove(home + "kalto3");
+    std::filesystem::create_directories(home + "prog");
+    write_file(home + "prog/kalto3", "#!/bin/sh\n");
+    plat_set_executable((home + "prog/kalto3").c_str());
+    plat_test_set_program_dir((home + "prog").c_str());
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
 }
 
 // Warnings start the program: an unusable TEMP_DIR, and QVL3 unset with the
@@ -144,10 +168,12 @@ TEST_F(App, WarningsAndTheHomeSeparator)
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);
-    // Elsewhere the current directory is no home.
+    // Elsewhere (no renderer beside the modeler there either) the current
+    // directory is no home.
     SetUp();
     unsetenv("QVL3");
     std::filesystem::current_path(old);
+    plat_test_set_program_dir(old.c_str());
     EXPECT_EQ(run(), 0);
     EXPECT_NE(std::string(twin_error_text()).find("Das aktuelle Verzeichnis "), std::string::npos);
     EXPECT_NE(std::string(twin_error_text()).find(" ist nicht das Quarvel-Verzeichnis"), std::string::npos);

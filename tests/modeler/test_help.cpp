@@ -3,7 +3,9 @@
 // pages of the home template.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -318,6 +320,55 @@ TEST_F(Help, HomeTemplateHasAPageForEveryTopic)
     twin_button_event(info->win, more->x0 + 2, more->y0 + 2, TWIN_LEFT_DOWN);
     ASSERT_EQ(list_count(help_windows), 2);
     EXPECT_STREQ(front()->name, "STARTHELP");
+}
+
+// Every help file of the home template ends with its "FILEEND" line, and on
+// every page each declared link label stands in the text as "&" + label, a
+// word of its own (a word runs up to a blank or the line's end, so "&Label."
+// is no link): otherwise the link can never be clicked.
+TEST_F(Help, HomeTemplateFilesEndAndEveryLinkCanBeClicked)
+{
+    std::string hilfe = std::string(QVL3_SOURCE_DIR) + "/modeler/home/hilfe/";
+    help_exit();
+    ASSERT_EQ(help_init((hilfe + "help_ind.txt").c_str()), 1);
+    ASSERT_EQ(help_add_directory(hilfe.c_str()), 1);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(hilfe)) {
+        std::string name = entry.path().filename().string();
+        if (name == "help_ind.txt" || entry.path().extension() != ".txt")
+            continue;
+        files++;
+        std::istringstream in(shell_test::read_file(entry.path().string()));
+        std::string line, last;
+        while (std::getline(in, line))
+            if (!line.empty() && line != "\r")
+                last = line;
+        EXPECT_EQ(last, "FILEEND") << name;
+    }
+    EXPECT_GE(files, 10);
+
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::istringstream index(shell_test::read_file(hilfe + "help_ind.txt"));
+    int count = 0;
+    index >> count;
+    for (int i = 0; i < count; i++) {
+        std::string topic, file;
+        ASSERT_TRUE(index >> topic >> file);
+        ASSERT_EQ(help_show(parent, topic.c_str()), 1) << topic;
+        HelpWindow* hw = front();
+        std::set<std::string> words;
+        for (int k = 0; k < hw->text_lines; k++)
+            for (const char* p = strchr(hw->text[k], '&'); p; p = strchr(p + 1, '&'))
+                words.insert(lower(std::string(p + 1, strcspn(p + 1, " \r\n"))));
+        for (int k = 0; k < hw->link_count; k++)
+            EXPECT_TRUE(words.count(lower(hw->links[k].label)))
+                << topic << ": no &" << hw->links[k].label << " in the text";
+        help_close(hw);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct Note {
 };
 std::vector<Note> g_notes;
 std::vector<int> g_commands;
+std::vector<int> g_keys;  // WM_KEYDOWN codes the parent heard
 int g_destroy_bar_on = -1;  // a scroll code on which the parent destroys the bar
 
 LRESULT parent_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -33,6 +34,7 @@ LRESULT parent_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             DestroyWindow(reinterpret_cast<HWND>(lp));
         return 0;
     case WM_COMMAND: g_commands.push_back(LOWORD(wp)); return 0;
+    case WM_KEYDOWN: g_keys.push_back(static_cast<int>(wp)); return 0;
     default: return DefWindowProcA(hwnd, msg, wp, lp);
     }
 }
@@ -44,6 +46,7 @@ protected:
         plat_test_reset();
         g_notes.clear();
         g_commands.clear();
+        g_keys.clear();
         g_destroy_bar_on = -1;
         WNDCLASSA wc{};
         wc.lpfnWndProc = parent_proc;
@@ -428,6 +431,56 @@ TEST_F(PlatMenus, GrayedItemsAndClicksOutside)
     click_item(0, 2);
     EXPECT_EQ(g_commands, std::vector<int>{103});
     EXPECT_EQ(EnableMenuItem(bar, 999, MF_GRAYED), -1);
+}
+
+// Esc closes the innermost pull-down and goes no further; with the last one
+// the menu ends. However a menu closes (Esc, a click outside, a choice), the
+// desktop is again exactly what it was, the bar's titles included; the keys
+// after it reach the window again.
+TEST_F(PlatMenus, EscAndClicksOutsideRestoreWhatTheMenuCovered)
+{
+    child("edit", 0, 10, 40, 200, 20, "Feld unter dem Menü");
+    std::vector<BYTE> before, now;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat_test_snapshot(nullptr, before, &w, &h));
+    struct Case {
+        const char* name;
+        std::vector<int> levels;  // what to open: the title, then items that open pull-downs
+        std::vector<int> escapes;  // open levels left after each Esc
+        bool click_outside;
+        bool choose;
+    } cases[] = {
+        {"Esc on one pull-down", {0}, {0}, false, false},
+        {"Esc twice on two pull-downs", {0, 1}, {1, 0}, false, false},
+        {"click outside two pull-downs", {0, 1}, {}, true, false},
+        {"Esc, then a click outside", {0, 1}, {1}, true, false},
+        {"a choice", {0}, {}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_keys.clear();
+        click_bar(c.levels[0]);
+        for (size_t i = 1; i < c.levels.size(); i++)
+            click_item(static_cast<int>(i) - 1, c.levels[i]);
+        ASSERT_EQ(plat_test_menu_open_levels(), static_cast<int>(c.levels.size()));
+        ASSERT_TRUE(plat_test_snapshot(nullptr, now, &w, &h));
+        EXPECT_NE(now, before);
+        for (int left : c.escapes) {
+            key(VK_ESCAPE);
+            EXPECT_EQ(plat_test_menu_open_levels(), left);
+        }
+        if (c.click_outside)
+            click_point(POINT{900, 700});
+        if (c.choose)
+            click_item(0, 0);
+        EXPECT_EQ(plat_test_menu_open_levels(), 0);
+        EXPECT_TRUE(g_keys.empty()) << "Esc reached the window";
+        ASSERT_TRUE(plat_test_snapshot(nullptr, now, &w, &h));
+        EXPECT_EQ(now, before);
+        key('A');
+        EXPECT_EQ(g_keys, std::vector<int>{'A'});
+    }
+    EXPECT_EQ(g_commands, std::vector<int>{101});
 }
 
 // The window that carries the bar goes while a pull-down is open: the

@@ -216,9 +216,9 @@ TEST_F(PlatKernel, WinExecStartsSiblingPrograms)
     EXPECT_EQ(WinExec("KALTO3.EXE", SW_SHOW), 11u);
 }
 
-// The program-exists check finds a sibling program named like a Windows
-// program in the folder the path names; the same-file check sees through the
-// path mapping.
+// The program-exists check follows the rule WinExec starts by: the program
+// beside the running one, whatever folder the name gives; a file of that name
+// elsewhere does not count. The same-file check sees through the path mapping.
 TEST_F(PlatKernel, ProgramExistsAndSameFile)
 {
     mkdir((root + "/qvl3").c_str(), 0755);
@@ -226,23 +226,27 @@ TEST_F(PlatKernel, ProgramExistsAndSameFile)
     ASSERT_EQ(plat_set_executable((root + "/qvl3/kalto3").c_str()), 0);
     write(root + "/qvl3/daten", "x");
     write(root + "/qvl3/setup", "not a program");
-    plat_test_set_program_dir(root.c_str());
+    write(root + "/kalto3", "#!/bin/sh\n");  // a file of that name, not a program
     struct {
+        std::string program_dir;
         std::string path;
         int exists;
     } cases[] = {
-        {"q:\\qvl3\\kalto3.exe", 1},      // the sibling program
-        {"q:\\QVL3\\KALTO3.EXE", 1},      // without regard to case
-        {root + "/qvl3/kalto3.exe", 1},   // in a host folder
-        {root + "/qvl3\\kalto3.exe", 1},  // with a backslash
-        {"q:\\qvl3\\daten", 1},           // an existing file as it stands
-        {"q:\\qvl3\\setup.exe", 0},       // not executable
-        {"q:\\kalto3.exe", 0},            // not in that folder
-        {"q:\\qvl3\\modeler.exe", 0},     // not there
-        {"", 0},                          // no name
+        {root + "/qvl3", "q:\\qvl3\\kalto3.exe", 1},     // the program beside the running one
+        {root + "/qvl3", "q:\\QVL3\\KALTO3.EXE", 1},     // without regard to case
+        {root + "/qvl3", root + "/qvl3/kalto3.exe", 1},  // in a host folder
+        {root + "/qvl3", "q:\\kalto3.exe", 1},           // another home: WinExec starts the same one
+        {root + "/qvl3", "q:\\woanders\\KALTO3.EXE", 1},  // a home without its own copy
+        {root, "q:\\qvl3\\kalto3.exe", 0},             // not executable beside the running one
+        {root + "/qvl3", "q:\\qvl3\\daten", 0},          // a data file is no program
+        {root + "/qvl3", "q:\\qvl3\\setup.exe", 0},      // not executable
+        {root + "/qvl3", "q:\\qvl3\\modeler.exe", 0},    // not there
+        {root + "/qvl3", "", 0},                         // no name
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(plat_program_exists(c.path.c_str()), c.exists) << c.path;
+    for (const auto& c : cases) {
+        plat_test_set_program_dir(c.program_dir.c_str());
+        EXPECT_EQ(plat_program_exists(c.path.c_str()), c.exists) << c.program_dir << " " << c.path;
+    }
     EXPECT_EQ(plat_same_file("q:\\qvl3\\daten", (root + "/qvl3/daten").c_str()), 1);
     EXPECT_EQ(plat_same_file("q:\\QVL3\\DATEN", "q:\\qvl3\\daten"), 1);
     EXPECT_EQ(plat_same_file("q:\\qvl3\\daten", "q:\\qvl3\\setup"), 0);

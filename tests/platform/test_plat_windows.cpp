@@ -16,6 +16,7 @@ LRESULT g_mouse_activate = MA_ACTIVATE;
 bool g_refuse_move = false;
 std::vector<UINT> g_msgs;
 POINT g_last_click{};
+std::vector<HWND> g_key_windows;  // the windows WM_KEYDOWN went to
 
 LRESULT proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -29,6 +30,7 @@ LRESULT proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         g_last_click = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         g_msgs.push_back(msg);
         return 0;
+    case WM_KEYDOWN: g_key_windows.push_back(hwnd); return 0;
     case WM_CLOSE:
     case WM_DESTROY: g_msgs.push_back(msg); break;
     default: break;
@@ -44,6 +46,7 @@ protected:
         g_mouse_activate = MA_ACTIVATE;
         g_refuse_move = false;
         g_msgs.clear();
+        g_key_windows.clear();
         WNDCLASSA wc{};
         wc.lpfnWndProc = proc;
         wc.cbWndExtra = 20;
@@ -118,6 +121,54 @@ TEST_F(PlatWindows, MouseActivateOfAControlAsksItsWindow)
     plat_test_click(p.x, p.y, 0);
     plat_test_run_until_idle();
     EXPECT_EQ(GetActiveWindow(), back);
+}
+
+// Without a window manager the keys follow the user: a press into a window
+// gives it the keys, also when it answers MA_NOACTIVATE and stays behind;
+// when the window holding them goes (closed or hidden), the one in front of
+// those left takes them, whether it was the active one or not.
+TEST_F(PlatWindows, KeysFollowClicksAndPassOnWhenAWindowGoes)
+{
+    struct Case {
+        const char* name;
+        LRESULT activate;  // the answer to WM_MOUSEACTIVATE
+        bool hide;         // hidden instead of destroyed
+    } cases[] = {
+        {"no activation, destroyed", MA_NOACTIVATE, false},
+        {"no activation, hidden", MA_NOACTIVATE, true},
+        {"activation, destroyed", MA_ACTIVATE, false},
+    };
+    auto typed_into = [](HWND expected) {
+        g_key_windows.clear();
+        plat_test_key('K', 'k');
+        plat_test_run_until_idle();
+        return g_key_windows == std::vector<HWND>{expected};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        g_mouse_activate = c.activate;
+        HWND back = make(0, 0, 200, 200);
+        HWND middle = make(300, 0, 200, 200);
+        HWND front = make(600, 0, 200, 200);
+        EXPECT_TRUE(typed_into(front));
+        plat_test_click(100, 100, 0);  // into the window at the back
+        plat_test_run_until_idle();
+        EXPECT_EQ(GetFocus(), back);
+        EXPECT_TRUE(typed_into(back));
+        EXPECT_EQ(GetActiveWindow(), c.activate == MA_NOACTIVATE ? front : back);
+        plat_test_click(400, 100, 0);
+        plat_test_run_until_idle();
+        EXPECT_TRUE(typed_into(middle));
+        if (c.hide)
+            ShowWindow(middle, SW_HIDE);
+        else
+            DestroyWindow(middle);
+        plat_test_run_until_idle();
+        HWND expected = c.activate == MA_NOACTIVATE ? front : back;  // the frontmost left
+        EXPECT_EQ(GetFocus(), expected);
+        EXPECT_TRUE(typed_into(expected));
+    }
 }
 
 TEST_F(PlatWindows, CaptionDragMovesUnlessRefused)

@@ -100,7 +100,7 @@ TEST_F(Tgad, LabelPlacement)
         {TGAD_LABEL_RIGHT, 60 + 8, 20},
         {TGAD_LABEL_ABOVE, (60 - lw) / 2, -(lh / 4)},
         {TGAD_LABEL_BELOW, (60 - lw) / 2, lh + 20},
-        {7, (60 - lw) / 2, lh + (20 - lh) / 2},
+        {7, (60 - lw) / 2, lh + (20 - lh) / 2 - tdraw_text_descent(win)},  // centred with its descent
     };
     for (const Case& c : cases) {
         int id = tgad_button(win, 100, 100, 60, 20, "Wert", c.placement, nullptr, 0, nullptr);
@@ -588,6 +588,31 @@ TEST_F(TgadLook, ToggleSinksAndDisabledButtonIsHatched)
     EXPECT_EQ(count_unlike(104, 84, 155, 95, inside), 0);  // the hatch goes again
 }
 
+// Underscores in a button's centred label and in a cycle's text show inside
+// the face, above the bottom border, for the heights the suite's bars use.
+TEST_F(TgadLook, UnderscoresOfButtonAndCycleTextsShowAboveTheBorder)
+{
+    int lw = 0, lh = 0;
+    tgad_text_size(win, "W", &lw, &lh);
+    const BYTE ink = static_cast<BYTE>(tdraw_text_color(win));
+    const char* const items[] = {"____"};
+    int y0 = 10;
+    for (int h : {lh + 2, lh + 4, lh + 8}) {
+        SCOPED_TRACE(h);
+        ASSERT_TRUE(tgad_button(win, 20, y0, 80, h, "____", TGAD_LABEL_CENTRED, nullptr, 0, nullptr));
+        ASSERT_TRUE(tgad_cycle(win, 120, y0, 80, h, nullptr, 0, 1, 0, items, nullptr));
+        tgad_redraw_all(win);
+        for (int x0 : {20, 120}) {
+            int inked = 0;
+            for (int y = y0 + 2; y <= y0 + h - 3; y++)
+                for (int x = x0 + 2; x <= x0 + 77; x++)
+                    inked += at(x, y) == ink;
+            EXPECT_GT(inked, 8) << (x0 == 20 ? "button" : "cycle");
+        }
+        y0 += h + 10;
+    }
+}
+
 // A check box (label beside it) shows a tick in the text colour when on and
 // an empty face when off; the sunk bevel alone is not all it shows.
 TEST_F(TgadLook, CheckBoxShowsATickWhenOn)
@@ -772,7 +797,7 @@ TEST_F(TgadLook, EveryKindWithMenuBarSnapshot)
     ASSERT_EQ(dw, 1024);
     ASSERT_EQ(dh, 768);
     auto desk_at = [&](int x, int y) { return desk[static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)]; };
-    EXPECT_EQ(indices_checksum(desk), 0xA6EADDDAu);
+    EXPECT_EQ(indices_checksum(desk), 0xB881333Eu);
     EXPECT_EQ(desk_at(528, 85), 1);   // the "D" of "Datei" in the menu bar's text row
     EXPECT_EQ(desk_at(524, 85), 0);   // on the grey bar
     EXPECT_EQ(desk_at(541, 130), 2);  // button "Los": light top and left edge,
@@ -796,7 +821,7 @@ TEST_F(TgadLook, EveryKindWithMenuBarSnapshot)
     // The same desktop with "Datei" open over the gadgets: "Laden", and
     // "Zuletzt" in navy with its sub-menu "haus.obj" beside it.
     ASSERT_EQ(plat_test_snapshot(nullptr, desk, &dw, &dh), 1);
-    EXPECT_EQ(indices_checksum(desk), 0x85AC80D9u);
+    EXPECT_EQ(indices_checksum(desk), 0x28CA2FF9u);
     EXPECT_EQ(desk_at(521, 100), 2);  // the pull-down's light left edge
     EXPECT_EQ(desk_at(530, 120), 6);  // "Zuletzt" chosen
     EXPECT_EQ(desk_at(624, 125), 1);  // the "h" of "haus.obj"

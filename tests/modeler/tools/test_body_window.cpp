@@ -259,6 +259,36 @@ TEST_F(BodyWindow, LayoutListAndInfo)
     EXPECT_EQ(body_window_window(), nullptr);
 }
 
+std::string keys_heard;
+int hear_key(TwinWindow*, int character)
+{
+    keys_heard += static_cast<char>(character);
+    return 0;
+}
+
+// The window uses no key: typed into it (after a click on it, or shown in
+// front) the keys reach the main window; a click on the main window keeps
+// them there.
+TEST_F(BodyWindow, KeysGoOnToTheMainWindow)
+{
+    keys_heard.clear();
+    ASSERT_TRUE(twin_add_key_handler(main_window, hear_key));
+    GEO_OBJEKT* q = box("Q");
+    ASSERT_EQ(body_window_show(q), 1);
+    TwinWindow* w = body_window_window();
+    plat_test_type("a");
+    plat_test_run_until_idle();
+    plat_test_click(w->x + w->w / 2, w->y + w->h - 8, 0);  // below the buttons and the list
+    plat_test_run_until_idle();
+    plat_test_type("b");
+    plat_test_click(main_window->x + 20, main_window->y + main_window->h - 20, 0);
+    plat_test_run_until_idle();
+    plat_test_type("c");
+    plat_test_run_until_idle();
+    EXPECT_EQ(keys_heard, "abc");
+    twin_remove_key_handler(main_window, hear_key);
+}
+
 TEST_F(BodyWindow, DefineDoubleAndDeleteThroughButtons)
 {
     GEO_OBJEKT* q = box("Q");

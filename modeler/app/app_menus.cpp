@@ -147,12 +147,13 @@ void write_file(intptr_t what)
     if (!ask_target(name))
         return;
     ListNode* objects = nullptr;
-    bool own = true;
     switch (what) {
-    case 0: objects = list_copy(ObjectWorld); break;
+    case 0: objects = obj_world_oldest_first(); break;
     case 1:
-        objects = MaterialList;
-        own = false;
+        // Oldest first, as the world is written: the ambient light leads, so
+        // that reading the file back gives the ambient light its colour.
+        for (ListNode* n = MaterialList; n; n = n->next)
+            list_push_front(&objects, n->data);
         break;
     case 2: {
         QVL_OBJEKT* cam = dm_get_camera();
@@ -164,8 +165,7 @@ void write_file(intptr_t what)
     uint32_t code = 0;
     if (!scn_save_scene(name, &code, objects))
         app_notice("Kein Speicher");
-    if (own)
-        list_free(objects);
+    list_free(objects);
 }
 
 void new_scene(intptr_t)

@@ -205,6 +205,7 @@ void view_init(void)
     view_free_all();
     next_id = 1;
     view_aligned_on = nullptr;
+    camera_picture = CameraPicture{};
 }
 
 void view_free_all(void)

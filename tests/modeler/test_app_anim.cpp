@@ -183,7 +183,13 @@ TEST_F(AppAnim, RenderedPictureIsShownWhenDone)
     choose_menu(0, 0, 0, [sample] { plat_test_filedlg_answer(sample.c_str()); });
     choose_menu(5, 0, 1);
     wait_for([] { return rlink_render_running == 0; }, "the picture");
-    step([] {
+    step([sample] {
+        // The scene handed to the renderer holds all the file read: the same
+        // chunks, so the same length (the sky's material included).
+        const std::string handed = std::string(rlink_temp_dir) + "tmp.q3";
+        ASSERT_TRUE(std::filesystem::exists(handed));
+        EXPECT_EQ(std::filesystem::file_size(handed), std::filesystem::file_size(sample));
+        EXPECT_NE(read_file(handed).find("Himmel"), std::string::npos);
         EXPECT_EQ(boxes_with("Keine freien Farben"), 0) << transcript_text();
         EXPECT_EQ(transcript_text(), "");
         TwinWindow* w = img_show_window();

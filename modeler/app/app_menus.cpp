@@ -91,7 +91,9 @@ void read_file(intptr_t what)
                 pkl_show_object_in_views(app.main_pkl, GEO(o));
             dm_redraw();
         }
-        dm_center_on(nullptr, 1);
+        // The views fit the whole scene; the scene's camera keeps the aim it
+        // was read with (the camera view shows what it saw when saved).
+        dm_center_on(nullptr, 0);
     } else if (what == 1) {
         int status = 0;
         if (is_scene ? !scn_read_kind_set(full, &code) : !imp_read_qvl2_materials(full, &status))

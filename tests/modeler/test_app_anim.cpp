@@ -190,6 +190,12 @@ TEST_F(AppAnim, RenderedPictureIsShownWhenDone)
         ASSERT_TRUE(std::filesystem::exists(handed));
         EXPECT_EQ(std::filesystem::file_size(handed), std::filesystem::file_size(sample));
         EXPECT_NE(read_file(handed).find("Himmel"), std::string::npos);
+        // The camera as it was read: reading fits the views, not the camera.
+        const std::string got = read_file(handed), want = read_file(sample);
+        const size_t at_got = got.find("RKA2"), at_want = want.find("RKA2");
+        ASSERT_NE(at_got, std::string::npos);
+        ASSERT_NE(at_want, std::string::npos);
+        EXPECT_EQ(got.substr(at_got, 208), want.substr(at_want, 208));
         EXPECT_EQ(boxes_with("Keine freien Farben"), 0) << transcript_text();
         EXPECT_EQ(transcript_text(), "");
         TwinWindow* w = img_show_window();

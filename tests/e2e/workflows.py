@@ -150,10 +150,11 @@ def status_under_pointer(b, x, y, what, text):
         time.sleep(0.15)
 
 
-# Points of the one perspective view of szenen/beispiel.q3 over an object,
-# and the object there; and points over none.
-BEISPIEL_POINTS = [((400, 590), "Boden1"), ((420, 640), "Spiegelkugel"), ((570, 600), "Ring"),
-                   ((600, 700), "Glaskugel")]
+# Points of the one perspective view of szenen/beispiel.q3 (seen through the
+# scene's camera as it was saved) over an object, and the object there; and
+# points over none.
+BEISPIEL_POINTS = [((525, 440), "Block"), ((600, 450), "Spiegelkugel"), ((420, 405), "Ring"),
+                   ((420, 525), "Glaskugel")]
 BEISPIEL_EMPTY = [(500, 200), (760, 580)]
 
 

@@ -20,11 +20,13 @@
 #include "objects/grund_mat.h"
 #include "objects/kamera.h"
 #include "objects/licht.h"
+#include "objects/nebel_objekt.h"
 #include "objects/oberfl_mat.h"
 #include "objects/pkl.h"
 #include "objects/qvl_objekt.h"
 #include "objects/scene_file.h"
 #include "objects/services.h"
+#include "objects/textur_mat.h"
 #include "objects/tool_regs.h"
 #include "geometry/body_functions.h"
 #include "geometry/primitives.h"
@@ -122,6 +124,10 @@ bool bind_all(GEO_OBJEKT* body, QVL_OBJEKT* material)
 // "--klein": the same objects with few segments each (a scene of a few
 // kilobytes), a seed from which the scene readers' fuzzers start quickly.
 bool small_scene = false;
+// "--effekte": the floor carries the texture "schach.tif" (found along the
+// renderer's texture paths), fog fills the scene and the sun shows lens
+// flares.
+bool effects_scene = false;
 int seg(int n) { return small_scene ? (n >= 32 ? 4 : 3) : n; }
 
 GEO_OBJEKT* body(const char* name)
@@ -173,12 +179,36 @@ bool build_scene(ListNode** objects)
     if (!add(ambient) || !add(floor_mat) || !add(mirror) || !add(glass) || !add(red) || !add(blue) || !add(sky))
         return false;
 
+    if (effects_scene) {
+        QVL_OBJEKT* tiles = named(CLS_TEXTUR_MAT, "Kacheln");
+        float tile_rgb[3] = {0.8f, 0.8f, 0.8f};
+        float params[SURF_PARAM_COUNT] = {0.9f, 0.1f, 0.0f, 0.0f, 1.0f};
+        int status = 0;
+        if (!tiles || !mat_set_colour(tiles, tile_rgb) || !surf_set_params(tiles, params) ||
+            !txm_set_file(tiles, 0, "schach.tif", &status) || !add(tiles))
+            return fail("Textur-Material nicht anzulegen");
+        floor_mat = tiles;
+        QVL_OBJEKT* fog = named(CLS_NEBEL, "Dunst");
+        float fog_rgb[3] = {0.7f, 0.72f, 0.75f};
+        float fog_values[NEBEL_VALUE_COUNT] = {0.1f, 0.9f, 18.0f, 1.0f, 0.0f};
+        if (!fog || !mat_set_colour(fog, fog_rgb) || !nebel_set_mode(fog, 1) || !nebel_set_values(fog, fog_values) ||
+            !add(fog))
+            return fail("Nebel nicht anzulegen");
+    }
+
     GEO_OBJEKT* floor = body("Boden");
     Vec3 floor_centre = {0, 0, -0.25f};
     if (!floor || !prim_build_box(floor, &floor_centre, 60.0f, 60.0f, 0.5f))
         return fail("Boden nicht zu bauen");
     if (!bind_all(floor, floor_mat) || !add(floor))
         return false;
+    // A texture bound to the floor brings its texture object: it is written
+    // after the floor.
+    for (ListNode* n = ObjectWorld; n; n = n->next) {
+        auto* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
+        if (obj_get_type(o) == CLS_TEXTUR_OBJ && !list_find(n->data, *objects) && !add(o))
+            return false;
+    }
 
     GEO_OBJEKT* ball = body("Spiegelkugel");
     Vec3 ball_centre = {1.9f, -0.6f, 1.3f};
@@ -216,7 +246,10 @@ bool build_scene(ListNode** objects)
     if (!bind_all(block, red) || !add(block))
         return false;
 
-    if (!add(light("Sonne", {6.0f, 9.0f, 11.0f}, {1.0f, 0.97f, 0.9f})))
+    GEO_OBJEKT* sun = light("Sonne", {6.0f, 9.0f, 11.0f}, {1.0f, 0.97f, 0.9f});
+    if (sun && effects_scene && !licht_set_effects(sun, LICHT_FX_FLARES))
+        return fail("Licht-Effekte nicht einzustellen");
+    if (!add(sun))
         return false;
     if (!add(light("Fuelllicht", {-9.0f, 5.0f, 6.0f}, {0.35f, 0.38f, 0.45f})))
         return false;
@@ -241,9 +274,12 @@ int main(int argc, char** argv)
     if (argc == 3 && strcmp(argv[1], "--klein") == 0) {
         small_scene = true;
         argv++, argc--;
+    } else if (argc == 3 && strcmp(argv[1], "--effekte") == 0) {
+        effects_scene = true;
+        argv++, argc--;
     }
     if (argc != 2) {
-        fprintf(stderr, "Aufruf: %s [--klein] <szene.q3>\n", argv[0]);
+        fprintf(stderr, "Aufruf: %s [--klein | --effekte] <szene.q3>\n", argv[0]);
         return 2;
     }
     if (!init_object_model()) {

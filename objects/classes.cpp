@@ -175,6 +175,17 @@ QVL_OBJEKT* obj_create(int class_id)
     return o;
 }
 
+ListNode* obj_world_oldest_first(void)
+{
+    ListNode* out = nullptr;
+    for (ListNode* n = ObjectWorld; n; n = n->next)
+        if (!list_push_front(&out, n->data)) {
+            list_free(out);
+            return nullptr;
+        }
+    return out;
+}
+
 int obj_delete(QVL_OBJEKT* o)
 {
     const ObjectClass* d = obj_take_descriptor(o);

@@ -53,6 +53,10 @@ extern const ObjectClass* obj_parent_override;
 
 // The object world: every live object, newest first (data: QVL_OBJEKT*).
 extern ListNode* ObjectWorld;
+// A new list of the world's objects, oldest first: the order a scene is
+// written in, which is the order its file was read in. Null when empty or
+// out of memory.
+ListNode* obj_world_oldest_first(void);
 
 // Descriptor of the next dispatch: the override (cleared at once) or the
 // class table entry of the object's class; none for a class without one.

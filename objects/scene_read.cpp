@@ -4,6 +4,7 @@
 // and sequence it made, so the scene in memory stays as it was.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/bfile.h"
@@ -309,6 +310,17 @@ QVL_OBJEKT* other_camera(const QVL_OBJEKT* read)
     return nullptr;
 }
 
+// Puts `keeper` where `read` stands in the object world (newest first), so
+// that the world's order stays the order of the file read.
+void take_place_of(QVL_OBJEKT* keeper, QVL_OBJEKT* read)
+{
+    ListNode* at = list_find(reinterpret_cast<intptr_t>(read), ObjectWorld);
+    if (!at || keeper == read || !list_find(reinterpret_cast<intptr_t>(keeper), ObjectWorld))
+        return;
+    list_remove(&ObjectWorld, reinterpret_cast<intptr_t>(keeper));
+    list_insert_before(&ObjectWorld, reinterpret_cast<intptr_t>(keeper), reinterpret_cast<intptr_t>(read));
+}
+
 const ChunkEntry* entry_of(const char id[4])
 {
     for (const ChunkEntry& e : chunk_table)
@@ -444,9 +456,21 @@ int scn_read_scene_file(const char* name, uint32_t* code, SceneKindSet kinds, in
     if (GEO_OBJEKT* cam = scn_reader.camera) {
         QVL_OBJEKT* existing = other_camera(&cam->obj);
         if (existing && obj_copy_to(&cam->obj, existing)) {
-            // The camera takes the values of the camera read, and its sequence.
+            // The camera takes the values of the camera read, its sequence
+            // and its place among the objects (so that it is written where
+            // the file had it).
             rehome_sequence(&cam->obj, existing, true);
+            take_place_of(existing, &cam->obj);
+            // A background texture object comes as a copy: it takes the
+            // place and the name of the one read, which goes with the camera.
+            GEO_OBJEKT* read_txo = KAM(cam)->texture_object;
+            GEO_OBJEKT* copy_txo = KAM(GEO(existing))->texture_object;
+            std::string txo_name = read_txo ? read_txo->obj.name : "";
+            if (read_txo && copy_txo)
+                take_place_of(&copy_txo->obj, &read_txo->obj);
             obj_delete(&cam->obj);
+            if (read_txo && copy_txo)
+                obj_set_name(&copy_txo->obj, txo_name.c_str());
             obj_set_name(existing, scn_reader.camera_name);
             if (add_to_pkl)
                 pkl_add_object(pkl_main_id, GEO(existing));
@@ -454,13 +478,14 @@ int scn_read_scene_file(const char* name, uint32_t* code, SceneKindSet kinds, in
         scn_reader.camera = nullptr;
     }
     if (scn_reader.gmats) {
+        // The first plain material is the ambient light of the file: it
+        // colours the ambient light, which takes its place. The other plain
+        // materials (a camera's background colour among them) stay as read.
         auto* first = reinterpret_cast<QVL_OBJEKT*>(scn_reader.gmats->data);
-        if (mat_ambient_light)
-            obj_copy_to(first, mat_ambient_light);
-        for (ListNode* n = scn_reader.gmats; n; n = n->next) {
-            auto* g = reinterpret_cast<QVL_OBJEKT*>(n->data);
-            rehome_sequence(g, g == first ? mat_ambient_light : nullptr);
-            obj_delete(g);
+        if (mat_ambient_light && obj_copy_to(first, mat_ambient_light)) {
+            rehome_sequence(first, mat_ambient_light);
+            take_place_of(mat_ambient_light, first);
+            obj_delete(first);
         }
     }
     scn_reader_reset();

@@ -38,6 +38,10 @@ extern const PlatPresenter plat_headless_presenter;
 // nor WAYLAND_DISPLAY is set, or when no on-screen presenter is built.
 const PlatPresenter* plat_presenter();
 int plat_headless();
+// Sets the desktop's size for a program whose windows need less than the
+// default desktop (QVL3_SCREEN or 1024x768). Called before the first window
+// shows, the presenter's host window takes that size.
+void plat_set_desktop_size(int width, int height);
 
 // Tests: puts a presenter of the test's own in place of the chosen one (null
 // gives the chosen one back). The window manager's presenter state starts

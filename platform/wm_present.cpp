@@ -44,6 +44,12 @@ bool same_palette(const std::vector<PALETTEENTRY>& a, const PALETTEENTRY* b)
 
 }  // namespace
 
+void plat_set_desktop_size(int width, int height)
+{
+    if (width > 0 && height > 0)
+        wm_set_desktop_size(width, height);
+}
+
 void plat_screen_open()
 {
     ScreenState& s = screen();

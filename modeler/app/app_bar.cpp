@@ -330,7 +330,7 @@ void app_bar_dispatch(int index)
     case 4: {
         if (!app_guard_no_animation() || !app_guard_no_render())
             return;
-        ListNode* all = list_copy(ObjectWorld);
+        ListNode* all = obj_world_oldest_first();
         rlink_render_scene(all);
         list_free(all);
         break;

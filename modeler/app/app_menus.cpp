@@ -91,7 +91,9 @@ void read_file(intptr_t what)
                 pkl_show_object_in_views(app.main_pkl, GEO(o));
             dm_redraw();
         }
-        dm_center_on(nullptr, 1);
+        // The views fit the whole scene; the scene's camera keeps the aim it
+        // was read with (the camera view shows what it saw when saved).
+        dm_center_on(nullptr, 0);
     } else if (what == 1) {
         int status = 0;
         if (is_scene ? !scn_read_kind_set(full, &code) : !imp_read_qvl2_materials(full, &status))
@@ -147,12 +149,13 @@ void write_file(intptr_t what)
     if (!ask_target(name))
         return;
     ListNode* objects = nullptr;
-    bool own = true;
     switch (what) {
-    case 0: objects = list_copy(ObjectWorld); break;
+    case 0: objects = obj_world_oldest_first(); break;
     case 1:
-        objects = MaterialList;
-        own = false;
+        // Oldest first, as the world is written: the ambient light leads, so
+        // that reading the file back gives the ambient light its colour.
+        for (ListNode* n = MaterialList; n; n = n->next)
+            list_push_front(&objects, n->data);
         break;
     case 2: {
         QVL_OBJEKT* cam = dm_get_camera();
@@ -164,8 +167,7 @@ void write_file(intptr_t what)
     uint32_t code = 0;
     if (!scn_save_scene(name, &code, objects))
         app_notice("Kein Speicher");
-    if (own)
-        list_free(objects);
+    list_free(objects);
 }
 
 void new_scene(intptr_t)

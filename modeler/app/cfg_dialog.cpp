@@ -13,6 +13,8 @@
 #include "modeler/app/cfg.h"
 #include "modeler/layout/layout.h"
 #include "modeler/render/render_ops.h"
+#include "modeler/render/rlink.h"
+#include "modeler/render/rpar_win.h"
 #include "modeler/ui/ui_services.h"
 #include "modeler/views/dm.h"
 #include "tovak/tmenu.h"
@@ -47,6 +49,9 @@ void change_ratio()
     shell_settings.display_ratio = r;
     if (app.screen && app.screen->height > 0)
         app.pixel_aspect = r / (static_cast<float>(app.screen->width) / static_cast<float>(app.screen->height));
+    // The renderer and the camera views take the new ratio at once.
+    rpar_display_correction = app.pixel_aspect > 0.0f ? app.pixel_aspect : 1.0f;
+    rpar_update_camera_picture();
     dm_layout_window(dm.window);
     dm_redraw();
 }

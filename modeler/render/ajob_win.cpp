@@ -292,8 +292,10 @@ void save_pressed(intptr_t)
         return;
     // The copy keeps the sequences: a job loaded from it renders them again.
     uint32_t code = 0;
-    if (!scn_write_scene_file(j->scene_name, &code, ObjectWorld, seq_list()))
+    ListNode* world = obj_world_oldest_first();
+    if (!scn_write_scene_file(j->scene_name, &code, world, seq_list()))
         app_notice("Nicht geklappt");
+    list_free(world);
 }
 
 void colour_pressed(intptr_t index)

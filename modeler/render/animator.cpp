@@ -302,7 +302,7 @@ int animator_render_frame(AnimJob* job, float frame_time, int first_field, const
         return 0;
     std::string scene = temp("tmp.q3");
     status("Animator:Schreibe Zwischen-Szene");
-    ListNode* world = list_copy(ObjectWorld);
+    ListNode* world = obj_world_oldest_first();
     uint32_t code = 0;
     int written = scn_write_scene(scene.c_str(), &code, world);
     list_free(world);

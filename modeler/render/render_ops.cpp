@@ -41,8 +41,10 @@ int render_records_create(void)
     rpar_display_correction = app.pixel_aspect > 0.0f ? app.pixel_aspect : 1.0f;
     if (!rpar_single)
         rpar_single = rpar_create();
-    if (rpar_single)
+    if (rpar_single) {
         rpar_single->flags |= 16;
+        rpar_update_camera_picture();
+    }
     if (!ajob_current)
         ajob_current = ajob_create();
     return rpar_single && ajob_current ? 1 : 0;

@@ -17,6 +17,7 @@
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
 #include "modeler/views/dm.h"
+#include "modeler/views/view.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_window.h"
@@ -45,7 +46,7 @@ void resolution_chosen(intptr_t user, int choice)
     d->record->width = w;
     d->record->height = h;
     if (d->record->flags & 16) {
-        rpar_picture_aspect = static_cast<float>(w) / static_cast<float>(h);
+        rpar_update_camera_picture();
         dm_redraw();
     } else if (d->job && d->job->settings[4]) {
         d->job->display_ratio = static_cast<float>(w) / static_cast<float>(h) / rpar_display_correction;
@@ -242,6 +243,15 @@ TwinWindow* rpar_open_window(const char* title, int options)
     return win;
 }
 
+void rpar_update_camera_picture(void)
+{
+    if (!rpar_single || rpar_single->width <= 0 || rpar_single->height <= 0)
+        return;
+    rpar_picture_aspect = static_cast<float>(rpar_single->width) / static_cast<float>(rpar_single->height);
+    float correction = rpar_display_correction != 0.0f ? rpar_display_correction : 1.0f;
+    view_set_camera_picture(rpar_single->width, rpar_single->height, rpar_picture_aspect / correction);
+}
+
 void rpar_fill_window(TwinWindow* win, RenderParams* record, int single)
 {
     RparWindow* d = rpar_window_data(win);
@@ -250,6 +260,8 @@ void rpar_fill_window(TwinWindow* win, RenderParams* record, int single)
     d->record = record;
     if (single)
         record->flags |= 16;
+    if (record == rpar_single)
+        rpar_update_camera_picture();
     int choice = 0;
     for (int i = 0; i < cfg_resolution_count(); i++) {
         int w = 0, h = 0;

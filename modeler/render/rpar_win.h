@@ -28,6 +28,10 @@ void rpar_fill_window(TwinWindow* win, RenderParams* record, int single);
 // The job whose display ratio a chosen resolution sets while it is unlocked.
 void rpar_set_job(TwinWindow* win, AnimJob* job);
 void rpar_close_window(TwinWindow* win);
+// The picture aspect follows the single picture's resolution, and the camera
+// views frame what the renderer will be asked for: that resolution at the
+// picture aspect over the display correction.
+void rpar_update_camera_picture(void);
 RparWindow* rpar_window_data(TwinWindow* win);
 // What the renderer is told from the attached record; 0 without one.
 int rpar_get_render_values(TwinWindow* win, int* width, int* height, int* shadows, int* depth, int* antialias,

@@ -171,12 +171,20 @@ bool set_up(SolidState& s, int view)
         Vec3 corner, sx, sz;
         if (!view_get_camera_frame(view, &ratio, &s.eye, &corner, &sx, &sz))
             return false;
+        // The inverse of the projection: column c (from the view's left
+        // edge) at u = (c - camera_x) / scale_x, row r (from its bottom edge)
+        // at w = 1 - (height - r - camera_y) / scale_y.
+        (void)ratio;
+        const double sx_scale = v->camera_scale_x, sy_scale = v->camera_scale_y;
+        if (!(sx_scale > 0.0) || !(sy_scale > 0.0))
+            return false;
         s.start = corner;
-        vec_lincomb(&s.start, &s.start, 1.0, &sx, -(ratio - 1.0) / 2.0);
+        vec_lincomb(&s.start, &s.start, 1.0, &sx, -v->camera_x / sx_scale);
+        vec_lincomb(&s.start, &s.start, 1.0, &sz, 1.0 - (v->head.height - v->camera_y) / sy_scale);
         s.column_step = sx;
-        vec_scale(&s.column_step, 1.0 / v->camera_scale_x);
+        vec_scale(&s.column_step, 1.0 / sx_scale);
         s.row_step = sz;
-        vec_scale(&s.row_step, 1.0 / v->head.height);
+        vec_scale(&s.row_step, 1.0 / sy_scale);
         return true;
     }
     float q, m;

@@ -10,6 +10,7 @@
 #include "objects/geo_objekt.h"
 #include "objects/kamera.h"
 #include "objects/pkl.h"
+#include "objects/services.h"
 #include "tovak/twin_window.h"
 
 ListNode* view_list = nullptr;
@@ -18,6 +19,12 @@ GEO_OBJEKT* view_aligned_on = nullptr;
 namespace {
 
 int32_t next_id = 1;
+
+// The picture the camera views frame (view_set_camera_picture).
+struct CameraPicture {
+    int width = 0, height = 0;
+    float field_ratio = 1.0f;
+} camera_picture;
 
 ShellView* find(int id)
 {
@@ -40,14 +47,45 @@ void drop_zbuffer(ShellView* v)
     v->has_zbuffer = 0;
 }
 
+// The renderer samples its view plane (field ratio r wide, 1 high, centred
+// on the camera's axis) at the top-left corner of every pixel: column i at
+// i / width of its width, row j at j / height of its height from the top.
+// The frame takes the picture's shape on the screen (width : height) and the
+// scales put the first and the last sample of a row and of a column on its
+// edges, so that the frame holds what the picture shows.
+void camera_scales(ShellView* v)
+{
+    const CameraPicture& p = camera_picture;
+    const double r = p.field_ratio > 0.0f ? p.field_ratio : 1.0;
+    const double shape = p.width > 0 && p.height > 0 ? double(p.width) / p.height : r;
+    const int32_t W = v->head.width, H = v->head.height;
+    const double aspect = H > 0 ? double(W) / H : shape;
+    if (aspect > shape) {
+        v->frame_width = static_cast<int32_t>(shape / aspect * W);
+        v->frame_height = H;
+    } else {
+        v->frame_width = W;
+        v->frame_height = static_cast<int32_t>(aspect / shape * H);
+    }
+    v->frame_left = (W - v->frame_width) / 2;
+    v->frame_top = (H - v->frame_height) / 2;
+    // The share of the plane between the first and the last sample.
+    const double across = p.width > 1 ? double(p.width - 1) / p.width : 1.0;
+    const double down = p.height > 1 ? double(p.height - 1) / p.height : 1.0;
+    v->camera_scale_x = static_cast<float>((v->frame_width - 1) / (r * across));
+    v->camera_scale_y = static_cast<float>((v->frame_height - 1) / down);
+    // The plane's left edge lies at u = (1 - r) / 2 of the unit screen.
+    v->camera_x = static_cast<float>(v->frame_left - (1.0 - r) / 2.0 * v->camera_scale_x);
+    v->camera_y = static_cast<float>(v->frame_top);
+    v->x_offset = v->frame_left;
+}
+
 // Scales after a change of rectangle or type.
 void recompute_scales(ShellView* v)
 {
     float ratio = v->ratio > 0.0f ? v->ratio : 1.0f;
     if (is_camera(v)) {
-        v->camera_scale_x = static_cast<float>(v->head.width) / ratio;
-        v->camera_scale_y = static_cast<float>(v->head.height);
-        v->x_offset = (v->head.width - static_cast<int32_t>(v->camera_scale_x)) / 2;
+        camera_scales(v);
         return;
     }
     v->zoom = 1.0f;
@@ -92,10 +130,10 @@ int project_one(const ShellView* v, const Vec3& p, int32_t* sx, int32_t* sy)
         float d = plane_value(v->depth_plane, p);
         if (d > -0.0001f)
             return 0;
-        float u = plane_value(v->horizontal_plane, p) / d * v->camera_scale_x;
-        float w = -(plane_value(v->vertical_plane, p) / d * v->camera_scale_y);
-        *sx = x0 + v->x_offset + screen(u);
-        *sy = y1 - screen(w);
+        float u = plane_value(v->horizontal_plane, p) / d;
+        float w = -(plane_value(v->vertical_plane, p) / d);
+        *sx = x0 + screen(std::floor(v->camera_x + u * v->camera_scale_x + 0.5f));
+        *sy = y0 + screen(std::floor(v->camera_y + (1.0f - w) * v->camera_scale_y + 0.5f));
         return 1;
     }
     const float dx = (p.x - v->reference.x) * v->scale_x, dy = (p.y - v->reference.y) * v->scale_x;
@@ -167,6 +205,7 @@ void view_init(void)
     view_free_all();
     next_id = 1;
     view_aligned_on = nullptr;
+    camera_picture = CameraPicture{};
 }
 
 void view_free_all(void)
@@ -251,6 +290,24 @@ int view_set_rect(int id, float ratio, int x0, int y0, int x1, int y1)
     bump(v);
     recompute_scales(v);
     return 1;
+}
+
+void view_set_camera_picture(int width, int height, float field_ratio)
+{
+    camera_picture.width = width;
+    camera_picture.height = height;
+    camera_picture.field_ratio = field_ratio > 0.0f ? field_ratio : 1.0f;
+    // The plot-body lists etch the frame's edges from the picture's shape.
+    const float shape = width > 0 && height > 0 ? float(width) / float(height) : camera_picture.field_ratio;
+    shell_settings.picture_ratio = shape * (shell_settings.display_ratio > 0.0f ? shell_settings.display_ratio : 1.0f);
+    for (ListNode* n = view_list; n; n = n->next) {
+        ShellView* v = reinterpret_cast<ShellView*>(n->data);
+        if (is_camera(v)) {
+            drop_zbuffer(v);
+            recompute_scales(v);
+            bump(v);
+        }
+    }
 }
 
 int view_get_rect(int id, int* x0, int* y0, int* x1, int* y1)

@@ -25,7 +25,12 @@ struct ShellView {
     float horizontal_plane[4];
     float vertical_plane[4];
     Vec3 eye, corner, screen_x, screen_z;
+    // Camera: a point at screen parameters (u, w) lands at
+    // (x0 + camera_x + u * camera_scale_x, y0 + camera_y + (1 - w) * camera_scale_y).
     float camera_scale_x, camera_scale_y;
+    float camera_x, camera_y;
+    // Camera: the picture's frame in the view (relative to its origin).
+    int32_t frame_left, frame_top, frame_width, frame_height;
     // Parallel: the reference point and the world units the view spans.
     Vec3 reference;
     float zoom;
@@ -52,6 +57,12 @@ int view_get_type(int id);
 int view_type_of(int id);
 int view_set_type(int id, int type);
 int view_set_rect(int id, float ratio, int x0, int y0, int x1, int y1);
+// The picture the renderer makes of a camera view: its size in pixels and
+// its field ratio (the display ratio the renderer is given: the width of its
+// view plane over its height). Every camera view frames that picture: the
+// largest rectangle of the picture's shape centred in the view, its corners
+// where the picture's corner pixels look.
+void view_set_camera_picture(int width, int height, float field_ratio);
 int view_get_rect(int id, int* x0, int* y0, int* x1, int* y1);
 int view_clip_to_view(int id);
 int view_set_parallel(int id, const Vec3* reference, float zoom);

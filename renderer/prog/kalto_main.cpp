@@ -256,6 +256,9 @@ int lock_prefix()
 // A start that fails before any window: the program entry shows the text
 // (on standard error when there is no display); on a display it also goes
 // to standard error, for whoever started the program from a shell.
+// The main window's size under remote control.
+constexpr int REMOTE_WIDTH = 400, REMOTE_HEIGHT = 50;
+
 int fail_early()
 {
     if (!plat_headless())
@@ -277,6 +280,10 @@ int rnd_main(int argc, char** argv)
         rnd_settings.remote_mode = 1;
         if (!check_prefix() || !lock_prefix())
             return fail_early();
+        // Under remote control the one window is the status line: the
+        // desktop is no larger, so the program that drives the renderer
+        // stays in sight beside it.
+        plat_set_desktop_size(REMOTE_WIDTH, REMOTE_HEIGHT);
     }
     ProgramDescriptor* descriptor = twin_descriptor ? twin_descriptor : &twin_program;
     int started = twin_init(descriptor);
@@ -302,7 +309,7 @@ int rnd_main(int argc, char** argv)
                             rnd_settings.remote_mode ? TWIN_MOVABLE : TWIN_MOVABLE | TWIN_MENU_BAR);
     if (rnd_main_window) {
         if (rnd_settings.remote_mode)
-            twin_resize_window(rnd_main_window, 400, 50);
+            twin_resize_window(rnd_main_window, REMOTE_WIDTH, REMOTE_HEIGHT);
         else
             twin_resize_window(rnd_main_window, 300, 200);
         make_status_line(rnd_main_window);

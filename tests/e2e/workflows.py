@@ -189,10 +189,11 @@ def status_under_pointer(b, x, y, what, text, unlike=None):
         time.sleep(0.15)
 
 
-# Points of the one perspective view of szenen/beispiel.q3 over an object,
-# and the object there; and points over none.
-BEISPIEL_POINTS = [((400, 590), "Boden1"), ((420, 640), "Spiegelkugel"), ((570, 600), "Ring"),
-                   ((600, 700), "Glaskugel")]
+# Points of the one perspective view of szenen/beispiel.q3 (seen through the
+# scene's camera as it was saved) over an object, and the object there; and
+# points over none.
+BEISPIEL_POINTS = [((525, 440), "Block"), ((600, 450), "Spiegelkugel"), ((420, 405), "Ring"),
+                   ((420, 525), "Glaskugel")]
 BEISPIEL_EMPTY = [(500, 200), (760, 580)]
 
 
@@ -566,57 +567,78 @@ def type_into(b, box, text):
     b.key("Return")
 
 
+# The scenes W4 renders: the sample scene, and one with a textured floor,
+# fog and a light with lens flares.
+W4_SCENES = ("beispiel.q3", "effekte.q3")
+
+
+def render_in_modeler(b, scene, picture):
+    """A modeler of its own reads `scene`, renders it from "KALTO-Param" with
+    W4_SETTINGS and a file name through the bar's "Render": the picture."""
+    m = Modeler(b).start()
+    m.close_info()
+    m.read_scene(scene)
+    m.pick("Render", "Bild", 0)
+    t = front_window(b, "the window \"KALTO-Param\"", below=40)
+    rows, _ = param_rows(b.last, t)
+    need = {0: "Aufloesung", 1: "Schatten", 2: "Ray-Tiefe", 4: "Bild-Typ", 5: "RGB-Sichern", 6: "RGB-Datei"}
+    for r, label in need.items():
+        if r not in rows:
+            b.save(b.last, "kalto-param")
+            raise Failure("the window \"KALTO-Param\" shows nothing in the row of \"%s\"" % label)
+    depth_field = [g for g in rows[2] if b.last.px(g[0] + 3, g[1] + 3) == (255, 255, 255)]
+    name_field = [g for g in rows[6] if b.last.px(g[0] + 3, g[1] + 3) == (255, 255, 255)]
+    if not depth_field or not name_field:
+        b.save(b.last, "kalto-param")
+        raise Failure("the window \"KALTO-Param\" shows no entry field for %s"
+                      % " and ".join(n for n, f in (("\"Ray-Tiefe\"", depth_field), ("the file name", name_field))
+                                     if not f))
+    before = b.screenshot()
+    b.click(*centre(rows[1][0]))  # Schatten on
+    b.wait_change(before, "the toggle \"Schatten\" to show on", area=rows[1][0], timeout=5)
+    type_into(b, depth_gadgets(b, t, rows)[0], "3")  # the slider's white track lies left of the field
+    cycle_to(b, rows[4][0], TIFF24_CLICKS, "\"Bild-Typ\"")
+    before = b.screenshot()
+    b.click(*centre(rows[5][0]))  # RGB-Sichern on
+    b.wait_change(before, "the toggle \"RGB-Sichern\" to show on", area=rows[5][0], timeout=5)
+    type_into(b, name_field[0], picture)
+    b.click(*close_box(t))
+    b.wait_still("the window \"KALTO-Param\" to close")
+    # The bar's "Render" renders the scene; the modeler stays in sight.
+    bar = buttons(b.screenshot(), (6, 38, 1016, 66))
+    b.click(*centre(bar[-1]))
+    b.wait_file(picture, "the modeler's picture of %s" % scene, timeout=120, proc=m.proc)
+    shot = b.screenshot()
+    if not buttons(shot, (6, 38, 1016, 66)):
+        b.save(shot, "render-done")
+        raise Failure("the modeler's bar is out of sight after rendering %s" % scene)
+    end_modeler(m)
+    return m.home
+
+
 def w4_render_like_kalto3(args):
     """Render > Bild with "KALTO-Param" at 320 x 240, "Schatten", "Ray-Tiefe"
-    3, TIFF24 and a file name: the picture equals, pixel for pixel, what
-    kalto3 renders from the same scene and settings through its command
-    files."""
+    3, TIFF24 and a file name, for the sample scene and for a scene with a
+    textured floor, fog and a lens-flare light: each picture equals, pixel
+    for pixel, what kalto3 renders from the same scene and settings through
+    its command files."""
     with Bench("W4", args) as b:
-        m = Modeler(b).start()
-        m.close_info()
-        m.read_scene("beispiel.q3")
         out = b.tempdir("pictures")
-        picture = os.path.join(out, "w4.tif")
-        m.pick("Render", "Bild", 0)
-        t = front_window(b, "the window \"KALTO-Param\"", below=40)
-        rows, _ = param_rows(b.last, t)
-        need = {0: "Aufloesung", 1: "Schatten", 2: "Ray-Tiefe", 4: "Bild-Typ", 5: "RGB-Sichern", 6: "RGB-Datei"}
-        for r, label in need.items():
-            if r not in rows:
-                b.save(b.last, "kalto-param")
-                raise Failure("the window \"KALTO-Param\" shows nothing in the row of \"%s\"" % label)
-        depth_field = [g for g in rows[2] if b.last.px(g[0] + 3, g[1] + 3) == (255, 255, 255)]
-        name_field = [g for g in rows[6] if b.last.px(g[0] + 3, g[1] + 3) == (255, 255, 255)]
-        if not depth_field or not name_field:
-            b.save(b.last, "kalto-param")
-            raise Failure("the window \"KALTO-Param\" shows no entry field for %s"
-                          % " and ".join(n for n, f in (("\"Ray-Tiefe\"", depth_field), ("the file name", name_field))
-                                         if not f))
-        before = b.screenshot()
-        b.click(*centre(rows[1][0]))  # Schatten on
-        b.wait_change(before, "the toggle \"Schatten\" to show on", area=rows[1][0], timeout=5)
-        type_into(b, depth_gadgets(b, t, rows)[0], "3")  # the slider's white track lies left of the field
-        cycle_to(b, rows[4][0], TIFF24_CLICKS, "\"Bild-Typ\"")
-        before = b.screenshot()
-        b.click(*centre(rows[5][0]))  # RGB-Sichern on
-        b.wait_change(before, "the toggle \"RGB-Sichern\" to show on", area=rows[5][0], timeout=5)
-        type_into(b, name_field[0], picture)
-        b.click(*close_box(t))
-        b.wait_still("the window \"KALTO-Param\" to close")
-        # The bar's "Render" renders the scene.
-        bar = buttons(b.screenshot(), (6, 38, 1016, 66))
-        b.click(*centre(bar[-1]))
-        b.wait_file(picture, "the modeler's picture", timeout=120, proc=m.proc)
-
-        reference = kalto_job.render(b, args.kalto3, m.home, os.path.join(m.home, "szenen", "beispiel.q3"),
-                                     os.path.join(out, "reference.tif"), **W4_SETTINGS)
-        got, want = bench.read_picture(picture), bench.read_picture(reference)
-        if (got.w, got.h) != (320, 240):
-            raise Failure("the modeler's picture is %dx%d, expected 320x240" % (got.w, got.h))
-        if got.data != want.data:
-            box = got.diff_box(want)
-            raise Failure("the modeler's picture differs from kalto3's in %s (kept: %s, %s)"
-                          % (box, picture, reference))
+        for scene in W4_SCENES:
+            if not os.path.exists(os.path.join(args.home, "szenen", scene)):
+                raise Failure("the home holds no scene szenen/%s" % scene)
+            stem = os.path.splitext(scene)[0]
+            picture = os.path.join(out, "w4_%s.tif" % stem)
+            home = render_in_modeler(b, scene, picture)
+            reference = kalto_job.render(b, args.kalto3, home, os.path.join(home, "szenen", scene),
+                                         os.path.join(out, "reference_%s.tif" % stem), **W4_SETTINGS)
+            got, want = bench.read_picture(picture), bench.read_picture(reference)
+            if (got.w, got.h) != (320, 240):
+                raise Failure("the modeler's picture of %s is %dx%d, expected 320x240" % (scene, got.w, got.h))
+            if got.data != want.data:
+                box = got.diff_box(want)
+                raise Failure("the modeler's picture of %s differs from kalto3's in %s (kept: %s, %s)"
+                              % (scene, box, picture, reference))
 
 
 def scene_ink(shot):

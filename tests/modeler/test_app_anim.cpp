@@ -189,7 +189,19 @@ TEST_F(AppAnim, RenderedPictureIsShownWhenDone)
     choose_menu(0, 0, 0, [sample] { plat_test_filedlg_answer(sample.c_str()); });
     choose_menu(5, 0, 1);
     wait_for([] { return rlink_render_running == 0; }, "the picture");
-    step([] {
+    step([sample] {
+        // The scene handed to the renderer holds all the file read: the same
+        // chunks, so the same length (the sky's material included).
+        const std::string handed = std::string(rlink_temp_dir) + "tmp.q3";
+        ASSERT_TRUE(std::filesystem::exists(handed));
+        EXPECT_EQ(std::filesystem::file_size(handed), std::filesystem::file_size(sample));
+        EXPECT_NE(read_file(handed).find("Himmel"), std::string::npos);
+        // The camera as it was read: reading fits the views, not the camera.
+        const std::string got = read_file(handed), want = read_file(sample);
+        const size_t at_got = got.find("RKA2"), at_want = want.find("RKA2");
+        ASSERT_NE(at_got, std::string::npos);
+        ASSERT_NE(at_want, std::string::npos);
+        EXPECT_EQ(got.substr(at_got, 208), want.substr(at_want, 208));
         EXPECT_EQ(boxes_with("Keine freien Farben"), 0) << transcript_text();
         EXPECT_EQ(transcript_text(), "");
         TwinWindow* w = img_show_window();

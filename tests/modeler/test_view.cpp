@@ -189,7 +189,8 @@ TEST_F(CameraViewTest, PointsInFrontProjectAndPointsBehindDoNot)
         Vec3 p;
         int shown, x, y;
     } cases[] = {
-        {{0, -1, 0}, 1, 100, 50},       {{0.253f, -1, 0.117f}, 1, 125, 45}, {{0, 1, 0}, 0, 0, 0},
+        // No picture set: a square one, framed in the middle 100 columns.
+        {{0, -1, 0}, 1, 100, 50},       {{0.253f, -1, 0.117f}, 1, 112, 44}, {{0, 1, 0}, 0, 0, 0},
         {{0, -0.0001f, 0}, 1, 100, 50}, {{0, -0.00009f, 0}, 0, 0, 0},
     };
     for (auto c : cases) {

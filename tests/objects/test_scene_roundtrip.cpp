@@ -161,7 +161,10 @@ TEST_F(SceneWorld, ReadingMergesIntoTheSceneInMemory)
     ASSERT_NE(teil, nullptr);
     EXPECT_EQ(drei_get_triangle_attr(teil, 0), drei_attr_of_material(teil, existing));
     EXPECT_NE(drei_get_triangle_attr(teil, 0), 0);
-    EXPECT_EQ(list_count(MaterialList), materials) << "plain materials go after colouring";
+    EXPECT_EQ(list_count(MaterialList), materials + 1) << "the first plain material colours the ambient light, "
+                                                          "the others stay";
+    EXPECT_EQ(obj_find_exact("Rot"), nullptr);
+    EXPECT_NE(obj_find_exact("Blau"), nullptr);
     float amb[3];
     mat_get_colour(ambient, amb);
     EXPECT_FLOAT_EQ(amb[0], 1.0f);
@@ -567,8 +570,8 @@ TEST_F(SceneWorld, DroppedTextureBindingLeavesNoDanglingRecord)
 }
 
 // Sequences of the file that aim at an object the merge deletes (the camera
-// read, a duplicate material, a plain material) aim at the object that takes
-// its place afterwards, or at nothing.
+// read, a duplicate material) aim at the object that takes its place
+// afterwards; those aiming at a plain material aim at it as read.
 TEST_F(SceneWorld, SequenceTargetsFollowMergedObjects)
 {
     GEO_OBJEKT* cam = GEO(named(CLS_KAMERA, "Kam"));
@@ -601,7 +604,9 @@ TEST_F(SceneWorld, SequenceTargetsFollowMergedObjects)
     const struct {
         const char* aimer;
         QVL_OBJEKT* want;
-    } cases[] = {{"L1", &mine->obj}, {"L2", alt}, {"L3", nullptr}, {"L4", nullptr}};
+    } cases[] = {{"L1", &mine->obj}, {"L2", alt}, {"L3", obj_find_exact("Rot")}, {"L4", obj_find_exact("Gruen")}};
+    ASSERT_NE(cases[2].want, nullptr);
+    ASSERT_NE(cases[3].want, nullptr);
     for (const auto& c : cases) {
         QVL_OBJEKT* l = obj_find_exact(c.aimer);
         ASSERT_NE(l, nullptr) << c.aimer;

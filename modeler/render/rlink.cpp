@@ -83,7 +83,9 @@ int rlink_read_answer(int* status, char* message)
     ensure_paths();
     if (!file_exists(answer_sem.c_str()))
         return 0;
-    if (!file_exists(answer_txt.c_str())) {
+    // An answer that is no plain file (a pipe would hold the modeler until
+    // someone writes to it) counts as none.
+    if (!file_is_regular(answer_txt.c_str())) {
         file_remove(answer_sem.c_str());
         return 0;
     }

@@ -186,6 +186,9 @@ FileSave file_save_plan(const char* path, const char* suffix)
         if (realpath(s.target.c_str(), real))
             s.target = real;
         s.mode = static_cast<int>(st.st_mode & 07777);
+        // A file kept from writing is not replaced behind its back.
+        if (access(s.target.c_str(), W_OK) != 0)
+            return s;
     }
     s.part = s.target + suffix;
     return s;
@@ -193,6 +196,8 @@ FileSave file_save_plan(const char* path, const char* suffix)
 
 int file_save_finish(const FileSave& s, int ok)
 {
+    if (s.part.empty())
+        return 0;
     if (s.direct)
         return ok ? 1 : 0;
     if (ok && s.mode >= 0 && chmod(s.part.c_str(), static_cast<mode_t>(s.mode)) != 0)
@@ -209,5 +214,5 @@ int file_save_finish(const FileSave& s, int ok)
 FILE* file_save_create(FileSave* s, const char* path)
 {
     *s = file_save_plan(path);
-    return std::fopen(s->part.c_str(), "wb");
+    return s->part.empty() ? nullptr : std::fopen(s->part.c_str(), "wb");
 }

@@ -55,17 +55,18 @@ inline int file_read_be32(FILE* s, int32_t* v) { return file_read_be32(s, reinte
 inline int file_read_u32(FILE* s, int32_t* v) { return file_read_u32(s, reinterpret_cast<uint32_t*>(v)); }
 
 // Saving without putting the old file at risk: the new content is written
-// to a fresh file beside the target (the target's name with "~" added),
-// which takes the target's place only once it is complete and closed. A
-// target that is a link is replaced through the file it points to, with
-// that file's permissions; one that exists as no plain file (a device, a
-// pipe) is written directly. When no fresh file can be made beside the
-// target, the save cannot be done and the target stays as it is.
+// to a fresh file beside the target (the target's name with the suffix
+// added), which takes the target's place only once it is complete and
+// closed. A target that is a link is replaced through the file it points
+// to, with that file's permissions; one that exists as no plain file (a
+// device, a pipe) is written directly. A target this process may not write
+// is not replaced, and when no fresh file can be made beside the target
+// the save cannot be done either: the target stays as it is.
 struct FileSave {
-    std::string target;  // host name of the file that holds the result
-    std::string part;    // host name of the file being written
-    bool direct = false; // part is the target itself (not a plain file)
-    int mode = -1;       // permissions of the file being replaced, or -1
+    std::string target;   // host name of the file that holds the result
+    std::string part;     // host name of the file being written; empty: the save cannot be done
+    bool direct = false;  // part is the target itself (not a plain file)
+    int mode = -1;        // permissions of the file being replaced, or -1
 };
 // Where to write for a save to path (the suite's name); open s->part.
 FileSave file_save_plan(const char* path, const char* suffix = "~");

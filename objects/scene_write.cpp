@@ -52,7 +52,11 @@ int scn_write_scene_file(const char* name, uint32_t* code, ListNode* objects, Li
     // only when complete; where no such file can be made the save fails and
     // the old scene stays as it was.
     FileSave target = file_save_plan(name, ".q3~");
-    FILE* f = scn_open_write(target.part.c_str(), code);
+    FILE* f = nullptr;
+    if (target.part.empty())
+        *code = SCN_ERR_OPEN;
+    else
+        f = scn_open_write(target.part.c_str(), code);
     if (!f) {
         file_save_finish(target, 0);
         list_free(written);

@@ -33,12 +33,10 @@ int anim_is_animation(const Animation* anim) { return anim && std::memcmp(anim->
 
 int anim_size_fits(FILE* f, int height, int width)
 {
+    if (height <= 0 || width <= 0 || uint64_t(height) * uint64_t(width) > ANIM_MAX_PIXELS)
+        return 0;
     const long size = file_size(f);
-    return size >= 0 && height > 0 && width > 0 &&
-                   uint64_t(height) * uint64_t(width) <= ANIM_MAX_PIXELS &&
-                   img_size_fits_bytes(uint64_t(size), height, width)
-               ? 1
-               : 0;
+    return size >= 0 && img_size_fits_bytes(uint64_t(size), height, width) ? 1 : 0;
 }
 
 int anim_bytes_left(FILE* f, uint64_t n)

@@ -317,7 +317,8 @@ int anim_flc_read_frame(Animation* anim, FILE* f, int add, AnimFrameRecord** out
     uint16_t type = 0, chunks = 0;
     uint8_t reserved[8];
     if (!file_read_u32(f, &frame_size) || !file_read_u16(f, &type) || !file_read_u16(f, &chunks) ||
-        file_read(reserved, 1, 8, f) != 8 || type != 0xF1FA || frame_size < 16 || !anim_bytes_left(f, frame_size - 16)) {
+        file_read(reserved, 1, 8, f) != 8 || type != 0xF1FA || frame_size < 16 ||
+        !anim_bytes_left(f, frame_size - 16)) {
         set_message(message, "Fehler in Anim-Datei");
         return 0;
     }

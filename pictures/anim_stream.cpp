@@ -111,7 +111,8 @@ int read_header(FILE* f, uint16_t* w, uint16_t* h, uint16_t* c, uint16_t* record
 uint32_t* read_delta(FILE* f, int32_t* value, int32_t* count, long limit_words)
 {
     uint32_t v = 0, n = 0;
-    if (!file_read_be32(f, &v) || !file_read_be32(f, &n) || long(n) > limit_words || !anim_bytes_left(f, uint64_t(n) * 4))
+    if (!file_read_be32(f, &v) || !file_read_be32(f, &n) || long(n) > limit_words ||
+        !anim_bytes_left(f, uint64_t(n) * 4))
         return nullptr;
     auto* words = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * (size_t(n) + 1)));
     if (!words)

@@ -876,6 +876,11 @@ TEST_F(SceneWorld, FailedSaveKeepsTheOldFile)
         chmod(folder, 0700);
         EXPECT_FALSE(ok);
         EXPECT_EQ(read_bytes(inside), kept_inside);
+        // Nor is a file kept from writing replaced behind its back.
+        ASSERT_EQ(chmod(inside.c_str(), 0444), 0);
+        EXPECT_FALSE(write(inside, scene, &code));
+        EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_OPEN));
+        EXPECT_EQ(read_bytes(inside), kept_inside);
         unlink(inside.c_str());
         rmdir(folder);
     }

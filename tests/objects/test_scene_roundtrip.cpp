@@ -661,7 +661,7 @@ TEST_F(SceneWorld, BodyChunkBytesForEmptyBodyAndFlagBytes)
         ASSERT_TRUE(write(path, {&b->obj}, &code)) << code;
         Bytes rge1;
         rge1.raw(head("K", 0).v);
-        rge1.v.resize(rge1.v.size() - 12);  // the PKTM of the body's points instead
+        rge1.v.erase(rge1.v.end() - 12, rge1.v.end());  // the PKTM of the body's points instead
         rge1.tag("PKTM").u32(40).u32(3);
         for (int i = 0; i < 3; i++)
             rge1.f32(float(i)).f32(float(i % 2)).f32(0.5f);

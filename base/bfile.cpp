@@ -2,7 +2,10 @@
 #include "base/bfile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/path_map.h"
@@ -165,4 +168,51 @@ int file_write_be_float(FILE* stream, float value)
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return file_write_be32(stream, bits);
+}
+
+// ---- Saves through a file beside the target ---------------------------------
+FileSave file_save_plan(const char* path, const char* suffix)
+{
+    FileSave s;
+    s.target = plat_map_path(path ? path : "");
+    struct stat st;
+    if (stat(s.target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            s.part = s.target;
+            s.direct = true;
+            return s;
+        }
+        char real[PATH_MAX];
+        if (realpath(s.target.c_str(), real))
+            s.target = real;
+        s.mode = static_cast<int>(st.st_mode & 07777);
+        // A file kept from writing is not replaced behind its back.
+        if (access(s.target.c_str(), W_OK) != 0)
+            return s;
+    }
+    s.part = s.target + suffix;
+    return s;
+}
+
+int file_save_finish(const FileSave& s, int ok)
+{
+    if (s.part.empty())
+        return 0;
+    if (s.direct)
+        return ok ? 1 : 0;
+    if (ok && s.mode >= 0 && chmod(s.part.c_str(), static_cast<mode_t>(s.mode)) != 0)
+        ok = 0;
+    // rename replaces the target in one step: there is always a whole file
+    // under its name, the old one or the new one.
+    if (ok && std::rename(s.part.c_str(), s.target.c_str()) != 0)
+        ok = 0;
+    if (!ok)
+        unlink(s.part.c_str());
+    return ok ? 1 : 0;
+}
+
+FILE* file_save_create(FileSave* s, const char* path)
+{
+    *s = file_save_plan(path);
+    return s->part.empty() ? nullptr : std::fopen(s->part.c_str(), "wb");
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 FILE* file_open_read(const char* path);    // "rb"
 FILE* file_open_update(const char* path);  // "rb+"
@@ -52,3 +53,26 @@ inline int file_read_be16(FILE* s, int16_t* v) { return file_read_be16(s, reinte
 inline int file_read_u16(FILE* s, int16_t* v) { return file_read_u16(s, reinterpret_cast<uint16_t*>(v)); }
 inline int file_read_be32(FILE* s, int32_t* v) { return file_read_be32(s, reinterpret_cast<uint32_t*>(v)); }
 inline int file_read_u32(FILE* s, int32_t* v) { return file_read_u32(s, reinterpret_cast<uint32_t*>(v)); }
+
+// Saving without putting the old file at risk: the new content is written
+// to a fresh file beside the target (the target's name with the suffix
+// added), which takes the target's place only once it is complete and
+// closed. A target that is a link is replaced through the file it points
+// to, with that file's permissions; one that exists as no plain file (a
+// device, a pipe) is written directly. A target this process may not write
+// is not replaced, and when no fresh file can be made beside the target
+// the save cannot be done either: the target stays as it is.
+struct FileSave {
+    std::string target;   // host name of the file that holds the result
+    std::string part;     // host name of the file being written; empty: the save cannot be done
+    bool direct = false;  // part is the target itself (not a plain file)
+    int mode = -1;        // permissions of the file being replaced, or -1
+};
+// Where to write for a save to path (the suite's name); open s->part.
+FileSave file_save_plan(const char* path, const char* suffix = "~");
+// Ends a save: with ok (everything written and the file closed cleanly) the
+// written file is put in the target's place (1); otherwise, or when that
+// fails, the written file is removed and the target is untouched (0).
+int file_save_finish(const FileSave& s, int ok);
+// file_create for a save: the file to write, or null (nothing was changed).
+FILE* file_save_create(FileSave* s, const char* path);

@@ -1,8 +1,10 @@
 // 3D text. The font file is read lazily: the header once, each glyph when
 // a line first needs it. Every number read from the file is checked
-// against the file before it is used; a glyph that fails counts as missing.
+// against the file before it is used, and every coordinate must be finite;
+// a glyph that fails counts as missing.
 #include "geometry/text3d.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -42,12 +44,20 @@ constexpr long HEADER_SIZE = 3332;
 
 bool read_be16(FILE* f, uint16_t* v) { return file_read_be16(f, v) != 0; }
 
+// A coordinate or size of a glyph: a finite number of a size a font can
+// have (one beyond would become infinite once scaled to the text's size).
+constexpr float FONT_MAX_VALUE = 1e6f;
+
 bool read_float(FILE* f, float* v)
 {
     uint32_t u;
+    float x;
     if (!file_read_be32(f, &u))
         return false;
-    std::memcpy(v, &u, 4);
+    std::memcpy(&x, &u, 4);
+    if (!std::isfinite(x) || std::fabs(x) > FONT_MAX_VALUE)
+        return false;
+    *v = x;
     return true;
 }
 

@@ -385,6 +385,14 @@ int scn_read_scene_file(const char* name, uint32_t* code, SceneKindSet kinds, in
     imp_mat_forget();
     long size = file_size(f);
     scn_reader.file_size = size > 0 ? static_cast<uint64_t>(size) : 0;
+    // The FORM length is the file size - 8, patched in when a save ends: a
+    // file cut short, or one whose save never finished (length 0), is no scene.
+    if (size < 0 || static_cast<uint64_t>(form_length) + 8 != static_cast<uint64_t>(size)) {
+        *code = SCN_ERR_IO;
+        file_close(f);
+        svc_wait_cursor(0);
+        return 0;
+    }
     if (!scn_read_info(f, &scn_reader.info, code)) {
         file_close(f);
         svc_wait_cursor(0);

@@ -1,10 +1,5 @@
 // The scene writer: the written-object list, one chunk per object and per
 // sequence, and the INFO chunk rewritten with the count and checksums.
-#include <sys/stat.h>
-
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,7 +9,6 @@
 #include "objects/geo_objekt.h"
 #include "objects/scene_chunks.h"
 #include "objects/services.h"
-#include "platform/path_map.h"
 
 namespace {
 
@@ -40,43 +34,6 @@ ChunkWriter writer_of(int class_id)
 
 int written_kind_of_data(intptr_t data) { return scn_is_written_kind(reinterpret_cast<QVL_OBJEKT*>(data)); }
 
-// Where the scene is written before it replaces the file of that name. An
-// existing plain file (through a link, its real file) is replaced only by a
-// complete scene: the chunks go into a fresh file beside it, which is renamed
-// over it at the end, so a save that fails half-way keeps the old scene.
-// Anything else that exists (a device, a pipe) is written directly.
-struct SaveTarget {
-    std::string final_name;  // the file that holds the scene afterwards
-    std::string write_name;  // the file being written
-    bool replaces = false;   // write_name is a fresh file beside final_name
-    bool removable = true;   // a failed write_name may be removed
-    mode_t mode = 0;         // permissions of the file being replaced
-};
-
-SaveTarget save_target_of(const char* name)
-{
-    SaveTarget t;
-    t.final_name = name;
-    // The suite's name (drive, backslashes) as the host knows the file.
-    const std::string host = plat_map_path(name);
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0) {
-        t.write_name = name;
-        return t;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        t.write_name = name;
-        t.removable = false;
-        return t;
-    }
-    char real[PATH_MAX];
-    t.final_name = realpath(host.c_str(), real) ? real : host;
-    t.write_name = t.final_name + ".q3~";
-    t.replaces = true;
-    t.mode = st.st_mode & 07777;
-    return t;
-}
-
 }  // namespace
 
 int scn_is_written_kind(const QVL_OBJEKT* o) { return o && writer_of(obj_get_type(o)) != nullptr; }
@@ -91,18 +48,17 @@ int scn_write_scene_file(const char* name, uint32_t* code, ListNode* objects, Li
             *code = SCN_ERR_MEMORY;
             return 0;
         }
-    SaveTarget target = save_target_of(name);
-    FILE* f = scn_open_write(target.write_name.c_str(), code);
-    if (!f && target.replaces && *code == SCN_ERR_OPEN) {
-        // No fresh file can be made beside it (a folder that takes no new
-        // files): the file itself is written, as it can be.
-        target = SaveTarget{};
-        target.final_name = target.write_name = name;
-        f = scn_open_write(name, code);
-    } else if (!f && target.replaces) {
-        remove(plat_map_path(target.write_name.c_str()).c_str());
-    }
+    // The scene goes into a fresh file beside the old one and replaces it
+    // only when complete; where no such file can be made the save fails and
+    // the old scene stays as it was.
+    FileSave target = file_save_plan(name, ".q3~");
+    FILE* f = nullptr;
+    if (target.part.empty())
+        *code = SCN_ERR_OPEN;
+    else
+        f = scn_open_write(target.part.c_str(), code);
     if (!f) {
+        file_save_finish(target, 0);
         list_free(written);
         return 0;
     }
@@ -154,17 +110,10 @@ int scn_write_scene_file(const char* name, uint32_t* code, ListNode* objects, Li
     scn_writer.written = nullptr;
     list_free(written);
     svc_wait_cursor(0);
-    if (ok && target.replaces) {
-        chmod(target.write_name.c_str(), target.mode);
-        if (rename(target.write_name.c_str(), target.final_name.c_str()) != 0) {
-            ok = 0;
-            *code = SCN_ERR_IO;
-        }
-    }
-    if (!ok) {
+    if (!file_save_finish(target, ok)) {
         // A partial file must not pass for a scene; the old one stays as it was.
-        if (target.removable)
-            remove(plat_map_path(target.write_name.c_str()).c_str());
+        if (*code == SCN_OK)
+            *code = SCN_ERR_IO;
         return 0;
     }
     *code = SCN_OK;

@@ -9,6 +9,7 @@
 #include "base/bfile.h"
 #include "pictures/anim_internal.h"
 #include "pictures/iff_chunks.h"
+#include "pictures/picture.h"
 
 namespace {
 
@@ -29,6 +30,20 @@ bool iff_type(AnimType type) { return type >= ANIM_TYPE_ANIM5 && type <= ANIM_TY
 int (*anim_detach_display)(Animation* anim) = nullptr;
 
 int anim_is_animation(const Animation* anim) { return anim && std::memcmp(anim->tag, "ANIM", 4) == 0; }
+
+int anim_size_fits(FILE* f, int height, int width)
+{
+    if (height <= 0 || width <= 0 || uint64_t(height) * uint64_t(width) > ANIM_MAX_PIXELS)
+        return 0;
+    const long size = file_size(f);
+    return size >= 0 && img_size_fits_bytes(uint64_t(size), height, width) ? 1 : 0;
+}
+
+int anim_bytes_left(FILE* f, uint64_t n)
+{
+    const long here = file_tell(f), size = file_size(f);
+    return here >= 0 && size >= here && n <= uint64_t(size - here) ? 1 : 0;
+}
 
 AnimFrameBuffer* anim_buffer_new(int kind, int height, int width, int planes)
 {

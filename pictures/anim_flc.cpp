@@ -317,7 +317,8 @@ int anim_flc_read_frame(Animation* anim, FILE* f, int add, AnimFrameRecord** out
     uint16_t type = 0, chunks = 0;
     uint8_t reserved[8];
     if (!file_read_u32(f, &frame_size) || !file_read_u16(f, &type) || !file_read_u16(f, &chunks) ||
-        file_read(reserved, 1, 8, f) != 8 || type != 0xF1FA || frame_size < 16) {
+        file_read(reserved, 1, 8, f) != 8 || type != 0xF1FA || frame_size < 16 ||
+        !anim_bytes_left(f, frame_size - 16)) {
         set_message(message, "Fehler in Anim-Datei");
         return 0;
     }
@@ -429,7 +430,12 @@ Animation* anim_read_flc(FILE* f, const char* name, void (*progress)(long), char
         set_message(message, "Falsches Dateiformat", name);
         return nullptr;
     }
-    Animation* anim = h.width > 0 && h.height > 0 ? anim_new(h.height, h.width, ANIM_TYPE_FLC, 256) : nullptr;
+    if (!anim_size_fits(f, h.height, h.width)) {
+        file_close(f);
+        set_message(message, "Falsches Dateiformat", name);
+        return nullptr;
+    }
+    Animation* anim = anim_new(h.height, h.width, ANIM_TYPE_FLC, 256);
     AnimFrameBuffer* work = anim ? anim_buffer_new(ANIM_BUFFER_CHUNKY, h.height, h.width, 0) : nullptr;
     if (!anim || !work) {
         file_close(f);

@@ -480,7 +480,7 @@ int anim_iff_stream_open(FILE* f, const char* name, int* height, int* width, int
     }
     iff.height = header.h, iff.width = header.w, iff.planes = header.nplanes;
     iff.masking = header.masking, iff.compression = header.compression;
-    if (iff.planes < 1 || iff.planes > 8 || iff.width < 1 || iff.height < 1) {
+    if (iff.planes < 1 || iff.planes > 8 || !anim_size_fits(f, iff.height, iff.width)) {
         file_close(f);
         set_message(message, "Falsches Dateiformat", name);
         return 0;
@@ -530,7 +530,8 @@ int anim_iff_stream_next(uint8_t* pixels, uint8_t* palette, char* message)
     } else {
         uint32_t length = 0, dlta = 0;
         bool ok = read_tag(iff.file, "FORM") && file_read_be32(iff.file, &length) && read_tag(iff.file, "ILBM") &&
-                  read_to_delta(&dlta) && dlta >= 64 && dlta < (1u << 30);
+                  read_to_delta(&dlta) && dlta >= 64 && dlta < (1u << 30) &&
+                  anim_bytes_left(iff.file, dlta + (dlta & 1));
         if (!ok) {
             set_message(message, "Fehler im Anim-File");
             return -1;

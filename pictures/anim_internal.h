@@ -6,6 +6,15 @@
 
 #include "pictures/anim.h"
 
+// Sizes from a file, held against the file before memory is taken for them:
+// a frame of h x w pixels fits when it has no more pixels per byte of the
+// whole file than a picture may (IMG_PIXELS_PER_BYTE) and no more than
+// ANIM_MAX_PIXELS in all (a frame buffer of 64 MB per plane byte).
+constexpr uint64_t ANIM_MAX_PIXELS = uint64_t{1} << 26;
+int anim_size_fits(FILE* f, int height, int width);
+// 1 when n more bytes can be read from the current position of f.
+int anim_bytes_left(FILE* f, uint64_t n);
+
 // Planar frames: bit p of a pixel in plane p, leftmost pixel in the most
 // significant bit; pixels right of the padded width are dropped.
 void anim_planar_from_chunky(AnimFrameBuffer* b, const uint8_t* pixels, int width);

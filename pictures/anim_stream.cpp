@@ -111,7 +111,8 @@ int read_header(FILE* f, uint16_t* w, uint16_t* h, uint16_t* c, uint16_t* record
 uint32_t* read_delta(FILE* f, int32_t* value, int32_t* count, long limit_words)
 {
     uint32_t v = 0, n = 0;
-    if (!file_read_be32(f, &v) || !file_read_be32(f, &n) || long(n) > limit_words)
+    if (!file_read_be32(f, &v) || !file_read_be32(f, &n) || long(n) > limit_words ||
+        !anim_bytes_left(f, uint64_t(n) * 4))
         return nullptr;
     auto* words = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * (size_t(n) + 1)));
     if (!words)
@@ -281,7 +282,7 @@ Animation* anim_read_file(const char* name, void (*progress)(long position), cha
     }
     file_seek(f, 0);
     uint16_t w = 0, h = 0, c = 0, records = 0, frames = 0;
-    if (!read_header(f, &w, &h, &c, &records, &frames)) {
+    if (!read_header(f, &w, &h, &c, &records, &frames) || !anim_size_fits(f, h, w)) {
         file_close(f);
         set_message(message, "Falsches Dateiformat", name);
         return nullptr;
@@ -390,7 +391,7 @@ int anim_stream_open(const char* name, int* height, int* width, int* colours, in
         // FLC: frames are decoded in turn into the work frame.
         FlcHeader flc;
         file_seek(f, 0);
-        if (!anim_flc_read_header(f, &flc, message) || flc.width < 1 || flc.height < 1) {
+        if (!anim_flc_read_header(f, &flc, message) || !anim_size_fits(f, flc.height, flc.width)) {
             file_close(f);
             set_message(message, "Falsches Dateiformat", name);
             return 0;
@@ -410,7 +411,7 @@ int anim_stream_open(const char* name, int* height, int* width, int* colours, in
     }
     file_seek(f, 0);
     uint16_t w = 0, h = 0, c = 0, records = 0, frames = 0;
-    if (!read_header(f, &w, &h, &c, &records, &frames)) {
+    if (!read_header(f, &w, &h, &c, &records, &frames) || !anim_size_fits(f, h, w)) {
         file_close(f);
         set_message(message, "Falsches Dateiformat", name);
         return 0;

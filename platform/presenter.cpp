@@ -73,6 +73,9 @@ void plat_install_close_signals()
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    // A closed terminal or session: the program ends as it does on SIGTERM
+    // (a render stops and drops its cut picture) instead of dying on the spot.
+    sigaction(SIGHUP, &sa, nullptr);
 }
 
 void wm_check_close_request()

@@ -76,7 +76,7 @@ int plat_window_rgb(HWND hwnd, std::vector<uint32_t>& rgb, int* width, int* heig
 int plat_window_indices(HWND hwnd, std::vector<BYTE>& indices, int* width, int* height);
 BYTE* plat_window_buffer(HWND hwnd, int* width, int* height);  // null for an unknown window
 
-// A close request (SIGINT, SIGTERM, or the host window's close button): the
+// A close request (SIGINT, SIGTERM, SIGHUP, or the host window's close button): the
 // top window is sent WM_CLOSE the next time the queue is looked at; with no
 // window the program is asked to quit.
 void plat_request_close();

@@ -80,6 +80,8 @@ int rnd_parse_float(const char* text, float* value)
     return 1;
 }
 
+int rnd_display_ratio_ok(float r) { return std::isfinite(r) && std::fabs(r) >= 1e-6f && std::fabs(r) <= 1e6f ? 1 : 0; }
+
 // The key matches the keyword when it is a prefix of it.
 static bool key_matches(const std::string& key, const char* keyword)
 {
@@ -113,8 +115,12 @@ static std::vector<std::string> split_words(const char* line)
 static void take_two_words(const std::string& key, const std::string& value)
 {
     if (key_matches(key, "RATIO")) {
-        if (rnd_parse_float(value.c_str(), &rnd_settings.display_ratio))
+        // A ratio that cannot be one is not taken; the one before stays.
+        float ratio = 0.0f;
+        if (rnd_parse_float(value.c_str(), &ratio) && rnd_display_ratio_ok(ratio)) {
+            rnd_settings.display_ratio = ratio;
             rnd_settings.vertical_scale = 1.0f;
+        }
     }
     if (key_matches(key, "MAX_ANTIAL"))
         rnd_parse_int(value.c_str(), &rnd_settings.antialias_threshold);

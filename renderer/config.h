@@ -33,6 +33,11 @@ int rnd_parse_int(const char* text, int* value);
 // Parses a decimal number with "." as the point, independent of the
 // locale; non-finite values are refused. 1, or 0 with *value unchanged.
 int rnd_parse_float(const char* text, float* value);
+// 1 when r can be the display ratio: a finite number whose size is from
+// 1e-6 to 1e6 (a negative one mirrors the picture). It scales the view
+// plane's right vector; 0 or an overflowing ratio would give a picture of
+// one colour.
+int rnd_display_ratio_ok(float r);
 
 // Reads one line of the file (without its line break) into the settings.
 void rnd_cfg_line(const char* line);

@@ -351,13 +351,18 @@ int rnd_scn_read_iff(const char* path)
         rnd_set_error("Datei nicht korrekt");
         return 0;
     }
-    // The FORM holds the chunks; its length may not reach beyond the file.
+    // The FORM holds the chunks; its length is the file size - 8, so a file
+    // cut short or one whose save never finished is refused.
     RndBytes file{bytes.data(), bytes.size(), 0, false};
     file.skip(4);
     uint32_t form_length = 0;
     file.be32(&form_length);
     file.skip(4);
-    size_t end = std::min<uint64_t>(bytes.size(), uint64_t{form_length} + 8);
+    if (uint64_t{form_length} + 8 != bytes.size()) {
+        rnd_set_error("Datei nicht korrekt");
+        return 0;
+    }
+    size_t end = bytes.size();
     RndBytes top{bytes.data(), end, 12, false};
 
     // INFO first.

@@ -165,8 +165,13 @@ void write_file(intptr_t what)
     default: objects = lights_of_scene(); break;
     }
     uint32_t code = 0;
-    if (!scn_save_scene(name, &code, objects))
-        app_notice("Kein Speicher");
+    if (!scn_save_scene(name, &code, objects)) {
+        // Out of memory says so; a file that could not be written (no room
+        // beside the old one, a full disk) says which one.
+        char msg[APP_MSG + 64];
+        snprintf(msg, sizeof msg, "Konnte Szene %s nicht abspeichern !", name);
+        app_notice(code == SCN_ERR_MEMORY ? "Kein Speicher" : msg);
+    }
     list_free(objects);
 }
 

@@ -38,7 +38,8 @@ int app_copy_file(const char* from, const char* to, int* code)
         *code = 1;
         return 0;
     }
-    FILE* out = file_create(to);
+    FileSave save;
+    FILE* out = file_save_create(&save, to);
     if (!out) {
         file_close(in);
         *code = 2;
@@ -60,8 +61,7 @@ int app_copy_file(const char* from, const char* to, int* code)
     file_close(in);
     if (file_close(out) != 0)
         ok = false;
-    if (!ok) {
-        file_remove(to);
+    if (!file_save_finish(save, ok)) {
         *code = 3;
         return 0;
     }

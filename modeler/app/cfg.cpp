@@ -2,6 +2,9 @@
 #include "modeler/app/cfg.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,11 +115,15 @@ int count_words(const char* line)
     return words;
 }
 
+// A whole number in the range of an int; any other word leaves the value
+// as it was (a number too large to hold is not taken in part).
 void read_int(const char* word, int32_t* value)
 {
-    int v;
-    if (sscanf(word, "%d", &v) == 1)
-        *value = v;
+    char* end = nullptr;
+    errno = 0;
+    long v = strtol(word, &end, 10);
+    if (end != word && errno == 0 && v >= INT32_MIN && v <= INT32_MAX)
+        *value = static_cast<int32_t>(v);
 }
 
 void two_words(const char* line, const char* key, const char* value)
@@ -153,9 +160,11 @@ void two_words(const char* line, const char* key, const char* value)
             if (copy && !list_append(&cfg.kept_lines, reinterpret_cast<intptr_t>(copy)))
                 free(copy);
         }
+    // The display ratio scales every view: 0, a number too small or too
+    // large to scale by, and one that is no number are not taken.
     if (!strcmp(key, "RATIO")) {
         float r;
-        if (sscanf(value, "%f", &r) == 1)
+        if (sscanf(value, "%f", &r) == 1 && std::isfinite(r) && std::fabs(r) >= 1e-6f && std::fabs(r) <= 1e6f)
             cfg.ratio = cfg.ratio2 = r;
     }
     for (const IntKey& k : numbers)
@@ -238,7 +247,9 @@ int cfg_read(void)
 int cfg_write(char* msg)
 {
     std::string name = std::string(app.home) + "qvl3.cfg";
-    FILE* f = file_create(name.c_str());
+    // Written beside the old file, which it replaces only when complete.
+    FileSave save;
+    FILE* f = file_save_create(&save, name.c_str());
     if (!f) {
         snprintf(msg, APP_MSG, "Konnte %s nicht zum schreiben öffnen", name.c_str());
         return 0;
@@ -283,7 +294,7 @@ int cfg_write(char* msg)
     bool ok = !ferror(f);
     if (file_close(f) != 0)
         ok = false;
-    if (!ok) {
+    if (!file_save_finish(save, ok)) {
         snprintf(msg, APP_MSG, "Konnte %s nicht zum schreiben öffnen", name.c_str());
         return 0;
     }

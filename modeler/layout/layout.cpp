@@ -418,8 +418,8 @@ void layout_free_list(ListNode* layouts)
 int layout_write_file(const char* file)
 {
     // Written beside the file first: a failed write leaves the old file.
-    std::string part = std::string(file) + "~";
-    FILE* f = file_create(part.c_str());
+    FileSave save;
+    FILE* f = file_save_create(&save, file);
     if (!f)
         return 0;
     bool ok = fprintf(f, "%s\n%d\n", k_tag, list_count(layout_list)) > 0;
@@ -433,13 +433,7 @@ int layout_write_file(const char* file)
     }
     ok = !ferror(f) && ok;
     ok = file_close(f) == 0 && ok;
-    if (ok && file_exists(file) && !file_remove(file))
-        ok = false;
-    if (ok && !file_rename(part.c_str(), file))
-        ok = false;
-    if (!ok)
-        file_remove(part.c_str());
-    return ok ? 1 : 0;
+    return file_save_finish(save, ok ? 1 : 0);
 }
 
 ListNode* layout_read_file(const char* file)

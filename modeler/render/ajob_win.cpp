@@ -258,7 +258,8 @@ int write_job_file(const AnimJob* j, char* msg)
     clean.current_frame = 0;
     clean.settings[1] = 0;
     std::string name = with_extension(j->job_name, "job");
-    FILE* f = file_create(name.c_str());
+    FileSave save;
+    FILE* f = file_save_create(&save, name.c_str());
     if (!f) {
         snprintf(msg, APP_MSG, "%.250s nicht zu oeffnen", name.c_str());
         return 0;
@@ -267,8 +268,8 @@ int write_job_file(const AnimJob* j, char* msg)
     int ok = scn_write_job(f, &clean, &code);
     if (file_close(f) != 0)
         ok = 0;
+    ok = file_save_finish(save, ok);
     if (!ok) {
-        file_remove(name.c_str());
         snprintf(msg, APP_MSG, "Fehler beim schreiben von %.250s", name.c_str());
     }
     return ok;

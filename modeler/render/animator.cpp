@@ -93,8 +93,8 @@ int copy_file(const char* from, const char* to)
     FILE* in = file_open_read(from);
     if (!in)
         return 0;
-    std::string part = std::string(to) + ".part";
-    FILE* out = file_create(part.c_str());
+    FileSave save;
+    FILE* out = file_save_create(&save, to);
     if (!out) {
         file_close(in);
         return 0;
@@ -110,14 +110,7 @@ int copy_file(const char* from, const char* to)
     file_close(in);
     if (file_close(out) != 0)
         ok = false;
-    if (ok) {
-        if (file_exists(to))
-            file_remove(to);
-        ok = file_rename(part.c_str(), to) == 1;
-    }
-    if (!ok)
-        file_remove(part.c_str());
-    return ok ? 1 : 0;
+    return file_save_finish(save, ok);
 }
 
 void remove_if_there(const std::string& name)
@@ -216,7 +209,8 @@ int animator_write_job(AnimJob* job, int frame, int in_progress, char* error)
     job->current_frame = frame;
     job->settings[1] = in_progress ? 1 : 0;
     std::string name = job_file_name(job);
-    FILE* f = file_create(name.c_str());
+    FileSave save;
+    FILE* f = file_save_create(&save, name.c_str());
     if (!f) {
         job->settings[1] = 0;
         set_error(error, "%s nicht zu oeffnen", name.c_str());
@@ -227,7 +221,7 @@ int animator_write_job(AnimJob* job, int frame, int in_progress, char* error)
     if (file_close(f) != 0)
         ok = 0;
     job->settings[1] = 0;
-    if (!ok) {
+    if (!file_save_finish(save, ok)) {
         set_error(error, "Fehler beim schreiben von %s", name.c_str());
         return 0;
     }

@@ -65,6 +65,11 @@ int rlink_reset_files(void)
 int rlink_send(const char* text)
 {
     ensure_paths();
+    // Only plain files are written: a pipe in their place would hold the
+    // modeler until someone read it.
+    for (const std::string* p : {&script_txt, &script_sem})
+        if (file_exists(p->c_str()) && !file_is_regular(p->c_str()))
+            return 0;
     FILE* f = file_create(script_txt.c_str());
     if (!f)
         return 0;
@@ -83,7 +88,9 @@ int rlink_read_answer(int* status, char* message)
     ensure_paths();
     if (!file_exists(answer_sem.c_str()))
         return 0;
-    if (!file_exists(answer_txt.c_str())) {
+    // An answer that is no plain file (a pipe would hold the modeler until
+    // someone writes to it) counts as none.
+    if (!file_is_regular(answer_txt.c_str())) {
         file_remove(answer_sem.c_str());
         return 0;
     }

@@ -71,6 +71,14 @@ int rnd_remote_answer(const char* prefix, const char* answer, int* sem_failed)
     std::string txt = std::string(prefix) + KALTO_ANSWER_TXT;
     std::string sem = std::string(prefix) + KALTO_ANSWER_SEM;
     *sem_failed = 0;
+    // The answer goes only into plain files (or new ones): opening a pipe
+    // put in their place would wait for a reader that may never come.
+    if (file_exists(txt.c_str()) && !file_is_regular(txt.c_str()))
+        return 0;
+    if (file_exists(sem.c_str()) && !file_is_regular(sem.c_str())) {
+        *sem_failed = 1;
+        return 0;
+    }
     FILE* f = plat_fopen(txt.c_str(), "w");
     if (!f)
         return 0;
@@ -122,10 +130,14 @@ int rnd_remote_loop(const char* prefix)
         if (GetTickCount() - last_check < RND_POLL_MS)
             continue;
         last_check = GetTickCount();
-        if (file_readable(script_sem.c_str())) {
+        // Only plain files are opened (a pipe would hold the loop until
+        // someone writes to it); a script that is there but no plain file
+        // is run to fail with its message.
+        if (file_is_regular(script_sem.c_str()) && file_readable(script_sem.c_str())) {
             bool ran = false;
             std::string text;
-            if (file_readable(script_txt.c_str())) {
+            const char* script = script_txt.c_str();
+            if (file_is_regular(script) ? file_readable(script) : file_exists(script)) {
                 rnd_remote_waiting_first = 0;
                 rnd_remote_abort = 0;
                 rnd_job_abort = 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/bfile.h"
 #include "base/cmdtable.h"
 #include "platform/windows.h"
 #include "renderer/settings.h"
@@ -213,7 +214,9 @@ static int read_line(FILE* file, std::string* line)
 
 int rnd_script_run_file(const char* name, std::string* error)
 {
-    FILE* file = plat_fopen(name, "r");
+    // Only a plain file is read: a pipe or a device in its place would hold
+    // the renderer until someone writes to it.
+    FILE* file = file_is_regular(name) ? plat_fopen(name, "r") : nullptr;
     if (!file) {
         *error = std::string("Datei ") + name + " nicht zu oeffnen";
         return 0;

@@ -11,6 +11,7 @@
 #include "pictures/picture.h"
 #include "platform/windows.h"
 #include "renderer/camera.h"
+#include "renderer/config.h"
 #include "renderer/frame_driver.h"
 #include "renderer/grid.h"
 #include "renderer/prog/kalto.h"
@@ -169,8 +170,12 @@ int cmd_tiefen_unschaerfe(void** args, intptr_t, int, int*, char*)
     return 1;
 }
 
-int cmd_display_ratio(void** args, intptr_t, int, int*, char*)
+int cmd_display_ratio(void** args, intptr_t, int, int* code, char*)
 {
+    if (!rnd_display_ratio_ok(real_arg(args, 0))) {
+        *code = RND_SCRIPT_BAD_ARGUMENT;
+        return 0;
+    }
     rnd_settings.display_ratio = real_arg(args, 0);
     return 1;
 }

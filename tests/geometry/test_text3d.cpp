@@ -231,6 +231,37 @@ TEST_F(Text3dTest, DamagedFontsDoNotCrash)
         EXPECT_EQ(geo_get_point_count(body), 8);
         obj_delete(OBJ(body));
     }
+    // A number that is no finite coordinate or size makes "H" missing too;
+    // no point of the body is left infinite or not a number.
+    const size_t n = be(font, h + 4, 2);
+    const struct {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } numbers[] = {
+        {"x of point 1 not a number", h + 24 + 4, 0x7FC00000u},
+        {"y of point 2 infinite", h + 24 + 4 * (n + 1 + 2), 0x7F800000u},
+        {"z of point 3 minus infinite", h + 24 + 4 * (2 * (n + 1) + 3), 0xFF800000u},
+        {"advance not a number", h + 16, 0x7FC00000u},
+        {"height infinite", h + 20, 0x7F800000u},
+        {"x of point 1 too large to scale", h + 24 + 4, 0x7E967699u},  // 1e38
+    };
+    for (const auto& c : numbers) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = font;
+        for (int k = 0; k < 4; k++)
+            bad[c.at + size_t(k)] = uint8_t(c.value >> (24 - 8 * k));
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bad.data()), long(bad.size()));
+        GEO_OBJEKT* body = GEO(obj_create(CLS_DREI_OBJEKT));
+        EXPECT_NE(text3d_build(path.c_str(), "HI", body), 0);
+        EXPECT_EQ(geo_get_point_count(body), 8);
+        for (int i = 0; i < geo_get_point_count(body); i++) {
+            Vec3 p;
+            geo_get_point(body, i, &p);
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+        }
+        obj_delete(OBJ(body));
+    }
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(font.data()), 100);
     GEO_OBJEKT* body = GEO(obj_create(CLS_DREI_OBJEKT));
     EXPECT_EQ(text3d_build(path.c_str(), "HI", body), 0);

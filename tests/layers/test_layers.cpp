@@ -67,7 +67,7 @@ const LayerEdges kAllowedEdges[] = {
     // Pictures and animations shown in windows.
     {"pictures-show", {"pictures", "tovak", "base", "platform-kernel"}},
     // The object model core: no window library, no pictures.
-    {"objects", {"base", "platform-kernel"}},
+    {"objects", {"base"}},
     {"object-editors", {"objects", "tovak", "pictures", "base"}},
     // The tracer renders without windows.
     {"renderer", {"base", "pictures"}},

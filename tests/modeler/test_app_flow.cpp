@@ -195,6 +195,27 @@ TEST_F(App, EndToEnd)
     EXPECT_EQ(back, pixels);
 }
 
+// Schreiben > Alles over a scene when no new file can be made beside it (a
+// folder stands where it would go, as a folder that takes no new files
+// would refuse it): the notice names the file and the old scene stays.
+TEST_F(App, FailedWriteKeepsTheOldScene)
+{
+    const std::string target = home + "alt.q3";
+    write_file(target, "die alte Szene");
+    std::filesystem::create_directory(target + ".q3~");
+    choose_menu(0, 1, 0, [&] {
+        plat_test_filedlg_answer(target.c_str());
+        plat_test_msgbox_answer(IDYES);
+    });
+    step([&] {
+        EXPECT_EQ(boxes_with("Konnte Szene " + target + " nicht abspeichern !"), 1) << transcript_text();
+        EXPECT_EQ(boxes_with("Kein Speicher"), 0);
+        EXPECT_EQ(read_file(target), "die alte Szene");
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
 // The configuration dialogs: a new font size with a restart, saving with a
 // backup (yes, no and cancel), and DISPLAY written with the open screen.
 TEST_F(App, ConfigurationSavedAndRestarted)

@@ -202,6 +202,38 @@ TEST_F(Cfg, RendererLinesKept)
     EXPECT_EQ(cfg.max_antial * 1000000 + cfg.obj_cache * 100 + cfg.max_list, 20 * 1000000 + 100 * 100 + 3);
 }
 
+// A display ratio that is no number, 0 or beyond a float is not taken, nor
+// is a font size beyond an int (it is not wrapped into a small one): the
+// defaults stay.
+TEST_F(Cfg, RatiosAndSizesThatCannotBeAreNotTaken)
+{
+    const struct {
+        const char* line;
+        float ratio;
+        int sizefont;
+    } cases[] = {
+        {"RATIO nan\n", 1.0f, -1},
+        {"RATIO inf\n", 1.0f, -1},
+        {"RATIO 0\n", 1.0f, -1},
+        {"RATIO -0.0\n", 1.0f, -1},
+        {"RATIO .\n", 1.0f, -1},
+        {"RATIO 1e39\n", 1.0f, -1},
+        {"RATIO 1e-30\n", 1.0f, -1},
+        {"RATIO 1.5\n", 1.5f, -1},
+        {"SIZEFONT 4294967313\n", 1.0f, -1},  // 2^32 + 17
+        {"SIZEFONT -4294967295\n", 1.0f, -1},
+        {"SIZEFONT 99999999999999999999\n", 1.0f, -1},
+        {"SIZEFONT 24\n", 1.0f, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_EQ(read(c.line), 1);
+        EXPECT_FLOAT_EQ(cfg.ratio, c.ratio);
+        EXPECT_FLOAT_EQ(cfg.ratio2, c.ratio);
+        EXPECT_EQ(cfg.sizefont, c.sizefont);
+    }
+}
+
 TEST_F(Cfg, TemplateReadAndSavedKeepsItsBytes)
 {
     std::string tmpl = config_template(home + "tmp/");

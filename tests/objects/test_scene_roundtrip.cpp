@@ -666,7 +666,7 @@ TEST_F(SceneWorld, BodyChunkBytesForEmptyBodyAndFlagBytes)
         ASSERT_TRUE(write(path, {&b->obj}, &code)) << code;
         Bytes rge1;
         rge1.raw(head("K", 0).v);
-        rge1.v.resize(rge1.v.size() - 12);  // the PKTM of the body's points instead
+        rge1.v.erase(rge1.v.end() - 12, rge1.v.end());  // the PKTM of the body's points instead
         rge1.tag("PKTM").u32(40).u32(3);
         for (int i = 0; i < 3; i++)
             rge1.f32(float(i)).f32(float(i % 2)).f32(0.5f);
@@ -766,6 +766,52 @@ TEST_F(SceneWorld, ReadDeleteAndMergeCyclesKeepTheWorldWhole)
     (void)materials;
 }
 
+// The FORM length is the file size - 8. A file where it is not (a save that
+// never patched it, a file cut short, bytes after the FORM) is refused as a
+// read error and changes nothing in the world.
+TEST_F(SceneWorld, FormLengthMustMatchTheFile)
+{
+    strip(40, "A");
+    strip(3, "B");
+    uint32_t code = 0;
+    ASSERT_TRUE(write(path, objects_oldest_first(), &code)) << code;
+    const std::vector<uint8_t> whole = read_bytes(path);
+    ASSERT_GT(whole.size(), 200u);
+    auto with_length = [&](std::vector<uint8_t> b, uint32_t length) {
+        b[4] = static_cast<uint8_t>(length >> 24), b[5] = static_cast<uint8_t>(length >> 16);
+        b[6] = static_cast<uint8_t>(length >> 8), b[7] = static_cast<uint8_t>(length);
+        return b;
+    };
+    std::vector<uint8_t> cut(whole.begin(), whole.end() - 100);
+    std::vector<uint8_t> longer = whole;
+    longer.insert(longer.end(), 4, 0);
+    const uint32_t right = static_cast<uint32_t>(whole.size() - 8);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"length never patched", with_length(whole, 0)},
+        {"length 0 and cut", with_length(cut, 0)},
+        {"cut short", cut},
+        {"bytes after the FORM", longer},
+        {"length one short", with_length(whole, right - 1)},
+        {"length one long", with_length(whole, right + 1)},
+        {"length beyond any file", with_length(whole, 0xFFFFFFF0u)},
+    };
+    const int before = list_count(ObjectWorld);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(path2, c.bytes);
+        code = 0;
+        EXPECT_FALSE(scn_read_scene(path2.c_str(), &code, 1));
+        EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_IO));
+        EXPECT_EQ(list_count(ObjectWorld), before);
+    }
+    // The file as written reads.
+    ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 1)) << code;
+    EXPECT_EQ(list_count(ObjectWorld), before + 2);
+}
+
 // A save that fails half-way keeps the scene that was in the file: the
 // chunks go into a fresh file that replaces the old one only when complete.
 TEST_F(SceneWorld, FailedSaveKeepsTheOldFile)
@@ -802,14 +848,47 @@ TEST_F(SceneWorld, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(access((path + ".q3~").c_str(), F_OK), -1);
 
-    // Where no fresh file can be made beside it, the file itself is written;
-    // what stands in the way is left alone.
+    // Where no fresh file can be made beside it (here a folder stands in
+    // the way, as a folder that takes no new files or a full disk would
+    // refuse one), the save fails before it touches the file, even when the
+    // disk would also cut the file short; what stands in the way stays.
     ASSERT_EQ(mkdir((path + ".q3~").c_str(), 0700), 0);
-    ASSERT_TRUE(write(path, {&small->obj}, &code)) << code;
-    EXPECT_EQ(read_bytes(path), old);
+    const std::vector<uint8_t> before_refused = read_bytes(path);
+    old_handler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small_limit), 0);
+    ok = write(path, scene, &code);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_OPEN));
+    EXPECT_EQ(read_bytes(path), before_refused);
+    EXPECT_FALSE(write(path, {&small->obj}, &code));
+    EXPECT_EQ(read_bytes(path), before_refused);
     struct stat in_way;
     EXPECT_EQ(stat((path + ".q3~").c_str(), &in_way), 0);
+    EXPECT_TRUE(S_ISDIR(in_way.st_mode));
     rmdir((path + ".q3~").c_str());
+    // A folder that takes no new files (this needs a user the folder's
+    // modes bind; root is not one).
+    if (geteuid() != 0) {
+        char folder[] = "/tmp/qvl3_scene_ro_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string inside = std::string(folder) + "/alt.q3";
+        ASSERT_TRUE(write(inside, {&small->obj}, &code)) << code;
+        const std::vector<uint8_t> kept_inside = read_bytes(inside);
+        ASSERT_EQ(chmod(folder, 0500), 0);
+        ok = write(inside, scene, &code);
+        chmod(folder, 0700);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(read_bytes(inside), kept_inside);
+        // Nor is a file kept from writing replaced behind its back.
+        ASSERT_EQ(chmod(inside.c_str(), 0444), 0);
+        EXPECT_FALSE(write(inside, scene, &code));
+        EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_OPEN));
+        EXPECT_EQ(read_bytes(inside), kept_inside);
+        unlink(inside.c_str());
+        rmdir(folder);
+    }
 
     // The same under the suite's own name for the file (a drive and a
     // backslash): a save that fails keeps the old file too.

@@ -63,6 +63,11 @@ TEST_F(RndConfig, KeysMatchAsPrefixes)
         {"DISPLAY 1024", 1.0f, 0, 35, 500, 6},       // a key the renderer ignores
         {"RATIO 1.5\t;breit", 1.5f, 0, 35, 500, 6},  // one blank: key and value, the rest dropped
         {"RATIO\t1.5", 1.0f, 0, 35, 500, 6},         // no blank: one word, ignored
+        // A ratio that would flatten the picture to one colour is not taken.
+        {"RATIO 0", 1.0f, 0, 35, 500, 6},
+        {"RATIO 1e39", 1.0f, 0, 35, 500, 6},  // beyond a float
+        {"RATIO nan", 1.0f, 0, 35, 500, 6},
+        {"RATIO 1e-9", 1.0f, 0, 35, 500, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

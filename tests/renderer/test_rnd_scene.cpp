@@ -1,6 +1,7 @@
 // The scene reader on scene files built byte by byte, good and damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -470,7 +471,16 @@ TEST_F(RndScene, DamagedFilesGiveAMessage)
     TestFrame huge;
     huge.scale = 1e20f;
     SceneBytes overflow = scene_file({dre2("K", huge, {{0, 0, 0}, {1e20f, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {0})});
-    Corruption cases[] = {{"points beyond any grid", overflow},
+    // The FORM length is the file size - 8: a save that never patched it
+    // (0), and lengths one off either way, are damaged files.
+    SceneBytes unpatched = good, trailing = good, short_form = good;
+    std::fill(unpatched.b.begin() + 4, unpatched.b.begin() + 8, 0);
+    trailing.b.insert(trailing.b.end(), 4, 0);
+    short_form.b[7] = static_cast<uint8_t>(short_form.b[7] - 1);
+    Corruption cases[] = {{"FORM length never patched", unpatched},
+                          {"bytes after the FORM", trailing},
+                          {"FORM length one short", short_form},
+                          {"points beyond any grid", overflow},
                           {"triangle point number", bad_index},
                           {"not a number", nan_point},
                           {"no INFO", no_info},

@@ -2,6 +2,7 @@
 // a command, the time-out under virtual time, and the picture script.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -107,6 +108,28 @@ TEST_F(RenderLink, StaleAnswersBeforeACommand)
     uint64_t waited = plat_clock_ms() - before;
     EXPECT_GT(waited, 3000u);
     EXPECT_LT(waited, 6000u);
+}
+
+// A pipe in place of a command file is neither read nor written (either
+// would hold the modeler until the other end opened): the answer counts as
+// none, the command is not sent.
+TEST_F(RenderLink, PipesInPlaceOfCommandFilesAreNotOpened)
+{
+    ASSERT_EQ(mkfifo((dir + "bergeb.txt").c_str(), 0600), 0);
+    put("bergeb.sem", "xxxx");
+    int status = -1;
+    char message[RLINK_MSG_LEN] = "";
+    EXPECT_EQ(rlink_read_answer(&status, message), 0);
+    EXPECT_FALSE(there("bergeb.sem"));
+    unlink((dir + "bergeb.txt").c_str());
+    for (const char* name : {"bscript.txt", "bscript.sem"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(mkfifo((dir + name).c_str(), 0600), 0);
+        EXPECT_EQ(rlink_send("KALTO_HUHU"), 0);
+        unlink((dir + name).c_str());
+    }
+    EXPECT_EQ(rlink_send("KALTO_HUHU"), 1);
+    EXPECT_EQ(read("bscript.txt"), "KALTO_HUHU\n");
 }
 
 TEST_F(RenderLink, ResetRemovesTheFourFiles)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -160,6 +161,34 @@ TEST_F(RndRemote, CloseDuringARenderAnswersAbbruchAndDropsThePicture)
     rnd_remote_abort = 0;
     rnd_frame_scene_free();
     rnd_scn_delete();
+}
+
+// Command files are read and written only as plain files: a pipe in their
+// place would hold the renderer until someone opened its other end. A pipe
+// for the script fails the script with its message; a pipe for the answer
+// ends the loop as any answer that cannot be written does.
+TEST_F(RndRemote, PipesInPlaceOfCommandFilesDoNotHoldTheLoop)
+{
+    ASSERT_EQ(mkfifo((dir + "bscript.txt").c_str(), 0600), 0);
+    put(dir + "bscript.sem", "xxxx");
+    EXPECT_EQ(rnd_remote_loop(dir.c_str()), 0);
+    EXPECT_EQ(slurp(dir + "bergeb.txt"), "ERROR\nDatei " + dir + "bscript.txt nicht zu oeffnen\n\n");
+    EXPECT_FALSE(fs::exists(dir + "bscript.sem"));
+    fs::remove(dir + "bscript.txt");
+    fs::remove(dir + "bergeb.txt");
+    fs::remove(dir + "bergeb.sem");
+
+    for (const char* answer_file : {"bergeb.txt", "bergeb.sem"}) {
+        SCOPED_TRACE(answer_file);
+        ASSERT_EQ(mkfifo((dir + answer_file).c_str(), 0600), 0);
+        send("KALTO_HUHU\n");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(rnd_remote_loop(dir.c_str()), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(dir + answer_file + " nicht zu schreiben"), std::string::npos) << err;
+        fs::remove(dir + "bergeb.txt");
+        fs::remove(dir + "bergeb.sem");
+    }
 }
 
 TEST_F(RndRemote, CloseRequestsBeforeAndAfterTheFirstScript)
@@ -396,6 +425,35 @@ TEST_F(Kalto3Program, SignalBeforeTheFirstScriptEndsTheProgram)
     kill(pid, SIGTERM);
     EXPECT_EQ(answer(), "ABBRUCH\n\n");
     EXPECT_NE(ended(), -1);
+}
+
+// A signal during a render (kill, Ctrl-C, a closed terminal) stops it: the
+// answer is ABBRUCH, the cut picture is removed and the program ends.
+TEST_F(Kalto3Program, SignalsDuringARenderAnswerAbbruchAndDropThePicture)
+{
+    TestFrame f, cam;
+    cam.origin = {0.5f, 5, 0.5f};
+    SceneBytes scene = scene_file({dre2("Wand", f, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {0, 1, 2, 1, 3, 2},
+                                        {0, 0}, {}, 0xFFFFFFFFu, {0}),
+                                   rka2(cam, 30.0f)});
+    ASSERT_TRUE(scene.write(tmp + "tmp.q3"));
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        const std::string err = tmp + "stderr_" + std::to_string(sig) + ".txt";
+        const std::string picture = tmp + "bild.rgb";
+        ASSERT_TRUE(spawn(&pid, tmp, err));
+        send("KALTO_LESE_SZENE " + tmp + "tmp.q3\nKALTO_BILD_NAME " + picture +
+             "\nKALTO_AUFLOESUNG 8000 6000\nKALTO_ANTIALIAS 4\nKALTO_BILD_TYP RGB\nKALTO_BERECHNE_BILD\n");
+        // Once the render shows its progress, the signal comes.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (slurp(err).find("Zeile : ") == std::string::npos && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_NE(slurp(err).find("Zeile : "), std::string::npos) << slurp(err);
+        kill(pid, sig);
+        EXPECT_EQ(answer(), "ABBRUCH\n\n") << slurp(err);
+        EXPECT_NE(ended(), -1);
+        EXPECT_FALSE(fs::exists(picture));
+    }
 }
 
 TEST_F(Kalto3Program, MissingHomeVariableStopsTheStart)

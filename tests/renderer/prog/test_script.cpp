@@ -121,6 +121,11 @@ TEST_F(RndScript, CommandLinesTable)
         {"KALTO_DISPLAY_RATIO 1.25", 3, [] { return rnd_settings.display_ratio == 1.25f; }},
         {"KALTO_DISPLAY_RATIO -.5", 3, [] { return rnd_settings.display_ratio == -0.5f; }},
         {"KALTO_DISPLAY_RATIO abc", 2, [] { return rnd_settings.display_ratio == -0.5f; }},
+        // A ratio that would flatten the picture to one colour is refused.
+        {"KALTO_DISPLAY_RATIO 0", 2, [] { return rnd_settings.display_ratio == -0.5f; }},
+        {"KALTO_DISPLAY_RATIO .", 2, [] { return rnd_settings.display_ratio == -0.5f; }},
+        {"KALTO_DISPLAY_RATIO 1e99999", 2, [] { return rnd_settings.display_ratio == -0.5f; }},
+        {"KALTO_DISPLAY_RATIO 0.0000000001", 2, [] { return rnd_settings.display_ratio == -0.5f; }},
         {"KALTO_HALB_BILD 1", 3, [] { return rnd_settings.half_frame == 1; }},
         {"KALTO_BILD_NR 12", 3, [] { return rnd_picture_number == 12; }},
         {"KALTO_TIEFEN_UNSCHAERFE 2", 3,

@@ -1,0 +1,147 @@
+// Sizes that animation files declare are held against the file before any
+// memory is taken for them: a small file that declares a huge frame, or a
+// frame or delta longer than the rest of the file, is refused at once.
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/list.h"
+#include "pictures/anim.h"
+#include "truecolour_util.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put_le16(Bytes& b, size_t at, uint32_t v) { b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8); }
+void put_le32(Bytes& b, size_t at, uint32_t v) { put_le16(b, at, v & 0xFFFF), put_le16(b, at + 2, v >> 16); }
+void add_be16(Bytes& b, uint32_t v) { b.push_back(uint8_t(v >> 8)), b.push_back(uint8_t(v)); }
+void add_be32(Bytes& b, uint32_t v) { add_be16(b, v >> 16), add_be16(b, v & 0xFFFF); }
+void add_tag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+
+// An FLC header of w x h and one empty frame of the given size, padded.
+Bytes flc(int w, int h, uint32_t frame_size, size_t total)
+{
+    Bytes b(128 + 16, 0);
+    put_le32(b, 0, uint32_t(total));
+    put_le16(b, 4, 0xAF12);
+    put_le16(b, 6, 1);
+    put_le16(b, 8, uint32_t(w));
+    put_le16(b, 10, uint32_t(h));
+    put_le32(b, 128, frame_size);
+    put_le16(b, 132, 0xF1FA);
+    b.resize(total, 0);
+    return b;
+}
+
+// An IFF ANIM whose first ILBM declares w x h with 8 planes, padded.
+Bytes iff_anim(int w, int h, size_t total)
+{
+    Bytes b;
+    add_tag(b, "FORM"), add_be32(b, uint32_t(total - 8)), add_tag(b, "ANIM");
+    add_tag(b, "FORM"), add_be32(b, uint32_t(total - 20)), add_tag(b, "ILBM");
+    add_tag(b, "BMHD"), add_be32(b, 20);
+    add_be16(b, uint32_t(w)), add_be16(b, uint32_t(h)), add_be32(b, 0);
+    b.insert(b.end(), {8, 0, 0, 0});
+    add_be16(b, 0), b.push_back(1), b.push_back(1), add_be16(b, uint32_t(w)), add_be16(b, uint32_t(h));
+    add_tag(b, "CMAP"), add_be32(b, 12);
+    b.insert(b.end(), 12, 7);
+    add_tag(b, "BODY"), add_be32(b, uint32_t(total - b.size() - 4));
+    b.resize(total, 0);
+    return b;
+}
+
+// The suite's own stream: header of w x h, 4 colours, one record.
+Bytes own_stream(int w, int h, size_t total)
+{
+    Bytes b;
+    add_tag(b, "ANIM");
+    add_be16(b, 1), add_be16(b, uint32_t(w)), add_be16(b, uint32_t(h)), add_be16(b, 4), add_be16(b, 1), add_be16(b, 1);
+    b.resize(total, 0);
+    return b;
+}
+
+struct AnimSizes : ::testing::Test {
+    void SetUp() override { list_pool_init(); }
+    char message[ANIM_MESSAGE_SIZE] = {};
+    const std::string path = scratch_file("sizes.anim");
+    void TearDown() override { std::remove(path.c_str()); }
+};
+
+TEST_F(AnimSizes, HugeDeclaredFramesAreRefusedBeforeAnyMemoryIsTaken)
+{
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool whole;  // the whole-file reader takes this format too
+    } cases[] = {
+        {"FLC of 65534 x 65535 in 256 bytes", flc(65534, 65535, 16, 256), true},
+        {"FLC of 8192 x 16384 (beyond any frame)", flc(8192, 16384, 16, 1 << 20), true},
+        {"IFF ANIM of 65535 x 65535 in 898 bytes", iff_anim(65535, 65535, 898), false},
+        {"own stream of 65535 x 65535 in 256 bytes", own_stream(65535, 65535, 256), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file_bytes(path, c.bytes);
+        const auto start = std::chrono::steady_clock::now();
+        if (c.whole) {
+            EXPECT_EQ(anim_read_file(path.c_str(), nullptr, message), nullptr);
+            EXPECT_EQ(std::string(message), "Falsches Dateiformat : " + path);
+        }
+        int h = 0, w = 0, colours = 0, type = 0;
+        EXPECT_FALSE(anim_stream_open(path.c_str(), &h, &w, &colours, &type, message));
+        EXPECT_EQ(std::string(message), "Falsches Dateiformat : " + path);
+        anim_stream_close();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 1.0);
+    }
+    // A frame of a size the file can hold opens.
+    write_file_bytes(path, flc(64, 48, 16, 256));
+    int h = 0, w = 0, colours = 0, type = 0;
+    EXPECT_TRUE(anim_stream_open(path.c_str(), &h, &w, &colours, &type, message)) << message;
+    EXPECT_EQ(w * 1000 + h, 64 * 1000 + 48);
+    anim_stream_close();
+}
+
+// A frame or a delta that declares more bytes than the rest of the file is
+// refused before its buffer is taken.
+TEST_F(AnimSizes, FrameAndDeltaLengthsBeyondTheFileAreRefused)
+{
+    int h = 0, w = 0, colours = 0, type = 0;
+    Bytes px(64 * 48), pal(768);
+
+    // An FLC frame header declaring 2 GB.
+    write_file_bytes(path, flc(64, 48, 0x7FFFFFF0u, 256));
+    EXPECT_EQ(anim_read_file(path.c_str(), nullptr, message), nullptr);
+    ASSERT_TRUE(anim_stream_open(path.c_str(), &h, &w, &colours, &type, message)) << message;
+    EXPECT_EQ(anim_stream_next(px.data(), pal.data(), message), -1);
+    anim_stream_close();
+
+    // An IFF ANIM whose second frame's DLTA declares nearly 1 GB.
+    Animation* a = anim_new(4, 16, ANIM_TYPE_ANIM5, 4);
+    Bytes four(12, 1);
+    ASSERT_TRUE(anim_add_colour_map(a, 4, four.data()));
+    Bytes f0(64, 1), f1(64, 2);
+    ASSERT_TRUE(anim_add_frame(a, f0.data(), 0, message));
+    ASSERT_TRUE(anim_add_frame(a, f1.data(), 1, message));
+    ASSERT_TRUE(anim_write_file(a, path.c_str(), message, nullptr)) << message;
+    anim_free(a, 0, message);
+    Bytes iff = read_file_bytes(path);
+    size_t dlta = 0;
+    for (size_t i = 0; i + 4 <= iff.size(); i++)
+        if (std::memcmp(&iff[i], "DLTA", 4) == 0)
+            dlta = i;
+    ASSERT_NE(dlta, 0u);
+    iff[dlta + 4] = 0x3F, iff[dlta + 5] = 0xFF, iff[dlta + 6] = 0xFF, iff[dlta + 7] = 0xF0;
+    write_file_bytes(path, iff);
+    ASSERT_TRUE(anim_stream_open(path.c_str(), &h, &w, &colours, &type, message)) << message;
+    EXPECT_EQ(anim_stream_next(px.data(), pal.data(), message), 0);
+    EXPECT_EQ(anim_stream_next(px.data(), pal.data(), message), -1);
+    EXPECT_STREQ(message, "Fehler im Anim-File");
+    anim_stream_close();
+}
+
+}  // namespace

@@ -92,8 +92,8 @@ TEST_F(App, StartFailuresGiveTheirText)
          [](const std::string& h) { return "Die Umgebungsvariable qvl3 ist nicht richtig gesetzt : " + h; }},
         {"no help index", [](const std::string& h) { std::filesystem::remove(h + "hilfe/help_ind.txt"); },
          [](const std::string& h) {
-             return "Ordner für hilfe-system \"" + h + "hilfe\\\" nicht richtig oder Datei " + h +
-                    "hilfe\\help_ind.txt fehlt";
+             return "Ordner für hilfe-system \"" + h + "hilfe/\" nicht richtig oder Datei " + h +
+                    "hilfe/help_ind.txt fehlt";
          }},
         {"no qvl3.cfg", [](const std::string& h) { std::filesystem::remove(h + "qvl3.cfg"); },
          [](const std::string& h) { return "Konfigurationsdatei nicht zu finden: " + h + "qvl3.cfg"; }},

@@ -1,14 +1,27 @@
 // The installer program setup: copies the suite from its disk folder into
 // an installation folder by the plan inst.txt.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
-#include "platform/presenter.h"
 #include "platform/win_kernel.h"
 #include "setup/inst.h"
 #include "tovak/twin_entry.h"
 
 namespace {
+
+// No display to ask on: the platform's rule (QVL3_HEADLESS=1, or neither an
+// X nor a Wayland display named).
+bool no_display()
+{
+    const char* headless = getenv("QVL3_HEADLESS");
+    if (headless && strcmp(headless, "1") == 0)
+        return true;
+    const char* x = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    return !(x && *x) && !(wayland && *wayland);
+}
 
 constexpr char usage[] = "Aufruf: setup [inst.txt]  (im Verzeichnis der Installations-Diskette; braucht ein Display)";
 
@@ -36,7 +49,7 @@ int setup_main(int argc, char** argv)
         return 1;
     }
     fclose(f);
-    if (plat_headless()) {
+    if (no_display()) {
         fprintf(stderr, "setup: kein Display: setup fragt in Fenstern und braucht ein Display (DISPLAY)\n");
         twin_program.exit_code = 1;
         return 1;

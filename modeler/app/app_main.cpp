@@ -189,6 +189,13 @@ int check_paths(void)
     if (!env) {
         app.home_from_cwd = 1;
         fits = tsys_current_dir(APP_PATH, app.home) != 0;
+        // The current folder comes with a "\" at its end; a host path goes
+        // on with "/".
+        size_t n = fits ? strlen(app.home) : 0;
+        if (n > 1 && app.home[n - 1] == '\\') {
+            app.home[n - 1] = 0;
+            app.home[n - 1] = file_separator_for(app.home);
+        }
     } else {
         fits = copy_path(app.home, env);
     }

@@ -125,7 +125,7 @@ TEST_F(App, WarningsAndTheHomeSeparator)
     std::string bare = home.substr(0, home.size() - 1);
     setenv("QVL3", bare.c_str(), 1);
     step([&] {
-        EXPECT_EQ(std::string(app.home), bare + "\\");
+        EXPECT_EQ(std::string(app.home), bare + "/");
         EXPECT_EQ(boxes_with("In der Konfig-Datei ist ein falsches \"TEMP_DIR\" eingestellt."), 1);
         EXPECT_EQ(app.temp_usable, 0);
     });

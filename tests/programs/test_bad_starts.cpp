@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,6 +35,9 @@ struct Start {
     const char* out;       // the start of standard output ("" for empty)
     const char* err;       // a text standard error must hold ("" for empty)
 };
+
+// gtest names the case in its messages by this.
+void PrintTo(const Start& start, std::ostream* os) { *os << start.name; }
 
 constexpr int time_limit_ms = 5000;
 

@@ -1,5 +1,6 @@
 // Binary file routines over buffered streams.
 #include "base/bfile.h"
+#include "base/path_sep.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,13 @@ int file_is_regular(const char* path)
 {
     struct stat st;
     return path && stat(plat_map_path(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
+
+char file_separator_for(const char* folder)
+{
+    if (!folder || strchr(folder, '\\') || !strchr(folder, '/'))
+        return '\\';
+    return '/';
 }
 
 // Nothing to move (or no buffer) moves nothing.

@@ -43,6 +43,10 @@ function(qvl3_test_dir name)
     return()
   endif()
   add_executable(${name} ${srcs})
+  # The tests' own code is compiled at -O1: the code under test comes from
+  # the libraries as the programs have it, and the test sources, more than
+  # half of what the build compiles, take far longer to compile at -O2.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QVL3_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     QVL3_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}")

@@ -271,6 +271,7 @@ bool build_scene(ListNode** objects)
 
 int main(int argc, char** argv)
 {
+    const char* program = argv[0];
     if (argc == 3 && strcmp(argv[1], "--klein") == 0) {
         small_scene = true;
         argv++, argc--;
@@ -278,8 +279,14 @@ int main(int argc, char** argv)
         effects_scene = true;
         argv++, argc--;
     }
-    if (argc != 2) {
-        fprintf(stderr, "Aufruf: %s [--klein | --effekte] <szene.q3>\n", argv[0]);
+    // An option it does not know is not taken for a file name: "--help"
+    // gets the usage line, not a scene of that name.
+    if (argc == 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
+        printf("Aufruf: %s [--klein | --effekte] <szene.q3>\n", program);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        fprintf(stderr, "Aufruf: %s [--klein | --effekte] <szene.q3>\n", program);
         return 2;
     }
     if (!init_object_model()) {

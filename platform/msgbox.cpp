@@ -372,6 +372,13 @@ int run_box(HWND owner, const char* title, const char* text, UINT style, bool* s
                     PostQuitMessage(static_cast<int>(m.wParam));  // the program's own loop ends on it
                 break;
             }
+            // A close request by signal ends the program, not just the box:
+            // the box goes without an answer and the program's own loop
+            // ends on the quit (the request itself went to the box on top).
+            if (plat_close_by_signal()) {
+                PostQuitMessage(0);
+                break;
+            }
             TranslateMessage(&m);
             DispatchMessageA(&m);
         }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/bfile.h"
+#include "base/path_sep.h"
 #include "setup/inst_run.h"
 
 namespace {
@@ -21,6 +22,18 @@ void put(FILE* f, const char* format, ...)
     va_start(args, format);
     vfprintf(f, format, args);
     va_end(args);
+}
+
+// A folder of the plan (in the suite's form, "texturen\") inside the
+// installation folder, written in the installation folder's own form.
+std::string in_home(const char* home, const std::string& folder)
+{
+    std::string joined = std::string(home) + folder;
+    if (file_separator_for(home) == '/')
+        for (size_t i = strlen(home); i < joined.size(); i++)
+            if (joined[i] == '\\')
+                joined[i] = '/';
+    return joined;
 }
 
 }  // namespace
@@ -44,24 +57,24 @@ int inst_write_config()
     put(f, ";*********DRAGDROP_WINDOW**************************\nDRAGDROP_WINDOW %d\n\n", inst_plan.dragdrop_window);
     put(f, "%s", ";*********Textur-Pfade **************************\n");
     for (const std::string& p : inst_plan.texture_paths)
-        put(f, "TEXTUR_PFAD %s%s\n", home, p.c_str());
+        put(f, "TEXTUR_PFAD %s\n", in_home(home, p).c_str());
     put(f, "%s", separator);
     put(f, "%s", ";*********Bildaufloesungen fuers Rendern *********\n");
     for (const InstResolution& r : inst_plan.resolutions)
         put(f, "AUFLOESUNG %d %d\n", r.width, r.height);
     put(f, "%s", separator);
-    put(f, ";*********Verzeichsniss fuer temporaere Dateien****\nTEMP_DIR %s%s\n%s", home, inst_plan.temp_dir,
-        separator);
-    put(f, ";*Wo sucht der file-requester zuerst nach szenen***\nSZENEN_PFAD %s%s\n%s", home, inst_plan.szenen_pfad,
-        separator);
-    put(f, ";*Wo sucht der file-requester zuerst nach materialien*\nMATERIAL_PFAD %s%s\n%s", home,
-        inst_plan.material_pfad, separator);
-    put(f, ";*Wo sucht der file-requester zuerst nach 3D-Fonts*\nFONT_PFAD %s%s\n%s", home, inst_plan.font_pfad,
-        separator);
-    put(f, ";*Wo sucht der file-requester zuerst nach Bildern s*\nBILD_PFAD %s%s\n%s", home, inst_plan.bild_pfad,
-        separator);
-    put(f, ";*Wo sucht der file-requester zuerst nach anims s*\nANIMATIONS_PFAD %s%s\n%s%s", home,
-        inst_plan.animations_pfad, separator, separator);
+    put(f, ";*********Verzeichsniss fuer temporaere Dateien****\nTEMP_DIR %s\n%s",
+        in_home(home, inst_plan.temp_dir).c_str(), separator);
+    put(f, ";*Wo sucht der file-requester zuerst nach szenen***\nSZENEN_PFAD %s\n%s",
+        in_home(home, inst_plan.szenen_pfad).c_str(), separator);
+    put(f, ";*Wo sucht der file-requester zuerst nach materialien*\nMATERIAL_PFAD %s\n%s",
+        in_home(home, inst_plan.material_pfad).c_str(), separator);
+    put(f, ";*Wo sucht der file-requester zuerst nach 3D-Fonts*\nFONT_PFAD %s\n%s",
+        in_home(home, inst_plan.font_pfad).c_str(), separator);
+    put(f, ";*Wo sucht der file-requester zuerst nach Bildern s*\nBILD_PFAD %s\n%s",
+        in_home(home, inst_plan.bild_pfad).c_str(), separator);
+    put(f, ";*Wo sucht der file-requester zuerst nach anims s*\nANIMATIONS_PFAD %s\n%s%s",
+        in_home(home, inst_plan.animations_pfad).c_str(), separator, separator);
     put(f, "%s;    Eintraege fuer KALTO  V 3.0                  \n%s", banner, banner);
     put(f, "%s", "MAX_ANTIAL 30\n\nOBJ_CACHE 2000\n\nMAX_LIST 40\n;bei FFP-Version weniger MAX_LIST\n;MAX_LIST 10\n\n");
     put(f, "%s", separator);

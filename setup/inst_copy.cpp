@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/bfile.h"
+#include "base/path_sep.h"
 #include "platform/path_map.h"
 #include "platform/win_kernel.h"
 #include "setup/inst_run.h"
@@ -45,7 +46,7 @@ bool ends_with_separator(const std::string& s) { return !s.empty() && (s.back() 
 std::string with_separator(std::string s)
 {
     if (!ends_with_separator(s))
-        s += '\\';
+        s += file_separator_for(s.c_str());
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/path_sep.h"
 #include "platform/win_kernel.h"
 #include "setup/inst_run.h"
 #include "tovak/tdraw.h"
@@ -109,8 +110,9 @@ int run(const char* plan_path)
             return 1;
     }
     size_t n = strlen(inst_run.install_folder);
-    if (n && inst_run.install_folder[n - 1] != '\\' && n + 1 < sizeof inst_run.install_folder) {
-        inst_run.install_folder[n] = '\\';
+    if (n && inst_run.install_folder[n - 1] != '\\' && inst_run.install_folder[n - 1] != '/' &&
+        n + 1 < sizeof inst_run.install_folder) {
+        inst_run.install_folder[n] = file_separator_for(inst_run.install_folder);
         inst_run.install_folder[n + 1] = 0;
     }
     if (info_window)
@@ -205,7 +207,7 @@ int inst_main(int argc, char** argv)
     DWORD len = GetCurrentDirectoryA(sizeof cwd - 1, cwd);
     if (len == 0 || len >= sizeof cwd - 1)
         cwd[0] = 0;
-    snprintf(inst_run.source_folder, sizeof inst_run.source_folder, "%s\\", cwd);
+    snprintf(inst_run.source_folder, sizeof inst_run.source_folder, "%s%c", cwd, file_separator_for(cwd));
 
     // The output list: its line height from the sample text.
     int tw = 0, th = 0;

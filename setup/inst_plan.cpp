@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/bfile.h"
+#include "base/path_sep.h"
 #include "setup/inst.h"
 
 InstPlan inst_plan;
@@ -136,7 +137,7 @@ bool read_disk(const std::vector<std::string>& w, const char* start_folder)
     if (n && d.path[n - 1] != '\\' && d.path[n - 1] != '/') {
         if (n + 1 >= sizeof d.path)
             return false;
-        d.path[n] = '\\';
+        d.path[n] = file_separator_for(d.path);
         d.path[n + 1] = 0;
     }
     inst_plan.disks.push_back(d);

@@ -2,6 +2,7 @@
 // modal loops.
 #include "tovak/twin_loop.h"
 
+#include "platform/presenter.h"
 #include "platform/windows.h"
 #include "tovak/twin_entry.h"
 #include "tovak/twin_screen.h"
@@ -141,7 +142,10 @@ void twin_poll_hooks_free()
 
 // The loop of one window. Its end flag is tested after every dispatch, and it
 // ends when the window is closed or disposed; a quit stays posted for the
-// loops further out.
+// loops further out. A close request by signal (SIGINT, SIGTERM) ends it
+// too and posts the quit that ends the program: the request reaches the
+// window on top, the open requester, which would otherwise take it for its
+// own close box and let the program go on.
 void twin_modal_loop(TwinWindow* window)
 {
     if (!window || !window->data || !window->data->hwnd)
@@ -152,6 +156,10 @@ void twin_modal_loop(TwinWindow* window)
         BOOL r = GetMessageA(&m, hwnd, 0, 0);
         if (r == 0) {
             PostQuitMessage(static_cast<int>(m.wParam));
+            return;
+        }
+        if (plat_close_by_signal()) {
+            PostQuitMessage(0);
             return;
         }
         if (r == -1 || window->data->modal_end)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/bfile.h"
+#include "base/path_sep.h"
 #include "base/list.h"
 #include "base/tree.h"
 #include "objects/classes.h"
@@ -174,7 +175,7 @@ bool add_separator(char* dir)
     size_t n = strlen(dir);
     if (n + 1 >= APP_PATH)
         return false;
-    dir[n] = '\\';
+    dir[n] = file_separator_for(dir);
     dir[n + 1] = 0;
     return true;
 }
@@ -188,6 +189,13 @@ int check_paths(void)
     if (!env) {
         app.home_from_cwd = 1;
         fits = tsys_current_dir(APP_PATH, app.home) != 0;
+        // The current folder comes with a "\" at its end; a host path goes
+        // on with "/".
+        size_t n = fits ? strlen(app.home) : 0;
+        if (n > 1 && app.home[n - 1] == '\\') {
+            app.home[n - 1] = 0;
+            app.home[n - 1] = file_separator_for(app.home);
+        }
     } else {
         fits = copy_path(app.home, env);
     }
@@ -202,7 +210,7 @@ int check_paths(void)
             snprintf(msg, sizeof msg, "Die Umgebungsvariable qvl3 ist nicht richtig gesetzt : %s", shown);
         return init_fail(msg);
     }
-    std::string help_dir = std::string(app.home) + "hilfe\\";
+    std::string help_dir = std::string(app.home) + "hilfe" + file_separator_for(app.home);
     std::string index = help_dir + "help_ind.txt";
     if (!file_exists(index.c_str())) {
         snprintf(msg, sizeof msg, "Ordner für hilfe-system \"%s\" nicht richtig oder Datei %s fehlt", help_dir.c_str(),
@@ -475,7 +483,7 @@ int app_init(void)
     install_shell_hooks();
 
     // 14. Help.
-    std::string help_dir = std::string(app.home) + "hilfe\\";
+    std::string help_dir = std::string(app.home) + "hilfe" + file_separator_for(app.home);
     if (!help_init((help_dir + "help_ind.txt").c_str()))
         app_notice("Hilfe-System nicht zu initialisieren");
     help_add_directory(help_dir.c_str());

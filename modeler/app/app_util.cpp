@@ -9,6 +9,7 @@
 
 #include "modeler/render/busy.h"
 #include "base/bfile.h"
+#include "base/path_sep.h"
 #include "base/list.h"
 #include "objects/classes.h"
 #include "objects/qvl_objekt.h"
@@ -197,7 +198,7 @@ int app_is_not_secret(QVL_OBJEKT* o) { return obj_is_secret(o) ? 0 : 1; }
 int app_file_requester(const char* title, char* file_name, char* directory, char* file)
 {
     if (!strcmp(directory, "---")) {
-        std::string szenen = std::string(app.home) + "szenen\\";
+        std::string szenen = std::string(app.home) + "szenen" + file_separator_for(app.home);
         if (szenen.size() >= APP_PATH)
             return 0;
         strcpy(directory, szenen.c_str());

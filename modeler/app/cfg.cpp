@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/bfile.h"
+#include "base/path_sep.h"
 #include "base/list.h"
 #include "objects/textur_mat.h"
 #include "modeler/app/app.h"
@@ -64,7 +65,7 @@ void end_with_separator(char* dir, size_t size)
 {
     size_t n = strlen(dir);
     if (n > 0 && dir[n - 1] != '\\' && dir[n - 1] != '/' && n + 1 < size) {
-        dir[n] = '\\';
+        dir[n] = file_separator_for(dir);
         dir[n + 1] = 0;
     }
 }

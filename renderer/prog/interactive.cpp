@@ -13,6 +13,7 @@
 #include "renderer/prog/kalto.h"
 #include "renderer/prog/remote.h"
 #include "renderer/prog/script.h"
+#include "renderer/scnread.h"
 #include "renderer/settings.h"
 #include "renderer/store.h"
 #include "tovak/tdraw.h"
@@ -222,7 +223,12 @@ int rnd_ui_menus(TwinWindow* main_window)
 int rnd_ui_create(TwinScreen* screen)
 {
     rnd_ui = RndUi{};
-    rnd_copy_text(scene_dir, sizeof scene_dir, rnd_settings.scene_dir);
+    // "---" (or nothing) names no folder: the scene requester starts in the
+    // home's scene folder, as the modeller's does.
+    if (!rnd_settings.scene_dir[0] || strcmp(rnd_settings.scene_dir, "---") == 0)
+        rnd_scn_default_base(scene_dir, sizeof scene_dir);
+    else
+        rnd_copy_text(scene_dir, sizeof scene_dir, rnd_settings.scene_dir);
     picture_dir[0] = picture_file[0] = 0;
     int x = rnd_main_window ? rnd_main_window->x : 0;
     int y = rnd_main_window ? rnd_main_window->y + rnd_main_window->h + RND_UI_GAP : 0;

@@ -103,8 +103,8 @@ TEST_F(App, StartFailuresGiveTheirText)
          [](const std::string& h) { return "Die Umgebungsvariable qvl3 ist nicht richtig gesetzt : " + h; }},
         {"no help index", [](const std::string& h) { std::filesystem::remove(h + "hilfe/help_ind.txt"); },
          [](const std::string& h) {
-             return "Ordner für hilfe-system \"" + h + "hilfe\\\" nicht richtig oder Datei " + h +
-                    "hilfe\\help_ind.txt fehlt";
+             return "Ordner für hilfe-system \"" + h + "hilfe/\" nicht richtig oder Datei " + h +
+                    "hilfe/help_ind.txt fehlt";
          }},
         {"no qvl3.cfg", [](const std::string& h) { std::filesystem::remove(h + "qvl3.cfg"); },
          [](const std::string& h) { return "Konfigurationsdatei nicht zu finden: " + h + "qvl3.cfg"; }},
@@ -149,7 +149,7 @@ TEST_F(App, WarningsAndTheHomeSeparator)
     std::string bare = home.substr(0, home.size() - 1);
     setenv("QVL3", bare.c_str(), 1);
     step([&] {
-        EXPECT_EQ(std::string(app.home), bare + "\\");
+        EXPECT_EQ(std::string(app.home), bare + "/");
         EXPECT_EQ(boxes_with("In der Konfig-Datei ist ein falsches \"TEMP_DIR\" eingestellt."), 1);
         EXPECT_EQ(app.temp_usable, 0);
     });

@@ -111,14 +111,15 @@ TEST_F(Cfg, LinesGiveValues)
     EXPECT_STREQ(cfg.szenen_pfad, "---");
     EXPECT_EQ(cfg_resolution_count(), 0);
     EXPECT_TRUE(texture_paths().empty());
-    // TEMP_DIR ends in a separator before names are built from it.
-    EXPECT_STREQ(cfg.temp_dir, "/tmp/x\\");
+    // TEMP_DIR ends in a separator, of its own form, before names are built
+    // from it.
+    EXPECT_STREQ(cfg.temp_dir, "/tmp/x/");
     ASSERT_EQ(read("TEMP_DIR /tmp/y/\n"), 1);
     EXPECT_STREQ(cfg.temp_dir, "/tmp/y/");
     // So does the environment's.
     strcpy(app.temp_dir, "/env/tmp");
     ASSERT_EQ(read("RATIO 1.0\n"), 1);
-    EXPECT_STREQ(cfg.temp_dir, "/env/tmp\\");
+    EXPECT_STREQ(cfg.temp_dir, "/env/tmp/");
 
     // At most 20 resolutions.
     std::string many;

@@ -72,7 +72,7 @@ TEST(ModelerProgram, WithoutHelpIndexItSaysSo)
     int status = wait_for(pid, 10000);
     ASSERT_NE(status, -1);
     EXPECT_EQ(read_file(out), "Fehler aufgetreten: Ordner für hilfe-system \"" + home +
-                                  "hilfe\\\" nicht richtig oder Datei " + home + "hilfe\\help_ind.txt fehlt\n");
+                                  "hilfe/\" nicht richtig oder Datei " + home + "hilfe/help_ind.txt fehlt\n");
     std::filesystem::remove_all(home);
 }
 

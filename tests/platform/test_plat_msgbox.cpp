@@ -2,12 +2,14 @@
 // as a modal window of the layer worked through mouse and keys.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/presenter.h"
 #include "platform/testing.h"
 #include "platform/windows.h"
 #include "platform/wm_state.h"
@@ -389,3 +391,32 @@ TEST_F(PlatMsgBox, LongTextWrapsWithinTheDesktop)
 }
 
 }  // namespace
+
+// SIGINT or SIGTERM while a box waits: the close request reaches the box on
+// top, and the box must not take it for its own close and let the program go
+// on. It goes without an answer, and the quit that ends the program's own
+// loop is posted. In a child process: the signal stays noted for good.
+TEST_F(PlatMsgBox, ASignalEndsTheBoxAndThenTheProgram)
+{
+    struct Case {
+        UINT style;
+        int signal;
+    } cases[] = {{MB_OK, SIGTERM}, {MB_YESNO, SIGINT}, {MB_OKCANCEL, SIGTERM}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        EXPECT_EXIT(
+            {
+                plat_install_close_signals();
+                g_steps = {[&] { raise(c.signal); }};
+                int answer = box(c.style);
+                MSG m{};
+                bool quit = PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE) && m.message == WM_QUIT;
+                if (answer != 0)
+                    fprintf(stderr, "answered %d\n", answer);
+                if (!quit)
+                    fprintf(stderr, "no quit posted\n");
+                exit(answer == 0 && quit && !::testing::Test::HasFailure() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}

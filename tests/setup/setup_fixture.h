@@ -156,7 +156,7 @@ protected:
     }
     // The suite's name of a file on drive c:.
     static std::string c_path(const std::string& rest) { return "c:\\" + rest; }
-    std::string source(const std::string& name) { return disk.string() + "\\" + name; }
+    std::string source(const std::string& name) { return disk.string() + "/" + name; }
 };
 
 }  // namespace setup_test

@@ -132,3 +132,19 @@ TEST_F(SetupRun, FailedAutoexecStepIsShownAndTheRunGoesOn)
     EXPECT_EQ(b[b.size() - 2], "c:\\autoexec.bat nicht zu lesen");
     EXPECT_EQ(b.back(), "fertig");
 }
+
+// An installation folder named as a host path gets host paths in qvl3.cfg
+// and in what setup shows: the plan's folders ("texturen\") follow its "/".
+TEST_F(SetupRun, HostFolderGetsSlashesInConfigAndLog)
+{
+    plan("QVL3_SUBDIR szenen\nTEXTUR_PFAD texturen\\\nSZENEN_PFAD szenen\\\nTEMP_DIR tmp\\\n");
+    const std::string target = (base / "ziel").string();
+    EXPECT_EQ(run_setup({answer(target)}), 1);
+    const std::string cfg = slurp(fs::path(target) / "qvl3.cfg");
+    for (const std::string& line : {"TEXTUR_PFAD " + target + "/texturen/\n", "SZENEN_PFAD " + target + "/szenen/\n",
+                                    "TEMP_DIR " + target + "/tmp/\n", "MATERIAL_PFAD " + target + "/\n"})
+        EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;
+    EXPECT_EQ(cfg.find('\\'), std::string::npos) << cfg;
+    EXPECT_TRUE(logged("Erzeuge Ordner : " + target + "/szenen"));
+    EXPECT_TRUE(logged("Schreibe " + target + "/qvl3.cfg"));
+}

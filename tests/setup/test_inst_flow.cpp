@@ -37,7 +37,7 @@ TEST_F(SetupRun, CopiesByEntryTypeAndLogsEachStep)
     EXPECT_TRUE(logged("Erzeuge Ordner : c:\\qvl3\\szenen"));
     EXPECT_TRUE(logged("Kopiere    " + source("a.txt") + "   ----->   c:\\qvl3\\a.txt"));
     EXPECT_TRUE(logged("Kopiere    " + source("a.txt") + "   ----->   c:\\qvl3\\szenen\\a.txt"));
-    EXPECT_TRUE(logged("Kopiere    " + source("daten\\x.txt") + "   ----->   c:\\qvl3\\daten\\x.txt"));
+    EXPECT_TRUE(logged("Kopiere    " + source("daten/x.txt") + "   ----->   c:\\qvl3\\daten\\x.txt"));
     EXPECT_TRUE(logged("Schreibe c:\\qvl3\\qvl3.cfg"));
 
     EXPECT_EQ(slurp(home / "a.txt"), "eins");
@@ -123,7 +123,7 @@ TEST_F(SetupRun, FailedStepsShowTheirTextAndEndTheRun)
          "Datentraeger <NIRGENDS> nicht definiert"},
         {"missing source", "FILE 1 TINSTALL fehlt.txt fehlt.txt\n", source("fehlt.txt") + " nicht zu lesen"},
         {"missing folder", "COPY_DIR TINSTALL fehlt ziel\n",
-         "Konnte files aus direktory " + source("fehlt\\") + " nicht kopieren"},
+         "Konnte files aus direktory " + source("fehlt/") + " nicht kopieren"},
         {"no target folder", "FILE 1 TINSTALL a.txt nicht\\da.txt\n", "c:\\qvl3\\nicht\\da.txt nicht zu schreiben"},
         // A folder opens but cannot be read: the read error is no end of file.
         {"read error", "FILE 1 TINSTALL ordner kopie\n", source("ordner") + " nicht zu lesen"},
@@ -200,5 +200,5 @@ TEST_F(SetupRun, PlanNamedByTheArgumentOrMissing)
 
     plat_test_reset();
     EXPECT_EQ(run_setup({}), 0);  // no inst.txt in the disk folder
-    EXPECT_EQ(boxes(), std::vector<std::string>{disk.string() + "\\inst.txt nicht da"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{disk.string() + "/inst.txt nicht da"});
 }

@@ -81,7 +81,7 @@ TEST(InstPlan, LinesAndWhatTheySet)
         {"FILE 2 D1 k.1 k D2 k.2", 0, ""},  // seven words only for programs
         {"FILE 4 D1 a b", 0, ""},           // no such copy type
         {"DATENTRAEGER 1 D1 /quelle/ Diskette_1", 1, " disk=1/D1//quelle//Diskette_1"},
-        {"DATENTRAEGER 2 D2 /quelle Diskette_2", 1, " disk=2/D2//quelle\\/Diskette_2"},
+        {"DATENTRAEGER 2 D2 /quelle Diskette_2", 1, " disk=2/D2//quelle//Diskette_2"},
         {"DATENTRAEGER 5 HIER egal Bitte", 1, " disk=5/HIER//start\\/Bitte"},  // the start folder
     };
     for (const Case& c : cases) {

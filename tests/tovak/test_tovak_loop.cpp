@@ -1,8 +1,11 @@
 // The message loop, the timer, input tests, the poll-hook stack and modal loops.
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/presenter.h"
 #include "tovak_fixture.h"
 
 namespace {
@@ -264,6 +267,35 @@ TEST_F(TovakLoop, RequesterWaitsForInputWhileTheProgramTimerIsDue)
     g_stop_after = 1;
     twin_main_loop();  // the main loop does
     EXPECT_EQ(g_tick_times.size(), 1u);
+}
+
+// SIGINT or SIGTERM while a requester waits: the close request reaches the
+// requester on top, which keeps itself open on its close box; the loop ends
+// anyway and the quit it posts ends the main loop, as the program's "end"
+// would. In a child process: the signal stays noted for good.
+TEST_F(TovakLoop, ASignalEndsTheRequesterLoopAndTheMainLoop)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                plat_install_close_signals();
+                TwinWindow* req = twin_new_window(screen, 400, 100, 200, 150, "Frage", keep_window, nullptr, 0);
+                static int raised = 0;
+                raised = signal;
+                plat_test_set_idle_hook([]() {
+                    if (!raised)
+                        return 0;  // nothing more comes: a loop still waiting is the fault
+                    raise(raised);
+                    raised = 0;
+                    return 1;
+                });
+                twin_run_requester(req);
+                twin_main_loop();  // ends at once on the quit the requester's loop posted
+                exit(req->open == 0 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 }  // namespace

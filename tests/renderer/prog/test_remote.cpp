@@ -486,7 +486,7 @@ TEST_F(Kalto3Program, ArgumentThatIsNoUsableFolderEndsTheStart)
     const std::string cwd = tmp + "cwd/";
     fs::create_directories(cwd);
     put(tmp + "datei", "keine Mappe");
-    const std::string cases[] = {"/does/not/exist/", "/does/not/exist", "--help", tmp + "datei", tmp + "datei/"};
+    const std::string cases[] = {"/does/not/exist/", "/does/not/exist", "hilfe", tmp + "datei", tmp + "datei/"};
     for (const std::string& argument : cases) {
         SCOPED_TRACE(argument);
         pid_t child = -1;

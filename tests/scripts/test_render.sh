@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# test_render.sh RENDER_SH BUILD_DIR SAMPLE_SCENE BEISPIEL_Q3
+# Renders two scenes to TIFF and JPEG through render.sh and checks the
+# pictures' kind and size; then the starts it must refuse, each with its
+# message, a non-zero status and no picture left behind.
+set -uo pipefail
+render=$1 build=$2 sample_scene=$3 beispiel=$4
+work=$(mktemp -d /tmp/qvl3-render-test.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+export QVL3_BUILD_DIR=$build
+unset QVL3
+
+"$sample_scene" --klein "$work/klein.q3" >/dev/null || fail "sample_scene --klein"
+
+# The first bytes of each picture kind; the size is read from the file by
+# ImageMagick when it is there.
+magic_of() { od -An -tx1 -N4 "$1" | tr -d ' \n'; }
+# scene, picture, width, height, first bytes
+while read -r scene picture w h magic; do
+  out="$work/$picture"
+  if ! bash "$render" "$scene" "$out" "$w" "$h" >"$work/log" 2>&1; then
+    fail "render.sh $scene $picture: $(cat "$work/log")"
+    continue
+  fi
+  [[ $(magic_of "$out") == "$magic"* ]] || fail "$picture is not the expected kind: $(magic_of "$out")"
+  if command -v identify >/dev/null; then
+    size=$(identify -format '%w %h' "$out" 2>/dev/null)
+    [[ $size == "$w $h" ]] || fail "$picture is $size, not $w $h"
+  fi
+done <<EOF2
+$beispiel beispiel.tif 160 120 49492a00
+$beispiel beispiel.jpg 160 120 ffd8ff
+$work/klein.q3 klein.tif 96 72 49492a00
+$work/klein.q3 klein.jpeg 96 72 ffd8ff
+EOF2
+
+# Refused starts (and the help): status, a text of the message, arguments.
+check_refused() {
+  local status=$1 text=$2
+  shift 2
+  bash "$render" "$@" >"$work/log" 2>&1
+  local got=$?
+  [[ $got == "$status" ]] || fail "render.sh $*: status $got, not $status"
+  grep -qF -- "$text" "$work/log" || fail "render.sh $*: no \"$text\" in: $(cat "$work/log")"
+}
+check_refused 2 "Aufruf: render.sh" "$beispiel"
+check_refused 0 "Aufruf: render.sh" --help
+check_refused 2 "Aufruf: render.sh" --gross "$work/a.tif"
+check_refused 2 "Aufruf: render.sh" "$beispiel" "$work/a.tif" 640
+check_refused 2 "Bild-Typ" "$beispiel" "$work/a.gif"
+check_refused 1 "nicht da" "$work/gibt_es_nicht.q3" "$work/b.tif"
+check_refused 1 "nicht zu beschreiben" "$beispiel" "$work/kein_ordner/c.tif"
+# A file that is no scene: kalto3's reason comes through, and no picture.
+printf 'kein Szenen-File\n' >"$work/kaputt.q3"
+check_refused 1 "kalto3 reports" "$work/kaputt.q3" "$work/d.tif"
+for p in a.tif a.gif b.tif d.tif; do
+  [[ ! -e $work/$p ]] || fail "$p was left behind"
+done
+ls "$work" | grep -q '\.part' && fail "a half-copied picture was left behind"
+
+exit $((failures > 0))

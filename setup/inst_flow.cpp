@@ -141,6 +141,7 @@ int run(const char* plan_path)
     inst_run.current_disk = nullptr;
     for (const InstEntry& entry : inst_plan.entries) {
         if (!inst_execute_entry(entry)) {
+            inst_discard_staged();
             treq_progress_close();
             inst_notice(inst_run.error_text);
             return 0;
@@ -149,14 +150,26 @@ int run(const char* plan_path)
     }
     treq_progress_close();
 
-    if (!inst_write_config()) {
+    // Only now, with every copy complete, the old files give way.
+    std::string backup;
+    if (!inst_write_config(&backup)) {
+        inst_discard_staged();
+        inst_notice(inst_run.error_text);
+        return 0;
+    }
+    if (!inst_commit_staged()) {
         inst_notice(inst_run.error_text);
         return 0;
     }
     if (!inst_autoexec())
         inst_notice(inst_run.error_text);
     twin_close_window(inst_run.window);
-    inst_notice("fertig");
+    if (backup.empty()) {
+        inst_notice("fertig");
+    } else {
+        std::string closing = "fertig. Die bisherige qvl3.cfg liegt in " + backup;
+        inst_notice(closing.c_str());
+    }
     return 1;
 }
 
@@ -222,6 +235,7 @@ int inst_main(int argc, char** argv)
         twin_set_error_text("");
         ok = run(plan_path.c_str());
     }
+    inst_discard_staged();
 
     inst_plan_free();
     if (info_window)

@@ -1,6 +1,9 @@
 // The installer's flow on the headless desktop: the folder requester, folder
 // creation, the copy types, the messages of failed steps.
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <map>
@@ -182,6 +185,64 @@ TEST_F(SetupRun, FullDiskLeavesTheOldInstallationWorking)
     for (const auto& [name, text] : old_files)
         EXPECT_EQ(slurp(home / name), text) << name;
     EXPECT_TRUE(hidden_files(home).empty());
+}
+
+// An installation folder the user may not write to: the message names the
+// file, the old one stays. Root writes anywhere, so the run drops to the
+// unprivileged user "nobody" in a child process.
+TEST_F(SetupRun, ReadOnlyTargetIsNamedAndKeepsItsFiles)
+{
+    put(disk / "a.txt", "neu");
+    put(home / "a.txt", "alt");
+    fs::create_directories(home / "tmp");
+    plan("QVL3_SUBDIR tmp\nFILE 1 TINSTALL a.txt a.txt\n");
+    const bool root = geteuid() == 0;
+    if (!root)
+        fs::permissions(home, fs::perms::owner_write, fs::perm_options::remove);
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        int result = run_setup({enter()}, {kYes, kOk});
+        std::vector<std::string> b = boxes();
+        bool named = !b.empty() && b.back() == "c:\\qvl3\\a.txt nicht zu schreiben";
+        _exit(result == 0 && named ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fs::permissions(home, fs::perms::owner_write, fs::perm_options::add);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "cannot become the user nobody";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(slurp(home / "a.txt"), "alt");
+    EXPECT_TRUE(hidden_files(home).empty());
+}
+
+// Drive c: on a file system mounted read-only, in a child process with a
+// mount namespace of its own.
+TEST_F(SetupRun, ReadOnlyFileSystemIsNamed)
+{
+    plan("QVL3_SUBDIR tmp\n");
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int flags = geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+        if (unshare(flags) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", drive_c.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0)
+            _exit(2);
+        int result = run_setup();
+        std::vector<std::string> b = boxes();
+        bool named = b == std::vector<std::string>{"Ordner c:\\qvl3 kann nicht erzeugt werden: schreibgeschützt"};
+        _exit(result == 0 && named ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "no read-only file system can be mounted here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST_F(SetupRun, PlanThatIsNoPlanIsRefused)

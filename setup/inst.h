@@ -61,7 +61,10 @@ extern InstPlan inst_plan;
 // The defaults: RATIO 1.0, SIZEFONT 10, everything else empty or 0.
 void inst_plan_reset();
 // Reads the plan file; start_folder (ending with a backslash) becomes the
-// path of a disk of number 5. 1, or 0 with the message in error_text.
+// path of a disk of number 5. 1, or 0 with the message in error_text: also
+// for a file that is no plan (NUL bytes, over 1 MB, no line taken), one cut
+// in its last line, and a path that leads out of the disk or installation
+// folder (absolute, with a drive or a ".." step); the plan is then empty.
 int inst_read_plan(const char* path, const char* start_folder, char* error_text);
 // Reads one plan line (without its line break) into the plan; 1 when it was
 // taken, 0 when it was skipped.

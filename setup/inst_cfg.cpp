@@ -7,6 +7,7 @@
 
 #include "base/bfile.h"
 #include "base/path_sep.h"
+#include "platform/win_kernel.h"
 #include "setup/inst_run.h"
 
 namespace {
@@ -36,14 +37,57 @@ std::string in_home(const char* home, const std::string& folder)
     return joined;
 }
 
+// The backup name of a file: the name up to its last "." with a number
+// that is still free.
+std::string numbered_backup(const std::string& path)
+{
+    std::string base = path;
+    size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && base.find_first_of("\\/", dot) == std::string::npos)
+        base.erase(dot);
+    std::string backup;
+    for (int number = 1;; number++) {
+        backup = base + "." + std::to_string(number);
+        if (!file_exists(backup.c_str()))
+            return backup;
+    }
+}
+
+bool is_folder(const std::string& path)
+{
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The user's qvl3.cfg stays beside the new one when the two differ.
+int keep_old_config(const std::string& name, const std::string& temp, std::string* backup)
+{
+    FILE* old = file_open_read(name.c_str());
+    if (!old)
+        return 1;
+    file_close(old);
+    if (!inst_differ(name.c_str(), temp.c_str()))
+        return 1;
+    std::string copy = numbered_backup(name);
+    if (!inst_copy_file(name.c_str(), copy.c_str(), 0, 0.0f, 0.0f, 0))
+        return 0;
+    if (!file_exists(copy.c_str()))
+        return 1;  // an empty old file leaves nothing to keep
+    inst_log("Sichere %s   ----->   %s", name.c_str(), copy.c_str());
+    *backup = copy;
+    return 1;
+}
+
 }  // namespace
 
-int inst_write_config()
+int inst_write_config(std::string* backup)
 {
     const char* home = inst_run.install_folder;
     std::string name = std::string(home) + "qvl3.cfg";
+    std::string temp = inst_temp_name(name);
+    backup->clear();
     inst_log("Schreibe %s", name.c_str());
-    FILE* f = file_create(name.c_str());
+    FILE* f = is_folder(name) ? nullptr : file_create(temp.c_str());
     if (!f) {
         snprintf(inst_run.error_text, sizeof inst_run.error_text, "Konfig-datei %s nicht zu oeffnen", name.c_str());
         return 0;
@@ -82,9 +126,15 @@ int inst_write_config()
     if (file_close(f) != 0)
         ok = false;
     if (!ok) {
+        file_remove(temp.c_str());
         snprintf(inst_run.error_text, sizeof inst_run.error_text, "Fehler beim schreiben von %s", name.c_str());
         return 0;
     }
+    if (!keep_old_config(name, temp, backup)) {
+        file_remove(temp.c_str());
+        return 0;
+    }
+    inst_staged.push_back({temp, name});
     return 1;
 }
 
@@ -93,17 +143,7 @@ int inst_autoexec()
     const char* autoexec = "c:\\autoexec.bat";
     char text[INST_ERROR_TEXT + 200];
 
-    // The backup: the name up to its last "." with a number that is still free.
-    std::string base = autoexec;
-    size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos)
-        base.erase(dot);
-    std::string backup;
-    for (int number = 1;; number++) {
-        backup = base + "." + std::to_string(number);
-        if (!file_exists(backup.c_str()))
-            break;
-    }
+    std::string backup = numbered_backup(autoexec);
 
     snprintf(text, sizeof text, "Quarvel benötigt die Umgebungsvariable QVL3, die auf \"%s\" gesetzt werden muss",
              inst_run.install_folder);

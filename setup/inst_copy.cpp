@@ -1,7 +1,10 @@
 // Folder creation and copying: single files (whole or in two parts) and
-// the plain files of a folder, with the progress bar.
+// the plain files of a folder, with the progress bar. Every copy goes into a
+// temporary file beside its target; the targets are replaced only when every
+// copy of the run is complete, so a failed run leaves the old files working.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +43,30 @@ bool same_file(const char* a, const char* b)
     return stat(plat_map_path(a).c_str(), &sa) == 0 && stat(plat_map_path(b).c_str(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+}  // namespace
+
+int inst_differ(const char* a, const char* b)
+{
+    FILE* fa = file_open_read(a);
+    FILE* fb = file_open_read(b);
+    bool differ = !fa || !fb || file_size(fa) != file_size(fb);
+    char ba[4096], bb[4096];
+    while (!differ) {
+        size_t na = file_read(ba, 1, sizeof ba, fa), nb = file_read(bb, 1, sizeof bb, fb);
+        if (na != nb || memcmp(ba, bb, na) != 0 || ferror(fa) || ferror(fb))
+            differ = true;
+        if (na < sizeof ba)
+            break;
+    }
+    if (fa)
+        file_close(fa);
+    if (fb)
+        file_close(fb);
+    return differ;
+}
+
+namespace {
 
 bool ends_with_separator(const std::string& s) { return !s.empty() && (s.back() == '\\' || s.back() == '/'); }
 
@@ -87,9 +114,75 @@ int inst_make_folder(const char* path, int* exists)
             set_error("Es existiert eine Datei %s", path);
         }
         break;
-    default: set_error("%s", "nicht geklappt, weiss nicht wieso ??"); break;
+    default: {
+        int cause = errno;
+        if (cause == EROFS)
+            set_error("Ordner %s kann nicht erzeugt werden: schreibgeschützt", path);
+        else if (cause == ENOSPC || cause == EDQUOT)
+            set_error("Ordner %s kann nicht erzeugt werden: kein Platz", path);
+        else
+            set_error("%s", "nicht geklappt, weiss nicht wieso ??");
+        break;
+    }
     }
     return 0;
+}
+
+std::vector<InstStaged> inst_staged;
+
+std::string inst_temp_name(const std::string& target)
+{
+    // Hidden (a leading point), so that a folder copy never takes it along.
+    size_t cut = target.find_last_of("\\/");
+    size_t name = cut == std::string::npos ? 0 : cut + 1;
+    return target.substr(0, name) + "." + target.substr(name) + ".neu";
+}
+
+int inst_stage(const std::string& temp, const std::string& target, int program)
+{
+    if (!file_exists(temp.c_str()))
+        return 1;  // an empty source makes no file
+    if (is_folder(target.c_str())) {
+        file_remove(temp.c_str());
+        set_error("%s nicht zu schreiben", target.c_str());
+        return 0;
+    }
+    // A data file the user changed is replaced only when the user agrees;
+    // programs are the installation's own.
+    if (!program && file_exists(target.c_str()) && inst_differ(temp.c_str(), target.c_str())) {
+        char question[INST_TEXT + 64];
+        snprintf(question, sizeof question, "%s wurde verändert. Ersetzen ?", target.c_str());
+        if (!inst_question(question)) {
+            file_remove(temp.c_str());
+            inst_log("Behalte %s", target.c_str());
+            return 1;
+        }
+    }
+    inst_staged.push_back({temp, target});
+    return 1;
+}
+
+int inst_commit_staged()
+{
+    int ok = 1;
+    for (const InstStaged& s : inst_staged) {
+        // rename replaces the old file in one step: it is whole before and after.
+        if (ok && rename(plat_map_path(s.temp.c_str()).c_str(), plat_map_path(s.target.c_str()).c_str()) != 0) {
+            set_error("%s nicht zu schreiben", s.target.c_str());
+            ok = 0;
+        }
+        if (!ok)
+            file_remove(s.temp.c_str());
+    }
+    inst_staged.clear();
+    return ok;
+}
+
+void inst_discard_staged()
+{
+    for (const InstStaged& s : inst_staged)
+        file_remove(s.temp.c_str());
+    inst_staged.clear();
 }
 
 const InstDisk* inst_find_disk(const char* label)
@@ -100,7 +193,11 @@ const InstDisk* inst_find_disk(const char* label)
     return nullptr;
 }
 
-int inst_copy_file(const char* source, const char* target, int progress, float start, float share, int append)
+namespace {
+
+// Copies source to target; messages name the file as shown.
+int copy_file_as(const char* source, const char* target, const char* shown, int progress, float start, float share,
+                 int append)
 {
     std::vector<char> buffer;
     try {
@@ -126,7 +223,7 @@ int inst_copy_file(const char* source, const char* target, int progress, float s
     FILE* out = append ? file_open_append(target) : file_create(target);
     if (!out) {
         file_close(in);
-        set_error("%s nicht zu schreiben", target);
+        set_error("%s nicht zu schreiben", shown);
         return 0;
     }
     long copied = 0;
@@ -134,7 +231,7 @@ int inst_copy_file(const char* source, const char* target, int progress, float s
     for (;;) {
         size_t n = file_read(buffer.data(), 1, buffer.size(), in);
         if (n > 0 && file_write(buffer.data(), 1, n, out) != n) {
-            set_error("Fehler beim schreiben von %s", target);
+            set_error("Fehler beim schreiben von %s", shown);
             ok = false;
             break;
         }
@@ -152,12 +249,19 @@ int inst_copy_file(const char* source, const char* target, int progress, float s
     }
     file_close(in);
     if (file_close(out) != 0 && ok) {
-        set_error("Fehler beim schreiben von %s", target);
+        set_error("Fehler beim schreiben von %s", shown);
         ok = false;
     }
     if (!ok)
         file_remove(target);
     return ok;
+}
+
+}  // namespace
+
+int inst_copy_file(const char* source, const char* target, int progress, float start, float share, int append)
+{
+    return copy_file_as(source, target, target, progress, start, share, append);
 }
 
 namespace {
@@ -176,24 +280,31 @@ int copy_single(const InstEntry& e, const InstDisk* disk)
     else
         target += target_word;
     inst_log("Kopiere    %s   ----->   %s", source.c_str(), target.c_str());
+    if (same_file(source.c_str(), target.c_str()))
+        return 1;  // installing into the disk folder: the file is there already
+    std::string temp = inst_temp_name(target);
     float share = e.type == 2 ? inst_run.progress_share / 2 : inst_run.progress_share;
-    if (!inst_copy_file(source.c_str(), target.c_str(), 1, inst_run.progress_start, share, 0))
+    if (!copy_file_as(source.c_str(), temp.c_str(), target.c_str(), 1, inst_run.progress_start, share, 0))
         return 0;
     if (e.type == 2) {
         const InstDisk* disk2 = inst_find_disk(e.disk2);
         if (!disk2) {
+            file_remove(temp.c_str());
             set_error("Datentraeger <%s> nicht definiert", e.disk2);
             return 0;
         }
         change_disk(disk2);
         std::string source2 = std::string(disk2->path) + e.source2;
         inst_log("Kopiere    %s   ----->   %s", source2.c_str(), target.c_str());
-        if (!inst_copy_file(source2.c_str(), target.c_str(), 1, inst_run.progress_start + share, share, 1))
+        if (!copy_file_as(source2.c_str(), temp.c_str(), target.c_str(), 1, inst_run.progress_start + share, share,
+                          1)) {
+            file_remove(temp.c_str());
             return 0;
+        }
     }
-    if (e.program && file_exists(target.c_str()))
-        plat_set_executable(target.c_str());
-    return 1;
+    if (e.program && file_exists(temp.c_str()))
+        plat_set_executable(temp.c_str());
+    return inst_stage(temp, target, e.program);
 }
 
 // Copy type 3: the plain files of a folder (no folders, no hidden or system files).
@@ -225,8 +336,12 @@ int copy_folder(const InstEntry& e, const InstDisk* disk)
     for (const std::string& name : names) {
         std::string from = source + name, to = target + name;
         inst_log("Kopiere    %s   ----->   %s", from.c_str(), to.c_str());
-        if (!inst_copy_file(from.c_str(), to.c_str(), 1, start, share, 0))
-            return 0;
+        if (!same_file(from.c_str(), to.c_str())) {
+            std::string temp = inst_temp_name(to);
+            if (!copy_file_as(from.c_str(), temp.c_str(), to.c_str(), 1, start, share, 0) ||
+                !inst_stage(temp, to, 0))
+                return 0;
+        }
         start += share;
     }
     return 1;

@@ -77,6 +77,38 @@ const char* ask_install_folder()
     }
 }
 
+// Steps 11 and 12: the copy jobs, each with its share of the progress bar,
+// and qvl3.cfg, all into temporary files; only then, with every copy
+// complete, the old files give way. 1, or 0 after the failure was shown.
+int install_files(std::string* backup)
+{
+    treq_progress_open(inst_run.window, "Kopieren der Dateien");
+    inst_run.progress_start = 0.0f;
+    inst_run.progress_share = inst_plan.entries.empty() ? 0.0f : 1.0f / static_cast<float>(inst_plan.entries.size());
+    inst_run.current_disk = nullptr;
+    for (const InstEntry& entry : inst_plan.entries) {
+        if (!inst_execute_entry(entry)) {
+            inst_discard_staged();
+            treq_progress_close();
+            inst_notice(inst_run.error_text);
+            return 0;
+        }
+        inst_run.progress_start += inst_run.progress_share;
+    }
+    treq_progress_close();
+
+    if (!inst_write_config(backup)) {
+        inst_discard_staged();
+        inst_notice(inst_run.error_text);
+        return 0;
+    }
+    if (!inst_commit_staged()) {
+        inst_notice(inst_run.error_text);
+        return 0;
+    }
+    return 1;
+}
+
 // Steps 5 to 14 of a run on an opened library; 1 when the run came to its end.
 int run(const char* plan_path)
 {
@@ -136,29 +168,18 @@ int run(const char* plan_path)
         }
     }
 
-    // The copy jobs, each with its share of the progress bar.
-    treq_progress_open(inst_run.window, "Kopieren der Dateien");
-    inst_run.progress_start = 0.0f;
-    inst_run.progress_share = inst_plan.entries.empty() ? 0.0f : 1.0f / static_cast<float>(inst_plan.entries.size());
-    inst_run.current_disk = nullptr;
-    for (const InstEntry& entry : inst_plan.entries) {
-        if (!inst_execute_entry(entry)) {
-            treq_progress_close();
-            inst_notice(inst_run.error_text);
-            return 0;
-        }
-        inst_run.progress_start += inst_run.progress_share;
-    }
-    treq_progress_close();
-
-    if (!inst_write_config()) {
-        inst_notice(inst_run.error_text);
+    std::string backup;
+    if (!install_files(&backup))
         return 0;
-    }
     if (!inst_autoexec())
         inst_notice(inst_run.error_text);
     twin_close_window(inst_run.window);
-    inst_notice("fertig");
+    if (backup.empty()) {
+        inst_notice("fertig");
+    } else {
+        std::string closing = "fertig. Die bisherige qvl3.cfg liegt in " + backup;
+        inst_notice(closing.c_str());
+    }
     return 1;
 }
 
@@ -224,6 +245,7 @@ int inst_main(int argc, char** argv)
         twin_set_error_text("");
         ok = run(plan_path.c_str());
     }
+    inst_discard_staged();
 
     inst_plan_free();
     if (info_window)

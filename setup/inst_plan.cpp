@@ -2,6 +2,7 @@
 // into the plan's settings and lists.
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,14 +88,63 @@ bool read_int(const std::string& word, int32_t* value)
     return true;
 }
 
-bool read_float(const std::string& word, float* value)
+// The display ratio: a finite number above 0 (a ratio of 0, NaN or infinity
+// would go into qvl3.cfg and flatten every picture).
+bool read_ratio(const std::string& word, float* value)
 {
     char* end = nullptr;
     float v = strtof(word.c_str(), &end);
-    if (end == word.c_str())
+    if (end == word.c_str() || !std::isfinite(v) || v <= 0.0f)
         return false;
     *value = v;
     return true;
+}
+
+// Picture sizes and font sizes: whole numbers from 1 to the limit.
+bool read_size(const std::string& word, int32_t limit, int32_t* value)
+{
+    int32_t v = 0;
+    if (!read_int(word, &v) || v < 1 || v > limit)
+        return false;
+    *value = v;
+    return true;
+}
+
+constexpr int32_t max_resolution = 32768;
+constexpr int32_t max_font_size = 1000;
+
+// The first path of the plan that would lead out of its folder (an absolute
+// path, a drive or a ".." step); empty while there is none.
+std::string bad_path;
+
+// Plan paths are relative to the disk folder or the installation folder and
+// stay inside it.
+bool path_confined(const std::string& path)
+{
+    if (path.empty())
+        return true;
+    if (path[0] == '\\' || path[0] == '/' || path[0] == '~' || path.find(':') != std::string::npos)
+        return false;
+    size_t start = 0;
+    for (;;) {
+        size_t cut = path.find_first_of("\\/", start);
+        std::string step = path.substr(start, cut == std::string::npos ? std::string::npos : cut - start);
+        if (step == "..")
+            return false;
+        if (cut == std::string::npos)
+            return true;
+        start = cut + 1;
+    }
+}
+
+// Records the first path that leads outside; false for it.
+bool check_path(const std::string& path)
+{
+    if (path_confined(path))
+        return true;
+    if (bad_path.empty())
+        bad_path = path;
+    return false;
 }
 
 // The key matches AUFLOESUNG when it is that word or a leading part of it.
@@ -113,6 +163,8 @@ bool read_entry(const std::vector<std::string>& w, uint32_t program, uint32_t ff
     e.type = static_cast<uint32_t>(type);
     e.program = program;
     e.ffp = ffp;
+    if (!check_path(w[3]) || !check_path(w[4]) || (w.size() == 7 && !check_path(w[6])))
+        return false;
     if (!copy_word(e.disk, sizeof e.disk, w[2]) || !copy_word(e.source, sizeof e.source, w[3]) ||
         !copy_word(e.target, sizeof e.target, w[4]))
         return false;
@@ -173,11 +225,11 @@ int inst_plan_line(const char* line, const char* start_folder)
             return 1;
         }
         if (key == "RATIO")
-            return read_float(w[1], &inst_plan.ratio);
+            return read_ratio(w[1], &inst_plan.ratio);
         if (key == "SIZEFONT")
-            return read_int(w[1], &inst_plan.size_font);
+            return read_size(w[1], max_font_size, &inst_plan.size_font);
         if (key == "QVL3_SUBDIR" || key == "TEXTUR_PFAD") {
-            if (w[1].size() >= INST_TEXT)
+            if (w[1].size() >= INST_TEXT || !check_path(w[1]))
                 return 0;
             (key == "QVL3_SUBDIR" ? inst_plan.folders : inst_plan.texture_paths).push_back(w[1]);
             return 1;
@@ -193,12 +245,12 @@ int inst_plan_line(const char* line, const char* start_folder)
         };
         for (const TextKey& k : text_keys)
             if (key == k.key)
-                return copy_word(k.field, INST_TEXT, w[1]);
+                return (k.field == inst_plan.font || check_path(w[1])) && copy_word(k.field, INST_TEXT, w[1]);
         return 0;
     }
     if (count == 3 && is_aufloesung(key)) {
         InstResolution r{};
-        if (!read_int(w[1], &r.width) || !read_int(w[2], &r.height))
+        if (!read_size(w[1], max_resolution, &r.width) || !read_size(w[2], max_resolution, &r.height))
             return 0;
         inst_plan.resolutions.push_back(r);
         return 1;
@@ -206,6 +258,8 @@ int inst_plan_line(const char* line, const char* start_folder)
     if (count == 4 && key == "COPY_DIR") {
         InstEntry e{};
         e.type = 3;
+        if (!check_path(w[2]) || !check_path(w[3]))
+            return 0;
         if (!copy_word(e.disk, sizeof e.disk, w[1]) || !copy_word(e.source, sizeof e.source, w[2]) ||
             !copy_word(e.target, sizeof e.target, w[3]))
             return 0;
@@ -232,6 +286,34 @@ int inst_plan_line(const char* line, const char* start_folder)
     return 0;
 }
 
+namespace {
+
+constexpr long max_plan_size = 1 << 20;
+
+// What the whole file shows before its lines are read: a plan is text of
+// modest size. 1, or 0 with the message.
+int check_plan_file(FILE* f, const char* path, char* error_text)
+{
+    long size = file_size(f);
+    if (size < 0 || size > max_plan_size) {
+        snprintf(error_text, INST_ERROR_TEXT, "%s ist kein Installationsplan", path);
+        return 0;
+    }
+    std::string text(static_cast<size_t>(size), '\0');
+    if (size > 0 && file_read(text.data(), 1, text.size(), f) != text.size()) {
+        snprintf(error_text, INST_ERROR_TEXT, "%s nicht zu lesen", path);
+        return 0;
+    }
+    if (text.find('\0') != std::string::npos) {
+        snprintf(error_text, INST_ERROR_TEXT, "%s ist kein Installationsplan", path);
+        return 0;
+    }
+    rewind(f);
+    return 1;
+}
+
+}  // namespace
+
 int inst_read_plan(const char* path, const char* start_folder, char* error_text)
 {
     FILE* f = file_open_read(path);
@@ -239,8 +321,15 @@ int inst_read_plan(const char* path, const char* start_folder, char* error_text)
         snprintf(error_text, INST_ERROR_TEXT, "%s nicht da", path);
         return 0;
     }
+    if (!check_plan_file(f, path, error_text)) {
+        file_close(f);
+        return 0;
+    }
+    bad_path.clear();
     char buffer[INST_LINE + 2];
     bool ok = true;
+    int taken = 0;
+    bool cut = false;  // the last line ends without a line break and was not taken
     try {
         while (fgets(buffer, sizeof buffer, f)) {
             size_t n = strlen(buffer);
@@ -255,12 +344,33 @@ int inst_read_plan(const char* path, const char* start_folder, char* error_text)
             }
             while (n > 0 && (buffer[n - 1] == '\n' || buffer[n - 1] == '\r'))
                 buffer[--n] = 0;
-            inst_plan_line(buffer, start_folder);
+            int line_taken = inst_plan_line(buffer, start_folder);
+            taken += line_taken;
+            cut = !whole && !line_taken && buffer[0] && buffer[0] != ';';
         }
     } catch (const std::bad_alloc&) {
         snprintf(error_text, INST_ERROR_TEXT, "%s", "kein Speicher");
         ok = false;
     }
+    bool read_error = ferror(f) != 0;
     file_close(f);
+    if (!ok)
+        return 0;
+    if (read_error) {
+        snprintf(error_text, INST_ERROR_TEXT, "%s nicht zu lesen", path);
+        ok = false;
+    } else if (!bad_path.empty()) {
+        // Every file goes from the disk folder into the installation folder.
+        snprintf(error_text, INST_ERROR_TEXT, "%s: Pfad %s zeigt aus dem Ordner heraus", path, bad_path.c_str());
+        ok = false;
+    } else if (taken == 0) {
+        snprintf(error_text, INST_ERROR_TEXT, "%s ist kein Installationsplan", path);
+        ok = false;
+    } else if (cut) {
+        snprintf(error_text, INST_ERROR_TEXT, "%s ist unvollständig", path);
+        ok = false;
+    }
+    if (!ok)
+        inst_plan_reset();
     return ok;
 }

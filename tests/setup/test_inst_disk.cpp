@@ -75,6 +75,11 @@ TEST_F(SetupDisk, InstalledRendererAnswersAndRendersTheSampleScene)
     EXPECT_TRUE(fs::is_regular_file(home / "texturen" / "schach.bmp"));
     for (const char* folder : {"tmp", "szenen", "materialien", "texturen", "bilder", "fonts", "anim", "hilfe"})
         EXPECT_TRUE(fs::is_directory(home / folder)) << folder;
+#ifdef QVL3_DISK_HAS_FONTS
+    // 3D text needs its fonts, and they come with their licence.
+    for (const char* font : {"sans.alp", "serif.alp", "LICENSE-fonts.txt"})
+        EXPECT_GT(fs::file_size(home / "fonts" / font), 0u) << font;
+#endif
     std::string config = slurp(home / "qvl3.cfg");
     EXPECT_NE(config.find("RATIO 1.333333\n"), std::string::npos);
     EXPECT_NE(config.find("TEXTUR_PFAD c:\\qvl3\\texturen\\\n"), std::string::npos);

@@ -69,11 +69,13 @@ TEST_F(SetupRun, ConfigThatCannotBeWrittenEndsWithoutFertig)
     struct Case {
         const char* name;
         std::function<void()> prepare;
+        rlim_t file_size_limit;
         std::string message;
     } cases[] = {
-        {"cannot be opened", [this] { fs::create_directories(home / "qvl3.cfg"); },
+        {"cannot be opened", [this] { fs::create_directories(home / "qvl3.cfg"); }, RLIM_INFINITY,
          "Konfig-datei c:\\qvl3\\qvl3.cfg nicht zu oeffnen"},
-        {"cannot be written", [this] { fs::create_symlink("/dev/full", home / "qvl3.cfg"); },
+        // The disk fills up: the user's old file stays as it was.
+        {"cannot be written", [this] { put(home / "qvl3.cfg", "RATIO 2.0\n"); }, 600,
          "Fehler beim schreiben von c:\\qvl3\\qvl3.cfg"},
     };
     for (const Case& c : cases) {
@@ -82,11 +84,38 @@ TEST_F(SetupRun, ConfigThatCannotBeWrittenEndsWithoutFertig)
         fs::create_directories(home);
         c.prepare();
         plat_test_reset();
-        EXPECT_EQ(run_setup({enter()}, {kYes}), 0);
+        {
+            FileSizeLimit limit(c.file_size_limit);
+            EXPECT_EQ(run_setup({enter()}, {kYes}), 0);
+        }
         std::vector<std::string> b = boxes();
         ASSERT_FALSE(b.empty());
         EXPECT_EQ(b.back(), c.message);
+        EXPECT_TRUE(hidden_files(home).empty());
     }
+    EXPECT_EQ(slurp(home / "qvl3.cfg"), "RATIO 2.0\n");
+    EXPECT_FALSE(fs::exists(home / "qvl3.1"));
+}
+
+TEST_F(SetupRun, UsersConfigIsKeptBesideTheNewOneAndNamedAtTheEnd)
+{
+    plan("QVL3_SUBDIR tmp\nRATIO 1.25\n");
+    const std::string users = "RATIO 2.0\nFONT mein_font\n";
+    put(home / "qvl3.cfg", users);
+    put(home / "qvl3.1", "aelter");
+    EXPECT_EQ(run_setup({enter()}, {kYes}), 1);
+    EXPECT_EQ(boxes().back(), "fertig. Die bisherige qvl3.cfg liegt in c:\\qvl3\\qvl3.2");
+    EXPECT_EQ(slurp(home / "qvl3.2"), users);
+    EXPECT_EQ(slurp(home / "qvl3.1"), "aelter");
+    const std::string written = slurp(home / "qvl3.cfg");
+    EXPECT_NE(written.find("RATIO 1.250000\n"), std::string::npos);
+
+    // Installed again: the file is the one setup wrote, nothing to keep.
+    plat_test_reset();
+    EXPECT_EQ(run_setup({enter()}, {kYes}), 1);
+    EXPECT_EQ(boxes().back(), "fertig");
+    EXPECT_FALSE(fs::exists(home / "qvl3.3"));
+    EXPECT_EQ(slurp(home / "qvl3.cfg"), written);
 }
 
 TEST_F(SetupRun, AutoexecGetsTheLineAfterANumberedBackup)

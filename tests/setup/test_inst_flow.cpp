@@ -1,6 +1,12 @@
 // The installer's flow on the headless desktop: the folder requester, folder
 // creation, the copy types, the messages of failed steps.
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <map>
 
 #include "tests/setup/setup_fixture.h"
 
@@ -141,15 +147,217 @@ TEST_F(SetupRun, FailedStepsShowTheirTextAndEndTheRun)
     EXPECT_FALSE(fs::exists(home / "kopie"));  // the half-read copy is deleted
 }
 
-TEST_F(SetupRun, WriteErrorDeletesTheTarget)
+TEST_F(SetupRun, WriteErrorKeepsTheOldFileAndLeavesNoCopy)
 {
-    put(disk / "a.txt", "eins");
-    fs::create_directories(home);
-    fs::create_symlink("/dev/full", home / "voll");
+    put(disk / "a.txt", std::string(10000, 'n'));
+    put(home / "voll", "alt");
     plan("FILE 1 TINSTALL a.txt voll\n");
-    EXPECT_EQ(run_setup({enter()}, {kYes}), 0);
+    {
+        FileSizeLimit limit(4096);  // the disk is full after 4 KB
+        EXPECT_EQ(run_setup({enter()}, {kYes}), 0);
+    }
     EXPECT_EQ(boxes().back(), "Fehler beim schreiben von c:\\qvl3\\voll");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(home / "voll")));
+    EXPECT_EQ(slurp(home / "voll"), "alt");
+    EXPECT_TRUE(hidden_files(home).empty());
+}
+
+// An update that runs out of disk space half-way leaves the old installation
+// whole: no program removed, none mixed in, the configuration unchanged.
+TEST_F(SetupRun, FullDiskLeavesTheOldInstallationWorking)
+{
+    const std::map<std::string, std::string> old_files = {
+        {"kalto3", "alter kalto3"}, {"modeler", "alter modeler"}, {"setup", "alter setup"},
+        {"qvl3.cfg", "RATIO 1.0\n"}, {"szenen/beispiel.q3", "alte szene"}};
+    for (const auto& [name, text] : old_files)
+        put(home / name, text);
+    put(disk / "kalto3", std::string(3000, 'k'));
+    put(disk / "modeler", std::string(20000, 'm'));  // does not fit any more
+    put(disk / "setup", std::string(3000, 's'));
+    put(disk / "szenen" / "beispiel.q3", "neue szene");
+    plan("QVL3_SUBDIR szenen\n"
+         "PROGRAMM 1 TINSTALL kalto3 kalto3\nPROGRAMM 1 TINSTALL modeler modeler\n"
+         "PROGRAMM 1 TINSTALL setup setup\nCOPY_DIR TINSTALL szenen szenen\n");
+    {
+        FileSizeLimit limit(8192);
+        EXPECT_EQ(run_setup({enter()}, {kYes, kOk}), 0);
+    }
+    EXPECT_EQ(boxes().back(), "Fehler beim schreiben von c:\\qvl3\\modeler");
+    for (const auto& [name, text] : old_files)
+        EXPECT_EQ(slurp(home / name), text) << name;
+    EXPECT_TRUE(hidden_files(home).empty());
+}
+
+// An installation folder the user may not write to: the message names the
+// file, the old one stays. Root writes anywhere, so the run drops to the
+// unprivileged user "nobody" in a child process.
+TEST_F(SetupRun, ReadOnlyTargetIsNamedAndKeepsItsFiles)
+{
+    put(disk / "a.txt", "neu");
+    put(home / "a.txt", "alt");
+    fs::create_directories(home / "tmp");
+    plan("QVL3_SUBDIR tmp\nFILE 1 TINSTALL a.txt a.txt\n");
+    const bool root = geteuid() == 0;
+    if (!root)
+        fs::permissions(home, fs::perms::owner_write, fs::perm_options::remove);
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        int result = run_setup({enter()}, {kYes, kOk});
+        std::vector<std::string> b = boxes();
+        bool named = !b.empty() && b.back() == "c:\\qvl3\\a.txt nicht zu schreiben";
+        _exit(result == 0 && named ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fs::permissions(home, fs::perms::owner_write, fs::perm_options::add);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "cannot become the user nobody";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(slurp(home / "a.txt"), "alt");
+    EXPECT_TRUE(hidden_files(home).empty());
+}
+
+// Drive c: on a file system mounted read-only, in a child process with a
+// mount namespace of its own.
+TEST_F(SetupRun, ReadOnlyFileSystemIsNamed)
+{
+    plan("QVL3_SUBDIR tmp\n");
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int flags = geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+        if (unshare(flags) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", drive_c.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0)
+            _exit(2);
+        int result = run_setup();
+        std::vector<std::string> b = boxes();
+        bool named = b == std::vector<std::string>{"Ordner c:\\qvl3 kann nicht erzeugt werden: schreibgeschützt"};
+        _exit(result == 0 && named ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "no read-only file system can be mounted here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST_F(SetupRun, PlanThatIsNoPlanIsRefused)
+{
+    const std::string suite_plan = "DATENTRAEGER 5 QVL3_DISK . Disk\nQVL3_SUBDIR szenen\nRATIO 1.333333\n"
+                                   "PROGRAMM 1 QVL3_DISK kalto3 kalto3\n";
+    std::string random;
+    unsigned x = 12345;
+    for (int i = 0; i < 3000; i++) {
+        x = x * 1103515245u + 12345u;
+        random += static_cast<char>(1 + (x >> 16) % 255);  // no NUL: that is a case of its own
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"empty", "", "ist kein Installationsplan"},
+        {"comments and blanks only", "; nur Kommentar\n\n   \n", "ist kein Installationsplan"},
+        {"random bytes", random, "ist kein Installationsplan"},
+        {"NUL bytes", std::string(4096, '\0'), "ist kein Installationsplan"},
+        {"NUL inside a good plan", suite_plan + std::string(1, '\0') + "FILE 1 QVL3_DISK a a\n",
+         "ist kein Installationsplan"},
+        {"cut in its last line", suite_plan + "PROGRAMM 1 QVL3_DISK mode", "ist unvollständig"},
+        {"far too big", suite_plan + std::string(2 << 20, ';'), "ist kein Installationsplan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home);
+        plat_test_reset();
+        plan(c.text);
+        EXPECT_EQ(run_setup({}), 0);  // refused before the folder is asked for
+        EXPECT_EQ(boxes(), std::vector<std::string>{disk.string() + "\\inst.txt " + c.message});
+        EXPECT_FALSE(fs::exists(home));
+    }
+}
+
+TEST_F(SetupRun, PlanPathsStayInTheDiskAndTheInstallationFolder)
+{
+    put(base / "geheim.txt", "geheim");
+    put(disk / "a.txt", "a");
+    struct Case {
+        const char* line;
+        const char* path;
+    } refused[] = {
+        {"FILE 1 TINSTALL a.txt ..\\..\\x", "..\\..\\x"},
+        {"FILE 1 TINSTALL a.txt szenen/../../x", "szenen/../../x"},
+        {"FILE 1 TINSTALL ..\\geheim.txt geheim.txt", "..\\geheim.txt"},
+        {"FILE 1 TINSTALL /etc/hostname hostname", "/etc/hostname"},
+        {"FILE 1 TINSTALL a.txt c:\\autoexec.bat", "c:\\autoexec.bat"},
+        {"FILE 1 TINSTALL a.txt \\x", "\\x"},
+        {"PROGRAMM 2 TINSTALL a.txt b TINSTALL ..\\geheim.txt", "..\\geheim.txt"},
+        {"COPY_DIR TINSTALL .. kopie", ".."},
+        {"COPY_DIR TINSTALL * ..", ".."},
+        {"QVL3_SUBDIR ..\\daneben", "..\\daneben"},
+        {"TEMP_DIR ..\\..\\tmp\\", "..\\..\\tmp\\"},
+        {"TEXTUR_PFAD ~/bilder", "~/bilder"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.line);
+        fs::remove_all(home);
+        plat_test_reset();
+        plan(std::string("QVL3_SUBDIR tmp\n") + c.line + "\n");
+        EXPECT_EQ(run_setup({}), 0);
+        EXPECT_EQ(boxes(), std::vector<std::string>{disk.string() + "\\inst.txt: Pfad " + c.path +
+                                                    " zeigt aus dem Ordner heraus"});
+        EXPECT_FALSE(fs::exists(home));
+    }
+    EXPECT_FALSE(fs::exists(drive_c / "x"));
+    EXPECT_FALSE(fs::exists(base / "x"));
+
+    // Names with points in them are no step out.
+    fs::remove_all(home);
+    plat_test_reset();
+    put(disk / "..a..", "punkte");
+    plan("QVL3_SUBDIR tmp\nFILE 1 TINSTALL ..a.. tmp\\..b..\nFILE 1 TINSTALL a.txt tmp\\*\n");
+    EXPECT_EQ(run_setup(), 1);
+    EXPECT_EQ(slurp(home / "tmp" / "..b.."), "punkte");
+    EXPECT_EQ(slurp(home / "tmp" / "a.txt"), "a");
+}
+
+// A data file the user changed is replaced only on yes; a file as it was
+// shipped and the programs are replaced without asking.
+TEST_F(SetupRun, ChangedFileIsReplacedOnlyWhenTheUserAgrees)
+{
+    put(disk / "szenen" / "beispiel.q3", "neue szene");
+    put(disk / "kalto3", "neuer kalto3");
+    plan("QVL3_SUBDIR szenen\nCOPY_DIR TINSTALL szenen szenen\nPROGRAMM 1 TINSTALL kalto3 kalto3\n");
+    const std::string question = "c:\\qvl3\\szenen\\beispiel.q3 wurde verändert. Ersetzen ?";
+    struct Case {
+        const char* name;
+        std::string old_scene;
+        std::vector<int> answers;  // existing folder, szenen notice, then the question
+        bool asked;
+        std::string scene_after;
+    } cases[] = {
+        {"changed, no", "meine szene", {kYes, kOk, kNo}, true, "meine szene"},
+        {"changed, yes", "meine szene", {kYes, kOk, kYes}, true, "neue szene"},
+        {"unchanged", "neue szene", {kYes, kOk}, false, "neue szene"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home);
+        put(home / "szenen" / "beispiel.q3", c.old_scene);
+        put(home / "kalto3", "alter kalto3");
+        plat_test_reset();
+        EXPECT_EQ(run_setup({enter()}, c.answers), 1);
+        std::vector<std::string> b = boxes();
+        EXPECT_EQ(std::count(b.begin(), b.end(), question), c.asked ? 1 : 0);
+        EXPECT_EQ(slurp(home / "szenen" / "beispiel.q3"), c.scene_after);
+        EXPECT_EQ(slurp(home / "kalto3"), "neuer kalto3");
+        EXPECT_EQ(b.back(), "fertig");
+        EXPECT_EQ(logged("Behalte c:\\qvl3\\szenen\\beispiel.q3"), c.scene_after == "meine szene");
+        EXPECT_TRUE(hidden_files(home).empty());
+    }
 }
 
 TEST_F(SetupRun, DiskIsPromptedOnceBeforeItsFirstUse)

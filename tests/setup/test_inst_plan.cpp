@@ -61,6 +61,21 @@ TEST(InstPlan, LinesAndWhatTheySet)
         {"auf 800 x", 0, ""},                 // a word that is no number
         {"RATIO 1.333333", 1, "", "ratio=1.33333 font= size=10 dd=0 temp= sz= mat= fp= bild= anim="},
         {"ratio x", 0, ""},
+        // values qvl3.cfg must not get: the line is skipped, the default stays
+        {"RATIO nan", 0, ""},
+        {"RATIO -nan", 0, ""},
+        {"RATIO inf", 0, ""},
+        {"RATIO 1e39", 0, ""},  // overflows a float
+        {"RATIO 0", 0, ""},
+        {"RATIO -1.333333", 0, ""},
+        {"auf -640 480", 0, ""},
+        {"auf 640 -480", 0, ""},
+        {"auf 0 0", 0, ""},
+        {"auf 100000 480", 0, ""},
+        {"auf 32768 32768", 1, " res=32768x32768"},
+        {"SIZEFONT -5", 0, ""},
+        {"SIZEFONT 0", 0, ""},
+        {"SIZEFONT 4294967306", 0, ""},  // would wrap to 10
         {"DRAGDROP_WINDOW 7", 1, "", "ratio=1 font= size=10 dd=1 temp= sz= mat= fp= bild= anim="},
         {"FONT helvetica", 1, "", "ratio=1 font=helvetica size=10 dd=0 temp= sz= mat= fp= bild= anim="},
         {"SIZEFONT 12", 1, "", "ratio=1 font= size=12 dd=0 temp= sz= mat= fp= bild= anim="},

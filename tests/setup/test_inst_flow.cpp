@@ -275,7 +275,7 @@ TEST_F(SetupRun, PlanThatIsNoPlanIsRefused)
         plat_test_reset();
         plan(c.text);
         EXPECT_EQ(run_setup({}), 0);  // refused before the folder is asked for
-        EXPECT_EQ(boxes(), std::vector<std::string>{disk.string() + "\\inst.txt " + c.message});
+        EXPECT_EQ(boxes(), std::vector<std::string>{disk.string() + "/inst.txt " + c.message});
         EXPECT_FALSE(fs::exists(home));
     }
 }
@@ -307,7 +307,7 @@ TEST_F(SetupRun, PlanPathsStayInTheDiskAndTheInstallationFolder)
         plat_test_reset();
         plan(std::string("QVL3_SUBDIR tmp\n") + c.line + "\n");
         EXPECT_EQ(run_setup({}), 0);
-        EXPECT_EQ(boxes(), std::vector<std::string>{disk.string() + "\\inst.txt: Pfad " + c.path +
+        EXPECT_EQ(boxes(), std::vector<std::string>{disk.string() + "/inst.txt: Pfad " + c.path +
                                                     " zeigt aus dem Ordner heraus"});
         EXPECT_FALSE(fs::exists(home));
     }

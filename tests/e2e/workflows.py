@@ -877,10 +877,11 @@ def render_scripts(b, m, what, timeout=120):
             raise Failure("timed out after %d s waiting for %s to end with KALTO_FERTIG (scripts seen: %s)"
                           % (timeout, what, seen))
         time.sleep(0.02)
-    # The picture comes up in the window "show" at the desktop's top left;
-    # closed again, so that it hides no menu title.
+    # The picture comes up in the small window "show" in front (centred the
+    # first time, where it was after that); closed again, so that it hides
+    # nothing the workflow clicks next.
     shown = b.wait_for("the picture of %s in the window \"show\"" % what,
-                       lambda s: (lambda t: t if t and t[1] < 40 and t[2] < bench.DESKTOP_W // 2 else None)(
+                       lambda s: (lambda t: t if t and t[2] - t[0] < bench.DESKTOP_W // 2 else None)(
                            active_title(s)), timeout=20)
     b.click(*close_box(shown))
     b.wait_still("the window \"show\" to close")

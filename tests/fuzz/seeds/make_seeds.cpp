@@ -205,7 +205,7 @@ int bind(GEO_OBJEKT* b, QVL_OBJEKT* m, int first, int last)
 }
 
 // One object of every written kind: a body with a point group, bindings and
-// a closed line under it, a flat polygon, surfaces, a texture material, fog,
+// a closed line under it, a plain body, a flat polygon, surfaces, a texture material, fog,
 // a camera with a background, a light with effects, a patch, and a sequence
 // with two keys on the line.
 ListNode* build_scene()
@@ -237,6 +237,16 @@ ListNode* build_scene()
     drei_add_point_group(body, "Mitte", 3, gr);
     bind(body, tex, 4, 5);
     bind(body, stahl, 0, 1);
+
+    // A body without groups and bindings, which seed_extras.py turns into
+    // the earlier DRE1 form.
+    GEO_OBJEKT* wedge = GEO(named(CLS_DREI_OBJEKT, "Keil"));
+    geo_set_point_count(wedge, 3);
+    for (int i = 0; i < 3; i++) {
+        Vec3 p = {float(i == 1), float(i == 2), 0.0f};
+        geo_set_point(wedge, i, &p);
+    }
+    drei_add_triangle(wedge, 0, 1, 2);
 
     GEO_OBJEKT* line = GEO(named(CLS_POL_OBJEKT, "Bahn"));
     for (int i = 0; i < 3; i++) {
@@ -319,6 +329,8 @@ void write_modeler_files()
 {
     std::string dir = seed("fuzz_mod_config", "");
     std::snprintf(app.home, sizeof app.home, "%s", dir.c_str());
+    // The defaults, not what an earlier run wrote.
+    std::remove((dir + "qvl3.cfg").c_str());
     cfg_read();
     cfg.ratio = 1.25f;
     std::snprintf(cfg.font, sizeof cfg.font, "sans");

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """seed_extras.py SEEDS [FONTS]: the seeds make_seeds cannot write directly.
 
-- fuzz_scene: the written scene with its camera and light chunks turned into
-  the earlier forms the reader still takes (RKA1, RKAM, LGH2, LGH1), by
-  cutting the fields those forms lack.
+- fuzz_scene: the written scene with its camera, light, texture material and
+  plain body chunks turned into the earlier forms the reader still takes
+  (RKA1, RKAM, LGH2, LGH1, TXMA, DRE1), by cutting the fields those forms
+  lack and adding the ones they had.
 - fuzz_text3d: the vector fonts of FONTS cut down to a few glyphs.
 - fuzz_expr: formulas using every function and operator of the parser.
 """
@@ -13,6 +14,18 @@ import sys
 
 LIGHT_BLOCK = 20      # words of the light effects' reserved blocks
 CAMERA_TAIL = 4 + 10 * 4 + 10 * 4   # flags, reserved words, focus values
+TEXTURE_SLOTS = 32    # material identifiers of a TXM1 chunk
+
+
+def dre1(body):
+    """A DRE2 body without groups and bindings in the DRE1 form: an unused
+    attribute word per triangle after the flags, no binding count."""
+    geometry = 8 + struct.unpack(">I", body[4:8])[0]
+    t = struct.unpack(">I", body[geometry:geometry + 4])[0]
+    plain = len(body) == geometry + 4 + 13 * t + 8 and body[-8:] == bytes(8)
+    if not plain:
+        return None
+    return body[:geometry + 4 + 13 * t] + bytes(2 * t) + bytes(4)
 
 
 def chunks(data, start, end):
@@ -42,10 +55,16 @@ def earlier_forms(seeds):
         b"RKAM": lambda b: b[:-CAMERA_TAIL - 4],
         b"LGH2": lambda b: b[:-light_tail - 4] + b[-light_tail:],
         b"LGH1": lambda b: b[:-light_tail - 4],
+        b"TXMA": lambda b: b[:-TEXTURE_SLOTS * 4],
+        b"DRE1": dre1,
     }
+    sources = {b"RK": b"RKA2", b"LG": b"LGH3", b"TX": b"TXM1", b"DR": b"DRE2"}
     for form, cut in forms.items():
-        source = b"RKA2" if form.startswith(b"RK") else b"LGH3"
-        out = [(form, cut(b)) if cid == source else (cid, b) for cid, b in top]
+        source = sources[form[:2]]
+        out = []
+        for cid, b in top:
+            changed = cut(b) if cid == source else None
+            out.append((form, changed) if changed is not None else (cid, b))
         name = os.path.join(seeds, "fuzz_scene", form.decode().lower() + ".q3")
         open(name, "wb").write(scene(data, out))
 

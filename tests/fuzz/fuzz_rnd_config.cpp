@@ -10,6 +10,7 @@
 #include <string>
 
 #include "renderer/config.h"
+#include "fuzz_file.h"
 
 static void flare_formula(int number, const char* text)
 {
@@ -20,7 +21,7 @@ static void flare_formula(int number, const char* text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static std::string home = "/tmp/qvl3_fuzz_cfg_" + std::to_string(getpid()) + "/";
+    static std::string home = fuzz_scratch_dir() + "qvl3_fuzz_cfg_" + std::to_string(getpid()) + "/";
     static bool ready = false;
     if (!ready) {
         std::string cmd = "mkdir -p " + home;

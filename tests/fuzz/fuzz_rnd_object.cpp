@@ -11,6 +11,7 @@
 #include "renderer/camera.h"
 #include "renderer/scnread.h"
 #include "renderer/store.h"
+#include "fuzz_file.h"
 
 static bool write_file(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t split = 1 + static_cast<size_t>(data[0]) * 4;
     if (split > size)
         split = size;
-    std::string path = "/tmp/qvl3_fuzz_rnd_object_" + std::to_string(getpid()) + ".con";
+    std::string path = fuzz_scratch_dir() + "qvl3_fuzz_rnd_object_" + std::to_string(getpid()) + ".con";
     // The object file starts with its tag so that the reader takes it.
     std::string object = std::string("\0C\0O\0N", 6) + std::string(reinterpret_cast<const char*>(data + 1), split - 1);
     if (!write_file(path, reinterpret_cast<const uint8_t*>(object.data()), object.size()))

@@ -8,10 +8,11 @@
 #include "base/list.h"
 #include "renderer/scnread.h"
 #include "renderer/store.h"
+#include "fuzz_file.h"
 
 static std::string write_input(const char* tag, const uint8_t* data, size_t size, const char* suffix = "")
 {
-    std::string path = "/tmp/qvl3_fuzz_" + std::string(tag) + "_" + std::to_string(getpid()) + suffix;
+    std::string path = fuzz_scratch_dir() + "qvl3_fuzz_" + std::string(tag) + "_" + std::to_string(getpid()) + suffix;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return "";

@@ -21,6 +21,7 @@
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"
+#include "fuzz_file.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::string home;
 bool prepare()
 {
     setenv("QVL3_HEADLESS", "1", 1);
-    home = "/tmp/qvl3_fuzz_script_" + std::to_string(getpid()) + "/";
+    home = fuzz_scratch_dir() + "qvl3_fuzz_script_" + std::to_string(getpid()) + "/";
     std::string cmd = "mkdir -p " + home + "szenen";
     if (std::system(cmd.c_str()) != 0)
         return false;

@@ -3,6 +3,7 @@
 // qvl_animation and qvl_tools.
 #include "objects/imp_qvl2.h"
 #include "tests/fuzz/scene/import_world.h"
+#include "tests/fuzz/fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         import_fuzz::setup_world();
         ready = true;
     }
-    static std::string path = "/tmp/qvl3_fuzz_dxf_" + std::to_string(getpid()) + ".dxf";
+    static std::string path = fuzz_scratch_dir() + "qvl3_fuzz_dxf_" + std::to_string(getpid()) + ".dxf";
     if (!import_fuzz::write_file(path, data, size))
         return 0;
     int status = 0;

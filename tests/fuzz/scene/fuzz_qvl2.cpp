@@ -4,6 +4,7 @@
 // and qvl_tools.
 #include "objects/imp_qvl2.h"
 #include "tests/fuzz/scene/import_world.h"
+#include "tests/fuzz/fuzz_file.h"
 
 namespace {
 int yes(const char*) { return 1; }
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     size_t first = (static_cast<size_t>(data[0]) << 8 | data[1]) % (size - 1);
-    static std::string path = "/tmp/qvl3_fuzz_qvl2_" + std::to_string(getpid());
+    static std::string path = fuzz_scratch_dir() + "qvl3_fuzz_qvl2_" + std::to_string(getpid());
     static std::string mat = path + ".mat";
     if (!import_fuzz::write_file(path + ".con", data + 2, first) ||
         !import_fuzz::write_file(mat, data + 2 + first, size - 2 - first))

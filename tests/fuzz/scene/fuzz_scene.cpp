@@ -28,6 +28,7 @@
 #include "objects/textur_mat.h"
 #include "objects/textur_obj.h"
 #include "geometry/body_functions.h"
+#include "tests/fuzz/fuzz_file.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         setup_world();
         ready = true;
     }
-    static std::string path = "/tmp/qvl3_fuzz_scene_" + std::to_string(getpid());
+    static std::string path = fuzz_scratch_dir() + "qvl3_fuzz_scene_" + std::to_string(getpid());
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;

@@ -1,0 +1,391 @@
+// make_seeds OUT: writes the seed files of the fuzz targets into
+// OUT/<target>/ with the suite's own writers: a scene of every written
+// object kind with a sequence, a job, pictures of every type, animations of
+// every type, qvl3.cfg, a layout file, the renderer's answers and a
+// picture's render script. make_seeds.sh adds the seeds that are copies of
+// the suite's own files (plan, help index, fonts, older scene chunks).
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "animation/anim_job.h"
+#include "animation/sequence.h"
+#include "animation/track.h"
+#include "base/kalto_link.h"
+#include "base/list.h"
+#include "base/tree.h"
+#include "objects/bezier.h"
+#include "objects/classes.h"
+#include "objects/drei_objekt.h"
+#include "objects/geo_objekt.h"
+#include "objects/grund_mat.h"
+#include "objects/kamera.h"
+#include "objects/licht.h"
+#include "objects/nebel_objekt.h"
+#include "objects/oberfl_mat.h"
+#include "objects/pkl.h"
+#include "objects/pol2d_objekt.h"
+#include "objects/pol_objekt.h"
+#include "objects/register.h"
+#include "objects/scene_file.h"
+#include "objects/textur_mat.h"
+#include "geometry/body_functions.h"
+#include "modeler/app/app.h"
+#include "modeler/app/cfg.h"
+#include "modeler/layout/layout.h"
+#include "modeler/render/rlink.h"
+#include "pictures/anim.h"
+#include "pictures/cmap_formats.h"
+#include "pictures/cmap_pictures.h"
+#include "pictures/picture.h"
+
+namespace {
+
+std::string out_dir;
+int failures = 0;
+
+std::string seed(const char* target, const char* name)
+{
+    std::string dir = out_dir + "/" + target;
+    mkdir(dir.c_str(), 0755);
+    return dir + "/" + name;
+}
+
+void check(bool ok, const std::string& what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "make_seeds: %s nicht geschrieben\n", what.c_str());
+        failures++;
+    }
+}
+
+void write_text(const char* target, const char* name, const std::string& text)
+{
+    std::string path = seed(target, name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    check(f && std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fclose(f) == 0, path);
+}
+
+// Puts the bytes in front of the file.
+bool prefix_file(const std::string& path, std::vector<uint8_t> bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        bytes.push_back(uint8_t(c));
+    std::fclose(f);
+    f = std::fopen(path.c_str(), "wb");
+    return f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fclose(f) == 0;
+}
+
+// A small picture: colour bands and a diagonal, so that runs and deltas vary.
+uint8_t pixel(int x, int y, int frame, int channel) { return uint8_t((x * 16 + y * 5 + frame * 7) * (channel + 1) + (x == y) * 90); }
+
+void write_pictures()
+{
+    struct Kind {
+        const char* target;
+        const char* name;
+        int type;
+    };
+    const Kind kinds[] = {{"fuzz_kalto", "klein.klt", IMG_TYPE_KALTO}, {"fuzz_kalto", "ohne_name.klt", IMG_TYPE_KALTO1},
+                          {"fuzz_iff", "klein.iff", IMG_TYPE_IFF24},   {"fuzz_trgb", "klein.rgb", IMG_TYPE_RGB},
+                          {"fuzz_jpeg", "klein.jpg", IMG_TYPE_JPEG},   {"fuzz_tiff", "klein.tif", IMG_TYPE_TIFF24},
+                          {"fuzz_resume", "kalto", IMG_TYPE_KALTO},    {"fuzz_resume", "iff24", IMG_TYPE_IFF24}};
+    // fuzz_resume's inputs start with the type (even Kalto, odd IFF24), the
+    // width - 1 and the position to go on from (big-endian), then the file.
+    const int h = 6, w = 9;
+    for (const Kind& k : kinds) {
+        std::string path = seed(k.target, k.name);
+        bool ok = img_open_write(path.c_str(), h, w, k.type, 0) == 1;
+        for (int y = 0; ok && y < h; y++) {
+            uint8_t r[w], g[w], b[w];
+            for (int x = 0; x < w; x++)
+                r[x] = pixel(x, y, 0, 0), g[x] = pixel(x, y, 0, 1), b[x] = pixel(x, y, 0, 2);
+            ok = img_write_line(r, g, b) == 1;
+        }
+        check(img_close_write() == 1 && ok, path);
+        if (std::strcmp(k.target, "fuzz_resume") == 0)
+            check(prefix_file(path, {uint8_t(k.type == IMG_TYPE_IFF24), uint8_t(w - 1), 0, 60}), path);
+    }
+    // The colour-mapped writers: BMP, the own map and the IFF kinds.
+    const Kind mapped[] = {{"fuzz_bmp", "klein.bmp", CMAP_TYPE_BMP},     {"fuzz_tcmp", "klein.cmp", CMAP_TYPE_UCMAP},
+                           {"fuzz_iff", "cmap.iff", CMAP_TYPE_IFF},      {"fuzz_iff", "ham.iff", CMAP_TYPE_IFF_HAM},
+                           {"fuzz_iff", "ham8.iff", CMAP_TYPE_IFF_HAM8}};
+    for (const Kind& k : mapped) {
+        std::string path = seed(k.target, k.name);
+        const int colours = k.type == CMAP_TYPE_BMP ? 256 : k.type == CMAP_TYPE_IFF_HAM8 ? 64 : 16;
+        uint32_t pr[256] = {}, pg[256] = {}, pb[256] = {};
+        for (int i = 0; i < colours; i++)
+            pr[i] = uint32_t(i * 15), pg[i] = uint32_t(255 - i * 3), pb[i] = uint32_t(i * 40 % 256);
+        bool ok = img_cmap_open_write(path.c_str(), h, w, colours, k.type) == 1 &&
+                  img_cmap_write_palette(pr, pg, pb) == 1;
+        for (int y = 0; ok && y < h; y++) {
+            uint8_t idx[w];
+            for (int x = 0; x < w; x++)
+                idx[x] = uint8_t(pixel(x, y, 0, 0) % colours);
+            ok = img_cmap_write_line(idx) == 1;
+        }
+        check(img_cmap_close_write() == 1 && ok, path);
+    }
+}
+
+// Animations of every type: three frames, the last with a colour map of its
+// own, and a wire-frame one.
+void write_animation(const char* target, const char* name, AnimType type, int colours, int w, bool wire)
+{
+    std::string path = seed(target, name);
+    const int h = 6;
+    Animation* a = wire ? anim_new_wire(h, w, 0) : anim_new(h, w, type, colours);
+    char message[ANIM_MESSAGE_SIZE] = {};
+    bool ok = a != nullptr;
+    std::vector<uint8_t> rgb(3 * 256), pixels(size_t(w) * h);
+    for (int frame = 0; ok && frame < 3; frame++) {
+        if (!wire && frame != 1) {
+            for (size_t i = 0; i < rgb.size(); i++)
+                rgb[i] = uint8_t(i * (frame + 3));
+            ok = anim_add_colour_map(a, colours, rgb.data()) != 0;
+        }
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                pixels[size_t(y) * w + x] = wire ? uint8_t((x + y + frame) % 3 == 0) : uint8_t(pixel(x, y, frame, 0) % colours);
+        ok = ok && anim_add_frame(a, pixels.data(), frame * 10, message) != 0;
+    }
+    long size = 0;
+    check(ok && anim_write_file(a, path.c_str(), message, &size) != 0, path + " " + message);
+    if (a)
+        anim_free(a, 0, message);
+}
+
+void write_animations()
+{
+    write_animation("fuzz_anim_flc", "klein.flc", ANIM_TYPE_FLC, 256, 8, false);
+    write_animation("fuzz_anim_iff", "klein.anim", ANIM_TYPE_ANIM5, 32, 16, false);
+    write_animation("fuzz_anim_iff", "ham.anim", ANIM_TYPE_ANIM5_HAM, 16, 16, false);
+    write_animation("fuzz_anim_iff", "ham8.anim", ANIM_TYPE_ANIM5_HAM8, 64, 16, false);
+    write_animation("fuzz_anim_iff", "draht.anim", ANIM_TYPE_ANIM5, 2, 16, true);
+    write_animation("fuzz_anim_stream", "klein.qan", ANIM_TYPE_QVL3, 256, 8, false);
+    write_animation("fuzz_anim_stream", "klein.flc", ANIM_TYPE_FLC, 256, 8, false);
+    write_animation("fuzz_anim_stream", "klein.anim", ANIM_TYPE_ANIM5, 32, 16, false);
+}
+
+QVL_OBJEKT* named(int cls, const char* name)
+{
+    QVL_OBJEKT* o = obj_create(cls);
+    if (o)
+        obj_set_name(o, name);
+    return o;
+}
+
+QVL_OBJEKT* surface(const char* name, float r, float diffuse)
+{
+    QVL_OBJEKT* m = named(CLS_OBERFL_MAT, name);
+    float rgb[3] = {r, 0.5f, 0.25f};
+    mat_set_colour(m, rgb);
+    float params[5] = {diffuse, 1 - diffuse, 0, 0, 1.5f};
+    surf_set_params(m, params);
+    float curve[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    surf_set_curve(m, 4, curve);
+    return m;
+}
+
+int bind(GEO_OBJEKT* b, QVL_OBJEKT* m, int first, int last)
+{
+    PointGroup g{};
+    RangeList r[3] = {first, last, -1};
+    g.ranges = r;
+    g.count = last - first + 1;
+    return body_bind_material(b, &g, m, nullptr, 1);
+}
+
+// One object of every written kind: a body with a point group, bindings and
+// a closed line under it, a plain body, a flat polygon, surfaces, a texture material, fog,
+// a camera with a background, a light with effects, a patch, and a sequence
+// with two keys on the line.
+ListNode* build_scene()
+{
+    QVL_OBJEKT* ambient = named(CLS_GRUND_MAT, "Ambientes Licht");
+    mat_ambient_light = ambient;
+    QVL_OBJEKT* stahl = surface("Stahl", 0.8f, 0.6f);
+    QVL_OBJEKT* holz = surface("Holz", 0.3f, 0.9f);
+    QVL_OBJEKT* tex = named(CLS_TEXTUR_MAT, "Kachel");
+    txm_set_flags(tex, TXM_FLAG_MAT);
+    txm_set_bump_angle(tex, 12.5f);
+    txm_set_slot(tex, 3, holz);
+    QVL_OBJEKT* fog = named(CLS_NEBEL, "Dunst");
+    nebel_set_mode(fog, 3);
+    float fv[5] = {0.2f, 0.7f, 4.0f, 1.0f, 2.0f};
+    nebel_set_values(fog, fv);
+
+    GEO_OBJEKT* body = GEO(named(CLS_DREI_OBJEKT, "Band"));
+    geo_set_point_count(body, 6);
+    for (int i = 0; i < 6; i++) {
+        Vec3 p = {float(i), float(i % 2), 0.5f};
+        geo_set_point(body, i, &p);
+    }
+    for (int i = 0; i < 4; i++)
+        drei_add_triangle(body, i, i + 1, i + 2);
+    drei_set_triangle_flag(body, 2, 1);
+    auto* gr = static_cast<RangeList*>(std::malloc(3 * sizeof(RangeList)));
+    gr[0] = 1, gr[1] = 3, gr[2] = -1;
+    drei_add_point_group(body, "Mitte", 3, gr);
+    bind(body, tex, 4, 5);
+    bind(body, stahl, 0, 1);
+
+    // A body without groups and bindings, which seed_extras.py turns into
+    // the earlier DRE1 form.
+    GEO_OBJEKT* wedge = GEO(named(CLS_DREI_OBJEKT, "Keil"));
+    geo_set_point_count(wedge, 3);
+    for (int i = 0; i < 3; i++) {
+        Vec3 p = {float(i == 1), float(i == 2), 0.0f};
+        geo_set_point(wedge, i, &p);
+    }
+    drei_add_triangle(wedge, 0, 1, 2);
+
+    GEO_OBJEKT* line = GEO(named(CLS_POL_OBJEKT, "Bahn"));
+    for (int i = 0; i < 3; i++) {
+        int k = geo_add_point(line);
+        Vec3 p = {float(i), 2.0f * i, -1.0f};
+        geo_set_point(line, k, &p);
+    }
+    pol_close(line);
+    geo_add_son(body, line);
+
+    GEO_OBJEKT* poly = GEO(named(CLS_POL2D_OBJEKT, "Umriss"));
+    for (int i = 0; i < 4; i++) {
+        int k = geo_add_point(poly);
+        Vec3 p = {float(i % 2), float(i / 2), 0};
+        geo_set_point(poly, k, &p);
+    }
+
+    GEO_OBJEKT* cam = GEO(named(CLS_KAMERA, "Kamera"));
+    kam_set_opening_angle(cam, 42.0f);
+    kam_set_focus(cam, 1);
+    float focus[KAM_FOCUS_WORDS] = {5.0f, 0.25f};
+    kam_set_focus_params(cam, focus);
+    QVL_OBJEKT* sky = named(CLS_TEXTUR_MAT, "Himmel");
+    mat_assign_to(sky, cam);
+
+    GEO_OBJEKT* light = GEO(named(CLS_LICHT, "Sonne"));
+    licht_set_kind(light, 1);
+    float lc[3] = {1.0f, 0.9f, 0.5f};
+    licht_set_colour(light, lc);
+    licht_set_angle(light, 25.0f);
+    licht_set_effects(light, LICHT_FX_HALO | LICHT_FX_FLARES);
+
+    GEO_OBJEKT* bez = GEO(named(CLS_BEZIER, "Flaeche"));
+    char msg[200];
+    bez_build_flat(bez, 2.0f, 1.0f, 2, 2, msg);
+
+    SequenceRecord* seq = seq_create_for_object(&line->obj, msg);
+    if (seq) {
+        std::vector<float> v0(size_t(seq->track_count), 0.0f), v1(size_t(seq->track_count), 1.0f);
+        trkset_insert_keys(seq->tracks, 0.0f, v0.data());
+        trkset_insert_keys(seq->tracks, 2.0f, v1.data());
+        int st;
+        trk_set_segment_kind(trkset_get_track(seq->tracks, 0), 0, SEG_SMOOTH, &st);
+    }
+    ListNode* objects = nullptr;
+    for (ListNode* n = ObjectWorld; n; n = n->next)
+        if (reinterpret_cast<QVL_OBJEKT*>(n->data) != ambient)
+            list_push_front(&objects, n->data);
+    return objects;
+}
+
+void write_scenes()
+{
+    obj_register_classes();
+    body_tools_install();
+    anim_install_scene_hooks();
+    pkl_main_id = pkl_new();
+    ListNode* objects = build_scene();
+    uint32_t code = 0;
+    for (const char* target : {"fuzz_scene", "fuzz_rnd_scene"}) {
+        std::string path = seed(target, "alle.q3");
+        check(scn_write_scene_file(path.c_str(), &code, objects, seq_list()) != 0, path);
+    }
+    list_free(objects);
+
+    AnimJob* job = ajob_create();
+    std::snprintf(job->job_name, sizeof job->job_name, "Flug");
+    std::snprintf(job->scene_name, sizeof job->scene_name, "alle.q3");
+    std::snprintf(job->anim_name, sizeof job->anim_name, "flug.flc");
+    job->end_time = 2.0f, job->frame_count = 5, job->anim_type = ANIM_TYPE_FLC, job->colour_count = 256;
+    std::string path = seed("fuzz_job", "flug.job");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    check(f && scn_write_job(f, job, &code) != 0 && std::fclose(f) == 0, path);
+    ajob_free(job);
+}
+
+// qvl3.cfg as the modeler writes it, the layout file, the render script of a
+// picture and the renderer's three answers.
+void write_modeler_files()
+{
+    std::string dir = seed("fuzz_mod_config", "");
+    std::snprintf(app.home, sizeof app.home, "%s", dir.c_str());
+    // The defaults, not what an earlier run wrote.
+    std::remove((dir + "qvl3.cfg").c_str());
+    cfg_read();
+    cfg.ratio = 1.25f;
+    std::snprintf(cfg.font, sizeof cfg.font, "sans");
+    cfg.sizefont = 12;
+    std::snprintf(cfg.temp_dir, sizeof cfg.temp_dir, "t:\\");
+    std::snprintf(cfg.szenen_pfad, sizeof cfg.szenen_pfad, "szenen\\");
+    std::snprintf(cfg.win_konfig_datei, sizeof cfg.win_konfig_datei, "fenster.lay");
+    cfg_add_resolution(320, 200);
+    cfg_add_resolution(640, 480);
+    cfg_add_texture_path("texturen\\");
+    char message[APP_MSG] = {};
+    check(cfg_write(message) != 0, dir + "qvl3.cfg " + message);
+    cfg_free();
+    std::string copy = "cp '" + dir + "qvl3.cfg' '" + seed("fuzz_rnd_config", "qvl3.cfg") + "'";
+    check(std::system(copy.c_str()) == 0, copy);
+
+    for (int l = 0; l < 2; l++) {
+        auto* layout = static_cast<Layout*>(std::calloc(1, sizeof(Layout)));
+        std::snprintf(layout->name, sizeof layout->name, l ? "Klein" : "Standard");
+        for (int e = 0; e < 2 + l; e++) {
+            auto* entry = static_cast<LayoutEntry*>(std::calloc(1, sizeof(LayoutEntry)));
+            std::snprintf(entry->title, sizeof entry->title, e ? "Koordinaten" : "TOOL-Manager");
+            entry->x = 10 * e, entry->y = 20 + l, entry->w = 200, entry->h = 120, entry->open = e % 2;
+            list_append(&layout->entries, reinterpret_cast<intptr_t>(entry));
+            layout->count++;
+        }
+        list_append(&layout_list, reinterpret_cast<intptr_t>(layout));
+    }
+    std::string path = seed("fuzz_layout", "fenster.lay");
+    check(layout_write_file(path.c_str()) != 0, path);
+    layout_free_all();
+
+    char script[1024];
+    size_t n = rlink_picture_script(script, sizeof script, 1.25f, 1.0f, "tmp.q3", "bild.klt", 32, 24, 1, 2, 1, "Kalto");
+    write_text("fuzz_rnd_script", "bild.txt", std::string(script, n));
+    write_text("fuzz_answer", "ok.txt", std::string(KALTO_ANSWER_OK) + "\n");
+    write_text("fuzz_answer", "error.txt", std::string(KALTO_ANSWER_ERROR) + "\nSzene nicht gefunden\n");
+    write_text("fuzz_answer", "abbruch.txt", std::string(KALTO_ANSWER_ABORT) + "\nAbbruch durch Benutzer\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "Aufruf: %s <Ordner>\n", argv[0]);
+        return 2;
+    }
+    out_dir = argv[1];
+    mkdir(out_dir.c_str(), 0755);
+    list_pool_init();
+    tree_pool_init();
+    write_pictures();
+    write_animations();
+    write_scenes();
+    write_modeler_files();
+    return failures ? 1 : 0;
+}

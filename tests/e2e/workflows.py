@@ -426,6 +426,17 @@ def window_area(t):
     return (t[0], t[3] + 1, t[2], bench.DESKTOP_H - 1)
 
 
+def close_picture_window(b, what):
+    """The picture of a render comes up in the small window "show" in front
+    (centred the first time, where it was after that); closed again, so that
+    it hides nothing the workflow clicks next."""
+    shown = b.wait_for("the picture of %s in the window \"show\"" % what,
+                       lambda s: (lambda t: t if t and t[2] - t[0] < bench.DESKTOP_W // 2 else None)(
+                           active_title(s)), timeout=20)
+    b.click(*close_box(shown))
+    b.wait_still("the window \"show\" to close")
+
+
 def end_modeler(m):
     """Projekt > Ende, "Wirklich fertig" answered yes: the modeler ends with
     status 0."""
@@ -612,6 +623,7 @@ def render_in_modeler(b, scene, picture):
     if not buttons(shot, (6, 38, 1016, 66)):
         b.save(shot, "render-done")
         raise Failure("the modeler's bar is out of sight after rendering %s" % scene)
+    close_picture_window(b, scene)
     end_modeler(m)
     return m.home
 
@@ -877,14 +889,7 @@ def render_scripts(b, m, what, timeout=120):
             raise Failure("timed out after %d s waiting for %s to end with KALTO_FERTIG (scripts seen: %s)"
                           % (timeout, what, seen))
         time.sleep(0.02)
-    # The picture comes up in the small window "show" in front (centred the
-    # first time, where it was after that); closed again, so that it hides
-    # nothing the workflow clicks next.
-    shown = b.wait_for("the picture of %s in the window \"show\"" % what,
-                       lambda s: (lambda t: t if t and t[2] - t[0] < bench.DESKTOP_W // 2 else None)(
-                           active_title(s)), timeout=20)
-    b.click(*close_box(shown))
-    b.wait_still("the window \"show\" to close")
+    close_picture_window(b, what)
     return seen
 
 

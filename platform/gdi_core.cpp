@@ -34,9 +34,11 @@ const BYTE k_reserved[PLAT_RESERVED_COLOURS][3] = {
 
 PALETTEENTRY g_system_palette[PLAT_PALETTE_SIZE];
 bool g_palette_ready = false;
+uint32_t g_palette_generation = 0;
 
 void init_system_palette()
 {
+    ++g_palette_generation;
     for (int i = 0; i < PLAT_PALETTE_SIZE; ++i)
         g_system_palette[i] = PALETTEENTRY{0, 0, 0, 0};
     for (int i = 0; i < PLAT_RESERVED_COLOURS; ++i)
@@ -138,6 +140,8 @@ PALETTEENTRY* gdi_system_palette()
         init_system_palette();
     return g_system_palette;
 }
+
+uint32_t gdi_palette_generation() { return g_palette_generation; }
 
 int gdi_display_depth() { return g_depth; }
 void gdi_set_display_depth(int bits) { g_depth = bits; }
@@ -402,6 +406,8 @@ UINT RealizePalette(HDC hdc)
             ++changed;
         }
     }
+    if (changed)
+        ++g_palette_generation;
     return changed;
 }
 

@@ -20,7 +20,10 @@ int gdi_nearest_index(int r, int g, int b, int from, int to)
     return best;
 }
 
-BYTE gdi_colour_index(COLORREF colour)
+namespace {
+
+// The nearest index of a colour reference, looked for through the palette.
+BYTE match_colour(COLORREF colour)
 {
     switch (colour >> 24) {
     case 1:  // PALETTEINDEX
@@ -32,6 +35,31 @@ BYTE gdi_colour_index(COLORREF colour)
         return static_cast<BYTE>(
             gdi_nearest_index(GetRValue(colour), GetGValue(colour), GetBValue(colour), 0, PLAT_RESERVED_COLOURS));
     }
+}
+
+// The matches of the last colours used, for the palette generation they were
+// made under. Every line and every span looks up its pen's colour, so the
+// search through the palette runs once per colour instead of once per call.
+struct ColourMatch {
+    COLORREF colour;
+    uint32_t generation;
+    BYTE index;
+    bool used;
+};
+constexpr int k_match_slots = 64;
+ColourMatch g_matches[k_match_slots];
+
+}  // namespace
+
+BYTE gdi_colour_index(COLORREF colour)
+{
+    if (colour >> 24 == 1)
+        return match_colour(colour);
+    const uint32_t generation = gdi_palette_generation();
+    ColourMatch& m = g_matches[(colour ^ (colour >> 7) ^ (colour >> 17)) % k_match_slots];
+    if (!m.used || m.colour != colour || m.generation != generation)
+        m = ColourMatch{colour, generation, match_colour(colour), true};
+    return m.index;
 }
 
 COLORREF gdi_index_colour(BYTE index)

@@ -35,9 +35,11 @@ const BYTE k_reserved[PLAT_RESERVED_COLOURS][3] = {
 
 PALETTEENTRY g_system_palette[PLAT_PALETTE_SIZE];
 bool g_palette_ready = false;
+uint32_t g_palette_generation = 0;
 
 void init_system_palette()
 {
+    ++g_palette_generation;
     for (int i = 0; i < PLAT_PALETTE_SIZE; ++i)
         g_system_palette[i] = PALETTEENTRY{0, 0, 0, 0};
     for (int i = 0; i < PLAT_RESERVED_COLOURS; ++i)
@@ -143,6 +145,8 @@ PALETTEENTRY* gdi_system_palette()
 // Until a test sets it, the depth is the host display's as the presenter in
 // use tells it: more than 8 bits make a true-colour display, anything else
 // (or a presenter that cannot tell) the emulated 8-bit palette display.
+uint32_t gdi_palette_generation() { return g_palette_generation; }
+
 int gdi_display_depth()
 {
     if (!g_depth) {
@@ -417,6 +421,8 @@ UINT RealizePalette(HDC hdc)
             ++changed;
         }
     }
+    if (changed)
+        ++g_palette_generation;
     return gdi_display_depth() > 8 ? 0 : changed;
 }
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/gdi_raster.h"
@@ -66,7 +67,18 @@ struct PenPlot {
 
     void plot_one(int x, int y, BYTE i) const
     {
-        int w = std::max(pen->width, 1);
+        if (pen->width <= 1) {
+            // The common thin pen: one pixel, stored straight in copy mode.
+            if (!gdi_in_clip(s, x, y))
+                return;
+            BYTE* p = &s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.stride) + static_cast<size_t>(x)];
+            if (hdc->rop2 == R2_COPYPEN)
+                *p = i;
+            else
+                gdi_apply_rop(p, i, hdc->rop2);
+            return;
+        }
+        int w = pen->width;
         int x0 = x - (w - 1) / 2, y0 = y - (w - 1) / 2;
         for (int yy = y0; yy < y0 + w; ++yy)
             for (int xx = x0; xx < x0 + w; ++xx)
@@ -198,6 +210,11 @@ void gdi_brush_span(HDC hdc, const GdiSurface& s, PlatGdiObject* brush, int rop2
     BYTE index = gdi_colour_index(brush->colour);
     BYTE bk = gdi_colour_index(hdc->bk_colour);
     BYTE* row = s.pixels + static_cast<size_t>(y) * static_cast<size_t>(s.stride);
+    if (brush->style != BS_HATCHED && rop2 == R2_COPYPEN) {
+        if (x1 > x0)
+            std::memset(row + x0, index, static_cast<size_t>(x1 - x0));
+        return;
+    }
     for (int x = x0; x < x1; ++x) {
         if (brush->style != BS_HATCHED)
             gdi_apply_rop(&row[x], index, rop2);

@@ -50,6 +50,9 @@ bool gdi_valid_dc(HDC hdc);
 bool gdi_valid_object(HGDIOBJ obj);
 HDC gdi_new_dc(DcKind kind, HWND hwnd);
 PALETTEENTRY* gdi_system_palette();  // PLAT_PALETTE_SIZE entries
+// Changes whenever the system palette's entries may have changed (set up
+// afresh, or entries realised); colour matches stay good while it stays.
+uint32_t gdi_palette_generation();
 int gdi_display_depth();
 void gdi_set_display_depth(int bits);
 void gdi_reset();

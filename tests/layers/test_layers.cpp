@@ -46,7 +46,7 @@ const LayerPrefix kLayerPrefixes[] = {
     {"animation/", "animation"},             // sequences, tracks, animator
     {"setup/", "setup"},                     // the installer
     {"examples/", "examples"},               // sample scene writer
-    {"bench/", "bench"},                     // renderer benchmark
+    {"bench/", "bench"},                     // renderer and view benchmarks
 };
 
 // What each layer may include besides itself.
@@ -84,8 +84,10 @@ const LayerEdges kAllowedEdges[] = {
     {"setup", {"base", "tovak", "platform-kernel"}},
     // The sample scene is written through the object model and the geometry, without windows.
     {"examples", {"objects", "geometry", "base"}},
-    // The benchmark times the tracer alone.
-    {"bench", {"renderer", "pictures", "base"}},
+    // The benchmarks time the tracer, and the modeler's views on a headless
+    // window.
+    {"bench",
+     {"renderer", "pictures", "base", "modeler", "objects", "object-editors", "geometry", "tovak", "platform-display"}},
 };
 
 struct Violation {

@@ -226,6 +226,43 @@ TEST_F(PlatGdi, PlainRgbMatchesReservedColoursAndPaletteRgbAllEntries)
     DeleteObject(pal);
 }
 
+// The pens' colour matches are kept between calls: a realised palette that
+// brings a nearer entry, and a fresh palette after a reset, are matched anew.
+TEST_F(PlatGdi, ColourMatchesFollowPaletteChanges)
+{
+    const COLORREF orange = PALETTERGB(255, 128, 0);
+    SetPixel(dc, 0, 0, orange);
+    ASSERT_EQ(px(0, 0), 5);  // before: the nearest reserved colour
+    std::vector<BYTE> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 256;
+    struct Case {
+        int entry;
+        PALETTEENTRY value;
+        int expected;
+    };
+    const Case cases[] = {{40, {255, 128, 0, 0}, 40}, {40, {0, 0, 0, 0}, 5}, {41, {255, 127, 0, 0}, 41}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        lp->palPalEntry[40] = lp->palPalEntry[41] = PALETTEENTRY{0, 0, 0, 0};
+        lp->palPalEntry[c.entry] = c.value;
+        HPALETTE pal = CreatePalette(lp);
+        SelectPalette(dc, pal, FALSE);
+        RealizePalette(dc);
+        HPEN pen = CreatePen(PS_SOLID, 0, orange);
+        HGDIOBJ old = SelectObject(dc, pen);
+        MoveToEx(dc, 0, 1, nullptr);
+        LineTo(dc, 4, 1);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+        SetPixel(dc, 0, 2, orange);
+        EXPECT_EQ(px(2, 1), c.expected);
+        EXPECT_EQ(px(0, 2), c.expected);
+        DeleteObject(pal);
+    }
+}
+
 TEST_F(PlatGdi, BitmapBitsRowsArePaddedToEvenBytesAndBlitRoundTrips)
 {
     HDC mem = CreateCompatibleDC(dc);

@@ -1,36 +1,75 @@
-// disk_texture <file.bmp>: writes the sample texture that goes onto the
-// suite's disk, a 64 x 64 checker board of two warm tones as a 24-bit BMP.
+// disk_texture <file.bmp | file.tif>: writes the sample texture, a 64 x 64
+// checker board of two warm tones: as a 24-bit BMP for the suite's disk, or
+// as a TIFF24 picture for the home's texture folder.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "base/bfile.h"
+#include "pictures/picture.h"
 
-int main(int argc, char** argv)
+namespace {
+
+const uint32_t size = 64;
+
+// The colour of a pixel: squares of 8 pixels, light and dark.
+void checker(uint32_t x, uint32_t y, uint8_t* r, uint8_t* g, uint8_t* b)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: disk_texture <file.bmp>\n");
-        return 2;
-    }
-    const uint32_t size = 64, row = size * 3, pixels = row * size;
-    FILE* f = file_create(argv[1]);
-    if (!f) {
-        fprintf(stderr, "disk_texture: %s cannot be written\n", argv[1]);
-        return 1;
-    }
+    bool light = ((x / 8) + (y / 8)) % 2 == 0;
+    *r = light ? 240 : 140, *g = light ? 200 : 60, *b = light ? 150 : 30;
+}
+
+bool write_bmp(const char* name)
+{
+    const uint32_t row = size * 3, pixels = row * size;
+    FILE* f = file_create(name);
+    if (!f)
+        return false;
     // File header, then the 40-byte information header.
     bool ok = file_write("BM", 1, 2, f) == 2 && file_write_u32(f, 54 + pixels) && file_write_u32(f, 0) &&
               file_write_u32(f, 54) && file_write_u32(f, 40) && file_write_u32(f, size) && file_write_u32(f, size) &&
               file_write_u16(f, 1) && file_write_u16(f, 24) && file_write_u32(f, 0) && file_write_u32(f, pixels) &&
               file_write_u32(f, 2835) && file_write_u32(f, 2835) && file_write_u32(f, 0) && file_write_u32(f, 0);
-    // Rows bottom up, pixels as blue, green, red; squares of 8 pixels.
+    // Rows bottom up, pixels as blue, green, red.
     for (uint32_t y = 0; ok && y < size; y++)
         for (uint32_t x = 0; ok && x < size; x++) {
-            bool light = ((x / 8) + (y / 8)) % 2 == 0;
-            uint8_t bgr[3] = {static_cast<uint8_t>(light ? 150 : 30), static_cast<uint8_t>(light ? 200 : 60),
-                              static_cast<uint8_t>(light ? 240 : 140)};
+            uint8_t bgr[3];
+            checker(x, y, &bgr[2], &bgr[1], &bgr[0]);
             ok = file_write(bgr, 1, 3, f) == 3;
         }
-    if (file_close(f) != 0 || !ok) {
+    return file_close(f) == 0 && ok;
+}
+
+bool write_tiff(const char* name)
+{
+    if (img_open_write(name, size, size, IMG_TYPE_TIFF24, 0) != 1)
+        return false;
+    bool ok = true;
+    uint8_t r[size], g[size], b[size];
+    for (uint32_t y = 0; ok && y < size; y++) {
+        for (uint32_t x = 0; x < size; x++)
+            checker(x, y, &r[x], &g[x], &b[x]);
+        ok = img_write_line(r, g, b) == 1;
+    }
+    return img_close_write() == 1 && ok;
+}
+
+bool ends_with(const char* text, const char* end)
+{
+    size_t n = strlen(text), m = strlen(end);
+    return n >= m && strcmp(text + n - m, end) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: disk_texture <file.bmp | file.tif>\n");
+        return 2;
+    }
+    bool ok = ends_with(argv[1], ".tif") ? write_tiff(argv[1]) : write_bmp(argv[1]);
+    if (!ok) {
         file_remove(argv[1]);
         fprintf(stderr, "disk_texture: %s cannot be written\n", argv[1]);
         return 1;

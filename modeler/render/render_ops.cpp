@@ -39,8 +39,14 @@ int render_records_create(void)
     snprintf(rlink_home, sizeof rlink_home, "%s", app.home);
     rlink_temp_usable = app.temp_usable;
     rpar_display_correction = app.pixel_aspect > 0.0f ? app.pixel_aspect : 1.0f;
-    if (!rpar_single)
+    if (!rpar_single) {
         rpar_single = rpar_create();
+        // The single picture starts at the first configured resolution, the
+        // entry "KALTO-Param" shows first: the window shows what renders.
+        int w = 0, h = 0;
+        if (rpar_single && cfg_get_resolution(0, &w, &h))
+            rpar_single->width = w, rpar_single->height = h;
+    }
     if (rpar_single) {
         rpar_single->flags |= 16;
         rpar_update_camera_picture();

@@ -77,12 +77,21 @@ TEST_F(App, RenderParametersFollowTheResolutionList)
         ASSERT_TRUE(render_param_window);
         RparWindow* d = rpar_window_data(render_param_window);
         ASSERT_TRUE(d);
-        // The single picture's record (100 x 100) is not in the list: the
-        // choice shows entry 0 and the record keeps its size.
+        // The single picture starts at the first configured resolution
+        // (320 x 240): the choice shows it, the render gets it, and the
+        // picture aspect follows it before anything is chosen.
         EXPECT_EQ(reinterpret_cast<TgadCycle*>(tgad_find(d->res_id))->choice, 0);
-        EXPECT_EQ(rpar_single->width, 100);
-        EXPECT_EQ(rpar_single->height, 100);
+        EXPECT_EQ(rpar_single->width, 320);
+        EXPECT_EQ(rpar_single->height, 240);
         EXPECT_TRUE(rpar_single->flags & 16);
+        EXPECT_FLOAT_EQ(rpar_picture_aspect, 320.0f / 240.0f);
+        {
+            int w = 0, h = 0, sh, dep, a;
+            char type[32], pic[AJOB_NAME_LEN];
+            ASSERT_EQ(rpar_get_render_values(render_param_window, &w, &h, &sh, &dep, &a, type, pic), 1);
+            EXPECT_EQ(w, 320);
+            EXPECT_EQ(h, 240);
+        }
         // Choosing 640 x 480 sets the size and the picture aspect.
         TgadCycle* c = reinterpret_cast<TgadCycle*>(tgad_find(d->res_id));
         c->callback(c->head.user_data, 1);

@@ -1,12 +1,11 @@
 // disk_texture <file.bmp | file.tif>: writes the sample texture, a 64 x 64
 // checker board of two warm tones: as a 24-bit BMP for the suite's disk, or
-// as a TIFF24 picture for the home's texture folder.
+// as an uncompressed RGB TIFF for the home's texture folder.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "base/bfile.h"
-#include "pictures/picture.h"
 
 namespace {
 
@@ -40,18 +39,32 @@ bool write_bmp(const char* name)
     return file_close(f) == 0 && ok;
 }
 
+// A little-endian TIFF: the header, the pixels as one strip of rows top
+// down, the three bits-per-sample values and the directory of nine entries.
 bool write_tiff(const char* name)
 {
-    if (img_open_write(name, size, size, IMG_TYPE_TIFF24, 0) != 1)
+    const uint32_t pixels = size * size * 3, bits_at = 8 + pixels, dir_at = bits_at + 6;
+    FILE* f = file_create(name);
+    if (!f)
         return false;
-    bool ok = true;
-    uint8_t r[size], g[size], b[size];
-    for (uint32_t y = 0; ok && y < size; y++) {
-        for (uint32_t x = 0; x < size; x++)
-            checker(x, y, &r[x], &g[x], &b[x]);
-        ok = img_write_line(r, g, b) == 1;
-    }
-    return img_close_write() == 1 && ok;
+    bool ok = file_write("II", 1, 2, f) == 2 && file_write_u16(f, 42) && file_write_u32(f, dir_at);
+    for (uint32_t y = 0; ok && y < size; y++)
+        for (uint32_t x = 0; ok && x < size; x++) {
+            uint8_t rgb[3];
+            checker(x, y, &rgb[0], &rgb[1], &rgb[2]);
+            ok = file_write(rgb, 1, 3, f) == 3;
+        }
+    ok = ok && file_write_u16(f, 8) && file_write_u16(f, 8) && file_write_u16(f, 8);
+    // Tag, type (3 short, 4 long), count, value or offset.
+    const uint32_t entries[9][4] = {{256, 3, 1, size},    {257, 3, 1, size}, {258, 3, 3, bits_at},
+                                    {259, 3, 1, 1},       {262, 3, 1, 2},    {273, 4, 1, 8},
+                                    {277, 3, 1, 3},       {278, 3, 1, size}, {279, 4, 1, pixels}};
+    ok = ok && file_write_u16(f, 9);
+    for (const auto& e : entries)
+        ok = ok && file_write_u16(f, e[0]) && file_write_u16(f, e[1]) && file_write_u32(f, e[2]) &&
+             file_write_u32(f, e[3]);
+    ok = ok && file_write_u32(f, 0);
+    return file_close(f) == 0 && ok;
 }
 
 bool ends_with(const char* text, const char* end)

@@ -46,6 +46,19 @@ std::vector<BYTE> view_pixels(int view)
 
 void click_in_main(int x, int y) { plat_test_click(app.main_window->x + x, app.main_window->y + y, 0); }
 
+void click_bar_button(const char* label)
+{
+    TwinWindow* bar = app.bar_window;
+    for (ListNode* n = bar->data->gadgets; n; n = n->next) {
+        auto* g = reinterpret_cast<TwinGadget*>(n->data);
+        if (g->label && !strcmp(g->label, label)) {
+            plat_test_click(bar->x + g->x + g->w / 2, bar->y + g->y + g->h / 2, 0);
+            return;
+        }
+    }
+    FAIL() << "no button " << label;
+}
+
 IconToolButton* dm_tool(const char* name)
 {
     IconWindow* iw = mgr_windows[MGR_DISPLAY];
@@ -150,6 +163,89 @@ TEST_F(AppDm, SampleSceneInTheViewsAndANewBodyDeletedAgain)
     end_with_ende();
     EXPECT_EQ(run(), 1);
     dm_choose_many = saved_many;
+}
+
+// The main window's pixels of a view, as a snapshot of the window shows them.
+std::vector<BYTE> view_snapshot(int view)
+{
+    int x0, y0, x1, y1;
+    view_get_rect(view, &x0, &y0, &x1, &y1);
+    std::vector<BYTE> all;
+    int w = 0, h = 0;
+    if (!plat_test_snapshot(app.main_window->data->hwnd, all, &w, &h))
+        return {};
+    std::vector<BYTE> out;
+    for (int y = y0; y <= y1 && y < h; y++)
+        for (int x = x0; x <= x1 && x < w; x++)
+            out.push_back(all[static_cast<size_t>(y) * w + x]);
+    return out;
+}
+
+// A window over the views goes away: closed, moved off them, or a file
+// requester that ends. The views show again what they showed before.
+TEST_F(AppDm, UncoveredViewsShowWhatTheyShowedBefore)
+{
+    const std::string scene = home + "szenen/beispiel.q3";
+    std::filesystem::copy_file(QVL3_SAMPLE_SCENE, scene);
+    std::vector<std::vector<BYTE>> before(4);
+    auto views_as_before = [&](const char* after) {
+        for (int s = 0; s < 4; s++)
+            EXPECT_EQ(view_snapshot(dm.views[s]), before[s]) << after << ", slot " << s;
+    };
+    step([&] { plat_test_type("D"); });
+    choose_menu(0, 0, 0, [&] { plat_test_filedlg_answer(scene.c_str()); });
+    step([&] { plat_test_type("4"); });
+    step([&] {
+        ASSERT_EQ(dm.mode, 7);
+        for (int s = 0; s < 4; s++) {
+            before[s] = view_snapshot(dm.views[s]);
+            ASSERT_FALSE(before[s].empty());
+        }
+        click_bar_button("Erzeugen");
+    });
+    // The panel dragged by its caption into the middle of the first view,
+    // then back off the views.
+    step([&] {
+        TwinWindow* p = app.create_panel;
+        ASSERT_TRUE(p && p->open);
+        int x0, y0, x1, y1;
+        view_get_rect(dm.views[0], &x0, &y0, &x1, &y1);
+        const int cx = app.main_window->x + (x0 + x1) / 2, cy = app.main_window->y + (y0 + y1) / 2;
+        plat_test_mouse_down(p->x + 20, p->y + 8, 0);
+        plat_test_mouse_move(cx, cy);
+        plat_test_mouse_up(cx, cy, 0);
+    });
+    step([&] {
+        TwinWindow* p = app.create_panel;
+        ASSERT_EQ(plat_test_window_at(p->x + p->w / 2, p->y + p->h / 2), p->data->hwnd);
+        ASSERT_GT(p->y, app.main_window->y + 100);  // it stands over the view now
+        plat_test_mouse_down(p->x + 20, p->y + 8, 0);
+        plat_test_mouse_move(20, 8);
+        plat_test_mouse_up(20, 8, 0);
+    });
+    step([&] {
+        ASSERT_LT(app.create_panel->y, app.main_window->y);
+        views_as_before("panel moved off");
+        click_bar_button("Erzeugen");
+    });
+    step([&] {
+        ASSERT_FALSE(app.create_panel->open);
+        views_as_before("panel closed");
+        plat_test_filedlg_interactive(true);
+    });
+    // The file requester over the views, ended with Escape.
+    choose_menu(0, 0, 0);
+    step([&] {
+        HWND top = plat_test_window_at(512, 400);
+        ASSERT_NE(top, app.main_window->data->hwnd);
+        plat_test_key(VK_ESCAPE, 27);
+    });
+    step([&] {
+        plat_test_filedlg_interactive(false);
+        views_as_before("requester ended");
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
 }
 
 }  // namespace

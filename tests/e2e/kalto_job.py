@@ -41,8 +41,10 @@ def _answer(tmp, proc, what, timeout):
     return word
 
 
-def render(bench, kalto3, home, scene, picture, width, height, shadows, depth, antialias, kind, timeout=120):
-    """Renders `scene` into `picture` with the given settings."""
+def render(bench, kalto3, home, scene, picture, width, height, shadows, depth, antialias, kind, timeout=120,
+           ratio=None):
+    """Renders `scene` into `picture` with the given settings; the display
+    ratio is the picture's aspect unless `ratio` (a text) is given."""
     tmp = bench.tempdir("kalto") + "/"
     env = {k: v for k, v in bench.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env["QVL3"] = home
@@ -55,7 +57,7 @@ def render(bench, kalto3, home, scene, picture, width, height, shadows, depth, a
     _send(tmp, "KALTO_HUHU")
     _answer(tmp, proc, "KALTO_HUHU", 20)
     _send(tmp, "\n".join([
-        "KALTO_DISPLAY_RATIO %f" % (width / height),
+        "KALTO_DISPLAY_RATIO %s" % (ratio or "%f" % (width / height)),
         "KALTO_LESE_SZENE %s" % scene,
         "KALTO_BILD_NAME %s" % picture,
         "KALTO_AUFLOESUNG %d %d" % (width, height),

@@ -616,16 +616,27 @@ def render_in_modeler(b, scene, picture):
     b.click(*close_box(t))
     b.wait_still("the window \"KALTO-Param\" to close")
     # The bar's "Render" renders the scene; the modeler stays in sight.
-    bar = buttons(b.screenshot(), (6, 38, 1016, 66))
-    b.click(*centre(bar[-1]))
-    b.wait_file(picture, "the modeler's picture of %s" % scene, timeout=120, proc=m.proc)
+    scripts = render_scripts(b, m, "the render of %s" % scene)
+    b.wait_file(picture, "the modeler's picture of %s" % scene, timeout=10, proc=m.proc)
     shot = b.screenshot()
     if not buttons(shot, (6, 38, 1016, 66)):
         b.save(shot, "render-done")
         raise Failure("the modeler's bar is out of sight after rendering %s" % scene)
-    close_picture_window(b, scene)
     end_modeler(m)
-    return m.home
+    return m.home, ratio_sent(scripts, scene)
+
+
+def ratio_sent(scripts, what):
+    """The display ratio of the render script among the scripts, as sent: the
+    picture's aspect through the configured display correction."""
+    for text in scripts:
+        if "KALTO_BERECHNE_BILD" in text:
+            for line in text.splitlines():
+                words = line.split()
+                if words[:1] == ["KALTO_DISPLAY_RATIO"] and len(words) == 2:
+                    return words[1]
+            raise Failure("the render script of %s holds no line KALTO_DISPLAY_RATIO:\n%s" % (what, text))
+    raise Failure("no render script seen in %s" % what)
 
 
 def w4_render_like_kalto3(args):
@@ -641,9 +652,12 @@ def w4_render_like_kalto3(args):
                 raise Failure("the home holds no scene szenen/%s" % scene)
             stem = os.path.splitext(scene)[0]
             picture = os.path.join(out, "w4_%s.tif" % stem)
-            home = render_in_modeler(b, scene, picture)
+            home, ratio = render_in_modeler(b, scene, picture)
+            # kalto3 gets the display ratio the modeler sent: the picture's
+            # aspect through the display correction of qvl3.cfg's RATIO.
             reference = kalto_job.render(b, args.kalto3, home, os.path.join(home, "szenen", scene),
-                                         os.path.join(out, "reference_%s.tif" % stem), **W4_SETTINGS)
+                                         os.path.join(out, "reference_%s.tif" % stem), ratio=ratio,
+                                         **W4_SETTINGS)
             got, want = bench.read_picture(picture), bench.read_picture(reference)
             if (got.w, got.h) != (320, 240):
                 raise Failure("the modeler's picture of %s is %dx%d, expected 320x240" % (scene, got.w, got.h))

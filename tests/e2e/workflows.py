@@ -571,9 +571,10 @@ def cycle_to(b, box, clicks, what):
 
 
 def type_into(b, box, text):
+    """Replaces a field's text: the caret to its end, the old text wiped
+    with BackSpace (the fields know no select-all)."""
     b.click(*centre(box))
-    b.key("ctrl+a")
-    b.key("BackSpace")
+    b.key("End", *["BackSpace"] * 40)
     b.type(text)
     b.key("Return")
 
@@ -673,6 +674,27 @@ def ring_with_two_keys(b, m):
         raise Failure("the Display-Manager shows %d buttons, expected Info ... Seq ..." % len(dm))
     ring = BEISPIEL_POINTS[2][0]
     drag(b, centre(dm[6]), ring)
+    # The ring chosen and set to moving on the edit mode's bars (as in W3):
+    # the bar's "Geometrie", the left bar's first button lists the objects
+    # ("Geo-Objekt", in the order of the file: the ring is the fourth), the
+    # right bar's second one moves in the ground plane.
+    b.click(*centre(buttons(b.wait_still(), (410, 40, 612, 64))[0]))
+    cells = edit_bar_cells(b.wait_still("the edit mode's bars"))
+    if len(cells) < 2 or len(cells[0]) < 1 or len(cells[1]) < 2:
+        b.save(b.last, "edit-bars")
+        raise Failure("the edit mode shows no bars of buttons right of the views")
+    b.click(*cells[0][0])
+    tl = front_window(b, "the list \"Geo-Objekt\"", below=40)
+    area = window_area(tl)
+    names = [r for r in text_bands(b.last, area[0] + 15, area[1] + 4, area[0] + 100, min(area[3], area[1] + 300))
+             if r[1] - r[0] >= 5]
+    if len(names) < 8:
+        b.save(b.last, "geo-objekt")
+        raise Failure("the list \"Geo-Objekt\" shows %d names, expected the 8 objects of the scene" % len(names))
+    b.click(area[0] + 30, sum(names[3]) // 2)
+    b.wait_still("the ring to be chosen")
+    b.click(*cells[1][1])
+    b.wait_still("the move to be chosen")
     m.pick("Kontrolle", "Fenster", 2)
     t = front_window(b, "the window \"Sequenz\"", below=100)
     seq_area = window_area(t)
@@ -686,14 +708,23 @@ def ring_with_two_keys(b, m):
     b.wait_change(before, "a key on the ring's bar after Snap", area=seq_area, timeout=5)
     # The time moved on, the ring moved, "Snap" again: the second key.
     drag(b, (seq_area[0] + 200, tools[0][3] + 8), (seq_area[0] + 500, tools[0][3] + 8))
-    b.click(*ring)
-    b.move(*ring)
+    # Key t over the views above the window "Sequenz": "Koordinaten". The
+    # typed move acts once "Höhe" is entered: Nord 4, Ost and Höhe kept.
+    b.click(700, 104)
+    b.move(450, 250)
     b.key("t")
     tk = front_window(b, "the window \"Koordinaten\"", below=100)
-    entry = fields(b.last, window_area(tk))
+    shot = b.last
+    entry = [f for f in fields(shot, window_area(tk)) if f[0] < (tk[0] + tk[2]) // 2]
+    entry = [f for i, f in enumerate(entry) if not any(g[1] <= f[1] <= g[3] for g in entry[:i])]
     if len(entry) < 3:
-        raise Failure("the window \"Koordinaten\" shows %d entry fields, expected 3" % len(entry))
+        b.save(b.last, "koordinaten")
+        raise Failure("the window \"Koordinaten\" shows %d entry fields, expected one each for "
+                      "\"Nord\", \"Ost\" and \"Höhe\"" % len(entry))
     type_into(b, entry[0], "4")
+    b.click(*centre(entry[2]))
+    b.key("Return")
+    b.wait_still("the ring to move")
     before = b.screenshot()
     drag(b, centre(tools[4]), (seq_area[0] + 500, bar_y))
     b.wait_change(before, "a second key after Snap", area=seq_area, timeout=5)
@@ -701,20 +732,52 @@ def ring_with_two_keys(b, m):
 
 
 def five_frame_job(b, m, flc):
-    """Render > ANIMATION > Neu: the window "Anim-Job" with the animation
-    file and 5 frames typed in. Its title bar and its button "Start"."""
+    """Render > ANIMATION > Neu: the window "Anim-Job" (the form "#Farb"
+    opens in front beside it), the time
+    range of the window "Sequenz" taken with "Seq.Intervall", "FLC" as
+    "Anim-Typ", the animation file and 5 frames typed in. Its title bar and
+    its button "Start"."""
     m.pick("Render", "ANIMATION", 0)
-    t = front_window(b, "the window \"Anim-Job\"", below=40)
-    job = fields(b.last, window_area(t))
+    farb = front_window(b, "the form \"#Farb\" beside the window \"Anim-Job\"", below=40)
+    # The job window's title bar: left of the form's, from the main
+    # window's left edge, where the job window opens.
+    t = (0, farb[1], farb[0] - 1, farb[3])
+    gadgets = buttons(b.last, window_area(t))
+    # Info, Job, Szene, Kalto, Seq.Intervall, Anim-Datei, then Neu, Ok,
+    # Start, Sichern in the bottom row: the only row of four.
+    rows = [[g for g in gadgets if g[1] == y] for y in sorted({g[1] for g in gadgets})]
+    last = [r for r in rows if len(r) == 4]
+    if len(gadgets) < 10 or not last:
+        b.save(b.last, "anim-job")
+        raise Failure("the window \"Anim-Job\" shows %d buttons, expected 10 (Info ... Sichern)" % len(gadgets))
+    gadgets = [g for g in gadgets if g[1] <= last[0][0][1]]
+    area = (t[0], t[3] + 1, t[2], max(g[3] for g in gadgets))
+    # The long fields right of the buttons: Job, Szene, #Bilder, Anim-Datei
+    # (the short ones of Start and End left out).
+    job = [f for f in fields(b.last, area) if f[2] - f[0] >= 100]
+    job = [f for f in job if abs(f[0] - job[0][0]) <= 2]
+    job = [f for i, f in enumerate(job) if not any(g[1] <= f[1] <= g[3] for g in job[:i])]
     if len(job) < 4:
         b.save(b.last, "anim-job")
-        raise Failure("the window \"Anim-Job\" shows %d entry fields, expected those of Job, Szene, "
-                      "Anim-Datei and #Bilder" % len(job))
-    # Job, Szene, Anim-Datei, then #Bilder.
-    type_into(b, job[2], flc)
-    type_into(b, job[3], "5")
-    start = [g for g in buttons(b.last, window_area(t))][-2]  # ... Start, Ok
-    return t, start
+        raise Failure("the window \"Anim-Job\" shows %d long entry fields, expected those of Job, Szene, "
+                      "#Bilder and Anim-Datei" % len(job))
+    frames, anim_file = job[-2], job[-1]
+    # The choice "Anim-Typ" lies one row above the field of Anim-Datei, the
+    # rows at the pitch of the fields of Job and Szene.
+    pitch = job[1][1] - job[0][1]
+    kind = (anim_file[0], anim_file[1] - pitch, anim_file[2], anim_file[3] - pitch)
+    before = b.screenshot()
+    b.click(*centre(gadgets[4]))  # Seq.Intervall
+    b.wait_change(before, "the time fields to take the sequence's range", area=area, timeout=5)
+    cycle_to(b, kind, FLC_CLICKS, "\"Anim-Typ\"")
+    type_into(b, anim_file, flc)
+    type_into(b, frames, "5")
+    return t, last[0][2]
+
+
+# "Anim-Typ" offers Qvl3-PC, Anim5, Anim5-Ham, Anim5-Ham8, FLC: FLC is four
+# clicks on.
+FLC_CLICKS = 4
 
 
 def animation_done(b, m, flc, ink_before):

@@ -664,9 +664,10 @@ def scene_ink(shot):
 
 def ring_with_two_keys(b, m):
     """The sample scene read, the ring given a sequence ("Seq" of the
-    Display-Manager dragged onto it) and two keys in the window "Sequenz"
-    ("Snap" at the current time, the time moved on, the ring moved in
-    "Koordinaten", "Snap" again). The window's area and its tools."""
+    Display-Manager dragged onto it), chosen and set to moving in the edit
+    mode, and two keys in the window "Sequenz" ("Snap" at the current time,
+    the time moved on, the ring moved in "Koordinaten", "Snap" again). The
+    window's area and its tools."""
     m.read_scene("beispiel.q3")
     one = show_views(m)
     dm = framed_buttons(one, (6, 86, 1016, 122))
@@ -722,8 +723,14 @@ def ring_with_two_keys(b, m):
         raise Failure("the window \"Koordinaten\" shows %d entry fields, expected one each for "
                       "\"Nord\", \"Ost\" and \"Höhe\"" % len(entry))
     type_into(b, entry[0], "4")
-    b.click(*centre(entry[2]))
-    b.key("Return")
+    # "Delta" of "Höhe" (right column, third row) 0: the height kept, the
+    # move done.
+    deltas = [f for f in fields(shot, window_area(tk)) if f[0] >= (tk[0] + tk[2]) // 2]
+    deltas = [f for i, f in enumerate(deltas) if not any(g[1] <= f[1] <= g[3] for g in deltas[:i])]
+    if len(deltas) < 3:
+        b.save(shot, "koordinaten")
+        raise Failure("the window \"Koordinaten\" shows %d \"Delta\" fields, expected 3" % len(deltas))
+    type_into(b, deltas[2], "0")
     b.wait_still("the ring to move")
     before = b.screenshot()
     drag(b, centre(tools[4]), (seq_area[0] + 500, bar_y))
@@ -752,20 +759,20 @@ def five_frame_job(b, m, flc):
         raise Failure("the window \"Anim-Job\" shows %d buttons, expected 10 (Info ... Sichern)" % len(gadgets))
     gadgets = [g for g in gadgets if g[1] <= last[0][0][1]]
     area = (t[0], t[3] + 1, t[2], max(g[3] for g in gadgets))
-    # The long fields right of the buttons: Job, Szene, #Bilder, Anim-Datei
-    # (the short ones of Start and End left out).
-    job = [f for f in fields(b.last, area) if f[2] - f[0] >= 100]
-    job = [f for f in job if abs(f[0] - job[0][0]) <= 2]
-    job = [f for i, f in enumerate(job) if not any(g[1] <= f[1] <= g[3] for g in job[:i])]
-    if len(job) < 4:
+    # The rows lie at the pitch of the buttons Job and Szene; the fields and
+    # the choice right of the buttons (found by place: the fields' texts
+    # defeat a search for white boxes): "Anim-Datei" beside its button,
+    # "Anim-Typ" one row above, "#Bilder" three rows above.
+    pitch = gadgets[2][1] - gadgets[1][1]
+    button = gadgets[5]
+    x2 = button[2] + 8
+    anim_file = (x2, button[1], t[2] - 10, button[3])
+    kind = (x2, button[1] - pitch, t[2] - 10, button[3] - pitch)
+    frames = (x2, button[1] - 3 * pitch, x2 + 60, button[3] - 3 * pitch)
+    if b.last.px(*centre(anim_file)) != (255, 255, 255) or b.last.px(x2 + 50, centre(frames)[1]) != (255, 255, 255):
         b.save(b.last, "anim-job")
-        raise Failure("the window \"Anim-Job\" shows %d long entry fields, expected those of Job, Szene, "
-                      "#Bilder and Anim-Datei" % len(job))
-    frames, anim_file = job[-2], job[-1]
-    # The choice "Anim-Typ" lies one row above the field of Anim-Datei, the
-    # rows at the pitch of the fields of Job and Szene.
-    pitch = job[1][1] - job[0][1]
-    kind = (anim_file[0], anim_file[1] - pitch, anim_file[2], anim_file[3] - pitch)
+        raise Failure("the window \"Anim-Job\" shows no entry fields for \"#Bilder\" and \"Anim-Datei\" "
+                      "where their rows lie")
     before = b.screenshot()
     b.click(*centre(gadgets[4]))  # Seq.Intervall
     b.wait_change(before, "the time fields to take the sequence's range", area=area, timeout=5)
@@ -802,18 +809,28 @@ def animation_done(b, m, flc, ink_before):
         b.save(shot, "views-after-animation")
         raise Failure("after \"Animation fertig\" the views show %d drawn samples, %d before the start: "
                       "the scene is gone from them" % (ink, ink_before))
+    # The file holds the 5 frames and, as an FLC does, the ring frame back
+    # to the first: its header counts 5, ffprobe decodes 6, the sixth the
+    # same as the first.
+    with open(flc, "rb") as f:
+        header = f.read(8)
+    if len(header) < 8 or int.from_bytes(header[4:6], "little") != 0xAF12 \
+            or int.from_bytes(header[6:8], "little") != 5:
+        raise Failure("%s is no FLC file whose header counts 5 frames (%r)" % (flc, header))
     probe = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                             "stream=nb_read_frames", "-of", "csv=p=0", flc], capture_output=True, text=True)
-    if probe.returncode != 0 or probe.stdout.strip() != "5":
-        raise Failure("ffprobe counts %r frames in %s, expected 5 (%s)" % (probe.stdout.strip(), flc,
-                                                                           probe.stderr.strip()))
+    if probe.returncode != 0 or probe.stdout.strip() != "6":
+        raise Failure("ffprobe counts %r frames in %s, expected 5 and the ring frame (%s)"
+                      % (probe.stdout.strip(), flc, probe.stderr.strip()))
     frames = []
-    for n in (0, 4):
+    for n in (0, 4, 5):
         r = subprocess.run(["ffmpeg", "-v", "error", "-i", flc, "-vf", "select=eq(n\\,%d)" % n, "-frames:v", "1",
                             "-f", "image2pipe", "-vcodec", "ppm", "-"], capture_output=True)
         if r.returncode != 0:
             raise Failure("ffmpeg cannot take frame %d of %s: %s" % (n, flc, r.stderr.decode(errors="replace")))
         frames.append(bench.read_pnm(r.stdout).data)
+    if frames[2] != frames[0]:
+        raise Failure("the ring frame of %s does not lead back to the first frame" % flc)
     if frames[0] == frames[1]:
         raise Failure("the first and the last frame of %s are the same: the ring did not move" % flc)
 

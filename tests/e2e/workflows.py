@@ -571,9 +571,10 @@ def cycle_to(b, box, clicks, what):
 
 
 def type_into(b, box, text):
+    """Replaces a field's text: the caret to its end, the old text wiped
+    with BackSpace (the fields know no select-all)."""
     b.click(*centre(box))
-    b.key("ctrl+a")
-    b.key("BackSpace")
+    b.key("End", *["BackSpace"] * 40)
     b.type(text)
     b.key("Return")
 
@@ -677,9 +678,10 @@ def scene_ink(shot):
 
 def ring_with_two_keys(b, m):
     """The sample scene read, the ring given a sequence ("Seq" of the
-    Display-Manager dragged onto it) and two keys in the window "Sequenz"
-    ("Snap" at the current time, the time moved on, the ring moved in
-    "Koordinaten", "Snap" again). The window's area and its tools."""
+    Display-Manager dragged onto it), chosen and set to moving in the edit
+    mode, and two keys in the window "Sequenz" ("Snap" at the current time,
+    the time moved on, the ring moved in "Koordinaten", "Snap" again). The
+    window's area and its tools."""
     m.read_scene("beispiel.q3")
     one = show_views(m)
     dm = framed_buttons(one, (6, 86, 1016, 122))
@@ -687,6 +689,27 @@ def ring_with_two_keys(b, m):
         raise Failure("the Display-Manager shows %d buttons, expected Info ... Seq ..." % len(dm))
     ring = BEISPIEL_POINTS[2][0]
     drag(b, centre(dm[6]), ring)
+    # The ring chosen and set to moving on the edit mode's bars (as in W3):
+    # the bar's "Geometrie", the left bar's first button lists the objects
+    # ("Geo-Objekt", in the order of the file: the ring is the fourth), the
+    # right bar's second one moves in the ground plane.
+    b.click(*centre(buttons(b.wait_still(), (410, 40, 612, 64))[0]))
+    cells = edit_bar_cells(b.wait_still("the edit mode's bars"))
+    if len(cells) < 2 or len(cells[0]) < 1 or len(cells[1]) < 2:
+        b.save(b.last, "edit-bars")
+        raise Failure("the edit mode shows no bars of buttons right of the views")
+    b.click(*cells[0][0])
+    tl = front_window(b, "the list \"Geo-Objekt\"", below=40)
+    area = window_area(tl)
+    names = [r for r in text_bands(b.last, area[0] + 15, area[1] + 4, area[0] + 100, min(area[3], area[1] + 300))
+             if r[1] - r[0] >= 5]
+    if len(names) < 8:
+        b.save(b.last, "geo-objekt")
+        raise Failure("the list \"Geo-Objekt\" shows %d names, expected the 8 objects of the scene" % len(names))
+    b.click(area[0] + 30, sum(names[3]) // 2)
+    b.wait_still("the ring to be chosen")
+    b.click(*cells[1][1])
+    b.wait_still("the move to be chosen")
     m.pick("Kontrolle", "Fenster", 2)
     t = front_window(b, "the window \"Sequenz\"", below=100)
     seq_area = window_area(t)
@@ -700,14 +723,29 @@ def ring_with_two_keys(b, m):
     b.wait_change(before, "a key on the ring's bar after Snap", area=seq_area, timeout=5)
     # The time moved on, the ring moved, "Snap" again: the second key.
     drag(b, (seq_area[0] + 200, tools[0][3] + 8), (seq_area[0] + 500, tools[0][3] + 8))
-    b.click(*ring)
-    b.move(*ring)
+    # Key t over the views above the window "Sequenz": "Koordinaten". The
+    # typed move acts once "Höhe" is entered: Nord 4, Ost and Höhe kept.
+    b.click(700, 104)
+    b.move(450, 250)
     b.key("t")
     tk = front_window(b, "the window \"Koordinaten\"", below=100)
-    entry = fields(b.last, window_area(tk))
+    shot = b.last
+    entry = [f for f in fields(shot, window_area(tk)) if f[0] < (tk[0] + tk[2]) // 2]
+    entry = [f for i, f in enumerate(entry) if not any(g[1] <= f[1] <= g[3] for g in entry[:i])]
     if len(entry) < 3:
-        raise Failure("the window \"Koordinaten\" shows %d entry fields, expected 3" % len(entry))
+        b.save(b.last, "koordinaten")
+        raise Failure("the window \"Koordinaten\" shows %d entry fields, expected one each for "
+                      "\"Nord\", \"Ost\" and \"Höhe\"" % len(entry))
     type_into(b, entry[0], "4")
+    # "Delta" of "Höhe" (right column, third row) 0: the height kept, the
+    # move done.
+    deltas = [f for f in fields(shot, window_area(tk)) if f[0] >= (tk[0] + tk[2]) // 2]
+    deltas = [f for i, f in enumerate(deltas) if not any(g[1] <= f[1] <= g[3] for g in deltas[:i])]
+    if len(deltas) < 3:
+        b.save(shot, "koordinaten")
+        raise Failure("the window \"Koordinaten\" shows %d \"Delta\" fields, expected 3" % len(deltas))
+    type_into(b, deltas[2], "0")
+    b.wait_still("the ring to move")
     before = b.screenshot()
     drag(b, centre(tools[4]), (seq_area[0] + 500, bar_y))
     b.wait_change(before, "a second key after Snap", area=seq_area, timeout=5)
@@ -715,20 +753,52 @@ def ring_with_two_keys(b, m):
 
 
 def five_frame_job(b, m, flc):
-    """Render > ANIMATION > Neu: the window "Anim-Job" with the animation
-    file and 5 frames typed in. Its title bar and its button "Start"."""
+    """Render > ANIMATION > Neu: the window "Anim-Job" (the form "#Farb"
+    opens in front beside it), the time
+    range of the window "Sequenz" taken with "Seq.Intervall", "FLC" as
+    "Anim-Typ", the animation file and 5 frames typed in. Its title bar and
+    its button "Start"."""
     m.pick("Render", "ANIMATION", 0)
-    t = front_window(b, "the window \"Anim-Job\"", below=40)
-    job = fields(b.last, window_area(t))
-    if len(job) < 4:
+    farb = front_window(b, "the form \"#Farb\" beside the window \"Anim-Job\"", below=40)
+    # The job window's title bar: left of the form's, from the main
+    # window's left edge, where the job window opens.
+    t = (0, farb[1], farb[0] - 1, farb[3])
+    gadgets = buttons(b.last, window_area(t))
+    # Info, Job, Szene, Kalto, Seq.Intervall, Anim-Datei, then Neu, Ok,
+    # Start, Sichern in the bottom row: the only row of four.
+    rows = [[g for g in gadgets if g[1] == y] for y in sorted({g[1] for g in gadgets})]
+    last = [r for r in rows if len(r) == 4]
+    if len(gadgets) < 10 or not last:
         b.save(b.last, "anim-job")
-        raise Failure("the window \"Anim-Job\" shows %d entry fields, expected those of Job, Szene, "
-                      "Anim-Datei and #Bilder" % len(job))
-    # Job, Szene, Anim-Datei, then #Bilder.
-    type_into(b, job[2], flc)
-    type_into(b, job[3], "5")
-    start = [g for g in buttons(b.last, window_area(t))][-2]  # ... Start, Ok
-    return t, start
+        raise Failure("the window \"Anim-Job\" shows %d buttons, expected 10 (Info ... Sichern)" % len(gadgets))
+    gadgets = [g for g in gadgets if g[1] <= last[0][0][1]]
+    area = (t[0], t[3] + 1, t[2], max(g[3] for g in gadgets))
+    # The rows lie at the pitch of the buttons Job and Szene; the fields and
+    # the choice right of the buttons (found by place: the fields' texts
+    # defeat a search for white boxes): "Anim-Datei" beside its button,
+    # "Anim-Typ" one row above, "#Bilder" three rows above.
+    pitch = gadgets[2][1] - gadgets[1][1]
+    button = gadgets[5]
+    x2 = button[2] + 8
+    anim_file = (x2, button[1], t[2] - 10, button[3])
+    kind = (x2, button[1] - pitch, t[2] - 10, button[3] - pitch)
+    frames = (x2, button[1] - 3 * pitch, x2 + 60, button[3] - 3 * pitch)
+    if b.last.px(*centre(anim_file)) != (255, 255, 255) or b.last.px(x2 + 50, centre(frames)[1]) != (255, 255, 255):
+        b.save(b.last, "anim-job")
+        raise Failure("the window \"Anim-Job\" shows no entry fields for \"#Bilder\" and \"Anim-Datei\" "
+                      "where their rows lie")
+    before = b.screenshot()
+    b.click(*centre(gadgets[4]))  # Seq.Intervall
+    b.wait_change(before, "the time fields to take the sequence's range", area=area, timeout=5)
+    cycle_to(b, kind, FLC_CLICKS, "\"Anim-Typ\"")
+    type_into(b, anim_file, flc)
+    type_into(b, frames, "5")
+    return t, last[0][2]
+
+
+# "Anim-Typ" offers Qvl3-PC, Anim5, Anim5-Ham, Anim5-Ham8, FLC: FLC is four
+# clicks on.
+FLC_CLICKS = 4
 
 
 def animation_done(b, m, flc, ink_before):
@@ -753,18 +823,28 @@ def animation_done(b, m, flc, ink_before):
         b.save(shot, "views-after-animation")
         raise Failure("after \"Animation fertig\" the views show %d drawn samples, %d before the start: "
                       "the scene is gone from them" % (ink, ink_before))
+    # The file holds the 5 frames and, as an FLC does, the ring frame back
+    # to the first: its header counts 5, ffprobe decodes 6, the sixth the
+    # same as the first.
+    with open(flc, "rb") as f:
+        header = f.read(8)
+    if len(header) < 8 or int.from_bytes(header[4:6], "little") != 0xAF12 \
+            or int.from_bytes(header[6:8], "little") != 5:
+        raise Failure("%s is no FLC file whose header counts 5 frames (%r)" % (flc, header))
     probe = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                             "stream=nb_read_frames", "-of", "csv=p=0", flc], capture_output=True, text=True)
-    if probe.returncode != 0 or probe.stdout.strip() != "5":
-        raise Failure("ffprobe counts %r frames in %s, expected 5 (%s)" % (probe.stdout.strip(), flc,
-                                                                           probe.stderr.strip()))
+    if probe.returncode != 0 or probe.stdout.strip() != "6":
+        raise Failure("ffprobe counts %r frames in %s, expected 5 and the ring frame (%s)"
+                      % (probe.stdout.strip(), flc, probe.stderr.strip()))
     frames = []
-    for n in (0, 4):
+    for n in (0, 4, 5):
         r = subprocess.run(["ffmpeg", "-v", "error", "-i", flc, "-vf", "select=eq(n\\,%d)" % n, "-frames:v", "1",
                             "-f", "image2pipe", "-vcodec", "ppm", "-"], capture_output=True)
         if r.returncode != 0:
             raise Failure("ffmpeg cannot take frame %d of %s: %s" % (n, flc, r.stderr.decode(errors="replace")))
         frames.append(bench.read_pnm(r.stdout).data)
+    if frames[2] != frames[0]:
+        raise Failure("the ring frame of %s does not lead back to the first frame" % flc)
     if frames[0] == frames[1]:
         raise Failure("the first and the last frame of %s are the same: the ring did not move" % flc)
 

@@ -219,10 +219,11 @@ int app_file_requester(const char* title, char* file_name, char* directory, char
         return 0;
     }
     app.cancels = 0;
-    // A folder too long for the configured value keeps the old one.
+    // A folder or name too long for the remembered value keeps the old one
+    // (file_name holds the whole path either way).
     if (strlen(dir) < APP_PATH)
         strcpy(directory, dir);
-    if (file)
-        snprintf(file, APP_PATH, "%s", name);
+    if (file && strlen(name) < APP_PATH)
+        strcpy(file, name);
     return 1;
 }

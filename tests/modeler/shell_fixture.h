@@ -2,6 +2,7 @@
 // folder as the modeler expects it.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "base/list.h"
+#include "modeler/app/app.h"
+#include "modeler/app/cfg.h"
 #include "platform/win_kernel.h"
 
 namespace shell_test {
@@ -62,5 +66,26 @@ inline void make_home(const std::string& home, const std::string& config)
     write_file(home + "hilfe/help_ind.txt", "1\nINFOTEXT start.txt\n");
     write_file(home + "qvl3.cfg", config);
 }
+
+// A test whose modeler state starts fresh on a scratch home named after the
+// test: the configuration's kept lines cleared, the temp folder a stand-in.
+class ScratchHome : public ::testing::Test {
+protected:
+    std::string home;
+    void SetUp() override
+    {
+        list_pool_init();
+        home = scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        app = AppState{};
+        strcpy(app.home, home.c_str());
+        strcpy(app.temp_dir, "/env/tmp\\");
+        cfg_reset_kept();
+    }
+    void TearDown() override
+    {
+        cfg_free();
+        std::filesystem::remove_all(home);
+    }
+};
 
 }  // namespace shell_test

@@ -16,23 +16,8 @@ namespace {
 
 using namespace shell_test;
 
-class Cfg : public ::testing::Test {
+class Cfg : public ScratchHome {
 protected:
-    std::string home;
-    void SetUp() override
-    {
-        list_pool_init();
-        home = scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        app = AppState{};
-        strcpy(app.home, home.c_str());
-        strcpy(app.temp_dir, "/env/tmp\\");
-        cfg_reset_kept();
-    }
-    void TearDown() override
-    {
-        cfg_free();
-        std::filesystem::remove_all(home);
-    }
     int read(const std::string& text)
     {
         write_file(home + "qvl3.cfg", text);

@@ -25,23 +25,7 @@ namespace {
 
 using namespace shell_test;
 
-class Saves : public ::testing::Test {
-protected:
-    std::string home;
-    void SetUp() override
-    {
-        list_pool_init();
-        home = scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        app = AppState{};
-        strcpy(app.home, home.c_str());
-        strcpy(app.temp_dir, "/env/tmp\\");
-        cfg_reset_kept();
-    }
-    void TearDown() override
-    {
-        cfg_free();
-        std::filesystem::remove_all(home);
-    }
+class Saves : public ScratchHome {
 };
 
 // Runs the save while the disk takes no byte past the first four of a file,

@@ -24,6 +24,7 @@
 #include "shell_fixture.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
+#include "tovak/treq_panels.h"
 #include "tovak/twin_entry.h"
 #include "tovak/twin_window.h"
 
@@ -130,6 +131,28 @@ inline TwinWindow* requester()
 }
 // Replaces a requester field's text as the user would: erase, type, Enter.
 inline void answer(const std::string& text) { plat_test_type((std::string(40, '\b') + text + "\r").c_str()); }
+
+// A click on the middle of the bar's button with this label.
+inline void click_bar_button(const char* label)
+{
+    TwinWindow* bar = app.bar_window;
+    for (ListNode* n = bar->data->gadgets; n; n = n->next) {
+        auto* g = reinterpret_cast<TwinGadget*>(n->data);
+        if (g->label && !strcmp(g->label, label)) {
+            plat_test_click(bar->x + g->x + g->w / 2, bar->y + g->y + g->h / 2, 0);
+            return;
+        }
+    }
+    FAIL() << "no button " << label;
+}
+
+// A click on the middle of a panel's choice button.
+inline void click_panel_button(TwinWindow* panel, int index)
+{
+    TwinGadget* g = tgad_find(treq_choice_gadget(panel, index));
+    ASSERT_TRUE(g);
+    plat_test_click(panel->x + g->x + g->w / 2, panel->y + g->y + g->h / 2, 0);
+}
 
 class App : public ::testing::Test {
 protected:

@@ -46,19 +46,6 @@ std::vector<BYTE> view_pixels(int view)
 
 void click_in_main(int x, int y) { plat_test_click(app.main_window->x + x, app.main_window->y + y, 0); }
 
-void click_bar_button(const char* label)
-{
-    TwinWindow* bar = app.bar_window;
-    for (ListNode* n = bar->data->gadgets; n; n = n->next) {
-        auto* g = reinterpret_cast<TwinGadget*>(n->data);
-        if (g->label && !strcmp(g->label, label)) {
-            plat_test_click(bar->x + g->x + g->w / 2, bar->y + g->y + g->h / 2, 0);
-            return;
-        }
-    }
-    FAIL() << "no button " << label;
-}
-
 IconToolButton* dm_tool(const char* name)
 {
     IconWindow* iw = mgr_windows[MGR_DISPLAY];

@@ -17,26 +17,6 @@ namespace {
 
 using namespace shell_test;
 
-void click_bar_button(const char* label)
-{
-    TwinWindow* bar = app.bar_window;
-    for (ListNode* n = bar->data->gadgets; n; n = n->next) {
-        auto* g = reinterpret_cast<TwinGadget*>(n->data);
-        if (g->label && !strcmp(g->label, label)) {
-            plat_test_click(bar->x + g->x + g->w / 2, bar->y + g->y + g->h / 2, 0);
-            return;
-        }
-    }
-    FAIL() << "no button " << label;
-}
-
-void click_panel_button(TwinWindow* panel, int index)
-{
-    TwinGadget* g = tgad_find(treq_choice_gadget(panel, index));
-    ASSERT_TRUE(g);
-    plat_test_click(panel->x + g->x + g->w / 2, panel->y + g->y + g->h / 2, 0);
-}
-
 TEST_F(App, ErzeugenKugelPreviewAndErzeuge)
 {
     step([] { click_bar_button("Erzeugen"); });

@@ -66,26 +66,6 @@ bool read_cmap(const std::string& path, CmapRead& c)
     return ok;
 }
 
-void click_bar_button(const char* label)
-{
-    TwinWindow* bar = app.bar_window;
-    for (ListNode* n = bar->data->gadgets; n; n = n->next) {
-        auto* g = reinterpret_cast<TwinGadget*>(n->data);
-        if (g->label && !strcmp(g->label, label)) {
-            plat_test_click(bar->x + g->x + g->w / 2, bar->y + g->y + g->h / 2, 0);
-            return;
-        }
-    }
-    FAIL() << "no button " << label;
-}
-
-void click_panel_button(TwinWindow* panel, int index)
-{
-    TwinGadget* g = tgad_find(treq_choice_gadget(panel, index));
-    ASSERT_TRUE(g);
-    plat_test_click(panel->x + g->x + g->w / 2, panel->y + g->y + g->h / 2, 0);
-}
-
 // Erzeugen > Bezier > flach opens the panel "Bezier-Flach" with its preview;
 // the bar's Bezier button "flach" closes the open panel and opens it again;
 // the bar's "Erzeugen" closes its panels, the Bezier panel with them.

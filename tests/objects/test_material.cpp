@@ -14,32 +14,12 @@
 #include "objects/oberfl_mat.h"
 #include "objects/register.h"
 #include "objects/services.h"
+#include "material_fixture.h"
 
 namespace {
 
-class MaterialTest : public ::testing::Test {
+class MaterialTest : public MaterialWorld {
 protected:
-    void SetUp() override
-    {
-        objects_reset();
-        obj_class_init();
-        geo_class_init();
-        mat_class_init();
-        surf_class_init();
-        nebel_class_init();
-    }
-    void TearDown() override
-    {
-        while (ObjectWorld)
-            obj_delete(reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data));
-    }
-    static std::string info(QVL_OBJEKT* o)
-    {
-        char* t = obj_info_text(o);
-        std::string s = t ? t : "";
-        std::free(t);
-        return s;
-    }
     static void colour(QVL_OBJEKT* m, float r, float g, float b)
     {
         const float c[3] = {r, g, b};

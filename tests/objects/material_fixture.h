@@ -1,0 +1,41 @@
+// Test fixture of the materials and fog: the object model reset with the
+// classes they stand on registered, and an empty world afterwards.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/list.h"
+#include "base/tree.h"
+#include "objects/geo_objekt.h"
+#include "objects/nebel_objekt.h"
+#include "objects/oberfl_mat.h"
+#include "objects/register.h"
+#include "objects/services.h"
+
+class MaterialWorld : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        objects_reset();
+        obj_class_init();
+        geo_class_init();
+        mat_class_init();
+        surf_class_init();
+        nebel_class_init();
+    }
+    void TearDown() override
+    {
+        while (ObjectWorld)
+            obj_delete(reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data));
+    }
+    // The object's info text as the info window shows it.
+    static std::string info(QVL_OBJEKT* o)
+    {
+        char* t = obj_info_text(o);
+        std::string s = t ? t : "";
+        std::free(t);
+        return s;
+    }
+};

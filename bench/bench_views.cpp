@@ -260,8 +260,11 @@ void redraw_args(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_Redraw)->Apply(redraw_args)->Unit(benchmark::kMillisecond);
 
-// A redraw of the four views of the big body, then the frame composed and
-// handed to the presenter of the display (skipped without one).
+// A redraw of the four views of the big body, then, timed, the way of that
+// frame to the screen: the desktop composed and handed to the presenter of
+// the display until it is shown (skipped without a display). On a virtual
+// X display SDL2's swap returns once the X server holds the picture: a
+// round trip to the server after it costs under 0.1 ms.
 void BM_Present(benchmark::State& state)
 {
     const PlatPresenter* shown = plat_presenter();

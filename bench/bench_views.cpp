@@ -264,7 +264,7 @@ BENCHMARK(BM_Redraw)->Apply(redraw_args)->Unit(benchmark::kMillisecond);
 // frame to the screen: the desktop composed and handed to the presenter of
 // the display until it is shown (skipped without a display). On a virtual
 // X display SDL2's swap returns once the X server holds the picture: a
-// round trip to the server after it costs under 0.1 ms.
+// round trip to the server after it costs about 0.1 ms.
 void BM_Present(benchmark::State& state)
 {
     const PlatPresenter* shown = plat_presenter();

@@ -23,18 +23,11 @@
 #include "modeler/views/dm.h"
 #include "modeler/views/view.h"
 #include "objects/classes.h"
-#include "objects/drei_objekt.h"
 #include "objects/editors/editors.h"
 #include "objects/geo_objekt.h"
-#include "objects/grund_mat.h"
-#include "objects/kamera.h"
-#include "objects/licht.h"
-#include "objects/oberfl_mat.h"
 #include "objects/pkl.h"
 #include "objects/register.h"
 #include "objects/services.h"
-#include "objects/textur_mat.h"
-#include "objects/textur_obj.h"
 #include "geometry/primitives.h"
 #include "platform/presenter.h"
 #include "platform/testing.h"
@@ -101,17 +94,10 @@ struct Bench {
         screen = twin_open_screen(1024, 768);
         if (!screen)
             return false;
+        // Every class with its object window, as the modeler registers them.
         objects_reset();
-        obj_class_init();
-        geo_class_init();
-        mat_class_init();
-        surf_class_init();
-        drei_class_init();
-        kam_class_init();
-        licht_class_init();
-        txm_class_init();
-        txo_class_init();
-        obj_editors_register();
+        if (!obj_register_classes() || !obj_editors_register())
+            return false;
         view_init();
         shell_services_install();
         app.ui_end = 20;
@@ -274,8 +260,11 @@ void redraw_args(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_Redraw)->Apply(redraw_args)->Unit(benchmark::kMillisecond);
 
-// A redraw of the four views of the big body, then the frame composed and
-// handed to the presenter of the display (skipped without one).
+// A redraw of the four views of the big body, then, timed, the way of that
+// frame to the screen: the desktop composed and handed to the presenter of
+// the display until it is shown (skipped without a display). On a virtual
+// X display SDL2's swap returns once the X server holds the picture: a
+// round trip to the server after it costs about 0.1 ms.
 void BM_Present(benchmark::State& state)
 {
     const PlatPresenter* shown = plat_presenter();

@@ -56,7 +56,7 @@ void draw_interval(TwinWindow* win, bool normal)
     tdraw_set_color(win, app.colours.green);
     tdraw_fill_rect(win, xs, seqman.r0 + 1, xe, seqman.r1 - 1);
     tdraw_set_clip(win, seqman.x0, seqman.T, seqman.x1, seqman.bar_bottom);
-    tdraw_line_dotted(win);
+    tdraw_line_dashed(win);  // line style 2, the dotted pen
     for (int k = 0; k < std::max(1, seqman.bar_count); k++) {
         int top = seqman.T + 2 + k * seqman.row_height;
         if (k > 0 && top + seqman.row_height > seqman.bar_bottom)

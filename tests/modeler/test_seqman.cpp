@@ -454,22 +454,26 @@ int seq_pixel(int x, int y)
     return p && x >= 0 && y >= 0 && x < w && y < h ? p[static_cast<size_t>(y) * w + x] : -1;
 }
 
+// A body whose sequence has keys at 1 and 9, shown as a bar.
+void keyed_body_shown()
+{
+    QVL_OBJEKT* o = obj_create(CLS_DREI_OBJEKT);
+    obj_set_name(o, "Kugel");
+    char msg[100] = "";
+    ASSERT_EQ(seq_new_for_object(o, msg), 1) << msg;
+    float v[7] = {};
+    obj_prop_write(o, 7, 0, v);
+    trkset_insert_keys(seq_find_for_object(o)->tracks, 1.0f, v);
+    trkset_insert_keys(seq_find_for_object(o)->tracks, 9.0f, v);
+    seq_show_for_object(o, 0);
+}
+
 // Opened from the menu, the window shows its time line at once: the
 // interval band in the cursor row, and the bar of a sequence with keys; a
 // relayout of the window (its refresh) draws them again.
 TEST_F(SeqManager, TheTimeLineIsDrawnWhenTheWindowOpens)
 {
-    choose_menu(2, 0, 2, [] {
-        QVL_OBJEKT* o = obj_create(CLS_DREI_OBJEKT);
-        obj_set_name(o, "Kugel");
-        char msg[100] = "";
-        ASSERT_EQ(seq_new_for_object(o, msg), 1) << msg;
-        float v[7] = {};
-        obj_prop_write(o, 7, 0, v);
-        trkset_insert_keys(seq_find_for_object(o)->tracks, 1.0f, v);
-        trkset_insert_keys(seq_find_for_object(o)->tracks, 9.0f, v);
-        seq_show_for_object(o, 0);
-    });
+    choose_menu(2, 0, 2, keyed_body_shown);
     auto check = [] {
         ASSERT_TRUE(seqman.window && seqman.window->open);
         ASSERT_EQ(seqman.bar_count, 1);
@@ -484,6 +488,31 @@ TEST_F(SeqManager, TheTimeLineIsDrawnWhenTheWindowOpens)
     step(check);
     step([] { icw_relayout(seqman.iw, 1, 0, 0, 0, 0); });
     step(check);
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// The interval's ends (2 and 8 at the start) are marked in every bar row by
+// dotted green dashes, unlike the cursor's solid one: along each end's
+// column, away from the bar's line through the row centre, green pixels
+// alternate with the row's own.
+TEST_F(SeqManager, TheIntervalEndsAreDottedDashesInTheBarRows)
+{
+    choose_menu(2, 0, 2, keyed_body_shown);
+    step([] {
+        ASSERT_TRUE(seqman.window && seqman.window->open);
+        ASSERT_EQ(seqman.bar_count, 1);
+        const int top = seqman.T + 2, centre = top + seqman.row_height / 2;
+        for (float t : {seq_state.interval_start, seq_state.interval_end}) {
+            const int x = seqman_x_of(t);
+            int green = 0, other = 0;
+            for (int y = top + 2; y < top + seqman.row_height - 1; y++)
+                if (y < centre - 2 || y > centre + 2)
+                    (seq_pixel(x, y) == app.colours.green ? green : other)++;
+            EXPECT_GT(green, 1) << "t " << t;
+            EXPECT_GT(other, 1) << "t " << t;
+        }
+    });
     end_with_ende();
     EXPECT_EQ(run(), 1);
 }

@@ -212,6 +212,35 @@ TEST_F(App, RenderParametersTakeTypingAndDragging)
     run();
 }
 
+// A depth typed beside "Ray-Tiefe" stays within the slider's range, 0 to
+// 20: the depth, the slider and the field all show the depth taken.
+TEST_F(App, TypedRayDepthStaysWithinTheSlidersRange)
+{
+    struct Row {
+        const char* typed;
+        int depth;
+    } rows[] = {{"7", 7}, {"25", 20}, {"20", 20}, {"999999", 20}, {"0", 0}};
+    choose_menu(5, 0, 0);  // Render > Bild > Renderoptions
+    for (const Row& row : rows) {
+        step([&row] {
+            ASSERT_TRUE(render_param_window->open);
+            type_into(rpar_window_data(render_param_window)->depth_id, row.typed);
+        });
+        step([&row] {
+            RparWindow* d = rpar_window_data(render_param_window);
+            EXPECT_EQ(rpar_single->ray_depth, row.depth) << row.typed;
+            EXPECT_FLOAT_EQ(reinterpret_cast<TgadSlider*>(tgad_find(d->slider_id))->value_x, float(row.depth))
+                << row.typed;
+            char text[16] = "";
+            tgad_get_string(d->depth_id, text, sizeof text);
+            EXPECT_EQ(std::string(text), std::to_string(row.depth)) << row.typed;
+        });
+    }
+    step([] { render_window_toggle(); });
+    end_with_ende();
+    run();
+}
+
 // "Anim-Job" as the user works it: #Bilder, Start, End and the job's name
 // typed into their fields, "Sichern" clicked: the job file holds them.
 TEST_F(App, JobFieldsTakeTypingIntoTheJobFile)

@@ -108,11 +108,29 @@ int target_field(Target t)
     }
 }
 
+// True when the name has a file part before its extension that is more than
+// blanks: "/tmp/", ".job" or "  " name no job file.
+bool names_a_file(const std::string& name)
+{
+    size_t sep = name.find_last_of("/\\:");
+    std::string file = sep == std::string::npos ? name : name.substr(sep + 1);
+    size_t dot = file.find_last_of('.');
+    if (dot != std::string::npos)
+        file.erase(dot);
+    return file.find_first_not_of(' ') != std::string::npos;
+}
+
 void set_target(Target t, const char* text)
 {
     if (!jw.job)
         return;
-    copy_name(target_name(t), t == T_JOB && text[0] ? with_extension(text, "job") : std::string(text));
+    if (t == T_JOB && !names_a_file(text)) {
+        // The job keeps its name, and the field shows it again.
+        tgad_set_string(jw.job_id, jw.job->job_name, 0);
+        app_notice("Job-Datei angeben ");
+        return;
+    }
+    copy_name(target_name(t), t == T_JOB ? with_extension(text, "job") : std::string(text));
     if (int id = target_field(t))
         tgad_set_string(id, target_name(t), 0);
 }

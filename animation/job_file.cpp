@@ -19,12 +19,19 @@ void copy_text(char* dst, const char* src)
     dst[n] = '\0';
 }
 
-// The job base name: the name with its extension replaced by "job".
+// The job base name: the name with its extension replaced by "job"; none
+// without a scene name, so that no job file named only ".job" is offered.
 void job_name_of(char* dst, const char* scene)
 {
     copy_text(dst, scene);
+    if (!dst[0])
+        return;
     char* dot = strrchr(dst, '.');
-    if (dot)
+    const char* sep = nullptr;  // the last folder separator: a dot before it is no extension
+    for (const char* c = dst; *c; c++)
+        if (*c == '/' || *c == '\\' || *c == ':')
+            sep = c;
+    if (dot && (!sep || dot > sep))
         *dot = '\0';
     size_t n = strlen(dst);
     if (n + 4 < AJOB_NAME_LEN)

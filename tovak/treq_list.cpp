@@ -2,6 +2,8 @@
 // their texts, letter case ignored.
 #include <strings.h>
 
+#include <string>
+
 #include "tovak/treq_panels.h"
 #include "tovak/twin_loop.h"
 
@@ -17,7 +19,13 @@ const char* text_of(TgadItemTextFn fn, intptr_t data)
     return t ? t : "";
 }
 
-int compare(intptr_t a, intptr_t b) { return strcasecmp(text_of(sort_text, a), text_of(sort_text, b)); }
+// The first text is copied before the second is asked for: a text function
+// may answer every call in the same buffer.
+int compare(intptr_t a, intptr_t b)
+{
+    const std::string first = text_of(sort_text, a);
+    return strcasecmp(first.c_str(), text_of(sort_text, b));
+}
 
 void picked(intptr_t, ListNode* data_list)
 {

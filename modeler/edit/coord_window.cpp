@@ -40,6 +40,7 @@ namespace {
 TwinWindow* window = nullptr;
 int field_ids[8];
 int grab_id;
+int separator_y = -1;  // the line between the fields and "Grab"
 
 const char* const kLabels[8] = {"Nord", "Ost", "Höhe", "Winkel", "Delta", "Delta", "Delta", "Dw"};
 const char* const kGrab[3] = {"Ursprung", "Zentrum", "Naechst-Pt"};
@@ -58,6 +59,26 @@ int window_key(TwinWindow* w, int ch)
 }
 
 void window_closed(TwinWindow*) { edm.coord_open = 0; }
+
+// The gadgets, and the separator line above "Grab" across the inner area:
+// a dark line with a light one under it.
+void window_refresh(TwinWindow* w, int, int, int, int)
+{
+    tgad_redraw_all(w);
+    if (separator_y < 0)
+        return;
+    const int x0 = twin_border(w, 2) + 2, x1 = w->w - twin_border(w, 3) - 2;
+    const int colour = tdraw_get_color(w), mode = tdraw_get_mode(w), style = tdraw_get_line_style(w);
+    tdraw_mode_normal(w);
+    tdraw_line_solid(w);
+    tdraw_set_color(w, tdraw_black_color(w));
+    tdraw_line(w, x0, separator_y, x1, separator_y);
+    tdraw_set_color(w, tdraw_white_color(w));
+    tdraw_line(w, x0, separator_y + 1, x1, separator_y + 1);
+    tdraw_set_color(w, colour);
+    tdraw_set_mode(w, mode);
+    tdraw_set_line_style(w, style);
+}
 
 // Puts a value into a field of the open window without calling back.
 void show_field(int i)
@@ -81,7 +102,7 @@ int edm_coord_window_create(void)
     int left = 4 + lw + 8, right_label = dw + 8;  // the labels 4 pixels clear of the border
     int inner_w = left + fw + right_label + fw + 12;
     int inner_h = 4 * (fh + 3) + fh + 20;
-    window = twin_new_window(screen, 0, 0, inner_w, inner_h, "Koordinaten", window_closed, nullptr, 0);
+    window = twin_new_window(screen, 0, 0, inner_w, inner_h, "Koordinaten", window_closed, window_refresh, 0);
     if (!window)
         return 0;
     // Places count from the inner area's corner, clear of the title bar.
@@ -98,6 +119,7 @@ int edm_coord_window_create(void)
         field_ids[i] = tgad_float_field(window, x, y, fw, fh, kLabels[i], TGAD_LABEL_LEFT, i, field_entered);
     }
     int sep = by + 4 + 4 * (fh + 3);
+    separator_y = sep + 1;
     grab_id = tgad_cycle(window, bx + left, sep + 6, fw + right_label + fw, fh, "Grab", TGAD_LABEL_LEFT, 3, 0, kGrab,
                          grab_chosen);
     twin_add_key_handler(window, window_key);
@@ -116,6 +138,7 @@ void edm_coord_window_free(void)
     for (int& id : field_ids)
         id = 0;
     grab_id = 0;
+    separator_y = -1;
     edm.coord_open = 0;
 }
 

@@ -159,10 +159,12 @@ void draw_tool(IconWindow* iw, IconToolButton* t)
         tdraw_set_color(w, tdraw_background_color(w));
         tdraw_fill_rect(w, x0 + 3, y0 + 2, x1, y1 + 1);
     }
+    // The name's whole line, descenders included, ends 2 pixels above the
+    // face's bottom edge.
     int tw = 0, th = 0;
     tdraw_text_size(w, t->name, &tw, &th);
     tdraw_set_color(w, tdraw_text_color(w));
-    tdraw_text(w, t->name, x0 + (t->width - 3 - tw) / 2, y1 - 2);
+    tdraw_text(w, t->name, x0 + (t->width - 3 - tw) / 2, y1 - 2 - tdraw_text_descent(w));
 }
 
 }  // namespace

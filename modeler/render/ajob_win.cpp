@@ -56,6 +56,10 @@ struct JobWindow {
     int colour_ids[6];
     int type_count;
     AnimType types[10];
+    // The frames around the six gadget groups: Info; Job and Szene; Kalto and
+    // Seq.Intervall; Start, End, #Bilder and BildNr; Anim-Typ and
+    // Anim-Datei; the buttons of the last row.
+    int group_x0 = 0, group_x1 = 0, group_y0[6] = {}, group_y1[6] = {};
 };
 
 JobWindow jw;
@@ -108,11 +112,29 @@ int target_field(Target t)
     }
 }
 
+// True when the name has a file part before its extension that is more than
+// blanks: "/tmp/", ".job" or "  " name no job file.
+bool names_a_file(const std::string& name)
+{
+    size_t sep = name.find_last_of("/\\:");
+    std::string file = sep == std::string::npos ? name : name.substr(sep + 1);
+    size_t dot = file.find_last_of('.');
+    if (dot != std::string::npos)
+        file.erase(dot);
+    return file.find_first_not_of(' ') != std::string::npos;
+}
+
 void set_target(Target t, const char* text)
 {
     if (!jw.job)
         return;
-    copy_name(target_name(t), t == T_JOB && text[0] ? with_extension(text, "job") : std::string(text));
+    if (t == T_JOB && !names_a_file(text)) {
+        // The job keeps its name, and the field shows it again.
+        tgad_set_string(jw.job_id, jw.job->job_name, 0);
+        app_notice("Job-Datei angeben ");
+        return;
+    }
+    copy_name(target_name(t), t == T_JOB ? with_extension(text, "job") : std::string(text));
     if (int id = target_field(t))
         tgad_set_string(id, target_name(t), 0);
 }
@@ -340,6 +362,9 @@ void colours_closed(TwinWindow* win) { twin_close_window(win); }
 void refreshed(TwinWindow* win, int, int, int, int)
 {
     tgad_redraw_all(win);
+    if (win == jw.win)
+        for (int g = 0; g < 6; g++)
+            tdraw_frame_3d(win, jw.group_x0, jw.group_y0[g], jw.group_x1, jw.group_y1[g], 1);
     if (jw.frame_label >= 0)
         tdraw_label_set_text(jw.frame_label, nullptr);
     if (jw.state_label >= 0)
@@ -401,6 +426,15 @@ TwinWindow* ajob_open_window(const char* title)
         return nullptr;
     jw = JobWindow{};
     jw.win = win;
+    // Each frame lies in the gaps around its rows, two pixels wide at the
+    // sides and one at top and bottom, clear of the gadgets.
+    static const int first_row[6] = {0, 1, 3, 5, 8, 10}, last_row[6] = {0, 2, 4, 7, 9, 10};
+    jw.group_x0 = left - 4;
+    jw.group_x1 = x2 + fw + 3;
+    for (int g = 0; g < 6; g++) {
+        jw.group_y0[g] = top + first_row[g] * (gh + gap) - 2;
+        jw.group_y1[g] = top + last_row[g] * (gh + gap) + gh + 1;
+    }
     int y = top;
     auto row = [&] { y += gh + gap; };
     bool ok = true;

@@ -27,6 +27,7 @@ namespace {
 ListNode* windows = nullptr;  // RparWindow records
 
 const char* const AA_MODES[5] = {"aus", "Modus1", "Modus2", "Modus3", "Modus4"};
+constexpr int kMaxDepth = 20;  // the end of the "Ray-Tiefe" slider
 
 RparWindow* data_of(intptr_t user) { return reinterpret_cast<RparWindow*>(user); }
 
@@ -73,13 +74,18 @@ void depth_slid(intptr_t user, float value)
     tgad_set_int(d->depth_id, d->record->ray_depth, 0);
 }
 
+// A typed depth is kept within the slider's range, 0 to 20, and the field
+// shows the depth taken.
 void depth_entered(intptr_t user, int32_t value)
 {
     RparWindow* d = data_of(user);
     if (!d->record)
         return;
-    d->record->ray_depth = value;
-    tgad_set_slider(d->slider_id, static_cast<float>(value), 0);
+    const int32_t depth = std::clamp(value, 0, kMaxDepth);
+    d->record->ray_depth = depth;
+    tgad_set_slider(d->slider_id, static_cast<float>(depth), 0);
+    if (depth != value)
+        tgad_set_int(d->depth_id, depth, 0);
 }
 
 void antialias_chosen(intptr_t user, int choice)
@@ -216,8 +222,8 @@ TwinWindow* rpar_open_window(const char* title, int options)
     row();
     d->shadow_id = tgad_toggle(win, x, y, gh, gh, "Schatten", TGAD_LABEL_LEFT, nullptr, user, shadows_on, shadows_off);
     row();
-    d->slider_id = tgad_hslider(win, x, y, slider_w, gh, "Ray-Tiefe", TGAD_LABEL_LEFT, 0.0f, 20.0f, user, nullptr,
-                                depth_slid, depth_slid);
+    d->slider_id = tgad_hslider(win, x, y, slider_w, gh, "Ray-Tiefe", TGAD_LABEL_LEFT, 0.0f, float(kMaxDepth), user,
+                                nullptr, depth_slid, depth_slid);
     d->depth_id = tgad_int_field(win, x + slider_w + gap, y, field_w, gh, nullptr, 0, user, depth_entered);
     row();
     d->aa_id = tgad_cycle(win, x, y, gadget_w, gh, "Antialias", TGAD_LABEL_LEFT, 5, user, AA_MODES, antialias_chosen);

@@ -691,7 +691,8 @@ def ring_with_two_keys(b, m):
     drag(b, centre(dm[6]), ring)
     # The ring chosen and set to moving on the edit mode's bars (as in W3):
     # the bar's "Geometrie", the left bar's first button lists the objects
-    # ("Geo-Objekt", in the order of the file: the ring is the fourth), the
+    # ("Geo-Objekt", sorted by name: Block, Boden1, Fuelllicht, Glaskugel,
+    # Kamera, Ring, ...: the ring is the sixth), the
     # right bar's second one moves in the ground plane.
     b.click(*centre(buttons(b.wait_still(), (410, 40, 612, 64))[0]))
     cells = edit_bar_cells(b.wait_still("the edit mode's bars"))
@@ -706,7 +707,7 @@ def ring_with_two_keys(b, m):
     if len(names) < 8:
         b.save(b.last, "geo-objekt")
         raise Failure("the list \"Geo-Objekt\" shows %d names, expected the 8 objects of the scene" % len(names))
-    b.click(area[0] + 30, sum(names[3]) // 2)
+    b.click(area[0] + 30, sum(names[5]) // 2)
     b.wait_still("the ring to be chosen")
     b.click(*cells[1][1])
     b.wait_still("the move to be chosen")

@@ -2,7 +2,10 @@
 // scene read through Projekt > Lesen > Alles and fitted into the views,
 // shown in the camera view and in all four views, and a new body deleted
 // again with the "Del" tool.
+#include <strings.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,6 +153,99 @@ TEST_F(AppDm, SampleSceneInTheViewsAndANewBodyDeletedAgain)
     end_with_ende();
     EXPECT_EQ(run(), 1);
     dm_choose_many = saved_many;
+}
+
+// The texts of the list choice that waits for an answer, in the order its
+// list view shows them.
+std::vector<std::string> shown_choices(TwinWindow* list)
+{
+    std::vector<std::string> texts;
+    for (ListNode* n = list ? list->data->gadgets : nullptr; n; n = n->next) {
+        auto* g = reinterpret_cast<TwinGadget*>(n->data);
+        if (g->type != TGAD_LIST_VIEW)
+            continue;
+        auto* lv = reinterpret_cast<TgadListView*>(g);
+        for (ListNode* i = lv->items; i; i = i->next)
+            texts.emplace_back(lv->item_text(reinterpret_cast<TgadListItem*>(i->data)->data));
+    }
+    return texts;
+}
+bool sorted_ignoring_case(const std::vector<std::string>& texts)
+{
+    for (size_t i = 1; i < texts.size(); i++)
+        if (strcasecmp(texts[i - 1].c_str(), texts[i].c_str()) > 0)
+            return false;
+    return true;
+}
+
+// The choosers that show objects or windows by name list them sorted, letter
+// case ignored, whatever order they are offered in; Escape leaves them
+// without a choice.
+TEST_F(AppDm, ChoosersShowTheirEntriesSorted)
+{
+    const std::string scene = home + "szenen/beispiel.q3";
+    std::filesystem::copy_file(QVL3_SAMPLE_SCENE, scene);
+    struct Row {
+        const char* title;
+        std::function<void()> open;  // the user's click that opens the list
+    };
+    auto tool = [](const char* name) {
+        return [name] {
+            IconToolButton* t = dm_tool(name);
+            ASSERT_TRUE(t) << name;
+            click_in_main(t->x + 5, t->y + 5);
+        };
+    };
+    const Row rows[] = {
+        {"Objekte Loeschen", tool("Del")},
+        {"Objekte aus PKL loeschen", tool("Del-PKL")},
+        {"Welches Window", [] {
+             POINT p{};
+             ASSERT_TRUE(plat_test_menu_bar_item(app.bar_window->data->hwnd, 4, &p));  // Bild
+             plat_test_click(p.x, p.y, 0);
+         }},
+    };
+    int objects = 0, listed = 0;
+    step([&] { plat_test_type("D"); });
+    choose_menu(0, 0, 0, [&] { plat_test_filedlg_answer(scene.c_str()); });
+    step([&] {
+        // The scene's list is not in name order: only a sort puts it there.
+        std::vector<std::string> names;
+        for (ListNode* n = pkl_get_objects(app.main_pkl); n; n = n->next)
+            if (!reinterpret_cast<QVL_OBJEKT*>(n->data)->secret)
+                names.emplace_back(reinterpret_cast<QVL_OBJEKT*>(n->data)->name);
+        objects = static_cast<int>(names.size());
+        listed = list_count(pkl_get_objects(app.main_pkl));
+        ASSERT_GT(objects, 2) << transcript_text();
+        ASSERT_FALSE(sorted_ignoring_case(names));
+    });
+    for (const Row& row : rows) {
+        step(row.open);
+        if (std::string(row.title) == "Welches Window")
+            step([] {
+                POINT p{};
+                ASSERT_TRUE(plat_test_menu_popup_item(0, 3, &p));  // Window->CMAP
+                plat_test_click(p.x, p.y, 0);
+            });
+        step([&row, &objects] {
+            TwinWindow* list = requester();
+            ASSERT_TRUE(list) << row.title;
+            EXPECT_STREQ(list->title, row.title);
+            std::vector<std::string> shown = shown_choices(list);
+            EXPECT_GT(shown.size(), 1u) << row.title;
+            if (std::string(row.title) != "Welches Window") {
+                EXPECT_EQ(static_cast<int>(shown.size()), objects) << row.title;
+            }
+            EXPECT_TRUE(sorted_ignoring_case(shown)) << row.title << ": " << ::testing::PrintToString(shown);
+            plat_test_key(VK_ESCAPE, 27);
+        });
+        step([&row, &listed] {
+            EXPECT_FALSE(requester()) << row.title;
+            EXPECT_EQ(list_count(pkl_get_objects(app.main_pkl)), listed) << row.title;
+        });
+    }
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
 }
 
 // The main window's pixels of a view, as a snapshot of the window shows them.

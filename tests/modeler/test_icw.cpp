@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "modeler/managers/icw.h"
+#include "platform/presenter.h"
 #include "modeler/ui/ui_services.h"
 #include "tests/tovak/tovak_fixture.h"
 #include "tovak/tdraw.h"
@@ -155,6 +156,40 @@ TEST_F(IconWindows, ToolNamesAndEqualWidths)
     icw_equalise_tools();
     for (IconToolButton* t : {a, b, c})
         EXPECT_EQ(t->width, widest) << t->name;
+}
+
+// A tool button's name, descenders included, stands inside its face: clear
+// of the top frame and ending above the face's bottom edge, with a free row
+// between, for both kinds of button.
+TEST_F(IconWindows, ToolNamesStandInsideTheirFaces)
+{
+    const struct {
+        const char* name;
+        bool draggable;  // kind 2; else kind 3
+    } rows[] = {{"Seq", true}, {"Seq", false}, {"Info", true}, {"jpg", false}};
+    for (const auto& row : rows) {
+        icw_add_tool(iw, row.name, tool_click, row.draggable ? tool_object : nullptr, nullptr);
+    }
+    ASSERT_EQ(icw_relayout(iw, 1, 0, 0, 0, 0), 1);
+    int w = 0, h = 0;
+    const BYTE* px = plat_window_buffer(win->data->hwnd, &w, &h);
+    ASSERT_TRUE(px);
+    const int ink = tdraw_text_color(win);
+    for (ListNode* n = iw->tools; n; n = n->next) {
+        auto* t = reinterpret_cast<IconToolButton*>(n->data);
+        const int x0 = t->x, y0 = t->y, x1 = t->x + t->width - 4, y1 = t->y + t->height - 4;
+        int first = -1, last = -1;
+        for (int y = y0 + 2; y <= y1 - 2; y++)
+            for (int x = x0 + 4; x <= x1 - 2; x++)
+                if (px[size_t(y) * w + x] == ink) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+        SCOPED_TRACE(std::string(t->name) + " kind " + std::to_string(t->kind));
+        ASSERT_GE(first, 0) << "name not drawn";
+        EXPECT_GT(first, y0 + 2);
+        EXPECT_LT(last, y1 - 2);
+    }
 }
 
 // A right release under 4 pixels from the press toggles the icons under it;

@@ -145,12 +145,20 @@ void click_gadget(int id)
     plat_test_click(g->window->x + g->x + g->w / 2, g->window->y + g->y + g->h / 2, 0);
 }
 // Into an entry field: a click (the keys go where the focus is once the
-// click has been taken), then the old text erased, the new one and Enter.
+// click has been taken), then the old text erased to its last character
+// however long it is (End, one Backspace per character), the new text and
+// Enter. Nothing here waits on the clock: the keys are queued in order.
 void type_into(int id, const std::string& text)
 {
     click_gadget(id);
     plat_test_run_until_idle();
-    plat_test_type((std::string(30, '\b') + text + "\r").c_str());
+    char old[512] = "";
+    tgad_get_string(id, old, sizeof old);
+    size_t characters = 0;
+    for (const char* c = old; *c; c++)
+        characters += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
+    plat_test_key(VK_END, 0);
+    plat_test_type((std::string(characters, '\b') + text + "\r").c_str());
 }
 
 // The text field in the row of a button.
@@ -212,6 +220,35 @@ TEST_F(App, RenderParametersTakeTypingAndDragging)
     run();
 }
 
+// A depth typed beside "Ray-Tiefe" stays within the slider's range, 0 to
+// 20: the depth, the slider and the field all show the depth taken.
+TEST_F(App, TypedRayDepthStaysWithinTheSlidersRange)
+{
+    struct Row {
+        const char* typed;
+        int depth;
+    } rows[] = {{"7", 7}, {"25", 20}, {"20", 20}, {"999999", 20}, {"0", 0}};
+    choose_menu(5, 0, 0);  // Render > Bild > Renderoptions
+    for (const Row& row : rows) {
+        step([&row] {
+            ASSERT_TRUE(render_param_window->open);
+            type_into(rpar_window_data(render_param_window)->depth_id, row.typed);
+        });
+        step([&row] {
+            RparWindow* d = rpar_window_data(render_param_window);
+            EXPECT_EQ(rpar_single->ray_depth, row.depth) << row.typed;
+            EXPECT_FLOAT_EQ(reinterpret_cast<TgadSlider*>(tgad_find(d->slider_id))->value_x, float(row.depth))
+                << row.typed;
+            char text[16] = "";
+            tgad_get_string(d->depth_id, text, sizeof text);
+            EXPECT_EQ(std::string(text), std::to_string(row.depth)) << row.typed;
+        });
+    }
+    step([] { render_window_toggle(); });
+    end_with_ende();
+    run();
+}
+
 // "Anim-Job" as the user works it: #Bilder, Start, End and the job's name
 // typed into their fields, "Sichern" clicked: the job file holds them.
 TEST_F(App, JobFieldsTakeTypingIntoTheJobFile)
@@ -245,6 +282,57 @@ TEST_F(App, JobFieldsTakeTypingIntoTheJobFile)
         ajob_free(back);
         ajob_hide_window(ajob_window);
     });
+    end_with_ende();
+    run();
+}
+
+// The job's name as typed beside "Job": a name of a file takes the
+// extension "job"; a name without a file part ("/tmp/", ".job", blanks) is
+// refused with the check's message and the name kept. Without a scene the
+// job has no name yet, and "Sichern" asks for one instead of writing ".job".
+TEST_F(App, JobNameTakesOnlyTheNameOfAFile)
+{
+    struct Row {
+        std::string typed;
+        std::string name;  // the job's name afterwards
+        bool refused;
+    };
+    const std::string film = home + "film.job";
+    const std::vector<Row> rows = {
+        {home + "film", film, false}, {home, film, true},     {".job", film, true},
+        {"   ", film, true},          {"", film, false},      {home + "zwei.q3", home + "zwei.job", false},
+    };
+    auto job_field_text = [] {
+        char text[AJOB_NAME_LEN] = "";
+        tgad_get_string(field_beside(ajob_window, "Job"), text, sizeof text);
+        return std::string(text);
+    };
+    choose_menu(5, 1, 1);  // Render > ANIMATION > Bearbeiten
+    step([&] {
+        ASSERT_TRUE(ajob_window->open);
+        EXPECT_STREQ(ajob_current->job_name, "");
+        EXPECT_EQ(job_field_text(), "");
+        ajob_current->settings[5] = 0;  // only packing: the name is the first check
+        click_gadget(id_of(ajob_window, "Sichern"));
+    });
+    step([&] {
+        EXPECT_EQ(boxes_with("Job-Datei angeben "), 1);
+        EXPECT_FALSE(std::filesystem::exists(".job"));
+        EXPECT_FALSE(std::filesystem::exists(home + ".job"));
+    });
+    int refusals = 1;
+    for (const Row& row : rows) {
+        step([&] { type_into(field_beside(ajob_window, "Job"), row.typed); });
+        step([&] {
+            refusals += row.refused ? 1 : 0;
+            EXPECT_EQ(std::string(ajob_current->job_name), row.name) << "typed '" << row.typed << "'";
+            if (row.typed != "") {  // an emptied field is left as the user left it
+                EXPECT_EQ(job_field_text(), row.name) << "typed '" << row.typed << "'";
+            }
+            EXPECT_EQ(boxes_with("Job-Datei angeben "), refusals) << "typed '" << row.typed << "'";
+        });
+    }
+    step([] { ajob_hide_window(ajob_window); });
     end_with_ende();
     run();
 }
@@ -415,6 +503,7 @@ TEST_F(App, JobStartHandsTheJobOn)
         EXPECT_FLOAT_EQ(j->start_time, 2.0f);
         EXPECT_FLOAT_EQ(j->end_time, 4.5f);
         // Rendering needs sequences: the check speaks, nothing starts.
+        snprintf(j->job_name, sizeof j->job_name, "%sfilm.job", home.c_str());
         snprintf(j->scene_name, sizeof j->scene_name, "%sfilm.q3", home.c_str());
         tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
         EXPECT_EQ(boxes_with("Noch keine Sequenzen definiert "), 1);

@@ -326,6 +326,32 @@ TEST_F(TreqPanelsList, SortedIgnoringCaseAndChosenByClick)
     EXPECT_STREQ(item_text(items->data), "beta");
 }
 
+// A text function may answer every call in the same buffer, as object
+// name functions do: the list is still sorted.
+const char* text_in_one_buffer(intptr_t data)
+{
+    static char buffer[32];
+    snprintf(buffer, sizeof buffer, "%s", reinterpret_cast<const char*>(data));
+    return buffer;
+}
+
+TEST_F(TreqPanelsList, SortedWhenTheTextsComeInOneBuffer)
+{
+    plat_test_set_idle_hook([]() {
+        TgadListView* lv = running_list_view();
+        if (!lv || g_step++ > 0)
+            return 0;
+        for (ListNode* n = lv->items; n; n = n->next)
+            g_shown.push_back(item_text(reinterpret_cast<TgadListItem*>(n->data)->data));
+        plat_test_key(VK_ESCAPE, 27);
+        return 1;
+    });
+    int failed = -1;
+    EXPECT_EQ(treq_select_from_list(win, items, 50, 60, -1, -1, "Wähle", 0, text_in_one_buffer, &failed), nullptr);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(g_shown, (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+}
+
 TEST_F(TreqPanelsList, EscapeAndCloseGiveNull)
 {
     plat_test_set_idle_hook([]() {

@@ -62,6 +62,31 @@ protected:
     }
 };
 
+// A new job's name is the scene's with the extension "job": a dot in a
+// folder's name is no extension, and without a scene there is no name (not
+// a bare ".job").
+TEST_F(JobFile, NewJobNamedAfterTheScene)
+{
+    const struct {
+        const char* scene;
+        const char* job;
+    } rows[] = {
+        {"szenen/haus.q3", "szenen/haus.job"},
+        {"/home/a.b/haus", "/home/a.b/haus.job"},
+        {"c:\\v1.2\\haus", "c:\\v1.2\\haus.job"},
+        {"haus", "haus.job"},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        strcpy(scn_current_name, row.scene);
+        AnimJob* job = ajob_create();
+        ASSERT_NE(job, nullptr);
+        EXPECT_STREQ(job->job_name, row.job) << row.scene;
+        EXPECT_STREQ(job->scene_name, row.scene);
+        ajob_free(job);
+    }
+}
+
 TEST_F(JobFile, WritesTheFieldsInFileOrderAndReadsThemBack)
 {
     strcpy(scn_current_name, "szenen/haus.q3");

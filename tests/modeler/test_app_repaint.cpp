@@ -4,12 +4,15 @@
 // redraw of the same state shows.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
+#include "animation/sequence.h"
 #include "modeler/edit/edit_mode.h"
+#include "objects/geo_objekt.h"
 #include "modeler/managers/managers.h"
 #include "modeler/seq/seqman.h"
 #include "modeler/views/dm_internal.h"
@@ -162,6 +165,47 @@ TEST_F(AppRepaint, ToolButtonStaysDrawnWhileItsActionWaits)
         plat_test_msgbox_windows(false);
         EXPECT_EQ(boxes_with("Eine Prev-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind"), 1);
     });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// "Prev" plays a sequence of the sample scene until Esc: the status line
+// shows the Esc hint meanwhile and its own text again afterwards, and the
+// views and tools are left as a redraw paints them.
+TEST_F(AppRepaint, PreviewEndedWithEscLeavesTheWindowAsBefore)
+{
+    const std::string scene = home + "szenen/beispiel.q3";
+    std::filesystem::copy_file(QVL3_SAMPLE_SCENE, scene);
+    step([] { plat_test_type("D"); });  // the Display-Manager in front
+    choose_menu(0, 0, 0, [&] { plat_test_filedlg_answer(scene.c_str()); });
+    expect_as_redrawn("the scene read");
+    step([] {
+        QVL_OBJEKT* body = nullptr;
+        for (ListNode* n = ObjectWorld; n && !body; n = n->next)
+            if (obj_is_a(reinterpret_cast<QVL_OBJEKT*>(n->data), CLS_DREI_OBJEKT))
+                body = reinterpret_cast<QVL_OBJEKT*>(n->data);
+        ASSERT_TRUE(body);
+        char msg[APP_MSG] = "";
+        ASSERT_EQ(seq_new_for_object(body, msg), 1) << msg;
+        SequenceRecord* s = seq_find_for_object(body);
+        std::vector<float> v(static_cast<size_t>(s->track_count));
+        obj_prop_write(body, s->track_count, 0, v.data());
+        v[0] -= 2.0f;
+        trkset_insert_keys(s->tracks, 0.0f, v.data());
+        v[0] += 4.0f;
+        trkset_insert_keys(s->tracks, 1.0f, v.data());
+    });
+    choose_menu(2, 0, 2);  // Kontrolle > Fenster > Sequenz
+    step([] {
+        ASSERT_TRUE(seqman.window && seqman.window->open);
+        ASSERT_STREQ(dm.status, "Display-Manager");
+        IconToolButton* prev = tool_of(seqman.iw, "Prev");
+        ASSERT_TRUE(prev);
+        // The Esc waits in the queue behind the click and ends the preview.
+        plat_test_click(seqman.window->x + prev->x + 5, seqman.window->y + prev->y + 5, 0);
+        plat_test_key(VK_ESCAPE, 27);
+    });
+    expect_as_redrawn("the preview ended", [] { EXPECT_STREQ(dm.status, "Display-Manager"); });
     end_with_ende();
     EXPECT_EQ(run(), 1);
 }

@@ -1,4 +1,4 @@
-// Border sizes, the inner clip rectangle, moving and resizing.
+// Border sizes, the inner clip rectangle, repainting a stale rectangle, moving and resizing.
 #include "platform/windows.h"
 #include "tovak/twin_init.h"
 #include "tovak/twin_window.h"

@@ -320,6 +320,13 @@ BOOL DrawMenuBar(HWND hwnd);
 // Painting.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
+// RDW_INVALIDATE invalidates the rectangle (client coordinates; null: the
+// whole client area), RDW_ERASE erases it first when painted, RDW_FRAME
+// repaints the frame, caption and menu bar at once. Regions are not supported.
+constexpr UINT RDW_INVALIDATE = 0x0001;
+constexpr UINT RDW_ERASE = 0x0004;
+constexpr UINT RDW_FRAME = 0x0400;
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);

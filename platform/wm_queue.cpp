@@ -368,6 +368,18 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
     return TRUE;
 }
 
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
+{
+    WindowRecord* w = wm_find(hwnd);
+    if (!w || region)
+        return FALSE;
+    if (flags & RDW_FRAME)
+        wm_paint_nonclient(w);
+    if (flags & RDW_INVALIDATE)
+        return InvalidateRect(hwnd, rect, (flags & RDW_ERASE) ? TRUE : FALSE);
+    return TRUE;
+}
+
 BOOL ValidateRect(HWND hwnd, const RECT* rect)
 {
     WindowRecord* w = wm_find(hwnd);

@@ -1,4 +1,4 @@
-// Border sizes, the inner clip rectangle, moving and resizing.
+// Border sizes, the inner clip rectangle, repainting a stale rectangle, moving and resizing.
 #include "platform/windows.h"
 #include "tovak/twin_init.h"
 #include "tovak/twin_window.h"
@@ -32,6 +32,20 @@ void twin_update_inner(TwinWindow* window)
         return;
     tdraw_set_clip(window, twin_border(window, 2), twin_border(window, 0), window->w - twin_border(window, 3) - 2,
                    window->h - twin_border(window, 1) - 2);
+}
+
+void twin_repaint_rect(TwinWindow* window, int x0, int y0, int x1, int y1)
+{
+    if (!window || !window->open || !window->data || !window->data->hwnd || x1 < x0 || y1 < y0)
+        return;
+    HWND hwnd = window->data->hwnd;
+    const int lb = twin_border(window, 2), tb = twin_border(window, 0);
+    // Frame, caption and menu bar belong to the platform: repainted at once.
+    if (x0 < lb || y0 < tb || x1 >= window->w - twin_border(window, 3) || y1 >= window->h - twin_border(window, 1))
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME);
+    // The inner part in client coordinates, right and bottom exclusive.
+    RECT r{x0 - lb, y0 - tb, x1 + 1 - lb, y1 + 1 - tb};
+    RedrawWindow(hwnd, &r, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
 void tdraw_set_clip(TwinWindow* window, int x0, int y0, int x1, int y1)

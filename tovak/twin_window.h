@@ -131,6 +131,11 @@ void twin_update_inner(TwinWindow* window);
 int twin_move_window(TwinWindow* window, int x, int y);
 int twin_move_window_by(TwinWindow* window, int dx, int dy);
 int twin_resize_window(TwinWindow* window, int w, int h);
+// Something drawn in this rectangle (window coordinates, both corners inside)
+// went or moved: the frame and caption under it are repainted at once, the
+// inner part is erased to the background and handed to the refresh function
+// (a window without one is cleared) when the window paints next.
+void twin_repaint_rect(TwinWindow* window, int x0, int y0, int x1, int y1);
 
 int twin_add_mouse_handler(TwinWindow* window, int32_t mask, TwinMouseHandler handler);
 void twin_remove_mouse_handler(TwinWindow* window, int32_t mask, TwinMouseHandler handler);

@@ -287,6 +287,9 @@ void edm_toggle(void)
         dm_set_title(1);
     } else {
         edm.on = 1;
+        // The layout gives the bars their strip before they are drawn.
+        edm.bars_shown = 1;
+        dm_layout_window(edm_window());
         edm_show_bars();
         dm_set_title(0);  // the views' mouse and keys come to the edit mode first
     }

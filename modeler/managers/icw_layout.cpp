@@ -237,9 +237,15 @@ void icw_draw_tools(IconWindow* iw)
 {
     if (!drawable(iw) || !iw->layout_ok)
         return;
-    tdraw_box(iw->window, iw->left, iw->top, iw->right - 1, iw->icon_top - 1, 0);
+    // The row is drawn the same whatever clip an earlier drawing left.
+    TwinWindow* w = iw->window;
+    int c0, c1, c2, c3;
+    tdraw_get_clip(w, &c0, &c1, &c2, &c3);
+    tdraw_set_clip(w, 0, 0, w->w, w->h);
+    tdraw_box(w, iw->left, iw->top, iw->right - 1, iw->icon_top - 1, 0);
     for (ListNode* n = iw->tools; n; n = n->next)
         draw_tool(iw, at<IconToolButton>(n));
+    tdraw_set_clip(w, c0, c1, c2, c3);
 }
 
 void icw_draw_contents(IconWindow* iw, int x0, int y0, int x1, int y1)

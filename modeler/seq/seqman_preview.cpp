@@ -4,6 +4,7 @@
 #include "modeler/seq/seqman_internal.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "objects/classes.h"
@@ -87,9 +88,10 @@ void play_preview(SequenceRecord* dropped)
     for (TwinWindow* w : keyed)
         if (w)
             twin_add_key_handler(w, preview_key);
+    const std::string kept = dm.status;  // the line shows its text again afterwards
     dm_set_status_text("Mit 'Esc' abbrechen");
     anim_play_timed(st().interval_start, st().interval_end, nullptr, preview_frame, preview_stopped);
-    dm_set_status_text("");
+    dm_set_status_text(kept.c_str());
     for (TwinWindow* w : keyed)
         if (w)
             twin_remove_key_handler(w, preview_key);
@@ -225,9 +227,10 @@ void record_wire(SequenceRecord* dropped)
     preview_cancelled = 0;
     twin_add_key_handler(win, wire_key);
     char message[ANIM_MESSAGE_SIZE] = "";
+    const std::string kept = dm.status;  // the line shows its text again afterwards
     const int recorded = record_frames(win, shot, anim, frames, message);
     twin_remove_key_handler(win, wire_key);
-    dm_set_status_text("");
+    dm_set_status_text(kept.c_str());
     const float is = st().interval_start, ie = st().interval_end;
     if (recorded < 0)
         app_notice(message);

@@ -94,12 +94,19 @@ void pop_hook(DropArea* area)
     dnd_poll_window = nullptr;
 }
 
+// The place the drag cleared at the press goes back to the window's redraw.
+void repaint_home(DropArea* area)
+{
+    twin_repaint_rect(area->window, area->home_x0, area->home_y0, area->home_x1, area->home_y1);
+}
+
 // Ends the area's drag without a drop: hook gone, drawing state back.
 void cancel_drag(DropArea* area)
 {
     if (area->dragging && !area->press_consumed) {
         tdraw_set_color(area->window, area->saved_colour);
         tdraw_set_mode(area->window, area->saved_mode);
+        repaint_home(area);
     }
     pop_hook(area);
     area->current = nullptr;
@@ -159,7 +166,9 @@ int on_left_down(TwinWindow* window, int x, int y)
     area->saved_colour = tdraw_get_color(window);
     area->saved_mode = tdraw_get_mode(window);
     tdraw_set_color(window, tdraw_background_color(window));
-    tdraw_fill_rect(window, item->x, item->y, item->x + item->width - 1, item->y + item->height - 1);
+    area->home_x0 = item->x, area->home_y0 = item->y;
+    area->home_x1 = item->x + item->width - 1, area->home_y1 = item->y + item->height - 1;
+    tdraw_fill_rect(window, area->home_x0, area->home_y0, area->home_x1, area->home_y1);
     draw_outline(item);
     area->offset_x = dx;
     area->offset_y = dy;
@@ -205,6 +214,7 @@ int on_left_up(TwinWindow* window, int x, int y)
         item->y = y + area->offset_y;
         tdraw_set_color(window, area->saved_colour);
         tdraw_set_mode(window, area->saved_mode);
+        repaint_home(area);  // drawn again while a drop's action waits for the user
     }
     // The drag is over before anyone is called back.
     area->current = nullptr;

@@ -238,6 +238,9 @@ int bar_set_rect(ImageButtonBar* bar, int x0, int y0, int x1, int y1)
         return 0;
     free_pictures(bar->scaled);
     bar->scaled = scaled;
+    // A shown bar that moves leaves its old place to the window's redraw.
+    if (bar->shown && (x0 != bar->x0 || y0 != bar->y0 || x1 != bar->x1 || y1 != bar->y1))
+        twin_repaint_rect(bar->window, bar->x0, bar->y0, bar->x1, bar->y1);
     set_rect_fields(bar, x0, y0, x1, y1);
     bar->cell_width = cell_width;
     bar->cell_height = cell_height;
@@ -306,8 +309,10 @@ void bar_show(ImageButtonBar* bar)
 
 void bar_hide(ImageButtonBar* bar)
 {
-    if (bar)
-        bar->shown = 0;
+    if (!bar || !bar->shown)
+        return;
+    bar->shown = 0;
+    twin_repaint_rect(bar->window, bar->x0, bar->y0, bar->x1, bar->y1);
 }
 
 int bar_hit(const ImageButtonBar* bar, int x, int y)

@@ -114,9 +114,17 @@ int dm_layout_window(TwinWindow* win)
     if (!dm_layout_rects(left, top, right, bottom, dm.title_height, dm.rects))
         return 0;
     float ratio = float(right - left) / float(bottom - top - dm.title_height);
+    // A view that moves leaves its old place to the window's redraw.
     auto place = [&](int slot, const DmRect& r) {
-        if (dm.views[slot])
-            view_set_rect(dm.views[slot], ratio, r.x0, r.y0, r.x1, r.y1);
+        if (!dm.views[slot])
+            return;
+        int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        view_get_rect(dm.views[slot], &x0, &y0, &x1, &y1);
+        view_set_rect(dm.views[slot], ratio, r.x0, r.y0, r.x1, r.y1);
+        int n0 = 0, m0 = 0, n1 = -1, m1 = -1;
+        view_get_rect(dm.views[slot], &n0, &m0, &n1, &m1);
+        if (x1 >= x0 && (n0 != x0 || m0 != y0 || n1 != x1 || m1 != y1))
+            twin_repaint_rect(win, x0, y0, x1, y1);
     };
     if (dm.mode == 7) {
         for (int s = 0; s < 4; s++) {

@@ -205,7 +205,7 @@ int nav_move(int x, int y)
 {
     pointer_x = x, pointer_y = y;
     if (dm.dual_drag) {
-        dm.dual_x = x, dm.dual_y = y;
+        dm_set_dual(dm.dual, x, y);  // the icon follows, its old place repainted
         dm_redraw();
         return 0;
     }

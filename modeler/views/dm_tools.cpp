@@ -370,6 +370,13 @@ void dual_icon_size(int* width, int* height)
 
 void dm_set_dual(GEO_OBJEKT* o, int x, int y)
 {
+    // The icon that goes leaves its place to the window's redraw.
+    if (dm.dual && dm.window && !dm.suppressed && (o != dm.dual || x != dm.dual_x || y != dm.dual_y)) {
+        int w = 0, h = 0;
+        dual_icon_size(&w, &h);
+        int x0 = dm.dual_x - w / 2, y0 = dm.dual_y - h / 2;
+        twin_repaint_rect(dm.window, x0, y0, x0 + w, y0 + h);
+    }
     dm.dual = o;
     dm.dual_x = x, dm.dual_y = y;
 }

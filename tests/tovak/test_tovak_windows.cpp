@@ -1,7 +1,9 @@
 // Window objects: opening, closing, the close box, disposing, moving and
 // resizing with their clamps.
+#include <algorithm>
 #include <vector>
 
+#include "tovak/tdraw.h"
 #include "tovak_fixture.h"
 
 namespace {
@@ -213,6 +215,54 @@ TEST_F(TovakWindows, ScaledCoordinatesAndTitles)
     GetWindowTextA(w->data->hwnd, buf, sizeof buf);
     EXPECT_STREQ(buf, "Neu");
     EXPECT_EQ(twin_first_open_window(w), w);
+}
+
+// Something drawn over the caption and the inner area goes: the rectangle it
+// covered is painted again, the caption at once, the inner part by the
+// refresh function (handed the damaged part only) or, without one, cleared.
+TEST_F(TovakWindows, RepaintedRectangleShowsWhatAFreshWindowShows)
+{
+    struct Case {
+        const char* name;
+        TwinRefreshFn refresh;
+        int x0, y0, x1, y1;  // window coordinates
+        bool inner;          // the rectangle reaches the inner area
+    };
+    const Case cases[] = {
+        {"caption and inside, refreshed", record_refresh, 0, 0, 60, 60, true},
+        {"caption and inside, cleared", nullptr, 0, 0, 60, 60, true},
+        {"caption only", record_refresh, 30, 2, 90, 12, false},
+        {"inside only", record_refresh, 50, 50, 120, 90, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwinWindow* w = open_window(100, 100, 300, 200, TWIN_MOVABLE, nullptr, c.refresh);
+        std::vector<BYTE> fresh, now;
+        int ww = 0, wh = 0;
+        ASSERT_TRUE(plat_test_snapshot(w->data->hwnd, fresh, &ww, &wh));
+        tdraw_set_clip(w, 0, 0, w->w, w->h);
+        tdraw_set_color(w, tdraw_text_color(w));
+        tdraw_fill_rect(w, c.x0, c.y0, c.x1, c.y1);
+        plat_test_run_until_idle();
+        ASSERT_TRUE(plat_test_snapshot(w->data->hwnd, now, &ww, &wh));
+        ASSERT_NE(now, fresh);
+        g_refreshes.clear();
+        twin_repaint_rect(w, c.x0, c.y0, c.x1, c.y1);
+        plat_test_run_until_idle();
+        ASSERT_TRUE(plat_test_snapshot(w->data->hwnd, now, &ww, &wh));
+        EXPECT_EQ(now, fresh);
+        if (c.refresh) {
+            ASSERT_EQ(g_refreshes.size(), c.inner ? 1u : 0u);
+            if (c.inner) {
+                // Right and bottom as the paint hands them on: one past the corner.
+                EXPECT_EQ(g_refreshes[0].left, std::max(c.x0, twin_border(w, 2)));
+                EXPECT_EQ(g_refreshes[0].top, std::max(c.y0, twin_border(w, 0)));
+                EXPECT_EQ(g_refreshes[0].right, c.x1 + 1);
+                EXPECT_EQ(g_refreshes[0].bottom, c.y1 + 1);
+            }
+        }
+        twin_dispose_window(w);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,214 @@
+// What goes or moves inside a window leaves nothing behind: after the edit
+// mode's bars come and go, the dual-tool icon is dragged and dropped, or a
+// tool button's action waits for the user, the screen shows what a fresh
+// redraw of the same state shows.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "animation/sequence.h"
+#include "modeler/edit/edit_mode.h"
+#include "objects/geo_objekt.h"
+#include "modeler/managers/managers.h"
+#include "modeler/seq/seqman.h"
+#include "modeler/views/dm_internal.h"
+
+namespace shell_test {
+namespace {
+
+void click_bar_button(const char* label)
+{
+    TwinWindow* bar = app.bar_window;
+    for (ListNode* n = bar->data->gadgets; n; n = n->next) {
+        auto* g = reinterpret_cast<TwinGadget*>(n->data);
+        if (g->label && !strcmp(g->label, label)) {
+            plat_test_click(bar->x + g->x + g->w / 2, bar->y + g->y + g->h / 2, 0);
+            return;
+        }
+    }
+    FAIL() << "no button " << label;
+}
+
+IconToolButton* tool_of(IconWindow* iw, const char* name)
+{
+    for (ListNode* n = iw ? iw->tools : nullptr; n; n = n->next) {
+        auto* t = reinterpret_cast<IconToolButton*>(n->data);
+        if (!strcmp(t->name, name))
+            return t;
+    }
+    return nullptr;
+}
+
+// The pixels of a window's rectangle (window coordinates, corners inside).
+std::vector<BYTE> pixels(TwinWindow* w, int x0, int y0, int x1, int y1)
+{
+    std::vector<BYTE> all, out;
+    int ww = 0, wh = 0;
+    if (!plat_test_snapshot(w->data->hwnd, all, &ww, &wh))
+        return out;
+    for (int y = std::max(y0, 0); y <= y1 && y < wh; y++)
+        for (int x = std::max(x0, 0); x <= x1 && x < ww; x++)
+            out.push_back(all[static_cast<size_t>(y) * ww + x]);
+    return out;
+}
+std::vector<BYTE> pixels(TwinWindow* w) { return pixels(w, 0, 0, w->w - 1, w->h - 1); }
+
+// Two steps: the main window as it is now, then as a whole redraw (frame,
+// caption and inner area) paints it; the two must be the same.
+void expect_as_redrawn(const char* after, std::function<void()> then = nullptr)
+{
+    static std::vector<BYTE> shown;
+    step([] {
+        shown = pixels(app.main_window);
+        ASSERT_FALSE(shown.empty());
+        RedrawWindow(app.main_window->data->hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE);
+    });
+    step([after, then] {
+        std::vector<BYTE> fresh = pixels(app.main_window);
+        size_t differ = 0;
+        for (size_t i = 0; i < fresh.size() && i < shown.size(); i++)
+            differ += fresh[i] != shown[i];
+        EXPECT_EQ(fresh.size(), shown.size()) << after;
+        EXPECT_EQ(differ, 0u) << "pixels left behind " << after;
+        if (then)
+            then();
+    });
+}
+
+class AppRepaint : public App {};
+
+// The bars of the edit mode come at the right edge of the views and go
+// again; the main window's caption and the Display-Manager's tools stay
+// whole, and so does the place the views had before the tool row came.
+TEST_F(AppRepaint, EditModeBarsComeAndGoCleanly)
+{
+    step([] { plat_test_type("D"); });
+    expect_as_redrawn("the Display-Manager shown", [] { click_bar_button("Geometrie"); });
+    expect_as_redrawn("the edit mode on", [] {
+        EXPECT_EQ(edm_is_on(), 1);
+        EXPECT_EQ(dm.status[0], '\0');
+        char title[64] = "";
+        GetWindowTextA(app.main_window->data->hwnd, title, sizeof title);
+        EXPECT_STREQ(title, "QVL3.0");
+        click_bar_button("Geometrie");
+    });
+    expect_as_redrawn("the edit mode off", [] {
+        EXPECT_EQ(edm_is_on(), 0);
+        EXPECT_STREQ(dm.status, "Display-Manager");
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// "Tools-2" puts the dual-tool icon into the middle of the four views, over
+// the gaps between them; dragged across the views and dropped on free space,
+// it is gone without a trace.
+TEST_F(AppRepaint, DualToolIconDraggedAndDroppedLeavesNoFragment)
+{
+    choose_menu(3, 0, 0);  // Erzeugen > Dreieck > Neu: a body to choose
+    step([] { plat_test_type("D"); });
+    step([] { click_bar_button("Geometrie"); });  // the new body's edit mode off
+    step([] {
+        ASSERT_EQ(edm_is_on(), 0);
+        plat_test_type("4");
+    });
+    step([] {
+        ASSERT_EQ(dm.mode, 7);
+        choices = {0};
+        IconToolButton* t = tool_of(mgr_windows[MGR_DISPLAY], "Tools-2");
+        ASSERT_TRUE(t);
+        plat_test_click(app.main_window->x + t->x + 5, app.main_window->y + t->y + 5, 0);
+    });
+    expect_as_redrawn("the icon placed", [] {
+        ASSERT_TRUE(dm.dual);
+        const int x = app.main_window->x, y = app.main_window->y;
+        plat_test_mouse_down(x + dm.dual_x, y + dm.dual_y, 0);
+        plat_test_mouse_move(x + dm.dual_x + 40, y + dm.dual_y + 30);
+        plat_test_mouse_move(x + 300, y + 600);
+    });
+    expect_as_redrawn("the icon dragged", [] {
+        plat_test_mouse_up(app.main_window->x + 300, app.main_window->y + 600, 0);
+    });
+    expect_as_redrawn("the icon dropped", [] { EXPECT_FALSE(dm.dual); });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// A tool button lifted by the press is drawn again once released: "Prev"
+// without sequences shows its notice, and while the notice waits for the
+// user the button is there as before.
+TEST_F(AppRepaint, ToolButtonStaysDrawnWhileItsActionWaits)
+{
+    static std::vector<BYTE> before;
+    static IconToolButton* prev = nullptr;
+    choose_menu(2, 0, 2);  // Kontrolle > Fenster > Sequenz
+    step([] {
+        ASSERT_TRUE(seqman.window && seqman.window->open);
+        prev = tool_of(seqman.iw, "Prev");
+        ASSERT_TRUE(prev);
+        before = pixels(seqman.window, prev->x, prev->y, prev->x + prev->width - 1, prev->y + prev->height - 1);
+        plat_test_msgbox_windows(true);
+        plat_test_click(seqman.window->x + prev->x + 5, seqman.window->y + prev->y + 5, 0);
+    });
+    step([] {
+        ASSERT_TRUE(plat_test_msgbox_window());
+        EXPECT_EQ(pixels(seqman.window, prev->x, prev->y, prev->x + prev->width - 1, prev->y + prev->height - 1), before);
+        POINT ok{};
+        ASSERT_TRUE(plat_test_msgbox_button(IDOK, &ok));
+        plat_test_click(ok.x, ok.y, 0);
+    });
+    step([] {
+        plat_test_msgbox_windows(false);
+        EXPECT_EQ(boxes_with("Eine Prev-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind"), 1);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// "Prev" plays a sequence of the sample scene until Esc: the status line
+// shows the Esc hint meanwhile and its own text again afterwards, and the
+// views and tools are left as a redraw paints them.
+TEST_F(AppRepaint, PreviewEndedWithEscLeavesTheWindowAsBefore)
+{
+    const std::string scene = home + "szenen/beispiel.q3";
+    std::filesystem::copy_file(QVL3_SAMPLE_SCENE, scene);
+    step([] { plat_test_type("D"); });  // the Display-Manager in front
+    choose_menu(0, 0, 0, [&] { plat_test_filedlg_answer(scene.c_str()); });
+    expect_as_redrawn("the scene read");
+    step([] {
+        QVL_OBJEKT* body = nullptr;
+        for (ListNode* n = ObjectWorld; n && !body; n = n->next)
+            if (obj_is_a(reinterpret_cast<QVL_OBJEKT*>(n->data), CLS_DREI_OBJEKT))
+                body = reinterpret_cast<QVL_OBJEKT*>(n->data);
+        ASSERT_TRUE(body);
+        char msg[APP_MSG] = "";
+        ASSERT_EQ(seq_new_for_object(body, msg), 1) << msg;
+        SequenceRecord* s = seq_find_for_object(body);
+        std::vector<float> v(static_cast<size_t>(s->track_count));
+        obj_prop_write(body, s->track_count, 0, v.data());
+        v[0] -= 2.0f;
+        trkset_insert_keys(s->tracks, 0.0f, v.data());
+        v[0] += 4.0f;
+        trkset_insert_keys(s->tracks, 1.0f, v.data());
+    });
+    choose_menu(2, 0, 2);  // Kontrolle > Fenster > Sequenz
+    step([] {
+        ASSERT_TRUE(seqman.window && seqman.window->open);
+        ASSERT_STREQ(dm.status, "Display-Manager");
+        IconToolButton* prev = tool_of(seqman.iw, "Prev");
+        ASSERT_TRUE(prev);
+        // The Esc waits in the queue behind the click and ends the preview.
+        plat_test_click(seqman.window->x + prev->x + 5, seqman.window->y + prev->y + 5, 0);
+        plat_test_key(VK_ESCAPE, 27);
+    });
+    expect_as_redrawn("the preview ended", [] { EXPECT_STREQ(dm.status, "Display-Manager"); });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+}  // namespace
+}  // namespace shell_test

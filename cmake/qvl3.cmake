@@ -55,11 +55,13 @@ function(qvl3_test_dir name)
   endif()
   # The common headers come precompiled (tests/CMakeLists.txt). Through the
   # precompiled header GCC no longer sees the standard library's inlined
-  # string copies as system code and reports its known false out-of-bounds
-  # finding on them; the tests' own code leaves that check to ASan.
+  # string copies as system code and reports its known false findings of
+  # out-of-bounds copies on them; the tests' own code leaves those checks to
+  # ASan.
   if(TARGET qvl3_test_pch)
     target_precompile_headers(${name} REUSE_FROM qvl3_test_pch)
-    target_compile_options(${name} PRIVATE -Wno-array-bounds)
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
+      -Wno-restrict)
   endif()
   target_compile_definitions(${name} PRIVATE QVL3_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     QVL3_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}")

@@ -48,6 +48,21 @@ function(qvl3_test_dir name)
   # half of what the build compiles, take far longer to compile at -O2.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  # The renderer's link-time optimisation is for its programs: a test links
+  # the plain machine code its objects carry too (renderer/CMakeLists.txt).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_link_options(${name} PRIVATE $<$<CONFIG:Release>:-fno-lto>)
+  endif()
+  # The common headers come precompiled (tests/CMakeLists.txt). Through the
+  # precompiled header GCC no longer sees the standard library's inlined
+  # string copies as system code and reports its known false findings of
+  # out-of-bounds copies on them; the tests' own code leaves those checks to
+  # ASan.
+  if(TARGET qvl3_test_pch)
+    target_precompile_headers(${name} REUSE_FROM qvl3_test_pch)
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
+      -Wno-restrict)
+  endif()
   target_compile_definitions(${name} PRIVATE QVL3_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     QVL3_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120

@@ -24,11 +24,19 @@ void rnd_scn_full_path(const char* name, const char* base, char* out, size_t siz
         snprintf(out, size, "%s%s", base ? base : "", name);
 }
 
+// The folder continues in the home's own form: "c:\qvl3\" gives
+// "c:\qvl3\szenen\", a host path (or no home) "/home/q/szenen/".
 void rnd_scn_default_base(char* out, size_t size)
 {
-    size_t n = strlen(rnd_settings.home_dir);
-    const char* sep = (n > 0 && rnd_settings.home_dir[n - 1] != '/' && rnd_settings.home_dir[n - 1] != '\\') ? "/" : "";
-    snprintf(out, size, "%s%s%s", rnd_settings.home_dir, sep, "szenen/");
+    const char* home = rnd_settings.home_dir;
+    size_t n = strlen(home);
+    char sep = strchr(home, '\\') ? '\\' : '/';
+    std::string base = home;
+    if (n > 0 && home[n - 1] != '/' && home[n - 1] != '\\')
+        base += sep;
+    base += "szenen";
+    base += sep;
+    snprintf(out, size, "%s", base.c_str());
 }
 
 int rnd_scn_is_old_object_file(const char* name)

@@ -138,6 +138,15 @@ std::string inst_temp_name(const std::string& target)
     return target.substr(0, name) + "." + target.substr(name) + ".neu";
 }
 
+std::string inst_in_folder(const std::string& folder, const std::string& name)
+{
+    std::string s = folder;
+    bool host = file_separator_for(folder.c_str()) == '/';
+    for (char c : name)
+        s += host && c == '\\' ? '/' : c;
+    return s;
+}
+
 int inst_stage(const std::string& temp, const std::string& target, int program)
 {
     if (!file_exists(temp.c_str()))
@@ -269,16 +278,14 @@ namespace {
 // Copy types 1 and 2: one file, or two parts into the same target.
 int copy_single(const InstEntry& e, const InstDisk* disk)
 {
-    std::string source = std::string(disk->path) + e.source;
+    std::string source = inst_in_folder(disk->path, e.source);
     std::string target_word = e.target;
     size_t cut = target_word.find_last_of("\\/");
     std::string folder_part = cut == std::string::npos ? "" : target_word.substr(0, cut + 1);
     std::string name_part = cut == std::string::npos ? target_word : target_word.substr(cut + 1);
-    std::string target = inst_run.install_folder;
-    if (!name_part.empty() && name_part[0] == '*')
-        target += folder_part + file_name_of(source);
-    else
-        target += target_word;
+    bool keeps_name = !name_part.empty() && name_part[0] == '*';
+    std::string target =
+        inst_in_folder(inst_run.install_folder, keeps_name ? folder_part + file_name_of(source) : target_word);
     inst_log("Kopiere    %s   ----->   %s", source.c_str(), target.c_str());
     if (same_file(source.c_str(), target.c_str()))
         return 1;  // installing into the disk folder: the file is there already
@@ -294,7 +301,7 @@ int copy_single(const InstEntry& e, const InstDisk* disk)
             return 0;
         }
         change_disk(disk2);
-        std::string source2 = std::string(disk2->path) + e.source2;
+        std::string source2 = inst_in_folder(disk2->path, e.source2);
         inst_log("Kopiere    %s   ----->   %s", source2.c_str(), target.c_str());
         if (!copy_file_as(source2.c_str(), temp.c_str(), target.c_str(), 1, inst_run.progress_start + share, share,
                           1)) {
@@ -312,10 +319,10 @@ int copy_folder(const InstEntry& e, const InstDisk* disk)
 {
     std::string source = disk->path;
     if (strcmp(e.source, "*") != 0)
-        source = with_separator(source + e.source);
+        source = with_separator(inst_in_folder(source, e.source));
     std::string target = inst_run.install_folder;
     if (strcmp(e.target, "*") != 0)
-        target = with_separator(target + e.target);
+        target = with_separator(inst_in_folder(target, e.target));
     std::vector<std::string> names;
     if (!is_folder(source.c_str())) {
         set_error("Konnte files aus direktory %s nicht kopieren", source.c_str());

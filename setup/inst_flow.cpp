@@ -159,7 +159,7 @@ int run(const char* plan_path)
     inst_plan.disks.push_back(start);
 
     for (const std::string& folder : inst_plan.folders) {
-        std::string path = std::string(inst_run.install_folder) + folder;
+        std::string path = inst_in_folder(inst_run.install_folder, folder);
         inst_log("Erzeuge Ordner : %s", path.c_str());
         if (!inst_make_folder(path.c_str(), &exists)) {
             inst_notice(inst_run.error_text);

@@ -43,6 +43,10 @@ extern std::vector<InstStaged> inst_staged;
 int inst_differ(const char* a, const char* b);
 // The temporary name beside a target.
 std::string inst_temp_name(const std::string& target);
+// A name of the plan continued from a folder: its separators take the
+// folder's form, so that a host folder ("/home/u/disk/") and "daten\x.txt"
+// name "/home/u/disk/daten/x.txt" in messages as in the file system.
+std::string inst_in_folder(const std::string& folder, const std::string& name);
 // Takes a complete temporary file for its target: a data file the user
 // changed (it differs from the new one) is kept when the user says no, and
 // the temporary file goes. 1, or 0 with the message in error_text.

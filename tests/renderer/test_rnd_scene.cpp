@@ -390,8 +390,21 @@ TEST_F(RndScene, PathRule)
         {"\\a.q3", "\\a.q3"},
         {"sub/a.q3", "/home/q/szenen/sub/a.q3"},
     };
-    rnd_copy_text(rnd_settings.home_dir, sizeof rnd_settings.home_dir, "/home/q");
+    // The scene folder continues the home in the home's own form.
+    struct Home {
+        const char* home;
+        const char* base;
+    } homes[] = {
+        {"/home/q/", "/home/q/szenen/"},     {"c:\\qvl3\\", "c:\\qvl3\\szenen\\"},
+        {"c:\\qvl3", "c:\\qvl3\\szenen\\"}, {"", "szenen/"},
+    };
     char base[300];
+    for (const Home& h : homes) {
+        rnd_copy_text(rnd_settings.home_dir, sizeof rnd_settings.home_dir, h.home);
+        rnd_scn_default_base(base, sizeof base);
+        EXPECT_STREQ(base, h.base) << h.home;
+    }
+    rnd_copy_text(rnd_settings.home_dir, sizeof rnd_settings.home_dir, "/home/q");
     rnd_scn_default_base(base, sizeof base);
     EXPECT_STREQ(base, "/home/q/szenen/");
     for (const Case& c : cases) {

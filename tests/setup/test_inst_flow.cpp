@@ -69,6 +69,49 @@ TEST_F(SetupRun, CopiesByEntryTypeAndLogsEachStep)
     EXPECT_EQ(boxes().back(), "fertig");
 }
 
+// The plan's names in the suite's form ("daten\x.txt") continue a folder in
+// that folder's form: the host disk folder gives "/", the suite's "c:\qvl3\"
+// keeps "\", and an installation folder named as a host path gives "/".
+TEST_F(SetupRun, PlanNamesTakeTheFormOfTheirFolder)
+{
+    put(disk / "daten" / "x.txt", "x");
+    put(disk / "daten" / "unter" / "y.txt", "y");
+    const std::string text =
+        "QVL3_SUBDIR daten\n"
+        "QVL3_SUBDIR daten\\neu\n"
+        "FILE 1 TINSTALL daten\\x.txt daten\\x.txt\n"
+        "FILE 1 TINSTALL daten\\x.txt daten\\neu\\*\n"
+        "COPY_DIR TINSTALL daten\\unter daten\\neu\n";
+    struct Case {
+        bool host;  // installation folder named as a host path
+    } cases[] = {{false}, {true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host ? "host folder" : "suite folder");
+        plat_test_reset();
+        inst_output.clear();
+        const std::string target = (base / "ziel").string();
+        fs::remove_all(target);
+        fs::remove_all(home);
+        const std::string to = c.host ? target + "/" : "c:\\qvl3\\";
+        const char sep = c.host ? '/' : '\\';
+        auto in_home = [&](std::string rest) {
+            std::replace(rest.begin(), rest.end(), '\\', sep);
+            return to + rest;
+        };
+        plan(text);
+        EXPECT_EQ(c.host ? run_setup({answer(target)}) : run_setup(), 1);
+        EXPECT_TRUE(logged("Erzeuge Ordner : " + in_home("daten\\neu")));
+        EXPECT_TRUE(logged("Kopiere    " + source("daten/x.txt") + "   ----->   " + in_home("daten\\x.txt")));
+        EXPECT_TRUE(logged("Kopiere    " + source("daten/x.txt") + "   ----->   " + in_home("daten\\neu\\x.txt")));
+        EXPECT_TRUE(logged("Kopiere    " + source("daten/unter/y.txt") + "   ----->   " + in_home("daten\\neu\\y.txt")));
+        const fs::path installed = c.host ? fs::path(target) : home;
+        EXPECT_EQ(slurp(installed / "daten" / "neu" / "x.txt"), "x");
+        EXPECT_EQ(slurp(installed / "daten" / "neu" / "y.txt"), "y");
+        ASSERT_FALSE(boxes().empty());
+        EXPECT_EQ(boxes().back(), "fertig");
+    }
+}
+
 TEST_F(SetupRun, ExistingSubfolderIsReportedAndTheRunGoesOn)
 {
     fs::create_directories(home / "szenen");

@@ -24,6 +24,7 @@
 #include "animation/sequence.h"
 #include "modeler/help/help.h"
 #include "modeler/seq/seqman.h"
+#include "modeler/views/dm.h"
 #include "modeler/views/view.h"
 #include "objects/grund_mat.h"
 #include "tovak/tdraw.h"
@@ -502,8 +503,9 @@ int managers_create(TwinWindow* host, TwinWindow* main_window)
         }
     }
     shell_settings.pkl_manager = mgr_windows[MGR_PKL];
-    // The TOOL-Manager's icon type and tools, and the objects' own tools.
-    if (!tman_init() || !pman_init() || !mman_init() || !hman_init()) {
+    // The managers' icon types and tools, the Display-Manager's tools, and
+    // the objects' own tools.
+    if (!tman_init() || !pman_init() || !mman_init() || !hman_init() || !dm_add_tools()) {
         managers_free();
         return 0;
     }
@@ -512,7 +514,12 @@ int managers_create(TwinWindow* host, TwinWindow* main_window)
     for (ListNode* n = ObjectWorld; n; n = n->next)
         if (OBJ(n->data)->name[0] && !obj_is_secret(OBJ(n->data)))
             mgr_add_object_icons(OBJ(n->data));
-    manager_show(MGR_TOOL, main_window);
+    // At start the main window shows the Display-Manager, whose views and
+    // status line the first drawing puts there; a drag-drop window of its
+    // own shows the TOOL-Manager.
+    if (host && host != main_window)
+        manager_show(MGR_TOOL, host);
+    manager_show(MGR_DISPLAY, main_window);
     return 1;
 }
 

@@ -124,8 +124,14 @@ int hman_init(void);
 // every icon window.
 int managers_engine_init(void);
 void managers_engine_exit(void);
+// The five managers, the four of them that follow the objects in host (the
+// drag-drop window, or the main window), the Display-Manager in the main
+// window; it is the one shown there at start, and the TOOL-Manager is shown
+// in a drag-drop window.
 int managers_create(TwinWindow* host, TwinWindow* main_window);
 void managers_free(void);
+// The manager shown in the main window (MGR_*), or -1.
 int manager_in_front(void);
+// Shows a manager in its window, closing the one shown there before.
 void manager_show(int manager, TwinWindow* host);
 void manager_refresh_front(void);

@@ -50,6 +50,29 @@ void object_deleted(QVL_OBJEKT* o)
 }
 }  // namespace
 
+int dm_add_tools(void)
+{
+    IconWindow* iw = mgr_windows[MGR_DISPLAY];
+    if (!iw || iw->tools)
+        return 1;
+    // Dropped on an object icon the tools act on that object, dropped on a
+    // point of the views on the object under it.
+    struct Tool {
+        const char* name;
+        IcwClickFn click;
+        IcwPositionFn drop;
+    };
+    const Tool tools[] = {{"Info", dm_info_click, dm_info_drop},        {"Edit", dm_edit_click, dm_edit_drop},
+                          {"Del", dm_del_click, dm_del_drop},           {"Del-PKL", dm_del_pkl_click, dm_del_pkl_drop},
+                          {"Tools-1", dm_tools1_click, dm_tools1_drop}, {"Tools-2", dm_tools2_click, dm_tools2_drop},
+                          {"Seq", dm_seq_click, dm_seq_drop},           {"Render", dm_render_click, dm_render_drop},
+                          {"Save", dm_save_click, dm_save_drop},        {"Center", dm_center_click, dm_center_drop}};
+    for (const Tool& t : tools)
+        if (!icw_add_tool(iw, t.name, t.click, nullptr, t.drop))
+            return 0;
+    return 1;
+}
+
 int dm_init(TwinWindow* win, QVL_OBJEKT* camera, int pkl)
 {
     dm = DisplayManagerState{};
@@ -87,24 +110,13 @@ int dm_init(TwinWindow* win, QVL_OBJEKT* camera, int pkl)
         iw->arrange = icon_arrange;
         iw->on_open = icon_opened;
         iw->on_close = icon_closed;
+        // The views are drawn only while this icon window is the one shown
+        // in the window: another manager shown there keeps them back.
+        if (iw->window == win && !icw_is_open(iw))
+            dm.suppressed = 1;
     }
-    if (IconWindow* iw = mgr_windows[MGR_DISPLAY]; iw && !iw->tools) {
-        // Dropped on an object icon the tools act on that object, dropped on
-        // a point of the views on the object under it.
-        struct Tool {
-            const char* name;
-            IcwClickFn click;
-            IcwPositionFn drop;
-        };
-        const Tool tools[] = {
-            {"Info", dm_info_click, dm_info_drop},        {"Edit", dm_edit_click, dm_edit_drop},
-            {"Del", dm_del_click, dm_del_drop},           {"Del-PKL", dm_del_pkl_click, dm_del_pkl_drop},
-            {"Tools-1", dm_tools1_click, dm_tools1_drop}, {"Tools-2", dm_tools2_click, dm_tools2_drop},
-            {"Seq", dm_seq_click, dm_seq_drop},           {"Render", dm_render_click, dm_render_drop},
-            {"Save", dm_save_click, dm_save_drop},        {"Center", dm_center_click, dm_center_drop}};
-        for (const Tool& t : tools)
-            icw_add_tool(iw, t.name, t.click, nullptr, t.drop);
-    }
+    if (!dm_add_tools())
+        return 0;
     if (win && (!create_choosers(win) || !create_skala_bar(win)))
         return 0;
     dm_set_title(1);

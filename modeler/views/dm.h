@@ -101,7 +101,10 @@ struct DisplayManagerState {
 extern DisplayManagerState dm;
 extern const char* const dm_view_labels[7];
 
-// Life cycle and drawing.
+// Life cycle and drawing. The tool buttons of the Display-Manager's icon
+// window are made with the managers, before the tool buttons of all icon
+// windows are given one width (dm_init makes them when they are missing).
+int dm_add_tools(void);
 int dm_init(TwinWindow* win, QVL_OBJEKT* camera, int pkl);
 void dm_close(void);
 void dm_redraw(void);

@@ -1,5 +1,6 @@
-// The five managers open in one test window, over a fresh object world with
-// a camera and the ambient light: the common ground of the manager tests.
+// The five managers in one test window, the TOOL-Manager shown, over a fresh
+// object world with a camera and the ambient light: the common ground of the
+// manager tests.
 #pragma once
 
 #include <string>
@@ -37,6 +38,9 @@ protected:
         shell_services_install();
         ASSERT_EQ(managers_engine_init(), 1);
         ASSERT_EQ(managers_create(win, win), 1);
+        // The manager tests work in the TOOL-Manager (the program starts
+        // with the Display-Manager, which is not set up here).
+        manager_show(MGR_TOOL, win);
         app.camera = named(CLS_KAMERA, "Kamera");
         app.ambient = named(CLS_GRUND_MAT, "Ambientes Licht");
         mat_ambient_light = app.ambient;

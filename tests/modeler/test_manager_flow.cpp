@@ -1,14 +1,18 @@
-// The modeler as a user meets the TOOL-Manager: started headless, it shows
-// the TOOL-Manager in the main window; a click on the camera's icon offers
-// the camera's tools, and "Clean" puts bodies, lines and Bezier surfaces in
-// their groups.
+// The modeler's managers as a user meets them: the one whose face the main
+// window shows is the one that takes the clicks there, at start (the
+// Display-Manager) and after switching with the bar's buttons; in the
+// TOOL-Manager a click on the camera's icon offers the camera's tools, and
+// "Clean" puts bodies, lines and Bezier surfaces in their groups.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
 #include "modeler/managers/managers.h"
+#include "modeler/views/dm.h"
 #include "objects/pkl.h"
 #include "objects/geo_objekt.h"
+#include "tovak/tdraw.h"
 
 namespace shell_test {
 namespace {
@@ -25,13 +29,205 @@ std::vector<std::vector<std::string>> offered_labels()
 // A left click at a point of the main window, as the mouse gives it.
 void click_in_main(int x, int y) { plat_test_click(app.main_window->x + x, app.main_window->y + y, 0); }
 
+// A tool button's face in its window's coordinates: its double frame from
+// (x0, y0) to (x1, y1), the black shadow 3 pixels off to the lower right.
+struct Face {
+    int x0, y0, x1, y1;
+    bool operator==(const Face& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+    bool operator<(const Face& o) const { return y0 != o.y0 ? y0 < o.y0 : x0 < o.x0; }
+};
+Face face_of(const IconToolButton* t) { return {t->x, t->y, t->x + t->width - 4, t->y + t->height - 4}; }
+
+// The desktop as the screen shows it, and the colour index of one of its
+// pixels given in a window's coordinates (-1 off the screen).
+struct Screen {
+    std::vector<BYTE> px;
+    int w = 0, h = 0;
+    Screen() { plat_test_snapshot(nullptr, px, &w, &h); }
+    int at(TwinWindow* win, int x, int y) const
+    {
+        x += win->x, y += win->y;
+        return x >= 0 && y >= 0 && x < w && y < h ? px[static_cast<size_t>(y) * w + x] : -1;
+    }
+};
+
+// Whether the screen shows a window at a point of it (no other window over
+// it).
+bool shown_at(TwinWindow* win, int x, int y)
+{
+    return win->open && plat_test_window_at(win->x + x, win->y + y) == win->data->hwnd;
+}
+
+// The button faces the screen shows in a window, read from its pixels: a
+// run of the text colour whose next row is the inner frame (one pixel in),
+// closed below by a run of the same width, with the shadow right of it and
+// below it.
+std::vector<Face> faces_on_screen(TwinWindow* win = app.main_window)
+{
+    const Screen s;
+    const int ink = tdraw_text_color(win), shadow = tdraw_black_color(win);
+    auto at = [&](int x, int y) { return shown_at(win, x, y) ? s.at(win, x, y) : -1; };
+    auto row_is = [&](int y, int a, int b, int colour) {
+        for (int x = a; x <= b; x++)
+            if (at(x, y) != colour)
+                return false;
+        return true;
+    };
+    std::vector<Face> out;
+    for (int y = 0; y + 12 < win->h; y++)
+        for (int x = 0; x < win->w; x++) {
+            if (at(x, y) != ink || at(x - 1, y) == ink)
+                continue;
+            int b = x;
+            while (at(b + 1, y) == ink)
+                b++;
+            if (b - x < 12 || at(x + 1, y - 1) == ink || !row_is(y + 1, x + 1, b - 1, ink))
+                continue;
+            for (int y1 = y + 6; y1 < y + 40 && y1 < win->h; y1++)
+                if (row_is(y1, x, b, ink)) {
+                    while (row_is(y1 + 1, x, b, ink))  // the inner frame's bottom first
+                        y1++;
+                    if (at(b + 2, (y + y1) / 2) == shadow && at((x + b) / 2, y1 + 2) == shadow)
+                        out.push_back({x, y, b, y1});
+                    break;
+                }
+            x = b;
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The faces of a manager's framed tool buttons (the ones with a shadow)
+// where the screen shows its window, in screen order.
+std::vector<Face> faces_of(int manager)
+{
+    std::vector<Face> out;
+    TwinWindow* win = icw_get_window(mgr_windows[manager]);
+    for (ListNode* n = mgr_windows[manager]->tools; n; n = n->next) {
+        auto* t = reinterpret_cast<IconToolButton*>(n->data);
+        Face f = face_of(t);
+        if (t->kind == 2 && shown_at(win, f.x0, f.y0) && shown_at(win, f.x1 + 3, f.y1 + 3))
+            out.push_back(f);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The manager whose faces are the ones the screen shows in a window, or -1.
+int manager_on_screen(TwinWindow* win = app.main_window)
+{
+    const std::vector<Face> shown = faces_on_screen(win);
+    for (int m = 0; m < MGR_COUNT; m++)
+        if (!shown.empty() && icw_get_window(mgr_windows[m]) == win && faces_of(m) == shown)
+            return m;
+    return -1;
+}
+
+// A click on the middle of the face a manager's tool has on the screen.
+void click_face_of(int manager, const char* name)
+{
+    TwinWindow* win = icw_get_window(mgr_windows[manager]);
+    for (const Face& f : faces_on_screen(win))
+        for (ListNode* n = mgr_windows[manager]->tools; n; n = n->next) {
+            auto* t = reinterpret_cast<IconToolButton*>(n->data);
+            if (face_of(t) == f && std::string(t->name) == name) {
+                plat_test_click(win->x + (f.x0 + f.x1) / 2, win->y + (f.y0 + f.y1) / 2, 0);
+                return;
+            }
+        }
+    FAIL() << "no face of " << name << " on the screen";
+}
+
+// The text-coloured pixels of the status line on the screen.
+int status_ink()
+{
+    const Screen s;
+    int n = 0;
+    for (int y = dm.status_top; y < dm.status_top + dm.status_height; y++)
+        for (int x = dm.content.x0; x < dm.content.x1; x++)
+            n += shown_at(app.main_window, x, y) && s.at(app.main_window, x, y) == tdraw_text_color(app.main_window);
+    return n;
+}
+
 class ManagerFlow : public App {};
 
+// At start the main window shows the Display-Manager (its tool buttons, its
+// status line) and that is what takes the clicks: a click on its "Center"
+// asks for the object, one where the TOOL-Manager keeps the camera's icon
+// offers no tools. The PKL-Manager, switched in by the bar's "Kontrolle",
+// then shows its own buttons, takes the click on "Clear", and is not drawn
+// over when the views are redrawn; the bar's "Display" brings the
+// Display-Manager back, face and clicks.
+TEST_F(ManagerFlow, TheManagerOnScreenTakesTheClicks)
+{
+    QVL_OBJEKT* body = nullptr;
+    std::vector<BYTE> pkl_face;
+    step([&] {
+        EXPECT_EQ(manager_in_front(), MGR_DISPLAY);
+        EXPECT_EQ(manager_on_screen(), MGR_DISPLAY);
+        EXPECT_EQ(faces_on_screen().size(), 10u);
+        EXPECT_EQ(std::string(dm.status), "Display-Manager");
+        EXPECT_GT(status_ink(), 20);
+        body = obj_create(CLS_DREI_OBJEKT);
+        obj_set_name(body, "Koerper");
+        pkl_add_object(pkl_main_id, GEO(body));
+        int x, y;
+        ASSERT_EQ(icw_get_icon_pos(mgr_windows[MGR_TOOL], reinterpret_cast<intptr_t>(app.camera), &x, &y), 1);
+        click_in_main(x + 4, y + 4);
+    });
+    step([] { click_face_of(MGR_DISPLAY, "Center"); });
+    step([] {
+        EXPECT_EQ(choice_titles, std::vector<std::string>{"Zentrieren auf"});
+        click_bar_button("Kontrolle");
+    });
+    step([] { click_panel_button(app.control_panel, 2); });
+    step([] { click_panel_button(app.control_subs[2], 0); });
+    step([] {
+        // The two panels closed as their close boxes would.
+        for (TwinWindow* panel : {app.control_subs[2], app.control_panel})
+            PostMessageA(panel->data->hwnd, WM_CLOSE, 0, 0);
+    });
+    step([&] {
+        ASSERT_EQ(manager_in_front(), MGR_PKL);
+        EXPECT_EQ(manager_on_screen(), MGR_PKL);
+        // The views redrawn, as after every change of the scene: the
+        // PKL-Manager stays on the screen as it was.
+        const Screen before;
+        dm_redraw();
+        dm_set_status_text("Display-Manager");
+        EXPECT_TRUE(Screen().px == before.px);
+        ASSERT_TRUE(pkl_contains(pkl_main_id, GEO(body)));
+        click_face_of(MGR_PKL, "Clear");
+    });
+    step([&] {
+        EXPECT_FALSE(pkl_contains(pkl_main_id, GEO(body)));
+        EXPECT_EQ(manager_on_screen(), MGR_PKL);
+        pkl_add_object(pkl_main_id, GEO(body));
+        click_bar_button("Display");
+    });
+    step([] {
+        ASSERT_EQ(manager_in_front(), MGR_DISPLAY);
+        EXPECT_EQ(manager_on_screen(), MGR_DISPLAY);
+        EXPECT_GT(status_ink(), 20);
+        click_face_of(MGR_DISPLAY, "Center");
+    });
+    step([] { EXPECT_EQ(choice_titles, (std::vector<std::string>{"Zentrieren auf", "Zentrieren auf"})); });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// The TOOL-Manager, brought into the main window (no key or button of the
+// bar brings it there), as a user meets it.
 TEST_F(ManagerFlow, CameraToolsAndCleanFromTheToolManager)
 {
     QVL_OBJEKT *body = nullptr, *line = nullptr, *bez = nullptr;
     step([] {
+        ASSERT_EQ(manager_in_front(), MGR_DISPLAY);
+        manager_show(MGR_TOOL, app.main_window);
+    });
+    step([] {
         ASSERT_EQ(manager_in_front(), MGR_TOOL);
+        EXPECT_EQ(manager_on_screen(), MGR_TOOL);
         IconWindow* bench = mgr_windows[MGR_TOOL];
         ASSERT_TRUE(icw_is_open(bench));
         EXPECT_EQ(icw_get_window(bench), app.main_window);

@@ -395,12 +395,13 @@ void app_open_manager(int manager)
     static const char* const titles[4] = {"PKL", "Material", "Hirarchie", "Tools"};
     TwinWindow* host = app.dragdrop_window ? app.dragdrop_window : app.main_window;
     manager_show(manager, host);
-    if (app.dragdrop_window && manager >= 0 && manager < 4)
-        twin_set_title(host, titles[manager]);
     if (host && !host->open)
         twin_open_window(host);
     else if (host)
         twin_to_front(host);
+    // The title goes to the window on the screen, so once it is open.
+    if (app.dragdrop_window && manager >= 0 && manager < 4)
+        twin_set_title(host, titles[manager]);
 }
 
 int app_register_hotkeys(void)

@@ -143,10 +143,17 @@ void main_refresh(TwinWindow* win, int x0, int y0, int x1, int y1)
 
 int main_key(TwinWindow*, int) { return 1; }
 
-void dragdrop_close(TwinWindow*)
+// The drag-drop window re-lays out the manager it shows, and closing it
+// closes that manager (a close asked for by a signal ends the program).
+void dragdrop_refresh(TwinWindow* win, int x0, int y0, int x1, int y1) { icw_refresh_window(win, x0, y0, x1, y1); }
+
+void dragdrop_close(TwinWindow* win)
 {
-    if (plat_close_by_signal())
+    if (plat_close_by_signal()) {
         twin_quit();
+        return;
+    }
+    icw_close_all_of_window(win);
 }
 
 // ---- Start-up steps ------------------------------------------------------
@@ -492,7 +499,7 @@ int app_init(void)
     managers_engine_init();
     if (cfg.dragdrop_window) {
         app.dragdrop_window = twin_new_window(app.screen, 0, 0, app.screen->width, app.screen->height, "Dragdrop-Tools",
-                                              dragdrop_close, nullptr, 67);
+                                              dragdrop_close, dragdrop_refresh, 67);
         if (app.dragdrop_window)
             twin_add_key_forward(app.dragdrop_window, app.main_window);
     }

@@ -67,16 +67,6 @@ void free_icon(Icon* icon)
     free(icon);
 }
 
-namespace {
-
-void main_refresh(TwinWindow* window, int x0, int y0, int x1, int y1)
-{
-    if (IconWindow* iw = open_on(window))
-        icw_relayout(iw, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-}
-
-}  // namespace
-
 }  // namespace icw
 
 using namespace icw;
@@ -150,6 +140,12 @@ int icw_open_window(IconWindow* iw, TwinWindow* window)
     return 1;
 }
 
+void icw_refresh_window(TwinWindow* window, int x0, int y0, int x1, int y1)
+{
+    if (IconWindow* iw = open_on(window))
+        icw_relayout(iw, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
 int icw_open(IconWindow* iw)
 {
     if (!iw || !iw->window)
@@ -163,7 +159,7 @@ int icw_open(IconWindow* iw)
     if (iw->on_open)
         iw->on_open(iw);
     if (iw->window == app.main_window && app.main_window)
-        app_push_refresh(main_refresh);
+        app_push_refresh(icw_refresh_window);
     icw_relayout(iw, 1, 0, 0, 0, 0);
     return 1;
 }

@@ -107,6 +107,9 @@ IconWindow* icw_create(const char* name, IcwMouseFn left_down, IcwMouseFn left_u
                        IcwPreDrawFn pre_draw, IcwArrangeFn arrange, IcwOpenFn on_open, IcwOpenFn on_close);
 int icw_open_window(IconWindow* iw, TwinWindow* window);
 int icw_open(IconWindow* iw);
+// A display window's refresh: the open icon window shown in it re-laid out
+// for the damaged rectangle (corners inclusive).
+void icw_refresh_window(TwinWindow* window, int x0, int y0, int x1, int y1);
 void icw_close(IconWindow* iw);
 int icw_is_open(IconWindow* iw);
 void icw_freeze(IconWindow* iw);

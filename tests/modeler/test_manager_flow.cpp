@@ -4,6 +4,7 @@
 // TOOL-Manager a click on the camera's icon offers the camera's tools, and
 // "Clean" puts bodies, lines and Bezier surfaces in their groups.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,57 @@ TEST_F(ManagerFlow, TheManagerOnScreenTakesTheClicks)
         click_face_of(MGR_DISPLAY, "Center");
     });
     step([] { EXPECT_EQ(choice_titles, (std::vector<std::string>{"Zentrieren auf", "Zentrieren auf"})); });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// With a drag-drop window the managers that follow the objects show there,
+// the TOOL-Manager first, and the main window keeps the Display-Manager.
+// "P" opens the window titled "PKL" with the PKL-Manager's face, which takes
+// the click on "Clear"; closed, the window takes the PKL-Manager with it, and
+// "P" brings both back.
+TEST_F(ManagerFlow, ADragDropWindowShowsTheManagerThatTakesItsClicks)
+{
+    std::string cfg = read_file(home + "qvl3.cfg");
+    size_t at = cfg.find("DRAGDROP_WINDOW 0");
+    ASSERT_NE(at, std::string::npos);
+    write_file(home + "qvl3.cfg", cfg.replace(at, strlen("DRAGDROP_WINDOW 0"), "DRAGDROP_WINDOW 1"));
+    QVL_OBJEKT* body = nullptr;
+    step([&] {
+        ASSERT_TRUE(app.dragdrop_window);
+        EXPECT_EQ(manager_in_front(), MGR_DISPLAY);
+        EXPECT_EQ(manager_on_screen(), MGR_DISPLAY);
+        EXPECT_EQ(icw_get_window(mgr_windows[MGR_TOOL]), app.dragdrop_window);
+        EXPECT_TRUE(icw_is_open(mgr_windows[MGR_TOOL]));
+        EXPECT_EQ(mgr_open_manager(), mgr_windows[MGR_TOOL]);
+        body = obj_create(CLS_DREI_OBJEKT);
+        obj_set_name(body, "Koerper");
+        pkl_add_object(pkl_main_id, GEO(body));
+        plat_test_type("P");
+    });
+    step([&] {
+        ASSERT_TRUE(app.dragdrop_window->open);
+        char title[40] = "";
+        GetWindowTextA(app.dragdrop_window->data->hwnd, title, sizeof title);
+        EXPECT_EQ(std::string(title), "PKL");
+        EXPECT_EQ(manager_on_screen(app.dragdrop_window), MGR_PKL);
+        click_face_of(MGR_PKL, "Clear");
+    });
+    step([&] {
+        EXPECT_FALSE(pkl_contains(pkl_main_id, GEO(body)));
+        PostMessageA(app.dragdrop_window->data->hwnd, WM_CLOSE, 0, 0);
+    });
+    step([] {
+        EXPECT_FALSE(app.dragdrop_window->open);
+        EXPECT_FALSE(icw_is_open(mgr_windows[MGR_PKL]));
+        EXPECT_EQ(mgr_open_manager(), mgr_windows[MGR_DISPLAY]);
+        plat_test_type("P");
+    });
+    step([] {
+        ASSERT_TRUE(app.dragdrop_window->open);
+        EXPECT_EQ(manager_on_screen(app.dragdrop_window), MGR_PKL);
+        PostMessageA(app.dragdrop_window->data->hwnd, WM_CLOSE, 0, 0);  // the bar shows again
+    });
     end_with_ende();
     EXPECT_EQ(run(), 1);
 }

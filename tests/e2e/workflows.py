@@ -43,15 +43,21 @@ def view_label_rows(shot):
     return rows
 
 
+# The row of the Display-Manager's ten buttons (Info ... Center) above them.
+DM_BUTTONS = (6, 86, 1016, 122)
+
+
 def show_views(m):
-    """The Display-Manager in front (key D, as the bar's "Display"), its
-    views drawn; keys typed with the pointer over the views reach the main
-    window."""
+    """The Display-Manager in front (key D, as the bar's "Display"): its ten
+    buttons over its status line and its views; keys typed with the pointer
+    over the views reach the main window.  The modeler starts with it in
+    front, so D may as well leave the screen as it was."""
     b = m.b
-    base = b.wait_still("the screen before D")
+    b.wait_still("the screen before D")
     b.move(500, 400)
     b.key("D")
-    b.wait_change(base, "the Display-Manager after key D", area=(6, 90, 1016, 130))
+    b.wait_for("the Display-Manager's buttons and status line after key D",
+               lambda s: len(framed_buttons(s, DM_BUTTONS)) == 10 and ink_columns(s, STATUS))
     return b.wait_still("the views after key D")
 
 
@@ -684,7 +690,7 @@ def ring_with_two_keys(b, m):
     window's area and its tools."""
     m.read_scene("beispiel.q3")
     one = show_views(m)
-    dm = framed_buttons(one, (6, 86, 1016, 122))
+    dm = framed_buttons(one, DM_BUTTONS)
     if len(dm) < 7:
         raise Failure("the Display-Manager shows %d buttons, expected Info ... Seq ..." % len(dm))
     ring = BEISPIEL_POINTS[2][0]

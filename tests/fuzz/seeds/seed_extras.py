@@ -3,8 +3,10 @@
 
 - fuzz_scene: the written scene with its camera, light, texture material and
   plain body chunks turned into the earlier forms the reader still takes
-  (RKA1, RKAM, LGH2, LGH1, TXMA, DRE1), by cutting the fields those forms
-  lack and adding the ones they had.
+  (RKA1, RKAM, LGH2, LGH1, TXMA, DRE1, DREI, SEQU), by cutting the fields
+  those forms lack and adding the ones they had; and the whole scene as a
+  file of version 1.2, whose lines, polygons, cameras and lights sit in the
+  old container RGEO.
 - fuzz_text3d: the vector fonts of FONTS cut down to a few glyphs.
 - fuzz_expr: formulas using every function and operator of the parser.
 """
@@ -26,6 +28,45 @@ def dre1(body):
     if not plain:
         return None
     return body[:geometry + 4 + 13 * t] + bytes(2 * t) + bytes(4)
+
+
+def drei(body):
+    """A DRE2 body in the DREI form: the old container RGEO, which holds one
+    material identifier instead of a list, and the triangles with a byte
+    each that is read and not used; no groups, no bindings."""
+    container = rgeo(body)
+    if container is None:
+        return None
+    geometry = 8 + struct.unpack(">I", body[4:8])[0]
+    t = struct.unpack(">I", body[geometry:geometry + 4])[0]
+    triangles = body[geometry:geometry + 4 + 12 * t]
+    return container + triangles + bytes(t)
+
+
+def rgeo(body):
+    """The RGE1 container at the start of body in the RGEO form, or None
+    when it carries more than one material."""
+    if body[:4] != b"RGE1":
+        return None
+    end = 8 + struct.unpack(">I", body[4:8])[0]
+    at = 8
+    for _ in range(3):          # ROBJ, KSYS, PKTM
+        at += 8 + struct.unpack(">I", body[at + 4:at + 8])[0]
+    m = struct.unpack(">I", body[at:at + 4])[0]
+    if m > 1:
+        return None
+    material = body[at + 4:at + 8] if m == 1 else b"\xff\xff\xff\xff"
+    father = body[at + 4 + 4 * m:at + 8 + 4 * m]
+    payload = body[8:at] + material + father
+    if at + 8 + 4 * m != end:
+        return None
+    return b"RGEO" + struct.pack(">I", len(payload)) + payload
+
+
+def sequ(body):
+    """A SEQ1 sequence in the SEQU form: no binding value, no second object."""
+    name_end = 2 + struct.unpack(">H", body[:2])[0]
+    return body[:name_end + 4] + body[name_end + 12:]
 
 
 def chunks(data, start, end):
@@ -57,8 +98,11 @@ def earlier_forms(seeds):
         b"LGH1": lambda b: b[:-light_tail - 4],
         b"TXMA": lambda b: b[:-TEXTURE_SLOTS * 4],
         b"DRE1": dre1,
+        b"DREI": drei,
+        b"SEQU": sequ,
     }
-    sources = {b"RK": b"RKA2", b"LG": b"LGH3", b"TX": b"TXM1", b"DR": b"DRE2"}
+    sources = {b"RK": b"RKA2", b"LG": b"LGH3", b"TX": b"TXM1", b"DR": b"DRE2",
+               b"SE": b"SEQ1"}
     for form, cut in forms.items():
         source = sources[form[:2]]
         out = []
@@ -67,6 +111,34 @@ def earlier_forms(seeds):
             out.append((form, changed) if changed is not None else (cid, b))
         name = os.path.join(seeds, "fuzz_scene", form.decode().lower() + ".q3")
         open(name, "wb").write(scene(data, out))
+    version_1_2(seeds, data, top, forms)
+
+
+def version_1_2(seeds, data, top, forms):
+    """alle.q3 as a file of version 1.2: bodies as DREI, sequences as SEQU,
+    the camera as RKAM and the light as LGH1, and the lines, polygons, camera
+    and light in the container RGEO (with the RGE1 payload, as that version
+    wrote them)."""
+    old_container = lambda b: b"RGEO" + b[4:]
+    out = []
+    for cid, b in top:
+        if cid == b"DRE2":
+            cid, b = b"DREI", drei(b)
+        elif cid == b"SEQ1":
+            cid, b = b"SEQU", sequ(b)
+        elif cid == b"RKA2":
+            cid, b = b"RKAM", old_container(forms[b"RKAM"](b))
+        elif cid == b"LGH3":
+            cid, b = b"LGH1", old_container(forms[b"LGH1"](b))
+        elif cid in (b"POLY", b"POL2"):
+            b = old_container(b)
+        if b is not None:
+            out.append((cid, b))
+    head = bytearray(data)
+    head[22:24] = struct.pack(">H", 2)        # INFO minor version
+    head[24:28] = struct.pack(">I", len(out))
+    name = os.path.join(seeds, "fuzz_scene", "version12.q3")
+    open(name, "wb").write(scene(bytes(head), out))
 
 
 def font_subset(src, dst, text):

@@ -48,9 +48,17 @@ struct ReadMaterial {
     QVL_OBJEKT* material;
     int texdef;  // texture definition, 0-based; -1 for none
 };
+struct TextureRead {
+    int type = 0, number = 0;  // number: the texture number m of the record
+    Vec3 a{}, b{}, k{};
+    float du = 0, dv = 0, u = 0, v = 0;
+};
+// A texture record gets its texture object only when triangles are bound
+// with it: building one (with its wire model) costs far more than reading
+// the record, and most records of a file may be used by no triangle.
 struct ReadTexture {
-    GEO_OBJEKT* object;
-    int number;  // the texture number m of its record
+    TextureRead record;
+    GEO_OBJEKT* object;  // null until made
     bool used;
 };
 struct ImportState {
@@ -66,6 +74,29 @@ bool be16(FILE* f, uint16_t* v) { return file_read_be16(f, v) == 1; }
 bool be32(FILE* f, uint32_t* v) { return file_read_be32(f, v) == 1; }
 bool ffp(FILE* f, float* v) { return imp_read_ffp(f, v) == 1; }
 bool ffp_vec(FILE* f, Vec3* v) { return ffp(f, &v->x) && ffp(f, &v->y) && ffp(f, &v->z); }
+
+// Whether the rest of the file can hold the given number of bytes. The
+// counts at the head of a record list are checked with the smallest size of
+// their records before anything is made for them, so that a short file
+// cannot have thousands of records set up that it never holds.
+bool bytes_left(FILE* f, uint64_t needed)
+{
+    long at = file_tell(f), size = file_size(f);
+    return at >= 0 && size >= at && static_cast<uint64_t>(size - at) >= needed;
+}
+
+// The smallest records of the files, in bytes.
+constexpr uint64_t TRIANGLE_RECORD = 10;
+constexpr uint64_t POINT_RECORD = 12;
+constexpr uint64_t GROUP_RECORD = 8;     // length, unused word, the closing pair
+constexpr uint64_t TEXTURE_RECORD = 58;  // three words, 13 reals
+constexpr uint64_t SURFACE_DEF = 18 * 4 + 2;
+constexpr uint64_t TEXTURE_DEF = 2 + 32 * 2 + 2 + 2;
+constexpr uint64_t MATERIAL_RECORD = 3 * 4 + 2 + 2 + 2;
+constexpr uint64_t POLYGON_RECORD = 2 + 4 + 2;
+constexpr uint64_t POLYGON_POINT = 8;
+constexpr uint64_t LIGHT_RECORD = 6 * 4 + 4;
+constexpr uint64_t SPOT_PART = 4 * 4;
 
 // A text ended by a zero unit, its characters the low bytes; at most max
 // characters are kept, the rest is read over.
@@ -152,11 +183,20 @@ struct GroupRead {
     std::string name;
     std::vector<std::pair<int, int>> ranges;  // record numbers, from 1
 };
-struct TextureRead {
-    int type = 0, number = 0;
-    Vec3 a{}, b{}, k{};
-    float du = 0, dv = 0, u = 0, v = 0;
-};
+
+// Sorts the inclusive ranges and joins those that overlap or touch.
+void merge_ranges(std::vector<std::pair<int, int>>* ranges)
+{
+    std::sort(ranges->begin(), ranges->end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& r : *ranges) {
+        if (!merged.empty() && r.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    ranges->swap(merged);
+}
 
 // Asks whether and how finely the spheres are expanded; 1 with the counts in
 // imp_sphere_fineness when they are.
@@ -250,6 +290,8 @@ int read_object(FILE* f, GEO_OBJEKT* body, int* status)
     uint32_t unused;
     uint16_t T, P, G, X;
     if (!be32(f, &unused) || !be32(f, &unused) || !be16(f, &T) || !be16(f, &P) || !be16(f, &G) || !be16(f, &X))
+        return 0;
+    if (!bytes_left(f, T * TRIANGLE_RECORD + P * POINT_RECORD + G * GROUP_RECORD + X * TEXTURE_RECORD))
         return 0;
     svc_progress_open("Qvl2.5-Objekt lesen..");
     struct Closer {
@@ -358,7 +400,10 @@ int read_object(FILE* f, GEO_OBJEKT* body, int* status)
         }
     }
 
-    for (const GroupRead& g : groups) {
+    for (GroupRead& g : groups) {
+        // Each record is visited once, however often the ranges name it:
+        // a few bytes of repeated ranges must not multiply the work.
+        merge_ranges(&g.ranges);
         std::vector<int> members;
         for (auto [from, to] : g.ranges)
             for (int r = from; r <= to; r++)
@@ -376,14 +421,8 @@ int read_object(FILE* f, GEO_OBJEKT* body, int* status)
         }
     }
 
-    for (const TextureRead& t : textures) {
-        GEO_OBJEKT* txo = make_texture_object(t);
-        if (!txo) {
-            *status = IMP_ERR_CREATE;
-            return 0;
-        }
-        state.textures.push_back({txo, t.number, false});
-    }
+    for (const TextureRead& t : textures)
+        state.textures.push_back({t, nullptr, false});
     *status = IMP_OK;
     return 1;
 }
@@ -427,6 +466,8 @@ int read_materials(FILE* f, int* status)
     *status = IMP_ERR_FILE;
     uint16_t S, T, M;
     if (!be16(f, &S) || !be16(f, &T) || !be16(f, &M))
+        return 0;
+    if (!bytes_left(f, S * SURFACE_DEF + T * TEXTURE_DEF + M * MATERIAL_RECORD))
         return 0;
     std::vector<SurfaceDef> surfaces(S);
     std::string text;
@@ -544,13 +585,18 @@ void assign_materials(GEO_OBJEKT* body)
     svc_progress_open("Materialien zuweisen");
     svc_wait_cursor(1);
     int M = static_cast<int>(state.materials.size()), X = static_cast<int>(state.textures.size());
+    // The triangles of each key (1 to M, then -1 to -X), in one pass over them.
+    std::vector<std::vector<int>> by_step(static_cast<size_t>(M + X));
+    for (size_t i = 0; i < state.keys.size(); i++) {
+        int key = state.keys[i];
+        int step = key >= 1 ? key - 1 : M - 1 - key;
+        if ((key >= 1 && key <= M) || (key <= -1 && -key <= X))
+            by_step[static_cast<size_t>(step)].push_back(static_cast<int>(i));
+    }
     for (int step = 0; step < M + X; step++) {
         svc_progress_set(static_cast<float>(step + 1) / static_cast<float>(M + X));
         int key = step < M ? step + 1 : -1 - (step - M);
-        std::vector<int> tris;
-        for (size_t i = 0; i < state.keys.size(); i++)
-            if (state.keys[i] == key)
-                tris.push_back(static_cast<int>(i));
+        const std::vector<int>& tris = by_step[static_cast<size_t>(step)];
         if (tris.empty())
             continue;
         if (key >= 1) {
@@ -563,9 +609,9 @@ void assign_materials(GEO_OBJEKT* body)
         // take the shared texture object with it).
         QVL_OBJEKT* material = nullptr;
         for (const ReadMaterial& m : state.materials)
-            if (m.texdef == t.number - 1 && obj_get_type(m.material) == CLS_TEXTUR_MAT)
+            if (m.texdef == t.record.number - 1 && obj_get_type(m.material) == CLS_TEXTUR_MAT)
                 material = m.material;
-        if (!material)
+        if (!material || !(t.object = make_texture_object(t.record)))
             continue;
         geo_add_son(body, t.object);
         if (bind_key(body, tris, material, OBJ(t.object)))
@@ -587,6 +633,10 @@ GEO_OBJEKT* read_polygons(FILE* f, int* status)
     uint16_t n;
     if (!be16(f, &n))
         return nullptr;
+    if (!bytes_left(f, n * POLYGON_RECORD)) {
+        *status = IMP_ERR_TYPE;
+        return nullptr;
+    }
     std::vector<QVL_OBJEKT*> made;
     auto fail = [&](int code) -> GEO_OBJEKT* {
         for (QVL_OBJEKT* o : made)
@@ -623,7 +673,7 @@ GEO_OBJEKT* read_polygons(FILE* f, int* status)
         else
             pol_open(g);
         uint16_t count;
-        if (!be16(f, &count))
+        if (!be16(f, &count) || !bytes_left(f, count * POLYGON_POINT))
             return fail(IMP_ERR_TYPE);
         for (int i = 0; i < count; i++) {
             Vec3 p{0, 0, 0};
@@ -681,7 +731,7 @@ GEO_OBJEKT* read_camera(FILE* f, bool ka1, int* status)
         kam_set_opening_angle(cam, static_cast<float>(std::atan2(1.0 / (2.0 * focal), 1.0) * RAD_TO_DEG));
 
     uint16_t lights;
-    if (!be16(f, &lights))
+    if (!be16(f, &lights) || !bytes_left(f, lights * (LIGHT_RECORD + (ka1 ? SPOT_PART : 0)) + 6))
         return fail(IMP_ERR_TYPE);
     for (int i = 0; i < lights; i++) {
         Vec3 pos, colour, spot;

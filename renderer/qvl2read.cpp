@@ -18,6 +18,18 @@ namespace {
 
 constexpr size_t RND_MAX_OLD_FILE = size_t{1} << 28;
 
+// The smallest records of the older files, in bytes: a count read from a file
+// must fit in what is left of it before its records are set up.
+constexpr uint64_t OLD_OBJECT = 5 * 2;
+constexpr uint64_t OLD_POINT = 3 * 4;
+constexpr uint64_t OLD_GROUP = 2 + 2 * 2 + 2 * 2;  // count, two words, the closing pair
+constexpr uint64_t OLD_TEXTURE = 3 * 2 + 13 * 4;   // three words, 13 reals
+constexpr uint64_t OLD_DESCRIPTION = 18 * 4 + 2;   // 18 reals, the closing word
+constexpr uint64_t OLD_TEXTURE_ENTRY = 2 + 32 * 2 + 2 + 2;
+constexpr uint64_t OLD_MATERIAL = 3 * 4 + 2 * 2 + 2;
+constexpr uint64_t OLD_LIGHT = 6 * 4;
+constexpr uint64_t OLD_SPOT = 4 + 4 * 4;  // flags, axis, cone limit
+
 bool ffp(RndBytes& b, float* v)
 {
     uint32_t w;
@@ -147,7 +159,8 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
     rnd_status("Materialien werden gelesen..");
 
     uint16_t d, tcount, m;
-    if (!b.be16(&d) || !b.be16(&tcount) || !b.be16(&m))
+    if (!b.be16(&d) || !b.be16(&tcount) || !b.be16(&m) ||
+        !b.holds(1, d * OLD_DESCRIPTION + tcount * OLD_TEXTURE_ENTRY + m * OLD_MATERIAL))
         return bad_file(path.c_str());
     struct Description {
         float factors[5];
@@ -330,7 +343,8 @@ int rnd_scn_read_object_file(const char* path, int main_file)
     uint32_t flags[2];
     uint16_t objects, points, groups, textures;
     if (!b.be32(&flags[0]) || !b.be32(&flags[1]) || !b.be16(&objects) || !b.be16(&points) || !b.be16(&groups) ||
-        !b.be16(&textures))
+        !b.be16(&textures) ||
+        !b.holds(1, objects * OLD_OBJECT + points * OLD_POINT + groups * OLD_GROUP + textures * OLD_TEXTURE))
         return bad_file(path);
     if (points > RND_MAX_SCENE_POINTS) {
         rnd_set_error("Zuviele Punkte");
@@ -486,7 +500,8 @@ int rnd_cam_read_file(const char* name)
     bool with_spots = t[2] == '1';
     Vec3 eye, corner, right, up;
     int16_t count;
-    if (!ffp_vec(b, &eye) || !ffp_vec(b, &corner) || !ffp_vec(b, &right) || !ffp_vec(b, &up) || !b.be16s(&count))
+    if (!ffp_vec(b, &eye) || !ffp_vec(b, &corner) || !ffp_vec(b, &right) || !ffp_vec(b, &up) || !b.be16s(&count) ||
+        (count > 0 && !b.holds(static_cast<uint64_t>(count), OLD_LIGHT + (with_spots ? OLD_SPOT : 0))))
         return bad_file(path);
     // Read every light first, so that a short file changes nothing.
     std::vector<RndLight> lights(count > 0 ? static_cast<size_t>(count) : 0);

@@ -3,8 +3,11 @@
 # BUILD from its seeds (seeds/<target>/) for SECONDS each, JOBS targets at a
 # time (default 3), one core each. New inputs go into a scratch corpus beside
 # the build (BUILD/fuzz-corpus/<target>/), findings into
-# BUILD/fuzz-findings/<target>/; the closing table gives each target's
-# inputs per second, its coverage and whether it found something.
+# BUILD/fuzz-findings/<target>/ (emptied when the target starts). The closing
+# table gives each target's inputs per second, its coverage and whether it
+# found something: a fuzzer that stopped with an error (crash, leak, an input
+# over a second or over the memory limit) or any file it left in its findings
+# folder (crash-, leak-, timeout-, oom-, slow-unit-) is a finding.
 set -u
 build=${1:?Aufruf: run_all.sh BUILD SECONDS [JOBS]}
 seconds=${2:?Aufruf: run_all.sh BUILD SECONDS [JOBS]}
@@ -19,13 +22,19 @@ run_one() {
     name=$(basename "$exe")
     corpus=$build/fuzz-corpus/$name
     findings=$build/fuzz-findings/$name
+    # A run starts with an empty findings folder: what is in it is this run's.
+    rm -rf "$findings"
     mkdir -p "$corpus" "$findings"
     set -- "$corpus"
     [ -d "$here/seeds/$name" ] && set -- "$@" "$here/seeds/$name"
-    # Every input must finish within a second and allocate at most 200 MB at a
-    # time; the whole process may hold more, as the sanitizer keeps freed
-    # memory in quarantine.
-    "$exe" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=1024 -malloc_limit_mb=200 \
+    # Every input must finish within a second and use at most 200 MB: no
+    # single allocation above 200 MB, and the whole process under 384 MB,
+    # that is the harness and its corpus (about 100 MB), the sanitizer's
+    # quarantine of freed memory (held to 32 MB here, 256 MB by default,
+    # which would hide an input's 200 MB) and the input's 200 MB. A unit
+    # slower than a second is reported as slow and then stopped as a time-out.
+    ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32} \
+        "$exe" -max_total_time="$seconds" -timeout=1 -report_slow_units=1 -rss_limit_mb=384 -malloc_limit_mb=200 \
         -print_final_stats=1 -artifact_prefix="$findings/" "$@" >"$build/fuzz-findings/$name.log" 2>&1
     echo $? >"$build/fuzz-findings/$name.rc"
 }
@@ -51,9 +60,10 @@ for exe in $targets; do
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
     ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
     rc=$(cat "$build/fuzz-findings/$name.rc" 2>/dev/null || echo '?')
+    found=$(find "$build/fuzz-findings/$name" -maxdepth 1 -type f -printf '%f ' 2>/dev/null)
     result=ok
-    if [ "$rc" != 0 ]; then
-        result="Fund (rc $rc, $log)"
+    if [ "$rc" != 0 ] || [ -n "$found" ]; then
+        result="Fund (rc $rc, ${found:+$found}$log)"
         status=1
     fi
     printf '%-20s %10s %8s %8s %s\n' "$name" "${secs:-?}" "${cov:-?}" "${ft:-?}" "$result"

@@ -309,6 +309,27 @@ int anim_flc_read_header(FILE* f, FlcHeader* h, char* message)
     return 1;
 }
 
+// A COLOR_256 chunk's packets into the palette; false on a read error.
+static bool read_colour_chunk(FILE* f, uint8_t* palette)
+{
+    uint16_t packets = 0;
+    bool ok = file_read_u16(f, &packets);
+    int index = 0;
+    for (int p = 0; ok && p < packets; p++) {
+        uint8_t skip_count[2];
+        ok = file_read(skip_count, 1, 2, f) == 2;
+        index += skip_count[0];
+        const int n = skip_count[1] ? skip_count[1] : 256;
+        for (int i = 0; ok && i < n; i++, index++) {
+            uint8_t rgb[3];
+            ok = file_read(rgb, 1, 3, f) == 3;
+            if (ok && index < 256)
+                std::memcpy(palette + index * 3, rgb, 3);
+        }
+    }
+    return ok;
+}
+
 // A record holding the whole picture of the work buffer; null when memory
 // runs out.
 static AnimFrameRecord* full_frame_record(const AnimFrameBuffer* work, int width, int height)
@@ -361,22 +382,7 @@ int anim_flc_read_frame(Animation* anim, FILE* f, int add, AnimFrameRecord** out
             return fail("Fehler in Anim-Datei");
         const long body = long(size) - 6;
         if (kind == 4) {
-            uint16_t packets = 0;
-            bool ok = file_read_u16(f, &packets);
-            int index = 0;
-            for (int p = 0; ok && p < packets; p++) {
-                uint8_t skip_count[2];
-                ok = file_read(skip_count, 1, 2, f) == 2;
-                index += skip_count[0];
-                const int n = skip_count[1] ? skip_count[1] : 256;
-                for (int i = 0; ok && i < n; i++, index++) {
-                    uint8_t rgb[3];
-                    ok = file_read(rgb, 1, 3, f) == 3;
-                    if (ok && index < 256)
-                        std::memcpy(palette + index * 3, rgb, 3);
-                }
-            }
-            if (!ok)
+            if (!read_colour_chunk(f, palette))
                 return fail("Fehler in COLOR_256-chunk");
             if (anim && add && !anim_add_colour_map(anim, 256, palette))
                 return fail("Kein Speicher");

@@ -23,6 +23,9 @@ QVL_OBJEKT* imp_mat_note_duplicate(QVL_OBJEKT* m)
 {
     if (!m)
         return nullptr;
+    // A material is noted once: a second pair would have it deleted twice.
+    if (imp_mat_is_duplicate(m))
+        return imp_mat_map(m);
     for (ListNode* n = MaterialList; n; n = n->next) {
         auto* other = reinterpret_cast<QVL_OBJEKT*>(n->data);
         if (other == m || imp_mat_is_duplicate(other))
@@ -45,9 +48,19 @@ QVL_OBJEKT* imp_mat_note_duplicate(QVL_OBJEKT* m)
 
 QVL_OBJEKT* imp_mat_map(QVL_OBJEKT* m)
 {
-    for (ListNode* n = remap_list; n; n = n->next)
-        if (pair_of(n)->read == m)
-            return pair_of(n)->existing;
+    // The existing material of a pair may have been noted as a duplicate
+    // itself afterwards (texture materials are compared in file order, each
+    // against those not yet noted): the chain is followed to the material
+    // that stays. Every pair's existing material was not noted when the pair
+    // was made, so the chain has no loop.
+    for (ListNode* n = remap_list; n;) {
+        if (pair_of(n)->read == m) {
+            m = pair_of(n)->existing;
+            n = remap_list;
+        } else {
+            n = n->next;
+        }
+    }
     return m;
 }
 

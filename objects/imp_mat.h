@@ -11,7 +11,8 @@ struct ListNode;
 // there is one, notes the pair (m, existing) and answers the existing one,
 // else none.
 QVL_OBJEKT* imp_mat_note_duplicate(QVL_OBJEKT* m);
-// The existing material noted for m, or m itself.
+// The existing material noted for m (followed on while that one is noted
+// too), or m itself.
 QVL_OBJEKT* imp_mat_map(QVL_OBJEKT* m);
 // 1 when m is noted as a duplicate.
 int imp_mat_is_duplicate(const QVL_OBJEKT* m);

@@ -48,9 +48,17 @@ struct ReadMaterial {
     QVL_OBJEKT* material;
     int texdef;  // texture definition, 0-based; -1 for none
 };
+struct TextureRead {
+    int type = 0, number = 0;  // number: the texture number m of the record
+    Vec3 a{}, b{}, k{};
+    float du = 0, dv = 0, u = 0, v = 0;
+};
+// A texture record gets its texture object only when triangles are bound
+// with it: building one (with its wire model) costs far more than reading
+// the record, and most records of a file may be used by no triangle.
 struct ReadTexture {
-    GEO_OBJEKT* object;
-    int number;  // the texture number m of its record
+    TextureRead record;
+    GEO_OBJEKT* object;  // null until made
     bool used;
 };
 struct ImportState {
@@ -66,6 +74,29 @@ bool be16(FILE* f, uint16_t* v) { return file_read_be16(f, v) == 1; }
 bool be32(FILE* f, uint32_t* v) { return file_read_be32(f, v) == 1; }
 bool ffp(FILE* f, float* v) { return imp_read_ffp(f, v) == 1; }
 bool ffp_vec(FILE* f, Vec3* v) { return ffp(f, &v->x) && ffp(f, &v->y) && ffp(f, &v->z); }
+
+// Whether the rest of the file can hold the given number of bytes. The
+// counts at the head of a record list are checked with the smallest size of
+// their records before anything is made for them, so that a short file
+// cannot have thousands of records set up that it never holds.
+bool bytes_left(FILE* f, uint64_t needed)
+{
+    long at = file_tell(f), size = file_size(f);
+    return at >= 0 && size >= at && static_cast<uint64_t>(size - at) >= needed;
+}
+
+// The smallest records of the files, in bytes.
+constexpr uint64_t TRIANGLE_RECORD = 10;
+constexpr uint64_t POINT_RECORD = 12;
+constexpr uint64_t GROUP_RECORD = 8;     // length, unused word, the closing pair
+constexpr uint64_t TEXTURE_RECORD = 58;  // three words, 13 reals
+constexpr uint64_t SURFACE_DEF = 18 * 4 + 2;
+constexpr uint64_t TEXTURE_DEF = 2 + 32 * 2 + 2 + 2;
+constexpr uint64_t MATERIAL_RECORD = 3 * 4 + 2 + 2 + 2;
+constexpr uint64_t POLYGON_RECORD = 2 + 4 + 2;
+constexpr uint64_t POLYGON_POINT = 8;
+constexpr uint64_t LIGHT_RECORD = 6 * 4 + 4;
+constexpr uint64_t SPOT_PART = 4 * 4;
 
 // A text ended by a zero unit, its characters the low bytes; at most max
 // characters are kept, the rest is read over.
@@ -152,11 +183,20 @@ struct GroupRead {
     std::string name;
     std::vector<std::pair<int, int>> ranges;  // record numbers, from 1
 };
-struct TextureRead {
-    int type = 0, number = 0;
-    Vec3 a{}, b{}, k{};
-    float du = 0, dv = 0, u = 0, v = 0;
-};
+
+// Sorts the inclusive ranges and joins those that overlap or touch.
+void merge_ranges(std::vector<std::pair<int, int>>* ranges)
+{
+    std::sort(ranges->begin(), ranges->end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& r : *ranges) {
+        if (!merged.empty() && r.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    ranges->swap(merged);
+}
 
 // Asks whether and how finely the spheres are expanded; 1 with the counts in
 // imp_sphere_fineness when they are.
@@ -242,6 +282,159 @@ GEO_OBJEKT* make_texture_object(const TextureRead& t)
     return g;
 }
 
+// The triangle records: triangles go into the body, spheres are kept for
+// later; false on a read error, a point outside the P points or (status 2)
+// a triangle that cannot be added.
+bool read_triangle_records(FILE* f, GEO_OBJEKT* body, int P, std::vector<Record>* records, std::vector<Sphere>* spheres,
+                           int* status)
+{
+    const int T = static_cast<int>(records->size());
+    for (int r = 0; r < T; r++) {
+        uint16_t kind, attr, a, b, c;
+        if (!be16(f, &kind) || !be16(f, &attr) || !be16(f, &a) || !be16(f, &b) || !be16(f, &c))
+            return false;
+        int attribute = static_cast<int16_t>(attr);
+        if (r == 0)
+            state.first_attribute = attribute;
+        if (kind >= 8) {
+            if (a < 1 || a > P)
+                return false;  // a centre outside the points
+            uint32_t w = static_cast<uint32_t>(b) << 16 | c;
+            spheres->push_back({a - 1, static_cast<float>(imp_ffp_to_double(w)), attribute, r});
+        } else {
+            if (a < 1 || a > P || b < 1 || b > P || c < 1 || c > P)
+                return false;  // a corner outside the points
+            int i = kind == 0 ? drei_add_triangle(body, a - 1, b - 1, c - 1)
+                              : drei_add_triangle_flagged(body, a - 1, b - 1, c - 1);
+            if (i < 0) {
+                *status = IMP_ERR_CREATE;
+                return false;
+            }
+            (*records)[static_cast<size_t>(r)] = {i, 1};
+            state.keys.push_back(attribute);
+        }
+        if (r % 100 == 0)
+            set_progress(0.0f, 0.25f, r, T);
+    }
+    return true;
+}
+
+bool read_points(FILE* f, GEO_OBJEKT* body, int P, int* status)
+{
+    if (!geo_set_point_count(body, P)) {
+        *status = IMP_ERR_CREATE;
+        return false;
+    }
+    for (int i = 0; i < P; i++) {
+        Vec3 p;
+        if (!ffp_vec(f, &p))
+            return false;
+        geo_set_point(body, i, &p);
+        if (i % 100 == 0)
+            set_progress(0.25f, 0.5f, i, P);
+    }
+    return true;
+}
+
+// The point-group records of a file with T triangle records.
+bool read_groups(FILE* f, int T, std::vector<GroupRead>* groups)
+{
+    const int G = static_cast<int>(groups->size());
+    for (int n = 0; n < G; n++) {
+        GroupRead& g = (*groups)[static_cast<size_t>(n)];
+        uint16_t length, word, from, to;
+        if (!be16(f, &length) || length > GROUP_NAME_MAX)
+            return false;
+        for (int i = 0; i < length; i++) {
+            if (!be16(f, &word))
+                return false;
+            g.name.push_back(static_cast<char>(word & 0xFF));
+        }
+        if (!be16(f, &word))
+            return false;
+        for (;;) {
+            if (!be16(f, &from) || !be16(f, &to))
+                return false;
+            if (from == 0)
+                break;
+            // Ranges outside the records, or turned round, name nothing.
+            if (to <= T && from <= to)
+                g.ranges.push_back({from, to});
+        }
+        set_progress(0.5f, 0.75f, n + 1, G);
+    }
+    return true;
+}
+
+bool read_texture_records(FILE* f, std::vector<TextureRead>* textures)
+{
+    for (TextureRead& t : *textures) {
+        uint16_t type, number, word;
+        if (!be16(f, &type) || !be16(f, &number) || !be16(f, &word))
+            return false;
+        t.type = type;
+        t.number = number;
+        Vec3* abk[3] = {&t.a, &t.b, &t.k};
+        for (int axis = 0; axis < 3; axis++)
+            for (Vec3* v : abk)
+                if (!ffp(f, axis == 0 ? &v->x : axis == 1 ? &v->y : &v->z))
+                    return false;
+        if (!ffp(f, &t.du) || !ffp(f, &t.dv) || !ffp(f, &t.u) || !ffp(f, &t.v))
+            return false;
+    }
+    return true;
+}
+
+// The spheres: expanded into triangles when the user wants it (a sphere's
+// record then stands for its triangles), else dropped.
+bool expand_spheres(GEO_OBJEKT* body, const std::vector<Sphere>& spheres, std::vector<Record>* records, int* status)
+{
+    if (spheres.empty() || !ask_sphere_expansion(static_cast<int>(spheres.size())))
+        return true;
+    for (const Sphere& s : spheres) {
+        Vec3 centre;
+        geo_get_point(body, s.centre, &centre);
+        int before = drei_get_triangle_count(body);
+        if (!svc_prim_build_sphere(body, &centre, s.radius, imp_sphere_fineness[0], imp_sphere_fineness[1], 0)) {
+            *status = IMP_ERR_CREATE;
+            return false;
+        }
+        int after = drei_get_triangle_count(body);
+        for (int i = before; i < after; i++) {
+            drei_set_triangle_flag(body, i, 1);
+            state.keys.push_back(s.attribute);
+        }
+        (*records)[static_cast<size_t>(s.record)] = {before, after - before};
+    }
+    return true;
+}
+
+// The point groups of the triangles their records stand for.
+bool add_groups(GEO_OBJEKT* body, std::vector<GroupRead>* groups, const std::vector<Record>& records, int* status)
+{
+    for (GroupRead& g : *groups) {
+        // Each record is visited once, however often the ranges name it:
+        // a few bytes of repeated ranges must not multiply the work.
+        merge_ranges(&g.ranges);
+        std::vector<int> members;
+        for (auto [from, to] : g.ranges)
+            for (int r = from; r <= to; r++)
+                for (int k = 0; k < records[static_cast<size_t>(r - 1)].count; k++)
+                    members.push_back(records[static_cast<size_t>(r - 1)].first + k);
+        std::sort(members.begin(), members.end());
+        members.erase(std::unique(members.begin(), members.end()), members.end());
+        if (members.empty())
+            continue;
+        RangeList* ranges = ranges_of(members);
+        if (!ranges || !drei_add_point_group(body, g.name.c_str(), static_cast<int>(members.size()), ranges)) {
+            free(ranges);
+            *status = IMP_ERR_CREATE;
+            return false;
+        }
+    }
+    return true;
+}
+
 // Reads the object file after its tag into the body. 1, or 0 with the
 // status: 3 for a read error or a wrong structure, 2 when memory runs out.
 int read_object(FILE* f, GEO_OBJEKT* body, int* status)
@@ -251,6 +444,8 @@ int read_object(FILE* f, GEO_OBJEKT* body, int* status)
     uint16_t T, P, G, X;
     if (!be32(f, &unused) || !be32(f, &unused) || !be16(f, &T) || !be16(f, &P) || !be16(f, &G) || !be16(f, &X))
         return 0;
+    if (!bytes_left(f, T * TRIANGLE_RECORD + P * POINT_RECORD + G * GROUP_RECORD + X * TEXTURE_RECORD))
+        return 0;
     svc_progress_open("Qvl2.5-Objekt lesen..");
     struct Closer {
         ~Closer() { svc_progress_close(); }
@@ -258,132 +453,14 @@ int read_object(FILE* f, GEO_OBJEKT* body, int* status)
 
     std::vector<Record> records(T);
     std::vector<Sphere> spheres;
-    for (int r = 0; r < T; r++) {
-        uint16_t kind, attr, a, b, c;
-        if (!be16(f, &kind) || !be16(f, &attr) || !be16(f, &a) || !be16(f, &b) || !be16(f, &c))
-            return 0;
-        int attribute = static_cast<int16_t>(attr);
-        if (r == 0)
-            state.first_attribute = attribute;
-        if (kind >= 8) {
-            if (a < 1 || a > P)
-                return 0;  // a centre outside the points
-            uint32_t w = static_cast<uint32_t>(b) << 16 | c;
-            spheres.push_back({a - 1, static_cast<float>(imp_ffp_to_double(w)), attribute, r});
-        } else {
-            if (a < 1 || a > P || b < 1 || b > P || c < 1 || c > P)
-                return 0;  // a corner outside the points
-            int i = kind == 0 ? drei_add_triangle(body, a - 1, b - 1, c - 1)
-                              : drei_add_triangle_flagged(body, a - 1, b - 1, c - 1);
-            if (i < 0) {
-                *status = IMP_ERR_CREATE;
-                return 0;
-            }
-            records[r] = {i, 1};
-            state.keys.push_back(attribute);
-        }
-        if (r % 100 == 0)
-            set_progress(0.0f, 0.25f, r, T);
-    }
-
-    if (!geo_set_point_count(body, P)) {
-        *status = IMP_ERR_CREATE;
-        return 0;
-    }
-    for (int i = 0; i < P; i++) {
-        Vec3 p;
-        if (!ffp_vec(f, &p))
-            return 0;
-        geo_set_point(body, i, &p);
-        if (i % 100 == 0)
-            set_progress(0.25f, 0.5f, i, P);
-    }
-
     std::vector<GroupRead> groups(G);
-    for (int g = 0; g < G; g++) {
-        uint16_t length, word, from, to;
-        if (!be16(f, &length) || length > GROUP_NAME_MAX)
-            return 0;
-        for (int i = 0; i < length; i++) {
-            if (!be16(f, &word))
-                return 0;
-            groups[g].name.push_back(static_cast<char>(word & 0xFF));
-        }
-        if (!be16(f, &word))
-            return 0;
-        for (;;) {
-            if (!be16(f, &from) || !be16(f, &to))
-                return 0;
-            if (from == 0)
-                break;
-            // Ranges outside the records, or turned round, name nothing.
-            if (to <= T && from <= to)
-                groups[g].ranges.push_back({from, to});
-        }
-        set_progress(0.5f, 0.75f, g + 1, G);
-    }
-
     std::vector<TextureRead> textures(X);
-    for (TextureRead& t : textures) {
-        uint16_t type, number, word;
-        if (!be16(f, &type) || !be16(f, &number) || !be16(f, &word))
-            return 0;
-        t.type = type;
-        t.number = number;
-        Vec3* abk[3] = {&t.a, &t.b, &t.k};
-        for (int axis = 0; axis < 3; axis++)
-            for (Vec3* v : abk)
-                if (!ffp(f, axis == 0 ? &v->x : axis == 1 ? &v->y : &v->z))
-                    return 0;
-        if (!ffp(f, &t.du) || !ffp(f, &t.dv) || !ffp(f, &t.u) || !ffp(f, &t.v))
-            return 0;
-    }
-
-    // The spheres: expanded into triangles when the user wants it, else dropped.
-    if (!spheres.empty() && ask_sphere_expansion(static_cast<int>(spheres.size()))) {
-        for (const Sphere& s : spheres) {
-            Vec3 centre;
-            geo_get_point(body, s.centre, &centre);
-            int before = drei_get_triangle_count(body);
-            if (!svc_prim_build_sphere(body, &centre, s.radius, imp_sphere_fineness[0], imp_sphere_fineness[1], 0)) {
-                *status = IMP_ERR_CREATE;
-                return 0;
-            }
-            int after = drei_get_triangle_count(body);
-            for (int i = before; i < after; i++) {
-                drei_set_triangle_flag(body, i, 1);
-                state.keys.push_back(s.attribute);
-            }
-            records[s.record] = {before, after - before};
-        }
-    }
-
-    for (const GroupRead& g : groups) {
-        std::vector<int> members;
-        for (auto [from, to] : g.ranges)
-            for (int r = from; r <= to; r++)
-                for (int k = 0; k < records[r - 1].count; k++)
-                    members.push_back(records[r - 1].first + k);
-        std::sort(members.begin(), members.end());
-        members.erase(std::unique(members.begin(), members.end()), members.end());
-        if (members.empty())
-            continue;
-        RangeList* ranges = ranges_of(members);
-        if (!ranges || !drei_add_point_group(body, g.name.c_str(), static_cast<int>(members.size()), ranges)) {
-            free(ranges);
-            *status = IMP_ERR_CREATE;
-            return 0;
-        }
-    }
-
-    for (const TextureRead& t : textures) {
-        GEO_OBJEKT* txo = make_texture_object(t);
-        if (!txo) {
-            *status = IMP_ERR_CREATE;
-            return 0;
-        }
-        state.textures.push_back({txo, t.number, false});
-    }
+    if (!read_triangle_records(f, body, P, &records, &spheres, status) || !read_points(f, body, P, status) ||
+        !read_groups(f, T, &groups) || !read_texture_records(f, &textures) ||
+        !expand_spheres(body, spheres, &records, status) || !add_groups(body, &groups, records, status))
+        return 0;
+    for (const TextureRead& t : textures)
+        state.textures.push_back({t, nullptr, false});
     *status = IMP_OK;
     return 1;
 }
@@ -419,6 +496,40 @@ QVL_OBJEKT* other_named(const char* name, const QVL_OBJEKT* self)
     return nullptr;
 }
 
+// The surface and texture definitions of a material file; false on a read error.
+bool read_definitions(FILE* f, std::vector<SurfaceDef>* surfaces, std::vector<TextureDef>* texdefs)
+{
+    std::string text;
+    for (SurfaceDef& s : *surfaces) {
+        for (float& p : s.params)
+            if (!ffp(f, &p))
+                return false;
+        for (float& c : s.curve)
+            if (!ffp(f, &c))
+                return false;
+        if (!zero_text(f, &text, TEXDEF_NAME_MAX))
+            return false;
+    }
+    for (TextureDef& t : *texdefs) {
+        if (!be16(f, &t.flags))
+            return false;
+        for (uint16_t& n : t.slots)
+            if (!be16(f, &n))
+                return false;
+        if (!zero_text(f, &text, TEXDEF_NAME_MAX) || !zero_text(f, &t.texture, TEXDEF_FILE_MAX))
+            return false;
+        if (t.flags & 0x20) {
+            if (!zero_text(f, &t.bump, TEXDEF_FILE_MAX) || !ffp(f, &t.bump_angle))
+                return false;
+        } else {
+            t.flags &= ~0x40;
+        }
+        if (t.texture.empty())
+            t.flags &= ~0x10;
+    }
+    return true;
+}
+
 // Reads the material file after its tag. 1, or 0 with the status (1 in the
 // definitions, 5 in the materials); the materials made are kept in the
 // state, and taken back on failure.
@@ -428,36 +539,12 @@ int read_materials(FILE* f, int* status)
     uint16_t S, T, M;
     if (!be16(f, &S) || !be16(f, &T) || !be16(f, &M))
         return 0;
+    if (!bytes_left(f, S * SURFACE_DEF + T * TEXTURE_DEF + M * MATERIAL_RECORD))
+        return 0;
     std::vector<SurfaceDef> surfaces(S);
-    std::string text;
-    for (SurfaceDef& s : surfaces) {
-        for (float& p : s.params)
-            if (!ffp(f, &p))
-                return 0;
-        for (float& c : s.curve)
-            if (!ffp(f, &c))
-                return 0;
-        if (!zero_text(f, &text, TEXDEF_NAME_MAX))
-            return 0;
-    }
     std::vector<TextureDef> texdefs(T);
-    for (TextureDef& t : texdefs) {
-        if (!be16(f, &t.flags))
-            return 0;
-        for (uint16_t& n : t.slots)
-            if (!be16(f, &n))
-                return 0;
-        if (!zero_text(f, &text, TEXDEF_NAME_MAX) || !zero_text(f, &t.texture, TEXDEF_FILE_MAX))
-            return 0;
-        if (t.flags & 0x20) {
-            if (!zero_text(f, &t.bump, TEXDEF_FILE_MAX) || !ffp(f, &t.bump_angle))
-                return 0;
-        } else {
-            t.flags &= ~0x40;
-        }
-        if (t.texture.empty())
-            t.flags &= ~0x10;
-    }
+    if (!read_definitions(f, &surfaces, &texdefs))
+        return 0;
 
     *status = IMP_ERR_MATERIAL;
     std::vector<QVL_OBJEKT*> made;
@@ -544,13 +631,18 @@ void assign_materials(GEO_OBJEKT* body)
     svc_progress_open("Materialien zuweisen");
     svc_wait_cursor(1);
     int M = static_cast<int>(state.materials.size()), X = static_cast<int>(state.textures.size());
+    // The triangles of each key (1 to M, then -1 to -X), in one pass over them.
+    std::vector<std::vector<int>> by_step(static_cast<size_t>(M + X));
+    for (size_t i = 0; i < state.keys.size(); i++) {
+        int key = state.keys[i];
+        int step = key >= 1 ? key - 1 : M - 1 - key;
+        if ((key >= 1 && key <= M) || (key <= -1 && -key <= X))
+            by_step[static_cast<size_t>(step)].push_back(static_cast<int>(i));
+    }
     for (int step = 0; step < M + X; step++) {
         svc_progress_set(static_cast<float>(step + 1) / static_cast<float>(M + X));
         int key = step < M ? step + 1 : -1 - (step - M);
-        std::vector<int> tris;
-        for (size_t i = 0; i < state.keys.size(); i++)
-            if (state.keys[i] == key)
-                tris.push_back(static_cast<int>(i));
+        const std::vector<int>& tris = by_step[static_cast<size_t>(step)];
         if (tris.empty())
             continue;
         if (key >= 1) {
@@ -563,9 +655,9 @@ void assign_materials(GEO_OBJEKT* body)
         // take the shared texture object with it).
         QVL_OBJEKT* material = nullptr;
         for (const ReadMaterial& m : state.materials)
-            if (m.texdef == t.number - 1 && obj_get_type(m.material) == CLS_TEXTUR_MAT)
+            if (m.texdef == t.record.number - 1 && obj_get_type(m.material) == CLS_TEXTUR_MAT)
                 material = m.material;
-        if (!material)
+        if (!material || !(t.object = make_texture_object(t.record)))
             continue;
         geo_add_son(body, t.object);
         if (bind_key(body, tris, material, OBJ(t.object)))
@@ -587,6 +679,10 @@ GEO_OBJEKT* read_polygons(FILE* f, int* status)
     uint16_t n;
     if (!be16(f, &n))
         return nullptr;
+    if (!bytes_left(f, n * POLYGON_RECORD)) {
+        *status = IMP_ERR_TYPE;
+        return nullptr;
+    }
     std::vector<QVL_OBJEKT*> made;
     auto fail = [&](int code) -> GEO_OBJEKT* {
         for (QVL_OBJEKT* o : made)
@@ -623,7 +719,7 @@ GEO_OBJEKT* read_polygons(FILE* f, int* status)
         else
             pol_open(g);
         uint16_t count;
-        if (!be16(f, &count))
+        if (!be16(f, &count) || !bytes_left(f, count * POLYGON_POINT))
             return fail(IMP_ERR_TYPE);
         for (int i = 0; i < count; i++) {
             Vec3 p{0, 0, 0};
@@ -681,7 +777,7 @@ GEO_OBJEKT* read_camera(FILE* f, bool ka1, int* status)
         kam_set_opening_angle(cam, static_cast<float>(std::atan2(1.0 / (2.0 * focal), 1.0) * RAD_TO_DEG));
 
     uint16_t lights;
-    if (!be16(f, &lights))
+    if (!be16(f, &lights) || !bytes_left(f, lights * (LIGHT_RECORD + (ka1 ? SPOT_PART : 0)) + 6))
         return fail(IMP_ERR_TYPE);
     for (int i = 0; i < lights; i++) {
         Vec3 pos, colour, spot;

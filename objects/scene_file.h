@@ -72,8 +72,9 @@ struct SceneReaderState {
     GEO_OBJEKT* camera;        // the camera read, or none
     char camera_name[SCN_NAME_MAX];
     char last_name[SCN_NAME_MAX];
-    ListNode* gmats;     // GRUND_MAT objects read, in reading order
-    uint64_t file_size;  // size of the file being read
+    ListNode* gmats;           // GRUND_MAT objects read, in reading order
+    uint64_t file_size;        // size of the file being read
+    uint64_t surface_samples;  // Bezier surface samples the file has been given so far
 };
 extern SceneReaderState scn_reader;
 

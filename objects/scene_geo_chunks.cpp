@@ -1,6 +1,7 @@
 // Scene file chunks of geometric objects: ROBJ, KSYS, PKTM, the geometry
 // containers RGE1 and RGEO, and the object chunks of bodies, lines,
 // polygons, Bezier surfaces and texture objects.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -492,6 +493,30 @@ int scn_write_pol2(FILE* f, uint32_t* code, QVL_OBJEKT* o) { return write_line(f
 namespace {
 // Surface sampling kept within what a body can hold.
 constexpr uint32_t BEZ_SAMPLING_MAX = 4096;
+// The surface samples all Bezier objects of one file may have together: at
+// least 128 x 128, more in proportion to the file's size. A surface is
+// computed for every sample as it is read, so a file of a few bytes must not
+// ask for millions; the control net, which its points carry, asks for 16
+// samples a point (1.3 a byte) at its default sampling.
+constexpr uint64_t FILE_SAMPLES_MIN = 128 * 128;
+constexpr uint64_t FILE_SAMPLES_PER_BYTE = 4;
+
+// Halves the sampling (never below the net) until it fits in what the file
+// has left; a finer sampling can be set again once the object is read.
+void fit_sampling(uint32_t nx, uint32_t ny, uint32_t* rx, uint32_t* ry)
+{
+    uint64_t budget = std::max(FILE_SAMPLES_MIN, FILE_SAMPLES_PER_BYTE * scn_reader.file_size);
+    uint64_t left = budget > scn_reader.surface_samples ? budget - scn_reader.surface_samples : 0;
+    *rx = std::max(*rx, nx);
+    *ry = std::max(*ry, ny);
+    while (uint64_t{*rx} * *ry > left && (*rx > nx || *ry > ny)) {
+        if ((*rx >= *ry && *rx > nx) || *ry <= ny)
+            *rx = std::max(nx, *rx / 2);
+        else
+            *ry = std::max(ny, *ry / 2);
+    }
+    scn_reader.surface_samples += uint64_t{*rx} * *ry;
+}
 }  // namespace
 
 QVL_OBJEKT* scn_read_rbez(FILE* f, uint32_t* code)
@@ -512,10 +537,15 @@ QVL_OBJEKT* scn_read_rbez(FILE* f, uint32_t* code)
     if (!bez_setup_from_points(g, static_cast<int>(nx), static_cast<int>(ny), w[4], nullptr))
         return fail_object<QVL_OBJEKT>(code, SCN_ERR_MEMORY, &g->obj);
     bez_set_resolution(g, w[4]);
-    if (!netless)
-        bez_resize_net(g, static_cast<int>(rx), static_cast<int>(ry));
+    // A sampling that is set computes the surface from the net read; only
+    // when it is not does the surface need computing here.
+    bool computed = false;
+    if (!netless) {
+        fit_sampling(nx, ny, &rx, &ry);
+        computed = bez_resize_net(g, static_cast<int>(rx), static_cast<int>(ry)) != 0;
+    }
     bez_set_plot_flags(g, w[5]);
-    if (bez_has_net(g))
+    if (bez_has_net(g) && !computed)
         bez_compute_surface(g);
     return &g->obj;
 }

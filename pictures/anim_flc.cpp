@@ -309,6 +309,42 @@ int anim_flc_read_header(FILE* f, FlcHeader* h, char* message)
     return 1;
 }
 
+// A COLOR_256 chunk's packets into the palette; false on a read error.
+static bool read_colour_chunk(FILE* f, uint8_t* palette)
+{
+    uint16_t packets = 0;
+    bool ok = file_read_u16(f, &packets);
+    int index = 0;
+    for (int p = 0; ok && p < packets; p++) {
+        uint8_t skip_count[2];
+        ok = file_read(skip_count, 1, 2, f) == 2;
+        index += skip_count[0];
+        const int n = skip_count[1] ? skip_count[1] : 256;
+        for (int i = 0; ok && i < n; i++, index++) {
+            uint8_t rgb[3];
+            ok = file_read(rgb, 1, 3, f) == 3;
+            if (ok && index < 256)
+                std::memcpy(palette + index * 3, rgb, 3);
+        }
+    }
+    return ok;
+}
+
+// A record holding the whole picture of the work buffer; null when memory
+// runs out.
+static AnimFrameRecord* full_frame_record(const AnimFrameBuffer* work, int width, int height)
+{
+    AnimFrameRecord* r = anim_record_new(ANIM_REC_FULL_FRAME, 0);
+    if (r)
+        r->buffer = anim_buffer_new(ANIM_BUFFER_CHUNKY, height, width, 0);
+    if (!r || !r->buffer) {
+        anim_record_free(r);
+        return nullptr;
+    }
+    anim_buffer_copy(r->buffer, work);
+    return r;
+}
+
 int anim_flc_read_frame(Animation* anim, FILE* f, int add, AnimFrameRecord** out, uint8_t* palette, int width,
                         int height, AnimFrameBuffer* work, char* message)
 {
@@ -324,60 +360,46 @@ int anim_flc_read_frame(Animation* anim, FILE* f, int add, AnimFrameRecord** out
     }
     if (out)
         *out = nullptr;
+    // A failure after a record was made takes it back.
+    auto fail = [&](const char* text) {
+        if (out) {
+            anim_record_free(*out);
+            *out = nullptr;
+        }
+        set_message(message, text);
+        return 0;
+    };
+    // A frame has one picture chunk; one with more keeps the picture they
+    // give together as a full frame.
+    int picture_chunks = 0;
     const size_t pixels = size_t(width) * size_t(height);
     for (int c = 0; c < chunks; c++) {
         const long chunk_start = file_tell(f);
         uint32_t size = 0;
         uint16_t kind = 0;
         if (!file_read_u32(f, &size) || !file_read_u16(f, &kind) || size < 6 ||
-            long(chunk_start - start) + long(size) > long(frame_size)) {
-            set_message(message, "Fehler in Anim-Datei");
-            return 0;
-        }
+            long(chunk_start - start) + long(size) > long(frame_size))
+            return fail("Fehler in Anim-Datei");
         const long body = long(size) - 6;
         if (kind == 4) {
-            uint16_t packets = 0;
-            bool ok = file_read_u16(f, &packets);
-            int index = 0;
-            for (int p = 0; ok && p < packets; p++) {
-                uint8_t skip_count[2];
-                ok = file_read(skip_count, 1, 2, f) == 2;
-                index += skip_count[0];
-                const int n = skip_count[1] ? skip_count[1] : 256;
-                for (int i = 0; ok && i < n; i++, index++) {
-                    uint8_t rgb[3];
-                    ok = file_read(rgb, 1, 3, f) == 3;
-                    if (ok && index < 256)
-                        std::memcpy(palette + index * 3, rgb, 3);
-                }
-            }
-            if (!ok) {
-                set_message(message, "Fehler in COLOR_256-chunk");
-                return 0;
-            }
-            if (anim && add && !anim_add_colour_map(anim, 256, palette)) {
-                set_message(message, "Kein Speicher");
-                return 0;
-            }
+            if (!read_colour_chunk(f, palette))
+                return fail("Fehler in COLOR_256-chunk");
+            if (anim && add && !anim_add_colour_map(anim, 256, palette))
+                return fail("Kein Speicher");
         } else if (kind == 7 || kind == 15) {
             std::vector<uint8_t> data;
             try {
                 data.resize(size_t(body) + 2);
             } catch (...) {
-                set_message(message, "Kein Speicher");
-                return 0;
+                return fail("Kein Speicher");
             }
-            if (file_read(data.data(), 1, size_t(body), f) != size_t(body)) {
-                set_message(message, kind == 7 ? "Fehler in Anim-Datei" : "Fehler im FLI-BRUN-chunk");
-                return 0;
-            }
+            if (file_read(data.data(), 1, size_t(body), f) != size_t(body))
+                return fail(kind == 7 ? "Fehler in Anim-Datei" : "Fehler im FLI-BRUN-chunk");
             const bool ok = kind == 7 ? anim_flc_delta_apply(work, data.data(), body)
                                       : anim_flc_brun_decode(work, data.data(), body);
-            if (!ok) {
-                set_message(message, "Fehler in Anim-Datei");
-                return 0;
-            }
-            if (anim && add) {
+            if (!ok)
+                return fail("Fehler in Anim-Datei");
+            if (anim && add && ++picture_chunks == 1) {
                 AnimFrameRecord* r = anim_record_new(kind == 7 ? ANIM_REC_FLC_DELTA : ANIM_REC_FLC_BRUN, 0);
                 if (r) {
                     r->words = static_cast<uint32_t*>(std::malloc(size_t(body) + 4));
@@ -386,38 +408,26 @@ int anim_flc_read_frame(Animation* anim, FILE* f, int add, AnimFrameRecord** out
                 }
                 if (!r || !r->words) {
                     anim_record_free(r);
-                    set_message(message, "Kein Speicher");
-                    return 0;
+                    return fail("Kein Speicher");
                 }
                 std::memcpy(r->words, data.data(), size_t(body));
                 *out = r;
             }
         } else if (kind == 16) {
-            if (size_t(body) < pixels || file_read(work->data, 1, pixels, f) != pixels) {
-                set_message(message, "Fehler im FLI-COPY-chunk");
-                return 0;
-            }
-            if (anim && add) {
-                AnimFrameRecord* r = anim_record_new(ANIM_REC_FULL_FRAME, 0);
-                if (r)
-                    r->buffer = anim_buffer_new(ANIM_BUFFER_CHUNKY, height, width, 0);
-                if (!r || !r->buffer) {
-                    anim_record_free(r);
-                    set_message(message, "Kein Speicher");
-                    return 0;
-                }
-                anim_buffer_copy(r->buffer, work);
-                *out = r;
-            }
+            if (size_t(body) < pixels || file_read(work->data, 1, pixels, f) != pixels)
+                return fail("Fehler im FLI-COPY-chunk");
+            if (anim && add && ++picture_chunks == 1 && !(*out = full_frame_record(work, width, height)))
+                return fail("Kein Speicher");
         }
-        if (file_seek(f, chunk_start + long(size)) != 0) {
-            set_message(message, "Fehler in Anim-Datei");
-            return 0;
-        }
+        if (file_seek(f, chunk_start + long(size)) != 0)
+            return fail("Fehler in Anim-Datei");
     }
-    if (file_seek(f, start + long(frame_size)) != 0) {
-        set_message(message, "Fehler in Anim-Datei");
-        return 0;
+    if (file_seek(f, start + long(frame_size)) != 0)
+        return fail("Fehler in Anim-Datei");
+    if (picture_chunks > 1) {
+        anim_record_free(*out);
+        if (!(*out = full_frame_record(work, width, height)))
+            return fail("Kein Speicher");
     }
     return 1;
 }

@@ -18,6 +18,10 @@ struct RndBytes {
     bool bad = false;
 
     size_t left() const { return pos <= size ? size - pos : 0; }
+    // Whether count records of at least record_size bytes each can still
+    // follow: a count read from the file is checked so before anything is
+    // allocated for it.
+    bool holds(uint64_t count, uint64_t record_size) const { return record_size == 0 || count <= left() / record_size; }
     bool at_end() const { return left() == 0; }
 
     bool fail()

@@ -18,6 +18,18 @@ namespace {
 
 constexpr size_t RND_MAX_OLD_FILE = size_t{1} << 28;
 
+// The smallest records of the older files, in bytes: a count read from a file
+// must fit in what is left of it before its records are set up.
+constexpr uint64_t OLD_OBJECT = 5 * 2;
+constexpr uint64_t OLD_POINT = 3 * 4;
+constexpr uint64_t OLD_GROUP = 2 + 2 * 2 + 2 * 2;  // count, two words, the closing pair
+constexpr uint64_t OLD_TEXTURE = 3 * 2 + 13 * 4;   // three words, 13 reals
+constexpr uint64_t OLD_DESCRIPTION = 18 * 4 + 2;   // 18 reals, the closing word
+constexpr uint64_t OLD_TEXTURE_ENTRY = 2 + 32 * 2 + 2 + 2;
+constexpr uint64_t OLD_MATERIAL = 3 * 4 + 2 * 2 + 2;
+constexpr uint64_t OLD_LIGHT = 6 * 4;
+constexpr uint64_t OLD_SPOT = 4 + 4 * 4;  // flags, axis, cone limit
+
 bool ffp(RndBytes& b, float* v)
 {
     uint32_t w;
@@ -131,82 +143,73 @@ int bad_file(const char* path)
     return 0;
 }
 
-// The material file of an object file, then the texture records it added.
-int read_materials(const char* object_path, std::vector<PendingTexture>& pending)
-{
-    std::string path = std::string(object_path) + ".mat";
-    std::vector<uint8_t> bytes;
-    if (rnd_load_file(path.c_str(), &bytes, RND_MAX_OLD_FILE) != 1) {
-        rnd_set_error("%s %s", path.c_str(), "nicht zu oeffnen");
-        return 0;
-    }
-    RndBytes b{bytes.data(), bytes.size(), 0, false};
-    char t[4];
-    if (!tag(b, t) || strcmp(t, "MAT") != 0)
-        return bad_file(path.c_str());
-    rnd_status("Materialien werden gelesen..");
+struct Description {
+    float factors[5];
+    float curve[13];
+};
+struct OldMaterial {
+    float colour[3];
+    uint16_t description, precompute;
+};
+// The tables of a material file, numbered from 1 in the file.
+struct MaterialFile {
+    std::vector<Description> descriptions;
+    std::vector<TextureEntry> entries;
+    std::vector<OldMaterial> materials;
+};
 
-    uint16_t d, tcount, m;
-    if (!b.be16(&d) || !b.be16(&tcount) || !b.be16(&m))
-        return bad_file(path.c_str());
-    struct Description {
-        float factors[5];
-        float curve[13];
-    };
-    std::vector<Description> descriptions(d);
-    for (Description& desc : descriptions) {
+// The descriptions, texture entries and materials, sized by the file's
+// counts; false when the file is damaged.
+bool read_material_tables(RndBytes& b, MaterialFile* file)
+{
+    for (Description& desc : file->descriptions) {
         for (float& f : desc.factors)
             if (!ffp(b, &f))
-                return bad_file(path.c_str());
+                return false;
         for (float& f : desc.curve)
             if (!ffp(b, &f))
-                return bad_file(path.c_str());
+                return false;
         if (!skip_word_list(b))
-            return bad_file(path.c_str());
+            return false;
     }
-    std::vector<TextureEntry> entries(tcount);
-    for (TextureEntry& e : entries) {
+    for (TextureEntry& e : file->entries) {
         if (!b.be16(&e.options))
-            return bad_file(path.c_str());
+            return false;
         for (uint16_t& w : e.table)
             if (!b.be16(&w))
-                return bad_file(path.c_str());
+                return false;
         if (!skip_word_list(b) || !name_words(b, &e.colour_name))
-            return bad_file(path.c_str());
+            return false;
         if (e.options & 32) {
             if (!name_words(b, &e.bump_name) || !ffp(b, &e.bump_angle))
-                return bad_file(path.c_str());
+                return false;
         }
     }
-    struct OldMaterial {
-        float colour[3];
-        uint16_t description, precompute;
-    };
-    std::vector<OldMaterial> materials(m);
-    for (OldMaterial& om : materials) {
+    for (OldMaterial& om : file->materials) {
         if (!ffp(b, &om.colour[0]) || !ffp(b, &om.colour[1]) || !ffp(b, &om.colour[2]) || !b.be16(&om.description) ||
             !b.be16(&om.precompute) || !skip_word_list(b))
-            return bad_file(path.c_str());
-        if (om.description < 1 || om.description > d)
-            return bad_file(path.c_str());
+            return false;
+        if (om.description < 1 || om.description > file->descriptions.size())
+            return false;
     }
-    for (const PendingTexture& p : pending)
-        if (p.entry < 1 || p.entry > tcount)
-            return bad_file(path.c_str());
+    return true;
+}
 
-    // The materials, numbered on from those stored.
-    if (!rnd_materials_reserve(rnd_scene.material_count + m + 3)) {
+// The file's materials, numbered on from those stored; 0 without memory.
+int store_materials(const MaterialFile& file)
+{
+    if (!rnd_materials_reserve(rnd_scene.material_count + static_cast<int>(file.materials.size()) + 3)) {
         rnd_set_error("kein Speicher");
         return 0;
     }
-    for (const OldMaterial& om : materials) {
+    for (const OldMaterial& om : file.materials) {
         int number = rnd_material_new();
         if (number < 0) {
             rnd_set_error("kein Speicher");
             return 0;
         }
         RndMaterial* mat = &rnd_scene.materials[number];
-        const Description& desc = descriptions[om.description - 1];
+        const Description& desc = file.descriptions[om.description - 1u];
         memcpy(mat->colour, om.colour, sizeof mat->colour);
         memcpy(mat->factors, desc.factors, sizeof mat->factors);
         if (desc.factors[0] >= 0.0f) {
@@ -230,16 +233,17 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
                     (desc.factors[0] * rnd_scene.ambient[i] + desc.factors[3]) * mat->colour[i];
         }
     }
-    int total = rnd_scene.material_count - 1;  // highest material number
-    for (int i = 1; i <= rnd_scene.prim_count; i++)
-        if (rnd_scene.prims[i]->material > total)
-            rnd_scene.prims[i]->material = 1;
+    return 1;
+}
 
-    // Complete the texture records of the object file.
+// Completes the texture records the object file added from the material
+// file's texture entries; 0 when a picture cannot be loaded.
+int complete_textures(const std::vector<PendingTexture>& pending, const MaterialFile& file, int total)
+{
     char text[RND_STATUS_SIZE];
     for (const PendingTexture& p : pending) {
         RndTexture* tex = &rnd_scene.textures[p.number];
-        const TextureEntry& e = entries[static_cast<size_t>(p.entry - 1)];
+        const TextureEntry& e = file.entries[static_cast<size_t>(p.entry - 1)];
         if (tex->base_material > total)
             tex->base_material = 1;
         float ua = p.ua, ub = p.ub, va = p.va, vb = p.vb;
@@ -310,6 +314,137 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
     return 1;
 }
 
+// The material file of an object file, then the texture records it added.
+int read_materials(const char* object_path, std::vector<PendingTexture>& pending)
+{
+    std::string path = std::string(object_path) + ".mat";
+    std::vector<uint8_t> bytes;
+    if (rnd_load_file(path.c_str(), &bytes, RND_MAX_OLD_FILE) != 1) {
+        rnd_set_error("%s %s", path.c_str(), "nicht zu oeffnen");
+        return 0;
+    }
+    RndBytes b{bytes.data(), bytes.size(), 0, false};
+    char t[4];
+    if (!tag(b, t) || strcmp(t, "MAT") != 0)
+        return bad_file(path.c_str());
+    rnd_status("Materialien werden gelesen..");
+
+    uint16_t d, tcount, m;
+    if (!b.be16(&d) || !b.be16(&tcount) || !b.be16(&m) ||
+        !b.holds(1, d * OLD_DESCRIPTION + tcount * OLD_TEXTURE_ENTRY + m * OLD_MATERIAL))
+        return bad_file(path.c_str());
+    MaterialFile file;
+    file.descriptions.resize(d);
+    file.entries.resize(tcount);
+    file.materials.resize(m);
+    if (!read_material_tables(b, &file))
+        return bad_file(path.c_str());
+    for (const PendingTexture& p : pending)
+        if (p.entry < 1 || p.entry > tcount)
+            return bad_file(path.c_str());
+
+    if (!store_materials(file))
+        return 0;
+    int total = rnd_scene.material_count - 1;  // highest material number
+    for (int i = 1; i <= rnd_scene.prim_count; i++)
+        if (rnd_scene.prims[i]->material > total)
+            rnd_scene.prims[i]->material = 1;
+
+    return complete_textures(pending, file, total);
+}
+
+struct OldObject {
+    uint16_t type;
+    int16_t material;
+    uint16_t p[3];
+};
+struct OldTexture {
+    uint16_t kind, entry;
+    int16_t base;
+    Vec3 a, bv, c;
+    float usize, vsize, ustart, vstart;
+};
+
+// The records of an object file after its counts, into tables sized by them:
+// objects (their point numbers checked), points, groups (read over) and
+// texture records; false when the file is damaged.
+bool read_object_records(RndBytes& b, uint16_t groups, std::vector<OldObject>* objs, std::vector<Vec3>* pts,
+                         std::vector<OldTexture>* texs)
+{
+    for (OldObject& o : *objs) {
+        uint16_t mat;
+        if (!b.be16(&o.type) || !b.be16(&mat) || !b.be16(&o.p[0]) || !b.be16(&o.p[1]) || !b.be16(&o.p[2]))
+            return false;
+        o.material = static_cast<int16_t>(mat);
+        int used = o.type < 8 ? 3 : 1;
+        for (int k = 0; k < used; k++)
+            if (o.p[k] < 1 || o.p[k] > pts->size())
+                return false;
+    }
+    for (Vec3& p : *pts)
+        if (!ffp_vec(b, &p))
+            return false;
+    for (uint16_t g = 0; g < groups; g++) {
+        uint16_t count, w1, w2;
+        if (!b.be16(&count) || !b.skip(uint64_t{count} * 2) || !b.be16(&w1) || !b.be16(&w2))
+            return false;
+        for (;;) {
+            if (!b.be16(&w1) || !b.be16(&w2))
+                return false;
+            if (w1 == 0)
+                break;
+        }
+    }
+    for (OldTexture& x : *texs) {
+        uint16_t base;
+        if (!b.be16(&x.kind) || !b.be16(&x.entry) || !b.be16(&base))
+            return false;
+        x.base = static_cast<int16_t>(base);
+        if (x.kind > 4)
+            return false;
+        float v[9];
+        for (float& f : v)
+            if (!ffp(b, &f))
+                return false;
+        x.a = {v[0], v[3], v[6]};
+        x.bv = {v[1], v[4], v[7]};
+        x.c = {v[2], v[5], v[8]};
+        if (!ffp(b, &x.usize) || !ffp(b, &x.vsize) || !ffp(b, &x.ustart) || !ffp(b, &x.vstart))
+            return false;
+    }
+    return true;
+}
+
+// The trailer of the main object file: the background number, then the
+// marker words and the global medium number.
+struct Trailer {
+    int16_t background = 0, medium = 0;
+    bool has_background = false, has_medium = false;
+};
+
+// A file that ends before the trailer keeps the background and has no
+// global medium.
+void read_trailer(RndBytes& b, Trailer* t)
+{
+    t->has_background = b.be16s(&t->background);
+    uint16_t marker[3];
+    if (t->has_background && b.be16(&marker[0]) && b.be16(&marker[1]) && b.be16(&marker[2]) && marker[0] == 91 &&
+        marker[1] == 1981 && marker[2] == 23)
+        t->has_medium = b.be16s(&t->medium);
+}
+
+void apply_trailer(const Trailer& t)
+{
+    if (t.has_background)
+        rnd_scene.background_material = t.background;
+    if (t.has_medium) {
+        // Only a number that names a material or medium of this scene.
+        bool valid = (t.medium > 0 && t.medium < rnd_scene.material_count) ||
+                     (t.medium >= RND_MEDIUM_BASE && t.medium - RND_MEDIUM_BASE < rnd_scene.medium_count);
+        rnd_scene.global_medium = valid ? t.medium : 0;
+    }
+}
+
 }  // namespace
 
 int rnd_scn_read_object_file(const char* path, int main_file)
@@ -330,7 +465,8 @@ int rnd_scn_read_object_file(const char* path, int main_file)
     uint32_t flags[2];
     uint16_t objects, points, groups, textures;
     if (!b.be32(&flags[0]) || !b.be32(&flags[1]) || !b.be16(&objects) || !b.be16(&points) || !b.be16(&groups) ||
-        !b.be16(&textures))
+        !b.be16(&textures) ||
+        !b.holds(1, objects * OLD_OBJECT + points * OLD_POINT + groups * OLD_GROUP + textures * OLD_TEXTURE))
         return bad_file(path);
     if (points > RND_MAX_SCENE_POINTS) {
         rnd_set_error("Zuviele Punkte");
@@ -340,72 +476,14 @@ int rnd_scn_read_object_file(const char* path, int main_file)
     rnd_status(text);
 
     // Read and check everything before the store changes.
-    struct OldObject {
-        uint16_t type;
-        int16_t material;
-        uint16_t p[3];
-    };
     std::vector<OldObject> objs(objects);
-    for (OldObject& o : objs) {
-        uint16_t mat;
-        if (!b.be16(&o.type) || !b.be16(&mat) || !b.be16(&o.p[0]) || !b.be16(&o.p[1]) || !b.be16(&o.p[2]))
-            return bad_file(path);
-        o.material = static_cast<int16_t>(mat);
-        int used = o.type < 8 ? 3 : 1;
-        for (int k = 0; k < used; k++)
-            if (o.p[k] < 1 || o.p[k] > points)
-                return bad_file(path);
-    }
     std::vector<Vec3> pts(points);
-    for (Vec3& p : pts)
-        if (!ffp_vec(b, &p))
-            return bad_file(path);
-    for (uint16_t g = 0; g < groups; g++) {
-        uint16_t count, w1, w2;
-        if (!b.be16(&count) || !b.skip(uint64_t{count} * 2) || !b.be16(&w1) || !b.be16(&w2))
-            return bad_file(path);
-        for (;;) {
-            if (!b.be16(&w1) || !b.be16(&w2))
-                return bad_file(path);
-            if (w1 == 0)
-                break;
-        }
-    }
-    struct OldTexture {
-        uint16_t kind, entry;
-        int16_t base;
-        Vec3 a, bv, c;
-        float usize, vsize, ustart, vstart;
-    };
     std::vector<OldTexture> texs(textures);
-    for (OldTexture& x : texs) {
-        uint16_t base;
-        if (!b.be16(&x.kind) || !b.be16(&x.entry) || !b.be16(&base))
-            return bad_file(path);
-        x.base = static_cast<int16_t>(base);
-        if (x.kind > 4)
-            return bad_file(path);
-        float v[9];
-        for (float& f : v)
-            if (!ffp(b, &f))
-                return bad_file(path);
-        x.a = {v[0], v[3], v[6]};
-        x.bv = {v[1], v[4], v[7]};
-        x.c = {v[2], v[5], v[8]};
-        if (!ffp(b, &x.usize) || !ffp(b, &x.vsize) || !ffp(b, &x.ustart) || !ffp(b, &x.vstart))
-            return bad_file(path);
-    }
-    // The trailer of the main file; a file that ends before it keeps the
-    // background and has no global medium.
-    int16_t background = 0, medium = 0;
-    bool has_background = false, has_medium = false;
-    if (main_file) {
-        has_background = b.be16s(&background);
-        uint16_t marker[3];
-        if (has_background && b.be16(&marker[0]) && b.be16(&marker[1]) && b.be16(&marker[2]) && marker[0] == 91 &&
-            marker[1] == 1981 && marker[2] == 23)
-            has_medium = b.be16s(&medium);
-    }
+    if (!read_object_records(b, groups, &objs, &pts, &texs))
+        return bad_file(path);
+    Trailer trailer;
+    if (main_file)
+        read_trailer(b, &trailer);
 
     // Store the points, primitives and texture records.
     rnd_scene.scene_flags[0] |= static_cast<int>(flags[0]);
@@ -458,14 +536,7 @@ int rnd_scn_read_object_file(const char* path, int main_file)
     if (!read_materials(path, pending))
         return 0;
 
-    if (has_background)
-        rnd_scene.background_material = background;
-    if (has_medium) {
-        // Only a number that names a material or medium of this scene.
-        bool valid = (medium > 0 && medium < rnd_scene.material_count) ||
-                     (medium >= RND_MEDIUM_BASE && medium - RND_MEDIUM_BASE < rnd_scene.medium_count);
-        rnd_scene.global_medium = valid ? medium : 0;
-    }
+    apply_trailer(trailer);
     return 1;
 }
 
@@ -486,7 +557,8 @@ int rnd_cam_read_file(const char* name)
     bool with_spots = t[2] == '1';
     Vec3 eye, corner, right, up;
     int16_t count;
-    if (!ffp_vec(b, &eye) || !ffp_vec(b, &corner) || !ffp_vec(b, &right) || !ffp_vec(b, &up) || !b.be16s(&count))
+    if (!ffp_vec(b, &eye) || !ffp_vec(b, &corner) || !ffp_vec(b, &right) || !ffp_vec(b, &up) || !b.be16s(&count) ||
+        (count > 0 && !b.holds(static_cast<uint64_t>(count), OLD_LIGHT + (with_spots ? OLD_SPOT : 0))))
         return bad_file(path);
     // Read every light first, so that a short file changes nothing.
     std::vector<RndLight> lights(count > 0 ? static_cast<size_t>(count) : 0);

@@ -1,17 +1,31 @@
 #!/bin/bash
-# run_all.sh BUILD SECONDS [JOBS]: runs every fuzz target of the fuzz build
-# BUILD from its seeds (seeds/<target>/) for SECONDS each, JOBS targets at a
-# time (default 3), one core each. New inputs go into a scratch corpus beside
+# run_all.sh BUILD SECONDS [JOBS [TARGET...]]: runs every fuzz target of the
+# fuzz build BUILD (or only the TARGETs named) from its seeds
+# (seeds/<target>/) for SECONDS each, JOBS targets at a time (default 3), one
+# core each. New inputs go into a scratch corpus beside
 # the build (BUILD/fuzz-corpus/<target>/), findings into
-# BUILD/fuzz-findings/<target>/; the closing table gives each target's
-# inputs per second, its coverage and whether it found something.
+# BUILD/fuzz-findings/<target>/ (emptied when the target starts). The closing
+# table gives each target's inputs per second, its coverage and whether it
+# found something: a fuzzer that stopped with an error (crash, leak, an input
+# over a second or over the memory limit) or any file it left in its findings
+# folder (crash-, leak-, timeout-, oom-, slow-unit-) is a finding.
 set -u
-build=${1:?Aufruf: run_all.sh BUILD SECONDS [JOBS]}
-seconds=${2:?Aufruf: run_all.sh BUILD SECONDS [JOBS]}
+usage='Aufruf: run_all.sh BUILD SECONDS [JOBS [ZIEL...]]'
+build=${1:?$usage}
+seconds=${2:?$usage}
 jobs=${3:-3}
+shift $(($# < 3 ? $# : 3))
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$build" && pwd)
-targets=$(find "$build/tests/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
+if [ $# -gt 0 ]; then
+    targets=
+    for name in "$@"; do
+        [ -x "$build/tests/fuzz/$name" ] || { echo "kein Fuzz-Ziel $build/tests/fuzz/$name" >&2; exit 2; }
+        targets="$targets $build/tests/fuzz/$name"
+    done
+else
+    targets=$(find "$build/tests/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
+fi
 [ -n "$targets" ] || { echo "keine Fuzz-Ziele in $build/tests/fuzz" >&2; exit 2; }
 
 run_one() {
@@ -19,13 +33,23 @@ run_one() {
     name=$(basename "$exe")
     corpus=$build/fuzz-corpus/$name
     findings=$build/fuzz-findings/$name
+    # A run starts with an empty findings folder: what is in it is this run's.
+    rm -rf "$findings"
     mkdir -p "$corpus" "$findings"
     set -- "$corpus"
     [ -d "$here/seeds/$name" ] && set -- "$@" "$here/seeds/$name"
-    # Every input must finish within a second and allocate at most 200 MB at a
-    # time; the whole process may hold more, as the sanitizer keeps freed
-    # memory in quarantine.
-    "$exe" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=1024 -malloc_limit_mb=200 \
+    # Every input must finish within a second and use at most 200 MB: no
+    # single allocation above 200 MB, and the whole process under 384 MB,
+    # that is the harness and its corpus (about 100 MB), the sanitizer's
+    # quarantine of freed memory (held to 32 MB here, 256 MB by default,
+    # which would hide an input's 200 MB) and the input's 200 MB. The
+    # sanitizer keeps every distinct stack of an allocation for good; with
+    # its 30 frames a recursive reader (the formula parser) makes ever more
+    # of them, and the process grows past any limit over a long run: five
+    # frames keep that small (run a finding alone for whole stacks). A unit
+    # slower than a second is reported as slow and then stopped as a time-out.
+    ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32:malloc_context_size=5} \
+        "$exe" -max_total_time="$seconds" -timeout=1 -report_slow_units=1 -rss_limit_mb=384 -malloc_limit_mb=200 \
         -print_final_stats=1 -artifact_prefix="$findings/" "$@" >"$build/fuzz-findings/$name.log" 2>&1
     echo $? >"$build/fuzz-findings/$name.rc"
 }
@@ -51,9 +75,10 @@ for exe in $targets; do
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
     ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
     rc=$(cat "$build/fuzz-findings/$name.rc" 2>/dev/null || echo '?')
+    found=$(find "$build/fuzz-findings/$name" -maxdepth 1 -type f -printf '%f ' 2>/dev/null)
     result=ok
-    if [ "$rc" != 0 ]; then
-        result="Fund (rc $rc, $log)"
+    if [ "$rc" != 0 ] || [ -n "$found" ]; then
+        result="Fund (rc $rc, ${found:+$found}$log)"
         status=1
     fi
     printf '%-20s %10s %8s %8s %s\n' "$name" "${secs:-?}" "${cov:-?}" "${ft:-?}" "$result"

@@ -62,6 +62,31 @@ TEST_F(ImpMat, DuplicatesMapToTheExistingMaterialAndAreDeleted)
     EXPECT_EQ(imp_mat_map(old), old);
 }
 
+// Three equal materials noted one after the other: the first is paired with
+// one that is itself noted next. The map goes through to the one that stays,
+// and noting a material again adds no second pair (which would have it
+// deleted twice).
+TEST_F(ImpMat, ChainedAndRepeatedNotesKeepOneMaterial)
+{
+    QVL_OBJEKT* x = surface("X", 0.5f);
+    surface("Y", 0.5f);
+    surface("Z", 0.5f);
+    QVL_OBJEKT* first = imp_mat_note_duplicate(x);
+    ASSERT_NE(first, nullptr);
+    QVL_OBJEKT* last = imp_mat_note_duplicate(first);
+    ASSERT_NE(last, nullptr);
+    EXPECT_NE(last, x);
+    EXPECT_NE(last, first);
+    EXPECT_EQ(imp_mat_map(x), last);
+    EXPECT_EQ(imp_mat_map(first), last);
+    EXPECT_EQ(imp_mat_note_duplicate(x), last);
+    EXPECT_EQ(imp_mat_note_duplicate(first), last);
+    EXPECT_EQ(imp_mat_note_duplicate(last), nullptr) << "the one that stays has no equal left";
+    imp_mat_delete_duplicates();
+    ASSERT_EQ(list_count(MaterialList), 1);
+    EXPECT_EQ(reinterpret_cast<QVL_OBJEKT*>(MaterialList->data), last);
+}
+
 TEST(AppChangeExtension, CutsAtTheLastDot)
 {
     struct Case {

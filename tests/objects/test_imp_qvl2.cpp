@@ -105,6 +105,7 @@ protected:
         remove(con.c_str());
         remove(mat.c_str());
         tovak_services_reset();
+        shell_services_reset();
         SceneWorld::TearDown();
     }
     GEO_OBJEKT* import(int expected_status = IMP_OK)
@@ -306,6 +307,103 @@ TEST_F(ImpQvl2, FailedImportsLeaveNothingBehind)
         EXPECT_EQ(status, cut == 10 ? IMP_ERR_FILE : IMP_ERR_MATERIAL);
         EXPECT_EQ(list_count(MaterialList), materials);
     }
+}
+
+// Counts at the head of a record list that the rest of the file cannot hold
+// are refused before anything is set up for them: a file of a few bytes
+// declaring 65535 records of a kind fails at once with the reader's status
+// (for the object file before its progress window opens; for a material
+// file while its definitions are read, status 1), leaving nothing behind.
+TEST_F(ImpQvl2, CountsBeyondTheFileAreRefusedAtOnce)
+{
+    static int progress_opened;
+    progress_opened = 0;
+    shell_svc.progress_open = [](const char*) { progress_opened++; };
+    // One complete record of each kind follows the counts, as little as can
+    // be read before a reader without the check runs out of bytes.
+    auto object_head = [](uint16_t t, uint16_t p, uint16_t g, uint16_t x) {
+        Qvl2Bytes q;
+        q.tag("CON").w32(0).w32(0).w16(t).w16(p).w16(g).w16(x);
+        q.w16(0).w16(1).w16(1).w16(1).w16(1);
+        q.f(1).f(2).f(3);
+        return q;
+    };
+    Qvl2Bytes polygons, points, lights;
+    polygons.tag("POL").w16(65535).u8(0).u8(0).w32(0).w16(1).f(1).f(2);
+    points.tag("POL").w16(1).u8(0).u8(0).w32(0).w16(65535).f(1).f(2);
+    lights.tag("KA1");
+    for (int i = 0; i < 12; i++)
+        lights.f(i == 2 ? 1 : 0);
+    lights.w16(65535);
+    for (int i = 0; i < 6; i++)
+        lights.f(0.5);
+    lights.w32(0).f(0).f(0).f(1).f(0.3);
+    const struct {
+        const char* what;
+        Qvl2Bytes file;
+        int status;
+    } cases[] = {
+        {"triangles", object_head(65535, 1, 0, 0), IMP_ERR_STRUCTURE},
+        {"points", object_head(1, 65535, 0, 0), IMP_ERR_STRUCTURE},
+        {"groups", object_head(1, 1, 65535, 0), IMP_ERR_STRUCTURE},
+        {"texture records", object_head(1, 1, 0, 65535), IMP_ERR_STRUCTURE},
+        {"polygons", polygons, IMP_ERR_TYPE},
+        {"polygon points", points, IMP_ERR_TYPE},
+        {"lights", lights, IMP_ERR_TYPE},
+    };
+    int before = list_count(ObjectWorld);
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.file.write(con));
+        ASSERT_TRUE(material_file().write(mat));
+        EXPECT_EQ(import(c.status), nullptr) << c.what;
+        EXPECT_EQ(progress_opened, 0) << c.what;
+        EXPECT_EQ(list_count(ObjectWorld), before) << c.what;
+    }
+
+    // Material files: a whole definition or material, then counts far beyond it.
+    Qvl2Bytes materials;
+    materials.tag("MAT").w16(0).w16(0).w16(65535);
+    materials.f(1).f(0).f(0).w16(1).w16(0).name("Rot");
+    Qvl2Bytes surfaces;
+    surfaces.tag("MAT").w16(65535).w16(0).w16(0);
+    for (int i = 0; i < 18; i++)
+        surfaces.f(0.5);
+    surfaces.name("");
+    int material_count = list_count(MaterialList);
+    for (const Qvl2Bytes& m : {materials, surfaces}) {
+        ASSERT_TRUE(m.write(mat));
+        int status = -1;
+        EXPECT_EQ(imp_read_qvl2_materials(con.c_str(), &status), 0);
+        EXPECT_EQ(status, IMP_ERR_FILE);
+        EXPECT_EQ(list_count(MaterialList), material_count);
+    }
+}
+
+// A point group that names the same records again and again (four bytes a
+// range) takes each record once.
+TEST_F(ImpQvl2, RepeatedGroupRangesNameEachTriangleOnce)
+{
+    Qvl2Bytes q;
+    q.tag("CON").w32(0).w32(0).w16(3).w16(3).w16(1).w16(0);
+    for (int i = 0; i < 3; i++)
+        q.w16(0).w16(0).w16(1).w16(2).w16(3);
+    for (int i = 0; i < 3; i++)
+        q.f(i).f(i == 1).f(i == 2);
+    q.counted("Alle").w16(0);
+    for (int i = 0; i < 500; i++)
+        q.w16(1).w16(3).w16(2).w16(2);
+    q.w16(3).w16(3).w16(0).w16(0);
+    ASSERT_TRUE(q.write(con));
+    ASSERT_TRUE(material_file().write(mat));
+    GEO_OBJEKT* body = import();
+    ASSERT_NE(body, nullptr);
+    int count = 0;
+    RangeList* ranges = nullptr;
+    ASSERT_TRUE(drei_find_point_group_data(body, "Alle", &count, &ranges));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(ranges[0], 0);
+    EXPECT_EQ(ranges[1], 2);
+    EXPECT_EQ(ranges[2], -1);
 }
 
 TEST_F(ImpQvl2, TextureRecordWithoutLengthGivesNoNaN)

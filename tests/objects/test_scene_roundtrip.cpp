@@ -489,6 +489,30 @@ TEST_F(SceneWorld, EarlierChunkFormsAreRead)
     EXPECT_FLOAT_EQ(v, 2.0f);
 }
 
+// A texture material of the earlier form without a table is compared when
+// it is read and again with the texture materials whose tables were filled.
+// A file naming the same one twice keeps the first, the second goes (once),
+// and a second read of the file merges both into it.
+TEST_F(SceneWorld, OldTextureMaterialNamedTwiceIsMergedOnce)
+{
+    Bytes gmat, surf, txma, chunks;
+    gmat.tag("ROBJ").u32(8).str("Kachel").f32(0.2f).f32(0.4f).f32(0.6f);
+    surf.chunk("GMAT", gmat).f32(0.5f).f32(0.5f).f32(0).f32(0).f32(1.2f).u32(2).f32(0.3f).f32(0.7f);
+    txma.chunk("SURF", surf).u32(0).str("kachel.iff").str("").f32(0);
+    chunks.chunk("TXMA", txma).chunk("TXMA", txma);
+    scenetest::write_bytes(path, scenetest::scene_file(2, chunks, 1, 2));
+
+    int before = list_count(MaterialList);
+    uint32_t code = 99;
+    ASSERT_TRUE(scn_read_kind_set(path.c_str(), &code)) << code;
+    EXPECT_EQ(list_count(MaterialList), before + 1);
+    QVL_OBJEKT* kachel = obj_find_exact("Kachel");
+    ASSERT_NE(kachel, nullptr);
+    ASSERT_TRUE(scn_read_kind_set(path.c_str(), &code)) << code;
+    EXPECT_EQ(list_count(MaterialList), before + 1);
+    EXPECT_EQ(obj_find_exact("Kachel"), kachel);
+}
+
 TEST_F(SceneWorld, InfoCountEndsTheChunkLoop)
 {
     Bytes chunks;

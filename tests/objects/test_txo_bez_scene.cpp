@@ -174,4 +174,62 @@ TEST_F(TxoBezScene, BezierNetsAndNetlessSurfacesReadBack)
     EXPECT_EQ(bez_set_net_size(none, 2, 2), 1);
 }
 
+// A small file asking for many surface samples gets a sampling it can
+// afford: halved, never below the net, until all surfaces of the file stay
+// within their share (at least 128 x 128 together); the net itself is read
+// as it was, and a sampling within the share is kept.
+TEST_F(TxoBezScene, SurfaceSamplingOfASmallFileIsHeldToItsShare)
+{
+    struct Case {
+        int nx, ny, rx, ry;  // the net and the sampling written
+        int want_rx, want_ry;
+    } cases[] = {
+        {2, 2, 512, 512, 128, 128}, {4, 3, 2048, 20, 512, 20},  {2, 20, 1024, 1024, 128, 128},
+        {20, 2, 40, 4000, 40, 250}, {3, 3, 100, 150, 100, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rx);
+        GEO_OBJEKT* bez = GEO(named(CLS_BEZIER, "Fein"));
+        ASSERT_EQ(bez_build_flat(bez, 2.0f, 1.0f, c.nx, c.ny, nullptr), 1);
+        Vec3 up = {0.2f, 0.0f, 0.8f};
+        geo_set_point(bez, 1, &up);
+        ASSERT_EQ(bez_resize_net(bez, c.rx, c.ry), 1);
+        uint32_t code = 99;
+        ASSERT_EQ(write({&bez->obj}, &code), 1) << code;
+        clear_world();
+        ASSERT_EQ(scn_read_scene(path.c_str(), &code, 1), 1) << code;
+        GEO_OBJEKT* back = find("Fein");
+        ASSERT_NE(back, nullptr);
+        int nx, ny, rx, ry;
+        bez_get_net_size(back, &nx, &ny, &rx, &ry);
+        EXPECT_EQ(nx, c.nx);
+        EXPECT_EQ(ny, c.ny);
+        EXPECT_EQ(rx, c.want_rx);
+        EXPECT_EQ(ry, c.want_ry);
+        EXPECT_EQ(BEZ(back)->surface.count, rx * ry);
+        Vec3 p;
+        geo_get_point(back, 1, &p);
+        EXPECT_FLOAT_EQ(p.z, 0.8f);
+        clear_world();
+    }
+
+    // Two surfaces of one file share it: the second gets what the first left.
+    GEO_OBJEKT* first = GEO(named(CLS_BEZIER, "Erste"));
+    GEO_OBJEKT* second = GEO(named(CLS_BEZIER, "Zweite"));
+    for (GEO_OBJEKT* b : {first, second}) {
+        ASSERT_EQ(bez_build_flat(b, 1.0f, 1.0f, 2, 2, nullptr), 1);
+        ASSERT_EQ(bez_resize_net(b, 100, 100), 1);
+    }
+    uint32_t code = 99;
+    ASSERT_EQ(write({&first->obj, &second->obj}, &code), 1) << code;
+    clear_world();
+    ASSERT_EQ(scn_read_scene(path.c_str(), &code, 1), 1) << code;
+    int nx, ny, rx1, ry1, rx2, ry2;
+    bez_get_net_size(find("Erste"), &nx, &ny, &rx1, &ry1);
+    bez_get_net_size(find("Zweite"), &nx, &ny, &rx2, &ry2);
+    EXPECT_EQ(rx1 * ry1, 100 * 100);
+    EXPECT_EQ(rx2, 50) << "16384 - 10000 left: halved once";
+    EXPECT_EQ(ry2, 100);
+}
+
 }  // namespace

@@ -212,3 +212,82 @@ TEST_F(AnimFlc, ManyFramesGrowTheMapWhenRead)
     anim_free(b, 0, message);
     std::remove(path.c_str());
 }
+
+namespace {
+
+void put16(Bytes& b, uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
+void put32(Bytes& b, uint32_t v) { put16(b, v & 0xFFFF), put16(b, v >> 16); }
+
+// A frame of the given chunks (kind, body).
+Bytes flc_frame(const std::vector<std::pair<int, Bytes>>& chunks)
+{
+    Bytes body;
+    for (const auto& [kind, data] : chunks) {
+        put32(body, uint32_t(6 + data.size()));
+        put16(body, uint32_t(kind));
+        body.insert(body.end(), data.begin(), data.end());
+    }
+    Bytes f;
+    put32(f, uint32_t(16 + body.size()));
+    put16(f, 0xF1FA);
+    put16(f, uint32_t(chunks.size()));
+    f.resize(16);
+    f.insert(f.end(), body.begin(), body.end());
+    return f;
+}
+
+Bytes flc_file(int h, int w, const std::vector<Bytes>& frames)
+{
+    Bytes d(128);
+    d[4] = 0x12, d[5] = 0xAF;
+    d[6] = uint8_t(frames.size()), d[8] = uint8_t(w), d[10] = uint8_t(h);
+    for (const Bytes& f : frames)
+        d.insert(d.end(), f.begin(), f.end());
+    d[0] = uint8_t(d.size()), d[1] = uint8_t(d.size() >> 8);
+    return d;
+}
+
+}  // namespace
+
+// A frame with two picture chunks (a full copy, then a delta on it) shows
+// the picture both give, whether read whole and sought or streamed; a frame
+// that fails after its picture chunk takes the record it made back.
+TEST_F(AnimFlc, FrameWithTwoPictureChunksKeepsTheirPicture)
+{
+    const int h = 2, w = 8;
+    const Bytes a = frame_of(h, w, 1), b = frame_of(h, w, 2), c = frame_of(h, w, 3);
+    Pair p(h, w);
+    std::memcpy(p.o->data, b.data(), b.size());
+    std::memcpy(p.n->data, c.data(), c.size());
+    Bytes delta;
+    for (uint16_t v : p.delta())
+        put16(delta, v);
+    const std::string path = scratch_file("c.flc");
+    write_file_bytes(path, flc_file(h, w, {flc_frame({{16, a}}), flc_frame({{16, b}, {7, delta}})}));
+
+    Animation* anim = anim_read_file(path.c_str(), nullptr, message);
+    ASSERT_NE(anim, nullptr) << message;
+    ASSERT_EQ(anim->frame_count, 2);
+    int error = 0;
+    for (int t : {1, 0, 1}) {
+        ASSERT_TRUE(anim_seek_frame(anim, t, &error));
+        EXPECT_EQ(Bytes(anim->work_frame->data, anim->work_frame->data + h * w), t ? c : a) << t;
+    }
+    anim_free(anim, 0, message);
+
+    int sh, sw, sc, st;
+    ASSERT_TRUE(anim_stream_open(path.c_str(), &sh, &sw, &sc, &st, message)) << message;
+    Bytes pixels(size_t(h) * w), palette(768);
+    ASSERT_EQ(anim_stream_next(pixels.data(), palette.data(), message), 0) << message;
+    ASSERT_EQ(anim_stream_next(pixels.data(), palette.data(), message), 1) << message;
+    EXPECT_EQ(pixels, c);
+    anim_stream_close();
+
+    // The second frame's delta chunk cut to a size below its header.
+    Bytes broken = flc_frame({{16, b}, {7, delta}});
+    broken[16 + 6 + b.size()] = 3;
+    write_file_bytes(path, flc_file(h, w, {flc_frame({{16, a}}), broken}));
+    EXPECT_EQ(anim_read_file(path.c_str(), nullptr, message), nullptr);
+    EXPECT_EQ(std::string(message), "Fehler in Anim-Datei : " + path);
+    std::remove(path.c_str());
+}

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "renderer/bytes.h"
 #include "renderer/camera.h"
 #include "renderer/scnread.h"
 #include "renderer/settings.h"
@@ -229,6 +230,77 @@ TEST_F(RndQvl2, DamagedOrIncompleteFiles)
             EXPECT_NE(rnd_main_error[0], 0) << cut;
         }
     }
+}
+
+// Counts that the rest of a file cannot hold are refused before anything is
+// set up for them (a few bytes declaring 65535 records of a kind would have
+// had tables of that size made for every read): the file is not correct, and
+// an object file or a camera file leaves the scene as it was.
+TEST_F(RndQvl2, CountsBeyondTheFileAreRefused)
+{
+    auto object_head = [](uint16_t objects, uint16_t points, uint16_t groups, uint16_t textures) {
+        Qvl2 q;
+        q.tag("CON").w32(0).w32(0).w16(objects).w16(points).w16(groups).w16(textures);
+        q.w16(0).w16(1).w16(1).w16(1).w16(1).f(0).f(0).f(0);
+        return q;
+    };
+    auto material_head = [](uint16_t descriptions, uint16_t entries, uint16_t materials) {
+        Qvl2 m;
+        m.tag("MAT").w16(descriptions).w16(entries).w16(materials);
+        for (int i = 0; i < 18; i++)
+            m.f(0.5);
+        m.w16(0);
+        return m;
+    };
+    const struct {
+        const char* what;
+        Qvl2 object, material;
+        const char* bad;
+    } cases[] = {
+        {"objects", object_head(65535, 1, 0, 0), material_file(), "k.con"},
+        {"points", object_head(1, 30000, 0, 0), material_file(), "k.con"},
+        {"groups", object_head(1, 1, 65535, 0), material_file(), "k.con"},
+        {"textures", object_head(1, 1, 0, 65535), material_file(), "k.con"},
+        {"descriptions", object_head(1, 1, 0, 0), material_head(65535, 0, 0), "k.con.mat"},
+        {"texture entries", object_head(1, 1, 0, 0), material_head(1, 65535, 0), "k.con.mat"},
+        {"materials", object_head(1, 1, 0, 0), material_head(1, 0, 65535), "k.con.mat"},
+    };
+    for (const auto& c : cases) {
+        rnd_scn_delete();
+        ASSERT_TRUE(c.object.write(dir + "k.con"));
+        ASSERT_TRUE(c.material.write(dir + "k.con.mat"));
+        EXPECT_EQ(rnd_scn_read((dir + "k.con").c_str()), 0) << c.what;
+        EXPECT_EQ(std::string(rnd_main_error), dir + c.bad + " ist nicht korrekt") << c.what;
+        if (std::string(c.bad) == "k.con") {
+            EXPECT_EQ(rnd_scene.point_count, 0) << c.what;
+        }
+    }
+
+    Vec3 p = {9, 9, 9};
+    rnd_light_new()->position = p;
+    for (const char* tag : {"KA1", "KAM"}) {
+        Qvl2 k;
+        k.tag(tag);
+        for (int i = 0; i < 12; i++)
+            k.f(i == 1 ? -4 : 0);
+        k.w16(32767);
+        for (int i = 0; i < (tag[2] == '1' ? 11 : 6); i++)
+            k.f(0.5);
+        k.w16(0).w16(0).w16(0);
+        ASSERT_TRUE(k.write(dir + "k.kam"));
+        EXPECT_EQ(rnd_cam_read_file((dir + "k.kam").c_str()), 0) << tag;
+        EXPECT_EQ(std::string(rnd_main_error), dir + "k.kam ist nicht korrekt") << tag;
+        ASSERT_EQ(rnd_scene.light_count, 1) << tag;
+        EXPECT_FLOAT_EQ(rnd_scene.lights[0]->position.x, 9.0f) << tag;
+    }
+
+    // The check itself: whole records only, and no overflow for large counts.
+    const uint8_t ten[10] = {};
+    RndBytes b{ten, sizeof ten, 2, false};
+    EXPECT_TRUE(b.holds(4, 2));
+    EXPECT_FALSE(b.holds(3, 3));
+    EXPECT_TRUE(b.holds(0, 100));
+    EXPECT_FALSE(b.holds(uint64_t{1} << 62, 8));
 }
 
 // One file brings at most 30000 points, however much room the table has.

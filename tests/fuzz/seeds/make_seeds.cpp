@@ -1,8 +1,9 @@
 // make_seeds OUT: writes the seed files of the fuzz targets into
 // OUT/<target>/ with the suite's own writers: a scene of every written
 // object kind with a sequence, a job, pictures of every type, animations of
-// every type, qvl3.cfg, a layout file, the renderer's answers and a
-// picture's render script. make_seeds.sh adds the seeds that are copies of
+// every type, qvl3.cfg, a layout file, the renderer's answers, a
+// picture's render script and the older Qvl2 object, polygon, camera and
+// material files for both of their readers. make_seeds.sh adds the seeds that are copies of
 // the suite's own files (plan, help index, fonts, older scene chunks).
 #include <sys/stat.h>
 
@@ -43,6 +44,7 @@
 #include "pictures/cmap_formats.h"
 #include "pictures/cmap_pictures.h"
 #include "pictures/picture.h"
+#include "tests/common/qvl2_bytes.h"
 
 namespace {
 
@@ -82,6 +84,13 @@ bool prefix_file(const std::string& path, std::vector<uint8_t> bytes)
     std::fclose(f);
     f = std::fopen(path.c_str(), "wb");
     return f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fclose(f) == 0;
+}
+
+void write_bytes(const char* target, const char* name, const std::vector<uint8_t>& bytes)
+{
+    std::string path = seed(target, name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    check(f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fclose(f) == 0, path);
 }
 
 // A small picture: colour bands and a diagonal, so that runs and deltas vary.
@@ -173,6 +182,238 @@ void write_animations()
     write_animation("fuzz_anim_stream", "klein.qan", ANIM_TYPE_QVL3, 256, 8, false);
     write_animation("fuzz_anim_stream", "klein.flc", ANIM_TYPE_FLC, 256, 8, false);
     write_animation("fuzz_anim_stream", "klein.anim", ANIM_TYPE_ANIM5, 32, 16, false);
+}
+
+// ---- Older Qvl2 files ---------------------------------------------------------------
+// The suite only reads these: their bytes are put together with the tests'
+// builder (big-endian words, reals as FFP words, texts of 16-bit units).
+void vec(Qvl2Bytes& q, double x, double y, double z) { q.f(x).f(y).f(z); }
+void append(Qvl2Bytes& q, const Qvl2Bytes& more) { q.b.insert(q.b.end(), more.b.begin(), more.b.end()); }
+
+// The modeler's importer: an object file with triangles (plain, flagged),
+// a sphere, point groups and texture records of each projection, and its
+// material file with surface and texture definitions (one with a bump part
+// and a material table) and materials, one name twice with the same values
+// and once more with others.
+Qvl2Bytes import_object()
+{
+    Qvl2Bytes o;
+    o.tag("CON");
+    o.w32(0), o.w32(0);
+    const int tris[][5] = {{0, 1, 1, 2, 3},  {1, 2, 2, 3, 4},  {3, -1, 1, 3, 5}, {0, 3, 1, 4, 5},
+                           {0, -2, 2, 4, 5}, {0, -3, 3, 4, 5}, {0, 4, 1, 2, 5}};
+    const int n = int(sizeof tris / sizeof tris[0]);
+    o.w16(uint16_t(n + 1)), o.w16(5), o.w16(2), o.w16(3);
+    for (const auto& t : tris)
+        for (int v : t)
+            o.w16(uint16_t(v));
+    const uint32_t radius = qvl2_ffp(0.75);
+    o.w16(8), o.w16(1), o.w16(1), o.w16(uint16_t(radius >> 16)), o.w16(uint16_t(radius));
+    for (int i = 0; i < 5; i++)
+        vec(o, i, i % 2 ? 1.5 : -0.5, i * 0.25);
+    // Groups: a counted name, an unused word, ranges of record numbers up to a from of 0.
+    o.w16(4);
+    for (char c : std::string("Oben"))
+        o.w16(uint8_t(c));
+    o.w16(0), o.w16(1), o.w16(2), o.w16(4), o.w16(uint16_t(n + 1)), o.w16(0), o.w16(0);
+    o.w16(0), o.w16(0), o.w16(3), o.w16(3), o.w16(6), o.w16(2), o.w16(0), o.w16(0);
+    const int types[] = {0, 3, 2};
+    for (int i = 0; i < 3; i++) {
+        o.w16(uint16_t(types[i])), o.w16(uint16_t(1 + i % 2)), o.w16(0);
+        const double a[3] = {0, 0, 2}, bb[3] = {1, 0, 0}, k[3] = {0.5, 0.5, 0};
+        for (int axis = 0; axis < 3; axis++)
+            o.f(a[(axis + i) % 3]), o.f(bb[axis]), o.f(k[axis]);
+        o.f(1.0), o.f(2.0), o.f(0.25), o.f(-0.5);
+    }
+    return o;
+}
+
+Qvl2Bytes import_materials()
+{
+    Qvl2Bytes m;
+    m.tag("MAT");
+    m.w16(2), m.w16(2), m.w16(5);
+    for (int s = 0; s < 2; s++) {
+        const double params[5] = {0.7, 0.1 * s, 0.2 * s, 0, 1.33};
+        for (double p : params)
+            m.f(p);
+        for (int c = 0; c < 13; c++)
+            m.f(c / 13.0);
+        m.name(s ? "Glas" : "Matt");
+    }
+    // Flags 1 (a table), 0x10 (a texture), 0x20 (a bump part follows), 0x40.
+    m.w16(uint16_t(0x1 | 0x10 | 0x20 | 0x40));
+    for (int i = 0; i < 32; i++)
+        m.w16(uint16_t(i < 2 ? i + 1 : i == 5 ? 9 : 0));
+    m.name("Kachel"), m.name("kachel.tif"), m.name("beule.tif"), m.f(30.0);
+    m.w16(uint16_t(0x2 | 0x10 | 0x40));
+    for (int i = 0; i < 32; i++)
+        m.w16(uint16_t(i == 0 ? 3 : 0));
+    m.name(""), m.name("");
+    struct Material {
+        double rgb[3];
+        int s, t;
+        const char* name;
+    };
+    const Material mats[] = {{{1, 0, 0}, 1, 0, "Rot"},
+                             {{0.5, 0.3, 0.1}, 2, 1, "Holz"},
+                             {{1, 0, 0}, 1, 0, "Rot"},
+                             {{0, 0, 1}, 1, 0, "Rot"},
+                             {{0.2, 0.9, 0.2}, 7, 2, ""}};
+    for (const Material& x : mats) {
+        vec(m, x.rgb[0], x.rgb[1], x.rgb[2]);
+        m.w16(uint16_t(x.s)), m.w16(uint16_t(x.t));
+        m.name(x.name);
+    }
+    return m;
+}
+
+// Polygon names: a little-endian length, then units whose first byte is the character.
+Qvl2Bytes import_polygons()
+{
+    Qvl2Bytes p;
+    p.tag("POL");
+    p.w16(3);
+    const char* names[] = {"Umriss", "", "EinNameMitZuVielenZeichen"};
+    for (int k = 0; k < 3; k++) {
+        const size_t len = std::strlen(names[k]);
+        p.b.push_back(uint8_t(len)), p.b.push_back(0);
+        for (size_t i = 0; i < len; i++)
+            p.b.push_back(uint8_t(names[k][i])), p.b.push_back(0);
+        p.w32(k == 0 ? 1 : 0);
+        p.w16(uint16_t(k + 2));
+        for (int i = 0; i < k + 2; i++)
+            p.f(i * 1.5), p.f(k - i);
+    }
+    return p;
+}
+
+// A camera with lights: "KA1" with the spot data, "KAM" without.
+Qvl2Bytes import_camera(bool ka1)
+{
+    Qvl2Bytes c;
+    c.tag(ka1 ? "KA1" : "KAM");
+    vec(c, 0, -10, 2), vec(c, -1, -8, 1.25), vec(c, 2, 0, 0), vec(c, 0, 0, 1.5);
+    c.w16(uint16_t(ka1 ? 3 : 1));
+    for (int i = 0; i < (ka1 ? 3 : 1); i++) {
+        vec(c, i, 5, 10), vec(c, 1, 0.9, 0.8 - 0.2 * i);
+        c.w32(uint32_t(i));
+        if (ka1)
+            vec(c, 0, 0, -1), c.f(0.4);
+    }
+    c.w16(40), c.w16(50), c.w16(60);
+    return c;
+}
+
+// fuzz_qvl2 takes the length of the imported file in two bytes, the file,
+// then its material file.
+void write_import_seed(const char* name, const Qvl2Bytes& file, const Qvl2Bytes& materials)
+{
+    Qvl2Bytes s;
+    s.w16(int(file.b.size()));
+    append(s, file);
+    append(s, materials);
+    write_bytes("fuzz_qvl2", name, s.b);
+}
+
+// The renderer's reader: an object file of triangles, a sphere, groups
+// (skipped), texture records of every projection kind and the trailer with
+// background and global medium, and its material file with a plain and a fog
+// description, texture entries with and without a bump part and materials.
+Qvl2Bytes render_object()
+{
+    Qvl2Bytes o;
+    o.w32(1), o.w32(2);
+    o.w16(5), o.w16(4), o.w16(2), o.w16(5);
+    const int objs[][5] = {{0, 1, 1, 2, 3}, {1, 2, 2, 3, 4}, {3, 0, 1, 3, 4}, {0, -1, 1, 2, 4}};
+    for (const auto& t : objs)
+        for (int v : t)
+            o.w16(uint16_t(v));
+    const uint32_t radius = qvl2_ffp(0.5);
+    o.w16(8), o.w16(3), o.w16(2), o.w16(uint16_t(radius >> 16)), o.w16(uint16_t(radius));
+    for (int i = 0; i < 4; i++)
+        vec(o, i % 2, i / 2, 0.5 * i);
+    // Groups: a count of name words, the name, two words, pairs up to a first word 0.
+    for (int g = 0; g < 2; g++) {
+        o.w16(uint16_t(2 + g)), o.w16(uint16_t('G')), o.w16(uint16_t('r'));
+        if (g)
+            o.w16(uint16_t('1'));
+        o.w16(0), o.w16(0), o.w16(1), o.w16(3), o.w16(0), o.w16(0);
+    }
+    for (int kind = 0; kind <= 4; kind++) {
+        o.w16(uint16_t(kind)), o.w16(uint16_t(1 + kind % 2)), o.w16(uint16_t(kind == 1 ? -1 : 2));
+        const double a[3] = {0, 0, 1.5}, b[3] = {1, 0, 0}, c[3] = {0.25, 0.5, 0};
+        for (int axis = 0; axis < 3; axis++)
+            o.f(a[(axis + kind) % 3]), o.f(b[axis]), o.f(c[axis]);
+        o.f(kind == 4 ? 0 : 2), o.f(1), o.f(kind * 0.75), o.f(-0.5);
+    }
+    o.w16(2), o.w16(91), o.w16(1981), o.w16(23), o.w16(3);
+    return o;
+}
+
+Qvl2Bytes render_materials()
+{
+    Qvl2Bytes m;
+    m.w16(2), m.w16(2), m.w16(3);
+    for (int d = 0; d < 2; d++) {
+        const double factors[5] = {d ? -1.0 : 0.6, 0.2, 0.1, 0.05, 1.5};
+        for (double f : factors)
+            m.f(f);
+        for (int c = 0; c < 13; c++)
+            m.f(c / 12.0);
+        m.w16(7), m.w16(0);
+    }
+    for (int e = 0; e < 2; e++) {
+        m.w16(uint16_t(e ? 1 | 2 | 4 | 8 : 32));
+        for (int i = 0; i < 32; i++)
+            m.w16(uint16_t(i % 4));
+        m.w16(5), m.w16(0);
+        m.name("");
+        if (!e)
+            m.name(""), m.f(15.0);
+    }
+    for (int k = 0; k < 3; k++) {
+        vec(m, 0.9, 0.3 * k, 0.1), m.w16(uint16_t(1 + k % 2)), m.w16(uint16_t(k == 1));
+        m.w16(0);
+    }
+    return m;
+}
+
+// A camera file of the "1" form with a spot, a point light and ambient light.
+Qvl2Bytes render_camera()
+{
+    Qvl2Bytes c;
+    vec(c, 0, -8, 1), vec(c, -1, -6, 0), vec(c, 2, 0, 0), vec(c, 0, 0, 1.5);
+    c.w16(2);
+    for (int i = 0; i < 2; i++) {
+        vec(c, i, 4, 6), vec(c, 1, 1, 0.5 * i);
+        c.w32(uint32_t(i + 1)), vec(c, 0, -1, -1), c.f(0.8);
+    }
+    c.w16(30), c.w16(30), c.w16(40);
+    return c;
+}
+
+// fuzz_rnd_object: a byte n, the object file after its tag in 4 n bytes, then
+// the material file after its tag; the same object bytes are read as a camera.
+void write_render_seed(const char* name, Qvl2Bytes object, const Qvl2Bytes& materials)
+{
+    object.b.resize((object.b.size() + 3) / 4 * 4);
+    Qvl2Bytes s;
+    s.b.push_back(uint8_t(object.b.size() / 4));
+    append(s, object);
+    append(s, materials);
+    write_bytes("fuzz_rnd_object", name, s.b);
+}
+
+void write_qvl2()
+{
+    const Qvl2Bytes none;
+    write_import_seed("objekt.con", import_object(), import_materials());
+    write_import_seed("polygone.pol", import_polygons(), none);
+    write_import_seed("kamera.ka1", import_camera(true), none);
+    write_import_seed("kamera.kam", import_camera(false), none);
+    write_render_seed("objekt.con", render_object(), render_materials());
+    write_render_seed("kamera.ka1", render_camera(), render_materials());
 }
 
 QVL_OBJEKT* named(int cls, const char* name)
@@ -385,6 +626,7 @@ int main(int argc, char** argv)
     tree_pool_init();
     write_pictures();
     write_animations();
+    write_qvl2();
     write_scenes();
     write_modeler_files();
     return failures ? 1 : 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """seed_extras.py SEEDS [FONTS]: the seeds make_seeds cannot write directly.
 
-- fuzz_scene: the written scene with its camera, light, texture material and
+- fuzz_scene and fuzz_rnd_scene: the written scene with its camera, light, texture material and
   plain body chunks turned into the earlier forms the reader still takes
   (RKA1, RKAM, LGH2, LGH1, TXMA, DRE1, DREI, SEQU), by cutting the fields
   those forms lack and adding the ones they had; and the whole scene as a
@@ -109,8 +109,7 @@ def earlier_forms(seeds):
         for cid, b in top:
             changed = cut(b) if cid == source else None
             out.append((form, changed) if changed is not None else (cid, b))
-        name = os.path.join(seeds, "fuzz_scene", form.decode().lower() + ".q3")
-        open(name, "wb").write(scene(data, out))
+        write_scene(seeds, form.decode().lower() + ".q3", scene(data, out))
     version_1_2(seeds, data, top, forms)
 
 
@@ -137,8 +136,13 @@ def version_1_2(seeds, data, top, forms):
     head = bytearray(data)
     head[22:24] = struct.pack(">H", 2)        # INFO minor version
     head[24:28] = struct.pack(">I", len(out))
-    name = os.path.join(seeds, "fuzz_scene", "version12.q3")
-    open(name, "wb").write(scene(bytes(head), out))
+    write_scene(seeds, "version12.q3", scene(bytes(head), out))
+
+
+def write_scene(seeds, name, data):
+    """Both scene readers, the modeler's and the renderer's, take the forms."""
+    for target in ("fuzz_scene", "fuzz_rnd_scene"):
+        open(os.path.join(seeds, target, name), "wb").write(data)
 
 
 def font_subset(src, dst, text):

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# run.sh [SCENE...]: times kalto3 against POV-Ray on the comparison scenes
+# (default A A_mesh B C D) at 1024x768 and 320x240, one core, one thread,
+# and prints a table of the median process CPU time (user + system) of each.
+#
+# Environment:
+#   QVL3_BUILD_DIR  the build holding renderer/kalto3 (default build)
+#   COMPARE_GEN     the scene writer (default build/bench/compare_scenes,
+#                   else $QVL3_BUILD_DIR/bench/compare_scenes)
+#   COMPARE_DIR     folder for the scenes and pictures (default a fresh
+#                   /tmp/qvl3-compare.XXXXXX, kept)
+#   COMPARE_CPU     the core both renderers are pinned to (default 6)
+#   COMPARE_RUNS    runs per measurement, the median is shown (default 3)
+#   COMPARE_SIZES   "WxH ..." (default "1024x768 320x240")
+#
+# kalto3 runs under remote control as the modeler drives it (command files
+# in a folder of its own), without antialiasing, with shadows and ray depth
+# 3; cputime.py measures the kalto3 process alone, start-up and scene
+# reading included, the waiting of this script not. POV-Ray renders with
+# +WT1 -A +Q9 and no display. Besides each size, a 1x1 picture of each
+# scene gives kalto3's start-up cost (process start, scene read, set-up).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${QVL3_BUILD_DIR:-build}
+[[ $build = /* ]] || build="$root/$build"
+kalto3="$build/renderer/kalto3"
+gen=${COMPARE_GEN:-}
+if [[ -z $gen ]]; then
+  gen="$root/build/bench/compare_scenes"
+  [[ -x $gen ]] || gen="$build/bench/compare_scenes"
+fi
+cpu=${COMPARE_CPU:-6}
+runs=${COMPARE_RUNS:-3}
+sizes=${COMPARE_SIZES:-1024x768 320x240}
+cputime="$root/bench/compare/cputime.py"
+for tool in "$kalto3" "$gen" /usr/bin/povray "$cputime"; do
+  [[ -x $tool ]] || { echo "run.sh: $tool missing" >&2; exit 1; }
+done
+dir=${COMPARE_DIR:-$(mktemp -d /tmp/qvl3-compare.XXXXXX)}
+mkdir -p "$dir"
+scenes=("$@")
+((${#scenes[@]})) || scenes=(A A_mesh B C D)
+
+"$gen" "$dir" >/dev/null
+# A_mesh is A's triangles for POV-Ray; kalto3 renders A.q3 for it.
+q3_of() { echo "$dir/${1%_mesh}.q3"; }
+
+# kalto3_cpu SCENE W H PICTURE: renders once and prints "user system".
+kalto3_cpu() {
+  local scene=$1 w=$2 h=$3 picture=$4
+  local work
+  work=$(mktemp -d /tmp/qvl3-cmp.XXXXXX)
+  local tmp="$work/tmp/" home="$work/home/"
+  mkdir -p "$tmp" "$home"
+  printf 'AUFLOESUNG %s %s\n' "$w" "$h" >"${home}qvl3.cfg"
+  cp "$scene" "${tmp}scene.q3"
+  QVL3="$home" QVL3_HEADLESS=1 taskset -c "$cpu" "$cputime" "$work/time" "$kalto3" "$tmp" >"$work/out" 2>"$work/err" &
+  local pid=$!
+  local ratio
+  ratio=$(LC_ALL=C awk -v w="$w" -v h="$h" 'BEGIN { printf "%f", w / h }')
+  local script
+  for script in "KALTO_HUHU" "KALTO_DISPLAY_RATIO $ratio
+KALTO_LESE_SZENE ${tmp}scene.q3
+KALTO_BILD_NAME ${tmp}picture.tif
+KALTO_AUFLOESUNG $w $h
+KALTO_SCHATTEN 1
+KALTO_RAYTRACE_TIEFE 3
+KALTO_ANTIALIAS 0
+KALTO_BILD_TYP TIFF24
+KALTO_BERECHNE_BILD" "KALTO_FERTIG"; do
+    printf '%s\n' "$script" >"${tmp}bscript.txt"
+    printf 'xxxx' >"${tmp}bscript.sem"
+    while [[ ! -e "${tmp}bergeb.sem" ]]; do
+      if ! kill -0 "$pid" 2>/dev/null; then
+        [[ -e "${tmp}bergeb.sem" ]] && break
+        echo "run.sh: kalto3 ended without an answer" >&2
+        cat "$work/err" >&2
+        return 1
+      fi
+      sleep 0.05
+    done
+    if ! head -1 "${tmp}bergeb.txt" | grep -q '^OK'; then
+      echo "run.sh: kalto3: $(cat "${tmp}bergeb.txt")" >&2
+      return 1
+    fi
+    rm -f "${tmp}bergeb.sem" "${tmp}bergeb.txt"
+  done
+  wait "$pid"
+  [[ -z $picture ]] || cp "${tmp}picture.tif" "$picture"
+  cat "$work/time"
+  rm -rf "$work"
+}
+
+# povray_cpu POV W H PICTURE: renders once and prints "user system".
+povray_cpu() {
+  local pov=$1 w=$2 h=$3 picture=$4 t
+  t=$(mktemp /tmp/qvl3-cmp-time.XXXXXX)
+  (cd "$dir" && taskset -c "$cpu" "$cputime" "$t" /usr/bin/povray +I"$pov" +O"${picture:-/dev/null}" \
+    +W"$w" +H"$h" -A +FN File_Gamma=1.0 -D -V +WT1 +Q9 -GA >/dev/null 2>&1)
+  cat "$t"
+  rm -f "$t"
+}
+
+# median CMD...: runs CMD $runs times (the first keeps its picture) and
+# prints the median of user + system.
+median() {
+  local fn=$1 src=$2 w=$3 h=$4 picture=$5 i
+  local -a all=()
+  local out
+  for ((i = 0; i < runs; i++)); do
+    out=$("$fn" "$src" "$w" "$h" "$picture")
+    all+=("$(awk '{ printf "%.4f", $1 + $2 }' <<<"$out")")
+    picture=""
+  done
+  printf '%s\n' "${all[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+echo "scenes and pictures in $dir; core $cpu; median of $runs; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "CPU seconds (user + system); 1x1: the same scene at one pixel, the start-up cost"
+printf '%-7s %-9s %9s %9s %6s %9s %9s %9s %9s\n' scene size kalto3 povray ratio "k3 1x1" "pov 1x1" "k3 -1x1" "pov -1x1"
+for scene in "${scenes[@]}"; do
+  q3=$(q3_of "$scene")
+  k1=$(median kalto3_cpu "$q3" 1 1 "")
+  p1=$(median povray_cpu "$dir/$scene.pov" 1 1 "")
+  for size in $sizes; do
+    w=${size%x*} h=${size#*x}
+    k=$(median kalto3_cpu "$q3" "$w" "$h" "$dir/${scene}_${size}_kalto3.tif")
+    p=$(median povray_cpu "$dir/$scene.pov" "$w" "$h" "$dir/${scene}_${size}_povray.png")
+    awk -v s="$scene" -v z="$size" -v k="$k" -v p="$p" -v k1="$k1" -v p1="$p1" 'BEGIN {
+      printf "%-7s %-9s %9.3f %9.3f %6.2f %9.3f %9.3f %9.3f %9.3f\n", s, z, k, p, (p > 0 ? k / p : 0), k1, p1, k - k1, p - p1 }'
+  done
+done
+echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -55,12 +55,11 @@ kalto3_cpu() {
   mkdir -p "$tmp" "$home"
   printf 'AUFLOESUNG %s %s\n' "$w" "$h" >"${home}qvl3.cfg"
   cp "$scene" "${tmp}scene.q3"
-  QVL3="$home" QVL3_HEADLESS=1 taskset -c "$cpu" "$cputime" "$work/time" "$kalto3" "$tmp" >"$work/out" 2>"$work/err" &
-  local pid=$!
+  # One script, there before kalto3 starts: it finds it at its first look
+  # and ends after it, so that little of its time is spent waiting.
   local ratio
   ratio=$(LC_ALL=C awk -v w="$w" -v h="$h" 'BEGIN { printf "%f", w / h }')
-  local script
-  for script in "KALTO_HUHU" "KALTO_DISPLAY_RATIO $ratio
+  printf '%s\n' "KALTO_DISPLAY_RATIO $ratio
 KALTO_LESE_SZENE ${tmp}scene.q3
 KALTO_BILD_NAME ${tmp}picture.tif
 KALTO_AUFLOESUNG $w $h
@@ -68,24 +67,24 @@ KALTO_SCHATTEN 1
 KALTO_RAYTRACE_TIEFE 3
 KALTO_ANTIALIAS 0
 KALTO_BILD_TYP TIFF24
-KALTO_BERECHNE_BILD" "KALTO_FERTIG"; do
-    printf '%s\n' "$script" >"${tmp}bscript.txt"
-    printf 'xxxx' >"${tmp}bscript.sem"
-    while [[ ! -e "${tmp}bergeb.sem" ]]; do
-      if ! kill -0 "$pid" 2>/dev/null; then
-        [[ -e "${tmp}bergeb.sem" ]] && break
-        echo "run.sh: kalto3 ended without an answer" >&2
-        cat "$work/err" >&2
-        return 1
-      fi
-      sleep 0.05
-    done
-    if ! head -1 "${tmp}bergeb.txt" | grep -q '^OK'; then
-      echo "run.sh: kalto3: $(cat "${tmp}bergeb.txt")" >&2
+KALTO_BERECHNE_BILD
+KALTO_FERTIG" >"${tmp}bscript.txt"
+  printf 'xxxx' >"${tmp}bscript.sem"
+  QVL3="$home" QVL3_HEADLESS=1 taskset -c "$cpu" "$cputime" "$work/time" "$kalto3" "$tmp" >"$work/out" 2>"$work/err" &
+  local pid=$!
+  while [[ ! -e "${tmp}bergeb.sem" ]]; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      [[ -e "${tmp}bergeb.sem" ]] && break
+      echo "run.sh: kalto3 ended without an answer" >&2
+      cat "$work/err" >&2
       return 1
     fi
-    rm -f "${tmp}bergeb.sem" "${tmp}bergeb.txt"
+    sleep 0.02
   done
+  if ! head -1 "${tmp}bergeb.txt" | grep -q '^OK'; then
+    echo "run.sh: kalto3: $(cat "${tmp}bergeb.txt")" >&2
+    return 1
+  fi
   wait "$pid"
   [[ -z $picture ]] || cp "${tmp}picture.tif" "$picture"
   cat "$work/time"
@@ -119,16 +118,33 @@ median() {
 echo "scenes and pictures in $dir; core $cpu; median of $runs; load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "CPU seconds (user + system); 1x1: the same scene at one pixel, the start-up cost"
 printf '%-7s %-9s %9s %9s %6s %9s %9s %9s %9s\n' scene size kalto3 povray ratio "k3 1x1" "pov 1x1" "k3 -1x1" "pov -1x1"
+fit_lines=()
 for scene in "${scenes[@]}"; do
   q3=$(q3_of "$scene")
   k1=$(median kalto3_cpu "$q3" 1 1 "")
   p1=$(median povray_cpu "$dir/$scene.pov" 1 1 "")
+  fits=()
   for size in $sizes; do
     w=${size%x*} h=${size#*x}
     k=$(median kalto3_cpu "$q3" "$w" "$h" "$dir/${scene}_${size}_kalto3.tif")
     p=$(median povray_cpu "$dir/$scene.pov" "$w" "$h" "$dir/${scene}_${size}_povray.png")
     awk -v s="$scene" -v z="$size" -v k="$k" -v p="$p" -v k1="$k1" -v p1="$p1" 'BEGIN {
       printf "%-7s %-9s %9.3f %9.3f %6.2f %9.3f %9.3f %9.3f %9.3f\n", s, z, k, p, (p > 0 ? k / p : 0), k1, p1, k - k1, p - p1 }'
+    fits+=("$((w * h)) $k $p")
   done
+  # Over two sizes, time = fixed + pixels x per pixel: the fixed part holds
+  # what a 1x1 picture does not (the nested grids kalto3 builds as the rays
+  # first reach them).
+  if ((${#fits[@]} == 2)); then
+    fit_lines+=("$(printf '%s\n' "${fits[@]}" | awk -v s="$scene" '{ n[NR] = $1; k[NR] = $2; p[NR] = $3 } END {
+      if (n[1] == n[2]) exit
+      kb = (k[1] - k[2]) / (n[1] - n[2]); pb = (p[1] - p[2]) / (n[1] - n[2])
+      printf "%-7s %12.3f %12.3f %12.3f %12.3f", s, k[1] - kb * n[1], kb * 1e6, p[1] - pb * n[1], pb * 1e6 }')")
+  fi
 done
+if ((${#fit_lines[@]})); then
+  echo "fit over the two sizes: fixed s and s per million pixels"
+  printf '%-7s %12s %12s %12s %12s\n' scene "k3 fixed" "k3 s/Mpx" "pov fixed" "pov s/Mpx"
+  printf '%s\n' "${fit_lines[@]}"
+fi
 echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -13,12 +13,12 @@
 #   COMPARE_RUNS    runs per measurement, the median is shown (default 3)
 #   COMPARE_SIZES   "WxH ..." (default "1024x768 320x240")
 #
-# kalto3 runs under remote control as the modeler drives it (command files
-# in a folder of its own), without antialiasing, with shadows and ray depth
-# 3; cputime.py measures the kalto3 process alone, start-up and scene
-# reading included, the waiting of this script not. POV-Ray renders with
-# +WT1 -A +Q9 and no display. Besides each size, a 1x1 picture of each
-# scene gives kalto3's start-up cost (process start, scene read, set-up).
+# kalto3 runs under remote control (command files in a folder of its own),
+# without antialiasing, with shadows and ray depth 3; cputime.py measures
+# the kalto3 process alone, start-up and scene reading included, the
+# waiting of this script not. POV-Ray renders with +WT1 -A +Q9 and no
+# display. Besides each size, a 1x1 picture of each scene gives each
+# renderer's start-up cost (process start, scene read, set-up).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)

@@ -20,6 +20,8 @@
 # display. Besides each size, a 1x1 picture of each scene gives each
 # renderer's start-up cost (process start, scene read, set-up).
 set -euo pipefail
+# A failed render inside $(...) ends the whole run, not only its figure.
+shopt -s inherit_errexit
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${QVL3_BUILD_DIR:-build}
@@ -77,12 +79,15 @@ KALTO_FERTIG" >"${tmp}bscript.txt"
       [[ -e "${tmp}bergeb.sem" ]] && break
       echo "run.sh: kalto3 ended without an answer" >&2
       cat "$work/err" >&2
+      rm -rf "$work"
       return 1
     fi
     sleep 0.02
   done
   if ! head -1 "${tmp}bergeb.txt" | grep -q '^OK'; then
     echo "run.sh: kalto3: $(cat "${tmp}bergeb.txt")" >&2
+    wait "$pid" || true
+    rm -rf "$work"
     return 1
   fi
   wait "$pid"
@@ -96,9 +101,14 @@ povray_cpu() {
   local pov=$1 w=$2 h=$3 picture=$4 t
   t=$(mktemp /tmp/qvl3-cmp-time.XXXXXX)
   (cd "$dir" && taskset -c "$cpu" "$cputime" "$t" /usr/bin/povray +I"$pov" +O"${picture:-/dev/null}" \
-    +W"$w" +H"$h" -A +FN File_Gamma=1.0 -D -V +WT1 +Q9 -GA >/dev/null 2>&1)
+    +W"$w" +H"$h" -A +FN File_Gamma=1.0 -D -V +WT1 +Q9 -GA >/dev/null 2>"$t.err") || {
+    echo "run.sh: povray failed on $pov:" >&2
+    tail -5 "$t.err" >&2
+    rm -f "$t" "$t.err"
+    return 1
+  }
   cat "$t"
-  rm -f "$t"
+  rm -f "$t" "$t.err"
 }
 
 # median CMD...: runs CMD $runs times (the first keeps its picture) and

@@ -129,7 +129,7 @@ struct Ball {
 };
 
 struct Scene {
-    const char* name;
+    std::string name;
     std::vector<Mesh> meshes;
     std::vector<Ball> balls;
     ListNode* objects = nullptr;
@@ -269,7 +269,7 @@ bool write_pov(const Scene& s, const std::string& file, bool true_spheres)
     double a = HALF_ANGLE * M_PI / 180.0;
     float dist = static_cast<float>(std::cos(a) / (2.0 * std::sin(a)));
     Vec3 dir = scale(cam.y, -dist), right = scale(cam.x, 4.0f / 3.0f);
-    fprintf(f, "// Scene %s, written by compare_scenes.\n", s.name);
+    fprintf(f, "// Scene %s, written by compare_scenes.\n", s.name.c_str());
     fprintf(f, "#version 3.7;\nglobal_settings { max_trace_level 3 assumed_gamma 1.0 ambient_light rgb 1 }\n");
     fprintf(f, "background { rgb <%g, %g, %g> }\n", BACKGROUND.x, BACKGROUND.y, BACKGROUND.z);
     fprintf(f, "camera { perspective location <%g, %g, %g> direction <%g, %g, %g> right <%g, %g, %g> up <%g, %g, %g> }\n",
@@ -340,8 +340,8 @@ std::vector<Ball> ball_field(const Surface* red, const Surface* green)
 bool build_and_write(char which, const std::string& folder)
 {
     Scene s;
-    std::string name(1, which);
-    s.name = which == 'A' ? "A" : which == 'B' ? "B" : which == 'C' ? "C" : "D";
+    s.name = std::string(1, which);
+    const std::string& name = s.name;
 
     QVL_OBJEKT* ambient = obj_create(CLS_GRUND_MAT);
     QVL_OBJEKT* background = obj_create(CLS_GRUND_MAT);

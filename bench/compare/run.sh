@@ -77,7 +77,9 @@ KALTO_FERTIG" >"${tmp}bscript.txt"
   while [[ ! -e "${tmp}bergeb.sem" ]]; do
     if ! kill -0 "$pid" 2>/dev/null; then
       [[ -e "${tmp}bergeb.sem" ]] && break
-      echo "run.sh: kalto3 ended without an answer" >&2
+      local status=0
+      wait "$pid" || status=$?
+      echo "run.sh: kalto3 ended without an answer (status $status)" >&2
       cat "$work/err" >&2
       rm -rf "$work"
       return 1

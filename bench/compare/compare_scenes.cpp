@@ -1,0 +1,424 @@
+// compare_scenes <folder>: writes the four comparison scenes twice, as
+// scene files for kalto3 (A.q3 .. D.q3, through the object model and the
+// scene writer) and as POV-Ray scenes with the same triangles, lights,
+// camera and picture shape (A.pov .. D.pov).
+//
+//   A  1,000 balls on a floor. A scene file carries no true spheres, so
+//      kalto3 gets each ball as 48 round triangles (26 points: kalto3 takes
+//      at most 30,000 points from one scene file); A.pov has true spheres
+//      and A_mesh.pov the very triangles kalto3 renders.
+//   B  16 balls of 624 round triangles each on a floor: about 10,000.
+//   C  16 balls of 3,720 round triangles each: about 60,000.
+//   D  C with an upright mirror plate behind the balls.
+//
+// Every scene: a floor plate, two white point lights, an ambient light, a
+// dark blue background and one camera looking at the balls from the front.
+// Z points up; the camera and the lights look along their -Y axis.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/list.h"
+#include "base/tree.h"
+#include "base/vec.h"
+#include "objects/classes.h"
+#include "objects/drei_objekt.h"
+#include "objects/geo_objekt.h"
+#include "objects/grund_mat.h"
+#include "objects/kamera.h"
+#include "objects/licht.h"
+#include "objects/oberfl_mat.h"
+#include "objects/qvl_objekt.h"
+#include "objects/register.h"
+#include "objects/scene_file.h"
+#include "objects/services.h"
+#include "objects/tool_regs.h"
+#include "geometry/body_functions.h"
+#include "geometry/primitives.h"
+
+namespace {
+
+std::string failure;  // what went wrong first
+
+bool fail(const std::string& what)
+{
+    if (failure.empty())
+        failure = what;
+    return false;
+}
+
+Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 scale(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+
+Vec3 unit(Vec3 v)
+{
+    float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x / l, v.y / l, v.z / l};
+}
+
+Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// A frame at `eye` whose -Y axis points at `target`, Z as close to world up
+// as that allows.
+struct Aim {
+    Vec3 eye, x, y, z;
+};
+
+Aim aim_at(Vec3 eye, Vec3 target)
+{
+    Aim a{eye, {}, unit(sub(eye, target)), {}};
+    float d = a.y.z;
+    a.z = unit({-d * a.y.x, -d * a.y.y, 1.0f - d * a.y.z});
+    a.x = cross(a.y, a.z);
+    return a;
+}
+
+bool place(GEO_OBJEKT* o, const Aim& a)
+{
+    return geo_set_coord_system(o, &a.eye, &a.x, &a.y, &a.z, 1.0f) || fail("Objekt nicht auszurichten");
+}
+
+// A surface as both renderers are given it.
+struct Surface {
+    const char* name;
+    Vec3 rgb;
+    float diffuse, mirror, shine;
+    QVL_OBJEKT* object;
+};
+
+// The kalto3 material: colour, weights (diffuse, mirror, no transparency,
+// no luminosity, refraction 1) and a highlight falling from `shine` at the
+// reflection angle to nothing.
+bool make_surface(Surface* s)
+{
+    QVL_OBJEKT* m = obj_create(CLS_OBERFL_MAT);
+    if (!m)
+        return fail("Material nicht anzulegen");
+    obj_set_name(m, s->name);
+    float colour[3] = {s->rgb.x, s->rgb.y, s->rgb.z};
+    float params[SURF_PARAM_COUNT] = {s->diffuse, s->mirror, 0.0f, 0.0f, 1.0f};
+    float curve[SURF_PRESET_CURVE];
+    for (int i = 0; i < SURF_PRESET_CURVE; i++) {
+        float t = 1.0f - static_cast<float>(i) / 2.5f;
+        curve[i] = t > 0 ? s->shine * t * t : 0.0f;
+    }
+    if (!mat_set_colour(m, colour) || !surf_set_params(m, params) || !surf_set_curve(m, SURF_PRESET_CURVE, curve))
+        return fail("Material nicht einzustellen");
+    s->object = m;
+    return true;
+}
+
+// A body as POV-Ray gets it: the points (world = object coordinates, the
+// bodies keep the identity frame), the normal of each point for round
+// triangles, and the triangles.
+struct Mesh {
+    const Surface* surface = nullptr;
+    std::vector<Vec3> points, normals;
+    std::vector<int> triangles;  // three point numbers each
+    bool round = false;
+};
+
+// A ball: true sphere for POV-Ray's A.pov.
+struct Ball {
+    Vec3 centre;
+    float radius;
+    const Surface* surface;
+};
+
+struct Scene {
+    std::string name;
+    std::vector<Mesh> meshes;
+    std::vector<Ball> balls;
+    ListNode* objects = nullptr;
+};
+
+constexpr float AMBIENT = 0.15f;
+const Vec3 BACKGROUND = {0.1f, 0.15f, 0.3f};
+const Vec3 LIGHTS[2] = {{-20, -40, 40}, {25, -30, 30}};
+constexpr float LIGHT_LEVEL = 0.6f;
+const Vec3 EYE = {0, -45, 14}, TARGET = {0, 0, 2};
+// Half the vertical opening angle in degrees: the screen of height 1 stands
+// at 1 / (2 tan 15 degrees) before the eye.
+constexpr float HALF_ANGLE = 15.0f;
+
+GEO_OBJEKT* new_body(const char* name)
+{
+    QVL_OBJEKT* o = obj_create(CLS_DREI_OBJEKT);
+    if (!o)
+        return fail("Koerper nicht anzulegen"), nullptr;
+    obj_set_name(o, name);
+    return GEO(o);
+}
+
+// Binds the surface to every triangle of the body, adds it to the scene and
+// copies its points and triangles for POV-Ray.
+bool finish_body(Scene* s, GEO_OBJEKT* body, const Surface* surface, const std::vector<Vec3>& centres)
+{
+    int n = drei_get_triangle_count(body);
+    if (n <= 0)
+        return fail("Koerper ohne Dreiecke");
+    PointGroup g{};
+    RangeList r[3] = {0, n - 1, -1};
+    g.ranges = r;
+    g.count = n;
+    char msg[200] = "";
+    if (!body_bind_material(body, &g, surface->object, msg, 1))
+        return fail(std::string("Material nicht zuzuordnen: ") + msg);
+    list_append(&s->objects, reinterpret_cast<intptr_t>(body));
+
+    Mesh m;
+    m.surface = surface;
+    int points = geo_get_point_count(body);
+    for (int i = 0; i < points; i++) {
+        Vec3 p{};
+        if (!geo_get_point(body, i, &p))
+            return fail("Punkt nicht zu lesen");
+        m.points.push_back(p);
+    }
+    m.round = drei_get_triangle_flag(body, 0) != 0;
+    if (m.round) {
+        if (centres.size() != m.points.size())
+            return fail("Mittelpunkte fehlen");
+        for (int i = 0; i < points; i++)
+            m.normals.push_back(unit(sub(m.points[i], centres[i])));
+    }
+    for (int i = 0; i < n; i++) {
+        int a, b, c, x;
+        if (!drei_get_triangle(body, i, &a, &b, &c, &x))
+            return fail("Dreieck nicht zu lesen");
+        m.triangles.insert(m.triangles.end(), {a, b, c});
+    }
+    s->meshes.push_back(std::move(m));
+    return true;
+}
+
+// A flat box body (floor, mirror).
+bool add_box(Scene* s, const char* name, Vec3 centre, Vec3 size, const Surface* surface)
+{
+    GEO_OBJEKT* b = new_body(name);
+    if (!b || !prim_build_box(b, &centre, size.x, size.y, size.z))
+        return fail("Quader nicht zu bauen");
+    return finish_body(s, b, surface, {});
+}
+
+// Balls into one body per surface; `rings` x `segments` gives
+// 2 x segments x (rings - 1) round triangles a ball.
+bool add_balls(Scene* s, const std::vector<Ball>& balls, int rings, int segments)
+{
+    std::vector<const Surface*> surfaces;
+    for (const Ball& b : balls)
+        if (std::find(surfaces.begin(), surfaces.end(), b.surface) == surfaces.end())
+            surfaces.push_back(b.surface);
+    for (const Surface* surface : surfaces) {
+        GEO_OBJEKT* body = new_body((std::string("Kugeln ") + surface->name).c_str());
+        if (!body)
+            return false;
+        std::vector<Vec3> centres;
+        for (const Ball& b : balls) {
+            if (b.surface != surface)
+                continue;
+            if (!prim_build_sphere(body, &b.centre, b.radius, rings, segments, 0))
+                return fail("Kugel nicht zu bauen");
+            centres.resize(static_cast<size_t>(geo_get_point_count(body)), b.centre);
+        }
+        if (!finish_body(s, body, surface, centres))
+            return false;
+    }
+    s->balls = balls;
+    return true;
+}
+
+bool add_lights_camera(Scene* s, QVL_OBJEKT* background)
+{
+    for (int i = 0; i < 2; i++) {
+        QVL_OBJEKT* o = obj_create(CLS_LICHT);
+        if (!o)
+            return fail("Licht nicht anzulegen");
+        obj_set_name(o, i ? "Licht 2" : "Licht 1");
+        float colour[3] = {LIGHT_LEVEL, LIGHT_LEVEL, LIGHT_LEVEL};
+        if (!licht_set_kind(GEO(o), 0) || !licht_set_colour(GEO(o), colour) ||
+            !place(GEO(o), aim_at(LIGHTS[i], {0, 0, 0})))
+            return fail("Licht nicht einzustellen");
+        list_append(&s->objects, reinterpret_cast<intptr_t>(o));
+    }
+    QVL_OBJEKT* cam = obj_create(CLS_KAMERA);
+    if (!cam)
+        return fail("Kamera nicht anzulegen");
+    obj_set_name(cam, "Kamera");
+    if (!kam_set_opening_angle(GEO(cam), HALF_ANGLE) || !place(GEO(cam), aim_at(EYE, TARGET)))
+        return fail("Kamera nicht einzustellen");
+    // A plain material given to the camera is the background.
+    if (!mat_assign_to(background, GEO(cam)))
+        return fail("Hintergrund nicht zuzuordnen");
+    list_append(&s->objects, reinterpret_cast<intptr_t>(cam));
+    return true;
+}
+
+// Writes one POV-Ray text: the camera as kalto3 forms its view (the screen
+// 4:3 wide and 1 high at the screen distance), the lights without falloff,
+// the meshes as mesh2 or, with `true_spheres`, the balls as spheres.
+bool write_pov(const Scene& s, const std::string& file, bool true_spheres)
+{
+    FILE* f = fopen(file.c_str(), "w");
+    if (!f)
+        return fail("Kann " + file + " nicht schreiben");
+    Aim cam = aim_at(EYE, TARGET);
+    double a = HALF_ANGLE * M_PI / 180.0;
+    float dist = static_cast<float>(std::cos(a) / (2.0 * std::sin(a)));
+    Vec3 dir = scale(cam.y, -dist), right = scale(cam.x, 4.0f / 3.0f);
+    fprintf(f, "// Scene %s, written by compare_scenes.\n", s.name.c_str());
+    fprintf(f, "#version 3.7;\nglobal_settings { max_trace_level 3 assumed_gamma 1.0 ambient_light rgb 1 }\n");
+    fprintf(f, "background { rgb <%g, %g, %g> }\n", BACKGROUND.x, BACKGROUND.y, BACKGROUND.z);
+    fprintf(f, "camera { perspective location <%g, %g, %g> direction <%g, %g, %g> right <%g, %g, %g> up <%g, %g, %g> }\n",
+            cam.eye.x, cam.eye.y, cam.eye.z, dir.x, dir.y, dir.z, right.x, right.y, right.z, cam.z.x, cam.z.y,
+            cam.z.z);
+    for (const Vec3& l : LIGHTS)
+        fprintf(f, "light_source { <%g, %g, %g> color rgb %g }\n", l.x, l.y, l.z, LIGHT_LEVEL);
+    auto texture = [f](const Surface* m) {
+        fprintf(f, "  texture { pigment { rgb <%g, %g, %g> } finish { ambient %g diffuse %g specular %g roughness 0.02",
+                m->rgb.x, m->rgb.y, m->rgb.z, AMBIENT, m->diffuse, m->shine);
+        if (m->mirror > 0)
+            fprintf(f, " reflection %g", m->mirror);
+        fprintf(f, " } }\n");
+    };
+    for (const Mesh& m : s.meshes) {
+        if (true_spheres && m.round)
+            continue;
+        fprintf(f, "mesh2 {\n  vertex_vectors { %zu", m.points.size());
+        for (const Vec3& p : m.points)
+            fprintf(f, ",\n    <%.6g, %.6g, %.6g>", p.x, p.y, p.z);
+        fprintf(f, " }\n");
+        if (m.round) {
+            fprintf(f, "  normal_vectors { %zu", m.normals.size());
+            for (const Vec3& n : m.normals)
+                fprintf(f, ",\n    <%.6g, %.6g, %.6g>", n.x, n.y, n.z);
+            fprintf(f, " }\n");
+        }
+        fprintf(f, "  face_indices { %zu", m.triangles.size() / 3);
+        for (size_t i = 0; i < m.triangles.size(); i += 3)
+            fprintf(f, ",\n    <%d, %d, %d>", m.triangles[i], m.triangles[i + 1], m.triangles[i + 2]);
+        fprintf(f, " }\n");
+        texture(m.surface);
+        fprintf(f, "}\n");
+    }
+    if (true_spheres)
+        for (const Ball& b : s.balls) {
+            fprintf(f, "sphere { <%g, %g, %g>, %g\n", b.centre.x, b.centre.y, b.centre.z, b.radius);
+            texture(b.surface);
+            fprintf(f, "}\n");
+        }
+    bool ok = ferror(f) == 0;
+    ok = fclose(f) == 0 && ok;
+    return ok || fail("Kann " + file + " nicht schreiben");
+}
+
+// The 16 balls of B, C and D: four rows of four.
+std::vector<Ball> ball_grid(const Surface* red, const Surface* green)
+{
+    std::vector<Ball> balls;
+    for (int i = 0; i < 16; i++)
+        balls.push_back({{-15.0f + 10.0f * static_cast<float>(i % 4), -5.0f + 8.0f * static_cast<float>(i / 4), 2.5f},
+                         2.2f,
+                         i % 2 ? green : red});
+    return balls;
+}
+
+// 1,000 balls: 40 across, 25 deep, touching nearly.
+std::vector<Ball> ball_field(const Surface* red, const Surface* green)
+{
+    std::vector<Ball> balls;
+    for (int i = 0; i < 1000; i++)
+        balls.push_back({{-19.5f + 1.0f * static_cast<float>(i % 40), -8.0f + 1.0f * static_cast<float>(i / 40), 0.45f},
+                         0.45f,
+                         (i + i / 40) % 2 ? green : red});
+    return balls;
+}
+
+bool build_and_write(char which, const std::string& folder)
+{
+    Scene s;
+    s.name = std::string(1, which);
+    const std::string& name = s.name;
+
+    QVL_OBJEKT* ambient = obj_create(CLS_GRUND_MAT);
+    QVL_OBJEKT* background = obj_create(CLS_GRUND_MAT);
+    float dim[3] = {AMBIENT, AMBIENT, AMBIENT};
+    float bg[3] = {BACKGROUND.x, BACKGROUND.y, BACKGROUND.z};
+    if (!ambient || !background || !mat_set_colour(ambient, dim) || !mat_set_colour(background, bg))
+        return fail("Grundmaterial nicht anzulegen");
+    obj_set_name(ambient, "Ambientes Licht");
+    obj_set_name(background, "Hintergrund");
+    mat_ambient_light = ambient;
+    Surface red{"Rot", {0.9f, 0.2f, 0.2f}, 0.8f, 0.0f, 0.5f, nullptr};
+    Surface green{"Gruen", {0.2f, 0.8f, 0.3f}, 0.8f, 0.0f, 0.5f, nullptr};
+    Surface floor{"Boden", {0.7f, 0.7f, 0.6f}, 0.8f, 0.0f, 0.0f, nullptr};
+    Surface mirror{"Spiegel", {0.9f, 0.9f, 0.95f}, 0.1f, 0.9f, 0.0f, nullptr};
+    for (Surface* m : {&red, &green, &floor, &mirror})
+        if (!make_surface(m))
+            return false;
+    for (QVL_OBJEKT* o : {ambient, background, red.object, green.object, floor.object, mirror.object})
+        list_append(&s.objects, reinterpret_cast<intptr_t>(o));
+
+    bool ok = add_box(&s, "Boden", {0, 4, -0.25f}, {80, 60, 0.5f}, &floor);
+    if (ok && which == 'A')
+        ok = add_balls(&s, ball_field(&red, &green), 5, 6);
+    else if (ok && which == 'B')
+        ok = add_balls(&s, ball_grid(&red, &green), 13, 26);
+    else if (ok)
+        ok = add_balls(&s, ball_grid(&red, &green), 31, 62);
+    if (ok && which == 'D')
+        ok = add_box(&s, "Spiegel", {0, 24, 7}, {50, 0.4f, 14}, &mirror);
+    ok = ok && add_lights_camera(&s, background);
+    if (!ok)
+        return false;
+
+    std::string q3 = folder + "/" + name + ".q3";
+    uint32_t code = 0;
+    int written = scn_write_scene(q3.c_str(), &code, s.objects);
+    list_free(s.objects);
+    if (!written)
+        return fail("Konnte Szene " + q3 + " nicht abspeichern (Fehler " + std::to_string(code) + ")");
+    if (!write_pov(s, folder + "/" + name + ".pov", which == 'A'))
+        return false;
+    if (which == 'A' && !write_pov(s, folder + "/A_mesh.pov", false))
+        return false;
+    size_t triangles = 0;
+    for (const Mesh& m : s.meshes)
+        triangles += m.triangles.size() / 3;
+    printf("%s: %zu Dreiecke, %zu Kugeln\n", name.c_str(), triangles, s.balls.size());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* usage = "Aufruf: %s <ordner>\n";
+    if (argc == 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
+        printf(usage, argv[0]);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        fprintf(stderr, usage, argv[0]);
+        return 2;
+    }
+    // The object model as the modeler starts it: pools, every class, the
+    // body tools the classes call. The scenes share it; each writes only
+    // its own objects.
+    list_pool_init();
+    tree_pool_init();
+    if (!obj_register_classes()) {
+        fprintf(stderr, "compare_scenes: Initialisierungs Fehler #1\n");
+        return 1;
+    }
+    body_tools_install();
+    for (char which : {'A', 'B', 'C', 'D'})
+        if (!build_and_write(which, argv[1])) {
+            fprintf(stderr, "compare_scenes: %s: %s\n", std::string(1, which).c_str(), failure.c_str());
+            return 1;
+        }
+    return 0;
+}

@@ -1,0 +1,374 @@
+// The line loop: lines handed out in order, traced on one or more threads,
+// antialiased and written in order.
+//
+// The lines in flight live in a ring of 2 n + 2 slots (n threads). A line's
+// slot is taken again only once the line after it is written: that line's
+// antialiasing reads it. The pre-pass walks the lines in order, so a line's
+// spans are taken from it when the line is handed out, under the loop's
+// lock; the tracing itself, and the antialiasing of a line once the line
+// before it is traced, run without the lock. Every line starts from the
+// same per-thread state (rnd_tracer_line_start), so a line comes out the
+// same whichever thread traced it and whichever lines that thread traced
+// before.
+#include "renderer/frame_lines.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "renderer/antialias.h"
+#include "renderer/frame_driver.h"
+#include "renderer/prepass.h"
+#include "renderer/rstats.h"
+#include "renderer/scanline.h"
+#include "renderer/settings.h"
+#include "renderer/tracer_thread.h"
+#include "renderer/traverse.h"
+
+constexpr int MAX_THREADS = 64;
+
+int rnd_threads_from(const char* text)
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int fallback = cores < 1 ? 1 : (cores > MAX_THREADS ? MAX_THREADS : static_cast<int>(cores));
+    if (!text || !*text)
+        return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const long n = strtol(text, &end, 10);
+    if (end == text || *end || n < 1)
+        return fallback;
+    return n > MAX_THREADS ? MAX_THREADS : static_cast<int>(n);
+}
+
+int rnd_frame_thread_count() { return rnd_threads_from(getenv("QVL3_THREADS")); }
+
+namespace {
+
+enum SlotStage { SLOT_HANDED_OUT, SLOT_TRACED, SLOT_DONE };
+
+// A line from its hand-out to its write.
+struct LineSlot {
+    int y = 0;
+    SlotStage stage = SLOT_DONE;  // under the loop's lock
+    std::vector<Vec3> directions;
+    std::vector<RndSpan> spans;
+    std::vector<int32_t> active;  // the pre-pass candidates of the line (antialiasing)
+    std::vector<uint8_t> traced[3];
+    std::vector<uint8_t> out[3];
+    std::vector<int32_t> objects;
+    std::vector<int32_t> materials;
+    std::vector<float> distances;
+};
+
+struct Loop {
+    explicit Loop(const RndLineLoop& l) : in(l) {}
+    const RndLineLoop& in;
+    int ring = 2;
+    int k = 1;
+    std::vector<LineSlot> slots;
+    std::mutex lock;
+    std::condition_variable changed;   // a line was traced or written, or the loop ends
+    std::condition_variable finished;  // a line is ready to be written
+    int next = 0;                      // the next line to hand out
+    int written = 0;                   // the last line written
+    bool end = false;                  // no more lines are handed out
+    bool failed = false;               // memory ran out
+
+    LineSlot& slot(int y) { return slots[static_cast<size_t>(y % ring)]; }
+    // The line's output is antialiased from it and the line before.
+    bool smooths(int y) const { return in.antialias && y >= 2 && y > in.start_line; }
+};
+
+bool slots_alloc(Loop& L)
+{
+    const size_t n = static_cast<size_t>(L.in.width) + 10;
+    try {
+        L.slots.resize(static_cast<size_t>(L.ring));
+        for (LineSlot& s : L.slots) {
+            s.directions.assign(n, Vec3{0, 0, 0});
+            for (int c = 0; c < 3; c++) {
+                s.traced[c].assign(n, 0);
+                s.out[c].assign(n, 0);
+            }
+            s.objects.assign(n, 0);
+            s.materials.assign(n, 0);
+            if (L.in.distances)
+                s.distances.assign(n, 0.0f);
+            s.spans.reserve(rnd_prepass.cand.size() + 1);
+            if (L.in.antialias)
+                s.active.reserve(rnd_prepass.cand.size() + 1);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// Hands out the next line: its primary ray directions and its spans from
+// the pre-pass. Called in line order (under the loop's lock when threads
+// share it). Null when memory ran out.
+LineSlot* hand_out(Loop& L)
+{
+    const RndLineLoop& in = L.in;
+    const int y = L.next++;
+    LineSlot& s = L.slot(y);
+    s.y = y;
+    s.stage = SLOT_HANDED_OUT;
+    const Vec3 eye = in.eye, origin = in.origin, hspan = in.hspan, vspan = in.vspan;
+    const double hx = hspan.x / in.width, hy = hspan.y / in.width, hz = hspan.z / in.width;
+    const double vx = vspan.x / in.height, vy = vspan.y / in.height, vz = vspan.z / in.height;
+    // Left view point of the line, relative to the eye.
+    double lx = origin.x + vspan.x - y * vx - eye.x;
+    double ly = origin.y + vspan.y - y * vy - eye.y;
+    double lz = origin.z + vspan.z - y * vz - eye.z;
+    for (int x = 0; x < in.width; x++)
+        s.directions[static_cast<size_t>(x)] =
+            Vec3{static_cast<float>(lx + x * hx), static_cast<float>(ly + x * hy), static_cast<float>(lz + x * hz)};
+    // The line's plane through the eye and the line of view points.
+    double nx = ly * hspan.z - lz * hspan.y, ny = lz * hspan.x - lx * hspan.z, nz = lx * hspan.y - ly * hspan.x;
+    double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (nl > 0)
+        nx /= nl, ny /= nl, nz /= nl;
+    double plane[4] = {nx, ny, nz, nx * eye.x + ny * eye.y + nz * eye.z};
+    if (!rnd_prepass_line(y * L.k, plane, &s.spans))
+        return nullptr;
+    if (in.antialias) {
+        try {
+            s.active.assign(rnd_prepass.active.begin(), rnd_prepass.active.end());
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return &s;
+}
+
+void trace(Loop& L, LineSlot& s)
+{
+    rnd_tracer_line_start();
+    rnd_trace_line(s.y, &s.spans, s.directions.data(), L.in.width, 0.0, static_cast<double>(L.k),
+                   s.traced[0].data(), s.traced[1].data(), s.traced[2].data(), 1.0f, s.materials.data(),
+                   s.objects.data(), L.in.distances ? s.distances.data() : nullptr);
+}
+
+// The output line: antialiased from the line pair, or the traced line
+// itself on the first line (and the first one of a continued picture,
+// whose previous line was not traced here).
+void finish(Loop& L, LineSlot& s, const LineSlot* prev)
+{
+    const int width = L.in.width;
+    if (!prev) {
+        for (int c = 0; c < 3; c++)
+            memcpy(s.out[c].data(), s.traced[c].data(), static_cast<size_t>(width));
+        return;
+    }
+    RndAaRows rows;
+    rows.width = width;
+    for (int c = 0; c < 3; c++) {
+        rows.cur[c] = s.traced[c].data();
+        rows.prev[c] = prev->traced[c].data();
+        rows.out[c] = s.out[c].data();
+    }
+    rows.cur_objects = s.objects.data();
+    rows.prev_objects = prev->objects.data();
+    rnd_aa_line(s.y, rows, &s.active, &prev->active);
+}
+
+// Line y's status: the line number every ten lines, a dot for every line.
+void show_status(const RndLineLoop& in, int y)
+{
+    if (y % 10 == 0)
+        snprintf(in.status, in.status_size, "Zeile : %4d ", y);
+    size_t len = strlen(in.status);
+    if (len + 1 < in.status_size) {
+        in.status[len] = '.';
+        in.status[len + 1] = 0;
+    }
+    rnd_status(in.status);
+}
+
+bool write_line(Loop& L, LineSlot& s)
+{
+    uint8_t* const rows[3] = {s.out[0].data(), s.out[1].data(), s.out[2].data()};
+    return L.in.write(L.in.user, s.y, rows, L.in.distances ? s.distances.data() : nullptr);
+}
+
+// One thread: every line traced and written in turn, pumping between lines.
+RndLoopEnd run_alone(Loop& L)
+{
+    const RndLineLoop& in = L.in;
+    for (int y = in.start_line; y <= in.height; y++) {
+        rnd_event_pump();
+        if (rnd_frame.stop_request)
+            return RND_LOOP_STOPPED;
+        show_status(in, y);
+        LineSlot* s = hand_out(L);
+        if (!s)
+            return RND_LOOP_FAILED;
+        trace(L, *s);
+        finish(L, *s, L.smooths(y) ? &L.slot(y - 1) : nullptr);
+        if (!write_line(L, *s))
+            return RND_LOOP_FAILED;
+    }
+    return RND_LOOP_DONE;
+}
+
+// A worker's lines: take the next line when its slot is free, trace it,
+// wait for the line before it to be traced, antialias it, hand it to the
+// main thread; until the lines run out or the loop ends.
+void work(Loop& L)
+{
+    std::unique_lock<std::mutex> hold(L.lock);
+    for (;;) {
+        L.changed.wait(hold, [&] { return L.end || L.next > L.in.height || L.next <= L.written + L.ring - 1; });
+        if (L.end || L.next > L.in.height)
+            return;
+        LineSlot* s = hand_out(L);
+        if (!s) {
+            L.failed = L.end = true;
+            L.changed.notify_all();
+            L.finished.notify_all();
+            return;
+        }
+        const int y = s->y;
+        hold.unlock();
+        trace(L, *s);
+        hold.lock();
+        s->stage = SLOT_TRACED;
+        L.changed.notify_all();
+        const LineSlot* prev = L.smooths(y) ? &L.slot(y - 1) : nullptr;
+        if (prev) {
+            L.changed.wait(hold, [&] { return L.end || prev->stage != SLOT_HANDED_OUT; });
+            if (L.end)
+                return;
+        }
+        hold.unlock();
+        finish(L, *s, prev);
+        hold.lock();
+        s->stage = SLOT_DONE;
+        L.finished.notify_all();
+    }
+}
+
+// A worker thread: its own tracer state and counters for the frame.
+void worker_main(Loop& L, RndStats* stats)
+{
+    RndTracerThread state;
+    state.pumps = false;
+    rnd_tracer = &state;
+    rnd_stats_here = stats;
+    const RndLineLoop& in = L.in;
+    bool ready = rnd_walk_thread_tables() && rnd_scanline_alloc(in.width + 10);
+    if (ready && in.antialias) {
+        ready = rnd_aa_alloc(in.width);
+        if (ready)
+            rnd_aa_view(&in.eye, &in.origin, &in.hspan, &in.vspan, in.height);
+    }
+    if (ready) {
+        work(L);
+    } else {
+        std::lock_guard<std::mutex> hold(L.lock);
+        L.failed = L.end = true;
+        L.changed.notify_all();
+        L.finished.notify_all();
+    }
+    rnd_aa_free();
+    rnd_scanline_free();
+    rnd_walk_thread_free();
+    rnd_tracer = &rnd_main_tracer;
+    rnd_stats_here = &rnd_stats;
+}
+
+// Waits until line y is ready, pumping messages while it waits. 1 when it
+// is, 0 after a stop request, -1 when the workers failed.
+int await_line(Loop& L, int y)
+{
+    std::unique_lock<std::mutex> hold(L.lock);
+    for (;;) {
+        LineSlot& s = L.slot(y);
+        if (L.failed)
+            return -1;
+        if (s.y == y && s.stage == SLOT_DONE)
+            return 1;
+        if (L.finished.wait_for(hold, std::chrono::milliseconds(20)) == std::cv_status::timeout) {
+            hold.unlock();
+            rnd_event_pump();
+            hold.lock();
+            if (rnd_frame.stop_request)
+                return 0;
+        }
+    }
+}
+
+// The main thread of a pool: waits for the lines in order and writes them.
+RndLoopEnd run_main(Loop& L)
+{
+    const RndLineLoop& in = L.in;
+    for (int y = in.start_line; y <= in.height; y++) {
+        rnd_event_pump();
+        if (rnd_frame.stop_request)
+            return RND_LOOP_STOPPED;
+        show_status(in, y);
+        const int ready = await_line(L, y);
+        if (ready <= 0)
+            return ready == 0 ? RND_LOOP_STOPPED : RND_LOOP_FAILED;
+        if (!write_line(L, L.slot(y)))
+            return RND_LOOP_FAILED;
+        std::lock_guard<std::mutex> hold(L.lock);
+        L.written = y;
+        L.changed.notify_all();
+    }
+    return RND_LOOP_DONE;
+}
+
+RndLoopEnd run_pool(Loop& L, int threads)
+{
+    std::vector<RndStats> stats(static_cast<size_t>(threads), RndStats{});
+    std::vector<std::thread> pool;
+    RndLoopEnd result;
+    try {
+        pool.reserve(static_cast<size_t>(threads));
+        for (int i = 0; i < threads; i++)
+            pool.emplace_back(worker_main, std::ref(L), &stats[static_cast<size_t>(i)]);
+        result = run_main(L);
+    } catch (const std::system_error&) {
+        result = RND_LOOP_FAILED;
+    }
+    {
+        std::lock_guard<std::mutex> hold(L.lock);
+        L.end = true;
+        L.changed.notify_all();
+    }
+    for (std::thread& t : pool)
+        t.join();
+    // The counters of every thread, added in thread order.
+    for (const RndStats& s : stats)
+        rnd_stats_add(&rnd_stats, s);
+    return result;
+}
+
+}  // namespace
+
+RndLoopEnd rnd_line_loop(const RndLineLoop& in, int threads)
+{
+    Loop L(in);
+    L.k = rnd_prepass.k;
+    L.ring = 2 * threads + 2;
+    L.next = in.start_line;
+    L.written = in.start_line - 1;
+    if (!slots_alloc(L))
+        return RND_LOOP_FAILED;
+    if (threads <= 1) {
+        if (in.antialias)
+            rnd_aa_view(&in.eye, &in.origin, &in.hspan, &in.vspan, in.height);
+        return run_alone(L);
+    }
+    return run_pool(L, threads);
+}

@@ -277,6 +277,7 @@ void counting_pump()
 TEST_F(RndThreadsFrame, StopInTheMiddleDiscardsThePicture)
 {
     mirror_glass_scene(24);
+    rnd_scn_bounds();
     rnd_settings.antialias_level = 3;
     rnd_settings.supersample = 2;
     const std::string name = kit::temp_name("stopped.pic");
@@ -293,7 +294,7 @@ TEST_F(RndThreadsFrame, StopInTheMiddleDiscardsThePicture)
         rnd_hooks.event_hook = nullptr;
         const bool stopped = rnd_frame.stop_request != 0;
         rnd_frame.stop_request = 0;
-        EXPECT_EQ(result, 1) << threads << " threads: a stop is no error";
+        EXPECT_EQ(result, 1) << threads << " threads: a stop is no error (" << rnd_main_error << ")";
         EXPECT_TRUE(stopped) << threads;
         EXPECT_FALSE(pump_elsewhere) << threads << " threads: the pump ran on a line worker";
         EXPECT_FALSE(file_is_regular(name.c_str())) << threads << " threads: the stopped picture stays";

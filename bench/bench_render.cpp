@@ -334,12 +334,10 @@ void print_checksums()
     bool same = true;
     for (const auto& [scene, seen] : checksums_seen) {
         for (const auto& [checksum, variants] : seen)
-            printf("  %-36s %016llx  %s\n", scene.c_str(), static_cast<unsigned long long>(checksum),
-                   variants.c_str());
+            printf("  %-36s %016llx  %s\n", scene.c_str(), static_cast<unsigned long long>(checksum), variants.c_str());
         same = same && seen.size() == 1;
     }
-    printf(same ? "every scene: the same picture for every thread count\n"
-                : "PICTURES DIFFER between thread counts\n");
+    printf(same ? "every scene: the same picture for every thread count\n" : "PICTURES DIFFER between thread counts\n");
 }
 
 void BM_Render(benchmark::State& state, std::string scene, int triangles, int lights, SceneKind kind, int width,

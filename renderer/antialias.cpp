@@ -83,8 +83,8 @@ void rnd_aa_view(const Vec3* eye, const Vec3* origin, const Vec3* hspan, const V
     aa.height = height > 0 ? height : 1;
 }
 
-int rnd_aa_mark(const uint8_t* const cur[3], const uint8_t* const prev[3], const int32_t* cur_objects, const int32_t* prev_objects,
-                int width, int t, int mark, uint8_t* marks)
+int rnd_aa_mark(const uint8_t* const cur[3], const uint8_t* const prev[3], const int32_t* cur_objects,
+                const int32_t* prev_objects, int width, int t, int mark, uint8_t* marks)
 {
     memset(marks, 0, static_cast<size_t>(width));
     bool any = false;

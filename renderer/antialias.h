@@ -32,8 +32,8 @@ struct RndAaRows {
 //
 // Marks the pixels of the current line pair:
 // 0 copy, 1 average, 2 supersample. Returns the number of marked pixels.
-int rnd_aa_mark(const uint8_t* const cur[3], const uint8_t* const prev[3], const int32_t* cur_objects, const int32_t* prev_objects,
-                int width, int threshold, int mark, uint8_t* marks);
+int rnd_aa_mark(const uint8_t* const cur[3], const uint8_t* const prev[3], const int32_t* cur_objects,
+                const int32_t* prev_objects, int width, int threshold, int mark, uint8_t* marks);
 // Length of the run of equal marks from x (up to the width).
 int rnd_aa_run_length(const uint8_t* marks, int x, int width);
 // Fills the output rows of line y (y >= 2) from the current and previous

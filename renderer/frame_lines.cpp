@@ -153,9 +153,9 @@ LineSlot* hand_out(Loop& L)
 void trace(Loop& L, LineSlot& s)
 {
     rnd_tracer_line_start();
-    rnd_trace_line(s.y, &s.spans, s.directions.data(), L.in.width, 0.0, static_cast<double>(L.k),
-                   s.traced[0].data(), s.traced[1].data(), s.traced[2].data(), 1.0f, s.materials.data(),
-                   s.objects.data(), L.in.distances ? s.distances.data() : nullptr);
+    rnd_trace_line(s.y, &s.spans, s.directions.data(), L.in.width, 0.0, static_cast<double>(L.k), s.traced[0].data(),
+                   s.traced[1].data(), s.traced[2].data(), 1.0f, s.materials.data(), s.objects.data(),
+                   L.in.distances ? s.distances.data() : nullptr);
 }
 
 // The output line: antialiased from the line pair, or the traced line

@@ -32,9 +32,23 @@ TEST(RndThreads, CountFromTheVariable)
         const char* text;
         int threads;  // 0: the number of cores
     } cases[] = {
-        {nullptr, 0}, {"", 0},     {"1", 1},     {"2", 2},   {"3", 3},    {"8", 8},
-        {"64", 64},   {"65", 64},  {"1000", 64}, {"0", 0},   {"-2", 0},   {"abc", 0},
-        {"4x", 0},    {"2.5", 0},  {"x4", 0},    {"+5", 5},  {"99999999999999999999999", 64},
+        {nullptr, 0},
+        {"", 0},
+        {"1", 1},
+        {"2", 2},
+        {"3", 3},
+        {"8", 8},
+        {"64", 64},
+        {"65", 64},
+        {"1000", 64},
+        {"0", 0},
+        {"-2", 0},
+        {"abc", 0},
+        {"4x", 0},
+        {"2.5", 0},
+        {"x4", 0},
+        {"+5", 5},
+        {"99999999999999999999999", 64},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rnd_threads_from(c.text), c.threads ? c.threads : cores()) << (c.text ? c.text : "(none)");

@@ -328,15 +328,20 @@ RndLoopEnd run_main(Loop& L)
     return RND_LOOP_DONE;
 }
 
+// A worker's counters, on cache lines of their own.
+struct alignas(64) WorkerStats {
+    RndStats s{};
+};
+
 RndLoopEnd run_pool(Loop& L, int threads)
 {
-    std::vector<RndStats> stats(static_cast<size_t>(threads), RndStats{});
+    std::vector<WorkerStats> stats(static_cast<size_t>(threads));
     std::vector<std::thread> pool;
     RndLoopEnd result;
     try {
         pool.reserve(static_cast<size_t>(threads));
         for (int i = 0; i < threads; i++)
-            pool.emplace_back(worker_main, std::ref(L), &stats[static_cast<size_t>(i)]);
+            pool.emplace_back(worker_main, std::ref(L), &stats[static_cast<size_t>(i)].s);
         result = run_main(L);
     } catch (const std::system_error&) {
         result = RND_LOOP_FAILED;
@@ -349,8 +354,8 @@ RndLoopEnd run_pool(Loop& L, int threads)
     for (std::thread& t : pool)
         t.join();
     // The counters of every thread, added in thread order.
-    for (const RndStats& s : stats)
-        rnd_stats_add(&rnd_stats, s);
+    for (const WorkerStats& w : stats)
+        rnd_stats_add(&rnd_stats, w.s);
     return result;
 }
 

@@ -10,6 +10,14 @@
 // The walk steps in the integer units of the grid: every cell border is an
 // exact integer, and the ray parameter at each border is computed afresh
 // from it, so the walk never drifts.
+//
+// Several threads may walk the grids at once, each with its own mailboxes
+// (renderer/tracer_thread.h). A nested grid built on demand is built under
+// a lock and published in its cell complete; the grid is the same
+// whichever ray asks for it. Which rays tested the cell's list directly
+// before it was built depends on the order the threads came in, so the
+// walk's counters (cells visited, objects tested) may differ a little from
+// run to run, never a hit.
 #pragma once
 
 #include <cmath>

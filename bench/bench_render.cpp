@@ -16,7 +16,10 @@
 // line, nested grids built on demand during the frame, pre-pass,
 // line loop without the nested grid builds, picture write, post pass), rays
 // per second by kind over the line loop, the peak memory and a checksum of
-// the picture file, so that a change of speed cannot hide a change of pixels.
+// the picture file, so that a change of speed cannot hide a change of pixels;
+// and the whole frame's time (frame_ms) with, for 2 threads and more, its
+// speed-up over the same scene's frame on one thread. The nested grids
+// built on demand are timed summed over the threads that built them.
 // Run: build/bench/bench_render [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
@@ -313,6 +316,8 @@ double time_picture_write(const std::string& name, int width, int height)
 // Per scene (its name without the thread variant): the checksums of its
 // pictures and the thread counts that gave each, in the order run.
 std::map<std::string, std::vector<std::pair<uint64_t, std::string>>> checksums_seen;
+// Per scene: the frame's time with one thread, for the other variants' speed-up.
+std::map<std::string, double> one_thread_frame;
 
 // Notes a variant's checksum; false when it differs from the scene's first.
 bool note_checksum(const std::string& scene, int threads, uint64_t checksum)
@@ -347,7 +352,7 @@ void BM_Render(benchmark::State& state, std::string scene, int triangles, int li
     // One name per process, so two benchmark runs at once do not write each
     // other's picture and checksum.
     const std::string picture = "/tmp/bench_render_" + std::to_string(getpid()) + "_" + std::to_string(width) + ".rgb";
-    double t_setup = 0, t_grid = 0, t_nestall = 0, t_nested = 0, t_prepass = 0, t_lines = 0, t_write = 0, t_post = 0;
+    double t_frame = 0, t_setup = 0, t_grid = 0, t_nestall = 0, t_nested = 0, t_prepass = 0, t_lines = 0, t_write = 0, t_post = 0;
     uint64_t checksum = 0;
     RndStats stats{};
     for (auto _ : state) {
@@ -380,7 +385,7 @@ void BM_Render(benchmark::State& state, std::string scene, int triangles, int li
         const double built_before = rnd_grid_build_seconds;
         t0 = std::chrono::steady_clock::now();
         rnd_render_frame("bench", width, height, picture.c_str());
-        double t_frame = seconds_since(t0);
+        t_frame = seconds_since(t0);
         t_nested = rnd_grid_build_seconds - built_before;
         stats = rnd_stats;
         // The post pass: flares and depth-of-field blur, the picture type.
@@ -421,6 +426,13 @@ void BM_Render(benchmark::State& state, std::string scene, int triangles, int li
     snprintf(label, sizeof label, "checksum %016llx", static_cast<unsigned long long>(checksum));
     state.SetLabel(label);
     state.counters["threads"] = threads;
+    // The whole frame (pre-pass, lines, nested grids, picture) against the
+    // same scene's frame on one thread.
+    state.counters["frame_ms"] = t_frame * 1000;
+    if (threads == 1)
+        one_thread_frame[scene] = t_frame;
+    else if (one_thread_frame.count(scene) && t_frame > 0)
+        state.counters["speedup"] = one_thread_frame[scene] / t_frame;
     if (!note_checksum(scene, threads, checksum))
         state.SkipWithError("the picture differs from the scene's first thread variant");
     rnd_settings.antialias_level = 0;

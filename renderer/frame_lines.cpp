@@ -333,19 +333,23 @@ struct alignas(64) WorkerStats {
     RndStats s{};
 };
 
+// The workers and the main thread's part. When the system gives fewer
+// threads than asked for, the lines are traced by those it gave, and by the
+// main thread alone when it gave none.
 RndLoopEnd run_pool(Loop& L, int threads)
 {
     std::vector<WorkerStats> stats(static_cast<size_t>(threads));
     std::vector<std::thread> pool;
-    RndLoopEnd result;
     try {
         pool.reserve(static_cast<size_t>(threads));
         for (int i = 0; i < threads; i++)
             pool.emplace_back(worker_main, std::ref(L), &stats[static_cast<size_t>(i)].s);
-        result = run_main(L);
-    } catch (const std::system_error&) {
-        result = RND_LOOP_FAILED;
+    } catch (const std::exception&) {
+        // std::system_error (no thread to be had) or std::bad_alloc.
     }
+    if (pool.empty())
+        return run_alone(L);
+    const RndLoopEnd result = run_main(L);
     {
         std::lock_guard<std::mutex> hold(L.lock);
         L.end = true;
@@ -370,10 +374,10 @@ RndLoopEnd rnd_line_loop(const RndLineLoop& in, int threads)
     L.written = in.start_line - 1;
     if (!slots_alloc(L))
         return RND_LOOP_FAILED;
-    if (threads <= 1) {
-        if (in.antialias)
-            rnd_aa_view(&in.eye, &in.origin, &in.hspan, &in.vspan, in.height);
+    // The main thread's antialiasing view, for the lines it traces itself.
+    if (in.antialias)
+        rnd_aa_view(&in.eye, &in.origin, &in.hspan, &in.vspan, in.height);
+    if (threads <= 1)
         return run_alone(L);
-    }
     return run_pool(L, threads);
 }

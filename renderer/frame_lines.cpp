@@ -1,9 +1,9 @@
 // The line loop: lines handed out in order, traced on one or more threads,
 // antialiased and written in order.
 //
-// The lines in flight live in a ring of 2 n + 2 slots (n threads). A line's
-// slot is taken again only once the line after it is written: that line's
-// antialiasing reads it. The pre-pass walks the lines in order, so a line's
+// The lines in flight live in a ring of 2 n + 2 to 8 n + 2 slots (n
+// threads). A line's slot is taken again only once the line after it is
+// written: that line's antialiasing reads it. The pre-pass walks the lines in order, so a line's
 // spans are taken from it when the line is handed out, under the loop's
 // lock; the tracing itself, and the antialiasing of a line once the line
 // before it is traced, run without the lock. Every line starts from the
@@ -363,13 +363,26 @@ RndLoopEnd run_pool(Loop& L, int threads)
     return result;
 }
 
+// Lines in flight: at least two per thread and two more (the line being
+// written and the one its successor's antialiasing reads); up to eight per
+// thread while their rows take less than 32 MB, so that the workers go on
+// while the main thread waits for the processor or for a slow line.
+int ring_size(const RndLineLoop& in, int threads)
+{
+    const size_t row_bytes =
+        static_cast<size_t>(in.width + 10) * (sizeof(Vec3) + 6 + 2 * sizeof(int32_t) + (in.distances ? 4 : 0));
+    const size_t fitting = (size_t{32} << 20) / row_bytes;
+    const size_t least = 2 * static_cast<size_t>(threads) + 2, most = 8 * static_cast<size_t>(threads) + 2;
+    return static_cast<int>(fitting < least ? least : (fitting > most ? most : fitting));
+}
+
 }  // namespace
 
 RndLoopEnd rnd_line_loop(const RndLineLoop& in, int threads)
 {
     Loop L(in);
     L.k = rnd_prepass.k;
-    L.ring = 2 * threads + 2;
+    L.ring = ring_size(in, threads);
     L.next = in.start_line;
     L.written = in.start_line - 1;
     if (!slots_alloc(L))

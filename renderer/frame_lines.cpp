@@ -52,7 +52,7 @@ int rnd_frame_thread_count() { return rnd_threads_from(getenv("QVL3_THREADS")); 
 
 namespace {
 
-enum SlotStage { SLOT_HANDED_OUT, SLOT_TRACED, SLOT_DONE };
+enum SlotStage { SLOT_HANDED_OUT, SLOT_TRACED, SLOT_FINISHING, SLOT_DONE };
 
 // A line from its hand-out to its write.
 struct LineSlot {
@@ -75,7 +75,7 @@ struct Loop {
     int k = 1;
     std::vector<LineSlot> slots;
     std::mutex lock;
-    std::condition_variable changed;   // a line was traced or written, or the loop ends
+    std::condition_variable changed;   // a line was written, or the loop ends
     std::condition_variable finished;  // a line is ready to be written
     int next = 0;                      // the next line to hand out
     int written = 0;                   // the last line written
@@ -169,6 +169,9 @@ void finish(Loop& L, LineSlot& s, const LineSlot* prev)
             memcpy(s.out[c].data(), s.traced[c].data(), static_cast<size_t>(width));
         return;
     }
+    // The antialiasing's sub-rays too start afresh: the line may be made on
+    // another thread than the one that traced it, after other lines.
+    rnd_tracer_line_start();
     RndAaRows rows;
     rows.width = width;
     for (int c = 0; c < 3; c++) {
@@ -220,9 +223,31 @@ RndLoopEnd run_alone(Loop& L)
     return RND_LOOP_DONE;
 }
 
+// Marks line y traced and claims the output lines that can be made now:
+// y itself once the line before it is traced (or when it needs none), and
+// the line after it when that one is traced already and was waiting for y.
+// Whichever of two neighbours is traced last makes the later one's output,
+// so no thread waits for another. Under the loop's lock.
+int claim_finishing(Loop& L, LineSlot& s, LineSlot* claimed[2])
+{
+    const int y = s.y;
+    int n = 0;
+    s.stage = SLOT_TRACED;
+    if (!L.smooths(y) || L.slot(y - 1).stage != SLOT_HANDED_OUT) {
+        s.stage = SLOT_FINISHING;
+        claimed[n++] = &s;
+    }
+    LineSlot& next = L.slot(y + 1);
+    if (y < L.in.height && next.y == y + 1 && next.stage == SLOT_TRACED && L.smooths(y + 1)) {
+        next.stage = SLOT_FINISHING;
+        claimed[n++] = &next;
+    }
+    return n;
+}
+
 // A worker's lines: take the next line when its slot is free, trace it,
-// wait for the line before it to be traced, antialias it, hand it to the
-// main thread; until the lines run out or the loop ends.
+// make the output lines its trace completes and hand them to the main
+// thread; until the lines run out or the loop ends.
 void work(Loop& L)
 {
     std::unique_lock<std::mutex> hold(L.lock);
@@ -237,23 +262,19 @@ void work(Loop& L)
             L.finished.notify_all();
             return;
         }
-        const int y = s->y;
         hold.unlock();
         trace(L, *s);
         hold.lock();
-        s->stage = SLOT_TRACED;
-        L.changed.notify_all();
-        const LineSlot* prev = L.smooths(y) ? &L.slot(y - 1) : nullptr;
-        if (prev) {
-            L.changed.wait(hold, [&] { return L.end || prev->stage != SLOT_HANDED_OUT; });
-            if (L.end)
-                return;
-        }
+        LineSlot* claimed[2];
+        const int n = claim_finishing(L, *s, claimed);
         hold.unlock();
-        finish(L, *s, prev);
+        for (int i = 0; i < n; i++)
+            finish(L, *claimed[i], L.smooths(claimed[i]->y) ? &L.slot(claimed[i]->y - 1) : nullptr);
         hold.lock();
-        s->stage = SLOT_DONE;
-        L.finished.notify_all();
+        for (int i = 0; i < n; i++)
+            claimed[i]->stage = SLOT_DONE;
+        if (n)
+            L.finished.notify_all();
     }
 }
 

@@ -1,16 +1,25 @@
 // Rendering benchmark: deterministic built-in scenes of about 1k, 10k and
 // 60k triangles with spheres, one or four lights, a mirror and a glass
 // scene, at 320x240 and 1024x768; a scene with a textured floor, a fog
-// body, a mirror ball and a glass ball at antialias levels 0, 1 and 3; and a
+// body, a mirror ball and a glass ball at antialias levels 0, 1 and 3; a
 // scene with a light showing every lens flare and a camera with depth of
-// field.
+// field; and the 60,000-triangle mirror scene with 2 lights at 4096x3072.
+//
+// Every scene is rendered with 1, 2, 3 and 8 threads (the variants /t1,
+// /t2, /t3 and /t8, through QVL3_THREADS). The picture must not depend on
+// the number of threads: a variant whose checksum differs from the same
+// scene's first variant fails with an error, and the end of the run lists
+// every scene's checksum with the thread counts that gave it.
 //
 // For each it reports the time of the phases (per-scene set-up of the
 // triangles and tables, top grid build, nested grids built before the first
 // line, nested grids built on demand during the frame, pre-pass,
 // line loop without the nested grid builds, picture write, post pass), rays
 // per second by kind over the line loop, the peak memory and a checksum of
-// the picture file, so that a change of speed cannot hide a change of pixels.
+// the picture file, so that a change of speed cannot hide a change of pixels;
+// and the whole frame's time (frame_ms) with, for 2 threads and more, its
+// speed-up over the same scene's frame on one thread. The nested grids
+// built on demand are timed summed over the threads that built them.
 // Run: build/bench/bench_render [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
@@ -20,7 +29,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -302,12 +313,46 @@ double time_picture_write(const std::string& name, int width, int height)
     return seconds;
 }
 
-void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kind, int width, int height, int antialias)
+// Per scene (its name without the thread variant): the checksums of its
+// pictures and the thread counts that gave each, in the order run.
+std::map<std::string, std::vector<std::pair<uint64_t, std::string>>> checksums_seen;
+// Per scene: the frame's time with one thread, for the other variants' speed-up.
+std::map<std::string, double> one_thread_frame;
+
+// Notes a variant's checksum; false when it differs from the scene's first.
+bool note_checksum(const std::string& scene, int threads, uint64_t checksum)
 {
+    auto& seen = checksums_seen[scene];
+    const std::string variant = "t" + std::to_string(threads);
+    for (auto& entry : seen)
+        if (entry.first == checksum) {
+            entry.second += " " + variant;
+            return &entry == &seen.front();
+        }
+    seen.emplace_back(checksum, variant);
+    return seen.size() == 1;
+}
+
+void print_checksums()
+{
+    printf("\nchecksums by scene (thread variants that gave each):\n");
+    bool same = true;
+    for (const auto& [scene, seen] : checksums_seen) {
+        for (const auto& [checksum, variants] : seen)
+            printf("  %-36s %016llx  %s\n", scene.c_str(), static_cast<unsigned long long>(checksum), variants.c_str());
+        same = same && seen.size() == 1;
+    }
+    printf(same ? "every scene: the same picture for every thread count\n" : "PICTURES DIFFER between thread counts\n");
+}
+
+void BM_Render(benchmark::State& state, std::string scene, int triangles, int lights, SceneKind kind, int width,
+               int height, int antialias, int threads)
+{
+    setenv("QVL3_THREADS", std::to_string(threads).c_str(), 1);
     // One name per process, so two benchmark runs at once do not write each
     // other's picture and checksum.
     const std::string picture = "/tmp/bench_render_" + std::to_string(getpid()) + "_" + std::to_string(width) + ".rgb";
-    double t_setup = 0, t_grid = 0, t_nestall = 0, t_nested = 0, t_prepass = 0, t_lines = 0, t_write = 0, t_post = 0;
+    double t_frame = 0, t_setup = 0, t_grid = 0, t_nestall = 0, t_nested = 0, t_prepass = 0, t_lines = 0, t_write = 0, t_post = 0;
     uint64_t checksum = 0;
     RndStats stats{};
     for (auto _ : state) {
@@ -340,7 +385,7 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
         const double built_before = rnd_grid_build_seconds;
         t0 = std::chrono::steady_clock::now();
         rnd_render_frame("bench", width, height, picture.c_str());
-        double t_frame = seconds_since(t0);
+        t_frame = seconds_since(t0);
         t_nested = rnd_grid_build_seconds - built_before;
         stats = rnd_stats;
         // The post pass: flares and depth-of-field blur, the picture type.
@@ -380,8 +425,34 @@ void BM_Render(benchmark::State& state, int triangles, int lights, SceneKind kin
     char label[64];
     snprintf(label, sizeof label, "checksum %016llx", static_cast<unsigned long long>(checksum));
     state.SetLabel(label);
+    state.counters["threads"] = threads;
+    // The whole frame (pre-pass, lines, nested grids, picture) against the
+    // same scene's frame on one thread.
+    state.counters["frame_ms"] = t_frame * 1000;
+    if (threads == 1)
+        one_thread_frame[scene] = t_frame;
+    else if (one_thread_frame.count(scene) && t_frame > 0)
+        state.counters["speedup"] = one_thread_frame[scene] / t_frame;
+    if (!note_checksum(scene, threads, checksum))
+        state.SkipWithError("the picture differs from the scene's first thread variant");
     rnd_settings.antialias_level = 0;
     rnd_scn_delete();
+    unsetenv("QVL3_THREADS");
+}
+
+const int thread_variants[] = {1, 2, 3, 8};
+
+void register_scene(const std::string& scene, int triangles, int lights, SceneKind kind, int width, int height,
+                    int antialias)
+{
+    for (int threads : thread_variants) {
+        const std::string name = scene + "/t" + std::to_string(threads);
+        benchmark::RegisterBenchmark(name.c_str(), BM_Render, scene, triangles, lights, kind, width, height, antialias,
+                                     threads)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
 }
 
 void register_all()
@@ -398,22 +469,15 @@ void register_all()
     for (const Scene& s : scenes)
         for (const auto& size : sizes) {
             std::string name = std::string(s.name) + "/" + std::to_string(size[0]) + "x" + std::to_string(size[1]);
-            benchmark::RegisterBenchmark(name.c_str(), BM_Render, s.triangles, s.lights, s.kind, size[0], size[1], 0)
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+            register_scene(name, s.triangles, s.lights, s.kind, size[0], size[1], 0);
         }
-    for (int level : {0, 1, 3}) {
-        std::string name = "textured_fog10k/640x480/aa" + std::to_string(level);
-        benchmark::RegisterBenchmark(name.c_str(), BM_Render, 10000, 2, TEXTURED, 640, 480, level)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-    }
+    for (int level : {0, 1, 3})
+        register_scene("textured_fog10k/640x480/aa" + std::to_string(level), 10000, 2, TEXTURED, 640, 480, level);
     for (const auto& size : sizes) {
         std::string name = "flares_dof10k/" + std::to_string(size[0]) + "x" + std::to_string(size[1]);
-        benchmark::RegisterBenchmark(name.c_str(), BM_Render, 10000, 1, FLARES, size[0], size[1], 0)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+        register_scene(name, 10000, 1, FLARES, size[0], size[1], 0);
     }
+    register_scene("mirror60k_2lights/4096x3072", 60000, 2, MIRROR, 4096, 3072, 0);
 }
 
 }  // namespace
@@ -427,6 +491,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    print_checksums();
     remove(texture_picture().c_str());
     return 0;
 }

@@ -12,10 +12,10 @@
 #include "renderer/rstats.h"
 #include "renderer/scanline.h"
 #include "renderer/settings.h"
+#include "renderer/tracer_thread.h"
 
-namespace {
-
-struct AaState {
+// The buffers of one tracing thread (rnd_tracer->aa).
+struct RndAaState {
     int width = 0, k = 2, m = 0;
     std::vector<Vec3> dirs;
     std::vector<uint8_t> marks;
@@ -30,15 +30,15 @@ struct AaState {
     Vec3 eye{}, origin{}, hspan{}, vspan{};
     int height = 1;
 };
-AaState aa;
-
-}  // namespace
 
 int rnd_aa_alloc(int width)
 {
     const int k = rnd_settings.supersample == 3 ? 3 : 2;
     const int m = (width + 10) * k;
     try {
+        if (!rnd_tracer->aa)
+            rnd_tracer->aa = new RndAaState;
+        RndAaState& aa = *rnd_tracer->aa;
         aa.width = width;
         aa.k = k;
         aa.m = m;
@@ -69,12 +69,13 @@ int rnd_aa_alloc(int width)
 
 void rnd_aa_free()
 {
-    AaState empty;
-    std::swap(aa, empty);
+    delete rnd_tracer->aa;
+    rnd_tracer->aa = nullptr;
 }
 
 void rnd_aa_view(const Vec3* eye, const Vec3* origin, const Vec3* hspan, const Vec3* vspan, int height)
 {
+    RndAaState& aa = *rnd_tracer->aa;
     aa.eye = *eye;
     aa.origin = *origin;
     aa.hspan = *hspan;
@@ -82,8 +83,8 @@ void rnd_aa_view(const Vec3* eye, const Vec3* origin, const Vec3* hspan, const V
     aa.height = height > 0 ? height : 1;
 }
 
-int rnd_aa_mark(const uint8_t* cur[3], const uint8_t* prev[3], const int32_t* cur_objects, const int32_t* prev_objects,
-                int width, int t, int mark, uint8_t* marks)
+int rnd_aa_mark(const uint8_t* const cur[3], const uint8_t* const prev[3], const int32_t* cur_objects,
+                const int32_t* prev_objects, int width, int t, int mark, uint8_t* marks)
 {
     memset(marks, 0, static_cast<size_t>(width));
     bool any = false;
@@ -121,7 +122,7 @@ int rnd_aa_run_length(const uint8_t* marks, int x, int width)
 
 // Adds the candidates of a line's active list that overlap the run's
 // sub-sample rectangle, each once.
-static void collect(const std::vector<int32_t>* list, int c0, int c1, int r0, int r1)
+static void collect(RndAaState& aa, const std::vector<int32_t>* list, int c0, int c1, int r0, int r1)
 {
     if (!list)
         return;
@@ -141,6 +142,8 @@ static void collect(const std::vector<int32_t>* list, int c0, int c1, int r0, in
 void rnd_aa_supersample_run(int y, int x0, int x1, const std::vector<int32_t>* active,
                             const std::vector<int32_t>* prev_active)
 {
+    RndTracerThread* thread = rnd_tracer;
+    RndAaState& aa = *thread->aa;
     const int k = aa.k;
     for (int c = 0; c < 3; c++)
         for (int x = x0; x <= x1; x++)
@@ -151,8 +154,8 @@ void rnd_aa_supersample_run(int y, int x0, int x1, const std::vector<int32_t>* a
     }
     aa.cands.clear();
     const int c0 = (x0 - 1) * k + 1, c1 = (x1 + 1) * k, r0 = (y - 1) * k + 1, r1 = y * k;
-    collect(prev_active, c0, c1, r0, r1);
-    collect(active, c0, c1, r0, r1);
+    collect(aa, prev_active, c0, c1, r0, r1);
+    collect(aa, active, c0, c1, r0, r1);
 
     const int n = (x1 - x0 + 1) * k;
     const double w = aa.width, h = aa.height;
@@ -185,11 +188,11 @@ void rnd_aa_supersample_run(int y, int x0, int x1, const std::vector<int32_t>* a
             if (rnd_prepass_span(c, r, plane, &s))
                 aa.spans.push_back(s);
         }
-        rnd_frame.aa_active = 1;
+        thread->aa_active = 1;
         rnd_trace_line(line, &aa.spans, aa.dirs.data(), n, static_cast<double>((x0 - 1) * k), 1.0, aa.sub[0].data(),
                        aa.sub[1].data(), aa.sub[2].data(), 1.0f / static_cast<float>(k), nullptr, aa.objects.data(),
                        nullptr);
-        rnd_frame.aa_active = 0;
+        thread->aa_active = 0;
         for (int c = 0; c < 3; c++) {
             const uint8_t* s = aa.sub[c].data();
             uint16_t* sum = aa.sums[c].data();
@@ -204,17 +207,20 @@ void rnd_aa_supersample_run(int y, int x0, int x1, const std::vector<int32_t>* a
     }
 }
 
-void rnd_aa_line(int y, const std::vector<int32_t>* active, const std::vector<int32_t>* prev_active)
+void rnd_aa_line(int y, const RndAaRows& rows, const std::vector<int32_t>* active,
+                 const std::vector<int32_t>* prev_active)
 {
-    LineBuffers& b = rnd_frame.lines;
-    const int width = aa.width < b.width ? aa.width : b.width;
-    const uint8_t* cur[3] = {b.cur[0], b.cur[1], b.cur[2]};
-    const uint8_t* prev[3] = {b.prev[0], b.prev[1], b.prev[2]};
+    RndAaState& aa = *rnd_tracer->aa;
+    const int width = aa.width < rows.width ? aa.width : rows.width;
+    const uint8_t* const* cur = rows.cur;
+    const uint8_t* const* prev = rows.prev;
+    uint8_t* const* out = rows.out;
     const int mark = rnd_settings.antialias_level >= 3 ? 2 : 1;
-    rnd_stats.aa_marked += static_cast<uint64_t>(rnd_aa_mark(cur, prev, b.cur_objects, b.prev_objects, width,
-                                                             rnd_settings.antialias_threshold, mark, aa.marks.data()));
+    rnd_stats_here->aa_marked +=
+        static_cast<uint64_t>(rnd_aa_mark(rows.cur, rows.prev, rows.cur_objects, rows.prev_objects, width,
+                                          rnd_settings.antialias_threshold, mark, aa.marks.data()));
     for (int c = 0; c < 3; c++)
-        b.out[c][0] = cur[c][0];
+        out[c][0] = cur[c][0];
     int x = 1;
     while (x < width) {
         const int n = rnd_aa_run_length(aa.marks.data(), x, width);
@@ -222,18 +228,18 @@ void rnd_aa_line(int y, const std::vector<int32_t>* active, const std::vector<in
         const uint8_t m = aa.marks[static_cast<size_t>(x)];
         if (m == 0) {
             for (int c = 0; c < 3; c++)
-                memcpy(b.out[c] + x, cur[c] + x, static_cast<size_t>(n));
+                memcpy(out[c] + x, cur[c] + x, static_cast<size_t>(n));
         } else if (m == 1) {
             for (int c = 0; c < 3; c++)
                 for (int i = x; i <= x1; i++)
-                    b.out[c][i] = static_cast<uint8_t>((cur[c][i - 1] + cur[c][i] + prev[c][i - 1] + prev[c][i]) / 4);
+                    out[c][i] = static_cast<uint8_t>((cur[c][i - 1] + cur[c][i] + prev[c][i - 1] + prev[c][i]) / 4);
         } else {
             rnd_aa_supersample_run(y, x, x1, active, prev_active);
             for (int c = 0; c < 3; c++)
                 for (int i = x; i <= x1; i++) {
                     int s =
                         aa.sums[c][static_cast<size_t>(i)] + cur[c][i - 1] + cur[c][i] + prev[c][i - 1] + prev[c][i];
-                    b.out[c][i] = static_cast<uint8_t>(aa.divide[static_cast<size_t>(s)]);
+                    out[c][i] = static_cast<uint8_t>(aa.divide[static_cast<size_t>(s)]);
                 }
         }
         x = x1 + 1;

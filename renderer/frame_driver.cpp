@@ -15,6 +15,7 @@
 #include "renderer/bytes.h"
 #include "renderer/config.h"
 #include "renderer/flare.h"
+#include "renderer/frame_lines.h"
 #include "renderer/grid.h"
 #include "renderer/intersect.h"
 #include "renderer/prepass.h"
@@ -23,6 +24,7 @@
 #include "renderer/settings.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"
+#include "renderer/tracer_thread.h"
 #include "renderer/traverse.h"
 
 RndFrameState rnd_frame;
@@ -32,7 +34,7 @@ static int grid_prepared = 0;
 
 void rnd_event_pump()
 {
-    if (rnd_hooks.event_hook)
+    if (rnd_hooks.event_hook && rnd_tracer->pumps)
         rnd_hooks.event_hook();
 }
 
@@ -213,8 +215,10 @@ int rnd_render_frame(const char* scene_name, int width, int height, const char* 
     }
     // The nested grids that nearly every ray of a frame meets are built here,
     // before the first line, not inside the first rays that reach them.
-    if (renderable)
+    if (renderable) {
         rnd_grid_nest_all(RND_NEST_BEFORE_LINES);
+        rnd_walk_spheres_prepare();
+    }
     int k = rnd_settings.antialias_level ? rnd_settings.supersample : 1;
     if (!rnd_prepass_frame(height, width, k, &rnd_scene.camera.eye, &rnd_scene.camera.corner, &rnd_scene.camera.right,
                            &rnd_scene.camera.up)) {
@@ -353,8 +357,6 @@ struct FrameRun {
     bool traced;  // the line loop ran (to the end, a stop or a write error)
     bool write_failed;
     FrameDrop drop;  // what the clean-up deletes when a set-up step failed
-    std::vector<RndSpan> spans;
-    std::vector<int32_t> prev_active;  // active candidates of the line before
     char status[RND_STATUS_SIZE];
 };
 
@@ -474,16 +476,19 @@ static int frame_open(FrameRun* run)
 
     snprintf(run->status, sizeof run->status, "Zeile : %4d ", run->start_line);
     rnd_status(run->status);
-
-    try {
-        run->spans.reserve(rnd_prepass.cand.size() + 1);
-        run->prev_active.reserve(rnd_prepass.cand.size() + 1);
-    } catch (...) {
-        run->drop = FRAME_KEEP_FILES;
-        rnd_set_error("kein Speicher");
-        return 0;
-    }
     return 1;
+}
+
+// Writes a finished line (and its distances) into the picture and the
+// depth map.
+static bool frame_write_line(void* user, int, uint8_t* const rows[3], const float* distances)
+{
+    auto* run = static_cast<FrameRun*>(user);
+    if (!run->output)
+        return true;
+    if (!img_write_line(rows[0], rows[1], rows[2]))
+        return false;
+    return !run->depth_file || !distances || write_depth_row(run->depth_file, distances, run->width);
 }
 
 // The line loop: from the start line to the last line, or to a stop
@@ -491,77 +496,21 @@ static int frame_open(FrameRun* run)
 static void frame_trace(FrameRun* run)
 {
     run->traced = true;
-    const int width = run->width, height = run->height;
-    const Vec3 eye = run->eye, origin = run->origin, hspan = run->hspan, vspan = run->vspan;
-    const double hx = hspan.x / width, hy = hspan.y / width, hz = hspan.z / width;
-    const double vx = vspan.x / height, vy = vspan.y / height, vz = vspan.z / height;
-    char* status = run->status;
-    const size_t status_size = sizeof run->status;
-    std::vector<RndSpan>& spans = run->spans;
-    LineBuffers& b = rnd_frame.lines;
-    const int k = rnd_prepass.k;
-    const bool antialias = rnd_settings.antialias_level != 0;
-    rnd_frame.pic_width = width;
-    rnd_frame.pic_height = height;
-    // The previous line's active candidates, for the antialiasing sub-rays.
-    std::vector<int32_t>& prev_active = run->prev_active;
-    if (antialias) {
-        rnd_aa_view(&eye, &origin, &hspan, &vspan, height);
-        prev_active.clear();
-    }
-    for (int y = run->start_line; y <= height; y++) {
-        rnd_event_pump();
-        if (run->write_failed || rnd_frame.stop_request)
-            break;
-        if (y % 10 == 0)
-            snprintf(status, status_size, "Zeile : %4d ", y);
-        size_t len = strlen(status);
-        if (len + 1 < status_size) {
-            status[len] = '.';
-            status[len + 1] = 0;
-        }
-        rnd_status(status);
-        // Left view point of the line, relative to the eye.
-        double lx = origin.x + vspan.x - y * vx - eye.x;
-        double ly = origin.y + vspan.y - y * vy - eye.y;
-        double lz = origin.z + vspan.z - y * vz - eye.z;
-        for (int x = 0; x < width; x++)
-            b.directions[x] =
-                Vec3{static_cast<float>(lx + x * hx), static_cast<float>(ly + x * hy), static_cast<float>(lz + x * hz)};
-        // The line's plane through the eye and the line of view points.
-        double nx = ly * hspan.z - lz * hspan.y, ny = lz * hspan.x - lx * hspan.z, nz = lx * hspan.y - ly * hspan.x;
-        double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
-        if (nl > 0)
-            nx /= nl, ny /= nl, nz /= nl;
-        double plane[4] = {nx, ny, nz, nx * eye.x + ny * eye.y + nz * eye.z};
-        if (antialias)
-            prev_active.assign(rnd_prepass.active.begin(), rnd_prepass.active.end());
-        if (!rnd_prepass_line(y * k, plane, &spans)) {
-            run->write_failed = true;
-            break;
-        }
-        rnd_trace_line(y, &spans, b.directions, width, 0.0, static_cast<double>(k), b.cur[0], b.cur[1], b.cur[2], 1.0f,
-                       b.materials, b.cur_objects, run->depth_map ? b.dof_row : nullptr);
-        // The output line: antialiased from the line pair, or the traced
-        // line itself on the first line (and the first one of a continued
-        // picture, whose previous line was not traced here).
-        if (antialias && y >= 2 && y > run->start_line) {
-            rnd_aa_line(y, &rnd_prepass.active, &prev_active);
-        } else {
-            for (int c = 0; c < 3; c++)
-                memcpy(b.out[c], b.cur[c], static_cast<size_t>(width));
-        }
-        if (run->output) {
-            if (!img_write_line(b.out[0], b.out[1], b.out[2]))
-                run->write_failed = true;
-            if (run->depth_file && !write_depth_row(run->depth_file, b.dof_row, width))
-                run->write_failed = true;
-        }
-        for (int c = 0; c < 3; c++)
-            memcpy(b.prev[c], b.cur[c], static_cast<size_t>(width));
-        memcpy(b.prev_objects, b.cur_objects, sizeof(int32_t) * static_cast<size_t>(width));
-        memcpy(b.prev_depth, b.cur_depth, sizeof(float) * static_cast<size_t>(width));
-    }
+    rnd_frame.pic_width = run->width;
+    rnd_frame.pic_height = run->height;
+    RndLineLoop loop;
+    loop.width = run->width;
+    loop.height = run->height;
+    loop.start_line = run->start_line;
+    loop.eye = run->eye, loop.origin = run->origin, loop.hspan = run->hspan, loop.vspan = run->vspan;
+    loop.antialias = rnd_settings.antialias_level != 0;
+    loop.distances = run->depth_map;
+    loop.write = frame_write_line;
+    loop.user = run;
+    loop.status = run->status;
+    loop.status_size = sizeof run->status;
+    if (rnd_line_loop(loop, rnd_frame_thread_count()) == RND_LOOP_FAILED)
+        run->write_failed = true;
     if (rnd_settings.antialias_level)
         rnd_aa_free();
 }

@@ -15,7 +15,8 @@
 #include "renderer/settings.h"
 #include "renderer/traverse.h"
 
-// Runs the program's message pump (rnd_hooks.event_hook) when it has one.
+// Runs the program's message pump (rnd_hooks.event_hook) when it has one,
+// on the main thread only: on a line worker it does nothing.
 void rnd_event_pump();
 
 // Shows the main error text: a notice box through the hook when one is
@@ -43,12 +44,10 @@ struct RndFrameState {
     volatile int stop_request = 0;  // a stop was asked for (discards the picture)
     LineBuffers lines = {};
     int depth_map_on = 0;                // distances are wanted for the depth map
-    int cur_level = 0;                   // level of the ray being shaded
     InsideList camera_inside = {0, {}};  // media bodies around the eye
     double scene_diagonal = 0.0;         // of the scene box holding the eye
     int pic_width = 0;                   // size of the picture being rendered
     int pic_height = 0;
-    int aa_active = 0;  // the line tracer traces antialiasing sub-rays
     // The picture the last frame wrote, for the post pass: its name (empty
     // when none was written), the type written, the type the finished
     // picture must have (frames with flares or depth of field are written

@@ -157,8 +157,8 @@ int rnd_grid_store_put(int64_t index, int32_t value)
     if (!store_grow(block))
         return 0;
     store_blocks[block][index % STORE_BLOCK] = value;
-    if (index > rnd_stats.store_high)
-        rnd_stats.store_high = index;
+    if (index > rnd_stats_here->store_high)
+        rnd_stats_here->store_high = index;
     if ((++store_writes & 0xFFFF) == 0)
         rnd_event_pump();
     return 1;
@@ -191,8 +191,8 @@ static inline int sput(int64_t index, int32_t value)
         return rnd_grid_store_put(index, value);
     store_blocks[block][index % STORE_BLOCK] = value;
     store_writes++;
-    if (index > rnd_stats.store_high)
-        rnd_stats.store_high = index;
+    if (index > rnd_stats_here->store_high)
+        rnd_stats_here->store_high = index;
     return 1;
 }
 
@@ -262,8 +262,8 @@ static int64_t store_list(const int32_t* numbers, int n, int marked, int weighte
         i = j + 1;
     }
     packed[packed_n - 1] |= RND_LIST_LAST;
-    rnd_stats.lists_stored++;
-    rnd_stats.objects_stored += static_cast<uint64_t>(n);
+    rnd_stats_here->lists_stored++;
+    rnd_stats_here->objects_stored += static_cast<uint64_t>(n);
     return start;
 }
 
@@ -273,10 +273,10 @@ static int64_t liste_in_ram(const int32_t* numbers, int n, int marked, int weigh
 {
     if (weighted > 10 || n > 10) {
         if (weighted < 50)
-            rnd_stats.list_histogram[weighted]++;
+            rnd_stats_here->list_histogram[weighted]++;
         return store_list(numbers, n, marked, weighted, level, nesting);
     }
-    rnd_stats.list_histogram[weighted]++;
+    rnd_stats_here->list_histogram[weighted]++;
     uint32_t hash = static_cast<uint32_t>(weighted);
     for (int i = 0; i < n; i++)
         hash = (static_cast<uint32_t>(numbers[i]) * 7 + hash) & 0x1ff;
@@ -301,7 +301,7 @@ static int64_t liste_in_ram(const int32_t* numbers, int n, int marked, int weigh
         }
         if (slot.weighted == weighted && slot.n == n &&
             memcmp(slot.numbers, numbers, sizeof(int32_t) * static_cast<size_t>(n)) == 0) {
-            rnd_stats.lists_shared++;
+            rnd_stats_here->lists_shared++;
             return slot.position;
         }
         hash = (hash + 1) & 0x1ff;
@@ -656,8 +656,8 @@ static inline void store_wrote(int64_t n, int64_t highest)
     store_writes += n;
     if ((before >> 16) != (store_writes >> 16))
         rnd_event_pump();
-    if (highest > rnd_stats.store_high)
-        rnd_stats.store_high = highest;
+    if (highest > rnd_stats_here->store_high)
+        rnd_stats_here->store_high = highest;
 }
 
 static int build_fail(const char* text)
@@ -901,8 +901,8 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         failure = "schreibe-stack gescheitert\n";
     if (failure)
         return build_fail(failure);
-    if (next_free - 1 > rnd_stats.store_high)
-        rnd_stats.store_high = next_free - 1;
+    if (next_free - 1 > rnd_stats_here->store_high)
+        rnd_stats_here->store_high = next_free - 1;
 
     int any = 0;
     for (uint64_t w : cell_used)
@@ -1060,9 +1060,9 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
         grid->box[0][a] = static_cast<double>(iorigin[a] + lo[a] * cell_size - 1);
         grid->box[1][a] = static_cast<double>(iorigin[a] + (hi[a] + 1) * cell_size + 1);
     }
-    rnd_stats.cells_per_level[level] += static_cast<uint64_t>(nonempty);
-    rnd_stats.grids_built++;
-    rnd_stats.grid_bytes +=
+    rnd_stats_here->cells_per_level[level] += static_cast<uint64_t>(nonempty);
+    rnd_stats_here->grids_built++;
+    rnd_stats_here->grid_bytes +=
         sizeof(VoxelGrid) + (sizeof(void*) + 1) * static_cast<size_t>(nonempty) + static_cast<size_t>(packed_n) * 4;
     rnd_grid_store_trim(STORE_BLOCK);
     *result = grid;

@@ -23,7 +23,7 @@ static inline double dot3(const Vec3& a, const Vec3& b)
 template <bool Smooth>
 static inline int isect_triangle(const RndRay* ray, const RndPrimitive* prim, RndHitState* hit)
 {
-    rnd_stats.triangle_tests++;
+    rnd_stats_here->triangle_tests++;
     double denom = dot3(prim->normal, ray->dir);
     if (denom == 0.0)
         return 0;
@@ -72,7 +72,7 @@ int rnd_isect_smooth_tri(const RndRay* ray, const RndPrimitive* prim, RndHitStat
 
 int rnd_isect_sphere(const RndRay* ray, const RndPrimitive* prim, RndHitState* hit)
 {
-    rnd_stats.sphere_tests++;
+    rnd_stats_here->sphere_tests++;
     const Vec3& m = rnd_scene.points[prim->sphere.centre];
     double r = prim->sphere.radius;
     double ox = static_cast<double>(ray->origin.x) - m.x;

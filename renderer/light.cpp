@@ -9,6 +9,7 @@
 #include "renderer/rstats.h"
 #include "renderer/shade.h"
 #include "renderer/store.h"
+#include "renderer/tracer_thread.h"
 
 // A float vector from double components.
 static inline Vec3 vf(double x, double y, double z)
@@ -86,9 +87,6 @@ static double surface_transparency(const RndPrimitive* prim, const Vec3* point)
     return m->factors[2];
 }
 
-// The opaque object that ended the last shadow segment, or 0.
-static int32_t segment_blocker = 0;
-
 double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int inside_flag, const RndLight* light,
                           const Vec3* to_light, double distance, const Vec3* point)
 {
@@ -110,12 +108,13 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
         rnd_trace_ray_start(&r, point, &L, distance, object);
         start = r.origin;
     }
-    segment_blocker = 0;
+    RndTracerThread* thread = rnd_tracer;
+    thread->segment_blocker = 0;
     double remaining = 1.0;
     WalkState ws;
     ws.shadow = 1;
     for (;;) {
-        rnd_stats.shadow_rays++;
+        rnd_stats_here->shadow_rays++;
         const int found = rnd_ray_walk(&ws, &start, &L, excluded, remaining);
         if (found < 0)
             return T;
@@ -141,7 +140,7 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
         }
         if (T <= 0.05) {
             if (rnd_stops_shadow(hp))
-                segment_blocker = hit_object;
+                thread->segment_blocker = hit_object;
             break;
         }
         remaining -= ws.hit.nearest;
@@ -165,10 +164,11 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
 // against the next segment to that light. When it lies on the segment, the
 // segment's factor would be at most that object's transparency (below 0.05)
 // whatever else the segment meets, so the light is dropped without a walk.
-static std::vector<int32_t> light_blocker;
-
+// The blockers are the tracing thread's (rnd_tracer->light_blocker), and
+// every line starts without them.
 static int32_t* blocker_slot(int light)
 {
+    std::vector<int32_t>& light_blocker = rnd_tracer->light_blocker;
     if (static_cast<size_t>(light) >= light_blocker.size()) {
         try {
             light_blocker.resize(static_cast<size_t>(light) + 8, 0);
@@ -211,8 +211,9 @@ static int blocks_segment(int32_t candidate, int32_t object, const Vec3* point, 
 void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal, const Vec3* shading,
                       const Vec3* highlight, const Vec3* point, float colour[3], const InsideList* inside)
 {
-    int saved_level = rnd_frame.cur_level;
-    rnd_frame.cur_level++;
+    RndTracerThread* thread = rnd_tracer;
+    int saved_level = thread->cur_level;
+    thread->cur_level++;
     const bool transparent = mat->factors[2] > 0.05f;
     double S[3];
     if (!mat->precomputed) {
@@ -277,12 +278,12 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
         if (rnd_settings.shadows_on) {
             int32_t* blocker = blocker_slot(li);
             if (blocker && blocks_segment(*blocker, object, point, L, dist)) {
-                rnd_stats.shadow_rays++;
+                rnd_stats_here->shadow_rays++;
                 continue;
             }
             s = rnd_shadow_segment(object, inside, inside_flag, light, &L, dist, point);
-            if (blocker && segment_blocker)
-                *blocker = segment_blocker;
+            if (blocker && rnd_tracer->segment_blocker)
+                *blocker = rnd_tracer->segment_blocker;
             if (s <= 0.05)
                 continue;
         }
@@ -304,7 +305,7 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
     }
     for (int i = 0; i < 3; i++)
         colour[i] = static_cast<float>(S[i]);
-    rnd_frame.cur_level = saved_level;
+    thread->cur_level = saved_level;
 }
 
 double rnd_light_visibility(const RndLight* light, const Vec3* eye)

@@ -24,13 +24,13 @@ constexpr int MAX_EXPONENT = 64;
 constexpr double MAX_DENSITY = 1.0e6;
 constexpr double MIN_HALF_DISTANCE = 1.0e-6;
 
-// The segment last stored by a colour attenuation or a shadow piece.
-Vec3 seg_start = {0, 0, 0};
-Vec3 seg_delta = {0, 0, 0};
-double seg_length = 0.0;
-
-// Densities of the current inside list's bodies, in list order.
-double body_density[RND_INSIDE_MAX];
+// The segment last stored by a colour attenuation or a shadow piece, and
+// the densities of the current inside list's bodies, in list order: scratch
+// of the ray being traced, one set per tracing thread.
+thread_local constinit Vec3 seg_start = {0, 0, 0};
+thread_local constinit Vec3 seg_delta = {0, 0, 0};
+thread_local constinit double seg_length = 0.0;
+thread_local constinit double body_density[RND_INSIDE_MAX] = {};
 
 // The material of an inside-list entry: a material number below 5000, else
 // the medium record's material; null when it names nothing.

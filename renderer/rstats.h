@@ -29,6 +29,13 @@ struct RndStats {
 };
 
 extern RndStats rnd_stats;
+// The counters the calling thread adds to: rnd_stats itself, or while a
+// frame is traced by several threads each tracing thread's own, which the
+// frame adds into rnd_stats when its lines are done.
+extern thread_local constinit RndStats* rnd_stats_here;
 void rnd_stats_clear();
+// Adds the counters of from into into (the highest storage index is the
+// larger of both).
+void rnd_stats_add(RndStats* into, const RndStats& from);
 // One line per counter, "name value".
 void rnd_stats_print(FILE* out);

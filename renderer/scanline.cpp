@@ -9,6 +9,7 @@
 #include "renderer/shade.h"
 #include "renderer/media.h"
 #include "renderer/store.h"
+#include "renderer/tracer_thread.h"
 
 // A float vector from double components.
 static inline Vec3 vf(double x, double y, double z)
@@ -16,38 +17,35 @@ static inline Vec3 vf(double x, double y, double z)
     return Vec3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
 }
 
-static double* px_t = nullptr;
-static int32_t* px_object = nullptr;
-static uint8_t* px_back = nullptr;
-static int px_size = 0;
-
 constexpr double PX_FAR = 999999986991104.0;
 
 int rnd_scanline_alloc(int pixels)
 {
-    if (pixels <= px_size)
+    RndTracerThread* t = rnd_tracer;
+    if (pixels <= t->px_size)
         return 1;
     rnd_scanline_free();
-    px_t = static_cast<double*>(malloc(sizeof(double) * static_cast<size_t>(pixels)));
-    px_object = static_cast<int32_t*>(malloc(sizeof(int32_t) * static_cast<size_t>(pixels)));
-    px_back = static_cast<uint8_t*>(malloc(static_cast<size_t>(pixels)));
-    if (!px_t || !px_object || !px_back) {
+    t->px_t = static_cast<double*>(malloc(sizeof(double) * static_cast<size_t>(pixels)));
+    t->px_object = static_cast<int32_t*>(malloc(sizeof(int32_t) * static_cast<size_t>(pixels)));
+    t->px_back = static_cast<uint8_t*>(malloc(static_cast<size_t>(pixels)));
+    if (!t->px_t || !t->px_object || !t->px_back) {
         rnd_scanline_free();
         return 0;
     }
-    px_size = pixels;
+    t->px_size = pixels;
     return 1;
 }
 
 void rnd_scanline_free()
 {
-    free(px_t);
-    free(px_object);
-    free(px_back);
-    px_t = nullptr;
-    px_object = nullptr;
-    px_back = nullptr;
-    px_size = 0;
+    RndTracerThread* t = rnd_tracer;
+    free(t->px_t);
+    free(t->px_object);
+    free(t->px_back);
+    t->px_t = nullptr;
+    t->px_object = nullptr;
+    t->px_back = nullptr;
+    t->px_size = 0;
 }
 
 static inline double dot(const Vec3& a, const Vec3& b)
@@ -73,6 +71,10 @@ static inline bool span_pixels(const RndSpan& s, int pixels, double x0, double s
 
 static void span_planes(const RndPrimitive* prim, int32_t number, const Vec3* dirs, int first, int last)
 {
+    const RndTracerThread* th = rnd_tracer;
+    double* px_t = th->px_t;
+    int32_t* px_object = th->px_object;
+    uint8_t* px_back = th->px_back;
     const Vec3 n = prim->normal;
     const double cd = prim->camera_d;
     for (int i = first; i <= last; i++) {
@@ -91,6 +93,10 @@ static void span_planes(const RndPrimitive* prim, int32_t number, const Vec3* di
 
 static void span_sphere(const RndPrimitive* prim, int32_t number, const Vec3* dirs, int first, int last)
 {
+    const RndTracerThread* th = rnd_tracer;
+    double* px_t = th->px_t;
+    int32_t* px_object = th->px_object;
+    uint8_t* px_back = th->px_back;
     const Vec3& m = rnd_scene.points[prim->sphere.centre];
     const Vec3& e = rnd_prepass.eye;
     double px = static_cast<double>(e.x) - m.x, py = static_cast<double>(e.y) - m.y,
@@ -125,7 +131,7 @@ int rnd_line_first_hits(std::vector<RndSpan>* spans, const Vec3* directions, int
         return a.cand < b.cand;
     });
     for (const RndSpan& s : *spans) {
-        rnd_stats.span_tests++;
+        rnd_stats_here->span_tests++;
         rnd_count_ray();  // span tests count towards the window message too
         int first, last;
         if (!span_pixels(s, pixels, x0, step, &first, &last))
@@ -142,7 +148,7 @@ int rnd_line_first_hits(std::vector<RndSpan>* spans, const Vec3* directions, int
 int rnd_shade_first_hit(const Vec3* direction, double t, int32_t object, int back, float colour[3], float weight,
                         int32_t* material_out, float* distance_out)
 {
-    rnd_frame.cur_level = 0;
+    rnd_tracer->cur_level = 0;
     if (rnd_frame.depth_map_on && distance_out)
         *distance_out = 100000000.0f;
     if (object == 0)
@@ -166,8 +172,13 @@ int rnd_trace_line(double line, std::vector<RndSpan>* spans, const Vec3* directi
                    uint8_t* red, uint8_t* green, uint8_t* blue, float weight, int32_t* materials, int32_t* objects,
                    float* distances)
 {
-    if (pixels > px_size && !rnd_scanline_alloc(pixels))
+    if (pixels > rnd_tracer->px_size && !rnd_scanline_alloc(pixels))
         return 0;
+    const RndTracerThread* th = rnd_tracer;
+    double* px_t = th->px_t;
+    int32_t* px_object = th->px_object;
+    uint8_t* px_back = th->px_back;
+    const bool aa_active = th->aa_active != 0;
     for (int i = 0; i < pixels; i++) {
         px_t[i] = PX_FAR;
         px_object[i] = 0;
@@ -178,10 +189,10 @@ int rnd_trace_line(double line, std::vector<RndSpan>* spans, const Vec3* directi
         float colour[3] = {0, 0, 0};
         int32_t material = 0;
         float distance = 100000000.0f;
-        if (rnd_frame.aa_active)
-            rnd_stats.aa_rays++;
+        if (aa_active)
+            rnd_stats_here->aa_rays++;
         else
-            rnd_stats.primary_rays++;
+            rnd_stats_here->primary_rays++;
         int shaded = 0;
         if (px_object[i]) {
             shaded = rnd_shade_first_hit(&directions[i], px_t[i], px_object[i], px_back[i], colour, weight, &material,
@@ -202,8 +213,8 @@ int rnd_trace_line(double line, std::vector<RndSpan>* spans, const Vec3* directi
                 Vec3 hit = vf(e.x + t * directions[i].x, e.y + t * directions[i].y, e.z + t * directions[i].z);
                 rnd_media_attenuate(&rnd_frame.camera_inside, colour, &e, &hit, 0);
             }
-            if (!rnd_frame.aa_active)
-                rnd_stats.primary_hits++;
+            if (!aa_active)
+                rnd_stats_here->primary_hits++;
         }
         red[i] = rnd_channel_byte(colour[0]);
         green[i] = rnd_channel_byte(colour[1]);

@@ -9,12 +9,12 @@
 #include "renderer/store.h"
 #include "renderer/texmap.h"
 #include "renderer/texpic.h"
+#include "renderer/tracer_thread.h"
 
 void rnd_event_pump();  // frame driver
 
-static uint16_t ray_counter16 = 0;
-// Pass-through surfaces keep the level; this bounds a chain of them.
-static int pass_chain = 0;
+// Pass-through surfaces keep the level; this bounds a chain of them (the
+// chain is the tracing thread's: rnd_tracer->pass_chain).
 constexpr int PASS_CHAIN_MAX = 256;
 // The ray depth is a 16-bit setting, but two facing perfect mirrors keep
 // the full weight at every bounce: past this level the recursion would
@@ -23,7 +23,7 @@ constexpr int LEVEL_LIMIT = 256;
 
 void rnd_count_ray()
 {
-    if (ray_counter16++ == 0)
+    if (rnd_tracer->ray_counter16++ == 0)
         rnd_event_pump();
 }
 
@@ -145,8 +145,8 @@ int rnd_trace_ray(const RndRay* ray, int level, int32_t excluded, float colour[3
                   const InsideList* inside, float* distance_out)
 {
     rnd_count_ray();
-    rnd_stats.secondary_rays++;
-    rnd_frame.cur_level = level;
+    rnd_stats_here->secondary_rays++;
+    rnd_tracer->cur_level = level;
     *material_out = 0;
     if (rnd_frame.depth_map_on && distance_out)
         *distance_out = 100000000.0f;
@@ -233,6 +233,52 @@ int rnd_trace_refract_dir(const RndMaterial* material, double c, const Vec3* nor
     return 0;
 }
 
+// A surface to pass through, or the boundary of a medium: the ray goes on
+// beyond it (a level deeper when it crosses into or out of a medium below
+// the maximum level), or shows the background along it at the maximum
+// level. The inside list follows the crossing.
+static int shade_pass_on(const RndMaterial* mat, int32_t matno, bool pass, int32_t object, int32_t spawn_excluded,
+                         int level, int max_level, const Vec3* direction, const Vec3* P, const Vec3* V, const Vec3* N,
+                         float weight, InsideList* inside, float colour[3])
+{
+    bool through = pass;
+    // Crossing a medium boundary below the maximum level costs a level,
+    // whether or not the surface is also one to pass through.
+    bool deeper = false;
+    if (mat->medium && level < max_level) {
+        deeper = true;
+        if (dot(*V, *N) > 0) {
+            if (!rnd_inside_add(inside, matno))
+                through = true, deeper = false;
+        } else {
+            rnd_inside_remove(inside, matno);
+        }
+    }
+    if (level < max_level || through) {
+        RndTracerThread* thread = rnd_tracer;
+        if (through && thread->pass_chain >= PASS_CHAIN_MAX) {
+            rnd_background_along(direction, colour);
+            return 1;
+        }
+        RndRay next;
+        int32_t excl = through ? object : spawn_excluded;
+        rnd_trace_ray_start(&next, P, direction, through ? -1.0 : 1.0, through ? 0 : object);
+        int next_level = deeper ? level + 1 : (level == 0 ? 1 : level);
+        int32_t dummy_mat = 0;
+        if (through)
+            thread->pass_chain++;
+        int r = rnd_trace_ray(&next, next_level, excl, colour, weight, &dummy_mat, inside, nullptr);
+        if (through)
+            thread->pass_chain--;
+        thread->cur_level = level;
+        return through ? r : 1;
+    }
+    // A medium surface at the maximum level: what lies beyond it cannot
+    // be traced, so it shows the background along the ray.
+    rnd_background_along(direction, colour);
+    return 1;
+}
+
 int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* material_out, const Vec3* direction,
                   float weight, const InsideList* inside_in, const RndHitState* hit, float colour[3],
                   float* distance_out)
@@ -257,43 +303,9 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
     Vec3 N, Ns;
     int bent = rnd_hit_normal(prim, &P, &N, &Ns);
 
-    if (pass || mat->medium) {
-        bool through = pass;
-        // Crossing a medium boundary below the maximum level costs a level,
-        // whether or not the surface is also one to pass through.
-        bool deeper = false;
-        if (mat->medium && level < max_level) {
-            deeper = true;
-            if (dot(V, N) > 0) {
-                if (!rnd_inside_add(&inside, matno))
-                    through = true, deeper = false;
-            } else {
-                rnd_inside_remove(&inside, matno);
-            }
-        }
-        if (level < max_level || through) {
-            if (through && pass_chain >= PASS_CHAIN_MAX) {
-                rnd_background_along(direction, colour);
-                return 1;
-            }
-            RndRay next;
-            int32_t excl = through ? object : spawn_excluded;
-            rnd_trace_ray_start(&next, &P, direction, through ? -1.0 : 1.0, through ? 0 : object);
-            int next_level = deeper ? level + 1 : (level == 0 ? 1 : level);
-            int32_t dummy_mat = 0;
-            if (through)
-                pass_chain++;
-            int r = rnd_trace_ray(&next, next_level, excl, colour, weight, &dummy_mat, &inside, nullptr);
-            if (through)
-                pass_chain--;
-            rnd_frame.cur_level = level;
-            return through ? r : 1;
-        }
-        // A medium surface at the maximum level: what lies beyond it cannot
-        // be traced, so it shows the background along the ray.
-        rnd_background_along(direction, colour);
-        return 1;
-    }
+    if (pass || mat->medium)
+        return shade_pass_on(mat, matno, pass, object, spawn_excluded, level, max_level, direction, &P, &V, &N, weight,
+                             &inside, colour);
 
     const double mirror_w = mat->factors[1] * weight;
     const double refract_w = mat->factors[2] * weight;
@@ -324,7 +336,7 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
             int32_t m = 0;
             rnd_trace_ray(&ray, level + 1, spawn_excluded, Cr, static_cast<float>(total ? weight : mirror_w), &m,
                           &inside, nullptr);
-            rnd_frame.cur_level = level;
+            rnd_tracer->cur_level = level;
         } else if (mirror_w > 0.05) {
             rnd_background_along(&R, Cr);
         }
@@ -336,7 +348,7 @@ int rnd_shade_hit(const RndPrimitive* prim, int32_t object, int level, int32_t* 
             rnd_trace_ray_start(&ray, &P, &T, 1.0, object);
             int32_t m = 0;
             rnd_trace_ray(&ray, level + 1, spawn_excluded, Ct, static_cast<float>(refract_w), &m, &inside, nullptr);
-            rnd_frame.cur_level = level;
+            rnd_tracer->cur_level = level;
         } else {
             rnd_background_along(&T, Ct);
         }

@@ -18,8 +18,9 @@ struct RndMaterial;
 struct RndLight;
 
 // The tracer reads its settings from rnd_settings (ray depth, shadows) and
-// shares the state of the render in rnd_frame (level, media around the eye,
-// scene diagonal, depth map).
+// the state of the render from rnd_frame (media around the eye, scene
+// diagonal, depth map); what a ray changes is its thread's
+// (renderer/tracer_thread.h).
 
 // Counts one ray; once every 65536 rays one window message is handled.
 void rnd_count_ray();

@@ -6,7 +6,7 @@
 
 #include "renderer/texpic.h"
 
-RndTexLast rnd_tex_last = {};
+thread_local constinit RndTexLast rnd_tex_last = {};
 
 namespace {
 

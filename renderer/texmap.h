@@ -7,7 +7,7 @@
 
 // What the last projection left for the bump step: the (u, v) of the hit,
 // the point relative to the projection centre with its length, and the
-// in-plane part of the point with its length.
+// in-plane part of the point with its length. One per tracing thread.
 struct RndTexLast {
     float u, v;
     Vec3 rel;
@@ -15,7 +15,7 @@ struct RndTexLast {
     Vec3 inplane;
     double inplane_length;
 };
-extern RndTexLast rnd_tex_last;
+extern thread_local constinit RndTexLast rnd_tex_last;
 
 // Evaluates texture at point (object: the hit primitive's number) into out.
 // 0 when the projection rejects the point (out then holds the base

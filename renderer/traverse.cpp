@@ -1,19 +1,40 @@
 // Grid traversal: locating, setting up and walking rays.
 #include "renderer/traverse.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "renderer/pool.h"
 #include "renderer/rstats.h"
 #include "renderer/store.h"
+#include "renderer/tracer_thread.h"
 
-static uint32_t* mailbox = nullptr;
-static int mailbox_size = 0;
-static bool mailbox_large = false;  // mailbox in large pages
-static uint32_t ray_counter = 0;
+RndTracerThread rnd_main_tracer;
+thread_local constinit RndTracerThread* rnd_tracer = &rnd_main_tracer;
+
+void rnd_tracer_line_start()
+{
+    RndTracerThread* t = rnd_tracer;
+    std::fill(t->light_blocker.begin(), t->light_blocker.end(), 0);
+    t->segment_blocker = 0;
+    t->from_sphere = 0;
+}
+
+// Nested grids built while several threads walk the grids are built one at
+// a time: the builder's tables are shared.
+static std::mutex nest_lock;
+
+// A cell's slot as another thread may be replacing it: a list that becomes
+// a nested grid is published with the grid complete.
+static inline void* slot_load(void* const* slot)
+{
+    return std::atomic_ref<void*>(*const_cast<void**>(slot)).load(std::memory_order_acquire);
+}
+
 // Per object, for spheres: 0 not yet known, 1 no other object comes near
 // the sphere, 2 some may (or the check was not afforded).
 static std::vector<uint8_t> sphere_alone;
@@ -24,10 +45,11 @@ static const int64_t cell_int[RND_GRID_LEVELS] = {8388608, 1048576, 131072, 1638
 static const double cell_inv[RND_GRID_LEVELS] = {1.0 / 8388608.0, 1.0 / 1048576.0, 1.0 / 131072.0, 1.0 / 16384.0,
                                                  1.0 / 2048.0};
 
-int rnd_trace_tables()
+int rnd_walk_thread_tables()
 {
+    RndTracerThread* t = rnd_tracer;
     int need = rnd_scene.prim_count + 1;
-    if (need > mailbox_size) {
+    if (need > t->mailbox_size) {
         // A large scene's mailboxes in large pages: one fault for them all
         // instead of one per 4 KB page.
         const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(need);
@@ -35,13 +57,32 @@ int rnd_trace_tables()
         auto* fresh = static_cast<uint32_t*>(rnd_big_map(bytes, large));
         if (!fresh)
             return 0;
-        rnd_trace_tables_free();
-        mailbox = fresh;
-        mailbox_size = need;
-        mailbox_large = large;
+        rnd_walk_thread_free();
+        t->mailbox = fresh;
+        t->mailbox_size = need;
+        t->mailbox_large = large;
     }
-    memset(mailbox, 0, sizeof(uint32_t) * static_cast<size_t>(mailbox_size));
-    ray_counter = 0;
+    memset(t->mailbox, 0, sizeof(uint32_t) * static_cast<size_t>(t->mailbox_size));
+    t->ray_counter = 0;
+    t->located.top = nullptr;
+    return 1;
+}
+
+void rnd_walk_thread_free()
+{
+    RndTracerThread* t = rnd_tracer;
+    rnd_big_unmap(t->mailbox, sizeof(uint32_t) * static_cast<size_t>(t->mailbox_size), t->mailbox_large);
+    t->mailbox = nullptr;
+    t->mailbox_size = 0;
+    t->ray_counter = 0;
+    t->located.top = nullptr;
+}
+
+int rnd_trace_tables()
+{
+    int need = rnd_scene.prim_count + 1;
+    if (!rnd_walk_thread_tables())
+        return 0;
     try {
         sphere_alone.assign(static_cast<size_t>(need), 0);
     } catch (...) {
@@ -53,23 +94,20 @@ int rnd_trace_tables()
 
 void rnd_trace_tables_free()
 {
-    rnd_big_unmap(mailbox, sizeof(uint32_t) * static_cast<size_t>(mailbox_size), mailbox_large);
-    mailbox = nullptr;
-    mailbox_size = 0;
-    ray_counter = 0;
+    rnd_walk_thread_free();
     sphere_alone.clear();
     sphere_alone.shrink_to_fit();
 }
 
-static uint32_t next_ray_number()
+static uint32_t next_ray_number(RndTracerThread* t)
 {
-    if (++ray_counter == 0) {
+    if (++t->ray_counter == 0) {
         // The counter wrapped: old mailbox entries could match new rays.
-        if (mailbox)
-            memset(mailbox, 0, sizeof(uint32_t) * static_cast<size_t>(mailbox_size));
-        ray_counter = 1;
+        if (t->mailbox)
+            memset(t->mailbox, 0, sizeof(uint32_t) * static_cast<size_t>(t->mailbox_size));
+        t->ray_counter = 1;
     }
-    return ray_counter;
+    return t->ray_counter;
 }
 
 static inline bool is_grid(const void* entry) { return *static_cast<const int32_t*>(entry) == 0; }
@@ -82,15 +120,6 @@ static inline int clamp_cell(double v)
         return 7;
     return static_cast<int>(v);
 }
-
-// The grids and cells of the last located point.
-static struct {
-    const VoxelGrid* top;
-    uint32_t serial;
-    int level;
-    const VoxelGrid* grid[RND_GRID_LEVELS];
-    int32_t cell[RND_GRID_LEVELS][3];
-} located = {nullptr, 0, 0, {}, {}};
 
 static inline void ray_locate(WalkState* s, const Vec3* start)
 {
@@ -123,6 +152,7 @@ static inline void ray_locate(WalkState* s, const Vec3* start)
     // then and the descent starts there.
     int level = 0;
     VoxelGrid* grid = top;
+    RndLocated& located = rnd_tracer->located;
     if (located.top == top && located.serial == rnd_grid_serial) {
         for (int d = located.level; d >= 1; d--) {
             const VoxelGrid* g = located.grid[d];
@@ -151,9 +181,10 @@ static inline void ray_locate(WalkState* s, const Vec3* start)
         if (level + 1 >= RND_GRID_LEVELS)
             break;
         void** slot = rnd_grid_cell_entry(grid, lv.cell[0], lv.cell[1], lv.cell[2]);
-        if (!slot || !is_grid(*slot))
+        void* entry = slot ? slot_load(slot) : nullptr;
+        if (!entry || !is_grid(entry))
             break;
-        grid = static_cast<VoxelGrid*>(*slot);
+        grid = static_cast<VoxelGrid*>(entry);
         level++;
     }
     s->level = level;
@@ -266,6 +297,7 @@ static inline void walk_levels_init(WalkState* s)
 static inline int test_list(WalkState* s, const uint32_t* list)
 {
     const uint32_t number = s->ray_number;
+    uint32_t* mailbox = s->mailbox;
     const int stop = rnd_list_until(list, [&](int32_t n) {
         if (mailbox[n] == number)
             return false;
@@ -287,14 +319,16 @@ __attribute__((noinline)) static int test_large(WalkState* s, const uint32_t* li
 
 static inline void ray_start(WalkState* s, int32_t start_object, double limit)
 {
-    s->ray_number = next_ray_number();
+    RndTracerThread* t = rnd_tracer;
+    s->ray_number = next_ray_number(t);
+    s->mailbox = t->mailbox;
     s->hit.nearest = limit;
     s->hit.object = 0;
     s->hit.back = 0;
     s->stop = 0;
     s->result = 0;
-    if (start_object > 0 && start_object < mailbox_size)
-        mailbox[start_object] = s->ray_number;
+    if (start_object > 0 && start_object < t->mailbox_size)
+        s->mailbox[start_object] = s->ray_number;
     if (s->misses)
         return;
     for (int l = 0; l <= s->level; l++) {
@@ -327,25 +361,32 @@ static int nest_cell(const VoxelGrid* parent, int level, int cx, int cy, int cz,
     VoxelGrid* child = nullptr;
     int nesting = !(list[0] & RND_LIST_NO_NEST);
     if (rnd_grid_build(&lo, &hi, list, level + 1, &child, iorigin, iside, nesting) && child) {
-        *slot = child;
+        std::atomic_ref<void*>(*slot).store(child, std::memory_order_release);
         return 1;
     }
-    list[0] = RND_LIST_HEADER;  // never tried again
+    // Never tried again.
+    std::atomic_ref<uint32_t>(list[0]).store(RND_LIST_HEADER, std::memory_order_relaxed);
     return 0;
 }
 
 // 1 when the cell's list asks for a nested grid at this level.
 static inline bool wants_nested(const uint32_t* list, int level)
 {
-    uint32_t w0 = list[0];
+    const uint32_t w0 = std::atomic_ref<uint32_t>(*const_cast<uint32_t*>(list)).load(std::memory_order_relaxed);
     return (w0 & RND_LIST_HEADER) && level < RND_GRID_LEVELS - 1 &&
            static_cast<int>(w0 & RND_LIST_COUNT) > rnd_grid_threshold[level];
 }
 
 // Builds a nested grid for the cell of the slot: 1 when the walk can enter it.
+// Another thread may have built it (or failed to) since the walk looked.
 static int build_nested(WalkState* s, int level, void** slot, uint32_t* list)
 {
     const RndWalkLevel& lv = s->lv[level];
+    std::lock_guard<std::mutex> hold(nest_lock);
+    if (is_grid(slot_load(slot)))
+        return 1;
+    if (!wants_nested(list, level))
+        return 0;
     return nest_cell(lv.grid, level, lv.cell[0], lv.cell[1], lv.cell[2], slot, list);
 }
 
@@ -399,10 +440,15 @@ void rnd_grid_nest_frame(int width, int height)
 // beyond it in a later cell the walk still reaches).
 static inline bool nest_now(const VoxelGrid* grid, void** slot)
 {
-    uint8_t& visits = grid->visits[slot - grid->cells];
-    if (visits >= (frame_nest_visits >= 0 ? frame_nest_visits : rnd_grid_nest_visits))
-        return true;
-    visits++;
+    // Counted by every thread that walks the grid; the count never passes
+    // the number of visits asked for.
+    std::atomic_ref<uint8_t> visits(grid->visits[slot - grid->cells]);
+    const int wanted = frame_nest_visits >= 0 ? frame_nest_visits : rnd_grid_nest_visits;
+    uint8_t seen = visits.load(std::memory_order_relaxed);
+    do {
+        if (seen >= wanted)
+            return true;
+    } while (!visits.compare_exchange_weak(seen, static_cast<uint8_t>(seen + 1), std::memory_order_relaxed));
     return false;
 }
 
@@ -478,7 +524,7 @@ static int walk_run(WalkState* s)
                 const unsigned bits = occ[row];
                 if (bits & (1u << c0)) {
                     void** slot = &grid->cells[grid->row_start[row] + rnd_bit_count[bits & ((1u << c0) - 1)]];
-                    void* entry = *slot;
+                    void* entry = slot_load(slot);
                     if (!is_grid(entry)) {
                         auto* list = static_cast<uint32_t*>(entry);
                         bool nested = false;
@@ -486,10 +532,10 @@ static int walk_run(WalkState* s)
                             save();  // the build reads the cell from the level record
                             nested = build_nested(s, L, slot, list);
                             if (nested)
-                                entry = *slot;
+                                entry = slot_load(slot);
                         }
                         if (!nested) {
-                            rnd_stats.cells_visited++;
+                            rnd_stats_here->cells_visited++;
                             if (test_list(s, list))
                                 return 1;
                             nearest = s->hit.nearest;
@@ -615,15 +661,11 @@ int rnd_ray_nearest(WalkState* s, int32_t* object)
 
 // ---- Rays from inside a lone sphere -----------------------------------------------
 
-static struct {
-    int32_t sphere;
-    Vec3 start;
-} from_sphere = {0, {0, 0, 0}};
-
 void rnd_walk_from_sphere(int32_t sphere, const Vec3* start)
 {
-    from_sphere.sphere = sphere;
-    from_sphere.start = *start;
+    RndTracerThread* t = rnd_tracer;
+    t->from_sphere = sphere;
+    t->from_start = *start;
 }
 
 // 1 when no object other than the sphere comes within a margin of it: then
@@ -680,14 +722,24 @@ static bool sphere_is_alone(int32_t number)
     return true;
 }
 
+void rnd_walk_spheres_prepare()
+{
+    for (int n = 1; n <= rnd_scene.prim_count && static_cast<size_t>(n) < sphere_alone.size(); n++) {
+        const RndPrimitive* p = rnd_scene.prims[n];
+        if (p && p->type == RND_PRIM_SPHERE)
+            sphere_is_alone(n);
+    }
+}
+
 // The hit of a ray that starts inside a lone sphere, as the walk finds it:
 // the segment up to the sphere's far side lies inside the sphere, where no
 // other object comes. 1 with the hit, or -2 when the walk must decide.
 static int hit_from_inside(WalkState* s, const Vec3* origin, const Vec3* direction, int32_t excluded, double limit)
 {
-    const int32_t number = from_sphere.sphere;
+    const RndTracerThread* t = rnd_tracer;
+    const int32_t number = t->from_sphere;
     if (number <= 0 || number == excluded || number > rnd_scene.prim_count ||
-        memcmp(origin, &from_sphere.start, sizeof *origin) != 0)
+        memcmp(origin, &t->from_start, sizeof *origin) != 0)
         return -2;
     const RndPrimitive* sp = rnd_scene.prims[number];
     if (!sp || sp->type != RND_PRIM_SPHERE || !rnd_grid_top())
@@ -715,7 +767,7 @@ static int hit_from_inside(WalkState* s, const Vec3* origin, const Vec3* directi
 
 int rnd_ray_walk(WalkState* s, const Vec3* origin, const Vec3* direction, int32_t excluded, double limit)
 {
-    if (from_sphere.sphere) {
+    if (rnd_tracer->from_sphere) {
         const int inside = hit_from_inside(s, origin, direction, excluded, limit);
         if (inside >= 0)
             return inside;

@@ -10,6 +10,14 @@
 // The walk steps in the integer units of the grid: every cell border is an
 // exact integer, and the ray parameter at each border is computed afresh
 // from it, so the walk never drifts.
+//
+// Several threads may walk the grids at once, each with its own mailboxes
+// (renderer/tracer_thread.h). A nested grid built on demand is built under
+// a lock and published in its cell complete; the grid is the same
+// whichever ray asks for it. Which rays tested the cell's list directly
+// before it was built depends on the order the threads came in, so the
+// walk's counters (cells visited, objects tested) may differ a little from
+// run to run, never a hit.
 #pragma once
 
 #include <cmath>
@@ -52,6 +60,7 @@ struct WalkState {
     RndWalkLevel lv[RND_GRID_LEVELS];
     RndHitState hit;
     uint32_t ray_number;
+    uint32_t* mailbox;  // the walking thread's mailboxes
 };
 
 // 1 when the walk can follow the direction: its largest component lies
@@ -70,9 +79,19 @@ inline bool rnd_stops_shadow(const RndPrimitive* prim)
            rnd_scene.materials[prim->material].factors[2] < 0.05f;
 }
 
-// Per-scene tables: the per-object mailboxes. 1, or 0 without memory.
+// Per-scene tables: the per-object mailboxes (the calling thread's) and
+// what is known of the spheres. 1, or 0 without memory.
 int rnd_trace_tables();
 void rnd_trace_tables_free();
+// The calling thread's mailboxes alone, sized for the scene and cleared (a
+// line worker's, for its frame). 1, or 0 without memory.
+int rnd_walk_thread_tables();
+void rnd_walk_thread_free();
+// Decides for every sphere of the scene, in number order, whether a ray
+// starting inside it can be answered without a walk: then the frame's
+// threads only read that table, and what they find does not depend on
+// which of them asked first.
+void rnd_walk_spheres_prepare();
 
 // Sets the start point and finds the nested grids around it.
 void rnd_ray_locate(WalkState* state, const Vec3* start);

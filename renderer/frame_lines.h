@@ -1,0 +1,49 @@
+// The line loop of a frame, on one thread or on a pool of threads.
+//
+// The lines of a picture are traced by as many threads as the machine has
+// cores, or as QVL3_THREADS says (1 to 64). The main thread hands the lines
+// out in order, writes the finished lines in order, runs the message pump
+// and the status line and stops the frame on a stop request; the picture and
+// the statistics are the same for every number of threads. With one thread
+// the main thread traces every line itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/vec.h"
+
+// The number of threads QVL3_THREADS asks for: a whole number from 1 up
+// (more than 64 gives 64); anything else (none, empty, 0, negative, not a
+// number) gives the number of cores, at most 64.
+int rnd_threads_from(const char* text);
+// The threads a frame is traced by now (QVL3_THREADS read anew).
+int rnd_frame_thread_count();
+
+// One frame's line loop: the picture's size and view, what is wanted per
+// line, and where the finished lines go.
+struct RndLineLoop {
+    int width, height;
+    int start_line;  // first line traced (a continued picture starts later)
+    Vec3 eye, origin, hspan, vspan;
+    bool antialias;
+    bool distances;  // each line's distances for the depth map
+    // Takes line y's output rows (and the distances when wanted), on the
+    // main thread, line after line: false when the line could not be
+    // written, which ends the loop.
+    bool (*write)(void* user, int y, uint8_t* const rows[3], const float* distances);
+    void* user;
+    char* status;  // the status line text, "Zeile : ..."
+    size_t status_size;
+};
+
+enum RndLoopEnd {
+    RND_LOOP_DONE,     // every line written
+    RND_LOOP_STOPPED,  // a stop request ended it
+    RND_LOOP_FAILED,   // a line could not be written, or memory ran out
+};
+
+// Runs the line loop with the given number of threads (1: on the calling
+// thread alone). The pre-pass, the grids and the antialiasing's settings
+// must be set up for the frame.
+RndLoopEnd rnd_line_loop(const RndLineLoop& loop, int threads);

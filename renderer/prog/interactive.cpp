@@ -91,9 +91,11 @@ void on_picture_button(intptr_t)
 void on_start(intptr_t)
 {
     rnd_ui_enable_controls(0);
+    rnd_ui.rendering = 1;
     char message[RND_SCRIPT_MSG_SIZE];
     if (!rnd_render_job(message, sizeof message))
         treq_message(rnd_ui.render, message);
+    rnd_ui.rendering = 0;
     rnd_ui_enable_controls(1);
     treq_message(rnd_ui.render, rnd_status_text);
 }
@@ -191,8 +193,12 @@ void rnd_ui_show(TwinWindow* window)
         twin_open_window(window);
 }
 
+// The menus answer during a render too (the frame driver pumps the
+// messages); the scene stays until the render is over.
 void rnd_ui_menu_new(intptr_t)
 {
+    if (rnd_ui.rendering)
+        return;
     rnd_scn_delete();
     rnd_scene.new_scene = 1;
     tgad_enable(rnd_ui.scene_button);

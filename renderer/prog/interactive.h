@@ -27,6 +27,7 @@ struct RndUi {
     int depth_slider;       // "Ray-Tiefe"
     int depth_field;        // the depth as a number
     int antialias_choice;   // "Antialias"
+    int rendering;          // 1 while "Start" runs a render job
 };
 extern RndUi rnd_ui;
 

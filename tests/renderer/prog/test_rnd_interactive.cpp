@@ -284,6 +284,79 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
     EXPECT_NE(err.find("Meldung: Rechenzeit: "), std::string::npos) << err;
 }
 
+// The user's clicks while a render runs: the frame driver's message pump is
+// wrapped, so that each click is made once the one before it has been taken
+// (the menu opens on the first, its entry is under the second).
+RndPumpHook program_pump = nullptr;
+std::vector<POINT> clicks_while_rendering;
+int pumps_while_rendering = 0;
+void pump_with_clicks()
+{
+    int n = pumps_while_rendering++;
+    if (n % 3 == 0 && n / 3 < static_cast<int>(clicks_while_rendering.size())) {
+        const POINT& p = clicks_while_rendering[n / 3];
+        plat_test_click(p.x, p.y, 0);
+    }
+    program_pump();
+}
+
+// "Neu" chosen while a render runs (the frame driver pumps the messages, so
+// the menu answers) must not delete the scene under the render: the render
+// ends with its picture and the scene stays loaded. After the render "Neu"
+// deletes it as usual.
+TEST_F(RndInteractive, NewDuringARenderLeavesTheSceneToTheRender)
+{
+    const std::string scene = write_scene();
+    const std::string picture = dir + "bild.rgb";
+    // Lines enough for the menu to open and choose while they are rendered.
+    std::ofstream(dir + "qvl3.cfg") << "AUFLOESUNG 64 200\n";
+    POINT title{}, entry{};
+    choose_menu(1, 0);
+    step([&] {
+        plat_test_filedlg_answer(scene.c_str());
+        click_gadget(rnd_ui.scene_button);
+    });
+    step([&] {
+        ASSERT_EQ(rnd_scene.prim_count, 12);
+        tgad_set_string(rnd_ui.picture_field, picture.c_str(), 1);
+        ASSERT_TRUE(plat_test_menu_bar_item(rnd_main_window->data->hwnd, 0, &title));
+        plat_test_click(title.x, title.y, 0);
+    });
+    step([&] {
+        // Where "Neu" lies in the open menu; Esc closes it again.
+        ASSERT_TRUE(plat_test_menu_popup_item(0, 0, &entry));
+        plat_test_key(VK_ESCAPE, 0);
+    });
+    step([&] {
+        // Start, and while it renders: Projekt > Neu.
+        program_pump = rnd_hooks.event_hook;
+        ASSERT_NE(program_pump, nullptr);
+        clicks_while_rendering = {title, entry};
+        pumps_while_rendering = 0;
+        rnd_hooks.event_hook = pump_with_clicks;
+        click_gadget(rnd_ui.start_button);
+    });
+    step([&] {
+        rnd_hooks.event_hook = program_pump;
+        EXPECT_GE(pumps_while_rendering, 6) << "both clicks made while rendering";
+        EXPECT_EQ(rnd_scene.prim_count, 12);
+        EXPECT_TRUE(fs::exists(picture));
+        EXPECT_EQ(notices_with("Rechenzeit: "), 1);
+    });
+    choose_menu(0, 0);
+    step([] {
+        EXPECT_EQ(rnd_scene.prim_count, 0);
+        EXPECT_TRUE(tgad_find(rnd_ui.scene_button)->enabled);
+    });
+    choose_menu(0, 1);
+    char name[] = "main";
+    char* argv[] = {name, nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(rnd_main(1, argv), 1) << rnd_main_error;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(next_step, steps.size());
+}
+
 TEST_F(RndInteractive, FailuresGoIntoNoticesAndTheCloseBoxEnds)
 {
     const std::string missing = dir + "fehlt.q3";

@@ -59,11 +59,13 @@ struct VoxelGrid {
 // only (shadow rays, mirror and refraction rays), and building a grid costs
 // as much as dozens of direct tests.
 extern int rnd_grid_nest_visits;
-// While a frame is rendered: the visits for its size. A smaller frame sends
-// fewer rays through each cell, so a nested grid needs more visits before
-// it pays for itself: rnd_grid_nest_visits times 1024 x 768 / pixels, at
-// least once and at most four times (and at most 255). Width 0 ends the
-// frame: rnd_grid_nest_visits itself holds again.
+// While a frame is rendered: the visits for its size. In a small frame the
+// crowded cells' direct tests are a large part of the whole frame and the
+// grids built early serve every later ray, so they nest sooner:
+// rnd_grid_nest_visits times pixels / (1024 x 768), at least half and at
+// most once (measured: 320 x 240 frames of 10k-60k triangles take a third
+// less time than with four times the visits, larger frames are unchanged).
+// Width 0 ends the frame: rnd_grid_nest_visits itself holds again.
 void rnd_grid_nest_frame(int width, int height);
 
 // Thresholds and limits set by rnd_grid_init.

@@ -426,8 +426,8 @@ void rnd_grid_nest_frame(int width, int height)
         frame_nest_visits = -1;
         return;
     }
-    double factor = 1024.0 * 768.0 / (static_cast<double>(width) * height);
-    factor = factor < 1.0 ? 1.0 : (factor > 4.0 ? 4.0 : factor);
+    double factor = static_cast<double>(width) * height / (1024.0 * 768.0);
+    factor = factor < 0.5 ? 0.5 : (factor > 1.0 ? 1.0 : factor);
     const double visits = std::round(rnd_grid_nest_visits * factor);
     frame_nest_visits = visits > 255.0 ? 255 : static_cast<int>(visits);
 }

@@ -508,9 +508,9 @@ TEST(RndGridWalk, UnwalkableAndMissingRays)
 }
 
 // While a frame is rendered, crowded cells wait for visits in proportion
-// to 1024 x 768 over the frame's pixels (from once to four times the set
-// number); outside a frame the set number holds.
-TEST(RndGridWalk, SmallFramesNestAfterMoreVisits)
+// to the frame's pixels over 1024 x 768 (from half to once the set number,
+// rounded); outside a frame the set number holds.
+TEST(RndGridWalk, SmallFramesNestAfterFewerVisits)
 {
     const NestVisits restore;
     struct EndFrame {
@@ -520,7 +520,7 @@ TEST(RndGridWalk, SmallFramesNestAfterMoreVisits)
     struct Case {
         int width, height, visits;
     };
-    const Case cases[] = {{1024, 768, 5}, {2048, 1536, 5}, {640, 480, 13}, {320, 240, 20}, {64, 48, 20}, {0, 0, 5}};
+    const Case cases[] = {{1024, 768, 5}, {2048, 1536, 5}, {896, 672, 4}, {640, 480, 3}, {320, 240, 3}, {64, 48, 3}, {0, 0, 5}};
     for (const Case& c : cases) {
         std::mt19937 rng(778);
         kit::reset();

@@ -20,19 +20,6 @@
 namespace shell_test {
 namespace {
 
-void click_bar_button(const char* label)
-{
-    TwinWindow* bar = app.bar_window;
-    for (ListNode* n = bar->data->gadgets; n; n = n->next) {
-        auto* g = reinterpret_cast<TwinGadget*>(n->data);
-        if (g->label && !strcmp(g->label, label)) {
-            plat_test_click(bar->x + g->x + g->w / 2, bar->y + g->y + g->h / 2, 0);
-            return;
-        }
-    }
-    FAIL() << "no button " << label;
-}
-
 IconToolButton* tool_of(IconWindow* iw, const char* name)
 {
     for (ListNode* n = iw ? iw->tools : nullptr; n; n = n->next) {

@@ -445,15 +445,22 @@ void apply_trailer(const Trailer& t)
     }
 }
 
+// The whole of an older file, or 0 with "... nicht zu oeffnen".
+int load_old_file(const char* path, std::vector<uint8_t>& bytes)
+{
+    if (rnd_load_file(path, &bytes, RND_MAX_OLD_FILE) == 1)
+        return 1;
+    rnd_set_error("%s %s", path, "nicht zu oeffnen");
+    return 0;
+}
+
 }  // namespace
 
 int rnd_scn_read_object_file(const char* path, int main_file)
 {
     std::vector<uint8_t> bytes;
-    if (rnd_load_file(path, &bytes, RND_MAX_OLD_FILE) != 1) {
-        rnd_set_error("%s %s", path, "nicht zu oeffnen");
+    if (!load_old_file(path, bytes))
         return 0;
-    }
     RndBytes b{bytes.data(), bytes.size(), 0, false};
     char t[4];
     if (!tag(b, t) || strcmp(t, "CON") != 0)
@@ -546,10 +553,8 @@ int rnd_cam_read_file(const char* name)
     rnd_scn_default_base(base, sizeof base);
     rnd_scn_full_path(name, base, path, sizeof path);
     std::vector<uint8_t> bytes;
-    if (rnd_load_file(path, &bytes, RND_MAX_OLD_FILE) != 1) {
-        rnd_set_error("%s %s", path, "nicht zu oeffnen");
+    if (!load_old_file(path, bytes))
         return 0;
-    }
     RndBytes b{bytes.data(), bytes.size(), 0, false};
     char t[4];
     if (!tag(b, t) || t[0] != 'K' || t[1] != 'A' || (t[2] != 'M' && t[2] != '1'))

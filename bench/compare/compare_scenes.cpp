@@ -3,10 +3,13 @@
 // scene writer) and as POV-Ray scenes with the same triangles, lights,
 // camera and picture shape (A.pov .. D.pov).
 //
-//   A  1,000 balls on a floor. A scene file carries no true spheres, so
-//      kalto3 gets each ball as 48 round triangles (26 points: kalto3 takes
-//      at most 30,000 points from one scene file); A.pov has true spheres
-//      and A_mesh.pov the very triangles kalto3 renders.
+//   A  1,000 balls on a floor. A scene file carries no true spheres; kalto3
+//      gets them from an older object file (A.con with its material file
+//      A.con.mat and the camera file A.kam), as POV-Ray gets true spheres
+//      in A.pov. A_mesh is the same scene with each ball as 48 round
+//      triangles (26 points: kalto3 takes at most 30,000 points from one
+//      scene file): A.q3 for kalto3 and A_mesh.pov with the very same
+//      triangles for POV-Ray.
 //   B  16 balls of 624 round triangles each on a floor: about 10,000.
 //   C  16 balls of 3,720 round triangles each: about 60,000.
 //   D  C with an upright mirror plate behind the balls.
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ffp.h"
 #include "base/list.h"
 #include "base/tree.h"
 #include "base/vec.h"
@@ -315,6 +319,148 @@ bool write_pov(const Scene& s, const std::string& file, bool true_spheres)
     return ok || fail("Kann " + file + " nicht schreiben");
 }
 
+// ---- The older files ------------------------------------------------------------
+// Big-endian 16- and 32-bit words, reals as FFP words, texts of 16-bit
+// units: the form kalto3 reads its older object, material and camera files in.
+struct OldBytes {
+    std::vector<uint8_t> b;
+    OldBytes& w16(int v)
+    {
+        b.push_back(static_cast<uint8_t>(v >> 8));
+        b.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
+    OldBytes& w32(uint32_t v) { return w16(static_cast<int>(v >> 16)).w16(static_cast<int>(v & 0xFFFF)); }
+    OldBytes& f(double v) { return w32(ffp_from_double(v)); }
+    OldBytes& vec(Vec3 v) { return f(v.x).f(v.y).f(v.z); }
+    OldBytes& tag(const char* t)
+    {
+        for (int i = 0; i < 3; i++)
+            w16(static_cast<uint8_t>(t[i]));
+        return *this;
+    }
+    bool write(const std::string& path) const
+    {
+        FILE* f = fopen(path.c_str(), "wb");
+        if (!f)
+            return fail("Kann " + path + " nicht schreiben");
+        bool ok = fwrite(b.data(), 1, b.size(), f) == b.size();
+        ok = fclose(f) == 0 && ok;
+        return ok || fail("Kann " + path + " nicht schreiben");
+    }
+};
+
+// Material numbers of the older object file: number 1 is the renderer's
+// default grey, so a file's materials count from 2 (entry 1 of the
+// material file stands unused).
+struct OldMaterials {
+    std::vector<const Surface*> surfaces;  // entries 2.. of the material file
+    int number(const Surface* s) const
+    {
+        return 2 + static_cast<int>(std::find(surfaces.begin(), surfaces.end(), s) - surfaces.begin());
+    }
+};
+
+// The material file: one description a surface (its weights, which the
+// object model keeps summing to 1, and the first 13 values of its highlight
+// curve, as the scene file carries them), one
+// material a surface, the unused first entry and the background last.
+bool write_old_materials(const OldMaterials& mats, const std::string& path)
+{
+    OldBytes m;
+    const int count = static_cast<int>(mats.surfaces.size()) + 2;
+    m.tag("MAT").w16(count).w16(0).w16(count);
+    auto description = [&m](const float factors[5], const float curve[13]) {
+        for (int i = 0; i < 5; i++)
+            m.f(factors[i]);
+        for (int i = 0; i < 13; i++)
+            m.f(curve[i]);
+        m.w16(0);
+    };
+    const float plain[5] = {0.8f, 0.0f, 0.0f, 0.0f, 1.0f}, lit[5] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
+    const float none[13] = {};
+    description(plain, none);
+    for (const Surface* s : mats.surfaces) {
+        float factors[5] = {}, curve[30] = {};
+        int n = 0;
+        for (int i = 0; i < 5; i++)
+            if (!surf_get_param(s->object, i, &factors[i]))
+                return fail("Material nicht zu lesen");
+        if (!surf_get_curve(s->object, &n, curve) || n < 13)
+            return fail("Glanzkurve nicht zu lesen");
+        description(factors, curve);
+    }
+    description(lit, none);
+    // Materials: colour, description, 1 (not precomputed, as for a scene
+    // file's surfaces), an empty word list.
+    m.vec({0.5f, 0.5f, 0.5f}).w16(1).w16(1).w16(0);
+    for (size_t i = 0; i < mats.surfaces.size(); i++)
+        m.vec(mats.surfaces[i]->rgb).w16(static_cast<int>(i) + 2).w16(1).w16(0);
+    m.vec(BACKGROUND).w16(count).w16(1).w16(0);
+    return m.write(path);
+}
+
+// Scene A for kalto3 with true spheres: the older object file with the
+// floor's triangles and one sphere record a ball, its material file and a
+// camera file with the camera, the lights and the ambient light.
+bool write_old_scene(const Scene& s, const std::string& stem)
+{
+    OldMaterials mats;
+    for (const Mesh& m : s.meshes)
+        if (!m.round && std::find(mats.surfaces.begin(), mats.surfaces.end(), m.surface) == mats.surfaces.end())
+            mats.surfaces.push_back(m.surface);
+    for (const Ball& b : s.balls)
+        if (std::find(mats.surfaces.begin(), mats.surfaces.end(), b.surface) == mats.surfaces.end())
+            mats.surfaces.push_back(b.surface);
+    std::vector<Vec3> points;
+    OldBytes objects;
+    int count = 0;
+    for (const Mesh& m : s.meshes) {
+        if (m.round)
+            continue;
+        const int first = static_cast<int>(points.size()) + 1;
+        points.insert(points.end(), m.points.begin(), m.points.end());
+        for (size_t i = 0; i < m.triangles.size(); i += 3, count++)
+            objects.w16(0).w16(mats.number(m.surface)).w16(first + m.triangles[i]).w16(first + m.triangles[i + 1])
+                .w16(first + m.triangles[i + 2]);
+    }
+    for (const Ball& b : s.balls) {
+        points.push_back(b.centre);
+        const uint32_t radius = ffp_from_double(b.radius);
+        objects.w16(8).w16(mats.number(b.surface)).w16(static_cast<int>(points.size()));
+        objects.w16(static_cast<int>(radius >> 16)).w16(static_cast<int>(radius & 0xFFFF));
+        count++;
+    }
+    if (count > 65535 || points.size() > 30000)
+        return fail("zu viele Objekte fuer die alte Objekt-Datei");
+    OldBytes o;
+    o.tag("CON").w32(0).w32(0).w16(count).w16(static_cast<int>(points.size())).w16(0).w16(0);
+    o.b.insert(o.b.end(), objects.b.begin(), objects.b.end());
+    for (const Vec3& p : points)
+        o.vec(p);
+    // The trailer: the background's number as the renderer stores it (the
+    // file's material number plus one).
+    o.w16(static_cast<int>(mats.surfaces.size()) + 3);
+    if (!o.write(stem + ".con") || !write_old_materials(mats, stem + ".con.mat"))
+        return false;
+
+    // The camera as kalto3 forms a scene file's: the screen of width and
+    // height 1 at the screen distance, right and up along the camera's X
+    // and Z (the display ratio widens it when the picture is rendered).
+    Aim cam = aim_at(EYE, TARGET);
+    double a = HALF_ANGLE * 0.0174533;
+    float dist = static_cast<float>(std::cos(a) / (2.0 * std::sin(a)));
+    Vec3 centre = sub(cam.eye, scale(cam.y, dist));
+    Vec3 corner = sub(centre, scale({cam.x.x + cam.z.x, cam.x.y + cam.z.y, cam.x.z + cam.z.z}, 0.5f));
+    OldBytes k;
+    k.tag("KAM").vec(cam.eye).vec(corner).vec(cam.x).vec(cam.z).w16(2);
+    for (const Vec3& l : LIGHTS)
+        k.vec(l).f(LIGHT_LEVEL).f(LIGHT_LEVEL).f(LIGHT_LEVEL);
+    const int ambient = static_cast<int>(std::lround(AMBIENT * 256.0f));
+    k.w16(ambient).w16(ambient).w16(ambient);
+    return k.write(stem + ".kam");
+}
+
 // The 16 balls of B, C and D: four rows of four.
 std::vector<Ball> ball_grid(const Surface* red, const Surface* green)
 {
@@ -383,7 +529,7 @@ bool build_and_write(char which, const std::string& folder)
         return fail("Konnte Szene " + q3 + " nicht abspeichern (Fehler " + std::to_string(code) + ")");
     if (!write_pov(s, folder + "/" + name + ".pov", which == 'A'))
         return false;
-    if (which == 'A' && !write_pov(s, folder + "/A_mesh.pov", false))
+    if (which == 'A' && (!write_pov(s, folder + "/A_mesh.pov", false) || !write_old_scene(s, folder + "/A")))
         return false;
     size_t triangles = 0;
     for (const Mesh& m : s.meshes)

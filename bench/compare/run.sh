@@ -45,8 +45,11 @@ scenes=("$@")
 ((${#scenes[@]})) || scenes=(A A_mesh B C D)
 
 "$gen" "$dir" >/dev/null
-# A_mesh is A's triangles for POV-Ray; kalto3 renders A.q3 for it.
-q3_of() { echo "$dir/${1%_mesh}.q3"; }
+# kalto3's file of a scene: A's true spheres come in the older object file
+# A.con, A_mesh is A.q3 (the balls as triangles), the others their .q3.
+q3_of() {
+  if [[ -e $dir/$1.con ]]; then echo "$dir/$1.con"; else echo "$dir/${1%_mesh}.q3"; fi
+}
 
 # kalto3_cpu SCENE W H PICTURE: renders once and prints "user system".
 kalto3_cpu() {
@@ -56,13 +59,21 @@ kalto3_cpu() {
   local tmp="$work/tmp/" home="$work/home/"
   mkdir -p "$tmp" "$home"
   printf 'AUFLOESUNG %s %s\n' "$w" "$h" >"${home}qvl3.cfg"
-  cp "$scene" "${tmp}scene.q3"
+  # An older object file brings its material file and a camera file.
+  local file=scene.${scene##*.} camera=""
+  cp "$scene" "$tmp$file"
+  if [[ $scene == *.con ]]; then
+    cp "$scene.mat" "$tmp$file.mat"
+    cp "${scene%.con}.kam" "${tmp}camera.kam"
+    camera="KALTO_LESE_KAMERA ${tmp}camera.kam"
+  fi
   # One script, there before kalto3 starts: it finds it at its first look
   # and ends after it, so that little of its time is spent waiting.
   local ratio
   ratio=$(LC_ALL=C awk -v w="$w" -v h="$h" 'BEGIN { printf "%f", w / h }')
   printf '%s\n' "KALTO_DISPLAY_RATIO $ratio
-KALTO_LESE_SZENE ${tmp}scene.q3
+KALTO_LESE_SZENE $tmp$file${camera:+
+$camera}
 KALTO_BILD_NAME ${tmp}picture.tif
 KALTO_AUFLOESUNG $w $h
 KALTO_SCHATTEN 1

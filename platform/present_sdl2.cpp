@@ -9,7 +9,6 @@
 // headless. An exposed host window shows the last picture again.
 #ifdef QVL3_HAVE_SDL2
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/presenter.h"
+#include "platform/sdl2_lib.h"
 #include "platform/windows.h"
 #ifdef QVL3_HAVE_X11
 #include "platform/present_sdl2_x11.h"
@@ -50,24 +50,25 @@ void sdl2_close()
     Sdl2State s = std::move(g);
     g = Sdl2State{};
     if (s.texture)
-        SDL_DestroyTexture(s.texture);
+        sdl2.SDL_DestroyTexture(s.texture);
     if (s.renderer)
-        SDL_DestroyRenderer(s.renderer);
+        sdl2.SDL_DestroyRenderer(s.renderer);
     if (s.window) {
 #ifdef QVL3_HAVE_X11
         sdl2_x11_pass_focus_on(s.window);
 #endif
-        SDL_DestroyWindow(s.window);
+        sdl2.SDL_DestroyWindow(s.window);
     }
     if (s.opened || s.video)
-        SDL_Quit();
+        sdl2.SDL_Quit();
 }
 
 // Without a host window the program goes on unseen, waiting as it does
 // headless; standard error says why, for whoever wonders where it is.
 int sdl2_open_failed()
 {
-    fprintf(stderr, "platform: no host window (SDL2: %s); the program goes on without one\n", SDL_GetError());
+    fprintf(stderr, "platform: no host window (SDL2: %s); the program goes on without one\n",
+            sdl2.SDL_GetError ? sdl2.SDL_GetError() : sdl2_lib_error);
     g.failed = true;
     return 0;
 }
@@ -78,31 +79,33 @@ int sdl2_open(int width, int height)
         return 1;
     if (g.failed)
         return 0;
+    if (!sdl2_lib_load())
+        return sdl2_open_failed();
 #ifdef QVL3_HAVE_X11
     sdl2_x11_keep_going_on_gone_windows();
 #endif
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    if (sdl2.SDL_Init(SDL_INIT_VIDEO) != 0)
         return sdl2_open_failed();
     g.opened = true;
     g.width = width;
     g.height = height;
     // The largest integer factor that still fits the host screen.
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    if (sdl2.SDL_GetDisplayUsableBounds(0, &usable) == 0)
         g.scale = std::max(1, std::min(usable.w / std::max(width, 1), (usable.h - 40) / std::max(height, 1)));
-    g.window = SDL_CreateWindow("Quarvel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * g.scale,
+    g.window = sdl2.SDL_CreateWindow("Quarvel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * g.scale,
                                 height * g.scale, 0);
     if (g.window)
-        g.renderer = SDL_CreateRenderer(g.window, -1, 0);
+        g.renderer = sdl2.SDL_CreateRenderer(g.window, -1, 0);
     if (g.renderer)
-        g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        g.texture = sdl2.SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!g.texture) {
-        std::string reason = SDL_GetError();  // closing may set another
+        std::string reason = sdl2.SDL_GetError();  // closing may set another
         sdl2_close();
-        SDL_SetError("%s", reason.c_str());
+        sdl2.SDL_SetError("%s", reason.c_str());
         return sdl2_open_failed();
     }
-    SDL_StartTextInput();
+    sdl2.SDL_StartTextInput();
 #ifdef QVL3_HAVE_X11
     sdl2_x11_take_focus(g.window);  // shown with the keys, as a window manager would
 #endif
@@ -114,9 +117,9 @@ void sdl2_show_texture()
 {
     if (!g.has_picture)
         return;
-    SDL_RenderClear(g.renderer);
-    SDL_RenderCopy(g.renderer, g.texture, nullptr, nullptr);
-    SDL_RenderPresent(g.renderer);
+    sdl2.SDL_RenderClear(g.renderer);
+    sdl2.SDL_RenderCopy(g.renderer, g.texture, nullptr, nullptr);
+    sdl2.SDL_RenderPresent(g.renderer);
 }
 
 void sdl2_present(const uint32_t* pixels, int w, int h)
@@ -129,7 +132,7 @@ void sdl2_present(const uint32_t* pixels, int w, int h)
     g.rgb.resize(n);
     for (size_t i = 0; i < n; ++i)
         g.rgb[i] = 0xFF000000u | pixels[i];
-    SDL_UpdateTexture(g.texture, nullptr, g.rgb.data(), w * static_cast<int>(sizeof(Uint32)));
+    sdl2.SDL_UpdateTexture(g.texture, nullptr, g.rgb.data(), w * static_cast<int>(sizeof(Uint32)));
     g.has_picture = true;
     sdl2_show_texture();
 }
@@ -140,14 +143,16 @@ void sdl2_present(const uint32_t* pixels, int w, int h)
 // closing the presenter ends it.
 int sdl2_display_depth()
 {
+    if (!sdl2_lib_load())
+        return 0;
 #ifdef QVL3_HAVE_X11
     sdl2_x11_keep_going_on_gone_windows();
 #endif
-    if (!g.video && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!g.video && sdl2.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return 0;
     g.video = true;
     SDL_DisplayMode mode;
-    return SDL_GetDesktopDisplayMode(0, &mode) == 0 ? static_cast<int>(SDL_BITSPERPIXEL(mode.format)) : 0;
+    return sdl2.SDL_GetDesktopDisplayMode(0, &mode) == 0 ? static_cast<int>(SDL_BITSPERPIXEL(mode.format)) : 0;
 }
 
 // Host keys to virtual-key codes; 0 for keys the suite does not know.
@@ -283,10 +288,10 @@ int sdl2_pump_input(int timeout_ms)
     bool got = false;
     // Without a limit, wake up now and then so that a close request is seen.
     int wait = (timeout_ms < 0 || timeout_ms > 100) ? 100 : timeout_ms;
-    if (wait > 0 ? SDL_WaitEventTimeout(&e, wait) : SDL_PollEvent(&e)) {
+    if (wait > 0 ? sdl2.SDL_WaitEventTimeout(&e, wait) : sdl2.SDL_PollEvent(&e)) {
         handle(e);
         got = true;
-        while (SDL_PollEvent(&e))
+        while (sdl2.SDL_PollEvent(&e))
             handle(e);
     }
     flush_pending_key();

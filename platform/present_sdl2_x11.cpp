@@ -21,6 +21,8 @@
 #include <X11/Xproto.h>
 
 #include "platform/present_sdl2_x11.h"
+#define QVL3_SDL2_LIB_XLIB
+#include "platform/sdl2_lib.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ bool x_window_of(SDL_Window* window, Display** display, Window* xwindow)
         return false;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (!x11.SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return false;
     *display = info.info.x11.display;
     *xwindow = info.info.x11.window;
@@ -51,18 +53,18 @@ bool x_window_of(SDL_Window* window, Display** display, Window* xwindow)
 // A window manager announces itself on the root window.
 bool window_manager_runs(Display* display)
 {
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    Atom check = x11.XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == 0)
         return false;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    int got = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+    int got = x11.XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
                                  &format, &count, &after, &data);
     bool runs = got == Success && data && count == 1;
     if (data)
-        XFree(data);
+        x11.XFree(data);
     return runs;
 }
 
@@ -72,10 +74,10 @@ Window top_level_of(Display* display, Window xwindow)
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int n = 0;
     for (Window w = xwindow;;) {
-        if (!XQueryTree(display, w, &root, &parent, &children, &n))
+        if (!x11.XQueryTree(display, w, &root, &parent, &children, &n))
             return xwindow;
         if (children)
-            XFree(children);
+            x11.XFree(children);
         if (parent == root || parent == 0)
             return w;
         w = parent;
@@ -88,11 +90,11 @@ int ignore_error(Display*, XErrorEvent*) { return 0; }
 // before (the server then answers with an error that nobody needs to see).
 void set_focus(Display* display, Window xwindow)
 {
-    XSync(display, False);
-    XErrorHandler before = XSetErrorHandler(ignore_error);
-    XSetInputFocus(display, xwindow, RevertToPointerRoot, CurrentTime);
-    XSync(display, False);
-    XSetErrorHandler(before);
+    x11.XSync(display, False);
+    XErrorHandler before = x11.XSetErrorHandler(ignore_error);
+    x11.XSetInputFocus(display, xwindow, RevertToPointerRoot, CurrentTime);
+    x11.XSync(display, False);
+    x11.XSetErrorHandler(before);
 }
 
 }  // namespace
@@ -105,9 +107,9 @@ void sdl2_x11_take_focus(SDL_Window* window)
         return;
     Window focus = 0;
     int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
+    x11.XGetInputFocus(display, &focus, &revert);
     XWindowAttributes a;
-    if ((focus == xwindow && revert == RevertToPointerRoot) || !XGetWindowAttributes(display, xwindow, &a) ||
+    if ((focus == xwindow && revert == RevertToPointerRoot) || !x11.XGetWindowAttributes(display, xwindow, &a) ||
         a.map_state != IsViewable)
         return;
     set_focus(display, xwindow);
@@ -121,7 +123,7 @@ void sdl2_x11_pass_focus_on(SDL_Window* window)
         return;
     Window focus = 0;
     int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
+    x11.XGetInputFocus(display, &focus, &revert);
     if (focus == 0 || focus == PointerRoot || top_level_of(display, focus) != top_level_of(display, xwindow))
         return;  // the focus is elsewhere: nothing to pass on
     // The stacking order of the root's children, bottom first: the first
@@ -129,7 +131,7 @@ void sdl2_x11_pass_focus_on(SDL_Window* window)
     Window own = top_level_of(display, xwindow), root = 0, parent = 0, *children = nullptr;
     unsigned int n = 0;
     Window next = PointerRoot;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n) && children) {
+    if (x11.XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n) && children) {
         bool below = false;
         for (unsigned int i = n; i-- > 0;) {
             if (children[i] == own) {
@@ -137,13 +139,13 @@ void sdl2_x11_pass_focus_on(SDL_Window* window)
                 continue;
             }
             XWindowAttributes a;
-            if (below && XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+            if (below && x11.XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
                 a.c_class == InputOutput && !a.override_redirect) {
                 next = children[i];
                 break;
             }
         }
-        XFree(children);
+        x11.XFree(children);
     }
     set_focus(display, next);
 }
@@ -156,7 +158,7 @@ void sdl2_x11_keep_going_on_gone_windows()
     if (g_installed)
         return;
     g_installed = true;
-    g_previous = XSetErrorHandler(on_x_error);
+    g_previous = x11.XSetErrorHandler(on_x_error);
 }
 
 #endif  // QVL3_HAVE_SDL2 && QVL3_HAVE_X11

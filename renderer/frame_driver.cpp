@@ -1,6 +1,7 @@
 // The frame driver: set-up of a frame, the line loop, picture and depth-map
 // output, resuming a picture, stop requests.
 #include "renderer/frame_driver.h"
+#include "renderer/shadow_buffer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -219,6 +220,17 @@ int rnd_render_frame(const char* scene_name, int width, int height, const char* 
         rnd_grid_nest_all(RND_NEST_BEFORE_LINES);
         rnd_walk_spheres_prepare();
     }
+    // Shadow buffers for this frame's lights (the lens-flare set-up below
+    // traces shadow segments already), given back when the frame ends: the
+    // scene's lights may be gone by the next.
+    struct ShadowBuffers {
+        ShadowBuffers(bool build)
+        {
+            if (build)
+                rnd_shadow_buffers_build();
+        }
+        ~ShadowBuffers() { rnd_shadow_buffers_free(); }
+    } shadow_buffers(renderable && rnd_settings.shadows_on);
     int k = rnd_settings.antialias_level ? rnd_settings.supersample : 1;
     if (!rnd_prepass_frame(height, width, k, &rnd_scene.camera.eye, &rnd_scene.camera.corner, &rnd_scene.camera.right,
                            &rnd_scene.camera.up)) {

@@ -8,6 +8,7 @@
 #include "renderer/media.h"
 #include "renderer/rstats.h"
 #include "renderer/shade.h"
+#include "renderer/shadow_buffer.h"
 #include "renderer/store.h"
 #include "renderer/tracer_thread.h"
 
@@ -90,7 +91,6 @@ static double surface_transparency(const RndPrimitive* prim, const Vec3* point)
 double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int inside_flag, const RndLight* light,
                           const Vec3* to_light, double distance, const Vec3* point)
 {
-    (void)light;
     double T = 1.0;
     InsideList inside;
     inside.count = 0;
@@ -113,9 +113,15 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
     double remaining = 1.0;
     WalkState ws;
     ws.shadow = 1;
+    // The light's shadow buffer can show the first segment free without a
+    // walk (then it is what the walk would find: no hit).
+    bool first = rnd_walkable_direction(&L);
     for (;;) {
         rnd_stats_here->shadow_rays++;
-        const int found = rnd_ray_walk(&ws, &start, &L, excluded, remaining);
+        const int found = first && rnd_shadow_buffer_clear(light, &start, &L, excluded)
+                              ? 0
+                              : rnd_ray_walk(&ws, &start, &L, excluded, remaining);
+        first = false;
         if (found < 0)
             return T;
         const int32_t hit_object = found ? ws.hit.object : 0;

@@ -224,13 +224,13 @@ int rnd_render_frame(const char* scene_name, int width, int height, const char* 
     // traces shadow segments already), given back when the frame ends: the
     // scene's lights may be gone by the next.
     struct ShadowBuffers {
-        ShadowBuffers(bool build)
+        ShadowBuffers(bool build, int64_t pixels)
         {
             if (build)
-                rnd_shadow_buffers_build();
+                rnd_shadow_buffers_build(pixels);
         }
         ~ShadowBuffers() { rnd_shadow_buffers_free(); }
-    } shadow_buffers(renderable && rnd_settings.shadows_on);
+    } shadow_buffers(renderable && rnd_settings.shadows_on, static_cast<int64_t>(width) * height);
     int k = rnd_settings.antialias_level ? rnd_settings.supersample : 1;
     if (!rnd_prepass_frame(height, width, k, &rnd_scene.camera.eye, &rnd_scene.camera.corner, &rnd_scene.camera.right,
                            &rnd_scene.camera.up)) {

@@ -113,15 +113,24 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
     double remaining = 1.0;
     WalkState ws;
     ws.shadow = 1;
-    // The light's shadow buffer can show the first segment free without a
-    // walk (then it is what the walk would find: no hit).
+    // The light's shadow buffer may know the first segment without a walk:
+    // free (what the walk would find: no hit), or blocked by an opaque object
+    // (the walk would end with at most its transparency, which drops the
+    // light as no light).
     bool first = rnd_walkable_direction(&L);
     for (;;) {
         rnd_stats_here->shadow_rays++;
-        const int found = first && rnd_shadow_buffer_clear(light, &start, &L, excluded)
-                              ? 0
-                              : rnd_ray_walk(&ws, &start, &L, excluded, remaining);
-        first = false;
+        int known = 0;
+        if (first) {
+            int32_t blocker = 0;
+            known = rnd_shadow_buffer_query(light, &start, &L, excluded, &blocker);
+            if (known < 0) {
+                thread->segment_blocker = blocker;
+                return 0.0;
+            }
+            first = false;
+        }
+        const int found = known > 0 ? 0 : rnd_ray_walk(&ws, &start, &L, excluded, remaining);
         if (found < 0)
             return T;
         const int32_t hit_object = found ? ws.hit.object : 0;

@@ -7,6 +7,7 @@
 
 #include "renderer/intersect.h"
 #include "renderer/store.h"
+#include "renderer/traverse.h"
 
 int rnd_shadow_buffers_on = 1;
 
@@ -23,13 +24,20 @@ struct Entry {
 // component lies on axis a with sign s; a direction's place on the face is
 // (u, v) = (d_b, d_c) / |d_a|. The cells cover the window of the face the
 // objects fill.
+// A wide object with its box of (u, v) on the face.
+struct WideEntry {
+    float near;
+    int32_t object;
+    double u0, v0, u1, v1;
+};
+
 struct Face {
     bool used = false;
     double u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // window
     double cu = 1, cv = 1;                  // cells per unit
     int nu = 0, nv = 0;
     uint32_t first = 0;         // its first cell in the buffer's cell table
-    std::vector<Entry> wide;    // objects over many cells, nearest first
+    std::vector<WideEntry> wide;  // objects over many cells, nearest first
 };
 
 struct Buffer {
@@ -185,7 +193,7 @@ void face_cells(const Footprint& fp, const Face& face, int* i0, int* j0, int* i1
     *j0 = cell(fp.v0, face.v0, face.cv, face.nv), *j1 = cell(fp.v1, face.v0, face.cv, face.nv);
 }
 
-bool build_one(Buffer* buf)
+bool build_one(Buffer* buf, double per_object)
 {
     const double* l = buf->pos;
     const Vec3& lo = rnd_scene.bounds_min;
@@ -206,7 +214,9 @@ bool build_one(Buffer* buf)
             buf->always.push_back(n);
         }
     }
-    // The windows, and one cell size for all faces: about two cells an object.
+    // The windows, and one cell size for all faces: two to eight cells an
+    // object, more when more segments will ask (finer cells list fewer
+    // objects each, but take longer to fill).
     double area = 0;
     for (int f = 0; f < 6; f++) {
         Face& face = buf->face[f];
@@ -222,7 +232,7 @@ bool build_one(Buffer* buf)
     for (Face& face : buf->face)
         if (face.used)
             area += (face.u1 - face.u0) * (face.v1 - face.v0);
-    const double target = std::clamp(2.0 * static_cast<double>(fps.size()), 256.0, 4.0 * 1024 * 1024);
+    const double target = std::clamp(per_object * static_cast<double>(fps.size()), 256.0, 4.0 * 1024 * 1024);
     const double side = std::sqrt(area / target);
     uint32_t cells = 0;
     for (Face& face : buf->face) {
@@ -242,7 +252,7 @@ bool build_one(Buffer* buf)
         int i0, j0, i1, j1;
         face_cells(fp, face, &i0, &j0, &i1, &j1);
         if (static_cast<int64_t>(i1 - i0 + 1) * (j1 - j0 + 1) > WIDE_CELLS) {
-            face.wide.push_back({fp.near, fp.object});
+            face.wide.push_back({fp.near, fp.object, fp.u0, fp.v0, fp.u1, fp.v1});
             return;
         }
         for (int j = j0; j <= j1; j++)
@@ -263,29 +273,43 @@ bool build_one(Buffer* buf)
     for (uint32_t c = 0; c < cells; c++)
         std::sort(buf->entries.begin() + buf->start[c], buf->entries.begin() + buf->start[c + 1], nearest_first);
     for (Face& face : buf->face)
-        std::sort(face.wide.begin(), face.wide.end(), nearest_first);
+        std::sort(face.wide.begin(), face.wide.end(),
+                  [](const WideEntry& x, const WideEntry& y) { return x.near < y.near; });
     return true;
 }
 
-// 1 when the object meets the segment, as the walk's test would find it.
-inline bool meets(const RndRay& ray, int32_t n)
-{
-    const RndPrimitive* prim = rnd_scene.prims[n];
-    RndHitState hit;
-    hit.nearest = 1.0;
-    hit.object = 0;
-    hit.back = 0;
-    return rnd_isect_table[prim->type](&ray, prim, &hit) != 0;
-}
+// What the objects of a query found so far: nothing, a hit that leaves the
+// walk to decide, or an opaque object well inside the segment.
+struct Query {
+    const RndRay& ray;
+    int32_t excluded;
+    bool hit = false;
+    int32_t blocker = 0;
 
-// 1 when an object of the entries, up to the distance `reach`, meets it.
-inline bool any_meets(const RndRay& ray, const Entry* e, const Entry* end, double reach, int32_t excluded)
-{
-    for (; e < end && e->near <= reach; e++)
-        if (e->object != excluded && meets(ray, e->object))
+    // False when the segment is blocked (no further object matters).
+    bool test(int32_t n)
+    {
+        if (n == excluded)
             return true;
-    return false;
-}
+        const RndPrimitive* prim = rnd_scene.prims[n];
+        RndHitState h;
+        h.nearest = 1.0;
+        h.object = 0;
+        h.back = 0;
+        if (!rnd_isect_table[prim->type](&ray, prim, &h))
+            return true;
+        // As the lights' blocker check: an opaque object met clear of both
+        // ends leaves the segment at most its own transparency, whatever
+        // else the segment meets.
+        if (h.nearest < 0.999 && h.nearest > 0.001 && rnd_stops_shadow(prim)) {
+            blocker = n;
+            return false;
+        }
+        hit = true;
+        return true;
+    }
+    int result() const { return blocker ? -1 : (hit ? 0 : 1); }
+};
 
 }  // namespace
 
@@ -295,8 +319,9 @@ void rnd_shadow_buffers_free()
     buffers.shrink_to_fit();
 }
 
-void rnd_shadow_buffers_build()
+void rnd_shadow_buffers_build(int64_t pixels)
 {
+    const double per_object = std::clamp(static_cast<double>(pixels) / 100000.0, 2.0, 8.0);
     rnd_shadow_buffers_free();
     if (!rnd_shadow_buffers_on || rnd_scene.prim_count <= 0)
         return;
@@ -310,7 +335,7 @@ void rnd_shadow_buffers_build()
             buf.pos[0] = light->position.x, buf.pos[1] = light->position.y, buf.pos[2] = light->position.z;
             if (!std::isfinite(buf.pos[0]) || !std::isfinite(buf.pos[1]) || !std::isfinite(buf.pos[2]))
                 continue;
-            if (build_one(&buf))
+            if (build_one(&buf, per_object))
                 buffers.push_back(std::move(buf));
         }
     } catch (...) {
@@ -318,7 +343,8 @@ void rnd_shadow_buffers_build()
     }
 }
 
-int rnd_shadow_buffer_clear(const RndLight* light, const Vec3* start, const Vec3* to_light, int32_t excluded)
+int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3* to_light, int32_t excluded,
+                            int32_t* blocker)
 {
     const Buffer* buf = nullptr;
     for (const Buffer& b : buffers)
@@ -343,20 +369,32 @@ int rnd_shadow_buffer_clear(const RndLight* light, const Vec3* start, const Vec3
                                 static_cast<double>(to_light->z) * to_light->z);
     const double reach = (len + 2.0 * std::fabs(tl - len)) * (1.0 + 1e-6) + 1e-9;
     const RndRay ray = {*start, *to_light};
+    Query q{ray, excluded};
+    auto answer = [&] {
+        *blocker = q.blocker;
+        return q.result();
+    };
     for (int32_t n : buf->always)
-        if (n != excluded && meets(ray, n))
-            return 0;
+        if (!q.test(n))
+            return answer();
     const Face& face = buf->face[2 * a + (d[a] < 0 ? 1 : 0)];
     if (!face.used)
-        return 1;
-    if (any_meets(ray, face.wide.data(), face.wide.data() + face.wide.size(), reach, excluded))
-        return 0;
+        return answer();
     const double u = d[(a + 1) % 3] / z, v = d[(a + 2) % 3] / z;
+    for (const WideEntry& w : face.wide) {
+        if (w.near > reach)
+            break;
+        if (u >= w.u0 && u <= w.u1 && v >= w.v0 && v <= w.v1 && !q.test(w.object))
+            return answer();
+    }
     if (!(u >= face.u0 && u <= face.u1 && v >= face.v0 && v <= face.v1))
-        return 1;  // no object lies in this direction
+        return answer();  // no other object lies in this direction
     const int i = std::min(static_cast<int>((u - face.u0) * face.cu), face.nu - 1);
     const int j = std::min(static_cast<int>((v - face.v0) * face.cv), face.nv - 1);
     const uint32_t c = face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i);
-    const Entry* e = buf->entries.data();
-    return any_meets(ray, e + buf->start[c], e + buf->start[c + 1], reach, excluded) ? 0 : 1;
+    for (const Entry* e = buf->entries.data() + buf->start[c], *end = buf->entries.data() + buf->start[c + 1];
+         e < end && e->near <= reach; e++)
+        if (!q.test(e->object))
+            break;
+    return answer();
 }

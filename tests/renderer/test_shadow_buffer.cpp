@@ -29,6 +29,17 @@ bool brute_meets(const Vec3& start, const Vec3& to_light, int32_t excluded)
     return false;
 }
 
+// 1 when the object meets the segment clear of both ends (0.001 to 0.999).
+bool blocks(const Vec3& start, const Vec3& to_light, int32_t n)
+{
+    const RndRay ray = {start, to_light};
+    RndHitState hit;
+    hit.nearest = 0.999;
+    hit.object = 0;
+    hit.back = 0;
+    return rnd_isect_object(&ray, n, &hit) && hit.nearest > 0.001;
+}
+
 // Random triangles (small and large) and spheres in [-10, 10].
 void random_scene(std::mt19937& rng, int triangles, int spheres, float size)
 {
@@ -59,7 +70,8 @@ struct BuffersOn {
 // Lights outside the scene, inside it among the objects, inside a sphere and
 // on an object; segments from random points and from points on objects (the
 // object excluded, as the lighting does): every segment the buffer shows free
-// meets nothing, and the buffer does show many free.
+// meets nothing, every one it shows blocked meets its blocker well inside,
+// and it knows many of either.
 TEST(RndShadowBuffer, FreeSegmentsMeetNoObject)
 {
     const BuffersOn restore;
@@ -80,9 +92,9 @@ TEST(RndShadowBuffer, FreeSegmentsMeetNoObject)
         for (const Vec3& l : lights)
             kit::light(l);
         ASSERT_TRUE(kit::prepare());
-        rnd_shadow_buffers_build();
+        rnd_shadow_buffers_build(100000 * (1 + c.spheres % 8));
         std::uniform_real_distribution<float> inside(-12, 12), unit(0, 1);
-        int free = 0, tested = 0;
+        int free = 0, blocked = 0, tested = 0;
         for (int li = 0; li < rnd_scene.light_count; li++) {
             const RndLight* light = rnd_scene.lights[li];
             for (int i = 0; i < 1500; i++) {
@@ -107,21 +119,29 @@ TEST(RndShadowBuffer, FreeSegmentsMeetNoObject)
                 }
                 const Vec3 L = {light->position.x - p.x, light->position.y - p.y, light->position.z - p.z};
                 tested++;
-                if (!rnd_shadow_buffer_clear(light, &p, &L, excluded))
-                    continue;
-                free++;
-                ASSERT_FALSE(brute_meets(p, L, excluded))
-                    << c.triangles << " triangles, light " << li << ", segment " << i;
+                int32_t blocker = 0;
+                const int known = rnd_shadow_buffer_query(light, &p, &L, excluded, &blocker);
+                if (known > 0) {
+                    free++;
+                    ASSERT_FALSE(brute_meets(p, L, excluded))
+                        << c.triangles << " triangles, light " << li << ", segment " << i;
+                } else if (known < 0) {
+                    blocked++;
+                    ASSERT_TRUE(blocker != excluded && blocks(p, L, blocker))
+                        << c.triangles << " triangles, light " << li << ", segment " << i;
+                }
             }
         }
-        EXPECT_GT(free, tested / 10) << c.triangles << " triangles: the buffer spares few walks";
+        EXPECT_GT(free, tested / 10) << c.triangles << " triangles: the buffer shows few segments free";
+        EXPECT_GT(blocked, tested / 20) << c.triangles << " triangles: the buffer shows few segments blocked";
         rnd_shadow_buffers_free();
     }
 }
 
 // Frames of a scene with glass, mirrors, spheres, a light among the objects
 // and one over them, with and without shadow buffers: the same picture and
-// the same rays (only the walks' own counters differ).
+// the same rays from the camera and mirrors (only the shadow walks'
+// counters differ).
 TEST(RndShadowBuffer, FramesAreTheSameWithoutThem)
 {
     const BuffersOn restore;
@@ -160,8 +180,9 @@ TEST(RndShadowBuffer, FramesAreTheSameWithoutThem)
     EXPECT_EQ(with.b, without.b);
     EXPECT_EQ(with_stats.primary_hits, without_stats.primary_hits);
     EXPECT_EQ(with_stats.secondary_rays, without_stats.secondary_rays);
-    EXPECT_EQ(with_stats.shadow_rays, without_stats.shadow_rays);
-    // The buffers spared walks.
+    // The buffers spared walks (and a blocked segment counts once, where
+    // the walk may pass transparent objects before the opaque one).
+    EXPECT_LE(with_stats.shadow_rays, without_stats.shadow_rays);
     EXPECT_LT(with_stats.cells_visited, without_stats.cells_visited);
     kit::reset();
 }

@@ -428,11 +428,34 @@ static int tri_span(const RndProjTri& t, double r, double* xs, double* xe)
     return 1;
 }
 
+// The candidates a line activates, before they join the active list.
+static std::vector<int32_t> activated;
+
+// Merges the sorted candidates `fresh` into the sorted active list, from the
+// back, without a second table.
+static void merge_activated(std::vector<int32_t>& active, const std::vector<int32_t>& fresh)
+{
+    const std::vector<RndCandidate, RndBigAlloc<RndCandidate>>& cand = rnd_prepass.cand;
+    size_t i = active.size(), j = fresh.size();
+    active.resize(i + j);
+    size_t out = i + j;
+    while (j > 0) {
+        if (i > 0 && rnd_span_before(cand[static_cast<size_t>(fresh[j - 1])].far, fresh[j - 1],
+                                     cand[static_cast<size_t>(active[i - 1])].far, active[i - 1]))
+            active[--out] = active[--i];
+        else
+            active[--out] = fresh[--j];
+    }
+}
+
 int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
 {
     RndPrepass& pp = rnd_prepass;
     // Drop the candidates that end above the line, then activate the ones
-    // whose first row the line reaches.
+    // whose first row the line reaches. The active list stays in the line
+    // tracer's order (farthest first), so that the spans come out in it and
+    // need no sorting: the few candidates a line activates are sorted and
+    // merged in.
     size_t keep = 0;
     for (size_t i = 0; i < pp.active.size(); i++) {
         int32_t c = pp.active[i];
@@ -440,10 +463,22 @@ int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
             pp.active[keep++] = c;
     }
     pp.active.resize(keep);
-    while (pp.cursor < pp.cand.size() && pp.cand[pp.cursor].first_row <= r) {
-        if (pp.cand[pp.cursor].last_row >= r)
-            pp.active.push_back(static_cast<int32_t>(pp.cursor));
-        pp.cursor++;
+    activated.clear();
+    try {
+        while (pp.cursor < pp.cand.size() && pp.cand[pp.cursor].first_row <= r) {
+            if (pp.cand[pp.cursor].last_row >= r)
+                activated.push_back(static_cast<int32_t>(pp.cursor));
+            pp.cursor++;
+        }
+        if (!activated.empty()) {
+            const auto& cand = pp.cand;
+            std::sort(activated.begin(), activated.end(), [&cand](int32_t a, int32_t b) {
+                return rnd_span_before(cand[static_cast<size_t>(a)].far, a, cand[static_cast<size_t>(b)].far, b);
+            });
+            merge_activated(pp.active, activated);
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
     spans->clear();
     if (spans->capacity() < pp.active.size()) {
@@ -499,6 +534,7 @@ void rnd_prepass_free()
         std::vector<RndCandidate, RndBigAlloc<RndCandidate>>().swap(pp.cand);
         std::vector<RndProjTri, RndBigAlloc<RndProjTri>>().swap(pp.tris);
         std::vector<int32_t>().swap(pp.active);
+        std::vector<int32_t>().swap(activated);
         std::vector<RndCandidate, RndBigAlloc<RndCandidate>>().swap(sort_scratch);
         std::vector<int32_t>().swap(sort_counts);
         std::vector<PointView, RndBigAlloc<PointView>>().swap(point_views);

@@ -34,6 +34,15 @@ struct RndProjTri {
     double row[3];
 };
 
+// The order in which the line tracer takes the spans of a line: farthest
+// first, and of two equally far the lower candidate index first.
+inline bool rnd_span_before(float far_a, int32_t cand_a, float far_b, int32_t cand_b)
+{
+    if (far_a != far_b)
+        return far_a > far_b;
+    return cand_a < cand_b;
+}
+
 // One primitive on one line: its column interval (sub-sample units).
 struct RndSpan {
     int32_t cand;   // candidate index
@@ -50,7 +59,9 @@ struct RndPrepass {
     // scene's first frame would otherwise fault in thousands of small pages.
     std::vector<RndCandidate, RndBigAlloc<RndCandidate>> cand;  // sorted by first row
     std::vector<RndProjTri, RndBigAlloc<RndProjTri>> tris;
-    std::vector<int32_t> active;  // candidates whose rows cover the current line
+    // Candidates whose rows cover the current line, in the order of
+    // rnd_span_before.
+    std::vector<int32_t> active;
     size_t cursor;                // next candidate to activate
 };
 

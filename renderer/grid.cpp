@@ -717,9 +717,15 @@ static __attribute__((noinline)) int32_t enter_tested(const RndPrimitive* prim, 
     cell_test_prepare(&ct, prim, cube_min, side, range);
     CellEntry* out = work_entries + work_n;
     int c = 0;
-    for (int z = range[4]; z <= range[5]; z++)
+    // A row of a few cells is tested cell by cell at once: the test of its
+    // two end cells would cost as much as it saves.
+    const bool long_rows = range[1] - range[0] >= 3;
+    for (int z = range[4]; z <= range[5]; z++) {
+        // The cells of a layer z are the bits of cell_used[z]: they are
+        // gathered here and noted once per layer.
+        uint64_t used = 0;
         for (int y = range[2]; y <= range[3]; y++) {
-            if (range[1] > range[0] && row_missed(&ct, range[0], range[1], y, z))
+            if (long_rows && row_missed(&ct, range[0], range[1], y, z))
                 continue;
             // Without branches on the outcome, which follows no pattern: the
             // entry is written in any case and kept when the cell is met.
@@ -728,12 +734,14 @@ static __attribute__((noinline)) int32_t enter_tested(const RndPrimitive* prim, 
                 const int cell = x + 8 * y + 64 * z;
                 *out = {n, cell};
                 out += in;
-                cell_used[cell >> 6] |= static_cast<uint64_t>(in) << (cell & 63);
+                used |= static_cast<uint64_t>(in) << (cell & 63);
                 cell_count[cell] += in;
                 cell_weight[cell] += in * weight;
                 c = in ? cell : c;
             }
         }
+        cell_used[z] |= used;
+    }
     *last_cell = c;
     const auto entered = static_cast<int32_t>(out - (work_entries + work_n));
     work_n += static_cast<size_t>(entered);

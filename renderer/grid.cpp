@@ -543,6 +543,9 @@ static int32_t cell_position[512];
 // those are visited and cleared, not all 512 of every build.
 static uint64_t cell_used[8];
 static std::vector<int32_t> large_objs;
+// The large objects of the build under way, one bit per object number:
+// set while the cells' lists drop them, clear between builds.
+static std::vector<uint64_t> large_bits;
 // The build's cell entries in the order they are made, then the same
 // entries sorted by cell: one counting pass while the objects are entered,
 // one writing pass after, and each cell's list lies contiguous, in list
@@ -658,6 +661,56 @@ static inline void store_wrote(int64_t n, int64_t highest)
         rnd_event_pump();
     if (highest > rnd_stats_here->store_high)
         rnd_stats_here->store_high = highest;
+}
+
+// Marks the build's large objects in large_bits for the life of the record.
+struct LargeMarks {
+    bool ok = true;
+    LargeMarks()
+    {
+        if (large_objs.empty())
+            return;
+        const size_t words = static_cast<size_t>(rnd_scene.prim_count >> 6) + 1;
+        try {
+            if (large_bits.size() < words)
+                large_bits.resize(words, 0);
+        } catch (...) {
+            ok = false;
+            return;
+        }
+        for (int32_t n : large_objs)
+            large_bits[static_cast<size_t>(n) >> 6] |= uint64_t{1} << (n & 63);
+    }
+    ~LargeMarks()
+    {
+        if (ok)
+            for (int32_t n : large_objs)
+                large_bits[static_cast<size_t>(n) >> 6] &= ~(uint64_t{1} << (n & 63));
+    }
+    LargeMarks(const LargeMarks&) = delete;
+    LargeMarks& operator=(const LargeMarks&) = delete;
+};
+
+// Drops the marked large objects from a cell's list, keeping the order of
+// the rest: the number kept, and their weight summed in list order.
+static int drop_large(int32_t* cell_objs, int count, bool any_sphere, int* weight)
+{
+    const uint64_t* bits = large_bits.data();
+    int kept_n = 0, w = 0;
+    for (int k = 0; k < count; k++) {
+        const int32_t n = cell_objs[k];
+        if ((bits[static_cast<size_t>(n) >> 6] >> (n & 63)) & 1)
+            continue;
+        cell_objs[kept_n++] = n;
+        if (!any_sphere)
+            w++;
+        else if (n <= box_cache_size && box_known[n])
+            w += box_known[n];
+        else
+            w += obj_weight(rnd_scene.prims[n]);
+    }
+    *weight = w;
+    return kept_n;
 }
 
 static int build_fail(const char* text)
@@ -950,10 +1003,13 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
             out[next[work_entries[i].cell]++] = work_entries[i].object;
     }
 
-    // Remove the large objects from the cells (both ascend) and mark the cells
-    // that want a nested grid able to nest further.
+    // Remove the large objects from the cells and mark the cells that want a
+    // nested grid able to nest further.
     int nonempty = 0;
     uint64_t filled[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    const LargeMarks marks;
+    if (!marks.ok)
+        return build_fail("liste_in_ram gescheitert\n");
     for (int w = 0; w < 8; w++) {
         for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
             int c = w * 64 + __builtin_ctzll(bits);
@@ -962,24 +1018,8 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
             // weight summed as they were entered.
             int kept_n = cell_count[c];
             int weight = cell_weight[c];
-            if (!large_objs.empty()) {
-                kept_n = 0, weight = 0;
-                size_t li = 0;
-                for (int32_t k = 0; k < cell_count[c]; k++) {
-                    int32_t n = cell_objs[k];
-                    while (li < large_objs.size() && large_objs[li] < n)
-                        li++;
-                    if (li < large_objs.size() && large_objs[li] == n)
-                        continue;
-                    cell_objs[kept_n++] = n;
-                    if (!any_sphere)
-                        weight++;
-                    else if (n <= box_cache_size && box_known[n])
-                        weight += box_known[n];
-                    else
-                        weight += obj_weight(rnd_scene.prims[n]);
-                }
-            }
+            if (!large_objs.empty())
+                kept_n = drop_large(cell_objs, cell_count[c], any_sphere, &weight);
             const int single = cell_single[c];  // objects of the cell that lie in no other
             cell_weight[c] = weight;
             if (kept_n == 0)
@@ -1134,6 +1174,7 @@ void rnd_grid_release()
         work_release();
     large_objs.clear();
     large_objs.shrink_to_fit();
+    std::vector<uint64_t>().swap(large_bits);
     grid_inited = 0;
 }
 

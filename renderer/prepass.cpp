@@ -69,8 +69,10 @@ static inline double clip_dist(int plane, D3 p)
 }
 
 // Adds a projected triangle as a candidate of the rows and columns it
-// covers, unless it lies wholly outside the picture.
-static void add_projected(int32_t prim, const RndProjTri& t, double far, CandTable& cand, TriTable& tris)
+// covers, unless it lies wholly outside the picture: a clip piece with its
+// corners in the table tris, a whole triangle (viewed) without them.
+static void add_projected(int32_t prim, const RndProjTri& t, bool viewed, double far, CandTable& cand,
+                          TriTable& tris)
 {
     const RndPrepass& pp = rnd_prepass;
     double rmin = std::min({t.row[0], t.row[1], t.row[2]}), rmax = std::max({t.row[0], t.row[1], t.row[2]});
@@ -86,8 +88,12 @@ static void add_projected(int32_t prim, const RndProjTri& t, double far, CandTab
     // Outside the picture: no line ever reaches it.
     if (c.last_row < pp.k || c.first_row > pp.height * pp.k || c.last_col < 0 || c.first_col > pp.width * pp.k)
         return;
-    c.tri = static_cast<int32_t>(tris.size());
-    tris.push_back(t);
+    if (viewed) {
+        c.tri = RND_TRI_VIEWED;
+    } else {
+        c.tri = static_cast<int32_t>(tris.size());
+        tris.push_back(t);
+    }
     cand.push_back(c);
 }
 
@@ -106,11 +112,13 @@ static void add_tri(int32_t prim, const D3 pts[3], CandTable& cand, TriTable& tr
         if (d > far)
             far = d;
     }
-    add_projected(prim, t, far, cand, tris);
+    add_projected(prim, t, false, far, cand, tris);
 }
 
 // What a triangle needs of each of its corners, worked out once per point of
-// the scene: a mesh's points are shared by several triangles.
+// the scene: a mesh's points are shared by several triangles. The table
+// serves the frame's lines as well: the spans of a whole triangle come from
+// its points' views.
 struct PointView {
     double col, row;   // projected, in sub-sample units
     double dist;       // distance from the eye
@@ -138,6 +146,7 @@ static void view_points()
 
 // Adds a camera triangle whose corners all lie inside the pyramid, from the
 // views of its points: the same values add_tri works out from the corners.
+// Its spans take the corners from the views again (view_corners).
 static void add_tri_viewed(int32_t prim, const PointView* v[3], CandTable& cand, TriTable& tris)
 {
     RndProjTri t;
@@ -148,7 +157,17 @@ static void add_tri_viewed(int32_t prim, const PointView* v[3], CandTable& cand,
         if (v[i]->dist > far)
             far = v[i]->dist;
     }
-    add_projected(prim, t, far, cand, tris);
+    add_projected(prim, t, true, far, cand, tris);
+}
+
+// The projected corners of a whole triangle added by add_tri_viewed.
+static void view_corners(const RndPrimitive* p, RndProjTri* t)
+{
+    for (int i = 0; i < 3; i++) {
+        const PointView& v = point_views[static_cast<size_t>(p->point[i])];
+        t->col[i] = v.col;
+        t->row[i] = v.row;
+    }
 }
 
 // Clips a triangle to the pyramid and adds what lies inside.
@@ -331,13 +350,13 @@ int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3*
         pp.tris.clear();
         pp.active.clear();
         pp.cursor = 0;
-        // Most primitives give one candidate and one projected triangle; a
-        // few clip pieces more. The tables keep their room from frame to
-        // frame, so a frame's pre-pass rarely grows them.
+        // Most primitives give one candidate; a few clip pieces more, and
+        // only those keep their projected corners in a table. The tables
+        // keep their room from frame to frame, so a frame's pre-pass rarely
+        // grows them.
         const size_t expect =
             static_cast<size_t>(rnd_scene.prim_count) + static_cast<size_t>(rnd_scene.prim_count) / 8 + 16;
         pp.cand.reserve(expect);
-        pp.tris.reserve(expect);
         view_points();
         for (int i = 1; i <= rnd_scene.prim_count; i++) {
             const RndPrimitive* p = rnd_scene.prims[i];
@@ -507,6 +526,11 @@ int rnd_prepass_span(int32_t c, int r, const double plane[4], RndSpan* s)
     if (cd.tri >= 0)
         return tri_span(pp.tris[static_cast<size_t>(cd.tri)], r, &s->xs, &s->xe);
     const RndPrimitive* p = rnd_scene.prims[cd.prim];
+    if (cd.tri == RND_TRI_VIEWED) {
+        RndProjTri t;
+        view_corners(p, &t);
+        return tri_span(t, r, &s->xs, &s->xe);
+    }
     if (cd.whole_line) {
         D3 n = {plane[0], plane[1], plane[2]};
         double dist = dot(n, d3(rnd_scene.points[p->sphere.centre])) - plane[3];

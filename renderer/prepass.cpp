@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "renderer/store.h"
@@ -447,8 +448,24 @@ static int tri_span(const RndProjTri& t, double r, double* xs, double* xe)
     return 1;
 }
 
-// The candidates a line activates, before they join the active list.
+// The candidates a line activates, before they join the active list, and
+// their sort keys.
 static std::vector<int32_t> activated;
+static std::vector<uint64_t> activated_keys;
+
+// A key whose ascending order is the order of rnd_span_before: the
+// distance's bits turned into an unsigned number that grows with the
+// distance (a candidate's distance is never NaN), inverted for the farthest
+// first, then the index.
+static inline uint64_t span_key(float far, int32_t c)
+{
+    uint32_t bits;
+    memcpy(&bits, &far, sizeof bits);
+    if (bits == 0x80000000u)
+        bits = 0;  // -0 is as far as +0
+    const uint32_t up = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    return (static_cast<uint64_t>(~up) << 32) | static_cast<uint32_t>(c);
+}
 
 // Merges the sorted candidates `fresh` into the sorted active list, from the
 // back, without a second table.
@@ -490,10 +507,12 @@ int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
             pp.cursor++;
         }
         if (!activated.empty()) {
-            const auto& cand = pp.cand;
-            std::sort(activated.begin(), activated.end(), [&cand](int32_t a, int32_t b) {
-                return rnd_span_before(cand[static_cast<size_t>(a)].far, a, cand[static_cast<size_t>(b)].far, b);
-            });
+            activated_keys.clear();
+            for (int32_t c : activated)
+                activated_keys.push_back(span_key(pp.cand[static_cast<size_t>(c)].far, c));
+            std::sort(activated_keys.begin(), activated_keys.end());
+            for (size_t i = 0; i < activated.size(); i++)
+                activated[i] = static_cast<int32_t>(static_cast<uint32_t>(activated_keys[i]));
             merge_activated(pp.active, activated);
         }
     } catch (const std::bad_alloc&) {
@@ -559,6 +578,7 @@ void rnd_prepass_free()
         std::vector<RndProjTri, RndBigAlloc<RndProjTri>>().swap(pp.tris);
         std::vector<int32_t>().swap(pp.active);
         std::vector<int32_t>().swap(activated);
+        std::vector<uint64_t>().swap(activated_keys);
         std::vector<RndCandidate, RndBigAlloc<RndCandidate>>().swap(sort_scratch);
         std::vector<int32_t>().swap(sort_counts);
         std::vector<PointView, RndBigAlloc<PointView>>().swap(point_views);

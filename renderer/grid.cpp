@@ -543,6 +543,9 @@ static int32_t cell_position[512];
 // those are visited and cleared, not all 512 of every build.
 static uint64_t cell_used[8];
 static std::vector<int32_t> large_objs;
+// The large objects of the build under way, one bit per object number:
+// set while the cells' lists drop them, clear between builds.
+static std::vector<uint64_t> large_bits;
 // The build's cell entries in the order they are made, then the same
 // entries sorted by cell: one counting pass while the objects are entered,
 // one writing pass after, and each cell's list lies contiguous, in list
@@ -660,6 +663,56 @@ static inline void store_wrote(int64_t n, int64_t highest)
         rnd_stats_here->store_high = highest;
 }
 
+// Marks the build's large objects in large_bits for the life of the record.
+struct LargeMarks {
+    bool ok = true;
+    LargeMarks()
+    {
+        if (large_objs.empty())
+            return;
+        const size_t words = static_cast<size_t>(rnd_scene.prim_count >> 6) + 1;
+        try {
+            if (large_bits.size() < words)
+                large_bits.resize(words, 0);
+        } catch (...) {
+            ok = false;
+            return;
+        }
+        for (int32_t n : large_objs)
+            large_bits[static_cast<size_t>(n) >> 6] |= uint64_t{1} << (n & 63);
+    }
+    ~LargeMarks()
+    {
+        if (ok)
+            for (int32_t n : large_objs)
+                large_bits[static_cast<size_t>(n) >> 6] &= ~(uint64_t{1} << (n & 63));
+    }
+    LargeMarks(const LargeMarks&) = delete;
+    LargeMarks& operator=(const LargeMarks&) = delete;
+};
+
+// Drops the marked large objects from a cell's list, keeping the order of
+// the rest: the number kept, and their weight summed in list order.
+static int drop_large(int32_t* cell_objs, int count, bool any_sphere, int* weight)
+{
+    const uint64_t* bits = large_bits.data();
+    int kept_n = 0, w = 0;
+    for (int k = 0; k < count; k++) {
+        const int32_t n = cell_objs[k];
+        if ((bits[static_cast<size_t>(n) >> 6] >> (n & 63)) & 1)
+            continue;
+        cell_objs[kept_n++] = n;
+        if (!any_sphere)
+            w++;
+        else if (n <= box_cache_size && box_known[n])
+            w += box_known[n];
+        else
+            w += obj_weight(rnd_scene.prims[n]);
+    }
+    *weight = w;
+    return kept_n;
+}
+
 static int build_fail(const char* text)
 {
     rnd_status(text);
@@ -717,9 +770,15 @@ static __attribute__((noinline)) int32_t enter_tested(const RndPrimitive* prim, 
     cell_test_prepare(&ct, prim, cube_min, side, range);
     CellEntry* out = work_entries + work_n;
     int c = 0;
-    for (int z = range[4]; z <= range[5]; z++)
+    // A row of a few cells is tested cell by cell at once: the test of its
+    // two end cells would cost as much as it saves.
+    const bool long_rows = range[1] - range[0] >= 3;
+    for (int z = range[4]; z <= range[5]; z++) {
+        // The cells of a layer z are the bits of cell_used[z]: they are
+        // gathered here and noted once per layer.
+        uint64_t used = 0;
         for (int y = range[2]; y <= range[3]; y++) {
-            if (range[1] > range[0] && row_missed(&ct, range[0], range[1], y, z))
+            if (long_rows && row_missed(&ct, range[0], range[1], y, z))
                 continue;
             // Without branches on the outcome, which follows no pattern: the
             // entry is written in any case and kept when the cell is met.
@@ -728,203 +787,147 @@ static __attribute__((noinline)) int32_t enter_tested(const RndPrimitive* prim, 
                 const int cell = x + 8 * y + 64 * z;
                 *out = {n, cell};
                 out += in;
-                cell_used[cell >> 6] |= static_cast<uint64_t>(in) << (cell & 63);
+                used |= static_cast<uint64_t>(in) << (cell & 63);
                 cell_count[cell] += in;
                 cell_weight[cell] += in * weight;
                 c = in ? cell : c;
             }
         }
+        cell_used[z] |= used;
+    }
     *last_cell = c;
     const auto entered = static_cast<int32_t>(out - (work_entries + work_n));
     work_n += static_cast<size_t>(entered);
     return entered;
 }
 
-static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
-                      const int32_t iorigin[3], int32_t iside, int nesting)
-{
-    *result = nullptr;
-    if (level < 0 || level >= RND_GRID_LEVELS)
-        return 0;
-    share_reset();
-    packed = nullptr;  // the block of the last grid built: no list goes there now
-    packed_n = packed_cap = 0;
-    double side = (static_cast<double>(cube_max->x) - cube_min->x) / 8.0;
-    int32_t icell = iside / 8;
-    if (icell <= 0)
-        return 0;
-    const int cell_shift = (icell & (icell - 1)) == 0 ? __builtin_ctz(static_cast<unsigned>(icell)) : -1;
-    // The kept boxes serve a grid of cells no finer than theirs whose origin
-    // lies on its cell borders.
-    bool coarse = cell_shift >= BOX_SHIFT && box_cache_size > 0;
-    int64_t coarse_origin[3] = {0, 0, 0};
-    for (int a = 0; a < 3; a++) {
-        coarse = coarse && (iorigin[a] & (icell - 1)) == 0;
-        coarse_origin[a] = iorigin[a] >> BOX_SHIFT;
-    }
-    // Clear the cells the previous build used.
-    for (int w = 0; w < 8; w++) {
-        for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
-            int c = w * 64 + __builtin_ctzll(bits);
-            cell_count[c] = cell_weight[c] = cell_single[c] = 0, cell_mark[c] = 0;
-        }
-        cell_used[w] = 0;
-    }
-
-    // The list storage is accounted as if every object and every cell entry
-    // took a node of three entries there (its blocks, the "GRID: " dots, the
-    // highest index and the event pump all follow that count), but the build
-    // keeps its entries in a table of its own.
-    int32_t lowest = 0x7fffffff;
-    int64_t object_count = 0;
-    rnd_list_runs(list, [&](uint32_t first, uint32_t last) {
-        if (static_cast<int32_t>(first) < lowest)
-            lowest = static_cast<int32_t>(first);
-        object_count += static_cast<int64_t>(last) - first + 1;
-        return false;
-    });
-    int64_t idx = 1 + 3 * object_count;
-    if (object_count > 0) {
-        if (!store_reserve(idx))
-            return build_fail("schreibe-stack gescheitert\n");
-        store_wrote(4 * object_count - 1, idx - 1);
-    }
-    int64_t objects_end = idx;
-    int64_t next_free = objects_end;
+// What a build's objects need while they are entered: the grid's cells, and
+// the sums over the objects entered so far.
+struct EnterRun {
+    const Vec3* cube_min;
+    double side;  // of a cell
+    int level;
+    const int32_t* iorigin;
+    int32_t icell;
+    int cell_shift;  // log2 of icell, or -1
+    bool coarse;     // the kept boxes serve this grid
+    int64_t coarse_origin[3];
+    int64_t next_free;        // the list storage as accounted
     int64_t entries = 0;      // cell entries of all objects
     bool any_sphere = false;  // else every object weighs 1
-    large_objs.clear();
-    work_n = 0;
     int64_t reserve_end = 0;
-    const char* failure = nullptr;
+};
+
+// Enters object n into the cells it meets; a failure's text, or null. Kept
+// inline: it runs once per object of every build.
+static inline __attribute__((always_inline)) const char* enter_object(EnterRun& e, int32_t n)
+{
     const int32_t prim_count = rnd_scene.prim_count;
-    rnd_list_runs(list, [&](uint32_t first, uint32_t last) {
-        for (uint32_t number = first; number <= last && !failure; number++) {
-            const auto n = static_cast<int32_t>(number);
-            if (n < 1 || n > prim_count)
-                continue;
-            // An object with a kept box is of a known type and its weight is
-            // kept with it: the object itself is read only for the exact test.
-            const bool kept = coarse && n <= box_cache_size && box_known[n];
-            const RndPrimitive* prim = kept ? nullptr : rnd_scene.prims[n];
-            if (!kept && (!prim || !rnd_isect_type_known(prim->type)))
-                continue;
-            const int weight = kept ? box_known[n] : obj_weight(prim);
-            int range[6];
-            int64_t dist[6];  // box sides from the origin, in cells of coarse shift; below 0 when outside
-            int shift = cell_shift;
-            if (coarse && n <= box_cache_size) {
-                // The origin lies on a border of the kept resolution, so the
-                // differences there divide down to the same cells.
-                const uint16_t* box = kept ? box_cache[n] : cached_box(n, prim, weight);
+    const bool coarse = e.coarse;
+    const int cell_shift = e.cell_shift;
+    const int32_t icell = e.icell;
+    const int32_t* iorigin = e.iorigin;
+    const int64_t* coarse_origin = e.coarse_origin;
+    if (n < 1 || n > prim_count)
+        return nullptr;
+    // An object with a kept box is of a known type and its weight is
+    // kept with it: the object itself is read only for the exact test.
+    const bool kept = coarse && n <= box_cache_size && box_known[n];
+    const RndPrimitive* prim = kept ? nullptr : rnd_scene.prims[n];
+    if (!kept && (!prim || !rnd_isect_type_known(prim->type)))
+        return nullptr;
+    const int weight = kept ? box_known[n] : obj_weight(prim);
+    int range[6];
+    int64_t dist[6];  // box sides from the origin, in cells of coarse shift; below 0 when outside
+    int shift = cell_shift;
+    if (coarse && n <= box_cache_size) {
+        // The origin lies on a border of the kept resolution, so the
+        // differences there divide down to the same cells.
+        const uint16_t* box = kept ? box_cache[n] : cached_box(n, prim, weight);
 #pragma GCC unroll 3
-                for (int a = 0; a < 3; a++) {
-                    dist[2 * a] = static_cast<int64_t>(box[2 * a]) - 2 - coarse_origin[a];
-                    dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - 2 - coarse_origin[a];
-                }
-                shift = cell_shift - BOX_SHIFT;
-            } else {
-                int32_t box[6];
-                obj_box(prim, box);
-#pragma GCC unroll 3
-                for (int a = 0; a < 3; a++) {
-                    dist[2 * a] = static_cast<int64_t>(box[2 * a]) - iorigin[a];
-                    dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - iorigin[a];
-                }
-            }
-#pragma GCC unroll 3
-            for (int a = 0; a < 3; a++) {
-                // Below the origin the range is clamped anyway; above it the
-                // power-of-two cell size divides by a shift.
-                int64_t dlo = dist[2 * a], dhi = dist[2 * a + 1];
-                int64_t lo = dlo < 0 ? 0 : (cell_shift >= 0 ? dlo >> shift : dlo / icell);
-                int64_t hi = dhi < 0 ? -1 : (cell_shift >= 0 ? dhi >> shift : dhi / icell);
-                if (lo < 0)
-                    lo = 0;
-                if (hi > 7)
-                    hi = 7;
-                if (lo > 7)
-                    lo = 8;
-                range[2 * a] = static_cast<int>(lo);
-                range[2 * a + 1] = static_cast<int>(hi);
-            }
-            if (range[0] > range[1] || range[2] > range[3] || range[4] > range[5])
-                continue;
-            const int64_t span =
-                static_cast<int64_t>(range[1] - range[0] + 1) * (range[3] - range[2] + 1) * (range[5] - range[4] + 1);
-            // The list storage is reserved for the object's cells as if they
-            // were all entered; its blocks are made once after the loop.
-            if (next_free + 3 * span > reserve_end)
-                reserve_end = next_free + 3 * span;
-            if (work_n + static_cast<size_t>(span) > work_cap && !work_grow(work_n + static_cast<size_t>(span))) {
-                failure = "schreibe-stack gescheitert\n";
-                break;
-            }
-            any_sphere |= weight != 1;
-            int last_cell = 0;
-            int32_t entered = 1;
-            if (span == 1) {
-                // Most objects lie in one cell.
-                last_cell = range[0] + 8 * range[2] + 64 * range[4];
-                CellEntry* out = work_entries + work_n;
-                enter_cell(out, n, last_cell, weight);
-                work_n++;
-            } else {
-                // Spanning more than one cell along at least two axes, the
-                // object is tested against each cell; else it is in every cell
-                // of its range.
-                const int wide = (range[1] > range[0]) + (range[3] > range[2]) + (range[5] > range[4]);
-                entered = wide >= 2 ? enter_tested(prim ? prim : rnd_scene.prims[n], n, weight, range, cube_min, side,
-                                                   &last_cell)
-                                    : enter_line(n, weight, range, &last_cell);
-            }
-            next_free += 3 * static_cast<int64_t>(entered);
-            entries += entered;
-            // The writes of a chained node per cell and of the object's count.
-            const int64_t writes_before = store_writes;
-            store_writes += 4 * static_cast<int64_t>(entered) + 1;
-            if ((writes_before >> 16) != (store_writes >> 16))
-                rnd_event_pump();
-            if (level >= 1 && entered > rnd_grid_cell_limit) {
-                try {
-                    large_objs.push_back(n);
-                } catch (...) {
-                    failure = "schreibe-stack gescheitert\n";
-                }
-            } else if (entered == 1) {
-                cell_single[last_cell]++;  // stays in the one cell it lies in
-            }
+        for (int a = 0; a < 3; a++) {
+            dist[2 * a] = static_cast<int64_t>(box[2 * a]) - 2 - coarse_origin[a];
+            dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - 2 - coarse_origin[a];
         }
-        return failure != nullptr;  // nothing more is entered after a failure
-    });
-    if (!failure && reserve_end > 0 && !store_reserve(reserve_end))
-        failure = "schreibe-stack gescheitert\n";
-    if (failure)
-        return build_fail(failure);
-    if (next_free - 1 > rnd_stats_here->store_high)
-        rnd_stats_here->store_high = next_free - 1;
-
-    int any = 0;
-    for (uint64_t w : cell_used)
-        any |= w != 0;
-    if (!any) {
-        rnd_grid_store_trim(STORE_BLOCK);
-        return 0;
+        shift = cell_shift - BOX_SHIFT;
+    } else {
+        int32_t box[6];
+        obj_box(prim, box);
+#pragma GCC unroll 3
+        for (int a = 0; a < 3; a++) {
+            dist[2 * a] = static_cast<int64_t>(box[2 * a]) - iorigin[a];
+            dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - iorigin[a];
+        }
     }
-
-    // The grid's block at its largest: a list of n objects packs into at most
-    // n + 1 words.
-    int used_cells = 0;
-    for (uint64_t w : cell_used)
-        used_cells += __builtin_popcountll(w);
-    packed_cap = entries + used_cells + static_cast<int64_t>(large_objs.size()) + 1;
-    packed_n = 0;
-    packed = static_cast<uint32_t*>(rnd_arena_take(&grid_arena, sizeof(uint32_t) * static_cast<size_t>(packed_cap)));
-    if (!packed) {
-        packed_cap = 0;
-        return build_fail("liste_in_ram gescheitert\n");
+#pragma GCC unroll 3
+    for (int a = 0; a < 3; a++) {
+        // Below the origin the range is clamped anyway; above it the
+        // power-of-two cell size divides by a shift.
+        int64_t dlo = dist[2 * a], dhi = dist[2 * a + 1];
+        int64_t lo = dlo < 0 ? 0 : (cell_shift >= 0 ? dlo >> shift : dlo / icell);
+        int64_t hi = dhi < 0 ? -1 : (cell_shift >= 0 ? dhi >> shift : dhi / icell);
+        if (lo < 0)
+            lo = 0;
+        if (hi > 7)
+            hi = 7;
+        if (lo > 7)
+            lo = 8;
+        range[2 * a] = static_cast<int>(lo);
+        range[2 * a + 1] = static_cast<int>(hi);
     }
+    if (range[0] > range[1] || range[2] > range[3] || range[4] > range[5])
+        return nullptr;
+    const int64_t span =
+        static_cast<int64_t>(range[1] - range[0] + 1) * (range[3] - range[2] + 1) * (range[5] - range[4] + 1);
+    // The list storage is reserved for the object's cells as if they
+    // were all entered; its blocks are made once after the loop.
+    if (e.next_free + 3 * span > e.reserve_end)
+        e.reserve_end = e.next_free + 3 * span;
+    if (work_n + static_cast<size_t>(span) > work_cap && !work_grow(work_n + static_cast<size_t>(span)))
+        return "schreibe-stack gescheitert\n";
+    e.any_sphere |= weight != 1;
+    int last_cell = 0;
+    int32_t entered = 1;
+    if (span == 1) {
+        // Most objects lie in one cell.
+        last_cell = range[0] + 8 * range[2] + 64 * range[4];
+        CellEntry* out = work_entries + work_n;
+        enter_cell(out, n, last_cell, weight);
+        work_n++;
+    } else {
+        // Spanning more than one cell along at least two axes, the
+        // object is tested against each cell; else it is in every cell
+        // of its range.
+        const int wide = (range[1] > range[0]) + (range[3] > range[2]) + (range[5] > range[4]);
+        entered = wide >= 2 ? enter_tested(prim ? prim : rnd_scene.prims[n], n, weight, range, e.cube_min,
+                                           e.side, &last_cell)
+                            : enter_line(n, weight, range, &last_cell);
+    }
+    e.next_free += 3 * static_cast<int64_t>(entered);
+    e.entries += entered;
+    // The writes of a chained node per cell and of the object's count.
+    const int64_t writes_before = store_writes;
+    store_writes += 4 * static_cast<int64_t>(entered) + 1;
+    if ((writes_before >> 16) != (store_writes >> 16))
+        rnd_event_pump();
+    if (e.level >= 1 && entered > rnd_grid_cell_limit) {
+        try {
+            large_objs.push_back(n);
+        } catch (...) {
+            return "schreibe-stack gescheitert\n";
+        }
+    } else if (entered == 1) {
+        cell_single[last_cell]++;  // stays in the one cell it lies in
+    }
+    return nullptr;
+}
 
+// Writes the cells' lists into the grid's block: the entries sorted by
+// cell, the large objects left out, the cells that want a nested grid able
+// to nest further marked. The filled cells' bits into filled and their
+// number into *nonempty; 0 after a failure.
+static int write_cell_lists(int level, int nesting, bool any_sphere, uint64_t filled[8], int* nonempty)
+{
     // The entries sorted by cell: each cell's run starts after the runs of
     // the cells before it, and the entries come in list order.
     {
@@ -942,10 +945,14 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
             out[next[work_entries[i].cell]++] = work_entries[i].object;
     }
 
-    // Remove the large objects from the cells (both ascend) and mark the cells
-    // that want a nested grid able to nest further.
-    int nonempty = 0;
-    uint64_t filled[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    // Remove the large objects from the cells and mark the cells that want a
+    // nested grid able to nest further.
+    *nonempty = 0;
+    for (int w = 0; w < 8; w++)
+        filled[w] = 0;
+    const LargeMarks marks;
+    if (!marks.ok)
+        return build_fail("liste_in_ram gescheitert\n");
     for (int w = 0; w < 8; w++) {
         for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
             int c = w * 64 + __builtin_ctzll(bits);
@@ -954,24 +961,8 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
             // weight summed as they were entered.
             int kept_n = cell_count[c];
             int weight = cell_weight[c];
-            if (!large_objs.empty()) {
-                kept_n = 0, weight = 0;
-                size_t li = 0;
-                for (int32_t k = 0; k < cell_count[c]; k++) {
-                    int32_t n = cell_objs[k];
-                    while (li < large_objs.size() && large_objs[li] < n)
-                        li++;
-                    if (li < large_objs.size() && large_objs[li] == n)
-                        continue;
-                    cell_objs[kept_n++] = n;
-                    if (!any_sphere)
-                        weight++;
-                    else if (n <= box_cache_size && box_known[n])
-                        weight += box_known[n];
-                    else
-                        weight += obj_weight(rnd_scene.prims[n]);
-                }
-            }
+            if (!large_objs.empty())
+                kept_n = drop_large(cell_objs, cell_count[c], any_sphere, &weight);
             const int single = cell_single[c];  // objects of the cell that lie in no other
             cell_weight[c] = weight;
             if (kept_n == 0)
@@ -982,23 +973,17 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
                 return build_fail("liste_in_ram gescheitert\n");
             cell_position[c] = static_cast<int32_t>(pos);
             filled[w] |= uint64_t{1} << (c & 63);
-            nonempty++;
+            ++*nonempty;
         }
     }
-    if (nonempty == 0) {
-        rnd_arena_shrink_last(&grid_arena, packed, 0);
-        rnd_status("alle objekte in gitter_liste\n");
-        rnd_grid_store_trim(STORE_BLOCK);
-        return 0;
-    }
-    int64_t large_pos = -1;
-    if (!large_objs.empty()) {
-        large_pos = liste_in_ram(large_objs.data(), static_cast<int>(large_objs.size()), 0,
-                                 static_cast<int>(large_objs.size()), level, 0);
-        if (large_pos < 0)
-            return build_fail("liste_in_ram gescheitert\n");
-    }
+    return 1;
+}
 
+// The grid's record after its lists, with its filled cells; 0 after a
+// failure.
+static int make_record(const Vec3* cube_min, double side, int level, const int32_t iorigin[3], int32_t iside,
+                       int32_t lowest, int nonempty, const uint64_t filled[8], int64_t large_pos, VoxelGrid** result)
+{
     // The lists keep the part of the block they use. The record comes from
     // the grid arena right after them, and its cells after it: the arena's
     // blocks stay mapped from scene to scene, and a walk reading the record
@@ -1069,6 +1054,118 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     return 1;
 }
 
+
+static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
+                      const int32_t iorigin[3], int32_t iside, int nesting)
+{
+    *result = nullptr;
+    if (level < 0 || level >= RND_GRID_LEVELS)
+        return 0;
+    share_reset();
+    packed = nullptr;  // the block of the last grid built: no list goes there now
+    packed_n = packed_cap = 0;
+    double side = (static_cast<double>(cube_max->x) - cube_min->x) / 8.0;
+    int32_t icell = iside / 8;
+    if (icell <= 0)
+        return 0;
+    const int cell_shift = (icell & (icell - 1)) == 0 ? __builtin_ctz(static_cast<unsigned>(icell)) : -1;
+    // The kept boxes serve a grid of cells no finer than theirs whose origin
+    // lies on its cell borders.
+    bool coarse = cell_shift >= BOX_SHIFT && box_cache_size > 0;
+    int64_t coarse_origin[3] = {0, 0, 0};
+    for (int a = 0; a < 3; a++) {
+        coarse = coarse && (iorigin[a] & (icell - 1)) == 0;
+        coarse_origin[a] = iorigin[a] >> BOX_SHIFT;
+    }
+    // Clear the cells the previous build used.
+    for (int w = 0; w < 8; w++) {
+        for (uint64_t bits = cell_used[w]; bits; bits &= bits - 1) {
+            int c = w * 64 + __builtin_ctzll(bits);
+            cell_count[c] = cell_weight[c] = cell_single[c] = 0, cell_mark[c] = 0;
+        }
+        cell_used[w] = 0;
+    }
+
+    // The list storage is accounted as if every object and every cell entry
+    // took a node of three entries there (its blocks, the "GRID: " dots, the
+    // highest index and the event pump all follow that count), but the build
+    // keeps its entries in a table of its own.
+    int32_t lowest = 0x7fffffff;
+    int64_t object_count = 0;
+    rnd_list_runs(list, [&](uint32_t first, uint32_t last) {
+        if (static_cast<int32_t>(first) < lowest)
+            lowest = static_cast<int32_t>(first);
+        object_count += static_cast<int64_t>(last) - first + 1;
+        return false;
+    });
+    int64_t idx = 1 + 3 * object_count;
+    if (object_count > 0) {
+        if (!store_reserve(idx))
+            return build_fail("schreibe-stack gescheitert\n");
+        store_wrote(4 * object_count - 1, idx - 1);
+    }
+    large_objs.clear();
+    work_n = 0;
+    EnterRun e;
+    e.cube_min = cube_min, e.side = side, e.level = level, e.iorigin = iorigin;
+    e.icell = icell, e.cell_shift = cell_shift, e.coarse = coarse, e.next_free = idx;
+    for (int a = 0; a < 3; a++)
+        e.coarse_origin[a] = coarse_origin[a];
+    const char* failure = nullptr;
+    rnd_list_runs(list, [&](uint32_t first, uint32_t last) {
+        for (uint32_t number = first; number <= last && !failure; number++)
+            failure = enter_object(e, static_cast<int32_t>(number));
+        return failure != nullptr;  // nothing more is entered after a failure
+    });
+    if (!failure && e.reserve_end > 0 && !store_reserve(e.reserve_end))
+        failure = "schreibe-stack gescheitert\n";
+    if (failure)
+        return build_fail(failure);
+    if (e.next_free - 1 > rnd_stats_here->store_high)
+        rnd_stats_here->store_high = e.next_free - 1;
+
+    int any = 0;
+    for (uint64_t w : cell_used)
+        any |= w != 0;
+    if (!any) {
+        rnd_grid_store_trim(STORE_BLOCK);
+        return 0;
+    }
+
+    // The grid's block at its largest: a list of n objects packs into at most
+    // n + 1 words.
+    int used_cells = 0;
+    for (uint64_t w : cell_used)
+        used_cells += __builtin_popcountll(w);
+    packed_cap = e.entries + used_cells + static_cast<int64_t>(large_objs.size()) + 1;
+    packed_n = 0;
+    packed = static_cast<uint32_t*>(rnd_arena_take(&grid_arena, sizeof(uint32_t) * static_cast<size_t>(packed_cap)));
+    if (!packed) {
+        packed_cap = 0;
+        return build_fail("liste_in_ram gescheitert\n");
+    }
+
+    int nonempty = 0;
+    uint64_t filled[8];
+    if (!write_cell_lists(level, nesting, e.any_sphere, filled, &nonempty))
+        return 0;
+    if (nonempty == 0) {
+        rnd_arena_shrink_last(&grid_arena, packed, 0);
+        rnd_status("alle objekte in gitter_liste\n");
+        rnd_grid_store_trim(STORE_BLOCK);
+        return 0;
+    }
+    int64_t large_pos = -1;
+    if (!large_objs.empty()) {
+        large_pos = liste_in_ram(large_objs.data(), static_cast<int>(large_objs.size()), 0,
+                                 static_cast<int>(large_objs.size()), level, 0);
+        if (large_pos < 0)
+            return build_fail("liste_in_ram gescheitert\n");
+    }
+
+    return make_record(cube_min, side, level, iorigin, iside, lowest, nonempty, filled, large_pos, result);
+}
+
 // ---- Module set-up ----------------------------------------------------------------
 
 int rnd_grid_init()
@@ -1126,6 +1223,7 @@ void rnd_grid_release()
         work_release();
     large_objs.clear();
     large_objs.shrink_to_fit();
+    std::vector<uint64_t>().swap(large_bits);
     grid_inited = 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "renderer/store.h"
@@ -69,8 +70,10 @@ static inline double clip_dist(int plane, D3 p)
 }
 
 // Adds a projected triangle as a candidate of the rows and columns it
-// covers, unless it lies wholly outside the picture.
-static void add_projected(int32_t prim, const RndProjTri& t, double far, CandTable& cand, TriTable& tris)
+// covers, unless it lies wholly outside the picture: a clip piece with its
+// corners in the table tris, a whole triangle (viewed) without them.
+static void add_projected(int32_t prim, const RndProjTri& t, bool viewed, double far, CandTable& cand,
+                          TriTable& tris)
 {
     const RndPrepass& pp = rnd_prepass;
     double rmin = std::min({t.row[0], t.row[1], t.row[2]}), rmax = std::max({t.row[0], t.row[1], t.row[2]});
@@ -86,8 +89,12 @@ static void add_projected(int32_t prim, const RndProjTri& t, double far, CandTab
     // Outside the picture: no line ever reaches it.
     if (c.last_row < pp.k || c.first_row > pp.height * pp.k || c.last_col < 0 || c.first_col > pp.width * pp.k)
         return;
-    c.tri = static_cast<int32_t>(tris.size());
-    tris.push_back(t);
+    if (viewed) {
+        c.tri = RND_TRI_VIEWED;
+    } else {
+        c.tri = static_cast<int32_t>(tris.size());
+        tris.push_back(t);
+    }
     cand.push_back(c);
 }
 
@@ -106,11 +113,13 @@ static void add_tri(int32_t prim, const D3 pts[3], CandTable& cand, TriTable& tr
         if (d > far)
             far = d;
     }
-    add_projected(prim, t, far, cand, tris);
+    add_projected(prim, t, false, far, cand, tris);
 }
 
 // What a triangle needs of each of its corners, worked out once per point of
-// the scene: a mesh's points are shared by several triangles.
+// the scene: a mesh's points are shared by several triangles. The table
+// serves the frame's lines as well: the spans of a whole triangle come from
+// its points' views.
 struct PointView {
     double col, row;   // projected, in sub-sample units
     double dist;       // distance from the eye
@@ -138,6 +147,7 @@ static void view_points()
 
 // Adds a camera triangle whose corners all lie inside the pyramid, from the
 // views of its points: the same values add_tri works out from the corners.
+// Its spans take the corners from the views again (view_corners).
 static void add_tri_viewed(int32_t prim, const PointView* v[3], CandTable& cand, TriTable& tris)
 {
     RndProjTri t;
@@ -148,7 +158,17 @@ static void add_tri_viewed(int32_t prim, const PointView* v[3], CandTable& cand,
         if (v[i]->dist > far)
             far = v[i]->dist;
     }
-    add_projected(prim, t, far, cand, tris);
+    add_projected(prim, t, true, far, cand, tris);
+}
+
+// The projected corners of a whole triangle added by add_tri_viewed.
+static void view_corners(const RndPrimitive* p, RndProjTri* t)
+{
+    for (int i = 0; i < 3; i++) {
+        const PointView& v = point_views[static_cast<size_t>(p->point[i])];
+        t->col[i] = v.col;
+        t->row[i] = v.row;
+    }
 }
 
 // Clips a triangle to the pyramid and adds what lies inside.
@@ -331,13 +351,13 @@ int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3*
         pp.tris.clear();
         pp.active.clear();
         pp.cursor = 0;
-        // Most primitives give one candidate and one projected triangle; a
-        // few clip pieces more. The tables keep their room from frame to
-        // frame, so a frame's pre-pass rarely grows them.
+        // Most primitives give one candidate; a few clip pieces more, and
+        // only those keep their projected corners in a table. The tables
+        // keep their room from frame to frame, so a frame's pre-pass rarely
+        // grows them.
         const size_t expect =
             static_cast<size_t>(rnd_scene.prim_count) + static_cast<size_t>(rnd_scene.prim_count) / 8 + 16;
         pp.cand.reserve(expect);
-        pp.tris.reserve(expect);
         view_points();
         for (int i = 1; i <= rnd_scene.prim_count; i++) {
             const RndPrimitive* p = rnd_scene.prims[i];
@@ -428,11 +448,50 @@ static int tri_span(const RndProjTri& t, double r, double* xs, double* xe)
     return 1;
 }
 
+// The candidates a line activates, before they join the active list, and
+// their sort keys.
+static std::vector<int32_t> activated;
+static std::vector<uint64_t> activated_keys;
+
+// A key whose ascending order is the order of rnd_span_before: the
+// distance's bits turned into an unsigned number that grows with the
+// distance (a candidate's distance is never NaN), inverted for the farthest
+// first, then the index.
+static inline uint64_t span_key(float far, int32_t c)
+{
+    uint32_t bits;
+    memcpy(&bits, &far, sizeof bits);
+    if (bits == 0x80000000u)
+        bits = 0;  // -0 is as far as +0
+    const uint32_t up = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    return (static_cast<uint64_t>(~up) << 32) | static_cast<uint32_t>(c);
+}
+
+// Merges the sorted candidates `fresh` into the sorted active list, from the
+// back, without a second table.
+static void merge_activated(std::vector<int32_t>& active, const std::vector<int32_t>& fresh)
+{
+    const std::vector<RndCandidate, RndBigAlloc<RndCandidate>>& cand = rnd_prepass.cand;
+    size_t i = active.size(), j = fresh.size();
+    active.resize(i + j);
+    size_t out = i + j;
+    while (j > 0) {
+        if (i > 0 && rnd_span_before(cand[static_cast<size_t>(fresh[j - 1])].far, fresh[j - 1],
+                                     cand[static_cast<size_t>(active[i - 1])].far, active[i - 1]))
+            active[--out] = active[--i];
+        else
+            active[--out] = fresh[--j];
+    }
+}
+
 int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
 {
     RndPrepass& pp = rnd_prepass;
     // Drop the candidates that end above the line, then activate the ones
-    // whose first row the line reaches.
+    // whose first row the line reaches. The active list stays in the line
+    // tracer's order (farthest first), so that the spans come out in it and
+    // need no sorting: the few candidates a line activates are sorted and
+    // merged in.
     size_t keep = 0;
     for (size_t i = 0; i < pp.active.size(); i++) {
         int32_t c = pp.active[i];
@@ -440,10 +499,24 @@ int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
             pp.active[keep++] = c;
     }
     pp.active.resize(keep);
-    while (pp.cursor < pp.cand.size() && pp.cand[pp.cursor].first_row <= r) {
-        if (pp.cand[pp.cursor].last_row >= r)
-            pp.active.push_back(static_cast<int32_t>(pp.cursor));
-        pp.cursor++;
+    activated.clear();
+    try {
+        while (pp.cursor < pp.cand.size() && pp.cand[pp.cursor].first_row <= r) {
+            if (pp.cand[pp.cursor].last_row >= r)
+                activated.push_back(static_cast<int32_t>(pp.cursor));
+            pp.cursor++;
+        }
+        if (!activated.empty()) {
+            activated_keys.clear();
+            for (int32_t c : activated)
+                activated_keys.push_back(span_key(pp.cand[static_cast<size_t>(c)].far, c));
+            std::sort(activated_keys.begin(), activated_keys.end());
+            for (size_t i = 0; i < activated.size(); i++)
+                activated[i] = static_cast<int32_t>(static_cast<uint32_t>(activated_keys[i]));
+            merge_activated(pp.active, activated);
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
     spans->clear();
     if (spans->capacity() < pp.active.size()) {
@@ -472,6 +545,11 @@ int rnd_prepass_span(int32_t c, int r, const double plane[4], RndSpan* s)
     if (cd.tri >= 0)
         return tri_span(pp.tris[static_cast<size_t>(cd.tri)], r, &s->xs, &s->xe);
     const RndPrimitive* p = rnd_scene.prims[cd.prim];
+    if (cd.tri == RND_TRI_VIEWED) {
+        RndProjTri t;
+        view_corners(p, &t);
+        return tri_span(t, r, &s->xs, &s->xe);
+    }
     if (cd.whole_line) {
         D3 n = {plane[0], plane[1], plane[2]};
         double dist = dot(n, d3(rnd_scene.points[p->sphere.centre])) - plane[3];
@@ -499,6 +577,8 @@ void rnd_prepass_free()
         std::vector<RndCandidate, RndBigAlloc<RndCandidate>>().swap(pp.cand);
         std::vector<RndProjTri, RndBigAlloc<RndProjTri>>().swap(pp.tris);
         std::vector<int32_t>().swap(pp.active);
+        std::vector<int32_t>().swap(activated);
+        std::vector<uint64_t>().swap(activated_keys);
         std::vector<RndCandidate, RndBigAlloc<RndCandidate>>().swap(sort_scratch);
         std::vector<int32_t>().swap(sort_counts);
         std::vector<PointView, RndBigAlloc<PointView>>().swap(point_views);

@@ -19,7 +19,7 @@
 // A primitive as the camera sees it: a whole primitive or a clip piece.
 struct RndCandidate {
     int32_t prim;       // primitive number (a clip piece names the triangle it was cut from)
-    int32_t tri;        // index of its projected triangle, -1 for a sphere
+    int32_t tri;        // index of its projected triangle (a clip piece), or RND_TRI_VIEWED or -1 (a sphere)
     int32_t first_row;  // screen bounds in sub-sample units
     int32_t last_row;
     int32_t first_col;
@@ -28,11 +28,25 @@ struct RndCandidate {
     int32_t whole_line;  // a sphere around the eye's plane: every column of a cut line
 };
 
-// Projected corners of a camera triangle, in sub-sample units.
+// The tri of a whole triangle inside the viewing pyramid: its corners are
+// the projected points of its primitive, kept for the frame, and need no
+// table of their own.
+constexpr int32_t RND_TRI_VIEWED = -2;
+
+// Projected corners of a clip piece, in sub-sample units.
 struct RndProjTri {
     double col[3];
     double row[3];
 };
+
+// The order in which the line tracer takes the spans of a line: farthest
+// first, and of two equally far the lower candidate index first.
+inline bool rnd_span_before(float far_a, int32_t cand_a, float far_b, int32_t cand_b)
+{
+    if (far_a != far_b)
+        return far_a > far_b;
+    return cand_a < cand_b;
+}
 
 // One primitive on one line: its column interval (sub-sample units).
 struct RndSpan {
@@ -49,8 +63,10 @@ struct RndPrepass {
     // Tables of the size of the scene, in large pages when large: a large
     // scene's first frame would otherwise fault in thousands of small pages.
     std::vector<RndCandidate, RndBigAlloc<RndCandidate>> cand;  // sorted by first row
-    std::vector<RndProjTri, RndBigAlloc<RndProjTri>> tris;
-    std::vector<int32_t> active;  // candidates whose rows cover the current line
+    std::vector<RndProjTri, RndBigAlloc<RndProjTri>> tris;  // the clip pieces' corners
+    // Candidates whose rows cover the current line, in the order of
+    // rnd_span_before.
+    std::vector<int32_t> active;
     size_t cursor;                // next candidate to activate
 };
 

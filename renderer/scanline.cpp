@@ -125,11 +125,10 @@ int rnd_line_first_hits(std::vector<RndSpan>* spans, const Vec3* directions, int
 {
     // Farthest first; a pixel keeps the first object with the smallest
     // parameter, so of two at the same distance the farther-reaching wins.
-    std::sort(spans->begin(), spans->end(), [](const RndSpan& a, const RndSpan& b) {
-        if (a.far != b.far)
-            return a.far > b.far;
-        return a.cand < b.cand;
-    });
+    // The spans of a frame's line come in that order already.
+    const auto before = [](const RndSpan& a, const RndSpan& b) { return rnd_span_before(a.far, a.cand, b.far, b.cand); };
+    if (!std::is_sorted(spans->begin(), spans->end(), before))
+        std::sort(spans->begin(), spans->end(), before);
     for (const RndSpan& s : *spans) {
         rnd_stats_here->span_tests++;
         rnd_count_ray();  // span tests count towards the window message too

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -655,6 +657,60 @@ TEST(RndFrame, PrimaryHitsMatchTestingEveryPrimitive)
         }
         EXPECT_GT(hits, W * H / 10);
     }
+}
+
+// A line's spans come from the pre-pass in the order the first-hit pass
+// takes them (farthest first, equally far by candidate index), and they are
+// the spans of every candidate whose rows reach the line: a fan of
+// triangles sharing their farthest corner and two spheres as far as each
+// other, so that many spans are equally far, and a triangle cut by the
+// sides of the view.
+TEST(RndFrame, LineSpansComeInTheFirstHitOrder)
+{
+    kit::reset();
+    const Vec3 apex = {0, 20, 0};
+    for (int i = 0; i < 24; i++) {
+        const double a = 2 * M_PI * i / 24, b = 2 * M_PI * (i + 1) / 24;
+        kit::tri(apex, Vec3{static_cast<float>(3 * std::cos(a)), 8, static_cast<float>(3 * std::sin(a))},
+                 Vec3{static_cast<float>(3 * std::cos(b)), 8, static_cast<float>(3 * std::sin(b))});
+    }
+    kit::sphere({-2, 10, 1}, 0.5f);
+    kit::sphere({2, 10, 1}, 0.5f);
+    kit::tri({-40, 15, -2}, {40, 15, -2}, {0, 15, 2});
+    const Vec3 eye = {0, -10, 0};
+    kit::camera_y(eye, 1.0f, 1.2f, 0.9f);
+    ASSERT_TRUE(kit::prepare(eye));
+    const Vec3 origin = rnd_scene.camera.corner, hspan = rnd_scene.camera.right, vspan = rnd_scene.camera.up;
+    const int W = 64, H = 48;
+    ASSERT_TRUE(rnd_prepass_frame(H, W, 1, &eye, &origin, &hspan, &vspan));
+    const auto before = [](const RndSpan& a, const RndSpan& b) { return rnd_span_before(a.far, a.cand, b.far, b.cand); };
+    std::vector<RndSpan> spans;
+    int equally_far = 0;
+    for (int y = 1; y <= H; y++) {
+        const double lx = origin.x + vspan.x - y * (vspan.x / H) - eye.x;
+        const double ly = origin.y + vspan.y - y * (vspan.y / H) - eye.y;
+        const double lz = origin.z + vspan.z - y * (vspan.z / H) - eye.z;
+        const double nx = ly * hspan.z - lz * hspan.y, ny = lz * hspan.x - lx * hspan.z,
+                     nz = lx * hspan.y - ly * hspan.x;
+        const double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
+        const double plane[4] = {nx / nl, ny / nl, nz / nl, (nx * eye.x + ny * eye.y + nz * eye.z) / nl};
+        ASSERT_TRUE(rnd_prepass_line(y, plane, &spans));
+        ASSERT_TRUE(std::is_sorted(spans.begin(), spans.end(), before)) << "line " << y;
+        std::vector<int32_t> want, got;
+        for (size_t c = 0; c < rnd_prepass.cand.size(); c++) {
+            const RndCandidate& cd = rnd_prepass.cand[c];
+            RndSpan s;
+            if (cd.first_row <= y && cd.last_row >= y && rnd_prepass_span(static_cast<int32_t>(c), y, plane, &s))
+                want.push_back(static_cast<int32_t>(c));
+        }
+        for (size_t i = 0; i < spans.size(); i++) {
+            got.push_back(spans[i].cand);
+            equally_far += i > 0 && spans[i].far == spans[i - 1].far;
+        }
+        std::sort(got.begin(), got.end());
+        ASSERT_EQ(got, want) << "line " << y;
+    }
+    EXPECT_GT(equally_far, 0);
 }
 
 // Every span test counts as a ray: 65536 of them hand one window message

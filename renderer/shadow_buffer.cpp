@@ -259,8 +259,16 @@ bool build_one(Buffer* buf, double per_object)
             for (int i = i0; i <= i1; i++)
                 fn(face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i));
     };
+    uint64_t total = 0;
     for (const Footprint& fp : fps)
-        each_cell(fp, [&](uint32_t c) { buf->start[c + 1]++; });
+        each_cell(fp, [&](uint32_t c) {
+            buf->start[c + 1]++;
+            total++;
+        });
+    // Objects seen at a slant over many cells each could ask for more than
+    // the buffer is worth: such a light's segments are walked instead.
+    if (total > std::max<uint64_t>(uint64_t{1} << 22, 16 * static_cast<uint64_t>(fps.size())))
+        return false;
     for (uint32_t c = 0; c < cells; c++)
         buf->start[c + 1] += buf->start[c];
     for (Face& face : buf->face)
@@ -323,7 +331,9 @@ void rnd_shadow_buffers_build(int64_t pixels)
 {
     const double per_object = std::clamp(static_cast<double>(pixels) / 100000.0, 2.0, 8.0);
     rnd_shadow_buffers_free();
-    if (!rnd_shadow_buffers_on || rnd_scene.prim_count <= 0)
+    // A buffer costs about what a few walks an object do: a frame of far
+    // fewer pixels than objects walks its few segments.
+    if (!rnd_shadow_buffers_on || rnd_scene.prim_count <= 0 || pixels * 8 < rnd_scene.prim_count)
         return;
     try {
         for (int li = 0; li < rnd_scene.light_count; li++) {

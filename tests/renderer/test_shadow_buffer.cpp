@@ -138,6 +138,25 @@ TEST(RndShadowBuffer, FreeSegmentsMeetNoObject)
     }
 }
 
+// A frame of far fewer pixels than objects walks its few segments: no
+// buffer is built for it.
+TEST(RndShadowBuffer, TinyFramesGetNone)
+{
+    const BuffersOn restore;
+    rnd_shadow_buffers_on = 1;
+    std::mt19937 rng(5);
+    random_scene(rng, 400, 0, 1.0f);
+    const RndLight* light = kit::light({0, 0, 40});
+    ASSERT_TRUE(kit::prepare());
+    const Vec3 p = {30, 30, -30}, L = {-30, -30, 70};  // past every object
+    int32_t blocker = 0;
+    for (int64_t pixels : {int64_t{1}, int64_t{49}, int64_t{50}, int64_t{320 * 240}}) {
+        rnd_shadow_buffers_build(pixels);
+        EXPECT_EQ(rnd_shadow_buffer_query(light, &p, &L, 0, &blocker), pixels * 8 >= 400 ? 1 : 0) << pixels;
+    }
+    rnd_shadow_buffers_free();
+}
+
 // Frames of a scene with glass, mirrors, spheres, a light among the objects
 // and one over them, with and without shadow buffers: the same picture and
 // the same rays from the camera and mirrors (only the shadow walks'

@@ -247,12 +247,15 @@ bool build_one(Buffer* buf, double per_object)
     }
     // Count, place, fill: wide objects go to their face's own list.
     buf->start.assign(static_cast<size_t>(cells) + 1, 0);
-    auto each_cell = [&](const Footprint& fp, auto fn) {
+    // The first pass puts the wide objects into their face's list, the
+    // second passes them over.
+    auto each_cell = [&](const Footprint& fp, bool first_pass, auto fn) {
         Face& face = buf->face[fp.face];
         int i0, j0, i1, j1;
         face_cells(fp, face, &i0, &j0, &i1, &j1);
         if (static_cast<int64_t>(i1 - i0 + 1) * (j1 - j0 + 1) > WIDE_CELLS) {
-            face.wide.push_back({fp.near, fp.object, fp.u0, fp.v0, fp.u1, fp.v1});
+            if (first_pass)
+                face.wide.push_back({fp.near, fp.object, fp.u0, fp.v0, fp.u1, fp.v1});
             return;
         }
         for (int j = j0; j <= j1; j++)
@@ -261,7 +264,7 @@ bool build_one(Buffer* buf, double per_object)
     };
     uint64_t total = 0;
     for (const Footprint& fp : fps)
-        each_cell(fp, [&](uint32_t c) {
+        each_cell(fp, true, [&](uint32_t c) {
             buf->start[c + 1]++;
             total++;
         });
@@ -271,12 +274,10 @@ bool build_one(Buffer* buf, double per_object)
         return false;
     for (uint32_t c = 0; c < cells; c++)
         buf->start[c + 1] += buf->start[c];
-    for (Face& face : buf->face)
-        face.wide.clear();
     buf->entries.resize(buf->start[cells]);
     std::vector<uint32_t> fill(buf->start.begin(), buf->start.end() - 1);
     for (const Footprint& fp : fps)
-        each_cell(fp, [&](uint32_t c) { buf->entries[fill[c]++] = {fp.near, fp.object}; });
+        each_cell(fp, false, [&](uint32_t c) { buf->entries[fill[c]++] = {fp.near, fp.object}; });
     auto nearest_first = [](const Entry& x, const Entry& y) { return x.near < y.near; };
     for (uint32_t c = 0; c < cells; c++)
         std::sort(buf->entries.begin() + buf->start[c], buf->entries.begin() + buf->start[c + 1], nearest_first);
@@ -372,7 +373,8 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
         return 0;
     // Every point of the segment lies within this distance of the light
     // (the segment's far end passes the light by no more than the start's
-    // offset from the point it was made for).
+    // offset from the point it was made for). The length of to_light is
+    // taken here: the bound must not rest on a distance a caller passes.
     const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     const double tl = std::sqrt(static_cast<double>(to_light->x) * to_light->x +
                                 static_cast<double>(to_light->y) * to_light->y +

@@ -70,6 +70,16 @@ void click_gadget(int id)
 
 void step(std::function<void()> f) { steps.push_back(std::move(f)); }
 
+// Projekt > Neu: the scene is deleted and another can be loaded.
+void choose_new_expect_empty()
+{
+    choose_menu(0, 0);
+    step([] {
+        EXPECT_EQ(rnd_scene.prim_count, 0);
+        EXPECT_TRUE(tgad_find(rnd_ui.scene_button)->enabled);
+    });
+}
+
 int notices_with(const std::string& text)
 {
     int n = 0;
@@ -257,15 +267,10 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
         EXPECT_EQ(rnd_frame.stop_request, 1);
         EXPECT_FALSE(fs::exists(stopped));
         EXPECT_EQ(notices_with("Rechenzeit: "), 2);
-        // "Neu" deletes the scene and lets another be loaded.
     });
-    choose_menu(0, 0);
-    step([] {
-        EXPECT_EQ(rnd_scene.prim_count, 0);
-        EXPECT_TRUE(tgad_find(rnd_ui.scene_button)->enabled);
-        // The render window reopens from the menu.
-        twin_close_window(rnd_ui.render);
-    });
+    choose_new_expect_empty();
+    // The render window reopens from the menu.
+    step([] { twin_close_window(rnd_ui.render); });
     choose_menu(1, 0);
     step([] { EXPECT_TRUE(rnd_ui.render->open); });
     // "Fertig" ends the loop.
@@ -343,11 +348,7 @@ TEST_F(RndInteractive, NewDuringARenderLeavesTheSceneToTheRender)
         EXPECT_TRUE(fs::exists(picture));
         EXPECT_EQ(notices_with("Rechenzeit: "), 1);
     });
-    choose_menu(0, 0);
-    step([] {
-        EXPECT_EQ(rnd_scene.prim_count, 0);
-        EXPECT_TRUE(tgad_find(rnd_ui.scene_button)->enabled);
-    });
+    choose_new_expect_empty();
     choose_menu(0, 1);
     char name[] = "main";
     char* argv[] = {name, nullptr};

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ffp.h"
 #include "base/list.h"
 #include "base/tree.h"
 #include "base/vec.h"
@@ -41,7 +42,6 @@
 #include "objects/tool_regs.h"
 #include "geometry/body_functions.h"
 #include "geometry/primitives.h"
-#include "tests/common/qvl2_bytes.h"
 
 namespace {
 
@@ -319,24 +319,45 @@ bool write_pov(const Scene& s, const std::string& file, bool true_spheres)
     return ok || fail("Kann " + file + " nicht schreiben");
 }
 
-// ---- The older files ---------------------------------------------------------------
-// Their bytes are put together with the tests' builder of older files
-// (big-endian words, reals as FFP words, texts of 16-bit units).
-Qvl2Bytes& vec(Qvl2Bytes& q, Vec3 v) { return q.f(v.x).f(v.y).f(v.z); }
-
-bool write_file(const Qvl2Bytes& q, const std::string& path)
-{
-    return q.write(path) || fail("Kann " + path + " nicht schreiben");
-}
+// ---- The older files ------------------------------------------------------------
+// Big-endian 16- and 32-bit words, reals as FFP words, texts of 16-bit
+// units: the form kalto3 reads its older object, material and camera files in.
+struct OldBytes {
+    std::vector<uint8_t> b;
+    OldBytes& w16(int v)
+    {
+        b.push_back(static_cast<uint8_t>(v >> 8));
+        b.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
+    OldBytes& w32(uint32_t v) { return w16(static_cast<int>(v >> 16)).w16(static_cast<int>(v & 0xFFFF)); }
+    OldBytes& f(double v) { return w32(ffp_from_double(v)); }
+    OldBytes& vec(Vec3 v) { return f(v.x).f(v.y).f(v.z); }
+    OldBytes& tag(const char* t)
+    {
+        for (int i = 0; i < 3; i++)
+            w16(static_cast<uint8_t>(t[i]));
+        return *this;
+    }
+    bool write(const std::string& path) const
+    {
+        FILE* f = fopen(path.c_str(), "wb");
+        if (!f)
+            return fail("Kann " + path + " nicht schreiben");
+        bool ok = fwrite(b.data(), 1, b.size(), f) == b.size();
+        ok = fclose(f) == 0 && ok;
+        return ok || fail("Kann " + path + " nicht schreiben");
+    }
+};
 
 // Material numbers of the older object file: number 1 is the renderer's
 // default grey, so a file's materials count from 2 (entry 1 of the
 // material file stands unused).
 struct OldMaterials {
     std::vector<const Surface*> surfaces;  // entries 2.. of the material file
-    uint16_t number(const Surface* s) const
+    int number(const Surface* s) const
     {
-        return static_cast<uint16_t>(2 + (std::find(surfaces.begin(), surfaces.end(), s) - surfaces.begin()));
+        return 2 + static_cast<int>(std::find(surfaces.begin(), surfaces.end(), s) - surfaces.begin());
     }
 };
 
@@ -346,8 +367,8 @@ struct OldMaterials {
 // material a surface, the unused first entry and the background last.
 bool write_old_materials(const OldMaterials& mats, const std::string& path)
 {
-    Qvl2Bytes m;
-    const auto count = static_cast<uint16_t>(mats.surfaces.size() + 2);
+    OldBytes m;
+    const int count = static_cast<int>(mats.surfaces.size()) + 2;
     m.tag("MAT").w16(count).w16(0).w16(count);
     auto description = [&m](const float factors[5], const float curve[13]) {
         for (int i = 0; i < 5; i++)
@@ -372,11 +393,11 @@ bool write_old_materials(const OldMaterials& mats, const std::string& path)
     description(lit, none);
     // Materials: colour, description, 1 (not precomputed, as for a scene
     // file's surfaces), an empty word list.
-    vec(m, {0.5f, 0.5f, 0.5f}).w16(1).w16(1).w16(0);
+    m.vec({0.5f, 0.5f, 0.5f}).w16(1).w16(1).w16(0);
     for (size_t i = 0; i < mats.surfaces.size(); i++)
-        vec(m, mats.surfaces[i]->rgb).w16(static_cast<uint16_t>(i + 2)).w16(1).w16(0);
-    vec(m, BACKGROUND).w16(count).w16(1).w16(0);
-    return write_file(m, path);
+        m.vec(mats.surfaces[i]->rgb).w16(static_cast<int>(i) + 2).w16(1).w16(0);
+    m.vec(BACKGROUND).w16(count).w16(1).w16(0);
+    return m.write(path);
 }
 
 // Scene A for kalto3 with true spheres: the older object file with the
@@ -392,7 +413,7 @@ bool write_old_scene(const Scene& s, const std::string& stem)
         if (std::find(mats.surfaces.begin(), mats.surfaces.end(), b.surface) == mats.surfaces.end())
             mats.surfaces.push_back(b.surface);
     std::vector<Vec3> points;
-    Qvl2Bytes objects;
+    OldBytes objects;
     int count = 0;
     for (const Mesh& m : s.meshes) {
         if (m.round)
@@ -400,28 +421,27 @@ bool write_old_scene(const Scene& s, const std::string& stem)
         const int first = static_cast<int>(points.size()) + 1;
         points.insert(points.end(), m.points.begin(), m.points.end());
         for (size_t i = 0; i < m.triangles.size(); i += 3, count++)
-            objects.w16(0).w16(mats.number(m.surface)).w16(static_cast<uint16_t>(first + m.triangles[i]))
-                .w16(static_cast<uint16_t>(first + m.triangles[i + 1]))
-                .w16(static_cast<uint16_t>(first + m.triangles[i + 2]));
+            objects.w16(0).w16(mats.number(m.surface)).w16(first + m.triangles[i]).w16(first + m.triangles[i + 1])
+                .w16(first + m.triangles[i + 2]);
     }
     for (const Ball& b : s.balls) {
         points.push_back(b.centre);
-        const uint32_t radius = qvl2_ffp(b.radius);
-        objects.w16(8).w16(mats.number(b.surface)).w16(static_cast<uint16_t>(points.size()));
-        objects.w32(radius);
+        const uint32_t radius = ffp_from_double(b.radius);
+        objects.w16(8).w16(mats.number(b.surface)).w16(static_cast<int>(points.size()));
+        objects.w16(static_cast<int>(radius >> 16)).w16(static_cast<int>(radius & 0xFFFF));
         count++;
     }
     if (count > 65535 || points.size() > 30000)
         return fail("zu viele Objekte fuer die alte Objekt-Datei");
-    Qvl2Bytes o;
-    o.tag("CON").w32(0).w32(0).w16(static_cast<uint16_t>(count)).w16(static_cast<uint16_t>(points.size())).w16(0).w16(0);
+    OldBytes o;
+    o.tag("CON").w32(0).w32(0).w16(count).w16(static_cast<int>(points.size())).w16(0).w16(0);
     o.b.insert(o.b.end(), objects.b.begin(), objects.b.end());
     for (const Vec3& p : points)
-        vec(o, p);
+        o.vec(p);
     // The trailer: the background's number as the renderer stores it (the
     // file's material number plus one).
-    o.w16(static_cast<uint16_t>(mats.surfaces.size() + 3));
-    if (!write_file(o, stem + ".con") || !write_old_materials(mats, stem + ".con.mat"))
+    o.w16(static_cast<int>(mats.surfaces.size()) + 3);
+    if (!o.write(stem + ".con") || !write_old_materials(mats, stem + ".con.mat"))
         return false;
 
     // The camera as kalto3 forms a scene file's: the screen of width and
@@ -432,16 +452,13 @@ bool write_old_scene(const Scene& s, const std::string& stem)
     float dist = static_cast<float>(std::cos(a) / (2.0 * std::sin(a)));
     Vec3 centre = sub(cam.eye, scale(cam.y, dist));
     Vec3 corner = sub(centre, scale({cam.x.x + cam.z.x, cam.x.y + cam.z.y, cam.x.z + cam.z.z}, 0.5f));
-    Qvl2Bytes k;
-    k.tag("KAM");
-    for (const Vec3& v : {cam.eye, corner, cam.x, cam.z})
-        vec(k, v);
-    k.w16(2);
+    OldBytes k;
+    k.tag("KAM").vec(cam.eye).vec(corner).vec(cam.x).vec(cam.z).w16(2);
     for (const Vec3& l : LIGHTS)
-        vec(k, l).f(LIGHT_LEVEL).f(LIGHT_LEVEL).f(LIGHT_LEVEL);
-    const auto ambient = static_cast<uint16_t>(std::lround(AMBIENT * 256.0f));
+        k.vec(l).f(LIGHT_LEVEL).f(LIGHT_LEVEL).f(LIGHT_LEVEL);
+    const int ambient = static_cast<int>(std::lround(AMBIENT * 256.0f));
     k.w16(ambient).w16(ambient).w16(ambient);
-    return write_file(k, stem + ".kam");
+    return k.write(stem + ".kam");
 }
 
 // The 16 balls of B, C and D: four rows of four.

@@ -436,10 +436,18 @@ def close_picture_window(b, what):
     """The picture of a render comes up in the small window "show" in front
     (centred the first time, where it was after that); closed again, so that
     it hides nothing the workflow clicks next."""
-    shown = b.wait_for("the picture of %s in the window \"show\"" % what,
-                       lambda s: (lambda t: t if t and t[2] - t[0] < bench.DESKTOP_W // 2 else None)(
-                           active_title(s)), timeout=20)
+    def small(shot):
+        t = active_title(shot)
+        return t if t and t[2] - t[0] < bench.DESKTOP_W // 2 else None
+
+    b.wait_for("the picture of %s in the window \"show\"" % what, small, timeout=20)
+    # Clicked once it is drawn and still: a busy modeler may show the
+    # window before it has its place.
+    shown = small(b.wait_still("the window \"show\" to be drawn"))
+    if not shown:
+        raise Failure("the window \"show\" with the picture of %s went away" % what)
     b.click(*close_box(shown))
+    b.wait_for("the window \"show\" to close", lambda s: not small(s), timeout=10)
     b.wait_still("the window \"show\" to close")
 
 

@@ -575,6 +575,17 @@ def param_rows(shot, t):
     return rows, pitch
 
 
+def close_param(b, t):
+    """Closes the window "KALTO-Param" (title bar t) by its close box and
+    waits until it is gone: its first gadget ("Aufloesung") no longer on the
+    screen."""
+    rows, _ = param_rows(b.wait_still("the window \"KALTO-Param\" to be drawn"), t)
+    before = b.last
+    b.click(*close_box(t))
+    b.wait_change(before, "the window \"KALTO-Param\" to close", area=rows[0][0])
+    b.wait_still("the window \"KALTO-Param\" to close")
+
+
 def cycle_to(b, box, clicks, what):
     """Clicks a cycle gadget `clicks` times, each time waiting for its text
     to change."""
@@ -626,10 +637,18 @@ def render_in_modeler(b, scene, picture):
     cycle_to(b, rows[4][0], TIFF24_CLICKS, "\"Bild-Typ\"")
     before = b.screenshot()
     b.click(*centre(rows[5][0]))  # RGB-Sichern on
-    b.wait_change(before, "the toggle \"RGB-Sichern\" to show on", area=rows[5][0], timeout=5)
-    type_into(b, name_field[0], picture)
-    b.click(*close_box(t))
-    b.wait_still("the window \"KALTO-Param\" to close")
+    # No picture is named yet in a fresh home, so "RGB-Sichern" asks at once
+    # where to write it; the name typed there comes back into the field.
+    front_window(b, "the file requester \"Wo RGB-Bild speichern\"", below=t[3])
+    b.type(picture)
+    b.key("Return")
+    x0, y0, x1, y1 = name_field[0]
+    b.wait_for("the file requester to close and the name to stand in the field \"RGB-Datei\"",
+               lambda s: active_title(s) == t and any(s.px(x, y) == BLACK for x in range(x0 + 3, x1 - 2)
+                                                       for y in range(y0 + 3, y1 - 2)), timeout=10)
+    if not b.wait_still("the window \"KALTO-Param\" to be drawn").diff_box(before, *rows[5][0]):
+        raise Failure("the toggle \"RGB-Sichern\" does not show on after the file requester")
+    close_param(b, t)
     # The bar's "Render" renders the scene; the modeler stays in sight.
     scripts = render_scripts(b, m, "the render of %s" % scene)
     b.wait_file(picture, "the modeler's picture of %s" % scene, timeout=10, proc=m.proc)
@@ -1071,8 +1090,7 @@ def w8_ray_depth_to_kalto3(args):
                 cy = (y0 + y1) // 2
                 grab = (x0 + arrow + arrow // 2, cy)
                 drag(b, grab, (grab[0] + round(15 * room / 100), cy))
-            b.click(*close_box(t))
-            b.wait_still("the window \"KALTO-Param\" to close")
+            close_param(b, t)
             what = "the render after \"Ray-Tiefe\" was %s" % how
             depth = depth_sent(render_scripts(b, m, what), what)
             if depth != 3:

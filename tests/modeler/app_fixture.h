@@ -15,6 +15,7 @@
 #include "base/list.h"
 #include "objects/classes.h"
 #include "objects/qvl_objekt.h"
+#include "objects/scene_file.h"
 #include "platform/testing.h"
 #include "platform/testing_controls.h"
 #include "modeler/app/app.h"
@@ -172,6 +173,9 @@ protected:
         anim_running = 0;
         rlink_render_running = 0;
         cfg_reset_kept();
+        // A program starts without a scene name: the last test's scene would
+        // name the next test's new job.
+        scn_current_name[0] = '\0';
         steps.clear();
         next_step = 0;
         info_texts.clear();

@@ -452,193 +452,264 @@ static inline bool nest_now(const VoxelGrid* grid, void** slot)
     return false;
 }
 
-static int walk_run(WalkState* s)
-{
-    if (s->misses)
-        return s->hit.object != 0;
-    // The ray's own values, fixed for the whole walk.
-    const int sg0 = s->sign[0], sg1 = s->sign[1], sg2 = s->sign[2];
-    const double o0 = s->ou[0], o1 = s->ou[1], o2 = s->ou[2];
-    const double i0 = s->inv[0], i1 = s->inv[1], i2 = s->inv[2];
-    int L = s->level;
-    // The walk state of the current level lives in these locals; it goes
-    // into the level record only when the walk descends (the enclosing
-    // level goes on from there when the ray climbs back) or a nested grid
-    // is built from it. Once the walk ends nothing reads the records again.
+namespace {
+
+// The ray's own values in the walk, fixed for the whole walk.
+struct WalkRay {
+    int sg0, sg1, sg2;  // direction of travel per axis: 1 or -1
+    double o0, o1, o2;  // start point in units
+    double i0, i1, i2;  // 1 / direction in units
+    int n0, n1, n2;     // per axis the side of a box the ray enters by: 0 low, 1 high
+    bool box_ok;        // the ray crosses every axis, so the box test applies
+};
+
+// The walk state of the current level: grid, cell, next borders, the ray
+// parameters at them and where the ray entered the cell.
+struct WalkCell {
     VoxelGrid* grid;
     int c0, c1, c2;
     int64_t b0, b1, b2;
     double m0, m1, m2, tenter;
-    auto load = [&] {
-        const RndWalkLevel& lv = s->lv[L];
-        grid = lv.grid;
-        c0 = lv.cell[0], c1 = lv.cell[1], c2 = lv.cell[2];
-        b0 = lv.bound[0], b1 = lv.bound[1], b2 = lv.bound[2];
-        m0 = lv.tmax[0], m1 = lv.tmax[1], m2 = lv.tmax[2];
-        tenter = lv.tenter;
-    };
-    auto save = [&] {
-        RndWalkLevel& lv = s->lv[L];
-        lv.cell[0] = c0, lv.cell[1] = c1, lv.cell[2] = c2;
-        lv.bound[0] = b0, lv.bound[1] = b1, lv.bound[2] = b2;
-        lv.tmax[0] = m0, lv.tmax[1] = m1, lv.tmax[2] = m2;
-        lv.tenter = tenter;
-    };
-    load();
+};
+
+// What visiting a cell left the walk to do.
+enum WalkVisit { VISIT_PASS, VISIT_DESCEND, VISIT_STOP };
+
+}  // namespace
+
+// The walk's view of the ray set up in s.
+[[gnu::always_inline]] static inline WalkRay walk_ray(const WalkState* s)
+{
+    WalkRay r;
+    r.sg0 = s->sign[0], r.sg1 = s->sign[1], r.sg2 = s->sign[2];
+    r.o0 = s->ou[0], r.o1 = s->ou[1], r.o2 = s->ou[2];
+    r.i0 = s->inv[0], r.i1 = s->inv[1], r.i2 = s->inv[2];
+    r.n0 = r.sg0 > 0 ? 0 : 1, r.n1 = r.sg1 > 0 ? 0 : 1, r.n2 = r.sg2 > 0 ? 0 : 1;
     // The box test needs a crossing on every axis; a ray parallel to an axis
     // enters every nested grid it meets.
-    const bool box_ok = s->flags & 4;
-    const int n0 = sg0 > 0 ? 0 : 1, n1 = sg1 > 0 ? 0 : 1, n2 = sg2 > 0 ? 0 : 1;
-    // 1 when the ray, after entering the current cell, meets the box of the
-    // nested grid's non-empty cells before the nearest hit so far; box_near
-    // is then where it enters the box.
+    r.box_ok = s->flags & 4;
+    return r;
+}
+
+[[gnu::always_inline]] static inline void cell_load(const WalkState* s, int level, WalkCell& w)
+{
+    const RndWalkLevel& lv = s->lv[level];
+    w.grid = lv.grid;
+    w.c0 = lv.cell[0], w.c1 = lv.cell[1], w.c2 = lv.cell[2];
+    w.b0 = lv.bound[0], w.b1 = lv.bound[1], w.b2 = lv.bound[2];
+    w.m0 = lv.tmax[0], w.m1 = lv.tmax[1], w.m2 = lv.tmax[2];
+    w.tenter = lv.tenter;
+}
+
+[[gnu::always_inline]] static inline void cell_save(WalkState* s, int level, const WalkCell& w)
+{
+    RndWalkLevel& lv = s->lv[level];
+    lv.cell[0] = w.c0, lv.cell[1] = w.c1, lv.cell[2] = w.c2;
+    lv.bound[0] = w.b0, lv.bound[1] = w.b1, lv.bound[2] = w.b2;
+    lv.tmax[0] = w.m0, lv.tmax[1] = w.m1, lv.tmax[2] = w.m2;
+    lv.tenter = w.tenter;
+}
+
+// 1 when the ray, after entering the current cell at tenter, meets the box
+// of the nested grid's non-empty cells before the nearest hit so far;
+// box_near is then where it enters the box.
+[[gnu::always_inline]] static inline bool meets_box(const WalkState* s, const WalkRay& r, const VoxelGrid* child,
+                                                    double tenter, double& box_near)
+{
+    const double(*box)[3] = child->box;
+    double near = (box[r.n0][0] - r.o0) * r.i0, far = (box[r.n0 ^ 1][0] - r.o0) * r.i0;
+    const double near1 = (box[r.n1][1] - r.o1) * r.i1, far1 = (box[r.n1 ^ 1][1] - r.o1) * r.i1;
+    const double near2 = (box[r.n2][2] - r.o2) * r.i2, far2 = (box[r.n2 ^ 1][2] - r.o2) * r.i2;
+    near = near1 > near ? near1 : near;
+    far = far1 < far ? far1 : far;
+    near = near2 > near ? near2 : near;
+    far = far2 < far ? far2 : far;
+    box_near = near;
+    return near <= far && far >= tenter && near < s->hit.nearest;
+}
+
+// Visits the current cell of level L, a non-empty one (bits is its row's
+// occupancy): tests its list, or builds its nested grid when it is due, and
+// decides whether the walk descends into the nested grid. VISIT_DESCEND
+// leaves the nested grid in w.grid and where the ray enters its box in
+// box_near; nearest follows the nearest hit so far.
+[[gnu::always_inline]] static inline WalkVisit visit_cell(WalkState* s, const WalkRay& r, WalkCell& w, int L, int row,
+                                                          unsigned bits, double& nearest, double& box_near)
+{
+    VoxelGrid* grid = w.grid;
+    void** slot = &grid->cells[grid->row_start[row] + rnd_bit_count[bits & ((1u << w.c0) - 1)]];
+    void* entry = slot_load(slot);
+    if (!is_grid(entry)) {
+        auto* list = static_cast<uint32_t*>(entry);
+        bool nested = false;
+        if (wants_nested(list, L) && nest_now(grid, slot)) {
+            cell_save(s, L, w);  // the build reads the cell from the level record
+            nested = build_nested(s, L, slot, list);
+            if (nested)
+                entry = slot_load(slot);
+        }
+        if (!nested) {
+            rnd_stats_here->cells_visited++;
+            if (test_list(s, list))
+                return VISIT_STOP;
+            nearest = s->hit.nearest;
+        }
+    }
+    if (!is_grid(entry))
+        return VISIT_PASS;
+    // The ray meets the nested grid's large objects wherever it crosses the
+    // cell; its cells only when it meets their box, before the nearest hit.
+    // Otherwise every cell it would cross there is empty, and the walk goes
+    // on as past an empty cell.
+    const auto* child = static_cast<VoxelGrid*>(entry);
+    if (child->large) {
+        if (test_large(s, child->large))
+            return VISIT_STOP;
+        nearest = s->hit.nearest;
+    }
+    box_near = w.tenter;
+    if (r.box_ok && !meets_box(s, r, child, w.tenter, box_near))
+        return VISIT_PASS;
+    w.grid = const_cast<VoxelGrid*>(child);
+    return VISIT_DESCEND;
+}
+
+// Descends from the current cell of level L into its nested grid w.grid:
+// the enclosing level goes on from this cell when the ray climbs back, and
+// the walk starts in the nested grid's cell where the ray entered the
+// enclosing cell, or entered the grid's box (at box_near) later.
+[[gnu::always_inline]] static inline void walk_descend(WalkState* s, const WalkRay& r, WalkCell& w, int& L,
+                                                       double box_near)
+{
+    VoxelGrid* grid = w.grid;
+    cell_save(s, L, w);  // the cell only: the level's grid stays the enclosing one
+    L++;
+    s->levels_set |= 1u << L;
+    // The nested grid's cells before its box are empty: the walk starts
+    // there in the cell where the ray enters the box, which lies one unit
+    // outside the filled cells (the box is widened by one unit), so it is an
+    // empty cell the ray crosses, and from there the walk steps as it would
+    // have from the cell border.
+    if (box_near > w.tenter)
+        w.tenter = box_near;
+    const double t = w.tenter;
+    const int32_t* io = grid->iorigin;
+    const double inv_size = cell_inv[L];
+    const int64_t size = cell_int[L];
+    const double* du = s->du;
+    w.c0 = clamp_cell(((r.o0 + t * du[0]) - io[0]) * inv_size);
+    w.c1 = clamp_cell(((r.o1 + t * du[1]) - io[1]) * inv_size);
+    w.c2 = clamp_cell(((r.o2 + t * du[2]) - io[2]) * inv_size);
+    w.b0 = io[0] + (w.c0 + (r.sg0 > 0 ? 1 : 0)) * size;
+    w.b1 = io[1] + (w.c1 + (r.sg1 > 0 ? 1 : 0)) * size;
+    w.b2 = io[2] + (w.c2 + (r.sg2 > 0 ? 1 : 0)) * size;
+    w.m0 = du[0] != 0.0 ? (static_cast<double>(w.b0) - r.o0) * r.i0 : HUGE_VAL;
+    w.m1 = du[1] != 0.0 ? (static_cast<double>(w.b1) - r.o1) * r.i1 : HUGE_VAL;
+    w.m2 = du[2] != 0.0 ? (static_cast<double>(w.b2) - r.o2) * r.i2 : HUGE_VAL;
+    s->lv[L].grid = grid;
+}
+
+// Climbs from level L back to the enclosing level, in the cell the ray has
+// just finished there.
+[[gnu::always_inline]] static inline void walk_climb(WalkState* s, WalkCell& w, int& L)
+{
+    L--;
+    if (!(s->levels_set & (1u << L))) {
+        // The start's cell at this level, as located.
+        level_borders(s, s->lv[L], L, 0.0);
+        s->levels_set |= 1u << L;
+    }
+    cell_load(s, L, w);
+}
+
+// Kept out of line: inlined into its caller the loop is slower (its
+// registers are shared with the caller's set-up).
+__attribute__((noinline)) static int walk_run(WalkState* s)
+{
+    if (s->misses)
+        return s->hit.object != 0;
+    const WalkRay r = walk_ray(s);
+    int L = s->level;
+    // The walk state of the current level lives in these locals (the
+    // helpers that take them are always inlined, so they stay locals the
+    // compiler keeps in registers where it can); it goes into the level
+    // record only when the walk descends (the enclosing level goes on from
+    // there when the ray climbs back) or a nested grid is built from it.
+    // Once the walk ends nothing reads the records again.
+    WalkCell w;
+    cell_load(s, L, w);
     double box_near = 0.0;
-    auto meets_box = [&](const VoxelGrid* child) {
-        const double(*box)[3] = child->box;
-        double near = (box[n0][0] - o0) * i0, far = (box[n0 ^ 1][0] - o0) * i0;
-        const double near1 = (box[n1][1] - o1) * i1, far1 = (box[n1 ^ 1][1] - o1) * i1;
-        const double near2 = (box[n2][2] - o2) * i2, far2 = (box[n2 ^ 1][2] - o2) * i2;
-        near = near1 > near ? near1 : near;
-        far = far1 < far ? far1 : far;
-        near = near2 > near ? near2 : near;
-        far = far2 < far ? far2 : far;
-        box_near = near;
-        return near <= far && far >= tenter && near < s->hit.nearest;
-    };
     bool visit = true;
     for (;;) {
-        const uint8_t* occ = grid->occ;
+        const uint8_t* occ = w.grid->occ;
         // Past the last non-empty cell in the direction of travel on any
         // axis, the rest of this grid is empty for the ray: it leaves the
         // level there.
-        const int last0 = grid->last_cell[n0][0], last1 = grid->last_cell[n1][1], last2 = grid->last_cell[n2][2];
+        const int last0 = w.grid->last_cell[r.n0][0], last1 = w.grid->last_cell[r.n1][1],
+                  last2 = w.grid->last_cell[r.n2][2];
         const int64_t size = cell_int[L];
-        const int64_t step0 = sg0 * size, step1 = sg1 * size, step2 = sg2 * size;
+        const int64_t step0 = r.sg0 * size, step1 = r.sg1 * size, step2 = r.sg2 * size;
         // When the ray leaves the cell at or beyond the nearest hit so far,
         // no later cell can hold a nearer one.
         double nearest = s->hit.nearest;
         bool descend = false;
         for (;;) {
             if (visit) {
-                const int row = c1 + 8 * c2;
+                const int row = w.c1 + 8 * w.c2;
                 const unsigned bits = occ[row];
-                if (bits & (1u << c0)) {
-                    void** slot = &grid->cells[grid->row_start[row] + rnd_bit_count[bits & ((1u << c0) - 1)]];
-                    void* entry = slot_load(slot);
-                    if (!is_grid(entry)) {
-                        auto* list = static_cast<uint32_t*>(entry);
-                        bool nested = false;
-                        if (wants_nested(list, L) && nest_now(grid, slot)) {
-                            save();  // the build reads the cell from the level record
-                            nested = build_nested(s, L, slot, list);
-                            if (nested)
-                                entry = slot_load(slot);
-                        }
-                        if (!nested) {
-                            rnd_stats_here->cells_visited++;
-                            if (test_list(s, list))
-                                return 1;
-                            nearest = s->hit.nearest;
-                        }
-                    }
-                    if (is_grid(entry)) {
-                        // The ray meets the nested grid's large objects
-                        // wherever it crosses the cell; its cells only when
-                        // it meets their box, before the nearest hit.
-                        // Otherwise every cell it would cross there is
-                        // empty, and the walk goes on as past an empty cell.
-                        const auto* child = static_cast<VoxelGrid*>(entry);
-                        if (child->large) {
-                            if (test_large(s, child->large))
-                                return 1;
-                            nearest = s->hit.nearest;
-                        }
-                        box_near = tenter;
-                        if (!box_ok || meets_box(child)) {
-                            descend = true;
-                            grid = const_cast<VoxelGrid*>(child);
-                            break;
-                        }
+                if (bits & (1u << w.c0)) {
+                    const WalkVisit v = visit_cell(s, r, w, L, row, bits, nearest, box_near);
+                    if (v == VISIT_STOP)
+                        return 1;
+                    if (v == VISIT_DESCEND) {
+                        descend = true;
+                        break;
                     }
                 }
             }
             visit = true;
             // Step on to the next cell along the axis whose border comes first.
-            int a = m0 <= m1 ? 0 : 1;
-            if (m2 < (a == 0 ? m0 : m1))
+            int a = w.m0 <= w.m1 ? 0 : 1;
+            if (w.m2 < (a == 0 ? w.m0 : w.m1))
                 a = 2;
             if (a == 0) {
-                if (m0 >= nearest)
+                if (w.m0 >= nearest)
                     return s->hit.object != 0;
-                tenter = m0;
-                c0 += sg0;
-                if (sg0 * c0 > last0)
+                w.tenter = w.m0;
+                w.c0 += r.sg0;
+                if (r.sg0 * w.c0 > last0)
                     break;
-                b0 += step0;
-                m0 = (static_cast<double>(b0) - o0) * i0;
+                w.b0 += step0;
+                w.m0 = (static_cast<double>(w.b0) - r.o0) * r.i0;
             } else if (a == 1) {
-                if (m1 >= nearest)
+                if (w.m1 >= nearest)
                     return s->hit.object != 0;
-                tenter = m1;
-                c1 += sg1;
-                if (sg1 * c1 > last1)
+                w.tenter = w.m1;
+                w.c1 += r.sg1;
+                if (r.sg1 * w.c1 > last1)
                     break;
-                b1 += step1;
-                m1 = (static_cast<double>(b1) - o1) * i1;
+                w.b1 += step1;
+                w.m1 = (static_cast<double>(w.b1) - r.o1) * r.i1;
             } else {
-                if (m2 >= nearest)
+                if (w.m2 >= nearest)
                     return s->hit.object != 0;
-                tenter = m2;
-                c2 += sg2;
-                if (sg2 * c2 > last2)
+                w.tenter = w.m2;
+                w.c2 += r.sg2;
+                if (r.sg2 * w.c2 > last2)
                     break;
-                b2 += step2;
-                m2 = (static_cast<double>(b2) - o2) * i2;
+                w.b2 += step2;
+                w.m2 = (static_cast<double>(w.b2) - r.o2) * r.i2;
             }
         }
         if (descend) {
-            // The enclosing level goes on from this cell when the ray
-            // climbs back; the nested grid's cell and borders at the point
-            // where the ray entered the cell.
-            save();
-            L++;
-            s->levels_set |= 1u << L;
-            // The nested grid's cells before its box are empty: the walk
-            // starts there in the cell where the ray enters the box, which
-            // lies one unit outside the filled cells (the box is widened by
-            // one unit), so it is an empty cell the ray crosses, and from
-            // there the walk steps as it would have from the cell border.
-            if (box_near > tenter)
-                tenter = box_near;
-            const double t = tenter;
-            const int32_t* io = grid->iorigin;
-            const double inv_size = cell_inv[L];
-            const int64_t size = cell_int[L];
-            const double* du = s->du;
-            c0 = clamp_cell(((o0 + t * du[0]) - io[0]) * inv_size);
-            c1 = clamp_cell(((o1 + t * du[1]) - io[1]) * inv_size);
-            c2 = clamp_cell(((o2 + t * du[2]) - io[2]) * inv_size);
-            b0 = io[0] + (c0 + (sg0 > 0 ? 1 : 0)) * size;
-            b1 = io[1] + (c1 + (sg1 > 0 ? 1 : 0)) * size;
-            b2 = io[2] + (c2 + (sg2 > 0 ? 1 : 0)) * size;
-            m0 = du[0] != 0.0 ? (static_cast<double>(b0) - o0) * i0 : HUGE_VAL;
-            m1 = du[1] != 0.0 ? (static_cast<double>(b1) - o1) * i1 : HUGE_VAL;
-            m2 = du[2] != 0.0 ? (static_cast<double>(b2) - o2) * i2 : HUGE_VAL;
-            s->lv[L].grid = grid;
+            walk_descend(s, r, w, L, box_near);
             visit = true;
             continue;
         }
         // The ray left this level's grid.
         if (L == 0)
             return s->hit.object != 0;
-        // Back to the enclosing level, in the cell the ray has just finished.
-        L--;
-        if (!(s->levels_set & (1u << L))) {
-            // The start's cell at this level, as located.
-            level_borders(s, s->lv[L], L, 0.0);
-            s->levels_set |= 1u << L;
-        }
-        load();
+        walk_climb(s, w, L);
         visit = false;
     }
 }

@@ -441,8 +441,8 @@ def close_picture_window(b, what):
         return t if t and t[2] - t[0] < bench.DESKTOP_W // 2 else None
 
     b.wait_for("the picture of %s in the window \"show\"" % what, small, timeout=20)
-    # Clicked once it is drawn and still: a busy modeler may show the
-    # window before it has its place.
+    # Clicked once the screen is still, so that the click meets the window
+    # as it stands on the screen.
     shown = small(b.wait_still("the window \"show\" to be drawn"))
     if not shown:
         raise Failure("the window \"show\" with the picture of %s went away" % what)

@@ -19,6 +19,8 @@ constexpr int LINE_LIMIT = 256;
 constexpr int ALL_CORNERS = 0xFFF;    // a bit per coordinate code
 constexpr int THREE_CORNERS = 0x1FF;  // the codes of the first three corners
 constexpr double CORNER_TOLERANCE = 0.00001;
+// A comment group, which CAD writers put anywhere (most often at the top).
+constexpr int COMMENT_CODE = 999;
 
 // The file whose last group (code 0, "3DFACE") already started the next
 // face: the next read of a face begins with its corners.
@@ -109,9 +111,13 @@ int dxf_read_group(FILE* f, char* value, size_t size)
     if (!f || !value || size == 0)
         return -1;
     char code[LINE_LIMIT + 1];
-    if (!read_line(f, code, sizeof code) || !read_line(f, value, size))
-        return -1;
-    return static_cast<int>(std::strtol(code, nullptr, 10));
+    for (;;) {
+        if (!read_line(f, code, sizeof code) || !read_line(f, value, size))
+            return -1;
+        const int number = static_cast<int>(std::strtol(code, nullptr, 10));
+        if (number != COMMENT_CODE)
+            return number;
+    }
 }
 
 FILE* dxf_open(const char* name, char* msg)

@@ -19,7 +19,8 @@ FILE* dxf_open(const char* name, char* msg);
 // Reads one group: the code line (at most 256 characters) and the value
 // line (at most size - 1 characters, ended by a zero byte in value); the
 // rest of a longer line is read over, so codes and values stay paired. The
-// code as a decimal integer, or -1 when a line cannot be read.
+// code as a decimal integer, or -1 when a line cannot be read. Comment
+// groups (code 999) are read over wherever they stand.
 int dxf_read_group(FILE* f, char* value, size_t size);
 // Reads the next 3DFACE into the body: 1 when a face was read, -1 at the
 // end of the file, 0 on failure (message in msg). A code 0 before all four

@@ -33,9 +33,11 @@ protected:
     }
 
     // The fixture, with CR LF line ends when the parameter says so.
-    std::string file(const char* name)
+    std::string file(const char* name) { return write(name, slurp(fixture(name))); }
+
+    // The text as a file, with CR LF line ends when the parameter says so.
+    std::string write(const char* name, std::string text)
     {
-        std::string text = slurp(fixture(name));
         if (GetParam()) {
             std::string crlf;
             for (char c : text) {
@@ -134,6 +136,49 @@ TEST_P(ImpDxf, FaceWithoutFourthCornerEndsAtTheNextEntity)
     Vec3 p;
     geo_get_point(body, 3, &p);
     EXPECT_FLOAT_EQ(p.z, 1.0f);
+}
+
+// Comment groups (999) stand anywhere: before the SECTION, between entities,
+// inside a face between its corners. Their values look like codes and
+// entities on purpose: a reader that took a comment's value line for a code
+// would read the pairs shifted by one line.
+TEST_P(ImpDxf, CommentGroupsAreReadOverWhereverTheyStand)
+{
+    const std::string face =
+        "  0\n3DFACE\n  8\n0\n"
+        "10\n1\n20\n2\n30\n3\n"
+        "11\n4\n21\n5\n31\n6\n"
+        "12\n7\n22\n8\n32\n9\n"
+        "13\n-1\n23\n-2\n33\n-3\n";
+    const std::string plain = "  0\nSECTION\n  2\nENTITIES\n" + face + "  0\nENDSEC\n  0\nEOF\n";
+    const std::string commented =
+        "999\nwritten by a CAD program\n999\n0\n"
+        "  0\nSECTION\n  2\nENTITIES\n999\n3DFACE\n"
+        "  0\n3DFACE\n999\n10\n  8\n0\n"
+        "10\n1\n20\n2\n999\n20\n30\n3\n"
+        "11\n4\n21\n5\n31\n6\n"
+        "12\n7\n22\n8\n32\n9\n"
+        "13\n-1\n999\n  0\n23\n-2\n33\n-3\n"
+        "999\n\n  0\nENDSEC\n  0\nEOF\n999\nlast\n";
+    auto read = [&](const char* name, const std::string& text) {
+        std::vector<float> coordinates;
+        char msg[IMP_MSG_SIZE] = "";
+        GEO_OBJEKT* body = imp_read_dxf(write(name, text).c_str(), msg);
+        EXPECT_NE(body, nullptr) << name << ": " << msg;
+        if (!body)
+            return coordinates;
+        coordinates.push_back(float(drei_get_triangle_count(body)));
+        for (int i = 0; i < geo_get_point_count(body); i++) {
+            Vec3 p;
+            geo_get_point(body, i, &p);
+            coordinates.insert(coordinates.end(), {p.x, p.y, p.z});
+        }
+        obj_delete(OBJ(body));
+        return coordinates;
+    };
+    const std::vector<float> expected = {2, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, -2, -3};
+    EXPECT_EQ(read("plain.dxf", plain), expected);
+    EXPECT_EQ(read("commented.dxf", commented), expected);
 }
 
 TEST_P(ImpDxf, FilesThatAreNoDxfOrHoldNoFace)

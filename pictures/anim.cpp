@@ -163,10 +163,15 @@ int anim_set_frame_map(Animation* anim, int frame, AnimFrameRecord* colour_map)
 
 Animation* anim_new(int height, int width, AnimType type, int colour_count)
 {
-    if (height < 1 || width < 1 || colour_count < 0 || colour_count > 256)
-        return nullptr;
     // The long-word and FLC deltas work on groups of four and two pixels.
     if ((type == ANIM_TYPE_FLC && width % 2) || ((type == ANIM_TYPE_QVL3 || type == ANIM_TYPE_QVL3_5) && width % 4))
+        return nullptr;
+    return anim_new_decoded(height, width, type, colour_count);
+}
+
+Animation* anim_new_decoded(int height, int width, AnimType type, int colour_count)
+{
+    if (height < 1 || width < 1 || colour_count < 0 || colour_count > 256)
         return nullptr;
     auto* a = static_cast<Animation*>(std::calloc(1, sizeof(Animation)));
     if (!a)
@@ -356,16 +361,18 @@ int anim_seek_frame(Animation* anim, int frame, int* error)
         n = anim->cursor;
     else if (frame > anim->current_frame) {
         // The cursor is reset after a frame is added: go on behind the
-        // record of the current frame.
+        // records of the current frame.
         for (ListNode* m = anim->records; m; m = m->next) {
             auto* r = reinterpret_cast<AnimFrameRecord*>(m->data);
-            if (r->kind != ANIM_REC_COLOUR_MAP && r->frame == anim->current_frame) {
-                n = m->next;
+            if (r->frame > anim->current_frame)
                 break;
-            }
+            if (r->kind != ANIM_REC_COLOUR_MAP && r->frame == anim->current_frame)
+                n = m->next;
         }
     }
-    // The colour map in force is the last one met up to the target.
+    // The colour map in force is the last one met up to the target. A frame
+    // read from a file may have several records (one per picture chunk):
+    // all of the target's are applied.
     AnimFrameRecord* colour_map = nullptr;
     for (; n; n = n->next) {
         auto* r = reinterpret_cast<AnimFrameRecord*>(n->data);
@@ -390,10 +397,6 @@ int anim_seek_frame(Animation* anim, int frame, int* error)
         }
         if (r->kind != ANIM_REC_COLOUR_MAP)
             anim->current_value = r->value;
-        if (r->kind != ANIM_REC_COLOUR_MAP && r->frame == frame) {
-            n = n->next;
-            break;
-        }
     }
     if (colour_map && colour_map != anim->current_colour_map) {
         anim->current_colour_map = colour_map;

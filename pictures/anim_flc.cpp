@@ -71,6 +71,16 @@ void encode_line(const AnimFrameBuffer* o, const AnimFrameBuffer* n, int y, Word
     (*out)[count_at] = uint16_t(packets);
 }
 
+// A word's two pixels at x of a row; what lies right of the row is dropped
+// (the last pixel of a row of odd width comes with the first of a pair).
+void put_pair(uint8_t* row, int x, int width, const uint8_t* pair)
+{
+    if (x < width)
+        row[x] = pair[0];
+    if (x + 1 < width)
+        row[x + 1] = pair[1];
+}
+
 bool line_equal(const AnimFrameBuffer* o, const AnimFrameBuffer* n, int y)
 {
     return std::memcmp(o->data + size_t(y) * n->width, n->data + size_t(y) * n->width, size_t(n->width)) == 0;
@@ -142,14 +152,12 @@ int anim_flc_delta_apply(AnimFrameBuffer* f, const uint8_t* data, long size)
                 if (at + 2L * c > size)
                     return 0;
                 for (int i = 0; i < c; i++, x += 2, at += 2)
-                    if (x + 1 < f->width)
-                        row[x] = data[at], row[x + 1] = data[at + 1];
+                    put_pair(row, x, f->width, data + at);
             } else if (c < 0) {
                 if (at + 2 > size)
                     return 0;
                 for (int i = 0; i < -c; i++, x += 2)
-                    if (x + 1 < f->width)
-                        row[x] = data[at], row[x + 1] = data[at + 1];
+                    put_pair(row, x, f->width, data + at);
                 at += 2;
             }
         }
@@ -306,11 +314,35 @@ int anim_flc_read_header(FILE* f, FlcHeader* h, char* message)
     h->width = b[8] | b[9] << 8;
     h->height = b[10] | b[11] << 8;
     h->flags = b[14] | b[15] << 8;
+    h->frame1 = uint32_t(b[80] | b[81] << 8 | b[82] << 16 | uint32_t(b[83]) << 24);
     return 1;
 }
 
+namespace {
+
+constexpr uint16_t FRAME_TYPE = 0xF1FA;
+// A chunk of settings some writers put before the first frame.
+constexpr uint16_t PREFIX_TYPE = 0xF100;
+constexpr int FRAME_HEAD_SIZE = 16, CHUNK_HEAD_SIZE = 6;
+constexpr int CHUNK_COLOR_256 = 4, CHUNK_DELTA_FLC = 7, CHUNK_BRUN = 15, CHUNK_COPY = 16;
+
+struct FrameHead {
+    long start;
+    uint32_t size;
+    uint16_t chunks;
+};
+
+// What a frame's chunks are decoded into; with an animation the colour maps
+// and a record of every picture chunk are added to it.
+struct FrameTarget {
+    Animation* anim;
+    uint8_t* palette;
+    AnimFrameBuffer* work;
+    int width, height;
+};
+
 // A COLOR_256 chunk's packets into the palette; false on a read error.
-static bool read_colour_chunk(FILE* f, uint8_t* palette)
+bool read_colour_chunk(FILE* f, uint8_t* palette)
 {
     uint16_t packets = 0;
     bool ok = file_read_u16(f, &packets);
@@ -332,7 +364,7 @@ static bool read_colour_chunk(FILE* f, uint8_t* palette)
 
 // A record holding the whole picture of the work buffer; null when memory
 // runs out.
-static AnimFrameRecord* full_frame_record(const AnimFrameBuffer* work, int width, int height)
+AnimFrameRecord* full_frame_record(const AnimFrameBuffer* work, int width, int height)
 {
     AnimFrameRecord* r = anim_record_new(ANIM_REC_FULL_FRAME, 0);
     if (r)
@@ -345,107 +377,211 @@ static AnimFrameRecord* full_frame_record(const AnimFrameBuffer* work, int width
     return r;
 }
 
-int anim_flc_read_frame(Animation* anim, FILE* f, int add, AnimFrameRecord** out, uint8_t* palette, int width,
-                        int height, AnimFrameBuffer* work, char* message)
+// A BRUN or DELTA_FLC record holding the chunk's bytes; null when memory
+// runs out.
+AnimFrameRecord* data_record(int kind, const uint8_t* data, long bytes)
 {
-    const long start = file_tell(f);
-    uint32_t frame_size = 0;
-    uint16_t type = 0, chunks = 0;
-    uint8_t reserved[8];
-    if (!file_read_u32(f, &frame_size) || !file_read_u16(f, &type) || !file_read_u16(f, &chunks) ||
-        file_read(reserved, 1, 8, f) != 8 || type != 0xF1FA || frame_size < 16 ||
-        !anim_bytes_left(f, frame_size - 16)) {
+    AnimFrameRecord* r = anim_record_new(kind, 0);
+    if (r) {
+        r->words = static_cast<uint32_t*>(std::malloc(size_t(bytes) + 4));
+        r->word_count = int32_t(bytes / 2);
+        r->total_bytes = int32_t(bytes);
+    }
+    if (!r || !r->words) {
+        anim_record_free(r);
+        return nullptr;
+    }
+    std::memcpy(r->words, data, size_t(bytes));
+    return r;
+}
+
+// Appends a record of the frame being read. A frame of several picture
+// chunks gets one record for each, applied in turn when the frame is sought,
+// so that the records never hold more than the file's bytes describe.
+bool append_frame_record(Animation* anim, AnimFrameRecord* r, long data_bytes)
+{
+    if (!r)
+        return false;
+    r->frame = anim->frame_count;
+    if (!anim_append_record(anim, r)) {
+        anim_record_free(r);
+        return false;
+    }
+    anim->data_size += int32_t(data_bytes);
+    return true;
+}
+
+// Reads the frame header at the current position; prefix chunks before it
+// are passed over. False for anything else than a frame.
+bool read_frame_head(FILE* f, long file_end, FrameHead* h)
+{
+    for (;;) {
+        h->start = file_tell(f);
+        uint16_t type = 0;
+        uint8_t reserved[8];
+        if (h->start < 0 || !file_read_u32(f, &h->size) || !file_read_u16(f, &type) || !file_read_u16(f, &h->chunks) ||
+            file_read(reserved, 1, 8, f) != 8)
+            return false;
+        if (type == FRAME_TYPE)
+            return h->size >= FRAME_HEAD_SIZE;
+        if (type != PREFIX_TYPE || h->size < CHUNK_HEAD_SIZE || uint64_t(h->start) + h->size > uint64_t(file_end) ||
+            file_seek(f, h->start + long(h->size)) != 0)
+            return false;
+    }
+}
+
+// Decodes one picture chunk's bytes into the work frame; the message of a
+// failure, or null.
+const char* read_picture_chunk(FILE* f, int kind, long body, const FrameTarget& t)
+{
+    std::vector<uint8_t> data;
+    try {
+        data.resize(size_t(body) + 2);
+    } catch (...) {
+        return "Kein Speicher";
+    }
+    if (file_read(data.data(), 1, size_t(body), f) != size_t(body))
+        return kind == CHUNK_DELTA_FLC ? "Fehler in Anim-Datei" : "Fehler im FLI-BRUN-chunk";
+    const bool ok = kind == CHUNK_DELTA_FLC ? anim_flc_delta_apply(t.work, data.data(), body)
+                                            : anim_flc_brun_decode(t.work, data.data(), body);
+    if (!ok)
+        return "Fehler in Anim-Datei";
+    const int record = kind == CHUNK_DELTA_FLC ? ANIM_REC_FLC_DELTA : ANIM_REC_FLC_BRUN;
+    if (t.anim && !append_frame_record(t.anim, data_record(record, data.data(), body), body))
+        return "Kein Speicher";
+    return nullptr;
+}
+
+// A COPY chunk's rows into the work frame: rows of width bytes, or, when
+// the chunk's size says so, rows padded to a multiple of four bytes (as
+// some writers store frames of a width that is not).
+bool read_copy_chunk(FILE* f, long body, AnimFrameBuffer* work)
+{
+    const size_t width = size_t(work->width), height = size_t(work->height);
+    const size_t padded = (width + 3) / 4 * 4;
+    if (size_t(body) == padded * height && padded != width) {
+        uint8_t pad[3];
+        for (size_t y = 0; y < height; y++)
+            if (file_read(work->data + y * width, 1, width, f) != width ||
+                file_read(pad, 1, padded - width, f) != padded - width)
+                return false;
+        return true;
+    }
+    return size_t(body) >= width * height && file_read(work->data, 1, width * height, f) == width * height;
+}
+
+// Reads one chunk's body (the file stands after its header); chunks of
+// other types are left for the caller to pass over. The message of a
+// failure, or null.
+const char* read_chunk(FILE* f, int kind, long body, const FrameTarget& t)
+{
+    switch (kind) {
+    case CHUNK_COLOR_256:
+        if (!read_colour_chunk(f, t.palette))
+            return "Fehler in COLOR_256-chunk";
+        if (t.anim && !anim_add_colour_map(t.anim, 256, t.palette))
+            return "Kein Speicher";
+        return nullptr;
+    case CHUNK_DELTA_FLC:
+    case CHUNK_BRUN: return read_picture_chunk(f, kind, body, t);
+    case CHUNK_COPY: {
+        if (!read_copy_chunk(f, body, t.work))
+            return "Fehler im FLI-COPY-chunk";
+        const long pixels = long(t.width) * long(t.height);
+        if (t.anim && !append_frame_record(t.anim, full_frame_record(t.work, t.width, t.height), pixels))
+            return "Kein Speicher";
+        return nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+int anim_flc_seek_first_frame(FILE* f, const FlcHeader* h)
+{
+    const long size = file_size(f);
+    const uint32_t start = h->frame1 >= 128 && size >= 0 && h->frame1 < uint64_t(size) ? h->frame1 : 128;
+    return file_seek(f, long(start)) == 0 ? 1 : 0;
+}
+
+int anim_flc_read_frame(Animation* anim, FILE* f, uint8_t* palette, int width, int height, AnimFrameBuffer* work,
+                        char* message)
+{
+    const long file_end = file_size(f);
+    FrameHead head;
+    if (file_end < 0 || !read_frame_head(f, file_end, &head)) {
         set_message(message, "Fehler in Anim-Datei");
         return 0;
     }
-    if (out)
-        *out = nullptr;
-    // A failure after a record was made takes it back.
-    auto fail = [&](const char* text) {
-        if (out) {
-            anim_record_free(*out);
-            *out = nullptr;
-        }
-        set_message(message, text);
-        return 0;
-    };
-    // A frame has one picture chunk; one with more keeps the picture they
-    // give together as a full frame.
-    int picture_chunks = 0;
-    const size_t pixels = size_t(width) * size_t(height);
-    for (int c = 0; c < chunks; c++) {
+    const FrameTarget target{anim, palette, work, width, height};
+    for (int c = 0; c < head.chunks; c++) {
+        // Each chunk is held against its frame and against the file: a frame
+        // whose chunks are all there is read even when the size in its header
+        // runs past the end of the file.
         const long chunk_start = file_tell(f);
         uint32_t size = 0;
         uint16_t kind = 0;
-        if (!file_read_u32(f, &size) || !file_read_u16(f, &kind) || size < 6 ||
-            long(chunk_start - start) + long(size) > long(frame_size))
-            return fail("Fehler in Anim-Datei");
-        const long body = long(size) - 6;
-        if (kind == 4) {
-            if (!read_colour_chunk(f, palette))
-                return fail("Fehler in COLOR_256-chunk");
-            if (anim && add && !anim_add_colour_map(anim, 256, palette))
-                return fail("Kein Speicher");
-        } else if (kind == 7 || kind == 15) {
-            std::vector<uint8_t> data;
-            try {
-                data.resize(size_t(body) + 2);
-            } catch (...) {
-                return fail("Kein Speicher");
-            }
-            if (file_read(data.data(), 1, size_t(body), f) != size_t(body))
-                return fail(kind == 7 ? "Fehler in Anim-Datei" : "Fehler im FLI-BRUN-chunk");
-            const bool ok = kind == 7 ? anim_flc_delta_apply(work, data.data(), body)
-                                      : anim_flc_brun_decode(work, data.data(), body);
-            if (!ok)
-                return fail("Fehler in Anim-Datei");
-            if (anim && add && ++picture_chunks == 1) {
-                AnimFrameRecord* r = anim_record_new(kind == 7 ? ANIM_REC_FLC_DELTA : ANIM_REC_FLC_BRUN, 0);
-                if (r) {
-                    r->words = static_cast<uint32_t*>(std::malloc(size_t(body) + 4));
-                    r->word_count = int32_t(body / 2);
-                    r->total_bytes = int32_t(body);
-                }
-                if (!r || !r->words) {
-                    anim_record_free(r);
-                    return fail("Kein Speicher");
-                }
-                std::memcpy(r->words, data.data(), size_t(body));
-                *out = r;
-            }
-        } else if (kind == 16) {
-            if (size_t(body) < pixels || file_read(work->data, 1, pixels, f) != pixels)
-                return fail("Fehler im FLI-COPY-chunk");
-            if (anim && add && ++picture_chunks == 1 && !(*out = full_frame_record(work, width, height)))
-                return fail("Kein Speicher");
+        if (!file_read_u32(f, &size) || !file_read_u16(f, &kind) || size < CHUNK_HEAD_SIZE ||
+            uint64_t(chunk_start - head.start) + size > head.size ||
+            uint64_t(chunk_start) + size > uint64_t(file_end)) {
+            set_message(message, "Fehler in Anim-Datei");
+            return 0;
         }
-        if (file_seek(f, chunk_start + long(size)) != 0)
-            return fail("Fehler in Anim-Datei");
+        if (const char* failure = read_chunk(f, kind, long(size) - CHUNK_HEAD_SIZE, target)) {
+            set_message(message, failure);
+            return 0;
+        }
+        if (file_seek(f, chunk_start + long(size)) != 0) {
+            set_message(message, "Fehler in Anim-Datei");
+            return 0;
+        }
     }
-    if (file_seek(f, start + long(frame_size)) != 0)
-        return fail("Fehler in Anim-Datei");
-    if (picture_chunks > 1) {
-        anim_record_free(*out);
-        if (!(*out = full_frame_record(work, width, height)))
-            return fail("Kein Speicher");
+    // The next frame follows where this one says it ends, at the latest at
+    // the end of the file.
+    const uint64_t end = std::min(uint64_t(head.start) + head.size, uint64_t(file_end));
+    if (file_seek(f, long(end)) != 0) {
+        set_message(message, "Fehler in Anim-Datei");
+        return 0;
     }
     return 1;
+}
+
+// Reads the header's frames into the animation; false with the message in
+// text.
+static bool read_flc_frames(Animation* anim, FILE* f, const FlcHeader& h, AnimFrameBuffer* work, void (*progress)(long),
+                            char* text)
+{
+    uint8_t palette[768] = {};
+    if (!anim_flc_seek_first_frame(f, &h)) {
+        std::snprintf(text, ANIM_MESSAGE_SIZE, "Fehler in Anim-Datei");
+        return false;
+    }
+    for (int i = 0; i < h.frames; i++) {
+        if (!anim_flc_read_frame(anim, f, palette, h.width, h.height, work, text))
+            return false;
+        if (!anim_set_frame_map(anim, anim->frame_count, anim->current_colour_map)) {
+            std::snprintf(text, ANIM_MESSAGE_SIZE, "Kein Speicher");
+            return false;
+        }
+        anim->current_frame = anim->frame_count;
+        anim->frame_count++;
+        if (progress)
+            progress(file_tell(f));
+    }
+    return true;
 }
 
 Animation* anim_read_flc(FILE* f, const char* name, void (*progress)(long), char* message)
 {
     FlcHeader h;
-    if (!anim_flc_read_header(f, &h, message)) {
+    if (!anim_flc_read_header(f, &h, message) || !anim_size_fits(f, h.height, h.width)) {
         file_close(f);
         set_message(message, "Falsches Dateiformat", name);
         return nullptr;
     }
-    if (!anim_size_fits(f, h.height, h.width)) {
-        file_close(f);
-        set_message(message, "Falsches Dateiformat", name);
-        return nullptr;
-    }
-    Animation* anim = anim_new(h.height, h.width, ANIM_TYPE_FLC, 256);
+    // Frames of any width are read: they are decoded, not coded again.
+    Animation* anim = anim_new_decoded(h.height, h.width, ANIM_TYPE_FLC, 256);
     AnimFrameBuffer* work = anim ? anim_buffer_new(ANIM_BUFFER_CHUNKY, h.height, h.width, 0) : nullptr;
     if (!anim || !work) {
         file_close(f);
@@ -455,34 +591,8 @@ Animation* anim_read_flc(FILE* f, const char* name, void (*progress)(long), char
         return nullptr;
     }
     std::snprintf(anim->name, sizeof anim->name, "%s", name);
-    uint8_t palette[768] = {};
     char text[ANIM_MESSAGE_SIZE] = {};
-    bool ok = file_seek(f, 128) == 0;
-    for (int i = 0; ok && i < h.frames; i++) {
-        AnimFrameRecord* r = nullptr;
-        ok = anim_flc_read_frame(anim, f, 1, &r, palette, h.width, h.height, work, text);
-        if (!ok)
-            break;
-        if (r) {
-            r->frame = anim->frame_count;
-            if (!anim_append_record(anim, r)) {
-                anim_record_free(r);
-                std::snprintf(text, sizeof text, "Kein Speicher");
-                ok = false;
-                break;
-            }
-            anim->data_size += r->kind == ANIM_REC_FULL_FRAME ? h.width * h.height : r->total_bytes;
-        }
-        if (!anim_set_frame_map(anim, anim->frame_count, anim->current_colour_map)) {
-            std::snprintf(text, sizeof text, "Kein Speicher");
-            ok = false;
-            break;
-        }
-        anim->current_frame = anim->frame_count;
-        anim->frame_count++;
-        if (progress)
-            progress(file_tell(f));
-    }
+    const bool ok = read_flc_frames(anim, f, h, work, progress, text);
     file_close(f);
     if (!ok) {
         anim_buffer_free(work);

@@ -12,6 +12,9 @@
 // ANIM_MAX_PIXELS in all (a frame buffer of 64 MB per plane byte).
 constexpr uint64_t ANIM_MAX_PIXELS = uint64_t{1} << 26;
 int anim_size_fits(FILE* f, int height, int width);
+// An animation as anim_new makes it, of any width: for frames read from a
+// file, which are decoded and never coded again.
+Animation* anim_new_decoded(int height, int width, AnimType type, int colour_count);
 // 1 when n more bytes can be read from the current position of f.
 int anim_bytes_left(FILE* f, uint64_t n);
 
@@ -48,6 +51,7 @@ void anim_iff_stream_close();
 struct FlcHeader {
     uint32_t size;
     int frames, width, height, flags;
+    uint32_t frame1;  // the file offset of the first frame
 };
 
 // DELTA_FLC words (native 16-bit, little-endian on file) from o to n; malloc.
@@ -63,9 +67,13 @@ int anim_flc_write_delta(FILE* f, const uint8_t* colours, const uint16_t* words,
 int anim_write_flc(const char* name, Animation* anim, char* message, long* size);
 // "Kein FLC-File" when the magic is not 0xAF12.
 int anim_flc_read_header(FILE* f, FlcHeader* h, char* message);
-// Reads one frame's chunks into work (and palette); with anim and add the
-// colour maps are added and the frame's record is given in out.
-int anim_flc_read_frame(Animation* anim, FILE* f, int add, AnimFrameRecord** out, uint8_t* palette, int width,
-                        int height, AnimFrameBuffer* work, char* message);
+// Puts the file at its first frame: the header's offset of frame 1 when it
+// lies in the file at or after the header, else right after the header.
+int anim_flc_seek_first_frame(FILE* f, const FlcHeader* h);
+// Reads one frame's chunks into work (and palette), passing over prefix
+// chunks before it; with anim the colour maps are added to it and every
+// picture chunk becomes a record of its frame (number anim->frame_count).
+int anim_flc_read_frame(Animation* anim, FILE* f, uint8_t* palette, int width, int height, AnimFrameBuffer* work,
+                        char* message);
 // The whole-file reader; takes over the open file and closes it.
 Animation* anim_read_flc(FILE* f, const char* name, void (*progress)(long), char* message);

@@ -9,6 +9,7 @@
 #include "base/bfile.h"
 #include "pictures/anim.h"
 #include "pictures/anim_internal.h"
+#include "pictures/picture.h"
 
 namespace {
 
@@ -92,7 +93,18 @@ struct Stream {
     bool iff = false;  // an IFF ANIM, read by its own branch
     bool flc = false;
     int flc_frames = 0;
+    // Pixels the frames still to come may deliver in all: as many as the
+    // file's bytes can describe (IMG_PIXELS_PER_BYTE for each), so that a
+    // small file of many empty frames of a huge size costs little.
+    uint64_t pixel_budget = 0, frame_pixels = 0;
 } stream;
+
+// Sets the budget of the stream just opened on the file of that size.
+void start_budget(long file_bytes, int height, int width)
+{
+    stream.pixel_budget = uint64_t(file_bytes > 0 ? file_bytes : 0) * IMG_PIXELS_PER_BYTE;
+    stream.frame_pixels = uint64_t(height) * uint64_t(width);
+}
 
 // Reads the header after "ANIM"; 0 for another type or a colour count above 256.
 int read_header(FILE* f, uint16_t* w, uint16_t* h, uint16_t* c, uint16_t* records, uint16_t* frames)
@@ -380,18 +392,21 @@ int anim_stream_open(const char* name, int* height, int* width, int* colours, in
         return 0;
     }
     char magic[4] = {};
+    const long file_bytes = file_size(f);
     if (file_read(magic, 1, 4, f) == 4 && std::memcmp(magic, "FORM", 4) == 0) {
         file_seek(f, 0);
         if (!anim_iff_stream_open(f, name, height, width, colours, type, message))
             return 0;
         stream.iff = true;
+        start_budget(file_bytes, *height, *width);
         return 1;
     }
     if (std::memcmp(magic, "ANIM", 4) != 0) {
         // FLC: frames are decoded in turn into the work frame.
         FlcHeader flc;
         file_seek(f, 0);
-        if (!anim_flc_read_header(f, &flc, message) || !anim_size_fits(f, flc.height, flc.width)) {
+        if (!anim_flc_read_header(f, &flc, message) || !anim_size_fits(f, flc.height, flc.width) ||
+            !anim_flc_seek_first_frame(f, &flc)) {
             file_close(f);
             set_message(message, "Falsches Dateiformat", name);
             return 0;
@@ -407,6 +422,7 @@ int anim_stream_open(const char* name, int* height, int* width, int* colours, in
         stream.flc = true;
         stream.flc_frames = flc.frames;
         *height = flc.height, *width = flc.width, *colours = 256, *type = 6;
+        start_budget(file_bytes, flc.height, flc.width);
         return 1;
     }
     file_seek(f, 0);
@@ -427,22 +443,24 @@ int anim_stream_open(const char* name, int* height, int* width, int* colours, in
     stream.palette_present = false;
     stream.frame = 0;
     *height = h, *width = w, *colours = c, *type = 1;
+    start_budget(file_bytes, h, w);
     return 1;
 }
 
 int anim_stream_next(uint8_t* pixels, uint8_t* palette, char* message)
 {
-    if (stream.iff)
-        return anim_iff_stream_next(pixels, palette, message);
-    if (!stream.file) {
+    if ((!stream.file && !stream.iff) || stream.pixel_budget < stream.frame_pixels) {
         set_message(message, "Fehler im Anim-File");
         return -1;
     }
+    stream.pixel_budget -= stream.frame_pixels;
+    if (stream.iff)
+        return anim_iff_stream_next(pixels, palette, message);
     const size_t size = size_t(stream.width) * size_t(stream.height);
     if (stream.flc) {
         if (stream.frame >= stream.flc_frames ||
-            !anim_flc_read_frame(nullptr, stream.file, 0, nullptr, stream.palette, stream.width, stream.height,
-                                 stream.work, message)) {
+            !anim_flc_read_frame(nullptr, stream.file, stream.palette, stream.width, stream.height, stream.work,
+                                 message)) {
             set_message(message, "Fehler im Anim-File");
             return -1;
         }

@@ -212,7 +212,7 @@ TEST_F(AnimPacker, FinishedFlcHasTheRingFrame)
     AnimFrameBuffer* work = anim_buffer_new(ANIM_BUFFER_CHUNKY, H, W, 0);
     uint8_t palette[768] = {};
     for (int n = 0; n <= 10; n++) {
-        ASSERT_EQ(anim_flc_read_frame(nullptr, f, 0, nullptr, palette, W, H, work, message), 1) << n << message;
+        ASSERT_EQ(anim_flc_read_frame(nullptr, f, palette, W, H, work, message), 1) << n << message;
         EXPECT_EQ(Bytes(work->data, work->data + H * W), frame_n(n % 10)) << n;
     }
     EXPECT_EQ(file_tell(f), long(anim.size()));

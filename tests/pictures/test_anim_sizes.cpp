@@ -113,8 +113,12 @@ TEST_F(AnimSizes, FrameAndDeltaLengthsBeyondTheFileAreRefused)
     int h = 0, w = 0, colours = 0, type = 0;
     Bytes px(64 * 48), pal(768);
 
-    // An FLC frame header declaring 2 GB.
-    write_file_bytes(path, flc(64, 48, 0x7FFFFFF0u, 256));
+    // An FLC frame header declaring 2 GB, its BRUN chunk nearly as much.
+    Bytes big = flc(64, 48, 0x7FFFFFF0u, 256);
+    put_le16(big, 134, 1);
+    put_le32(big, 144, 0x7FFFFFE0u);
+    put_le16(big, 148, 15);
+    write_file_bytes(path, big);
     EXPECT_EQ(anim_read_file(path.c_str(), nullptr, message), nullptr);
     ASSERT_TRUE(anim_stream_open(path.c_str(), &h, &w, &colours, &type, message)) << message;
     EXPECT_EQ(anim_stream_next(px.data(), pal.data(), message), -1);
@@ -141,6 +145,80 @@ TEST_F(AnimSizes, FrameAndDeltaLengthsBeyondTheFileAreRefused)
     EXPECT_EQ(anim_stream_next(px.data(), pal.data(), message), 0);
     EXPECT_EQ(anim_stream_next(px.data(), pal.data(), message), -1);
     EXPECT_STREQ(message, "Fehler im Anim-File");
+    anim_stream_close();
+}
+
+// An FLC of frames frames of w x h, each of two DELTA_FLC chunks that
+// change no line: 32 bytes a frame, whatever its size.
+Bytes empty_frames(int w, int h, int frames)
+{
+    Bytes b = flc(w, h, 16, 128);
+    put_le16(b, 6, uint32_t(frames));
+    for (int i = 0; i < frames; i++) {
+        const size_t at = b.size();
+        b.resize(at + 32, 0);
+        put_le32(b, at, 32);
+        put_le16(b, at + 4, 0xF1FA);
+        put_le16(b, at + 6, 2);
+        for (size_t c = at + 16; c < at + 32; c += 8) {
+            put_le32(b, c, 8);
+            put_le16(b, c + 4, 7);
+        }
+    }
+    put_le32(b, 0, uint32_t(b.size()));
+    return b;
+}
+
+// A frame of several picture chunks keeps a record of each, holding the
+// chunk's bytes: what a file read whole holds is bounded by its bytes, not by
+// its frames times their size.
+TEST_F(AnimSizes, RecordsOfAWholeAnimationHoldNoMoreThanItsBytes)
+{
+    const Bytes b = empty_frames(1024, 1024, 100);
+    write_file_bytes(path, b);
+    Animation* a = anim_read_file(path.c_str(), nullptr, message);
+    ASSERT_NE(a, nullptr) << message;
+    EXPECT_EQ(a->frame_count, 100);
+    size_t held = 0;
+    int records = 0;
+    for (ListNode* n = a->records; n; n = n->next) {
+        const auto* r = reinterpret_cast<const AnimFrameRecord*>(n->data);
+        EXPECT_EQ(r->buffer, nullptr) << "frame " << r->frame;
+        held += r->kind == ANIM_REC_FLC_DELTA ? size_t(r->total_bytes) : 0;
+        records++;
+    }
+    EXPECT_EQ(records, 200);
+    EXPECT_LE(held, b.size());
+    int error = 0;
+    for (int t : {99, 0, 50})
+        EXPECT_TRUE(anim_seek_frame(a, t, &error)) << t;
+    anim_free(a, 0, message);
+}
+
+// The stream delivers no more pixels than the file's bytes can describe
+// (as many as a picture may have for them): 16 KB of empty frames of
+// 8192 x 8192 give one frame, not 508 copies of 64 MB.
+TEST_F(AnimSizes, StreamedFramesAreBoundedByTheFilesBytes)
+{
+    const Bytes bomb = empty_frames(8192, 8192, 508);
+    ASSERT_EQ(bomb.size(), 16384u);
+    write_file_bytes(path, bomb);
+    int h = 0, w = 0, colours = 0, type = 0;
+    ASSERT_TRUE(anim_stream_open(path.c_str(), &h, &w, &colours, &type, message)) << message;
+    Bytes pixels(size_t(w) * h), palette(768);
+    EXPECT_EQ(anim_stream_next(pixels.data(), palette.data(), message), 0) << message;
+    EXPECT_EQ(anim_stream_next(pixels.data(), palette.data(), message), -1);
+    EXPECT_STREQ(message, "Fehler im Anim-File");
+    anim_stream_close();
+
+    // Frames of an ordinary size go on to the end.
+    write_file_bytes(path, empty_frames(64, 48, 508));
+    ASSERT_TRUE(anim_stream_open(path.c_str(), &h, &w, &colours, &type, message)) << message;
+    pixels.assign(size_t(w) * h, 0);
+    int frames = 0;
+    while (anim_stream_next(pixels.data(), palette.data(), message) == frames)
+        frames++;
+    EXPECT_EQ(frames, 508);
     anim_stream_close();
 }
 

@@ -6,8 +6,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/list.h"
 #include "fuzz_file.h"
 #include "pictures/anim.h"
+
+// What the programs set up before they read an animation: the node pool
+// of the record lists (the whole-file reader answers "Kein Speicher"
+// without it).
+inline void fuzz_anim_setup()
+{
+    static const bool ready = list_pool_init() != 0;
+    (void)ready;
+}
 
 // Probes the file, reads it whole and seeks to every frame, backwards once
 // at the end so that the records are applied from the start again.
@@ -28,7 +38,8 @@ inline void fuzz_anim_whole(const char* name)
     anim_free(anim, 0, message);
 }
 
-// Opens the file as a stream and decodes its frames, at most a few hundred.
+// Opens the file as a stream and decodes every frame (numbered from 0)
+// until the reader reports the end or a fault.
 inline void fuzz_anim_stream(const char* name)
 {
     char message[ANIM_MESSAGE_SIZE] = {};
@@ -36,8 +47,7 @@ inline void fuzz_anim_stream(const char* name)
     if (!anim_stream_open(name, &h, &w, &colours, &type, message))
         return;
     std::vector<uint8_t> pixels(size_t(w) * size_t(h)), palette(3 * 256);
-    for (int i = 0; i < 300; i++)
-        if (anim_stream_next(pixels.data(), palette.data(), message) != 1)
-            break;
+    while (anim_stream_next(pixels.data(), palette.data(), message) >= 0) {
+    }
     anim_stream_close();
 }

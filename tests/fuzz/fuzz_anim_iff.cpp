@@ -4,6 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz_anim_setup();
     const char* name = fuzz_input_file("anim_iff", data, size);
     if (!name)
         return 0;

@@ -86,6 +86,32 @@ bool prefix_file(const std::string& path, std::vector<uint8_t> bytes)
     return f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fclose(f) == 0;
 }
 
+// Puts a fixed date in place of the local time a TIFF writer stores
+// (DateTime, "YYYY:MM:DD hh:mm:ss"), so that the seeds are the same bytes
+// whenever they are written.
+bool fix_tiff_date(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::vector<uint8_t> bytes;
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        bytes.push_back(uint8_t(c));
+    std::fclose(f);
+    const char* shape = "dddd:dd:dd dd:dd:dd";
+    const size_t n = std::strlen(shape);
+    bool found = false;
+    for (size_t at = 0; !found && at + n <= bytes.size(); at++) {
+        found = true;
+        for (size_t i = 0; found && i < n; i++)
+            found = shape[i] == 'd' ? bytes[at + i] >= '0' && bytes[at + i] <= '9' : bytes[at + i] == uint8_t(shape[i]);
+        if (found)
+            std::memcpy(bytes.data() + at, "1995:06:30 14:05:09", n);
+    }
+    f = std::fopen(path.c_str(), "wb");
+    return found && f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fclose(f) == 0;
+}
+
 void write_bytes(const char* target, const char* name, const std::vector<uint8_t>& bytes)
 {
     std::string path = seed(target, name);
@@ -120,6 +146,8 @@ void write_pictures()
             ok = img_write_line(r, g, b) == 1;
         }
         check(img_close_write() == 1 && ok, path);
+        if (k.type == IMG_TYPE_TIFF24)
+            check(fix_tiff_date(path), path);
         if (std::strcmp(k.target, "fuzz_resume") == 0)
             check(prefix_file(path, {uint8_t(k.type == IMG_TYPE_IFF24), uint8_t(w - 1), 0, 60}), path);
     }

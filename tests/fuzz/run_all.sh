@@ -9,6 +9,11 @@
 # found something: a fuzzer that stopped with an error (crash, leak, an input
 # over a second or over the memory limit) or any file it left in its findings
 # folder (crash-, leak-, timeout-, oom-, slow-unit-) is a finding.
+# Time is judged by CPU time, not by the clock: libFuzzer measures a unit by
+# the clock, which a loaded machine stretches, so every slow or timed-out
+# unit is replayed alone afterwards, and only one that takes a second of CPU
+# time or more stays a finding (the others are moved to
+# BUILD/fuzz-findings/<target>.wall/ and named in the table).
 set -u
 usage='Aufruf: run_all.sh BUILD SECONDS [JOBS [ZIEL...]]'
 build=${1:?$usage}
@@ -47,11 +52,52 @@ run_one() {
     # its 30 frames a recursive reader (the formula parser) makes ever more
     # of them, and the process grows past any limit over a long run: five
     # frames keep that small (run a finding alone for whole stacks). A unit
-    # slower than a second is reported as slow and then stopped as a time-out.
-    ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32:malloc_context_size=5} \
-        "$exe" -max_total_time="$seconds" -timeout=1 -report_slow_units=1 -rss_limit_mb=384 -malloc_limit_mb=200 \
-        -print_final_stats=1 -artifact_prefix="$findings/" "$@" >"$build/fuzz-findings/$name.log" 2>&1
+    # slower than a second by the clock is kept as slow; one that hangs is
+    # stopped as a time-out after ten. Both are judged by their CPU time below.
+    ASAN_OPTIONS=$asan "$exe" -max_total_time="$seconds" -timeout=$hang -report_slow_units=1 -rss_limit_mb=384 \
+        -malloc_limit_mb=200 -print_final_stats=1 -artifact_prefix="$findings/" "$@" \
+        >"$build/fuzz-findings/$name.log" 2>&1
     echo $? >"$build/fuzz-findings/$name.rc"
+    judge_slow_units "$exe"
+}
+
+asan=${ASAN_OPTIONS:-quarantine_size_mb=32:malloc_context_size=5}
+hang=10
+
+# The CPU seconds (user and system) the target takes for one input alone;
+# a replay is stopped after twice the hang limit of CPU time.
+cpu_seconds() {
+    local times
+    times=$( (
+        ulimit -t $((2 * hang))
+        TIMEFORMAT='%U %S'
+        time ASAN_OPTIONS=$asan "$1" -rss_limit_mb=384 -malloc_limit_mb=200 "$2" >/dev/null 2>&1
+    ) 2>&1 | tail -1)
+    awk '{ printf "%.2f", $1 + $2 }' <<<"$times"
+}
+
+# Replays the slow and timed-out units of the target alone: one under a
+# second of CPU time is no finding and moves out of the findings folder. A
+# fuzzer stopped by a time-out of that kind ran shorter than asked, but found
+# nothing.
+judge_slow_units() {
+    local name findings wall unit cpu
+    name=$(basename "$1")
+    findings=$build/fuzz-findings/$name
+    wall=$build/fuzz-findings/$name.wall
+    rm -rf "$wall"
+    for unit in "$findings"/slow-unit-* "$findings"/timeout-*; do
+        [ -f "$unit" ] || continue
+        cpu=$(cpu_seconds "$1" "$unit")
+        if awk -v c="$cpu" 'BEGIN { exit !(c < 1) }'; then
+            mkdir -p "$wall"
+            mv "$unit" "$wall/$(basename "$unit").cpu-$cpu"
+        fi
+    done
+    if [ "$(cat "$build/fuzz-findings/$name.rc")" != 0 ] && grep -q 'ERROR: libFuzzer: timeout' \
+        "$build/fuzz-findings/$name.log" && [ -z "$(ls -A "$findings")" ]; then
+        echo 0 >"$build/fuzz-findings/$name.rc"
+    fi
 }
 
 mkdir -p "$build/fuzz-findings"
@@ -76,7 +122,9 @@ for exe in $targets; do
     ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
     rc=$(cat "$build/fuzz-findings/$name.rc" 2>/dev/null || echo '?')
     found=$(find "$build/fuzz-findings/$name" -maxdepth 1 -type f -printf '%f ' 2>/dev/null)
+    wall=$(find "$build/fuzz-findings/$name.wall" -maxdepth 1 -type f 2>/dev/null | wc -l)
     result=ok
+    [ "$wall" -gt 0 ] && result="ok ($wall langsam nur nach der Uhr)"
     if [ "$rc" != 0 ] || [ -n "$found" ]; then
         result="Fund (rc $rc, ${found:+$found}$log)"
         status=1

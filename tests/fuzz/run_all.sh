@@ -77,18 +77,23 @@ cpu_seconds() {
 }
 
 # Replays the slow and timed-out units of the target alone: one under a
-# second of CPU time is no finding and moves out of the findings folder. A
-# fuzzer stopped by a time-out of that kind ran shorter than asked, but found
+# second of CPU time (beyond what the target takes to start and run an empty
+# input) is no finding and moves out of the findings folder. A fuzzer
+# stopped by a time-out of that kind ran shorter than asked, but found
 # nothing.
 judge_slow_units() {
-    local name findings wall unit cpu
+    local name findings wall unit cpu empty start
     name=$(basename "$1")
     findings=$build/fuzz-findings/$name
     wall=$build/fuzz-findings/$name.wall
     rm -rf "$wall"
+    empty=$build/fuzz-findings/$name.empty
+    : >"$empty"
+    start=$(cpu_seconds "$1" "$empty")
+    rm -f "$empty"
     for unit in "$findings"/slow-unit-* "$findings"/timeout-*; do
         [ -f "$unit" ] || continue
-        cpu=$(cpu_seconds "$1" "$unit")
+        cpu=$(awk -v u="$(cpu_seconds "$1" "$unit")" -v s="$start" 'BEGIN { printf "%.2f", u - s }')
         if awk -v c="$cpu" 'BEGIN { exit !(c < 1) }'; then
             mkdir -p "$wall"
             mv "$unit" "$wall/$(basename "$unit").cpu-$cpu"

@@ -200,8 +200,80 @@ void write_animation(const char* target, const char* name, AnimType type, int co
         anim_free(a, 0, message);
 }
 
+// An FLC as other writers make them, put together byte by byte (the suite
+// writes neither BRUN chunks nor odd widths): a prefix chunk that the
+// header's offset of frame 1 leads past, a first frame of a colour map and a
+// BRUN chunk at width 9, a delta frame with a line skip, a last-pixel word
+// and run and literal packets, a COPY frame with rows padded to four bytes
+// and a postage-stamp chunk to pass over, and a last frame whose header
+// counts a byte more than the file holds.
+std::vector<uint8_t> foreign_flc()
+{
+    using Bytes = std::vector<uint8_t>;
+    auto put16 = [](Bytes& b, uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); };
+    auto put32 = [&](Bytes& b, uint32_t v) { put16(b, v & 0xFFFF), put16(b, v >> 16); };
+    auto chunk = [&](int kind, const Bytes& body) {
+        Bytes c;
+        put32(c, uint32_t(6 + body.size()));
+        put16(c, uint32_t(kind));
+        c.insert(c.end(), body.begin(), body.end());
+        return c;
+    };
+    auto frame = [&](const std::vector<Bytes>& chunks, int extra) {
+        Bytes body;
+        for (const Bytes& c : chunks)
+            body.insert(body.end(), c.begin(), c.end());
+        Bytes f;
+        put32(f, uint32_t(16 + body.size() + size_t(extra)));
+        put16(f, 0xF1FA);
+        put16(f, uint32_t(chunks.size()));
+        f.resize(16);
+        f.insert(f.end(), body.begin(), body.end());
+        return f;
+    };
+    const int w = 9, h = 6;
+    Bytes colours;
+    put16(colours, 2);
+    colours.insert(colours.end(), {0, 4});
+    for (int i = 0; i < 12; i++)
+        colours.push_back(uint8_t(i * 21));
+    colours.insert(colours.end(), {250, 1, 9, 8, 7});
+    Bytes brun;
+    for (int y = 0; y < h; y++)
+        brun.insert(brun.end(), {2, 4, uint8_t(y % 4), uint8_t(-5), 1, 2, 3, uint8_t(y), 0});
+    Bytes delta;
+    put16(delta, 2);
+    put16(delta, uint16_t(-2));
+    put16(delta, 0x8003);  // the line's last pixel
+    put16(delta, 2);
+    delta.insert(delta.end(), {0, 2, 5, 6, 7, 8, 1, uint8_t(-2), 9, 9});
+    put16(delta, 1);
+    delta.insert(delta.end(), {4, 1, 2, 3});
+    Bytes copy;
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++)
+            copy.push_back(uint8_t((x + y) % 4));
+        copy.insert(copy.end(), 3, 0);
+    }
+    Bytes prefix;
+    put16(prefix, 0);
+    prefix.insert(prefix.end(), 10, 0);
+    Bytes d(128);
+    d[4] = 0x12, d[5] = 0xAF, d[6] = 4, d[8] = w, d[10] = h, d[12] = 8, d[16] = 70;
+    const Bytes pre = chunk(0xF100, prefix);
+    d[80] = uint8_t(128 + pre.size());
+    d.insert(d.end(), pre.begin(), pre.end());
+    for (const Bytes& f : {frame({chunk(4, colours), chunk(15, brun)}, 0), frame({chunk(7, delta)}, 0),
+                           frame({chunk(18, Bytes(8, 1)), chunk(16, copy)}, 0), frame({chunk(7, delta)}, 1)})
+        d.insert(d.end(), f.begin(), f.end());
+    d[0] = uint8_t(d.size()), d[1] = uint8_t(d.size() >> 8);
+    return d;
+}
+
 void write_animations()
 {
+    write_bytes("fuzz_anim_flc", "fremd.flc", foreign_flc());
+    write_bytes("fuzz_anim_stream", "fremd.flc", foreign_flc());
     write_animation("fuzz_anim_flc", "klein.flc", ANIM_TYPE_FLC, 256, 8, false);
     write_animation("fuzz_anim_iff", "klein.anim", ANIM_TYPE_ANIM5, 32, 16, false);
     write_animation("fuzz_anim_iff", "ham.anim", ANIM_TYPE_ANIM5_HAM, 16, 16, false);

@@ -93,7 +93,7 @@ judge_slow_units() {
     rm -f "$empty"
     for unit in "$findings"/slow-unit-* "$findings"/timeout-*; do
         [ -f "$unit" ] || continue
-        cpu=$(awk -v u="$(cpu_seconds "$1" "$unit")" -v s="$start" 'BEGIN { printf "%.2f", u > s ? u - s : 0 }')
+        cpu=$(awk -v u="$(cpu_seconds "$1" "$unit")" -v s="$start" 'BEGIN { printf "%.2f", (u > s ? u - s : 0) }')
         if awk -v c="$cpu" 'BEGIN { exit !(c < 1) }'; then
             mkdir -p "$wall"
             mv "$unit" "$wall/$(basename "$unit").cpu-$cpu"

@@ -217,17 +217,7 @@ Bytes rgb(const Shown& s)
 
 struct AnimFlcFiles : ::testing::Test {
     void SetUp() override { list_pool_init(); }
-    void TearDown() override
-    {
-        for (const std::string& n : names)
-            std::remove(n.c_str());
-    }
-    std::string file(const std::string& suffix)
-    {
-        names.push_back(scratch_file(suffix));
-        return names.back();
-    }
-    std::vector<std::string> names;
+    ScratchFiles file;
     char message[ANIM_MESSAGE_SIZE] = {};
 
     // Reads the file whole and streamed and compares every frame.

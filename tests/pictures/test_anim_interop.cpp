@@ -94,17 +94,7 @@ struct AnimInterop : ::testing::Test {
         list_pool_init();
         img_quant_init();
     }
-    void TearDown() override
-    {
-        for (const std::string& n : names)
-            std::remove(n.c_str());
-    }
-    std::string file(const std::string& suffix)
-    {
-        names.push_back(scratch_file(suffix));
-        return names.back();
-    }
-    std::vector<std::string> names;
+    ScratchFiles file;
 };
 
 }  // namespace

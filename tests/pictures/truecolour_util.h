@@ -71,6 +71,21 @@ inline std::string scratch_file(const std::string& suffix)
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
+// Scratch files of one test, removed when it ends: file("a.flc") names one.
+struct ScratchFiles {
+    std::vector<std::string> names;
+    std::string operator()(const std::string& suffix)
+    {
+        names.push_back(scratch_file(suffix));
+        return names.back();
+    }
+    ~ScratchFiles()
+    {
+        for (const std::string& n : names)
+            std::remove(n.c_str());
+    }
+};
+
 inline std::vector<uint8_t> read_file_bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -121,6 +121,30 @@ TEST_F(Tracks, EvaluationInsideAndOutsideTheKeys)
     trk_free(empty);
 }
 
+// A smooth segment over keys 0, 1, 4, 9 at times 0, 2, 3, 7: between keys k
+// and k + 1 a cubic Bezier with inner points v_k + (v_k+1 - v_k-1) / 6 and
+// v_k+1 - (v_k+2 - v_k) / 6, a missing neighbour taken as the end key.
+// Inner points by hand: 1/6 and 1/3; 5/3 and 8/3; 16/3 and 49/6.
+TEST_F(Tracks, SmoothSegmentFollowsItsCurveBetweenKeys)
+{
+    Track* t = make({{0, 0}, {2, 1}, {3, 4}, {7, 9}});
+    int st;
+    ASSERT_TRUE(trk_set_segment_kind(t, 0, SEG_SMOOTH, &st));
+    const struct {
+        float time, value;
+    } cases[] = {
+        {1.0f, 0.3125f},     // first segment, s = 0.5: (3/6 + 3/3 + 1) / 8
+        {2.25f, 1.5625f},    // s = 0.25
+        {2.5f, 2.25f},       // s = 0.5: (1 + 5 + 8 + 4) / 8
+        {5.0f, 6.6875f},     // last segment, s = 0.5: (4 + 16 + 24.5 + 9) / 8
+        {6.0f, 8.0546875f},  // s = 0.75
+        {3.0f, 4.0f},        // on a key
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(at(t, c.time), c.value, 1e-5) << c.time;
+    trk_free(t);
+}
+
 TEST_F(Tracks, ChunkBytesRoundTripAndDamage)
 {
     Track* t = make({{0, 1}, {2, 3}});

@@ -123,6 +123,42 @@ TEST_F(SceneWorld, EveryKindRoundTripsIntoAFreshWorld)
     EXPECT_TRUE(kam_has_focus(cam));
 }
 
+// A body's named groups come back with their names, members and ranges, in
+// their order, after the group of all triangles that every body has.
+TEST_F(SceneWorld, NamedPointGroupsAreReadBackAsWritten)
+{
+    GEO_OBJEKT* body = strip(6, "Band");
+    const struct {
+        const char* name;
+        std::vector<int32_t> ranges;
+        int count;
+    } groups[] = {{"Kopf", {0, 1}, 2}, {"Fuss", {3, 5}, 3}};
+    for (const auto& g : groups) {
+        auto* r = static_cast<RangeList*>(malloc(3 * sizeof(RangeList)));
+        r[0] = g.ranges[0], r[1] = g.ranges[1], r[2] = -1;
+        ASSERT_TRUE(drei_add_point_group(body, g.name, g.count, r));
+    }
+    ASSERT_EQ(drei_get_point_group_count(body), 3);
+    const std::string all = drei_get_point_group(body, 0)->name;
+    uint32_t code = 99;
+    ASSERT_TRUE(write(path, {&body->obj}, &code)) << code;
+    clear_world(true);
+    ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 1)) << code;
+    GEO_OBJEKT* back = GEO(obj_find_exact("Band"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(drei_get_point_group_count(back), 3);
+    EXPECT_EQ(std::string(drei_get_point_group(back, 0)->name), all);
+    for (int i = 1; i < 3; i++) {
+        const PointGroup* pg = drei_get_point_group(back, i);
+        ASSERT_NE(pg, nullptr);
+        EXPECT_STREQ(pg->name, groups[i - 1].name);
+        EXPECT_EQ(pg->count, groups[i - 1].count);
+        ASSERT_NE(pg->ranges, nullptr);
+        EXPECT_EQ(std::vector<int32_t>(pg->ranges, pg->ranges + 3),
+                  (std::vector<int32_t>{groups[i - 1].ranges[0], groups[i - 1].ranges[1], -1}));
+    }
+}
+
 TEST_F(SceneWorld, ReadingMergesIntoTheSceneInMemory)
 {
     // File: a camera, a surface equal to one in memory (other name), a body

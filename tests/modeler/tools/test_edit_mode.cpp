@@ -185,6 +185,31 @@ TEST_F(EditMode, MoveDragFollowsScreenToSpaceAndQPutsItBack)
     EXPECT_EQ(edm_key('q'), 1);  // nothing left to abort
 }
 
+// Grabbed at its box centre, a body whose centre lies off its origin along
+// the view's depth (space x in this view) jumps with the centre under the
+// pointer in the view's plane only: its depth stays.
+TEST_F(EditMode, MoveDragGrabbedAtTheCentreKeepsTheDepth)
+{
+    GEO_OBJEKT* b = GEO(obj_create(CLS_DREI_OBJEKT));
+    const Vec3 centre = {3, 1, 2};
+    prim_build_box(b, &centre, 1, 1, 1);
+    obj_set_name(OBJ(b), "Kiste");
+    pkl_add_object(pkl_main_id, b);
+    EXPECT_VEC(origin(b), 0, 0, 0);
+    edm_toggle();
+    press_geo(EDM_GEO_SELECT);
+    press_geo(EDM_GEO_MOVE_XY);
+    edm_coord_set_grab(1);
+    const At from = at(4, 4), to = at(6, 3);
+    bench.left_down(from.x, from.y);
+    EXPECT_VEC(origin(b), 0, 3, 2);  // the centre (3, 1, 2) under (4, 4)
+    bench.move_to(to.x, to.y);
+    bench.left_up(to.x, to.y);
+    EXPECT_VEC(origin(b), 0, 5, 1);
+    EXPECT_EQ(edm.drag, 0);
+    edm_coord_set_grab(0);
+}
+
 TEST_F(EditMode, ScaleDragKeepsDoublesAndNeverReachesZero)
 {
     GEO_OBJEKT* q = listed_box("Quader");

@@ -352,19 +352,20 @@ TEST_F(SceneWorld, ForeignAndDamagedFilesGiveTheirCodes)
         dre2.u32(0).u32(0);
         bad_tri_payload.chunk("DRE2", dre2);
     }
+    // The geometry of a body "x" with three points.
+    Bytes three_points;
+    three_points.tag("ROBJ").u32(3).str("x");
+    three_points.tag("KSYS").u32(52);
+    for (int i = 0; i < 13; i++)
+        three_points.f32(1.0f);
+    three_points.tag("PKTM").u32(40).u32(3);
+    for (int i = 0; i < 9; i++)
+        three_points.f32(float(i));
+    three_points.u32(0).u32(0xFFFFFFFF);
     Bytes odd_ranges;  // a group whose range list has 3 words
     {
-        Bytes rge1;
-        rge1.tag("ROBJ").u32(3).str("x");
-        rge1.tag("KSYS").u32(52);
-        for (int i = 0; i < 13; i++)
-            rge1.f32(1.0f);
-        rge1.tag("PKTM").u32(40).u32(3);
-        for (int i = 0; i < 9; i++)
-            rge1.f32(float(i));
-        rge1.u32(0).u32(0xFFFFFFFF);
         Bytes dre2;
-        dre2.chunk("RGE1", rge1).u32(1).u32(0).u32(1).u32(2).v.push_back(0);
+        dre2.chunk("RGE1", three_points).u32(1).u32(0).u32(1).u32(2).v.push_back(0);
         dre2.u32(1).str("g").u32(3).u32(0).u32(0).u32(0).u32(0);
         odd_ranges.chunk("DRE2", dre2);
     }
@@ -379,12 +380,19 @@ TEST_F(SceneWorld, ForeignAndDamagedFilesGiveTheirCodes)
         poly.chunk("RGE1", rge1);
         huge_points.chunk("POLY", poly);
     }
+    Bytes huge_triangles;  // a body naming far more triangles than follow
+    {
+        Bytes dre2;
+        dre2.chunk("RGE1", three_points).u32(0x7FFFFFFF).u32(0).u32(1).u32(2);
+        huge_triangles.chunk("DRE2", dre2);
+    }
     const Case cases[] = {
         {"ILBM", ilbm.v, SCN_ERR_NOT_SCENE},
         {"no INFO first", noinfo.v, SCN_ERR_NO_INFO},
         {"triangle point out of range", scenetest::scene_file(1, bad_tri_payload), SCN_ERR_IO},
         {"odd range list", scenetest::scene_file(1, odd_ranges), SCN_ERR_IO},
         {"point count beyond the file", scenetest::scene_file(1, huge_points), SCN_ERR_IO},
+        {"triangle count beyond the file", scenetest::scene_file(1, huge_triangles), SCN_ERR_IO},
     };
     int before = list_count(ObjectWorld);
     for (const Case& c : cases) {

@@ -48,6 +48,7 @@ TEST(RndIntersect, HandComputedCases)
         {"sphere front", {0, 0, 0}, {1, 0, 0}, 2, 8.0, 0, {-1, 0, 0}},
         {"sphere scaled dir", {0, 0, 0}, {4, 0, 0}, 2, 2.0, 0, {-1, 0, 0}},
         {"sphere from inside", {10, 0, 0}, {0, 1, 0}, 2, 2.0, 1, {0, 1, 0}},
+        {"sphere from within 0.0001 of it", {7.99999f, 0, 0}, {1, 0, 0}, 2, 4.00001, 1, {1, 0, 0}},
         {"sphere behind", {20, 0, 0}, {1, 0, 0}, 0, 0, 0, {}},
         {"sphere grazing miss", {0, 2.01f, 0}, {1, 0, 0}, 0, 0, 0, {}},
     };
@@ -57,7 +58,7 @@ TEST(RndIntersect, HandComputedCases)
         RndHitState hit{100000.0, 0, {}, 0};
         for (int n = 1; n <= 2; n++)
             rnd_isect_object(&ray, n, &hit);
-        EXPECT_EQ(hit.object, c.hit);
+        ASSERT_EQ(hit.object, c.hit);  // no normal to look at without the hit
         if (!c.hit)
             continue;
         EXPECT_NEAR(hit.nearest, c.t, 1e-6);

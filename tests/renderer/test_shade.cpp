@@ -505,3 +505,27 @@ TEST(RndShade, SpotConeIsAnAngleAtEveryDistance)
     }
     rnd_settings.shadows_on = 1;
 }
+
+// A light behind the surface lights a transparent material through it
+// wherever the shading normal still faces the light (a bent or smooth
+// normal), with its diffuse part only; an opaque material stays dark.
+TEST(RndShade, LightBehindATransparentSurfaceGivesDiffuseOnly)
+{
+    kit::reset();
+    rnd_settings.shadows_on = 0;
+    kit::light({10, 0, -1});
+    const Vec3 normal = {0, 0, 1}, shading = {0.6f, 0, 0.8f}, point = {0, 0, 0};
+    const double len = std::sqrt(101.0);
+    const Vec3 to_light = {static_cast<float>(10 / len), 0, static_cast<float>(-1 / len)};
+    const double d = (0.6 * 10 - 0.8 * 1) / len;  // shading normal . direction to the light
+    for (float transparency : {0.5f, 0.0f}) {
+        const int m = kit::material(0.5f, 0.5f, 0.5f, 0.8f, 0, transparency, 0, 1.0f);
+        RndMaterial& mat = rnd_scene.materials[m];
+        mat.precomputed = 0;
+        mat.specular[0] = 128;  // a highlight along the direction to the light
+        float colour[3];
+        rnd_shade_lights(0, &mat, &normal, &shading, &to_light, &point, colour, nullptr);
+        EXPECT_NEAR(colour[0], transparency > 0 ? 0.8 * 0.5 * d : 0.0, 1e-6) << transparency;
+    }
+    rnd_settings.shadows_on = 1;
+}

@@ -207,6 +207,12 @@ TEST_F(EditMode, MoveDragGrabbedAtTheCentreKeepsTheDepth)
     bench.left_up(to.x, to.y);
     EXPECT_VEC(origin(b), 0, 5, 1);
     EXPECT_EQ(edm.drag, 0);
+    // Typed values then place the centre, in depth too.
+    EXPECT_EQ(edm_key('t'), 0);
+    edm_coord_enter(0, 10.0f);
+    edm_coord_enter(1, 10.0f);
+    edm_coord_enter(2, 10.0f);
+    EXPECT_VEC(origin(b), 7, 9, 8);
     edm_coord_set_grab(0);
 }
 
@@ -262,6 +268,11 @@ TEST_F(EditMode, TurnAboutAPivotAndBackWithQ)
     Vec3 o = origin(q);
     EXPECT_NEAR(o.y, 10.0f, 1e-3);
     EXPECT_NEAR(o.z, 0.0f, 1e-3);
+    b = at(0, 5);
+    edm_mouse_move(b.x, b.y);  // on to a half turn
+    o = origin(q);
+    EXPECT_NEAR(o.y, 10.0f, 1e-3);
+    EXPECT_NEAR(o.z, 10.0f, 1e-3);
     edm_key('q');
     o = origin(q);
     EXPECT_VEC(o, before.origin.x, before.origin.y, before.origin.z);
@@ -388,6 +399,26 @@ TEST_F(EditMode, PointMovesStretchesAndNewPoints)
     edm_left_up(to.x, to.y);
     geo_get_point(q, 0, &p0b);
     EXPECT_VEC(p0b, p0.x, p0.y, p0.z + 2.0f);
+    // One point, the first, moved on its own (the second, which the view
+    // shows at the same place, put aside first).
+    geo_deselect_all_points(q);
+    edm_point_button_press(EDM_PT_MOVE);
+    geo_get_point(q, 0, &p0);
+    geo_get_point(q, 1, &p1);
+    p1.y -= 3, p1.z -= 3;
+    geo_set_point(q, 1, &p1);
+    geo_update_view_projection(q, DmBench::view());
+    const At corner = at(p0.y, p0.z), away = at(p0.y + 2, p0.z + 1);
+    edm_left_down(corner.x, corner.y);
+    ASSERT_EQ(edm.chosen, 0);
+    edm_mouse_move(away.x, away.y);
+    edm_left_up(away.x, away.y);
+    geo_get_point(q, 0, &p0b);
+    EXPECT_VEC(p0b, p0.x, p0.y + 2.0f, p0.z + 1.0f);
+    geo_get_point(q, 1, &p0b);
+    EXPECT_VEC(p0b, p1.x, p1.y, p1.z);
+    geo_select_point(q, 0);
+    geo_select_point(q, 1);
     // A stretch pushed to the left edge holds 0.0001 and grows back.
     edm_point_button_press(EDM_PT_SIZE_SELECTED);
     Vec3 a, b;

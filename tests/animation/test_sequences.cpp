@@ -198,8 +198,9 @@ TEST_F(Sequences, CopyKeysTakesTheShownRangeToTheTimeAndFillsTracksOnlyTheTarget
     trk_get_key(extra, 1, &v, &t);
     EXPECT_FLOAT_EQ(t, 22.0f);
 
-    // Nothing in the shown range: nothing copied.
-    m.shown_start = 4.0f, m.shown_end = 11.0f;
+    // Nothing in the shown range: nothing copied. The key at 12 lies at
+    // its end, outside it.
+    m.shown_start = 4.0f, m.shown_end = 12.0f;
     seq_copy_keys(&m, src, dst, 30.0f);
     EXPECT_EQ(trk_key_count(x), 2);
 }

@@ -121,6 +121,73 @@ TEST_F(Tracks, EvaluationInsideAndOutsideTheKeys)
     trk_free(empty);
 }
 
+// A smooth segment over keys 0, 1, 4, 9 at times 0, 2, 3, 7: between keys k
+// and k + 1 a cubic Bezier with inner points v_k + (v_k+1 - v_k-1) / 6 and
+// v_k+1 - (v_k+2 - v_k) / 6, a missing neighbour taken as the end key.
+// Inner points by hand: 1/6 and 1/3; 5/3 and 8/3; 16/3 and 49/6.
+TEST_F(Tracks, SmoothSegmentFollowsItsCurveBetweenKeys)
+{
+    Track* t = make({{0, 0}, {2, 1}, {3, 4}, {7, 9}});
+    int st;
+    ASSERT_TRUE(trk_set_segment_kind(t, 0, SEG_SMOOTH, &st));
+    const struct {
+        float time, value;
+    } cases[] = {
+        {1.0f, 0.3125f},     // first segment, s = 0.5: (3/6 + 3/3 + 1) / 8
+        {2.25f, 1.5625f},    // s = 0.25
+        {2.5f, 2.25f},       // s = 0.5: (1 + 5 + 8 + 4) / 8
+        {5.0f, 6.6875f},     // last segment, s = 0.5: (4 + 16 + 24.5 + 9) / 8
+        {6.0f, 8.0546875f},  // s = 0.75
+        {3.0f, 4.0f},        // on a key
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(at(t, c.time), c.value, 1e-5) << c.time;
+    trk_free(t);
+}
+
+// The rules outside the keys on a track whose first value is not 0, before
+// the keys as well as after them: keys (0, 2) and (4, 10), 2 + 2t between.
+TEST_F(Tracks, OutsideRulesBeforeAndAfterAnOffsetTrack)
+{
+    Track* t = make({{0, 2}, {4, 10}});
+    const struct {
+        uint32_t flags;
+        float time, value;
+    } cases[] = {
+        {TRK_HOLD, -1, 2},           // the first value
+        {TRK_HOLD, 6, 10},           // the last
+        {TRK_LINEAR, -1, 0},         // on along the first segment
+        {TRK_LINEAR, 6, 14},         // and the last
+        {TRK_CYCLIC, 5, 4},          // the value at 1
+        {TRK_CYCLIC, -1, 8},         // the value at 3
+        {TRK_CYCLIC_OFFSET, 5, 12},  // 4 + (10 - 2)
+        {TRK_CYCLIC_OFFSET, 9, 20},  // 4 + 2 x 8
+        {TRK_CYCLIC_OFFSET, -1, 0},  // 8 - 8
+        {TRK_PENDULUM, 5, 8},        // back from the end
+        {TRK_PENDULUM, 9, 4},        // forth again
+        {TRK_PENDULUM, -1, 8},       // the period before runs backwards too
+        {TRK_PENDULUM, -5, 4},       // and forth before that
+    };
+    for (const auto& c : cases) {
+        trk_set_flags(t, c.flags);
+        EXPECT_NEAR(at(t, c.time), c.value, 1e-5) << "flags " << c.flags << " at " << c.time;
+    }
+    trk_free(t);
+}
+
+// A key put in front of the first key of a later segment joins the segment
+// before it; the later one still starts at its old first key.
+TEST_F(Tracks, KeyBeforeASegmentStartJoinsTheSegmentBefore)
+{
+    Track* t = make({{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+    int status = 0;
+    ASSERT_TRUE(trk_set_segment_kind(t, 2, SEG_SMOOTH, &status));
+    ASSERT_EQ(segments(t), (std::vector<std::pair<int, int>>{{0, 2}, {2, 3}}));
+    trk_insert_key(t, 5, 1.5f);
+    EXPECT_EQ(segments(t), (std::vector<std::pair<int, int>>{{0, 3}, {3, 4}}));
+    trk_free(t);
+}
+
 TEST_F(Tracks, ChunkBytesRoundTripAndDamage)
 {
     Track* t = make({{0, 1}, {2, 3}});

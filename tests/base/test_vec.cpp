@@ -54,6 +54,8 @@ TEST(VecArith, InPlaceOperations)
     vec_cross(&y, &x, &c);
     expect_vec(c, 0, 0, -1);
     Vec3 p = {1, 2, 3}, q = {4, 5, 6};
+    vec_cross(&p, &q, &c);  // (2*6 - 3*5, 3*4 - 1*6, 1*5 - 2*4)
+    expect_vec(c, -3, 6, -3);
     EXPECT_DOUBLE_EQ(vec_dot(&p, &q), 32);
     Vec3 v34 = {3, 4, 0};
     EXPECT_DOUBLE_EQ(vec_length(&v34), 5);

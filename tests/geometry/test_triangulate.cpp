@@ -127,6 +127,18 @@ TEST_F(TriangulateTest, SquareWithCentredHole)
     EXPECT_NEAR(total, 12, 1e-6);
 }
 
+// Outlines that only touch do not cross: a hole with a corner on the
+// border's edge is no overlap.
+TEST_F(TriangulateTest, HoleTouchingTheBorderIsNoOverlap)
+{
+    outline(square(0, 0, 4));
+    outline({{1, 1, 0}, {2, 4, 0}, {3, 1, 0}});  // clockwise, its corner (2, 4) on the top edge
+    ASSERT_EQ(run(), 1) << msg;
+    EXPECT_FALSE(areas().empty());
+    for (double x : areas())
+        EXPECT_GT(x, 0);
+}
+
 TEST_F(TriangulateTest, OverlapsAreRefused)
 {
     struct Case {

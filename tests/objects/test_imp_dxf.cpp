@@ -71,6 +71,22 @@ TEST_P(ImpDxf, CubeOfSixQuadrilateralsMeltsToEightPointsAndTwelveTriangles)
     EXPECT_EQ(geo_get_point_count(raw), 24);
     EXPECT_EQ(drei_get_triangle_count(raw), 12);
     EXPECT_STREQ(OBJ(raw)->name, path.substr(path.rfind('/') + 1).c_str());
+    // The two triangles of each four-cornered face turn the way it does.
+    for (int face = 0; face < 6; face++) {
+        Vec3 n[2];
+        for (int k = 0; k < 2; k++) {
+            int a, b, c, x;
+            ASSERT_TRUE(drei_get_triangle(raw, 2 * face + k, &a, &b, &c, &x));
+            Vec3 p, q, r;
+            geo_get_point(raw, a, &p);
+            geo_get_point(raw, b, &q);
+            geo_get_point(raw, c, &r);
+            vec_sub(&q, &p);
+            vec_sub(&r, &p);
+            vec_cross(&q, &r, &n[k]);
+        }
+        EXPECT_GT(vec_dot(&n[0], &n[1]), 0) << "face " << face;
+    }
     obj_delete(OBJ(raw));
 
     int status = -1;

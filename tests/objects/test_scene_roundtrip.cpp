@@ -123,6 +123,42 @@ TEST_F(SceneWorld, EveryKindRoundTripsIntoAFreshWorld)
     EXPECT_TRUE(kam_has_focus(cam));
 }
 
+// A body's named groups come back with their names, members and ranges, in
+// their order, after the group of all triangles that every body has.
+TEST_F(SceneWorld, NamedPointGroupsAreReadBackAsWritten)
+{
+    GEO_OBJEKT* body = strip(6, "Band");
+    const struct {
+        const char* name;
+        std::vector<int32_t> ranges;
+        int count;
+    } groups[] = {{"Kopf", {0, 1}, 2}, {"Fuss", {3, 5}, 3}};
+    for (const auto& g : groups) {
+        auto* r = static_cast<RangeList*>(malloc(3 * sizeof(RangeList)));
+        r[0] = g.ranges[0], r[1] = g.ranges[1], r[2] = -1;
+        ASSERT_TRUE(drei_add_point_group(body, g.name, g.count, r));
+    }
+    ASSERT_EQ(drei_get_point_group_count(body), 3);
+    const std::string all = drei_get_point_group(body, 0)->name;
+    uint32_t code = 99;
+    ASSERT_TRUE(write(path, {&body->obj}, &code)) << code;
+    clear_world(true);
+    ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 1)) << code;
+    GEO_OBJEKT* back = GEO(obj_find_exact("Band"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(drei_get_point_group_count(back), 3);
+    EXPECT_EQ(std::string(drei_get_point_group(back, 0)->name), all);
+    for (int i = 1; i < 3; i++) {
+        const PointGroup* pg = drei_get_point_group(back, i);
+        ASSERT_NE(pg, nullptr);
+        EXPECT_STREQ(pg->name, groups[i - 1].name);
+        EXPECT_EQ(pg->count, groups[i - 1].count);
+        ASSERT_NE(pg->ranges, nullptr);
+        EXPECT_EQ(std::vector<int32_t>(pg->ranges, pg->ranges + 3),
+                  (std::vector<int32_t>{groups[i - 1].ranges[0], groups[i - 1].ranges[1], -1}));
+    }
+}
+
 TEST_F(SceneWorld, ReadingMergesIntoTheSceneInMemory)
 {
     // File: a camera, a surface equal to one in memory (other name), a body
@@ -316,19 +352,20 @@ TEST_F(SceneWorld, ForeignAndDamagedFilesGiveTheirCodes)
         dre2.u32(0).u32(0);
         bad_tri_payload.chunk("DRE2", dre2);
     }
+    // The geometry of a body "x" with three points.
+    Bytes three_points;
+    three_points.tag("ROBJ").u32(3).str("x");
+    three_points.tag("KSYS").u32(52);
+    for (int i = 0; i < 13; i++)
+        three_points.f32(1.0f);
+    three_points.tag("PKTM").u32(40).u32(3);
+    for (int i = 0; i < 9; i++)
+        three_points.f32(float(i));
+    three_points.u32(0).u32(0xFFFFFFFF);
     Bytes odd_ranges;  // a group whose range list has 3 words
     {
-        Bytes rge1;
-        rge1.tag("ROBJ").u32(3).str("x");
-        rge1.tag("KSYS").u32(52);
-        for (int i = 0; i < 13; i++)
-            rge1.f32(1.0f);
-        rge1.tag("PKTM").u32(40).u32(3);
-        for (int i = 0; i < 9; i++)
-            rge1.f32(float(i));
-        rge1.u32(0).u32(0xFFFFFFFF);
         Bytes dre2;
-        dre2.chunk("RGE1", rge1).u32(1).u32(0).u32(1).u32(2).v.push_back(0);
+        dre2.chunk("RGE1", three_points).u32(1).u32(0).u32(1).u32(2).v.push_back(0);
         dre2.u32(1).str("g").u32(3).u32(0).u32(0).u32(0).u32(0);
         odd_ranges.chunk("DRE2", dre2);
     }
@@ -343,12 +380,19 @@ TEST_F(SceneWorld, ForeignAndDamagedFilesGiveTheirCodes)
         poly.chunk("RGE1", rge1);
         huge_points.chunk("POLY", poly);
     }
+    Bytes huge_triangles;  // a body naming far more triangles than follow
+    {
+        Bytes dre2;
+        dre2.chunk("RGE1", three_points).u32(0x7FFFFFFF).u32(0).u32(1).u32(2);
+        huge_triangles.chunk("DRE2", dre2);
+    }
     const Case cases[] = {
         {"ILBM", ilbm.v, SCN_ERR_NOT_SCENE},
         {"no INFO first", noinfo.v, SCN_ERR_NO_INFO},
         {"triangle point out of range", scenetest::scene_file(1, bad_tri_payload), SCN_ERR_IO},
         {"odd range list", scenetest::scene_file(1, odd_ranges), SCN_ERR_IO},
         {"point count beyond the file", scenetest::scene_file(1, huge_points), SCN_ERR_IO},
+        {"triangle count beyond the file", scenetest::scene_file(1, huge_triangles), SCN_ERR_IO},
     };
     int before = list_count(ObjectWorld);
     for (const Case& c : cases) {

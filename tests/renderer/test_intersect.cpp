@@ -48,6 +48,7 @@ TEST(RndIntersect, HandComputedCases)
         {"sphere front", {0, 0, 0}, {1, 0, 0}, 2, 8.0, 0, {-1, 0, 0}},
         {"sphere scaled dir", {0, 0, 0}, {4, 0, 0}, 2, 2.0, 0, {-1, 0, 0}},
         {"sphere from inside", {10, 0, 0}, {0, 1, 0}, 2, 2.0, 1, {0, 1, 0}},
+        {"sphere from within 0.0001 of it", {7.99999f, 0, 0}, {1, 0, 0}, 2, 4.00001, 1, {1, 0, 0}},
         {"sphere behind", {20, 0, 0}, {1, 0, 0}, 0, 0, 0, {}},
         {"sphere grazing miss", {0, 2.01f, 0}, {1, 0, 0}, 0, 0, 0, {}},
     };
@@ -57,7 +58,7 @@ TEST(RndIntersect, HandComputedCases)
         RndHitState hit{100000.0, 0, {}, 0};
         for (int n = 1; n <= 2; n++)
             rnd_isect_object(&ray, n, &hit);
-        EXPECT_EQ(hit.object, c.hit);
+        ASSERT_EQ(hit.object, c.hit);  // no normal to look at without the hit
         if (!c.hit)
             continue;
         EXPECT_NEAR(hit.nearest, c.t, 1e-6);
@@ -104,6 +105,30 @@ TEST(RndIntersect, SmoothTriangleNormalsAndCorner)
     EXPECT_EQ(rnd_isect_object(&corner2, 3, &h2), 0);
     RndRay corner1{{2, 0, 8}, {0, 0, -1}};
     EXPECT_EQ(rnd_isect_object(&corner1, 3, &h2), 1);
+}
+
+// Away from the centre line each corner's normal counts with that corner's
+// own weight: near corner 1 its normal (1, 0, 0) leads, near corner 2 its
+// normal (0, 1, 0).
+TEST(RndIntersect, SmoothNormalFollowsTheCornerWeights)
+{
+    build();
+    struct Case {
+        float x, y;
+        double w0, w1, w2;  // weights of corners 0, 1 and 2
+    } cases[] = {{1.0f, 0.25f, 0.375, 0.5, 0.125}, {0.2f, 1.4f, 0.2, 0.1, 0.7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.y);
+        RndRay ray{{c.x, c.y, 8}, {0, 0, -1}};
+        RndHitState hit{100000.0, 0, {}, 0};
+        ASSERT_EQ(rnd_isect_object(&ray, 3, &hit), 1);
+        Vec3 n, ns;
+        EXPECT_EQ(rnd_hit_normal(rnd_scene.prims[3], &hit.point, &n, &ns), 1);
+        const double len = std::sqrt(c.w0 * c.w0 + c.w1 * c.w1 + c.w2 * c.w2);
+        EXPECT_NEAR(ns.x, c.w1 / len, 1e-6);
+        EXPECT_NEAR(ns.y, c.w2 / len, 1e-6);
+        EXPECT_NEAR(ns.z, c.w0 / len, 1e-6);
+    }
 }
 
 // A degenerate triangle becomes type 255 and is never hit.

@@ -63,6 +63,7 @@ TEST(RndAntialias, MarkingFollowsTheThreshold)
         {{100, 136, 136, 136}, {100, 136, 136, 136}, false, {1, 1, 0, 0}},  // 36 marks x and x - 1
         {{100, 100, 100, 100}, {100, 100, 100, 200}, false, {0, 0, 1, 1}},  // in the previous line
         {{100, 100, 100, 200}, {100, 100, 100, 100}, false, {0, 0, 1, 1}},  // across the lines
+        {{100, 100, 100, 100}, {200, 200, 200, 200}, false, {1, 1, 1, 1}},  // only from line to line
         {{100, 200, 200, 200}, {100, 200, 200, 200}, true, {1, 0, 0, 0}},   // background only: x unmarked
     };
     for (const Case& c : cases)

@@ -395,3 +395,137 @@ TEST(RndShade, HighlightOfCurvesWithZeroKnotsAtEveryAngle)
     }
     rnd_settings.shadows_on = 1;
 }
+
+// Refraction with ratio 1.5, where the ratio and its inverse differ: a ray
+// meeting the front of a surface is bent with the ratio itself (sine of the
+// new angle = 1.5 x sine of the old one), a ray meeting the back with its
+// inverse, as a ray going into a glass sphere and out of it again. A ray
+// too steep for the ratio is totally mirrored.
+TEST(RndShade, RefractionUsesTheRatioInAndItsInverseOut)
+{
+    kit::reset();
+    const int glass = kit::material(1, 1, 1, 0, 0, 0.9f, 0, 1.5f);
+    const RndMaterial* mat = &rnd_scene.materials[glass];
+    const Vec3 normal = {0, 0, 1};
+    struct Case {
+        const char* name;
+        int back;
+        double sine_in, sine_out;  // of the angles to the normal
+        int total;
+    } cases[] = {
+        {"into the sphere", 0, 0.5, 0.75, 0},
+        {"out of the sphere", 1, 0.75, 0.5, 0},
+        {"too steep going in", 0, 0.7, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double cos_in = std::sqrt(1 - c.sine_in * c.sine_in);
+        // The view vector points back towards where the ray came from.
+        const Vec3 view = {static_cast<float>(-c.sine_in), 0, static_cast<float>(cos_in)};
+        Vec3 t{};
+        ASSERT_EQ(rnd_trace_refract_dir(mat, cos_in, &normal, &view, &t, c.back), c.total);
+        if (c.total)
+            continue;
+        // Onwards along +x, below the surface.
+        EXPECT_NEAR(t.x, c.sine_out, 1e-6);
+        EXPECT_NEAR(t.y, 0, 1e-6);
+        EXPECT_NEAR(t.z, -std::sqrt(1 - c.sine_out * c.sine_out), 1e-6);
+    }
+}
+
+// A glass slab of ratio 1.5 between y = -3 and y = -2 (faces turned
+// outwards) shifts a ray that meets it at 30 degrees sideways by the
+// thickness times (tan of the angle inside - tan 30); the ray leaves
+// parallel to where it came from. Traced from (0, -5, 0), it meets a small
+// bright ball at that place on y = 0, and passes a ball where the ray
+// would be with the ratios of front and back swapped.
+TEST(RndShade, GlassSlabShiftsTheRayByTheHandComputedOffset)
+{
+    kit::reset();
+    const int glass = kit::material(0, 0, 0, 0, 0, 0.9f, 0, 1.5f);
+    const int white = kit::material(1, 1, 1, 0, 0, 0, 1.0f, 1.0f);
+    const int red = kit::material(1, 0, 0, 0, 0, 0, 1.0f, 1.0f);
+    kit::tri({-20, -3, -20}, {20, -3, -20}, {20, -3, 20}, glass);  // front, normal -y
+    kit::tri({-20, -3, -20}, {20, -3, 20}, {-20, -3, 20}, glass);
+    kit::tri({-20, -2, -20}, {20, -2, 20}, {20, -2, -20}, glass);  // back, normal +y
+    kit::tri({-20, -2, -20}, {-20, -2, 20}, {20, -2, 20}, glass);
+    const double tan30 = std::tan(M_PI / 6);
+    const double inside = 0.75 / std::sqrt(1 - 0.75 * 0.75);          // sine 0.75 in the glass
+    const double swapped = (0.5 / 1.5) / std::sqrt(1 - 0.25 / 2.25);  // sine 1/3
+    const double at_y0 = 5 * tan30 + (inside - tan30);                // 3.4433
+    const double at_y0_swapped = 5 * tan30 + (swapped - tan30);       // 2.6625
+    kit::sphere({static_cast<float>(at_y0), 0, 0}, 0.1f, white);
+    kit::sphere({static_cast<float>(at_y0_swapped), 0, 0}, 0.1f, red);
+    kit::sphere({0, -6, 15}, 0.1f);  // keeps the ray's start inside the scene
+    rnd_settings.ray_depth = 4;
+    rnd_settings.shadows_on = 0;
+    ASSERT_TRUE(kit::prepare());
+    RndRay ray{{0, -5, 0}, {0.5f, static_cast<float>(std::cos(M_PI / 6)), 0}};
+    float colour[3] = {0, 0, 0};
+    int32_t m = 0;
+    InsideList none{0, {}};
+    ASSERT_EQ(rnd_trace_ray(&ray, 1, 0, colour, 1.0f, &m, &none, nullptr), 1);
+    // Through both faces, 0.9 of the ball's light each time.
+    EXPECT_NEAR(colour[0], 0.81, 1e-5);
+    EXPECT_NEAR(colour[1], 0.81, 1e-5) << "the red ball was met";
+    rnd_settings.ray_depth = 1;
+    rnd_settings.shadows_on = 1;
+}
+
+// A spot's cone is an angle: points off its axis inside the cone are lit
+// as by a plain light, points outside it are not, near the light and far
+// from it alike.
+TEST(RndShade, SpotConeIsAnAngleAtEveryDistance)
+{
+    kit::reset();
+    kit::sphere({40, 40, 40}, 0.5f);  // something for the grid, far away
+    const int grey = kit::material(0.5f, 0.5f, 0.5f, 0.8f, 0, 0, 0, 1.0f);
+    const RndMaterial* mat = &rnd_scene.materials[grey];
+    RndLight* spot = kit::light({0, 0, 10});
+    spot->spot_axis = Vec3{0, 0, 1};  // from a lit point towards the light: shining down
+    spot->cone_limit = static_cast<float>(std::cos(20 * M_PI / 180));
+    rnd_settings.shadows_on = 0;
+    ASSERT_TRUE(kit::prepare());
+    InsideList none{0, {}};
+    for (double distance : {0.5, 8.0}) {
+        for (double degrees : {15.0, 25.0}) {
+            SCOPED_TRACE(testing::Message() << distance << " from the light, " << degrees << " degrees off its axis");
+            const double a = degrees * M_PI / 180;
+            const Vec3 p = {static_cast<float>(distance * std::sin(a)), 0,
+                            static_cast<float>(10 - distance * std::cos(a))};
+            const Vec3 n = {static_cast<float>(-std::sin(a)), 0, static_cast<float>(std::cos(a))};  // facing it
+            float plain[3], lit[3];
+            spot->flags = 0;
+            rnd_shade_lights(0, mat, &n, &n, &n, &p, plain, &none);
+            spot->flags = 2;
+            rnd_shade_lights(0, mat, &n, &n, &n, &p, lit, &none);
+            ASSERT_GT(plain[0], 0.3f);
+            EXPECT_EQ(lit[0], degrees < 20 ? plain[0] : 0.0f);
+        }
+    }
+    rnd_settings.shadows_on = 1;
+}
+
+// A light behind the surface lights a transparent material through it
+// wherever the shading normal still faces the light (a bent or smooth
+// normal), with its diffuse part only; an opaque material stays dark.
+TEST(RndShade, LightBehindATransparentSurfaceGivesDiffuseOnly)
+{
+    kit::reset();
+    rnd_settings.shadows_on = 0;
+    kit::light({10, 0, -1});
+    const Vec3 normal = {0, 0, 1}, shading = {0.6f, 0, 0.8f}, point = {0, 0, 0};
+    const double len = std::sqrt(101.0);
+    const Vec3 to_light = {static_cast<float>(10 / len), 0, static_cast<float>(-1 / len)};
+    const double d = (0.6 * 10 - 0.8 * 1) / len;  // shading normal . direction to the light
+    for (float transparency : {0.5f, 0.0f}) {
+        const int m = kit::material(0.5f, 0.5f, 0.5f, 0.8f, 0, transparency, 0, 1.0f);
+        RndMaterial& mat = rnd_scene.materials[m];
+        mat.precomputed = 0;
+        mat.specular[0] = 128;  // a highlight along the direction to the light
+        float colour[3];
+        rnd_shade_lights(0, &mat, &normal, &shading, &to_light, &point, colour, nullptr);
+        EXPECT_NEAR(colour[0], transparency > 0 ? 0.8 * 0.5 * d : 0.0, 1e-6) << transparency;
+    }
+    rnd_settings.shadows_on = 1;
+}

@@ -219,6 +219,23 @@ TEST_F(Tgad, SliderSteps)
     EXPECT_EQ(g_log, (std::vector<std::string>{"begin 100", "change 100", "end 100"}));
 }
 
+// A value is shown at the nearest position, not cut off: 0.35 of 0..1 is a
+// float just below 0.35 and still stands at 35.
+TEST_F(Tgad, SliderPositionIsTheNearestStep)
+{
+    struct Case {
+        float lo, hi, value;
+        int position;
+    } cases[] = {{0, 1, 0.35f, 35}, {0, 1, 0.29f, 29}, {10, 20, 12.9f, 29}, {0, 1, 0.994f, 99}};
+    for (const Case& c : cases) {
+        int s = tgad_hslider(win, 20, 60, 200, 16, "Wert", 1, c.lo, c.hi, 0, on_begin, on_change, on_end);
+        tgad_realize(s);
+        tgad_set_slider(s, c.value, 0);
+        EXPECT_EQ(slider(s)->position, c.position) << c.value;
+        EXPECT_EQ(GetScrollPos(g(s)->native, SB_CTL), c.position) << c.value;
+    }
+}
+
 TEST_F(Tgad, SliderClickOnTheRealScrollBar)
 {
     int s = tgad_hslider(win, 20, 60, 200, 16, nullptr, 0, -10.0f, 10.0f, 0, on_begin, on_change, on_end);
@@ -357,6 +374,9 @@ TEST(TgadNumbers, FloatWidthAndDecimals)
         {-40000.5, 6, 1, "-40000.5"},
         {65536, 5, 0, "65536"},
         {3000000, 7, 0, "3000000"},
+        // Up to four digits of the fraction.
+        {1.2345, 1, 4, "1.2345"},
+        {-0.0625, 2, 4, "-0.0625"},
     };
     for (const Case& c : cases) {
         int w = -1, d = -1;

@@ -185,6 +185,37 @@ TEST_F(EditMode, MoveDragFollowsScreenToSpaceAndQPutsItBack)
     EXPECT_EQ(edm_key('q'), 1);  // nothing left to abort
 }
 
+// Grabbed at its box centre, a body whose centre lies off its origin along
+// the view's depth (space x in this view) jumps with the centre under the
+// pointer in the view's plane only: its depth stays.
+TEST_F(EditMode, MoveDragGrabbedAtTheCentreKeepsTheDepth)
+{
+    GEO_OBJEKT* b = GEO(obj_create(CLS_DREI_OBJEKT));
+    const Vec3 centre = {3, 1, 2};
+    prim_build_box(b, &centre, 1, 1, 1);
+    obj_set_name(OBJ(b), "Kiste");
+    pkl_add_object(pkl_main_id, b);
+    EXPECT_VEC(origin(b), 0, 0, 0);
+    edm_toggle();
+    press_geo(EDM_GEO_SELECT);
+    press_geo(EDM_GEO_MOVE_XY);
+    edm_coord_set_grab(1);
+    const At from = at(4, 4), to = at(6, 3);
+    bench.left_down(from.x, from.y);
+    EXPECT_VEC(origin(b), 0, 3, 2);  // the centre (3, 1, 2) under (4, 4)
+    bench.move_to(to.x, to.y);
+    bench.left_up(to.x, to.y);
+    EXPECT_VEC(origin(b), 0, 5, 1);
+    EXPECT_EQ(edm.drag, 0);
+    // Typed values then place the centre, in depth too.
+    EXPECT_EQ(edm_key('t'), 0);
+    edm_coord_enter(0, 10.0f);
+    edm_coord_enter(1, 10.0f);
+    edm_coord_enter(2, 10.0f);
+    EXPECT_VEC(origin(b), 7, 9, 8);
+    edm_coord_set_grab(0);
+}
+
 TEST_F(EditMode, ScaleDragKeepsDoublesAndNeverReachesZero)
 {
     GEO_OBJEKT* q = listed_box("Quader");
@@ -237,6 +268,11 @@ TEST_F(EditMode, TurnAboutAPivotAndBackWithQ)
     Vec3 o = origin(q);
     EXPECT_NEAR(o.y, 10.0f, 1e-3);
     EXPECT_NEAR(o.z, 0.0f, 1e-3);
+    b = at(0, 5);
+    edm_mouse_move(b.x, b.y);  // on to a half turn
+    o = origin(q);
+    EXPECT_NEAR(o.y, 10.0f, 1e-3);
+    EXPECT_NEAR(o.z, 10.0f, 1e-3);
     edm_key('q');
     o = origin(q);
     EXPECT_VEC(o, before.origin.x, before.origin.y, before.origin.z);
@@ -363,6 +399,26 @@ TEST_F(EditMode, PointMovesStretchesAndNewPoints)
     edm_left_up(to.x, to.y);
     geo_get_point(q, 0, &p0b);
     EXPECT_VEC(p0b, p0.x, p0.y, p0.z + 2.0f);
+    // One point, the first, moved on its own (the second, which the view
+    // shows at the same place, put aside first).
+    geo_deselect_all_points(q);
+    edm_point_button_press(EDM_PT_MOVE);
+    geo_get_point(q, 0, &p0);
+    geo_get_point(q, 1, &p1);
+    p1.y -= 3, p1.z -= 3;
+    geo_set_point(q, 1, &p1);
+    geo_update_view_projection(q, DmBench::view());
+    const At corner = at(p0.y, p0.z), away = at(p0.y + 2, p0.z + 1);
+    edm_left_down(corner.x, corner.y);
+    ASSERT_EQ(edm.chosen, 0);
+    edm_mouse_move(away.x, away.y);
+    edm_left_up(away.x, away.y);
+    geo_get_point(q, 0, &p0b);
+    EXPECT_VEC(p0b, p0.x, p0.y + 2.0f, p0.z + 1.0f);
+    geo_get_point(q, 1, &p0b);
+    EXPECT_VEC(p0b, p1.x, p1.y, p1.z);
+    geo_select_point(q, 0);
+    geo_select_point(q, 1);
     // A stretch pushed to the left edge holds 0.0001 and grows back.
     edm_point_button_press(EDM_PT_SIZE_SELECTED);
     Vec3 a, b;

@@ -94,6 +94,7 @@ TEST_F(RndScript, CommandLinesTable)
         {"KALTO_AUFLOESUNG 0 0", 2, [] { return rnd_settings.width == 640 && rnd_settings.height == 480; }},
         {"KALTO_AUFLOESUNG -640 480", 2, nullptr},
         {"KALTO_AUFLOESUNG 640 -1", 2, nullptr},
+        {"KALTO_AUFLOESUNG 640 0", 2, [] { return rnd_settings.height == 480; }},
         {"KALTO_AUFLOESUNG - +", 2, nullptr},
         {"KALTO_AUFLOESUNG 65536 8", 2, [] { return rnd_settings.width == 640 && rnd_settings.height == 480; }},
         {"KALTO_AUFLOESUNG 1 65535", 3, [] { return rnd_settings.width == 1 && rnd_settings.height == 65535; }},
@@ -118,6 +119,8 @@ TEST_F(RndScript, CommandLinesTable)
              return rnd_settings.antialias_level == 2 && rnd_settings.sampling_mode == 2 &&
                     rnd_settings.sample_weight == 0.5f;
          }},
+        // Modes beyond 4 change nothing.
+        {"KALTO_ANTIALIAS 5", 3, [] { return rnd_settings.antialias_level == 2 && rnd_settings.sampling_mode == 2; }},
         {"KALTO_DISPLAY_RATIO 1.25", 3, [] { return rnd_settings.display_ratio == 1.25f; }},
         {"KALTO_DISPLAY_RATIO -.5", 3, [] { return rnd_settings.display_ratio == -0.5f; }},
         {"KALTO_DISPLAY_RATIO abc", 2, [] { return rnd_settings.display_ratio == -0.5f; }},

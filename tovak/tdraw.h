@@ -93,6 +93,8 @@ int tdraw_font_height(TwinWindow* window);
 void tdraw_text(TwinWindow* window, const char* text, int x, int y);  // y is the baseline
 void tdraw_text_size(TwinWindow* window, const char* text, int* width, int* height);
 void tdraw_text_size_screen(const char* text, int* width, int* height);
+// The width of a title in a window's caption (drawn in the system font).
+int tdraw_caption_text_width(const char* text);
 // How far the font reaches below the baseline (underscores, descenders), in
 // pixels: what a text placed in a box must keep free above the box's bottom.
 int tdraw_text_descent(TwinWindow* window);

@@ -158,3 +158,16 @@ int tdraw_rect_contains(int x, int y, const RECT* rect)
 {
     return rect && x > rect->left && x < rect->right && y > rect->top && y < rect->bottom;
 }
+
+int tdraw_caption_text_width(const char* text)
+{
+    if (!text || !*text)
+        return 0;
+    HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    if (!dc)
+        return 0;
+    int w = 0, h = 0;
+    extent(dc, static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), text, &w, &h);
+    DeleteDC(dc);
+    return w;
+}

@@ -1,5 +1,6 @@
 // Button-grid windows: a few entries as buttons (or toggles) in rows, the
 // first ten also reachable by the keys "1" to "9" and ":".
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -112,6 +113,14 @@ TwinWindow* treq_choice(TwinWindow* window, const char* title, int n, const char
     // Towards an upright window, as long as it still fits.
     while (columns > 1 && height_of(columns) < width_of(columns) && height_of(columns - 1) <= screen->height)
         --columns;
+    // The buttons widen until the caption shows the whole title beside its
+    // close box (as long as the screen has room).
+    const int title_width = lb + 4 + tdraw_caption_text_width(title) + 2 + 16 + 2 + rb;
+    if (width_of(columns) < title_width) {
+        int widened = (std::min(title_width, screen->width) - lb - rb + columns - 1) / columns - 5;
+        if (widened > bw)
+            bw = widened;
+    }
     twin_resize_window(w, width_of(columns), height_of(columns));
 
     auto* grid = static_cast<Grid*>(calloc(1, sizeof(Grid)));

@@ -405,9 +405,15 @@ void prim_close_all_requesters(void)
 
 void prim_requester_closed(TwinWindow* window)
 {
+    // Closed by its close box: the preview goes, and so does its drawing.
+    bool dropped = false;
     for (int i = 0; i < PRIM_KINDS; i++)
-        if (window && state[i].window == window)
+        if (window && state[i].window == window) {
+            dropped = dropped || state[i].preview;
             prim_close_requester(i);
+        }
+    if (dropped)
+        svc_dm_redraw();
 }
 
 void prim_object_deleted(QVL_OBJEKT* o)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "modeler/ui/ui_services.h"
+#include "platform/windows.h"
 #include "tovak/twin_loop.h"
 
 ListNode* dnd_areas = nullptr;
@@ -207,26 +208,31 @@ int on_left_up(TwinWindow* window, int x, int y)
     int32_t serial = area->serial;
     DragItem* item = area->current;
     int32_t id = item->id;
-    if (!area->press_consumed) {
+    bool picked_up = !area->press_consumed;
+    if (picked_up) {
         pop_hook(area);
         draw_outline(item);
         item->x = x + area->offset_x;
         item->y = y + area->offset_y;
         tdraw_set_color(window, area->saved_colour);
         tdraw_set_mode(window, area->saved_mode);
-        repaint_home(area);  // drawn again while a drop's action waits for the user
+        repaint_home(area);
     }
+    const int drop_x = item->x, drop_y = item->y;
     // The drag is over before anyone is called back.
     area->current = nullptr;
     area->dragging = 0;
     area->press_consumed = 0;
-
-    DragItem* target = item_at(area, x, y, item);
+    // The place the item left is drawn again before the drop: the drop's
+    // action may wait for the user in a list's own loop, which paints no
+    // other window.
+    if (picked_up && window->data && window->data->hwnd)
+        UpdateWindow(window->data->hwnd);
     if (area_alive(area, serial) && item_alive(item, id) && item->drop) {
-        if (target)
-            item->drop(window, item->data, item->x, item->y, x, y, target->data, x - target->x, y - target->y);
+        if (DragItem* target = item_at(area, x, y, item))
+            item->drop(window, item->data, drop_x, drop_y, x, y, target->data, x - target->x, y - target->y);
         else
-            item->drop(window, item->data, item->x, item->y, x, y, 0, -1, -1);
+            item->drop(window, item->data, drop_x, drop_y, x, y, 0, -1, -1);
     }
     if (DndAfterDropFn after = dnd_after_drop) {
         dnd_after_drop = nullptr;

@@ -80,6 +80,7 @@ int dm_init(TwinWindow* win, QVL_OBJEKT* camera, int pkl)
     dm.camera = camera;
     dm.pkl = pkl;
     dm.mode = -1;
+    dm.laid_mode = -1;
     dm.step_x = dm.step_y = 1.0f;
     dm.skala = 1.0f;
     dm.plot_mode = 1;

@@ -53,6 +53,8 @@ struct DisplayManagerState {
     Vec3 slot_reference[4];  // slots 0, 2 and 3 are used
     float slot_zoom[4];
     int32_t mode;  // 0-5 parallel, 6 camera, 7 four views, -1 before the first layout
+    // The mode of the last layout (-1 before the first).
+    int32_t laid_mode;
     int32_t suppressed;
     int32_t title_height;
     int32_t status_top, status_height;

@@ -17,9 +17,11 @@ int set_object_pen(GEO_OBJEKT* o);
 int free_colours(void);
 
 // View commands (dm_view_commands.cpp): the selected "Ansicht" entry and the
-// switch to one view of a type (0-6) or to four views (7).
+// switch to one view of a type (0-6) or to four views (7); the reference
+// point and zoom of a shown parallel view kept for its slot in this mode.
 extern int view_entry;
 void set_mode(int mode);
+void store_slot_view(int slot);
 
 // Navigation (dm_navigation.cpp): a view of types 0-5 looks along an axis;
 // the objects that count for the scene's bounds (not the camera nor its

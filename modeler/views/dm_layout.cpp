@@ -113,6 +113,15 @@ int dm_layout_window(TwinWindow* win)
     }
     if (!dm_layout_rects(left, top, right, bottom, dm.title_height, dm.rects))
         return 0;
+    // A new rectangle resets a view's zoom: the parallel views get their
+    // stored reference point and zoom back, and a layout that stays (the
+    // window or the edit mode's bars changed its size) first stores what
+    // they show now.
+    if (dm.laid_mode == dm.mode)
+        for (int s = 0; s < (dm.mode == 7 ? 4 : 1); s++)
+            if (s != 1)
+                store_slot_view(s);
+    dm.laid_mode = dm.mode;
     float ratio = float(right - left) / float(bottom - top - dm.title_height);
     // A view that moves leaves its old place to the window's redraw.
     auto place = [&](int slot, const DmRect& r) {

@@ -16,8 +16,8 @@
 #include "tovak/treq.h"
 
 namespace {
-
 constexpr const char* VIEW_KEYS = "vhlruokK4s";
+}  // namespace
 
 void store_slot_view(int slot)
 {
@@ -37,8 +37,6 @@ void store_slot_view(int slot)
         dm.single_zoom = zoom;
     }
 }
-
-}  // namespace
 
 int view_entry = 6;  // the selected "Ansicht" entry
 

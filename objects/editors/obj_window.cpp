@@ -245,8 +245,10 @@ int qvl_build_requester(QVL_OBJEKT* o, TwinWindow* win, int* w, int* h)
     int top = twin_border(main, 0);
     int left = twin_border(main, 2);
     int gh = field_h * 4 / 3;
-    int id = tgad_string_field(win, shell_settings.left_margin, top + 2, field_w, gh, "Name", 3, 32,
-                               reinterpret_cast<intptr_t>(o), name_gadget_callback);
+    // The label stands left of the field: above it, it would lie under the
+    // caption.
+    int id = tgad_string_field(win, left + shell_settings.left_margin + label_w, top + 2, field_w, gh, "Name",
+                               TGAD_LABEL_LEFT, 32, reinterpret_cast<intptr_t>(o), name_gadget_callback);
     TwinGadget* g = tgad_find(id);
     if (!g)
         return 0;

@@ -1097,6 +1097,66 @@ def w8_ray_depth_to_kalto3(args):
                 raise Failure("\"Ray-Tiefe\" %s as 3, but the render script sends depth %d" % (how, depth))
             end_modeler(m)
 
+
+def parallel_view_ink(shot):
+    """The ink of each parallel view of the four-view layout (top left,
+    bottom left, bottom right): sampled pixels below the view's label that
+    differ from the background, left of where the edit mode's bars stand."""
+    x0, y0, x1, y1 = VIEWS
+    mx, my = (x0 + x1) // 2, (y0 + y1) // 2 + 2
+    ground = shot.px(x0 + 2, y0 + 30)
+    boxes = {"Süd->Nord": (x0 + 2, y0 + 30, mx - 4, my - 4), "West->Ost": (x0 + 2, my + 30, mx - 4, y1 - 2),
+             "Unten->Oben": (mx + 4, my + 30, 905, y1 - 2)}
+    return {name: sum(1 for y in range(a, d, 3) for x in range(l, r, 3) if shot.px(x, y) != ground)
+            for name, (l, a, r, d) in boxes.items()}
+
+
+def w10_geometry_keeps_four_views(args):
+    """The four views (key 4) of the sample scene read into them: "Geometrie"
+    brings the edit mode's bars beside the views, and every parallel view
+    still shows the scene; "Geometrie" again takes them away, and the views
+    are drawn as they were before."""
+    with Bench("W10", args) as b:
+        m = Modeler(b).start()
+        m.close_info()
+        one = show_views(m)
+        b.key("4")
+        b.wait_change(one, "four views after key 4", area=VIEWS)
+        m.read_scene("beispiel.q3")
+        b.move(500, 400)
+        b.key("D")
+        four = b.wait_for("the objects of beispiel.q3 in every parallel view",
+                          lambda s: s if min(parallel_view_ink(s).values()) > 40 else None, timeout=15)
+        four = b.wait_still("the four views with the scene")
+        if len(view_label_rows(four)) < 2:
+            b.save(four, "four-views")
+            raise Failure("the views show no labels in two rows (four views expected)")
+        before = parallel_view_ink(four)
+        geometrie = centre(buttons(four, (410, 40, 612, 64))[0])
+        for step in ("on", "off"):
+            b.click(*geometrie)
+            b.wait_change(four if step == "on" else bars, "the edit mode's bars to %s" % ("come" if step == "on"
+                                                                                         else "go"), area=VIEWS)
+            shot = b.wait_still("the views after \"Geometrie\" (edit mode %s)" % step)
+            if step == "on":
+                bars = shot
+                if not edit_bar_cells(shot):
+                    b.save(shot, "edit-mode-on")
+                    raise Failure("\"Geometrie\" shows no edit mode bars right of the views")
+                ink = parallel_view_ink(shot)
+                blank = [name for name in ink if ink[name] < before[name] * 0.4]
+                if blank:
+                    b.save(shot, "edit-mode-on")
+                    raise Failure("with the edit mode's bars the view(s) %s show(s) little or nothing of the "
+                                  "scene (sampled ink %s, before %s)" % (", ".join(blank), ink, before))
+        x0, y0, x1, y1 = VIEWS
+        if shot.crop(x0, y0, x1 - x0, y1 - y0).data != four.crop(x0, y0, x1 - x0, y1 - y0).data:
+            b.save(shot, "edit-mode-off")
+            raise Failure("after \"Geometrie\" on and off the views differ from before (ink %s, before %s)"
+                          % (parallel_view_ink(shot), before))
+        end_modeler(m)
+
+
 WORKFLOWS = {
     "W1": w1_start,
     "W2": w2_read_and_views,
@@ -1107,6 +1167,7 @@ WORKFLOWS = {
     "W7": w7_setup_installs,
     "W8": w8_ray_depth_to_kalto3,
     "W9": w9_preview_then_animation,
+    "W10": w10_geometry_keeps_four_views,
 }
 
 if __name__ == "__main__":

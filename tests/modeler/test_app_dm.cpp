@@ -16,6 +16,7 @@
 #include "modeler/views/dm.h"
 #include "modeler/managers/managers.h"
 #include "modeler/views/view.h"
+#include "modeler/edit/edit_mode.h"
 
 namespace shell_test {
 namespace {
@@ -326,6 +327,53 @@ TEST_F(AppDm, UncoveredViewsShowWhatTheyShowedBefore)
     step([&] {
         plat_test_filedlg_interactive(false);
         views_as_before("requester ended");
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// "Geometrie" brings the edit mode's bars beside the four views and takes
+// them away again: the parallel views keep the part of the scene they
+// showed (here zoomed in with key 5 after the scene was fitted) and show it
+// again as before once the bars are gone.
+TEST_F(AppDm, EditModeBarsKeepWhatTheFourViewsShow)
+{
+    const std::string scene = home + "szenen/beispiel.q3";
+    std::filesystem::copy_file(QVL3_SAMPLE_SCENE, scene);
+    std::vector<std::vector<BYTE>> before(4);
+    std::vector<int> ink(4);
+    std::vector<float> zoom(4);
+    auto zoom_of = [](int slot) {
+        ShellView* v = view_find_shell(dm.views[slot]);
+        return v ? v->zoom : -1.0f;
+    };
+    step([&] { plat_test_type("D"); });
+    choose_menu(0, 0, 0, [&] { plat_test_filedlg_answer(scene.c_str()); });
+    step([&] { plat_test_type("4"); });
+    step([&] { plat_test_type("5"); });
+    step([&] {
+        ASSERT_EQ(dm.mode, 7);
+        for (int s = 0; s < 4; s++) {
+            before[s] = view_snapshot(dm.views[s]);
+            ink[s] = drawn_in(dm.views[s]);
+            zoom[s] = zoom_of(s);
+            ASSERT_GT(ink[s], 500) << "slot " << s;
+        }
+        click_bar_button("Geometrie");
+    });
+    step([&] {
+        ASSERT_EQ(edm_is_on(), 1);
+        for (int s : {0, 2, 3}) {
+            EXPECT_EQ(zoom_of(s), zoom[s]) << "slot " << s;
+            // A little narrower beside the bars, but the same scene.
+            EXPECT_GT(drawn_in(dm.views[s]), ink[s] / 2) << "slot " << s;
+        }
+        click_bar_button("Geometrie");
+    });
+    step([&] {
+        ASSERT_EQ(edm_is_on(), 0);
+        for (int s = 0; s < 4; s++)
+            EXPECT_EQ(view_snapshot(dm.views[s]), before[s]) << "slot " << s;
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);

@@ -121,4 +121,47 @@ TEST_F(App, ErzeugenKugelDrawnInsideThePicture)
     EXPECT_EQ(run(), 1);
 }
 
+// The sphere's panel closed by its close box takes its preview along: the
+// camera view shows the empty scene again, as before the panel opened.
+TEST_F(App, KugelPanelClosedByItsCloseBoxTakesThePreviewOffTheViews)
+{
+    std::vector<BYTE> before;
+    auto view_pixels = [] {
+        int x0, y0, x1, y1;
+        view_get_rect(dm.views[0], &x0, &y0, &x1, &y1);
+        int w = 0, h = 0;
+        BYTE* p = plat_window_buffer(app.main_window->data->hwnd, &w, &h);
+        std::vector<BYTE> out;
+        for (int y = y0; y <= y1 && y < h; y++)
+            for (int x = x0; x <= x1 && x < w; x++)
+                out.push_back(p[static_cast<size_t>(y) * w + x]);
+        return out;
+    };
+    step([&] {
+        ASSERT_EQ(dm.mode, 6);
+        before = view_pixels();
+        click_bar_button("Erzeugen");
+    });
+    step([] { click_panel_button(app.create_panel, 0); });
+    step([] { click_panel_button(app.create_subs[0], 1); });
+    step([&] {
+        ASSERT_TRUE(prim_preview(PRIM_SPHERE));
+        ASSERT_NE(view_pixels(), before);
+        RECT r{};
+        GetWindowRect(prim_window(PRIM_SPHERE)->data->hwnd, &r);
+        plat_test_click(r.right - 12, r.top + 10, 0);
+    });
+    step([&] {
+        EXPECT_FALSE(prim_window(PRIM_SPHERE)->open);
+        EXPECT_FALSE(prim_preview(PRIM_SPHERE));
+        EXPECT_FALSE(obj_find_exact("Kugel_demo"));
+        EXPECT_EQ(view_pixels(), before);
+        prim_reset();
+        pol_generators_reset();
+        click_bar_button("Erzeugen");
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
 }  // namespace

@@ -197,5 +197,46 @@ TEST_F(AppRepaint, PreviewEndedWithEscLeavesTheWindowAsBefore)
     EXPECT_EQ(run(), 1);
 }
 
+// "Tools-1" asks for the object in a list that opens over the button, then
+// for the tool in a second list: while that one waits, the button is drawn
+// again as it was.
+TEST_F(AppRepaint, ToolsOneButtonDrawnAgainAfterItsListCloses)
+{
+    static std::vector<BYTE> before, while_tools;
+    static IconToolButton* tools1 = nullptr;
+    static auto button = [] {
+        return pixels(app.main_window, tools1->x, tools1->y, tools1->x + tools1->width - 1,
+                      tools1->y + tools1->height - 1);
+    };
+    // Looks at the button when the tool list waits, then answers as usual.
+    static auto look_then_step = []() -> int {
+        TwinWindow* list = popup_script::waiting_list();
+        if (list && !strcmp(list->title, "Tools") && while_tools.empty())
+            while_tools = button();
+        return run_step();
+    };
+    while_tools.clear();
+    choose_menu(3, 0, 0);  // Erzeugen > Dreieck > Neu: a body to choose
+    step([] { plat_test_type("D"); });
+    step([] { click_bar_button("Geometrie"); });  // the new body's edit mode off
+    step([] {
+        ASSERT_EQ(edm_is_on(), 0);
+        tools1 = tool_of(mgr_windows[MGR_DISPLAY], "Tools-1");
+        ASSERT_TRUE(tools1);
+        before = button();
+        choices = {0};
+        plat_test_set_idle_hook(look_then_step);
+        plat_test_click(app.main_window->x + tools1->x + 5, app.main_window->y + tools1->y + 5, 0);
+    });
+    step([] {
+        plat_test_set_idle_hook(run_step);
+        EXPECT_EQ(choice_titles, (std::vector<std::string>{"Tool1", "Tools"}));
+        EXPECT_EQ(while_tools, before);
+    });
+    expect_as_redrawn("the tool list ended");
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
 }  // namespace
 }  // namespace shell_test

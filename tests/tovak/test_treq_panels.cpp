@@ -262,9 +262,48 @@ TEST_F(TreqPanels, WidestLabelIsTheOneWithMostCharacters)
               bw * 4 / 3 + tdraw_font_width(win));
     treq_form_free(g_form);
 
-    TwinWindow* grid = treq_choice(win, "Gitter", 2, labels, nullptr, nullptr, nullptr, 0);
+    TwinWindow* grid = treq_choice(win, "G", 2, labels, nullptr, nullptr, nullptr, 0);  // a title the labels outgrow
     ASSERT_TRUE(grid);
     EXPECT_EQ(gadget(treq_choice_gadget(grid, 0))->w, bw * 4 / 3);
+    treq_list_window_free(grid);
+}
+
+// A title wider than the buttons: the grid window widens its buttons until
+// the caption shows the whole title, drawn as a wide window's caption draws
+// it, left of the close box.
+TEST_F(TreqPanels, ButtonGridShowsItsWholeTitle)
+{
+    const char* const labels[] = {"Ja", "Nein"};
+    const char* title = "Objekt Editieren";
+    TwinWindow* grid = treq_choice(win, title, 2, labels, nullptr, nullptr, nullptr, 0);
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(twin_open_window(grid));
+    TwinWindow* wide = twin_create_window(screen, 0, 400, 600, 100, title, nullptr, nullptr, TWIN_MOVABLE);
+    ASSERT_TRUE(wide);
+    plat_test_run_until_idle();
+    // The columns of the caption holding the title's ink (pixels other than
+    // the caption's own colour), from the window's left edge.
+    auto title_columns = [](TwinWindow* w, int end) {
+        std::vector<BYTE> px;
+        int ww = 0, wh = 0;
+        EXPECT_TRUE(plat_test_snapshot(w->data->hwnd, px, &ww, &wh));
+        std::vector<int> cols;
+        const int top = twin_border(w, 0);
+        const BYTE ground = px[static_cast<size_t>(top / 2) * ww + ww / 2];
+        for (int x = 0; x < end && x < ww; x++)
+            for (int y = top / 3; y < top - 2; y++)
+                if (px[static_cast<size_t>(y) * ww + x] != ground && y > 3 && x > 3) {
+                    cols.push_back(x);
+                    break;
+                }
+        return cols;
+    };
+    const int end = twin_border(grid, 2) + 4 + tdraw_caption_text_width(title) + 1;
+    const std::vector<int> shown = title_columns(wide, end);
+    ASSERT_GT(shown.size(), 20u);
+    EXPECT_EQ(title_columns(grid, end), shown);
+    EXPECT_GE(grid->w, end + 2 + 16 + 2);
+    twin_dispose_window(wide);
     treq_list_window_free(grid);
 }
 

@@ -1,5 +1,6 @@
 // The object window on the headless desktop: opening, raising, the name
 // group, layout on a small screen, Escape, and the separator between groups.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -91,6 +92,28 @@ TEST_F(ObjectWindow, GroupsAreDrawnWithAnEtchedSeparatorBetweenThem)
     EXPECT_NE(px[first->bottom * sw + x], px[(first->bottom + 1) * sw + x]);
     EXPECT_EQ(obj_group_data(o, "ZWEI"), 0);
     EXPECT_EQ(obj_find_gadget_group(o, "DREI"), nullptr);
+}
+
+// The label "Name" stands inside the window, left of its field on the
+// field's rows, not above the field where the caption is.
+TEST_F(ObjectWindow, TheNameLabelStandsLeftOfItsFieldInsideTheWindow)
+{
+    QVL_OBJEKT* o = base("Kugel");
+    ASSERT_EQ(obj_window_open(o), 1);
+    TwinGadget* name = gadget(o, "OBJEKT", 0);
+    ASSERT_TRUE(name);
+    TwinWindow* w = o->window;
+    std::vector<BYTE> px;
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(plat_test_snapshot(w->data->hwnd, px, &sw, &sh));
+    const int left = twin_border(w, 2), top = twin_border(w, 0);
+    const BYTE ground = px[static_cast<size_t>(sh - twin_border(w, 1) - 3) * sw + left + 1];
+    int ink = 0;
+    for (int y = std::max(name->y, top); y < name->y + name->h && y < sh; y++)
+        for (int x = left; x < name->x - 1; x++)
+            ink += px[static_cast<size_t>(y) * sw + x] != ground;
+    EXPECT_GT(ink, 20) << "no label left of the name field";
+    EXPECT_GE(name->y, top);
 }
 
 }  // namespace

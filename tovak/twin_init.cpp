@@ -121,6 +121,7 @@ int twin_init(ProgramDescriptor* descriptor)
     twin_all_windows = nullptr;
     twin_open_windows = nullptr;
     twin_gadget_counter = 1;
+    twin_signal_quits = 0;
     if (!descriptor || !descriptor->previous) {
         register_class(descriptor ? descriptor->class_name : "prog", CS_BYTEALIGNCLIENT | CS_HREDRAW | CS_VREDRAW);
         register_class("TWIN_REQUESTER", CS_BYTEALIGNCLIENT | CS_HREDRAW | CS_VREDRAW | CS_SAVEBITS);

@@ -43,6 +43,8 @@ void twin_main_loop()
         twin_descriptor->exit_code = static_cast<int32_t>(m.wParam);
 }
 
+int twin_signal_quits = 0;
+
 void twin_quit() { PostQuitMessage(0); }
 
 // A quit met while pumping is posted again, so that it ends the main loop

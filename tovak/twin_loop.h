@@ -29,6 +29,9 @@ constexpr int32_t TWIN_PENDING_PAINT = 512;
 
 void twin_main_loop();
 void twin_quit();
+// 1: a close request by signal (SIGINT, SIGTERM) ends the main loop whatever
+// window is on top, instead of closing that window; twin_init clears it.
+extern int twin_signal_quits;
 void twin_pump_message();
 void twin_wait_message(TwinWindow* window);
 void twin_delay(int seconds);

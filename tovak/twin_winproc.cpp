@@ -1,7 +1,9 @@
 // The window procedure of Tovak windows: Win32 messages become calls of the
 // window's functions and handler lists.
+#include "platform/presenter.h"
 #include "platform/windows.h"
 #include "tovak/twin_ext.h"
+#include "tovak/twin_loop.h"
 #include "tovak/twin_window.h"
 
 namespace {
@@ -93,6 +95,11 @@ LRESULT twin_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         }
         return 0;
     case WM_CLOSE:
+        // The program ends on a signal as a whole; its windows stay as they are.
+        if (twin_signal_quits && plat_close_by_signal()) {
+            twin_quit();
+            return 0;
+        }
         if (GetMenu(hwnd))
             SetMenu(hwnd, nullptr);
         DestroyWindow(hwnd);

@@ -20,6 +20,7 @@
 #include "objects/services.h"
 #include "objects/tool_regs.h"
 #include "pictures/quantiser.h"
+#include "platform/path_map.h"
 #include "platform/presenter.h"
 #include "platform/windows.h"
 #include "objects/editors/pol_gen_panel.h"
@@ -208,13 +209,26 @@ int check_paths(void)
     }
     if (fits)
         fits = add_separator(app.home);
+    // A home that is no folder, or one without its configuration while the
+    // renderer is missing too, is no Quarvel home. In a home the renderer
+    // started is the kalto3 beside the modeler: a missing one is named.
+    DWORD home_kind = fits ? GetFileAttributesA(app.home) : INVALID_FILE_ATTRIBUTES;
+    bool folder = home_kind != INVALID_FILE_ATTRIBUTES && (home_kind & FILE_ATTRIBUTE_DIRECTORY);
     std::string kalto = std::string(app.home) + "kalto3.exe";
-    if (!fits || !plat_program_exists(kalto.c_str())) {
+    bool renderer = fits && plat_program_exists(kalto.c_str());
+    if (!folder || (!renderer && !file_exists((std::string(app.home) + "qvl3.cfg").c_str()))) {
         const char* shown = fits ? app.home : (env ? env : "");
         if (app.home_from_cwd)
             snprintf(msg, sizeof msg, "Das aktuelle Verzeichnis %s ist nicht das Quarvel-Verzeichnis", shown);
         else
             snprintf(msg, sizeof msg, "Die Umgebungsvariable qvl3 ist nicht richtig gesetzt : %s", shown);
+        return init_fail(msg);
+    }
+    if (!renderer) {
+        std::string dir = plat_program_dir();
+        if (!dir.empty() && dir.back() == '/')
+            dir.pop_back();
+        snprintf(msg, sizeof msg, "Renderer nicht zu finden: %s/kalto3", dir.c_str());
         return init_fail(msg);
     }
     std::string help_dir = std::string(app.home) + "hilfe" + file_separator_for(app.home);
@@ -418,6 +432,9 @@ int app_init(void)
     if (!twin_init(&twin_program))
         return init_fail("Initialisierungs Fehler #1");
     started.twin = true;
+    // SIGINT and SIGTERM end the modeler as "Ende" answered yes would, with
+    // whatever windows are open.
+    twin_signal_quits = 1;
     if (!treq_init())
         return init_fail("Initialisierungs Fehler #2");
     started.treq = true;

@@ -20,6 +20,7 @@
 #include "objects/editors/obj_window.h"
 #include "objects/scene_file.h"
 #include "objects/services.h"
+#include "objects/textur_obj.h"
 #include "pictures/cmap_create.h"
 #include "pictures/cmap_pictures.h"
 #include "pictures/picture.h"
@@ -569,13 +570,25 @@ const MenuEntry menu_table[] = {
     {2, "Abspielen", 0, anim_play},
 };
 
-// Collects the objects and, recursively, what they depend on.
+// Collects the objects and, recursively, what they depend on. A scene file
+// names a body's materials and a texture object's texture material by
+// their place among the objects written, so these go along too: without
+// them the body is written bare and the texture object not at all.
 void add_with_dependents(ListNode** out, QVL_OBJEKT* o)
 {
     if (!o || list_find(reinterpret_cast<intptr_t>(o), *out))
         return;
     list_append(out, reinterpret_cast<intptr_t>(o));
     ListNode* deps = obj_get_dependents(o);
+    if (obj_is_a(o, CLS_GEO_OBJEKT)) {
+        ListNode* materials = geo_get_materials(GEO(o));
+        for (ListNode* n = materials; n; n = n->next)
+            list_append(&deps, n->data);
+        list_free(materials);
+    }
+    if (obj_is_a(o, CLS_TEXTUR_OBJ))
+        if (QVL_OBJEKT* m = txo_get_material(GEO(o)))
+            list_append(&deps, reinterpret_cast<intptr_t>(m));
     for (ListNode* n = deps; n; n = n->next)
         add_with_dependents(out, reinterpret_cast<QVL_OBJEKT*>(n->data));
     list_free(deps);

@@ -1,6 +1,7 @@
 // Window layouts: snapshot, apply, the layout file and the layout commands.
 #include "modeler/layout/layout.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "modeler/render/busy.h"
 #include "base/bfile.h"
@@ -357,9 +359,13 @@ void layout_apply(Layout* layout)
 {
     if (!layout || !app.screen)
         return;
-    // 1. Every window closed; the main window does not redraw meanwhile.
+    // 1. Every window closed; the main window does not redraw meanwhile. The
+    // tool windows open now are noted: one the user closed stays closed.
+    std::vector<TwinWindow*> open_tools;
     for (ListNode* n = app.screen->windows; n; n = n->next) {
         auto* w = reinterpret_cast<TwinWindow*>(n->data);
+        if (w->open && is_tool_window(w))
+            open_tools.push_back(w);
         if (w->open)
             twin_close_window(w);
     }
@@ -395,8 +401,11 @@ void layout_apply(Layout* layout)
         twin_open_window(app.main_window);
     }
     // 4. The tool windows open again.
-    for (ListNode* n = app.tool_windows; n; n = n->next)
-        twin_open_window(reinterpret_cast<TwinWindow*>(n->data));
+    for (ListNode* n = app.tool_windows; n; n = n->next) {
+        auto* w = reinterpret_cast<TwinWindow*>(n->data);
+        if (std::find(open_tools.begin(), open_tools.end(), w) != open_tools.end())
+            twin_open_window(w);
+    }
     app.layout_in_progress = 0;
 }
 

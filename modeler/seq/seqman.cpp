@@ -166,7 +166,10 @@ SequenceRecord* seqman_bar_at(int y)
 {
     if (seqman.row_height <= 0 || y < seqman.T || y > seqman.bar_bottom)
         return nullptr;
+    // Below the last bar there is none (the list would give its last).
     int row = (y - seqman.T) / seqman.row_height + seqman.first_visible;
+    if (row < 0 || row >= list_count(seqman.bars))
+        return nullptr;
     return SEQ(list_nth_data(seqman.bars, row));
 }
 

@@ -391,10 +391,12 @@ void prim_close_requester(int kind)
         return;
     Kind& k = state[kind];
     drop_preview(kind);
-    if (k.window && k.window->open) {
+    // Closed by its close box the window is shut already; either way it
+    // leaves the list of tool windows.
+    if (k.window && k.window->open)
         twin_close_window(k.window);
+    if (k.window)
         svc_app_window_list_remove(k.window);
-    }
 }
 
 void prim_close_all_requesters(void)

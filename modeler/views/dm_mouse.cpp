@@ -60,21 +60,32 @@ void record_press(int view, int slot, int x, int y)
     dm.press_v = dm.drag_height > 0 ? (y - y0) / dm.drag_height : 0;
 }
 
-// The orbit's centre: where the camera's Y line meets the horizontal plane
-// through the scene's middle, or that middle when the line runs along it.
-bool orbit_centre(const Vec3& eye, const Vec3& dir, Vec3* centre)
+// The orbit's centre lies on the camera's line of sight (its frame's -Y
+// axis), so a press alone leaves the camera as it looks: where the sight
+// meets the horizontal plane through the scene's middle when that lies in
+// front of the eye, else the point of the sight nearest the middle, or as
+// far ahead as the middle is from the eye when the middle is behind it.
+bool orbit_centre(const Vec3& eye, const Vec3& y_axis, Vec3* centre)
 {
     Vec3 mn, mx;
     if (!pkl_get_bounds(dm.pkl, &mn, &mx, not_camera))
         return false;
     Vec3 mid = {(mn.x + mx.x) * 0.5f, (mn.y + mx.y) * 0.5f, (mn.z + mx.z) * 0.5f};
-    double len = vec_length(&dir);
-    if (!(len > 0) || std::fabs(dir.z) / len < 0.0001) {
-        *centre = mid;
-        return true;
+    Vec3 sight = y_axis;
+    vec_negate(&sight);
+    if (!vec_normalize(&sight))
+        return false;
+    double ahead = -1;
+    if (std::fabs(sight.z) >= 0.0001)
+        ahead = (mid.z - eye.z) / sight.z;
+    if (!(ahead > 0)) {
+        Vec3 to_mid = mid;
+        vec_sub(&to_mid, &eye);
+        ahead = vec_dot(&to_mid, &sight);
+        if (!(ahead > 0))
+            ahead = vec_length(&to_mid);
     }
-    float t = (mid.z - eye.z) / dir.z;
-    *centre = Vec3{eye.x + t * dir.x, eye.y + t * dir.y, mid.z};
+    vec_lincomb(centre, &eye, 1.0, &sight, ahead);
     return true;
 }
 }  // namespace
@@ -111,6 +122,9 @@ int dm_orbit_to(int x, int y)
     QVL_OBJEKT* cam = dm_get_camera();
     ShellView* v = view_find_shell(dm.drag_view);
     if (!dm.orbit || !cam || !v || !(dm.drag_width > 0) || !(dm.drag_height > 0))
+        return 0;
+    // Back at the press point the camera stays as it is.
+    if (x == dm.press_x && y == dm.press_y)
         return 0;
     float a = (dm.press_y - y) / dm.drag_height;
     float b = (x - dm.press_x) / dm.drag_width * (v->ratio > 0 ? v->ratio : 1.0f);
@@ -224,8 +238,13 @@ int dm_left_down(TwinWindow*, int x, int y)
 {
     if (!in_front())
         return 1;
-    if (!dm.nav_mode)
-        return run_mouse_hooks(DM_LEFT_DOWN, x, y);
+    if (!dm.nav_mode) {
+        // A press beside the views (the tool buttons) is no edit; it goes on
+        // to the window's other handlers as in navigation mode.
+        int view = 0;
+        dm_view_at(x, y, &view);
+        return view ? run_mouse_hooks(DM_LEFT_DOWN, x, y) : 1;
+    }
     return nav_left_down(x, y);
 }
 

@@ -17,7 +17,6 @@
 #include "modeler/managers/managers.h"
 #include "animation/sequence.h"
 #include "modeler/help/help.h"
-#include "modeler/render/rlink.h"
 #include "modeler/ui/ui_services.h"
 #include "modeler/edit/edit_mode.h"
 #include "tovak/tdraw.h"
@@ -144,7 +143,7 @@ void render_after_drop()
     ListNode* objects = pending_render;
     pending_render = nullptr;
     if (objects)
-        rlink_render_scene(objects);
+        app_render_with_hierarchy(objects);
     list_free(objects);
 }
 // Renders the objects once the drop is over: the camera goes with them

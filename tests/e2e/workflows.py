@@ -13,6 +13,7 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import signal  # noqa: E402
 import subprocess  # noqa: E402
 import time  # noqa: E402
 
@@ -609,12 +610,9 @@ def type_into(b, box, text):
 W4_SCENES = ("beispiel.q3", "effekte.q3")
 
 
-def render_in_modeler(b, scene, picture):
-    """A modeler of its own reads `scene`, renders it from "KALTO-Param" with
-    W4_SETTINGS and a file name through the bar's "Render": the picture."""
-    m = Modeler(b).start()
-    m.close_info()
-    m.read_scene(scene)
+def set_picture_params(b, m, picture):
+    """Render > Bild > Renderoptions: "KALTO-Param" set to W4_SETTINGS with
+    the picture's file name, then closed."""
     m.pick("Render", "Bild", 0)
     t = front_window(b, "the window \"KALTO-Param\"", below=40)
     rows, _ = param_rows(b.last, t)
@@ -649,8 +647,21 @@ def render_in_modeler(b, scene, picture):
     if not b.wait_still("the window \"KALTO-Param\" to be drawn").diff_box(before, *rows[5][0]):
         raise Failure("the toggle \"RGB-Sichern\" does not show on after the file requester")
     close_param(b, t)
-    # The bar's "Render" renders the scene; the modeler stays in sight.
-    scripts = render_scripts(b, m, "the render of %s" % scene)
+
+
+def render_in_modeler(b, scene, picture, before=None, render_button=None):
+    """A modeler of its own reads `scene`, `before(m)` acts on it, and it
+    renders it with W4_SETTINGS and a file name (set in "KALTO-Param")
+    through the bar's "Render", or through `render_button(m)`, the point of
+    another button: the modeler's home and the display ratio it sent."""
+    m = Modeler(b).start()
+    m.close_info()
+    m.read_scene(scene)
+    if before:
+        before(m)
+    set_picture_params(b, m, picture)
+    # "Render" renders the scene; the modeler stays in sight.
+    scripts = render_scripts(b, m, "the render of %s" % scene, button=render_button(m) if render_button else None)
     b.wait_file(picture, "the modeler's picture of %s" % scene, timeout=10, proc=m.proc)
     shot = b.screenshot()
     if not buttons(shot, (6, 38, 1016, 66)):
@@ -990,14 +1001,16 @@ def w6_picture_viewer(args):
                           "(at %d probes, on a 24-bit display)" % (ox, oy, worst, len(probes)))
 
 
-def render_scripts(b, m, what, timeout=120):
-    """The bar's "Render" renders the scene through kalto3; the texts of the
-    command file bscript.txt in the modeler's temporary folder, in the order
-    they changed, up to the "KALTO_FERTIG" that follows the render script."""
+def render_scripts(b, m, what, timeout=120, button=None):
+    """The bar's "Render" (or the button at the point `button`) renders the
+    scene through kalto3; the texts of the command file bscript.txt in the
+    modeler's temporary folder, in the order they changed, up to the
+    "KALTO_FERTIG" that follows the render script."""
     script = os.path.join(m.home, "tmp", "bscript.txt")
     seen = []
-    bar = buttons(b.screenshot(), (6, 38, 1016, 66))
-    b.click(*centre(bar[-1]))
+    if button is None:
+        button = centre(buttons(b.screenshot(), (6, 38, 1016, 66))[-1])
+    b.click(*button)
     end = time.monotonic() + timeout
     while True:
         try:
@@ -1157,6 +1170,114 @@ def w10_geometry_keeps_four_views(args):
         end_modeler(m)
 
 
+def compare_with_kalto3(b, args, home, scene, picture, ratio, what):
+    """kalto3 renders `scene` with W4_SETTINGS and the display ratio the
+    modeler sent; the modeler's picture must equal it pixel for pixel."""
+    reference = kalto_job.render(b, args.kalto3, home, scene, os.path.splitext(picture)[0] + "_kalto3.tif",
+                                 ratio=ratio, **W4_SETTINGS)
+    got, want = bench.read_picture(picture), bench.read_picture(reference)
+    if (got.w, got.h) != (320, 240):
+        raise Failure("the modeler's picture of %s is %dx%d, expected 320x240" % (what, got.w, got.h))
+    if got.data != want.data:
+        raise Failure("the modeler's picture of %s differs from kalto3's in %s (kept: %s, %s)"
+                      % (what, got.diff_box(want), picture, reference))
+
+
+def camera_frame(path):
+    cams = [t for t in qrvl.read(path)[1] if t.kind == "RKA2"]
+    if len(cams) != 1:
+        raise Failure("%s holds %d cameras, expected 1" % (path, len(cams)))
+    return cams[0].frame
+
+
+def w11_click_then_render(args):
+    """The sample scene read, one left click (press and release, no move)
+    in the middle of the camera view "Perspektive", the scene written as
+    klick.q3 and rendered from "KALTO-Param" and the bar's "Render": the
+    camera in the file is the one read, and the picture equals kalto3's
+    render of klick.q3."""
+    with Bench("W11", args) as b:
+        picture = os.path.join(b.tempdir("pictures"), "w11_klick.tif")
+
+        def click_in_camera_view(m):
+            show_views(m)
+            b.click(*centre(VIEWS))
+            b.wait_still("the camera view after the click")
+            write_scene(m, "klick.q3")
+
+        home, ratio = render_in_modeler(b, "beispiel.q3", picture, before=click_in_camera_view)
+        saved = os.path.join(home, "szenen", "klick.q3")
+        read, written = camera_frame(os.path.join(home, "szenen", "beispiel.q3")), camera_frame(saved)
+        if any(abs(a - z) > 1e-5 for a, z in zip(read, written)):
+            raise Failure("a click in the camera view moved the camera: frame %s read, %s written"
+                          % (read, written))
+        compare_with_kalto3(b, args, home, saved, picture, ratio, "beispiel.q3 after a click in the camera view")
+
+
+def dm_button(m, name):
+    """The middle of the Display-Manager's button `name` (Info ... Center)."""
+    names = ["Info", "Edit", "Del", "Del-PKL", "Tools-1", "Tools-2", "Seq", "Render", "Save", "Center"]
+    shot = show_views(m)
+    found = framed_buttons(shot, DM_BUTTONS)
+    if len(found) != len(names):
+        raise Failure("the Display-Manager shows %d buttons, expected %d" % (len(found), len(names)))
+    return centre(found[names.index(name)])
+
+
+def w12_dm_render_with_materials(args):
+    """The effects scene (red, mirror and glass balls, a textured floor)
+    read, written by the Display-Manager's "Save" as dm.q3 and rendered by
+    its "Render" with "KALTO-Param" as in W4: the scene handed to kalto3
+    holds the surfaces, the texture material and its texture object, and
+    the picture equals kalto3's render of dm.q3."""
+    with Bench("W12", args) as b:
+        picture = os.path.join(b.tempdir("pictures"), "w12_dm.tif")
+        saved = {}
+
+        def save_by_the_dm(m):
+            b.click(*dm_button(m, "Save"))
+            front_window(b, "the file requester \"in welches File Schreiben\"", below=100)
+            b.type("dm.q3")
+            b.key("Return")
+            saved["path"] = b.wait_file(os.path.join(m.home, "szenen", "dm.q3"), "the scene the \"Save\" tool writes",
+                                        timeout=20, proc=m.proc)
+            b.wait_still("the file requester to close")
+
+        home, ratio = render_in_modeler(b, "effekte.q3", picture, before=save_by_the_dm,
+                                        render_button=lambda m: dm_button(m, "Render"))
+        top = qrvl.read(os.path.join(home, "tmp", "tmp.q3"))[0]
+        handed = {(c.id, qrvl._name(c.find("ROBJ"))) for c in top.children if c.find("ROBJ")}
+        want = {("SURF", "Rot"), ("SURF", "Spiegel"), ("SURF", "Glas"), ("TXM1", "Kacheln"), ("TXO1", "Kacheln1")}
+        if not want <= handed:
+            raise Failure("the scene the Display-Manager's \"Render\" hands to kalto3 lacks %s"
+                          % sorted(want - handed))
+        compare_with_kalto3(b, args, home, os.path.join(home, "szenen", "dm.q3"), picture, ratio,
+                            "effekte.q3 by the Display-Manager's \"Render\"")
+
+
+def w13_sigterm_with_windows_open(args):
+    """"Koordinaten", "Anim-Job" and "Sequenz" opened from the menus, then
+    SIGTERM: the modeler ends with status 0 within 2 s."""
+    with Bench("W13", args) as b:
+        m = Modeler(b).start()
+        m.close_info()
+        for menu, entry, sub, what in (("Kontrolle", "Fenster", 1, "Koordinaten"), ("Render", "ANIMATION", 0, "Anim-Job"),
+                                       ("Kontrolle", "Fenster", 2, "Sequenz")):
+            m.pick(menu, entry, sub)
+            front_window(b, "the window \"%s\"" % what, below=40)
+        m.proc.send_signal(signal.SIGTERM)
+        start = time.monotonic()
+        try:
+            status = m.proc.wait(2.0)
+        except subprocess.TimeoutExpired:
+            b.save(b.screenshot(), "after-sigterm")
+            raise Failure("the modeler still runs 2 s after SIGTERM with three windows open")
+        m.proc.watched = False
+        if status != 0:
+            raise Failure("the modeler ended with status %d on SIGTERM" % status)
+        print("the modeler ended %.2f s after SIGTERM" % (time.monotonic() - start))
+
+
 WORKFLOWS = {
     "W1": w1_start,
     "W2": w2_read_and_views,
@@ -1168,6 +1289,9 @@ WORKFLOWS = {
     "W8": w8_ray_depth_to_kalto3,
     "W9": w9_preview_then_animation,
     "W10": w10_geometry_keeps_four_views,
+    "W11": w11_click_then_render,
+    "W12": w12_dm_render_with_materials,
+    "W13": w13_sigterm_with_windows_open,
 }
 
 if __name__ == "__main__":

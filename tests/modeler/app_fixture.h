@@ -25,6 +25,7 @@
 #include "shell_fixture.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
+#include "tovak/tdraw.h"
 #include "tovak/treq_panels.h"
 #include "tovak/twin_entry.h"
 #include "tovak/twin_window.h"
@@ -153,6 +154,29 @@ inline void click_panel_button(TwinWindow* panel, int index)
     TwinGadget* g = tgad_find(treq_choice_gadget(panel, index));
     ASSERT_TRUE(g);
     plat_test_click(panel->x + g->x + g->w / 2, panel->y + g->y + g->h / 2, 0);
+}
+
+// The open window of this title, or null.
+inline TwinWindow* window_titled(const char* title)
+{
+    for (ListNode* n = twin_open_windows; n; n = n->next) {
+        auto* w = reinterpret_cast<TwinWindow*>(n->data);
+        if (!strcmp(w->title, title))
+            return w;
+    }
+    return nullptr;
+}
+
+// Clicks the first row of the layout list.
+inline void pick_first_layout()
+{
+    TwinWindow* list = window_titled("Window-konfiguration");
+    ASSERT_NE(list, nullptr);
+    int cw = 0, ch = 0;
+    tdraw_text_size(list, "W", &cw, &ch);
+    int band = ch * 6 / 5;  // the list view's line height, below its title band
+    plat_test_click(list->x + twin_border(list, 2) + 2 + cw + 5, list->y + twin_border(list, 0) + 2 + band + band / 2,
+                    0);
 }
 
 class App : public ::testing::Test {

@@ -41,17 +41,21 @@ inline void write_file(const std::string& path, const std::string& text)
 }
 
 // The configuration template of the source tree with its TEMP_DIR; the
-// texture path is the folder texturen/ beside that TEMP_DIR.
+// texture path and the font path are the folders texturen/ and fonts/
+// beside that TEMP_DIR.
 inline std::string config_template(const std::string& temp_dir)
 {
     std::string t = read_file(std::string(QVL3_SOURCE_DIR) + "/modeler/qvl3.cfg.in");
     size_t at = t.find("@QVL3_HOME_TMP@");
     if (at != std::string::npos)
         t.replace(at, strlen("@QVL3_HOME_TMP@"), temp_dir);
-    std::string textures = temp_dir.substr(0, temp_dir.find_last_of('/', temp_dir.size() - 2) + 1) + "texturen/";
-    at = t.find("@QVL3_HOME_TEXTURES@");
-    if (at != std::string::npos)
-        t.replace(at, strlen("@QVL3_HOME_TEXTURES@"), textures);
+    const std::string beside = temp_dir.substr(0, temp_dir.find_last_of('/', temp_dir.size() - 2) + 1);
+    for (auto [name, folder] :
+         {std::pair{"@QVL3_HOME_TEXTURES@", "texturen/"}, std::pair{"@QVL3_HOME_FONTS@", "fonts/"}}) {
+        at = t.find(name);
+        if (at != std::string::npos)
+            t.replace(at, strlen(name), beside + folder);
+    }
     return t;
 }
 

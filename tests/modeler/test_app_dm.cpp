@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/presenter.h"
 #include "objects/geo_objekt.h"
 #include "objects/pkl.h"
+#include "modeler/edit/edit_mode.h"
 #include "modeler/views/dm.h"
 #include "modeler/managers/managers.h"
 #include "modeler/views/view.h"
@@ -154,6 +156,95 @@ TEST_F(AppDm, SampleSceneInTheViewsAndANewBodyDeletedAgain)
     end_with_ende();
     EXPECT_EQ(run(), 1);
     dm_choose_many = saved_many;
+}
+
+// The tool buttons above the views act in edit mode as in navigation mode:
+// after "Geometrie" and a way of moving chosen, "Tools-2" offers its list and makes the chosen object
+// the dual-tool object, and "Del" offers its list.
+TEST_F(AppDm, ToolButtonsActInEditMode)
+{
+    const std::string scene = home + "szenen/beispiel.q3";
+    std::filesystem::copy_file(QVL3_SAMPLE_SCENE, scene);
+    chosen_titles.clear();
+    auto* saved_many = dm_choose_many;
+    dm_choose_many = choose_new_body;  // the scene has no "Neu-Drei": nothing chosen
+    step([&] { plat_test_type("D"); });
+    choose_menu(0, 0, 0, [&] { plat_test_filedlg_answer(scene.c_str()); });
+    step([&] {
+        ASSERT_EQ(manager_in_front(), MGR_DISPLAY);
+        click_bar_button("Geometrie");
+    });
+    // A way of moving chosen on the bars (key "$"): presses in the views
+    // are the edit mode's now.
+    step([&] { plat_test_type("$"); });
+    step([&] {
+        ASSERT_EQ(dm.nav_mode, 0);
+        ASSERT_GE(edm_geo_mode(), 0);
+        choices.push_back(0);
+        IconToolButton* tools2 = dm_tool("Tools-2");
+        ASSERT_TRUE(tools2);
+        click_in_main(tools2->x + 5, tools2->y + 5);
+    });
+    step([&] {
+        EXPECT_EQ(choice_titles, std::vector<std::string>{"Tool2"});
+        EXPECT_TRUE(dm.dual);
+        IconToolButton* del = dm_tool("Del");
+        ASSERT_TRUE(del);
+        click_in_main(del->x + 5, del->y + 5);
+    });
+    step([&] {
+        EXPECT_EQ(chosen_titles, std::vector<std::string>{"Objekte Loeschen"});
+        EXPECT_EQ(dm.nav_mode, 0);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+    dm_choose_many = saved_many;
+}
+
+// The materials and texture objects of a scene file: the top-level SURF,
+// TXM1 and TXO1 chunks, each as its id and the name of its first ROBJ.
+std::set<std::string> material_chunks(const std::string& scene)
+{
+    auto be = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = 0; i < bytes && at + i < scene.size(); i++)
+            v = v << 8 | static_cast<unsigned char>(scene[at + i]);
+        return v;
+    };
+    std::set<std::string> found;
+    for (size_t at = 12; at + 8 <= scene.size(); at += 8 + be(at + 4, 4)) {
+        const std::string id = scene.substr(at, 4);
+        if (id != "SURF" && id != "TXM1" && id != "TXO1")
+            continue;
+        size_t robj = scene.find("ROBJ", at + 8);
+        if (robj != std::string::npos && robj + 10 <= scene.size())
+            found.insert(id + " " + scene.substr(robj + 10, be(robj + 8, 2)));
+    }
+    return found;
+}
+
+// "Render" hands kalto3 the scene with what its objects need: in the
+// effects scene the surfaces of the bodies, the floor's texture material
+// and its texture object go into the file written for the renderer.
+TEST_F(AppDm, RenderToolHandsOverTheMaterials)
+{
+    const std::string scene = home + "szenen/effekte.q3";
+    std::filesystem::copy_file(std::filesystem::path(QVL3_SAMPLE_SCENE).parent_path() / "effekte.q3", scene);
+    step([&] { plat_test_type("D"); });
+    choose_menu(0, 0, 0, [&] { plat_test_filedlg_answer(scene.c_str()); });
+    step([&] {
+        ASSERT_EQ(manager_in_front(), MGR_DISPLAY);
+        IconToolButton* render = dm_tool("Render");
+        ASSERT_TRUE(render);
+        click_in_main(render->x + 5, render->y + 5);
+    });
+    step([&] {
+        const std::set<std::string> used = {"SURF Blau",    "SURF Glas",    "SURF Rot",
+                                            "SURF Spiegel", "TXM1 Kacheln", "TXO1 Kacheln1"};
+        EXPECT_EQ(material_chunks(read_file(home + "tmp/tmp.q3")), used);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
 }
 
 // The texts of the list choice that waits for an answer, in the order its

@@ -8,28 +8,6 @@
 namespace shell_test {
 namespace {
 
-TwinWindow* window_titled(const char* title)
-{
-    for (ListNode* n = twin_open_windows; n; n = n->next) {
-        auto* w = reinterpret_cast<TwinWindow*>(n->data);
-        if (!strcmp(w->title, title))
-            return w;
-    }
-    return nullptr;
-}
-
-// Clicks the first row of the layout list.
-void pick_first_layout()
-{
-    TwinWindow* list = window_titled("Window-konfiguration");
-    ASSERT_NE(list, nullptr);
-    int cw = 0, ch = 0;
-    tdraw_text_size(list, "W", &cw, &ch);
-    int band = ch * 6 / 5;  // the list view's line height, below its title band
-    plat_test_click(list->x + twin_border(list, 2) + 2 + cw + 5, list->y + twin_border(list, 0) + 2 + band + band / 2,
-                    0);
-}
-
 TEST_F(App, InformationTextAtStartLinksToItsPages)
 {
     keep_info_windows = true;

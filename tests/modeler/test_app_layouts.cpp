@@ -60,6 +60,37 @@ TEST_F(App, SavedLayoutIsAppliedAtTheNextStart)
     EXPECT_EQ(run(), 1);
 }
 
+// Windows closed by their close box before a layout is saved stay closed
+// when it is applied: the "Kugel" panel and "Koordinaten" do not come back.
+TEST_F(App, WindowsClosedByTheirCloseBoxStayClosedUnderALayout)
+{
+    const std::vector<const char*> titles = {"Kugel", "Koordinaten"};
+    choose_menu(3, 0, 2);  // Erzeugen > Dreieck > Kugel
+    choose_menu(2, 0, 1);  // Kontrolle > Fenster > Koordinaten
+    step([&] {
+        for (const char* title : titles) {
+            TwinWindow* w = window_titled(title);
+            ASSERT_TRUE(w) << title;
+            PostMessageA(w->data->hwnd, WM_CLOSE, 0, 0);  // as the close box
+        }
+    });
+    step([&] {
+        for (const char* title : titles)
+            EXPECT_FALSE(window_titled(title)) << title;
+        plat_test_type("X");
+    });
+    step([] { answer("Zu"); });
+    step([] { plat_test_type("x"); });
+    step([] { pick_first_layout(); });
+    step([&] {
+        for (const char* title : titles)
+            EXPECT_FALSE(window_titled(title)) << title;
+        EXPECT_TRUE(app.main_window->open);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
 TEST_F(App, LayoutMenuEntriesWithoutLayouts)
 {
     choose_menu(1, 0, 1, [] { plat_test_msgbox_answer(IDOK); });

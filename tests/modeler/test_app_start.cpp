@@ -1,8 +1,11 @@
 // Start-up of the modeler in-process: the default scene, the windows and the
 // information text; every start failure with its text; the warnings; the
 // bar's rows.
+#include <csignal>
+
 #include "app_fixture.h"
 #include "modeler/views/dm.h"
+#include "platform/presenter.h"
 #include "objects/geo_objekt.h"
 #include "objects/grund_mat.h"
 #include "objects/textur_mat.h"
@@ -91,8 +94,10 @@ TEST_F(App, StartFailuresGiveTheirText)
         std::function<void(const std::string& home)> spoil;
         std::function<std::string(const std::string& home)> text;
     } cases[] = {
+        // A sound home without the renderer beside the modeler names the
+        // renderer, not the variable.
         {"no kalto3", [](const std::string& h) { std::filesystem::remove(h + "kalto3"); },
-         [](const std::string& h) { return "Die Umgebungsvariable qvl3 ist nicht richtig gesetzt : " + h; }},
+         [](const std::string& h) { return "Renderer nicht zu finden: " + h + "kalto3"; }},
         // Only a file of that name in the home: the renderer that would be
         // started is the one beside the modeler, and there is none.
         {"kalto3 only in the home",
@@ -100,7 +105,11 @@ TEST_F(App, StartFailuresGiveTheirText)
              std::filesystem::create_directories(h + "prog");
              plat_test_set_program_dir((h + "prog").c_str());
          },
-         [](const std::string& h) { return "Die Umgebungsvariable qvl3 ist nicht richtig gesetzt : " + h; }},
+         [](const std::string& h) { return "Renderer nicht zu finden: " + h + "prog/kalto3"; }},
+        {"home is no folder", [](const std::string& h) { setenv("QVL3", (h + "kalto3").c_str(), 1); },
+         [](const std::string& h) {
+             return "Die Umgebungsvariable qvl3 ist nicht richtig gesetzt : " + h + "kalto3/";
+         }},
         {"no help index", [](const std::string& h) { std::filesystem::remove(h + "hilfe/help_ind.txt"); },
          [](const std::string& h) {
              return "Ordner für hilfe-system \"" + h + "hilfe/\" nicht richtig oder Datei " + h +
@@ -177,6 +186,32 @@ TEST_F(App, WarningsAndTheHomeSeparator)
     EXPECT_EQ(run(), 0);
     EXPECT_NE(std::string(twin_error_text()).find("Das aktuelle Verzeichnis "), std::string::npos);
     EXPECT_NE(std::string(twin_error_text()).find(" ist nicht das Quarvel-Verzeichnis"), std::string::npos);
+}
+
+// SIGTERM with windows open ends the program at once, as "Ende" answered yes
+// would, whichever window is on top: none of them takes it for its close
+// box. In a child process: the signal stays noted for good.
+TEST_F(App, SigtermEndsTheProgramWithWindowsOpen)
+{
+    EXPECT_EXIT(
+        {
+            plat_install_close_signals();
+            choose_menu(2, 0, 1);  // Kontrolle > Fenster > Koordinaten
+            choose_menu(5, 1, 1);  // Render > ANIMATION > Neu: "Anim-Job"
+            choose_menu(2, 0, 2);  // Kontrolle > Fenster > Sequenz
+            static int open_when_signalled = 0;
+            step([] {
+                for (ListNode* n = twin_open_windows; n; n = n->next) {
+                    std::string title = reinterpret_cast<TwinWindow*>(n->data)->title;
+                    open_when_signalled += title == "Koordinaten" || title == "Anim-Job" || title == "Sequenz";
+                }
+                raise(SIGTERM);
+            });
+            // Without an end the harness aborts once its steps are used.
+            int r = run();
+            exit(r == 1 && open_when_signalled == 3 && next_step == steps.size() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Buttons of the bar: their widths and rows on wide and narrow desktops.

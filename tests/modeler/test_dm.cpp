@@ -736,6 +736,62 @@ TEST_F(DmCamera, LeftDragOrbitsTheEyeAboutTheScene)
     EXPECT_EQ(dm.drag, 0);
 }
 
+// The orbit turns about a point the camera looks at, wherever the scene
+// lies: a click leaves the camera exactly as it was, and a short drag turns
+// its line of sight a little, never around.
+TEST_F(DmCamera, ClickKeepsTheCameraAndTheOrbitCentreIsAhead)
+{
+    struct Case {
+        const char* what;
+        Vec3 eye, target, scene;
+    } cases[] = {
+        {"plane through the scene ahead", {-10, 1, 4}, {0, 0, 0}, {0, 0, 0}},
+        {"scene above a camera looking down", {-10, 1, 4}, {0, 0, 0}, {2, 0, 9}},
+        {"scene below a camera looking up", {-10, 1, -4}, {0, 0, 0}, {3, 1, -12}},
+        {"sight along the plane", {-10, 0, 0}, {0, 0, 0}, {0, 4, 0}},
+        {"scene behind the eye", {-10, 1, 4}, {0, 0, 0}, {-25, 3, 6}},
+    };
+    GEO_OBJEKT* kiste = GEO(obj_find_exact("Kiste"));
+    ASSERT_NE(kiste, nullptr);
+    int x, y;
+    view_centre(dm.views[0], &x, &y);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        geo_move_by(cam, &c.eye);
+        geo_aim_at(cam, &c.target);
+        geo_move_by(kiste, &c.scene);
+        view_set_camera_view(dm.views[0], cam);
+        const Frame before = cam->frame;
+        // A click through the desktop changes nothing.
+        plat_test_click(win->x + x, win->y + y, 0);
+        plat_test_run_until_idle();
+        EXPECT_EQ(dm.orbit, 0);
+        EXPECT_TRUE(vec_equal(&cam->frame.origin, &before.origin));
+        EXPECT_TRUE(vec_equal(&cam->frame.y_axis, &before.y_axis));
+        EXPECT_TRUE(vec_equal(&cam->frame.x_axis, &before.x_axis));
+        EXPECT_TRUE(vec_equal(&cam->frame.z_axis, &before.z_axis));
+        // The centre lies on the line of sight (-Y), ahead of the eye.
+        ASSERT_EQ(dm_left_down(win, x, y), 0);
+        ASSERT_EQ(dm.orbit, 1);
+        Vec3 ahead = dm.orbit_centre;
+        vec_sub(&ahead, &before.origin);
+        ASSERT_EQ(vec_normalize(&ahead), 1);
+        Vec3 sight = before.y_axis;
+        vec_negate(&sight);
+        vec_normalize(&sight);
+        EXPECT_GT(vec_dot(&ahead, &sight), 0.9999);
+        // Moving back to the press point keeps it too.
+        dm_mouse_move_handler(win, x, y);
+        EXPECT_TRUE(vec_equal(&cam->frame.y_axis, &before.y_axis));
+        dm_mouse_move_handler(win, x + 6, y + 4);
+        Vec3 now = cam->frame.y_axis, was = before.y_axis;
+        vec_normalize(&now), vec_normalize(&was);
+        EXPECT_GT(vec_dot(&now, &was), 0.9);
+        dm_left_up(win, x + 6, y + 4);
+        EXPECT_EQ(dm.orbit, 0);
+    }
+}
+
 TEST_F(DmCamera, OrbitAboutTheEyeDoesNotStart)
 {
     // The eye on the plane through the scene's middle, looking along it:

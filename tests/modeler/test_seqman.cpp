@@ -262,6 +262,43 @@ TEST_F(SeqManager, KeysChangeTheShownRangeAndAKeyFollowsTheMouse)
     EXPECT_EQ(run(), 1);
 }
 
+// A press in the bar area below the last bar grabs no key: dragging from
+// there leaves the one bar's keys where they are.
+TEST_F(SeqManager, APressBelowTheBarsMovesNoKey)
+{
+    SequenceRecord* s = nullptr;
+    int x = 0, y = 0;
+    step([&] {
+        seq_toggle_window();
+        s = animated_body("Wuerfel", 0.0f);
+        ASSERT_TRUE(s);
+        seq_state.shown_start = 0.0f, seq_state.shown_end = 10.0f;
+        for (float t : {2.4f, 6.0f}) {
+            seq_state.current_time = t;
+            tool("Snap")->object(w(s));
+        }
+        seq_state.shown_start = 0.0f, seq_state.shown_end = 10.0f;
+        seqman_redraw();
+        TwinWindow* win = seqman.window;
+        x = seqman_x_of(2.5f);
+        y = seqman.bar_bottom - 3;
+        ASSERT_GT(y, seqman_row_centre(s) + 2 * seqman.row_height);
+        plat_test_mouse_down(win->x + x, win->y + y, 0);
+    });
+    step([&] { plat_test_mouse_move(seqman.window->x + seqman_x_of(6.6f), seqman.window->y + y); });
+    step([&] { plat_test_mouse_up(seqman.window->x + seqman_x_of(6.6f), seqman.window->y + y, 0); });
+    step([&] {
+        EXPECT_FALSE(seqman.drag_active);
+        EXPECT_FLOAT_EQ(track(s, 0)->times[0], 2.4f);
+        EXPECT_FLOAT_EQ(track(s, 0)->times[1], 6.0f);
+        // The bar's own row finds the bar; the row below it none.
+        EXPECT_EQ(seqman_bar_at(seqman_row_centre(s)), s);
+        EXPECT_EQ(seqman_bar_at(y), nullptr);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
 TEST_F(SeqManager, PfadShowsTheMotionPathOfABodyInThePlotList)
 {
     step([] {

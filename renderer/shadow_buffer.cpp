@@ -217,7 +217,7 @@ bool build_one(Buffer* buf, double per_object)
             buf->always.push_back(n);
         }
     }
-    // The windows, and one cell size for all faces: two to eight cells an
+    // The windows, and one cell size for all faces: one to eight cells an
     // object, more when more segments will ask (finer cells list fewer
     // objects each, but take longer to fill).
     double area = 0;
@@ -333,7 +333,7 @@ void rnd_shadow_buffers_free()
 
 void rnd_shadow_buffers_build(int64_t pixels)
 {
-    const double per_object = std::clamp(static_cast<double>(pixels) / 100000.0, 2.0, 8.0);
+    const double per_object = std::clamp(static_cast<double>(pixels) / 100000.0, 1.0, 8.0);
     rnd_shadow_buffers_free();
     // A buffer costs about what a few walks an object do: a frame of far
     // fewer pixels than objects walks its few segments.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/bfile.h"
+#include "base/bigmem.h"
 #include "pictures/picture.h"
 
 namespace {
@@ -27,9 +28,13 @@ int write_line_no = 0;
 bool write_open = false;
 uint32_t write_rows = 1;  // rows per strip
 
+// The memory image of a file: a rendered picture's strips fill nearly all
+// of it, so it is taken in large pages (a fault each 2 MB, not each 4 KB).
+using FileImage = std::vector<uint8_t, MemBigAlloc<uint8_t>>;
+
 // Little-endian output into a memory image of the file.
 struct Out {
-    std::vector<uint8_t> bytes;
+    FileImage bytes;
     void u16(uint32_t v)
     {
         bytes.push_back(uint8_t(v));
@@ -78,7 +83,7 @@ void pack_row(int line)
 
 // The whole file: the lines not written are black; then the directory and
 // the values behind it.
-std::vector<uint8_t> build_file()
+FileImage build_file()
 {
     Out& o = write_file;
     if (write_line_no < write_height) {
@@ -161,7 +166,7 @@ std::vector<uint8_t> build_file()
 
 void release()
 {
-    std::vector<uint8_t>().swap(write_file.bytes);
+    FileImage().swap(write_file.bytes);
     std::vector<uint32_t>().swap(strip_offsets);
     std::vector<uint32_t>().swap(strip_counts);
     std::vector<uint8_t>().swap(row);
@@ -265,7 +270,7 @@ int img_tiff_close_write()
 {
     if (!write_open)
         return 0;
-    std::vector<uint8_t> file;
+    FileImage file;
     try {
         file = build_file();
     } catch (const std::bad_alloc&) {

@@ -13,8 +13,8 @@ int img_tiff_open_read(const char* name, int* height, int* width);
 int img_tiff_read_line(uint8_t* red, uint8_t* green, uint8_t* blue);
 void img_tiff_close_read();
 
-// Writer: open takes the picture in memory, lines are copied into it and
-// close writes the whole file. 1 or 0 with the error text set.
+// Writer: open starts the file in memory, each line is packed into it as it
+// comes and close writes the whole file. 1 or 0 with the error text set.
 int img_tiff_open_write(const char* name, int height, int width, int cont);
 int img_tiff_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
 int img_tiff_close_write();

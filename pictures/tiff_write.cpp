@@ -1,15 +1,21 @@
-// TIFF writer: lines are gathered in memory; close writes an Intel-order
-// file of PackBits strips of about 10 KB each and one directory behind them.
+// TIFF writer: each line is packed as it comes into a memory image of an
+// Intel-order file of PackBits strips of about 10 KB each; close adds the
+// directory behind the strips and writes the whole file. Packing the lines
+// as they are written keeps it off the end of a render, where the
+// picture's rows would otherwise wait to be packed all at once.
 #include "pictures/tiff.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/bfile.h"
+#include "base/bigmem.h"
 #include "pictures/picture.h"
 
 namespace {
@@ -20,11 +26,15 @@ int write_width = 0;
 int write_height = 0;
 int write_line_no = 0;
 bool write_open = false;
-std::vector<uint8_t> write_pixels;  // top line first, red, green, blue
+uint32_t write_rows = 1;  // rows per strip
+
+// The memory image of a file: a rendered picture's strips fill nearly all
+// of it, so it is taken in large pages (a fault each 2 MB, not each 4 KB).
+using FileImage = std::vector<uint8_t, MemBigAlloc<uint8_t>>;
 
 // Little-endian output into a memory image of the file.
 struct Out {
-    std::vector<uint8_t> bytes;
+    FileImage bytes;
     void u16(uint32_t v)
     {
         bytes.push_back(uint8_t(v));
@@ -53,29 +63,38 @@ enum { SHORT = 3, LONG = 4, ASCII = 2, RATIONAL = 5 };
 constexpr uint32_t kEntries = 19;
 const char kSoftware[] = "QUARVEL V 3.0";
 
-// The whole file: header, strips, directory and the values behind it.
-std::vector<uint8_t> build_file()
+// The file so far: the header and the strips of the lines written, each
+// strip's offset and byte count, and the rows of one line.
+Out write_file;
+std::vector<uint32_t> strip_offsets, strip_counts;
+std::vector<uint8_t> row, packed;
+
+// Packs the row into the file: a strip begins at every write_rows-th line.
+void pack_row(int line)
 {
-    Out o;
-    o.bytes.reserve(write_pixels.size() + 1024);
-    o.bytes.insert(o.bytes.end(), {'I', 'I'});
-    o.u16(42);
-    o.u32(0);
-    const size_t row_bytes = size_t(write_width) * 3;
-    uint32_t rows = uint32_t(10240 / row_bytes);
-    if (rows < 1)
-        rows = 1;
-    const uint32_t strips = (uint32_t(write_height) + rows - 1) / rows;
-    std::vector<uint32_t> offsets(strips), counts(strips);
-    std::vector<uint8_t> packed(img_packbits_bound(row_bytes));
-    for (uint32_t s = 0; s < strips; s++) {
-        offsets[s] = uint32_t(o.bytes.size());
-        for (uint32_t r = s * rows; r < (s + 1) * rows && r < uint32_t(write_height); r++) {
-            size_t n = img_packbits_pack(write_pixels.data() + r * row_bytes, row_bytes, packed.data());
-            o.bytes.insert(o.bytes.end(), packed.begin(), packed.begin() + long(n));
-        }
-        counts[s] = uint32_t(o.bytes.size()) - offsets[s];
+    if (uint32_t(line) % write_rows == 0) {
+        strip_offsets.push_back(uint32_t(write_file.bytes.size()));
+        strip_counts.push_back(0);
     }
+    size_t n = img_packbits_pack(row.data(), row.size(), packed.data());
+    write_file.bytes.insert(write_file.bytes.end(), packed.begin(), packed.begin() + long(n));
+    strip_counts.back() = uint32_t(write_file.bytes.size()) - strip_offsets.back();
+}
+
+// The whole file: the lines not written are black; then the directory and
+// the values behind it.
+FileImage build_file()
+{
+    Out& o = write_file;
+    if (write_line_no < write_height) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int r = write_line_no; r < write_height; r++)
+            pack_row(r);
+    }
+    const uint32_t strips = uint32_t(strip_offsets.size());
+    const std::vector<uint32_t>& offsets = strip_offsets;
+    const std::vector<uint32_t>& counts = strip_counts;
+    const uint32_t rows = write_rows;
     if (o.bytes.size() & 1)
         o.bytes.push_back(0);
 
@@ -142,12 +161,16 @@ std::vector<uint8_t> build_file()
     // The directory offset at 4, now that it is known.
     for (int k = 0; k < 4; k++)
         o.bytes[4 + k] = uint8_t(ifd >> (8 * k));
-    return o.bytes;
+    return std::move(o.bytes);
 }
 
 void release()
 {
-    std::vector<uint8_t>().swap(write_pixels);
+    FileImage().swap(write_file.bytes);
+    std::vector<uint32_t>().swap(strip_offsets);
+    std::vector<uint32_t>().swap(strip_counts);
+    std::vector<uint8_t>().swap(row);
+    std::vector<uint8_t>().swap(packed);
     write_name.clear();
     write_open = false;
 }
@@ -194,8 +217,21 @@ int img_tiff_open_write(const char* name, int height, int width, int cont)
         img_set_error("Fehler beim Öffnen der Datei");
         return 0;
     }
+    const size_t row_bytes = size_t(width) * 3;
+    write_rows = uint32_t(10240 / row_bytes);
+    if (write_rows < 1)
+        write_rows = 1;
     try {
-        write_pixels.assign(size_t(height) * size_t(width) * 3, 0);
+        // Room for the whole picture unpacked, as PackBits seldom gains
+        // much on a rendered picture: the file image grows without copies.
+        write_file.bytes.reserve(size_t(height) * row_bytes + 1024);
+        write_file.bytes.insert(write_file.bytes.end(), {'I', 'I'});
+        write_file.u16(42);
+        write_file.u32(0);
+        strip_offsets.reserve((size_t(height) + write_rows - 1) / write_rows);
+        strip_counts.reserve(strip_offsets.capacity());
+        row.assign(row_bytes, 0);
+        packed.assign(img_packbits_bound(row_bytes), 0);
         write_name = name;
     } catch (const std::bad_alloc&) {
         release();
@@ -214,11 +250,17 @@ int img_tiff_write_line(const uint8_t* red, const uint8_t* green, const uint8_t*
 {
     if (!write_open || write_line_no >= write_height)
         return 0;
-    uint8_t* p = write_pixels.data() + size_t(write_line_no) * size_t(write_width) * 3;
+    uint8_t* p = row.data();
     for (int x = 0; x < write_width; x++, p += 3) {
         p[0] = red[x];
         p[1] = green[x];
         p[2] = blue[x];
+    }
+    try {
+        pack_row(write_line_no);
+    } catch (const std::bad_alloc&) {
+        img_set_error("Nicht genug Speicher!");
+        return 0;
     }
     write_line_no++;
     return 1;
@@ -228,7 +270,7 @@ int img_tiff_close_write()
 {
     if (!write_open)
         return 0;
-    std::vector<uint8_t> file;
+    FileImage file;
     try {
         file = build_file();
     } catch (const std::bad_alloc&) {

@@ -1,8 +1,6 @@
 // Block pools, the record pool and single tracked blocks.
 #include "renderer/pool.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 
@@ -97,41 +95,6 @@ void rnd_recpool_free()
     rnd_recpool_free_list = nullptr;
     rnd_pool_free_all(rnd_recpool_blocks, nullptr);
     rnd_recpool_blocks = nullptr;
-}
-
-static size_t big_round(size_t bytes) { return (bytes + RND_BIG_PAGE - 1) & ~(RND_BIG_PAGE - 1); }
-
-void* rnd_big_map(size_t bytes, bool large_pages)
-{
-    if (bytes == 0 || bytes > (size_t{1} << 40))
-        return nullptr;
-    if (!large_pages)
-        return malloc(bytes);
-    const size_t size = big_round(bytes);
-    // Map one large page more than asked and cut the ends off, so that the
-    // run starts on a large-page boundary.
-    void* raw = mmap(nullptr, size + RND_BIG_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + RND_BIG_PAGE - 1) & ~static_cast<uintptr_t>(RND_BIG_PAGE - 1);
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    const size_t tail = start + size + RND_BIG_PAGE - (aligned + size);
-    if (tail > 0)
-        munmap(reinterpret_cast<void*>(aligned + size), tail);
-#ifdef MADV_HUGEPAGE
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint: without it, small pages
-#endif
-    return reinterpret_cast<void*>(aligned);
-}
-
-void rnd_big_unmap(void* run, size_t bytes, bool large_pages)
-{
-    if (!large_pages)
-        free(run);
-    else if (run && bytes > 0)
-        munmap(run, big_round(bytes));
 }
 
 struct RndArenaBlock {

@@ -9,8 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
+#include "base/bigmem.h"
 #include "base/list.h"
 
 constexpr uint32_t RND_POOL_MAGIC = 11998877;
@@ -68,43 +68,13 @@ void rnd_arena_reset(RndArena* arena, size_t keep);
 size_t rnd_arena_kept(const RndArena* arena);
 void rnd_arena_free(RndArena* arena);
 
-// Memory for large runs (not cleared). With large_pages it is mapped in
-// whole runs of 2 MB that the system may back with large pages: every fresh
-// 4 KB page costs a fault of its own, a large page one fault but all of it
-// cleared at once, so large pages pay only for runs that will be mostly
-// used; without, it comes from the heap, whose pages may be in use already.
-// Null without memory.
-constexpr size_t RND_BIG_PAGE = size_t{1} << 21;
-void* rnd_big_map(size_t bytes, bool large_pages);
-// Gives back a run of rnd_big_map with the same byte count and flag.
-void rnd_big_unmap(void* run, size_t bytes, bool large_pages);
-
-// Allocator of large runs for tables of many thousand entries: from the
-// heap while small, in large pages from a quarter of a large page on.
+// Memory for large runs (see base/bigmem.h): grids, tables of many
+// thousand entries.
+constexpr size_t RND_BIG_PAGE = MEM_BIG_PAGE;
+inline void* rnd_big_map(size_t bytes, bool large_pages) { return mem_big_map(bytes, large_pages); }
+inline void rnd_big_unmap(void* run, size_t bytes, bool large_pages) { mem_big_unmap(run, bytes, large_pages); }
 template <typename T>
-struct RndBigAlloc {
-    using value_type = T;
-    RndBigAlloc() = default;
-    template <typename U>
-    RndBigAlloc(const RndBigAlloc<U>&)
-    {}
-    static bool large(size_t n) { return n * sizeof(T) >= RND_BIG_PAGE / 4; }
-    T* allocate(size_t n)
-    {
-        if (n > (size_t{1} << 40) / sizeof(T))
-            throw std::bad_alloc();
-        void* run = rnd_big_map(n * sizeof(T), large(n));
-        if (!run)
-            throw std::bad_alloc();
-        return static_cast<T*>(run);
-    }
-    void deallocate(T* run, size_t n) { rnd_big_unmap(run, n * sizeof(T), large(n)); }
-    template <typename U>
-    bool operator==(const RndBigAlloc<U>&) const
-    {
-        return true;
-    }
-};
+using RndBigAlloc = MemBigAlloc<T>;
 
 // Frees one block of a tracking list: 1 when it was on the list, else 0 and
 // nothing is freed.

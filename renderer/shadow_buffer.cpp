@@ -2,9 +2,12 @@
 #include "renderer/shadow_buffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
+#include "renderer/frame_lines.h"
 #include "renderer/intersect.h"
 #include "renderer/store.h"
 #include "renderer/traverse.h"
@@ -36,7 +39,7 @@ struct Face {
     double u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // window
     double cu = 1, cv = 1;                  // cells per unit
     int nu = 0, nv = 0;
-    uint32_t first = 0;         // its first cell in the buffer's cell table
+    uint32_t first = 0;           // its first cell in the buffer's cell table
     std::vector<WideEntry> wide;  // objects over many cells, nearest first
 };
 
@@ -214,7 +217,7 @@ bool build_one(Buffer* buf, double per_object)
             buf->always.push_back(n);
         }
     }
-    // The windows, and one cell size for all faces: two to eight cells an
+    // The windows, and one cell size for all faces: one to eight cells an
     // object, more when more segments will ask (finer cells list fewer
     // objects each, but take longer to fill).
     double area = 0;
@@ -330,27 +333,60 @@ void rnd_shadow_buffers_free()
 
 void rnd_shadow_buffers_build(int64_t pixels)
 {
-    const double per_object = std::clamp(static_cast<double>(pixels) / 100000.0, 2.0, 8.0);
+    const double per_object = std::clamp(static_cast<double>(pixels) / 100000.0, 1.0, 8.0);
     rnd_shadow_buffers_free();
     // A buffer costs about what a few walks an object do: a frame of far
     // fewer pixels than objects walks its few segments.
     if (!rnd_shadow_buffers_on || rnd_scene.prim_count <= 0 || pixels * 8 < rnd_scene.prim_count)
         return;
+    // Each light's buffer is built by itself, the lights shared out over
+    // the frame's threads; the buffers are kept in the lights' order.
+    std::vector<Buffer> built;
+    std::vector<char> usable;
     try {
-        for (int li = 0; li < rnd_scene.light_count; li++) {
+        built.resize(static_cast<size_t>(std::max(rnd_scene.light_count, 0)));
+        usable.assign(built.size(), 0);
+    } catch (...) {
+        return;  // without memory every segment is walked
+    }
+    std::atomic<int> next{0};
+    std::atomic<bool> short_of_memory{false};
+    auto build_lights = [&] {
+        for (int li = next++; li < static_cast<int>(built.size()) && !short_of_memory; li = next++) {
             const RndLight* light = rnd_scene.lights[li];
             if (!light)
                 continue;
-            Buffer buf;
+            Buffer& buf = built[static_cast<size_t>(li)];
             buf.light = light;
             buf.pos[0] = light->position.x, buf.pos[1] = light->position.y, buf.pos[2] = light->position.z;
             if (!std::isfinite(buf.pos[0]) || !std::isfinite(buf.pos[1]) || !std::isfinite(buf.pos[2]))
                 continue;
-            if (build_one(&buf, per_object))
-                buffers.push_back(std::move(buf));
+            try {
+                usable[static_cast<size_t>(li)] = build_one(&buf, per_object);
+            } catch (...) {
+                short_of_memory = true;
+            }
         }
+    };
+    std::vector<std::thread> helpers;
+    const int threads = std::min(rnd_frame_thread_count(), static_cast<int>(built.size()));
+    try {
+        for (int i = 1; i < threads; i++)
+            helpers.emplace_back(build_lights);
     } catch (...) {
-        rnd_shadow_buffers_free();  // without memory every segment is walked
+        // No more threads to be had: the lights left are built here.
+    }
+    build_lights();
+    for (std::thread& t : helpers)
+        t.join();
+    if (short_of_memory)
+        return;
+    try {
+        for (size_t li = 0; li < built.size(); li++)
+            if (usable[li])
+                buffers.push_back(std::move(built[li]));
+    } catch (...) {
+        rnd_shadow_buffers_free();
     }
 }
 
@@ -376,9 +412,9 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     // offset from the point it was made for). The length of to_light is
     // taken here: the bound must not rest on a distance a caller passes.
     const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    const double tl = std::sqrt(static_cast<double>(to_light->x) * to_light->x +
-                                static_cast<double>(to_light->y) * to_light->y +
-                                static_cast<double>(to_light->z) * to_light->z);
+    const double tl =
+        std::sqrt(static_cast<double>(to_light->x) * to_light->x + static_cast<double>(to_light->y) * to_light->y +
+                  static_cast<double>(to_light->z) * to_light->z);
     const double reach = (len + 2.0 * std::fabs(tl - len)) * (1.0 + 1e-6) + 1e-9;
     const RndRay ray = {*start, *to_light};
     Query q{ray, excluded};
@@ -403,8 +439,9 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
         return answer();  // no other object lies in this direction
     const int i = std::min(static_cast<int>((u - face.u0) * face.cu), face.nu - 1);
     const int j = std::min(static_cast<int>((v - face.v0) * face.cv), face.nv - 1);
-    const uint32_t c = face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i);
-    for (const Entry* e = buf->entries.data() + buf->start[c], *end = buf->entries.data() + buf->start[c + 1];
+    const uint32_t c =
+        face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i);
+    for (const Entry *e = buf->entries.data() + buf->start[c], *end = buf->entries.data() + buf->start[c + 1];
          e < end && e->near <= reach; e++)
         if (!q.test(e->object))
             break;

@@ -1,7 +1,7 @@
-// compare_scenes <folder>: writes the four comparison scenes twice, as
-// scene files for kalto3 (A.q3 .. D.q3, through the object model and the
+// compare_scenes <folder>: writes the six comparison scenes twice, as
+// scene files for kalto3 (A.q3 .. F.q3, through the object model and the
 // scene writer) and as POV-Ray scenes with the same triangles, lights,
-// camera and picture shape (A.pov .. D.pov).
+// camera and picture shape (A.pov .. F.pov).
 //
 //   A  1,000 balls on a floor. A scene file carries no true spheres; kalto3
 //      gets them from an older object file (A.con with its material file
@@ -13,6 +13,10 @@
 //   B  16 balls of 624 round triangles each on a floor: about 10,000.
 //   C  16 balls of 3,720 round triangles each: about 60,000.
 //   D  C with an upright mirror plate behind the balls.
+//   E  12 bumpy balls (subdivided, their new points pushed outwards) and 4
+//      upright tori, all of round triangles, about 60,000, on a floor that
+//      mirrors half the light.
+//   F  E on a floor that does not mirror.
 //
 // Every scene: a floor plate, two white point lights, an ambient light, a
 // dark blue background and one camera looking at the balls from the front.
@@ -42,6 +46,7 @@
 #include "objects/tool_regs.h"
 #include "geometry/body_functions.h"
 #include "geometry/primitives.h"
+#include "geometry/subdivide.h"
 
 namespace {
 
@@ -148,6 +153,24 @@ const Vec3 EYE = {0, -45, 14}, TARGET = {0, 0, 2};
 // at 1 / (2 tan 15 degrees) before the eye.
 constexpr float HALF_ANGLE = 15.0f;
 
+// The normal of each point of a round body whose points lie on no sphere
+// around a known centre: the sum of its triangles' normals, each as long as
+// twice the triangle's area (points of no triangle get any unit vector).
+void face_normals(Mesh* m)
+{
+    std::vector<Vec3> sum(m->points.size(), Vec3{0, 0, 0});
+    for (size_t i = 0; i + 2 < m->triangles.size(); i += 3) {
+        const int* t = &m->triangles[i];
+        Vec3 n = cross(sub(m->points[t[1]], m->points[t[0]]), sub(m->points[t[2]], m->points[t[0]]));
+        for (int k = 0; k < 3; k++) {
+            Vec3& s = sum[static_cast<size_t>(t[k])];
+            s = {s.x + n.x, s.y + n.y, s.z + n.z};
+        }
+    }
+    for (const Vec3& s : sum)
+        m->normals.push_back(s.x == 0 && s.y == 0 && s.z == 0 ? Vec3{0, 0, 1} : unit(s));
+}
+
 GEO_OBJEKT* new_body(const char* name)
 {
     QVL_OBJEKT* o = obj_create(CLS_DREI_OBJEKT);
@@ -183,17 +206,19 @@ bool finish_body(Scene* s, GEO_OBJEKT* body, const Surface* surface, const std::
         m.points.push_back(p);
     }
     m.round = drei_get_triangle_flag(body, 0) != 0;
-    if (m.round) {
-        if (centres.size() != m.points.size())
-            return fail("Mittelpunkte fehlen");
-        for (int i = 0; i < points; i++)
-            m.normals.push_back(unit(sub(m.points[i], centres[i])));
-    }
     for (int i = 0; i < n; i++) {
         int a, b, c, x;
         if (!drei_get_triangle(body, i, &a, &b, &c, &x))
             return fail("Dreieck nicht zu lesen");
         m.triangles.insert(m.triangles.end(), {a, b, c});
+    }
+    if (m.round && centres.empty()) {
+        face_normals(&m);
+    } else if (m.round) {
+        if (centres.size() != m.points.size())
+            return fail("Mittelpunkte fehlen");
+        for (int i = 0; i < points; i++)
+            m.normals.push_back(unit(sub(m.points[i], centres[i])));
     }
     s->meshes.push_back(std::move(m));
     return true;
@@ -232,6 +257,35 @@ bool add_balls(Scene* s, const std::vector<Ball>& balls, int rings, int segments
             return false;
     }
     s->balls = balls;
+    return true;
+}
+
+// E and F: three rows of four bumpy balls, one body each (a body's points
+// are pushed away from the middle of its own box), and a row of four
+// upright tori behind them. A ball of 16 x 24 has 720 triangles and 2,880
+// once subdivided; a torus of 24 x 128 has 6,144.
+bool add_bumpy_balls_and_tori(Scene* s, const Surface* red, const Surface* green, const Surface* blue)
+{
+    for (int i = 0; i < 12; i++) {
+        const Vec3 centre = {-15.0f + 10.0f * static_cast<float>(i % 4), -5.0f + 8.0f * static_cast<float>(i / 4),
+                             2.5f};
+        const std::string name = "Beule " + std::to_string(i + 1);
+        GEO_OBJEKT* ball = new_body(name.c_str());
+        if (!ball || !prim_build_sphere(ball, &centre, 2.2f, 16, 24, 1) ||
+            !body_subdivide(ball, SUBDIV_CRUMPLE_OUT, 0.4f))
+            return fail("Kugel nicht zu bauen");
+        if (!finish_body(s, ball, i % 2 ? green : red, {}))
+            return false;
+    }
+    for (int i = 0; i < 4; i++) {
+        const Vec3 centre = {-15.0f + 10.0f * static_cast<float>(i), 19.0f, 2.8f};
+        const std::string name = "Ring " + std::to_string(i + 1);
+        GEO_OBJEKT* torus = new_body(name.c_str());
+        if (!torus || !prim_build_torus(torus, &centre, 0.6f, 2.2f, 24, 128))
+            return fail("Torus nicht zu bauen");
+        if (!finish_body(s, torus, blue, {}))
+            return false;
+    }
     return true;
 }
 
@@ -276,9 +330,9 @@ bool write_pov(const Scene& s, const std::string& file, bool true_spheres)
     fprintf(f, "// Scene %s, written by compare_scenes.\n", s.name.c_str());
     fprintf(f, "#version 3.7;\nglobal_settings { max_trace_level 3 assumed_gamma 1.0 ambient_light rgb 1 }\n");
     fprintf(f, "background { rgb <%g, %g, %g> }\n", BACKGROUND.x, BACKGROUND.y, BACKGROUND.z);
-    fprintf(f, "camera { perspective location <%g, %g, %g> direction <%g, %g, %g> right <%g, %g, %g> up <%g, %g, %g> }\n",
-            cam.eye.x, cam.eye.y, cam.eye.z, dir.x, dir.y, dir.z, right.x, right.y, right.z, cam.z.x, cam.z.y,
-            cam.z.z);
+    fprintf(f,
+            "camera { perspective location <%g, %g, %g> direction <%g, %g, %g> right <%g, %g, %g> up <%g, %g, %g> }\n",
+            cam.eye.x, cam.eye.y, cam.eye.z, dir.x, dir.y, dir.z, right.x, right.y, right.z, cam.z.x, cam.z.y, cam.z.z);
     for (const Vec3& l : LIGHTS)
         fprintf(f, "light_source { <%g, %g, %g> color rgb %g }\n", l.x, l.y, l.z, LIGHT_LEVEL);
     auto texture = [f](const Surface* m) {
@@ -421,7 +475,10 @@ bool write_old_scene(const Scene& s, const std::string& stem)
         const int first = static_cast<int>(points.size()) + 1;
         points.insert(points.end(), m.points.begin(), m.points.end());
         for (size_t i = 0; i < m.triangles.size(); i += 3, count++)
-            objects.w16(0).w16(mats.number(m.surface)).w16(first + m.triangles[i]).w16(first + m.triangles[i + 1])
+            objects.w16(0)
+                .w16(mats.number(m.surface))
+                .w16(first + m.triangles[i])
+                .w16(first + m.triangles[i + 1])
                 .w16(first + m.triangles[i + 2]);
     }
     for (const Ball& b : s.balls) {
@@ -502,14 +559,27 @@ bool build_and_write(char which, const std::string& folder)
     Surface green{"Gruen", {0.2f, 0.8f, 0.3f}, 0.8f, 0.0f, 0.5f, nullptr};
     Surface floor{"Boden", {0.7f, 0.7f, 0.6f}, 0.8f, 0.0f, 0.0f, nullptr};
     Surface mirror{"Spiegel", {0.9f, 0.9f, 0.95f}, 0.1f, 0.9f, 0.0f, nullptr};
+    Surface half{"Boden halb", {0.7f, 0.7f, 0.6f}, 0.5f, 0.5f, 0.0f, nullptr};
+    Surface blue{"Blau", {0.2f, 0.3f, 0.9f}, 0.8f, 0.0f, 0.5f, nullptr};
     for (Surface* m : {&red, &green, &floor, &mirror})
         if (!make_surface(m))
             return false;
     for (QVL_OBJEKT* o : {ambient, background, red.object, green.object, floor.object, mirror.object})
         list_append(&s.objects, reinterpret_cast<intptr_t>(o));
+    // The surfaces of E and F only in their own files: the older scenes
+    // stay as they were.
+    if (which == 'E' || which == 'F') {
+        for (Surface* m : {&half, &blue}) {
+            if (!make_surface(m))
+                return false;
+            list_append(&s.objects, reinterpret_cast<intptr_t>(m->object));
+        }
+    }
 
-    bool ok = add_box(&s, "Boden", {0, 4, -0.25f}, {80, 60, 0.5f}, &floor);
-    if (ok && which == 'A')
+    bool ok = add_box(&s, "Boden", {0, 4, -0.25f}, {80, 60, 0.5f}, which == 'E' ? &half : &floor);
+    if (ok && (which == 'E' || which == 'F'))
+        ok = add_bumpy_balls_and_tori(&s, &red, &green, &blue);
+    else if (ok && which == 'A')
         ok = add_balls(&s, ball_field(&red, &green), 5, 6);
     else if (ok && which == 'B')
         ok = add_balls(&s, ball_grid(&red, &green), 13, 26);
@@ -561,7 +631,7 @@ int main(int argc, char** argv)
         return 1;
     }
     body_tools_install();
-    for (char which : {'A', 'B', 'C', 'D'})
+    for (char which : {'A', 'B', 'C', 'D', 'E', 'F'})
         if (!build_and_write(which, argv[1])) {
             fprintf(stderr, "compare_scenes: %s: %s\n", std::string(1, which).c_str(), failure.c_str());
             return 1;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # run.sh [SCENE...]: times kalto3 against POV-Ray on the comparison scenes
-# (default A A_mesh B C D) at 1024x768 and 320x240, one core, one thread,
+# (default A A_mesh B C D E F) at 1024x768 and 320x240, one core, one thread,
 # and prints a table of the median process CPU time (user + system) of each.
 #
 # Environment:
@@ -42,7 +42,7 @@ done
 dir=${COMPARE_DIR:-$(mktemp -d /tmp/qvl3-compare.XXXXXX)}
 mkdir -p "$dir"
 scenes=("$@")
-((${#scenes[@]})) || scenes=(A A_mesh B C D)
+((${#scenes[@]})) || scenes=(A A_mesh B C D E F)
 
 "$gen" "$dir" >/dev/null
 # kalto3's file of a scene: A's true spheres come in the older object file

@@ -17,7 +17,7 @@ if ! QVL3_BUILD_DIR=$build COMPARE_GEN=$gen COMPARE_DIR=$work COMPARE_CPU=$cpu C
   COMPARE_SIZES=16x12 bash "$run" >"$work/table" 2>"$work/err"; then
   fail "run.sh: $(cat "$work/err")"
 fi
-for scene in A A_mesh B C D; do
+for scene in A A_mesh B C D E F; do
   row=$(awk -v s="$scene" '$1 == s && $2 == "16x12"' "$work/table")
   [[ -n $row ]] || { fail "no row for $scene in: $(cat "$work/table")"; continue; }
   read -r _ _ k p _ k1 p1 _ <<<"$row"

@@ -257,6 +257,38 @@ TEST(TiffWrite, RowsPerStripFollowTheWidth)
     }
 }
 
+// A picture closed before its last line (a render stopped or failed) is
+// still a whole file: the lines not written are black, in the strips they
+// belong to.
+TEST(TiffWrite, LinesNotWrittenAreBlack)
+{
+    std::string path = scratch_file("part.tif");
+    RgbPicture p = noise_picture(7, 1024);  // strips of 3, 3 and 1 rows
+    ASSERT_TRUE(img_open_write(path.c_str(), p.height, p.width, 10, 0));
+    for (int y = 0; y < 4; y++)
+        ASSERT_TRUE(img_write_line(p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)));
+    ASSERT_EQ(img_close_write(), 1) << img_error_text();
+    std::vector<uint8_t> f = read_file_bytes(path);
+    const uint32_t ifd = le32(f, 4);
+    const uint32_t offsets = le32(f, ifd + 2 + 8 * 12 + 8), counts = le32(f, ifd + 2 + 12 * 12 + 8);
+    const std::vector<uint8_t> black(size_t(p.width) * 3, 0);
+    for (int s = 0; s < 3; s++) {
+        std::vector<uint8_t> strip;
+        for (int y = 3 * s; y < 3 * s + 3 && y < p.height; y++) {
+            std::vector<uint8_t> row = packbits(y < 4 ? rgb_rows(p, y, 1) : black);
+            strip.insert(strip.end(), row.begin(), row.end());
+        }
+        const uint32_t at = le32(f, offsets + 4 * s), n = le32(f, counts + 4 * s);
+        ASSERT_LE(size_t(at) + n, f.size()) << s;
+        EXPECT_EQ(std::vector<uint8_t>(f.begin() + at, f.begin() + at + n), strip) << "strip " << s;
+    }
+    RgbPicture back;
+    ASSERT_TRUE(read_picture(path, &back)) << img_error_text();
+    for (int y = 0; y < p.height; y++)
+        EXPECT_EQ(rgb_rows(back, y, 1), y < 4 ? rgb_rows(p, y, 1) : black) << "row " << y;
+    std::remove(path.c_str());
+}
+
 TEST(TiffRead, ByteOrdersCompressionsAndStrips)
 {
     RgbPicture p = noise_picture(5, 4);

@@ -1,0 +1,42 @@
+// Memory for large runs, in large pages where the system gives them.
+#include "base/bigmem.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+static size_t big_round(size_t bytes) { return (bytes + MEM_BIG_PAGE - 1) & ~(MEM_BIG_PAGE - 1); }
+
+void* mem_big_map(size_t bytes, bool large_pages)
+{
+    if (bytes == 0 || bytes > (size_t{1} << 40))
+        return nullptr;
+    if (!large_pages)
+        return malloc(bytes);
+    const size_t size = big_round(bytes);
+    // Map one large page more than asked and cut the ends off, so that the
+    // run starts on a large-page boundary.
+    void* raw = mmap(nullptr, size + MEM_BIG_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + MEM_BIG_PAGE - 1) & ~static_cast<uintptr_t>(MEM_BIG_PAGE - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const size_t tail = start + size + MEM_BIG_PAGE - (aligned + size);
+    if (tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + size), tail);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint: without it, small pages
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+void mem_big_unmap(void* run, size_t bytes, bool large_pages)
+{
+    if (!large_pages)
+        free(run);
+    else if (run && bytes > 0)
+        munmap(run, big_round(bytes));
+}

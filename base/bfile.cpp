@@ -40,6 +40,12 @@ int file_is_regular(const char* path)
     return path && stat(plat_map_path(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
 }
 
+int file_absent(const char* path)
+{
+    struct stat st;
+    return path && lstat(plat_map_path(path).c_str(), &st) != 0 ? 1 : 0;
+}
+
 char file_separator_for(const char* folder)
 {
     if (!folder || strchr(folder, '\\') || !strchr(folder, '/'))

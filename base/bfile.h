@@ -29,6 +29,8 @@ int file_readable(const char* path);
 // 1 when the name is a plain file (not a folder, device or pipe; a link
 // counts as what it points to), 0 otherwise.
 int file_is_regular(const char* path);
+// 1 when nothing at all has the name, not even a link that points nowhere.
+int file_absent(const char* path);
 
 size_t file_read(void* buffer, size_t item_size, size_t item_count, FILE* stream);
 size_t file_write(const void* buffer, size_t item_size, size_t item_count, FILE* stream);

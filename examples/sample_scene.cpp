@@ -6,6 +6,7 @@
 // light and a camera with a sky-blue background looking down at it all. Z points up; the camera and the lights look
 // along their -Y axis.
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -271,6 +272,9 @@ bool build_scene(ListNode** objects)
 
 int main(int argc, char** argv)
 {
+    // A file-size limit makes the write fail (the error path runs) instead
+    // of killing the program with a cut file left behind.
+    signal(SIGXFSZ, SIG_IGN);
     const char* program = argv[0];
     if (argc == 3 && strcmp(argv[1], "--klein") == 0) {
         small_scene = true;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/bfile.h"
 #include "pictures/cmap_pictures.h"
@@ -25,8 +26,12 @@ int read_width = 0;
 bool read_cmap = false;
 uint32_t pal_red[256], pal_green[256], pal_blue[256];
 
-// The picture being written.
+// The picture being written; a new one goes into the fresh file of
+// write_save, which takes the name's place when the picture is finished.
 int write_type = -1;
+FileSave write_save;
+bool write_staged = false;
+bool write_line_failed = false;  // the picture lacks a line: it is not finished
 
 // One true-colour format behind the front end's open/line/close calls.
 struct PictureLineIO {
@@ -167,6 +172,18 @@ const char* const offered_names[5] = {"KALTO", "IFF24", "RGB", "TIFF24", "JPEG"}
 
 const PictureLineIO* io_of(int type) { return type >= 0 && type <= 10 ? type_io[type] : nullptr; }
 
+// A writer's message names the file it was given, the fresh file beside
+// the picture: the user is shown the picture's own name.
+void name_the_picture(const std::string& part, const char* name)
+{
+    std::string text = error_text;
+    const size_t at = text.find(part);
+    if (at == std::string::npos)
+        return;
+    text.replace(at, part.size(), name);
+    std::snprintf(error_text, sizeof error_text, "%s", text.c_str());
+}
+
 }  // namespace
 
 void img_set_error(const char* format, ...)
@@ -303,19 +320,56 @@ int img_open_write(const char* name, int height, int width, int type, int cont)
 {
     img_set_error("Fehler");
     const PictureLineIO* io = io_of(type);
-    if (!io)
+    if (!io || !name)
         return 0;
-    if (!io->open_write(name, height, width, type, cont))
+    if (cont) {
+        if (!io->open_write(name, height, width, type, cont))
+            return 0;
+        write_type = type;
+        write_staged = false;
+        write_line_failed = false;
+        return 1;
+    }
+    // Only a plain file (or a link to one) is replaced: opening a pipe would
+    // wait for a reader, and a link to nothing would become a file.
+    if (!*name || (!file_absent(name) && !file_is_regular(name))) {
+        img_set_error("%s", "nicht zu oeffnen");
         return 0;
+    }
+    FileSave save = file_save_plan(name, "~");
+    if (save.part.empty()) {
+        img_set_error("%s", "nicht zu oeffnen");
+        return 0;
+    }
+    if (!io->open_write(save.part.c_str(), height, width, type, 0)) {
+        file_save_finish(save, 0);
+        name_the_picture(save.part, name);
+        return 0;
+    }
     write_type = type;
+    write_save = save;
+    write_staged = true;
+    write_line_failed = false;
     return 1;
+}
+
+int img_name_takes_picture(const char* name)
+{
+    if (!name || !*name)
+        return 0;
+    if (file_absent(name))
+        return 1;
+    return file_is_regular(name) && !file_save_plan(name, "~").part.empty() ? 1 : 0;
 }
 
 int img_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue)
 {
     img_set_error("Fehler");
     const PictureLineIO* io = io_of(write_type);
-    return io ? io->write_line(red, green, blue) : 0;
+    if (io && io->write_line(red, green, blue))
+        return 1;
+    write_line_failed = true;
+    return 0;
 }
 
 int img_close_write()
@@ -323,7 +377,34 @@ int img_close_write()
     img_set_error("Fehler");
     const PictureLineIO* io = io_of(write_type);
     write_type = -1;
-    return io ? io->close_write() : 0;
+    int ok = io ? io->close_write() : 0;
+    if (write_line_failed)
+        ok = 0;
+    write_line_failed = false;
+    if (write_staged) {
+        write_staged = false;
+        if (!file_save_finish(write_save, ok) && ok) {
+            img_set_error("%s", "Fehler beim Schreiben");
+            ok = 0;
+        }
+    }
+    return ok;
+}
+
+void img_abandon_write()
+{
+    char kept[sizeof error_text];
+    std::memcpy(kept, error_text, sizeof kept);
+    const PictureLineIO* io = io_of(write_type);
+    write_type = -1;
+    if (io)
+        io->close_write();
+    write_line_failed = false;
+    if (write_staged) {
+        write_staged = false;
+        file_save_finish(write_save, 0);
+    }
+    std::memcpy(error_text, kept, sizeof kept);
 }
 
 long img_write_tell()

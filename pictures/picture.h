@@ -31,13 +31,28 @@ int img_read_line(uint8_t* red, uint8_t* green, uint8_t* blue);
 void img_close_read();
 
 // Creates a picture of type 0, 1, 2, 3, 9 or 10; height comes before width.
-// cont != 0 makes the Kalto, IFF24 and TIFF writers open an existing file for
-// update instead of creating it. 1 or 0.
+// A new picture is written into a fresh file beside the name (the name
+// followed by "~") and takes the name's place only when img_close_write
+// finishes it: until then an older picture of that name stays whole, and a
+// picture that is abandoned, fails or whose writer is killed never replaces
+// it. A name that is a link to a plain file has that file replaced; a name
+// that exists as anything else (a folder, a pipe, a device, a link to
+// nothing) is refused ("nicht zu oeffnen"), and so is a file this process
+// may not write. cont != 0 makes the Kalto, IFF24 and TIFF writers open an
+// existing file for update instead, in place. 1 or 0.
 int img_open_write(const char* name, int height, int width, int type, int cont);
 int img_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
-// Finishes and closes the picture; 1 when the file is complete, else 0 with
-// the error text set (TIFF and JPEG write the whole file here).
+// Finishes and closes the picture; 1 when the file is complete and holds the
+// name, else 0 with the error text set (TIFF and JPEG write the whole file
+// here) and the name as it was.
 int img_close_write();
+// 1 when a new picture can be written under the name: nothing has the name
+// yet, or it is a plain file (or a link to one) this process may replace.
+int img_name_takes_picture(const char* name);
+// Closes the picture without finishing it: a new picture's file is deleted
+// and the name keeps what it held; a picture continued in place is closed
+// as it stands.
+void img_abandon_write();
 
 // Position of the open Kalto, IFF24 or TRGB output file, so that a renderer
 // that continues a picture can go on at a known byte; -1 / 0 for other types.

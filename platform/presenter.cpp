@@ -76,6 +76,10 @@ void plat_install_close_signals()
     // A closed terminal or session: the program ends as it does on SIGTERM
     // (a render stops and drops its cut picture) instead of dying on the spot.
     sigaction(SIGHUP, &sa, nullptr);
+    // A file-size limit makes the write that passes it fail (EFBIG) and the
+    // program's own error path run, as on a full disk, instead of killing
+    // the program with a cut file left behind.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void wm_check_close_request()

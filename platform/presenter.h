@@ -80,6 +80,8 @@ BYTE* plat_window_buffer(HWND hwnd, int* width, int* height);  // null for an un
 // top window is sent WM_CLOSE the next time the queue is looked at; with no
 // window the program is asked to quit.
 void plat_request_close();
+// Installs the close signals above; a file-size limit (SIGXFSZ) is ignored,
+// so that the write passing it fails and the program's error path runs.
 void plat_install_close_signals();
 // 1 once SIGINT or SIGTERM has asked the program to close: a program that
 // may ignore its close box still ends on a signal.

@@ -19,6 +19,7 @@
 #include "renderer/frame_lines.h"
 #include "renderer/grid.h"
 #include "renderer/intersect.h"
+#include "renderer/post.h"
 #include "renderer/prepass.h"
 #include "renderer/scanline.h"
 #include "renderer/scnread.h"
@@ -535,34 +536,43 @@ static void frame_trace(FrameRun* run)
 // The frame's result: 1, or 0 with the error text set.
 static int frame_finish(FrameRun* run)
 {
+    // A new picture that is not finished never takes the name: abandoning
+    // it leaves the older picture of that name as it was. Only a picture
+    // continued in place is deleted itself.
     if (!run->traced) {
         const bool drop = run->picture_open &&
                           (run->drop == FRAME_DROP_PICTURE || (run->drop == FRAME_DROP_BEGUN && !run->continued));
-        if (run->picture_open)
+        if (run->picture_open && run->continued && !drop)
             img_close_write();
+        else if (run->picture_open)
+            img_abandon_write();
         if (run->depth_file)
             fclose(run->depth_file);
-        if (drop)
+        if (drop && run->continued)
             remove_own_file(run->pic);
         return 0;
     }
     int result = 1;
     const bool stopped = rnd_frame.stop_request != 0;
+    // The depth map is closed first: a picture whose depth map failed is
+    // not finished either.
+    const bool depth_failed = run->depth_file && fclose(run->depth_file) != 0 && !stopped;
     if (run->picture_open) {
-        int closed = img_close_write();
-        if (run->write_failed || (!closed && !stopped)) {
+        const bool finish = !stopped && !run->write_failed && !depth_failed;
+        const int closed = finish ? img_close_write() : (img_abandon_write(), 0);
+        if (run->write_failed || (!closed && finish)) {
             rnd_set_error("%s %s", "Fehler beim Schreiben von ", run->pic.c_str());
             result = 0;
         }
     }
-    if (run->depth_file && fclose(run->depth_file) != 0 && !stopped) {
+    if (depth_failed) {
         rnd_set_error("%s %s", "Fehler beim Schreiben von ", run->depth_name.c_str());
         result = 0;
     }
     if (run->continued && !stopped && result)
         remove_own_file(run->resume_name);
     if (run->output && (stopped || !result)) {
-        if (run->picture_open)
+        if (run->picture_open && run->continued)
             remove_own_file(run->pic);
         if (run->depth_file)
             remove_own_file(run->depth_name);
@@ -594,10 +604,21 @@ int rnd_frame_lines(int width, int height, const char* picture_name)
     run.eye = camera.eye, run.origin = camera.corner, run.hspan = camera.right, run.vspan = camera.up;
     run.start_line = 1;
 
-    if (frame_resume(&run) && frame_open(&run))
-        frame_trace(&run);
+    // A new picture that the post pass finishes is rendered into a work file
+    // of its own: the picture's name gets only the finished picture.
+    if (frame_resume(&run)) {
+        if (forced && run.output && !run.continued && img_name_takes_picture(picture_name)) {
+            std::string work = rnd_post_work_name(picture_name);
+            if (!work.empty())
+                run.pic = work;
+        }
+        if (frame_open(&run))
+            frame_trace(&run);
+    }
     int result = frame_finish(&run);
-    rnd_frame.picture = run.output && result && !rnd_frame.stop_request ? run.pic : std::string();
+    const bool written = run.output && result && !rnd_frame.stop_request;
+    rnd_frame.picture = written ? std::string(picture_name) : std::string();
+    rnd_frame.work_picture = written && run.pic != picture_name ? run.pic : std::string();
     rnd_frame.picture_type = run.type;
     rnd_frame.final_type = forced ? wanted : run.type;
     rnd_frame.depth_name = run.depth_map ? run.depth_name : std::string();

@@ -49,10 +49,13 @@ struct RndFrameState {
     int pic_width = 0;                   // size of the picture being rendered
     int pic_height = 0;
     // The picture the last frame wrote, for the post pass: its name (empty
-    // when none was written), the type written, the type the finished
-    // picture must have (frames with flares or depth of field are written
-    // as Kalto pictures first) and the depth map's name.
+    // when none was written), the work file the frame wrote in its place
+    // when the post pass makes the picture (empty when the frame wrote the
+    // picture itself), the type written, the type the finished picture must
+    // have (frames with flares or depth of field are written as Kalto
+    // pictures first) and the depth map's name.
     std::string picture;
+    std::string work_picture;
     int picture_type = 0;
     int final_type = 0;
     std::string depth_name;

@@ -21,31 +21,14 @@ namespace {
 
 // What the callbacks work on.
 struct PostFiles {
-    std::string picture, destination, depth;
+    std::string source, destination, depth;
     int width, height, type;
-    int rows;  // source rows read
+    int rows;     // source rows read
+    int written;  // destination rows written
     FILE* depth_file;
     int depth_width;
     std::vector<uint8_t> depth_bytes;
 } g_post;
-
-// The first free name of the picture name with its last character replaced
-// by 'A' to 'Z'; empty when all are taken.
-std::string destination_name(const std::string& picture)
-{
-    if (picture.empty())
-        return "";
-    // Names are compared without case, as the file system does: the letter
-    // of the picture's own last character would name the picture itself.
-    std::string name = picture;
-    const char own = static_cast<char>(toupper(static_cast<unsigned char>(picture.back())));
-    for (char c = 'A'; c <= 'Z'; c++) {
-        name.back() = c;
-        if (c != own && !file_exists(name.c_str()))
-            return name;
-    }
-    return "";
-}
 
 int add_flare(const RndFlare* f)
 {
@@ -74,13 +57,29 @@ int add_flare(const RndFlare* f)
 
 }  // namespace
 
+std::string rnd_post_work_name(const std::string& picture)
+{
+    if (picture.empty())
+        return "";
+    // Names are compared without case, as the file system does: the letter
+    // of the picture's own last character would name the picture itself.
+    std::string name = picture;
+    const char own = static_cast<char>(toupper(static_cast<unsigned char>(picture.back())));
+    for (char c = 'A'; c <= 'Z'; c++) {
+        name.back() = c;
+        if (c != own && file_absent(name.c_str()))
+            return name;
+    }
+    return "";
+}
+
 // ---- Callbacks ------------------------------------------------------------------------
 
 int rnd_post_src_open(int* width, int* height)
 {
     int type = 0;
     g_post.rows = 0;
-    if (!img_open_read(g_post.picture.c_str(), height, width, &type))
+    if (!img_open_read(g_post.source.c_str(), height, width, &type))
         return 0;
     g_post.width = *width;
     g_post.height = *height;
@@ -113,10 +112,21 @@ int rnd_post_dst_open()
 
 int rnd_post_dst_write(const unsigned char* red, const unsigned char* green, const unsigned char* blue)
 {
-    return img_write_line(red, green, blue);
+    if (!img_write_line(red, green, blue))
+        return 0;
+    g_post.written++;
+    return 1;
 }
 
-int rnd_post_dst_close() { return img_close_write(); }
+// A picture the pass did not write to its last row never takes the name.
+int rnd_post_dst_close()
+{
+    if (g_post.written < g_post.height) {
+        img_abandon_write();
+        return 0;
+    }
+    return img_close_write();
+}
 
 int rnd_post_dpt_open(int* height, int* width)
 {
@@ -176,12 +186,15 @@ int rnd_post_pass(char* message, size_t size)
     } release_flares;
 
     const std::string picture = rnd_frame.picture;
+    // A frame rendered into a work file always needs the pass that makes
+    // its picture; one that wrote the picture itself is changed in place.
+    const std::string work = rnd_frame.work_picture;
     const bool dof = rnd_frame.depth_map_on && !rnd_frame.depth_name.empty();
     const bool convert = rnd_frame.picture_type != rnd_frame.final_type;
     // A frame without a picture has nothing to work on.
     if (picture.empty())
         return 1;
-    if (!rnd_flare_list && !dof && !convert)
+    if (!rnd_flare_list && !dof && !convert && work.empty())
         return 1;
 
     static const TpCallbacks callbacks = {
@@ -189,15 +202,21 @@ int rnd_post_pass(char* message, size_t size)
         rnd_post_dst_close, rnd_post_dpt_open, rnd_post_dpt_read,  rnd_post_dpt_close,
     };
     g_post = PostFiles{};
-    g_post.picture = picture;
+    g_post.source = work.empty() ? picture : work;
+    g_post.destination = picture;
     g_post.depth = rnd_frame.depth_name;
     g_post.type = rnd_frame.final_type;
-    auto drop_depth = [dof]() {
+    // The depth map and the work file are the frame's own: they go however
+    // the pass ends. The picture's name keeps what it held unless the pass
+    // finishes the new picture.
+    auto drop_files = [dof, &work]() {
         if (dof)
             file_remove(rnd_frame.depth_name.c_str());
+        if (!work.empty())
+            file_remove(work.c_str());
     };
     if (!TPICOP_init(3, &callbacks)) {
-        drop_depth();
+        drop_files();
         snprintf(message, size, "%s", "TPICOP_init nicht geklappt");
         return 0;
     }
@@ -205,7 +224,7 @@ int rnd_post_pass(char* message, size_t size)
     for (ListNode* n = rnd_flare_list; n; n = n->next) {
         if (!add_flare(reinterpret_cast<const RndFlare*>(n->data))) {
             rnd_tpicop_cleanup();
-            drop_depth();
+            drop_files();
             snprintf(message, size, "%s", "Fehler bei Init.von Lensflares");
             return 0;
         }
@@ -217,23 +236,14 @@ int rnd_post_pass(char* message, size_t size)
                              rnd_settings.dof_formula[RND_DOF_MAXRAD], rnd_settings.dof_formula[RND_DOF_MAXABST],
                              dof_message, sizeof dof_message);
     }
-    g_post.destination = destination_name(picture);
-    int ok = !g_post.destination.empty() && rnd_tpicop_run();
+    int ok = rnd_tpicop_run();
     rnd_tpicop_cleanup();
     rnd_post_dpt_close();
-    drop_depth();
+    drop_files();
     if (!ok) {
-        // The rendered picture stays; the unfinished new one goes.
-        if (!g_post.destination.empty())
-            file_remove(g_post.destination.c_str());
         snprintf(message, size, "%s", "Lensflare-berechung nicht geklappt");
         return 0;
     }
     rnd_status("Nachbrenner fertig");
-    file_remove(picture.c_str());
-    if (!file_rename(g_post.destination.c_str(), picture.c_str())) {
-        snprintf(message, size, "%s", "Lensflare-berechung nicht geklappt");
-        return 0;
-    }
     return 1;
 }

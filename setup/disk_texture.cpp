@@ -1,6 +1,7 @@
 // disk_texture <file.bmp | file.tif>: writes the sample texture, a 64 x 64
 // checker board of two warm tones: as a 24-bit BMP for the suite's disk, or
 // as an uncompressed RGB TIFF for the home's texture folder.
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -77,6 +78,9 @@ bool ends_with(const char* text, const char* end)
 
 int main(int argc, char** argv)
 {
+    // A file-size limit makes the write fail (the error path runs) instead
+    // of killing the program with a cut file left behind.
+    signal(SIGXFSZ, SIG_IGN);
     if (argc != 2) {
         fprintf(stderr, "usage: disk_texture <file.bmp | file.tif>\n");
         return 2;

@@ -300,3 +300,118 @@ TEST(PictureFrontEnd, DeclaredSizeTheFileCannotHoldIsRefused)
     }
     std::remove(path.c_str());
 }
+
+namespace {
+
+size_t files_in(const std::string& dir)
+{
+    return static_cast<size_t>(
+        std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
+}
+
+// The same picture with its colours turned round: every byte differs.
+RgbPicture inverted(RgbPicture p)
+{
+    for (std::vector<uint8_t>* c : {&p.r, &p.g, &p.b})
+        for (uint8_t& v : *c)
+            v = static_cast<uint8_t>(255 - v);
+    return p;
+}
+
+}  // namespace
+
+// A new picture takes its name only when it is finished: while it is
+// written, when it is abandoned half-way and when a file-size limit cuts
+// its writing, the older picture of that name stays byte for byte, and
+// nothing else is left in the folder.
+TEST(PictureFrontEnd, OldPictureStaysUntilTheNewOneIsFinished)
+{
+    const std::string dir = scratch_file("replace");
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(std::filesystem::create_directories(dir));
+    const RgbPicture old_picture = smooth_picture(40, 50), new_picture = inverted(old_picture);
+    for (int type : {0, 2, 3, 9, 10}) {
+        SCOPED_TRACE(img_type_name(type));
+        const std::string path = dir + "/bild";
+        ASSERT_TRUE(write_picture(path, type, old_picture));
+        const std::vector<uint8_t> old_bytes = read_file_bytes(path);
+
+        // Half the lines, then abandoned.
+        ASSERT_EQ(img_open_write(path.c_str(), new_picture.height, new_picture.width, type, 0), 1);
+        std::vector<uint8_t> r(new_picture.width), g(new_picture.width), b(new_picture.width);
+        for (int y = 0; y < new_picture.height / 2; y++) {
+            std::copy_n(new_picture.r.begin() + y * new_picture.width, new_picture.width, r.begin());
+            std::copy_n(new_picture.g.begin() + y * new_picture.width, new_picture.width, g.begin());
+            std::copy_n(new_picture.b.begin() + y * new_picture.width, new_picture.width, b.begin());
+            ASSERT_EQ(img_write_line(r.data(), g.data(), b.data()), 1);
+        }
+        EXPECT_EQ(read_file_bytes(path), old_bytes) << "while written";
+        img_abandon_write();
+        EXPECT_EQ(read_file_bytes(path), old_bytes) << "abandoned";
+        EXPECT_EQ(files_in(dir), 1u);
+
+        // Cut by a file-size limit below the picture's size.
+        rlimit old_limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old_limit;
+        small.rlim_cur = old_bytes.size() / 2;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = write_picture(path, type, new_picture);
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(read_file_bytes(path), old_bytes) << "cut by the limit";
+        EXPECT_EQ(files_in(dir), 1u);
+
+        // Finished: the new picture holds the name.
+        ASSERT_TRUE(write_picture(path, type, new_picture));
+        RgbPicture back;
+        ASSERT_TRUE(read_picture(path, &back));
+        EXPECT_LE(max_difference(back, new_picture), type == 9 ? 64 : type == 0 ? 4 : 0);
+        EXPECT_EQ(files_in(dir), 1u);
+        std::filesystem::remove(path);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A name that is a link to a plain file has that file replaced, the link
+// staying a link; a name that is there as anything else (a pipe, which
+// would wait for a reader, a folder, a link to nothing) is refused at once
+// and stays as it was.
+TEST(PictureFrontEnd, LinksAreFollowedAndOtherNamesRefused)
+{
+    const std::string dir = scratch_file("targets");
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(std::filesystem::create_directories(dir + "/folder"));
+    const RgbPicture p = smooth_picture(8, 6);
+    write_file_bytes(dir + "/real.rgb", {1, 2, 3});
+    ASSERT_EQ(symlink("real.rgb", (dir + "/link.rgb").c_str()), 0);
+    ASSERT_TRUE(write_picture(dir + "/link.rgb", IMG_TYPE_RGB, p));
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "/link.rgb").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    RgbPicture back;
+    ASSERT_TRUE(read_picture(dir + "/real.rgb", &back));
+    EXPECT_EQ(max_difference(back, p), 0);
+
+    ASSERT_EQ(mkfifo((dir + "/pipe.rgb").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("gibt-es-nicht.rgb", (dir + "/nirgends.rgb").c_str()), 0);
+    const struct {
+        const char* name;
+        mode_t kind;
+    } refused[] = {{"/pipe.rgb", S_IFIFO}, {"/folder", S_IFDIR}, {"/nirgends.rgb", S_IFLNK}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const std::string name = dir + r.name;
+        EXPECT_EQ(img_name_takes_picture(name.c_str()), 0);
+        EXPECT_EQ(img_open_write(name.c_str(), p.height, p.width, IMG_TYPE_RGB, 0), 0);
+        EXPECT_STREQ(img_error_text(), "nicht zu oeffnen");
+        ASSERT_EQ(lstat(name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, r.kind);
+    }
+    EXPECT_EQ(img_name_takes_picture((dir + "/link.rgb").c_str()), 1);
+    EXPECT_EQ(img_name_takes_picture((dir + "/neu.rgb").c_str()), 1);
+    EXPECT_EQ(files_in(dir), 5u);
+    std::filesystem::remove_all(dir);
+}

@@ -2,13 +2,18 @@
 // scenes, primitives the camera must not see, stale resume files.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "render_kit.h"
@@ -419,8 +424,10 @@ TEST(RndFrame, ResumePositionThatIsNoLineEndRendersAnew)
     remove(name.c_str());
 }
 
-// A render that fails or is stopped deletes only a plain file it was
-// writing: a device node or a folder given as the picture name stays.
+// A picture name that is there as no plain file (a device node, a folder, a
+// pipe, a link to nothing) is refused before the first line, stopped or
+// not, and stays as it was: a pipe is never opened (it would wait for a
+// reader), a link to nothing does not become a file.
 TEST(RndFrame, FailedOrStoppedRenderKeepsWhatIsNoPlainFile)
 {
     const std::string dir = kit::temp_name("keep");
@@ -431,19 +438,27 @@ TEST(RndFrame, FailedOrStoppedRenderKeepsWhatIsNoPlainFile)
     const bool have_node = mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
     const std::string folder = dir + "/folder";
     std::filesystem::create_directories(folder);
+    const std::string pipe = dir + "/pipe.tif";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string dangling = dir + "/nirgends.tif";
+    ASSERT_EQ(symlink((dir + "/gibt-es-nicht.tif").c_str(), dangling.c_str()), 0);
     struct Case {
         const char* what;
         std::string name;
         int type;
         bool stop;
         bool needs_node;
+        mode_t kind;
     } const cases[] = {
-        {"full device, Kalto", full, IMG_TYPE_KALTO, false, true},
-        {"full device, RGB", full, IMG_TYPE_RGB, false, true},
-        {"full device, stopped", full, IMG_TYPE_KALTO, true, true},
-        {"folder, TIFF24", folder, IMG_TYPE_TIFF24, false, false},
-        {"folder, JPEG", folder, IMG_TYPE_JPEG, false, false},
-        {"folder, stopped", folder, IMG_TYPE_TIFF24, true, false},
+        {"full device, Kalto", full, IMG_TYPE_KALTO, false, true, S_IFCHR},
+        {"full device, RGB", full, IMG_TYPE_RGB, false, true, S_IFCHR},
+        {"full device, stopped", full, IMG_TYPE_KALTO, true, true, S_IFCHR},
+        {"folder, TIFF24", folder, IMG_TYPE_TIFF24, false, false, S_IFDIR},
+        {"folder, JPEG", folder, IMG_TYPE_JPEG, false, false, S_IFDIR},
+        {"folder, stopped", folder, IMG_TYPE_TIFF24, true, false, S_IFDIR},
+        {"pipe, IFF24", pipe, IMG_TYPE_IFF24, false, false, S_IFIFO},
+        {"pipe, Kalto", pipe, IMG_TYPE_KALTO, false, false, S_IFIFO},
+        {"link to nothing, RGB", dangling, IMG_TYPE_RGB, false, false, S_IFLNK},
     };
     for (const Case& c : cases) {
         if (c.needs_node && !have_node)
@@ -457,17 +472,16 @@ TEST(RndFrame, FailedOrStoppedRenderKeepsWhatIsNoPlainFile)
         rnd_hooks.event_hook = count_down_pump;
         const int result = rnd_render_frame("scene", 16, 16, c.name.c_str());
         rnd_hooks.event_hook = nullptr;
-        if (c.stop) {
-            EXPECT_EQ(result, 1);
-            EXPECT_EQ(rnd_frame.stop_request, 1);
-        } else {
-            EXPECT_EQ(result, 0);
-        }
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(std::string(rnd_main_error), c.name + " nicht zu oeffnen");
         rnd_frame.stop_request = 0;
         struct stat st;
-        ASSERT_EQ(stat(c.name.c_str(), &st), 0) << "deleted";
-        EXPECT_EQ(c.needs_node ? S_ISCHR(st.st_mode) : S_ISDIR(st.st_mode), true);
+        ASSERT_EQ(lstat(c.name.c_str(), &st), 0) << "deleted";
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
     }
+    // Nothing was made beside them.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+              have_node ? 4 : 3);
     if (!have_node && geteuid() == 0)
         ADD_FAILURE() << "no device node could be made";
     std::filesystem::remove_all(dir);
@@ -502,12 +516,16 @@ protected:
 // What the host folder held when the stop came.
 bool picture_was_there = false, depth_was_there = false;
 std::string watched_picture, watched_depth;
+size_t files_at_stop = 0;  // in the picture's folder when the stop came
 void stop_and_look()
 {
     if (stop_after > 0 && --stop_after == 0) {
         rnd_frame.stop_request = 1;
         picture_was_there = exists(watched_picture);
         depth_was_there = exists(watched_depth);
+        const std::filesystem::path folder = std::filesystem::path(watched_picture).parent_path();
+        files_at_stop = static_cast<size_t>(
+            std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
     }
 }
 
@@ -516,7 +534,8 @@ void stop_and_look()
 // A render to a name with a drive letter and backslashes, stopped half-way,
 // leaves nothing behind in the folder the name maps to: the stale resume
 // file beside it is deleted before the frame begins, the cut picture (with
-// its depth map under depth of field) when the stop comes.
+// its depth map under depth of field) when the stop comes. The picture's
+// own name is never written while the frame runs.
 TEST_F(RndFrameMapped, StoppedRenderLeavesNoCutPictureOrStaleResumeFile)
 {
     const char* const name = "q:\\out\\pic.tif";
@@ -541,11 +560,12 @@ TEST_F(RndFrameMapped, StoppedRenderLeavesNoCutPictureOrStaleResumeFile)
         EXPECT_EQ(rnd_frame.stop_request, 1);
         rnd_frame.stop_request = 0;
 
+        EXPECT_FALSE(picture_was_there);
         if (dof) {
-            // The Kalto picture and the depth map are written line by line
-            // (a TIFF picture only when it is closed).
-            EXPECT_TRUE(picture_was_there);
+            // The Kalto work picture and the depth map are written line by
+            // line beside the name (a TIFF picture only when it is closed).
             EXPECT_TRUE(depth_was_there);
+            EXPECT_EQ(files_at_stop, 2u);
         }
         EXPECT_FALSE(exists(host_pic));
         EXPECT_FALSE(exists(host_depth));
@@ -729,4 +749,52 @@ TEST(RndFrame, SpanTestsCountTowardsTheWindowMessage)
     rnd_line_first_hits(&spans, dirs, 4, 0.0, 1.0);
     rnd_hooks.event_hook = nullptr;
     EXPECT_EQ(pumps, 1);
+}
+
+// A re-render that is stopped, or whose writing a file-size limit cuts,
+// leaves the older picture of that name byte for byte and nothing beside
+// it, whatever the type.
+TEST(RndFrame, FailedOrStoppedReRenderKeepsTheOldPicture)
+{
+    const std::string dir = kit::temp_name("rerender");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string name = dir + "/bild";
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    for (int type : {IMG_TYPE_KALTO, IMG_TYPE_IFF24, IMG_TYPE_RGB, IMG_TYPE_TIFF24, IMG_TYPE_JPEG}) {
+        SCOPED_TRACE(img_type_name(type));
+        small_scene();
+        rnd_scn_bounds();
+        rnd_settings.output_type = type;
+        rnd_frame.stop_request = 0;
+        ASSERT_EQ(rnd_render_frame("scene", 24, 16, name.c_str()), 1) << rnd_main_error;
+        const std::vector<char> old_bytes = bytes(name);
+
+        stop_after = 3;
+        rnd_hooks.event_hook = count_down_pump;
+        EXPECT_EQ(rnd_render_frame("scene", 24, 16, name.c_str()), 1);
+        rnd_hooks.event_hook = nullptr;
+        EXPECT_EQ(rnd_frame.stop_request, 1);
+        rnd_frame.stop_request = 0;
+        EXPECT_EQ(bytes(name), old_bytes) << "stopped";
+
+        rlimit old_limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old_limit;
+        small.rlim_cur = old_bytes.size() / 2;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int result = rnd_render_frame("scene", 24, 16, name.c_str());
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(std::string(rnd_main_error), "Fehler beim Schreiben von  " + name);
+        EXPECT_EQ(bytes(name), old_bytes) << "cut by the limit";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+        std::filesystem::remove(name);
+    }
+    std::filesystem::remove_all(dir);
 }

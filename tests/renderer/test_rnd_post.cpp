@@ -2,6 +2,10 @@
 // picture left in the type asked for, and nothing left beside it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -170,13 +174,15 @@ TEST_F(RndPost, DepthOfFieldReadsAndDropsTheDepthMap)
     EXPECT_GT(changed, 40);
 }
 
-// With every destination name taken the pass fails; the rendered picture
-// and the other files stay as they were, the flare records go back.
-TEST_F(RndPost, NoFreeDestinationNameFails)
+// With every work name taken the frame renders into the picture's own name
+// and the pass makes the picture from it in place: the picture ends in the
+// type asked for, the other files stay as they were, the flare records go
+// back.
+TEST_F(RndPost, NoFreeWorkNameMakesThePictureInPlace)
 {
     scene(1);
     // File names are compared without case: "bild.rgB" is the picture
-    // itself, never its destination.
+    // itself, never its work file.
     std::string pic = dir + "bild.rgb";
     for (char c = 'A'; c <= 'Z'; c++) {
         if (c == 'B')
@@ -185,13 +191,15 @@ TEST_F(RndPost, NoFreeDestinationNameFails)
         taken.back() = c;
         std::ofstream(taken) << "x";
     }
-    ASSERT_EQ(render(pic, IMG_TYPE_RGB), 0);
-    EXPECT_STREQ(message, "Lensflare-berechung nicht geklappt");
+    ASSERT_EQ(render(pic, IMG_TYPE_RGB), 1) << message;
     EXPECT_EQ(rnd_flare_list, nullptr);
     kit::Picture p;
     ASSERT_TRUE(kit::read_picture(pic, &p));
-    EXPECT_EQ(p.type, IMG_TYPE_KALTO);
+    EXPECT_EQ(p.type, IMG_TYPE_RGB);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 26);
+    std::string a = pic;
+    a.back() = 'A';
+    EXPECT_EQ(bytes_of(a), std::vector<char>{'x'});
 }
 
 // A star of more rays than the outline holds is painted with 40.
@@ -205,4 +213,54 @@ TEST_F(RndPost, StarOfManyRaysIsCutTo40)
     kit::Picture p;
     ASSERT_TRUE(kit::read_picture(pic, &p));
     EXPECT_GT(p.at(40, 30, 0), 200);
+}
+
+// The frame of a picture the pass finishes is rendered into a work file of
+// its own: a picture name that is a link keeps the link, and the file it
+// points to gets the finished picture in one step; the older picture there
+// stays until then, and nothing is written through the link before.
+TEST_F(RndPost, LinkedPictureNameGetsOnlyTheFinishedPicture)
+{
+    scene(1 | 16);
+    const std::string real = dir + "echt.rgb", link = dir + "bild.rgb";
+    std::ofstream(real) << "altes Bild";
+    ASSERT_EQ(symlink("echt.rgb", link.c_str()), 0);
+    rnd_scn_bounds();
+    rnd_settings.output_type = IMG_TYPE_RGB;
+    ASSERT_TRUE(rnd_render_frame("scene", 80, 60, link.c_str())) << rnd_main_error;
+    // Between the frame and the pass: the old picture is as it was.
+    EXPECT_EQ(bytes_of(real), (std::vector<char>{'a', 'l', 't', 'e', 's', ' ', 'B', 'i', 'l', 'd'}));
+    ASSERT_EQ(rnd_post_pass(message, sizeof message), 1) << message;
+    EXPECT_TRUE(fs::is_symlink(link));
+    kit::Picture p;
+    ASSERT_TRUE(kit::read_picture(real, &p));
+    EXPECT_EQ(p.type, IMG_TYPE_RGB);
+    EXPECT_GT(p.at(40, 30, 0), 200);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+// A pass that fails leaves the older picture of that name as it was and no
+// work file behind.
+TEST_F(RndPost, FailedPassKeepsTheOldPicture)
+{
+    scene(1);
+    const std::string pic = dir + "bild.jpg";
+    std::ofstream(pic) << "altes Bild";
+    rnd_scn_bounds();
+    rnd_settings.output_type = IMG_TYPE_JPEG;
+    ASSERT_TRUE(rnd_render_frame("scene", 80, 60, pic.c_str())) << rnd_main_error;
+    // A file-size limit cuts the finished picture's writing.
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_limit;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int passed = rnd_post_pass(message, sizeof message);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(passed, 0);
+    EXPECT_STREQ(message, "Lensflare-berechung nicht geklappt");
+    EXPECT_EQ(bytes_of(pic), (std::vector<char>{'a', 'l', 't', 'e', 's', ' ', 'B', 'i', 'l', 'd'}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }

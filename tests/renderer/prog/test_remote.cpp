@@ -211,6 +211,7 @@ class Kalto3Program : public ::testing::Test {
 protected:
     std::string home, tmp;
     pid_t pid = -1;
+    std::string shell_before;  // shell commands run before kalto3 takes the shell's place
     void SetUp() override
     {
         std::string base = test_scratch_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -234,7 +235,7 @@ protected:
     bool spawn(pid_t* child, const std::string& argument, const std::string& err, bool with_home = true,
                const std::string& cwd = "")
     {
-        std::string cmd = (cwd.empty() ? std::string() : "cd '" + cwd + "' && ") + "exec " +
+        std::string cmd = (cwd.empty() ? std::string() : "cd '" + cwd + "' && ") + shell_before + "exec " +
                           (with_home ? "env QVL3=" + home : std::string("env -u QVL3")) + " QVL3_HEADLESS=1 '" +
                           KALTO3_EXE + "' " + argument + " 2>" + err;
         const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
@@ -577,7 +578,7 @@ TEST_F(Kalto3Program, BrokenPicturesAreErrorsAndKeepWhatIsNoPlainFile)
         std::string answer_start;
         bool needs_node;
     } const cases[] = {
-        {full, "KALTO", "32 24", "ERROR\nFehler beim Schreiben von ", true},
+        {full, "KALTO", "32 24", "ERROR\n" + full + " nicht zu oeffnen\n", true},
         {folder, "TIFF24", "32 24", "ERROR\n", false},
         {folder, "JPEG", "32 24", "ERROR\n", false},
         {tmp + "bild.rgb", "RGB", "0 0", "ERROR\nparameter falsch : KALTO_AUFLOESUNG 0 0\n", false},
@@ -603,6 +604,39 @@ TEST_F(Kalto3Program, BrokenPicturesAreErrorsAndKeepWhatIsNoPlainFile)
             EXPECT_TRUE(S_ISDIR(st.st_mode));
         }
         EXPECT_FALSE(fs::exists(tmp + "bild.rgb"));
+    }
+}
+
+// Under a file-size limit below the picture's size the write fails and is
+// answered "ERROR" with its reason; kalto3 is not killed (it ends as after
+// any error), and the older picture of that name stays byte for byte with
+// nothing left beside it.
+TEST_F(Kalto3Program, FileSizeLimitIsAWriteErrorAndKeepsTheOldPicture)
+{
+    TestFrame f, cam;
+    cam.origin = {0.5f, 5, 0.5f};
+    SceneBytes scene = scene_file({dre2("Wand", f, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {0, 1, 2, 1, 3, 2},
+                                        {0, 0}, {}, 0xFFFFFFFFu, {0}),
+                                   rka2(cam, 30.0f)});
+    ASSERT_TRUE(scene.write(tmp + "tmp.q3"));
+    // 8 blocks of 512 bytes; the pictures of 400 x 300 take from 6,600 (TIFF24)
+    // to 360,000 bytes (RGB).
+    shell_before = "ulimit -f 8 && ";
+    for (const char* type : {"TIFF24", "IFF24", "RGB"}) {
+        SCOPED_TRACE(type);
+        const std::string picture = tmp + "bild." + type;
+        put(picture, "altes Bild");
+        ASSERT_TRUE(start());
+        send("KALTO_LESE_SZENE " + tmp + "tmp.q3\nKALTO_BILD_NAME " + picture + "\nKALTO_BILD_TYP " + type +
+             "\nKALTO_AUFLOESUNG 400 300\nKALTO_RAYTRACE_TIEFE 1\nKALTO_BERECHNE_BILD\n");
+        const std::string got = answer(60);
+        EXPECT_EQ(got.rfind("ERROR\nFehler beim Schreiben von  " + picture, 0), 0u) << got;
+        const int status = ended();
+        EXPECT_NE(status, 128) << "killed by a signal";
+        EXPECT_NE(status, -1);
+        EXPECT_TRUE(slurp(picture) == "altes Bild") << "the old picture was replaced";
+        EXPECT_FALSE(fs::exists(picture + "~"));
+        fs::remove(picture);
     }
 }
 

@@ -199,7 +199,15 @@ int hook_key(TwinWindow*, int key) { return edm_key(key); }
 
 int edm_init(void)
 {
+    // Windows built earlier in the pass may have registered their hooks
+    // already; the end of the previous pass freed its own.
+    ListNode* move_hooks = edm.move_hooks;
+    ListNode* release_hooks = edm.release_hooks;
+    ListNode* point_hooks = edm.point_hooks;
     reset_state();
+    edm.move_hooks = move_hooks;
+    edm.release_hooks = release_hooks;
+    edm.point_hooks = point_hooks;
     TwinWindow* win = edm_window();
     const TwinPictureDescription* const* pictures[4] = {edm_geo_button_pictures(), edm_geo_tool_pictures(),
                                                         edm_point_button_pictures(), nullptr};

@@ -16,6 +16,7 @@
 #include "objects/services.h"
 #include "modeler/render/busy.h"
 #include "modeler/app/app.h"
+#include "modeler/edit/edit_mode.h"
 #include "modeler/views/graph.h"
 #include "modeler/views/view.h"
 #include "tovak/twin_window.h"
@@ -142,6 +143,19 @@ void object_leaves_pkl(GEO_OBJEKT* g)
         s->path = nullptr;
         svc_gui_defer_call(delete_path_later, reinterpret_cast<intptr_t>(path));
     }
+}
+
+// Edit mode moved or deleted points of a motion path, and so the keys of
+// its sequence: the bars show them again.
+void path_points_moved(GEO_OBJEKT* g)
+{
+    if (!seqman.window || !seqman.window->open)
+        return;
+    for (ListNode* n = seq_list(); n; n = n->next)
+        if (SEQ(n->data)->path == OBJ(g)) {
+            seqman_redraw();
+            return;
+        }
 }
 }  // namespace
 
@@ -386,6 +400,7 @@ int seq_create_window(void)
     // The plot-body lists drop their listeners when they are freed at the
     // end of a pass; each pass adds this one again.
     pkl_add_remove_listener(object_leaves_pkl);
+    edm_add_point_move_hook(path_points_moved);
     for (ListNode* n = seq_list(); n; n = n->next)
         seq_show_for_object(SEQ(n->data)->object, 0);
     return 1;

@@ -24,6 +24,7 @@
 #include "modeler/views/view.h"
 #include "modeler/views/dm.h"
 #include "modeler/render/player.h"
+#include "modeler/edit/edit_mode.h"
 
 namespace shell_test {
 namespace {
@@ -525,6 +526,30 @@ TEST_F(SeqManager, TheTimeLineIsDrawnWhenTheWindowOpens)
     step(check);
     step([] { icw_relayout(seqman.iw, 1, 0, 0, 0, 0); });
     step(check);
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// A key deleted through its motion path in edit mode leaves the bar: the
+// line from key 1 to key 9 is gone once the point of key 9 is deleted.
+TEST_F(SeqManager, KeysDeletedOnTheMotionPathLeaveTheBar)
+{
+    choose_menu(2, 0, 2, keyed_body_shown);
+    step([] {
+        SequenceRecord* s = reinterpret_cast<SequenceRecord*>(seqman.bars->data);
+        ASSERT_EQ(pkl_add_object(pkl_main_id, GEO(s->object)), 1);
+        tool("Pfad")->object(w(s));
+        ASSERT_TRUE(s->path);
+        ASSERT_EQ(GEO(s->path)->points.count, 2);
+        const int y = seqman_row_centre(s);
+        EXPECT_EQ(seq_pixel(seqman_x_of(5.0f), y), app.colours.text);
+        edm_set_object(GEO(s->path));
+        ASSERT_EQ(edm_active_set(), 1);
+        geo_select_point(GEO(s->path), 1);
+        edm_point_button_press(EDM_PT_DELETE_SELECTED);
+        EXPECT_EQ(trk_key_count(track(s, 0)), 1);
+        EXPECT_NE(seq_pixel(seqman_x_of(5.0f), y), app.colours.text);
+    });
     end_with_ende();
     EXPECT_EQ(run(), 1);
 }

@@ -770,7 +770,9 @@ def ring_with_two_keys(b, m):
     drag(b, (seq_area[0] + 200, tools[0][3] + 8), (seq_area[0] + 500, tools[0][3] + 8))
     # Key t over the views above the window "Sequenz": "Koordinaten". The
     # typed move acts once "Höhe" is entered: Nord 4, Ost and Höhe kept.
-    b.click(700, 104)
+    # The main window comes to the front by a click on its status line,
+    # where no button lies.
+    b.click(700, (STATUS[1] + STATUS[3]) // 2)
     b.move(450, 250)
     b.key("t")
     tk = front_window(b, "the window \"Koordinaten\"", below=100)

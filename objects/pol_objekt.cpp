@@ -117,31 +117,19 @@ int pol_copy_to(QVL_OBJEKT* src, QVL_OBJEKT* dst)
 
 int pol_draw(GEO_OBJEKT* g, int view)
 {
-    POL_OBJEKT* p = POL(g);
-    if (g->edit && g->points.count >= POL_EDIT_POINTS_ONLY)
-        return geo_draw_points(g, view);
+    if (g->edit && g->points.count >= POL_EDIT_POINTS_ONLY) {
+        svc_view_refresh_object_cache(&g->points, view);
+        return svc_plot_points_in_view(&g->points, view);
+    }
     if (!pts_find_view_proj(&g->points, view))
         return 0;
     geo_update_view_projection(g, view);
-    int32_t *sx = nullptr, *sy = nullptr;
-    pts_get_view_arrays(&g->points, view, &sx, &sy);
+    int r = svc_plot_polyline_in_view(&g->points, view, POL(g)->closed);
+    // A 3 x 3 mark on the first point.
     ViewRecord* vr = svc_view_find(view);
-    TwinWindow* win = vr ? vr->window : nullptr;
-    int r = 1;
-    int n = g->points.count;
-    if (win && sx && sy) {
-        // Segments between projected points; the closing one for a closed line.
-        int segs = p->closed ? n : n - 1;
-        for (int k = 0; k < segs; k++) {
-            int a = k, b = (k + 1) % n;
-            if (sx[a] == PTS_NOT_PROJECTED || sx[b] == PTS_NOT_PROJECTED)
-                continue;
-            svc_tdraw_line(win, sx[a], sy[a], sx[b], sy[b]);
-        }
-        int x, y;
-        if (n > 0 && geo_get_screen_point(g, 0, view, &x, &y))
-            svc_tdraw_fill_rect(win, x - 1, y - 1, x + 1, y + 1);
-    }
+    int x, y;
+    if (vr && vr->window && g->points.count > 0 && geo_get_screen_point(g, 0, view, &x, &y))
+        svc_tdraw_fill_rect(vr->window, x - 1, y - 1, x + 1, y + 1);
     geo_draw_selection(g, view);
     geo_draw_bounds_named(g, view);
     obj_call_parent(CLS_GEO_OBJEKT);

@@ -100,6 +100,11 @@ struct ShellServices {
     int (*view_project_points)(GEO_OBJEKT* o, int view);                      // 1 projected
     // Plotting. Each returns a status (1 done; empty 0, nothing drawn).
     int (*plot_point_in_view)(const Vec3* world, int view, PlotPointFn fn);
+    // The projected points of a set in a view: every point as a pixel, or a
+    // polyline through them (closed on request), broken at points that are
+    // not projected.
+    int (*plot_points_in_view)(const PointSet* set, int view);
+    int (*plot_polyline_in_view)(const PointSet* set, int view, int closed);
     // Triangle plotters of the views: the edges of triangles (three point
     // indices each) in plot mode 0, 1 ("Hidd-1") or 2 ("Hidd-2"), all of them
     // or the members a range list names; the solid plot fills them in shades
@@ -144,7 +149,7 @@ struct ShellServices {
 };
 // The number of slots; a slot added or removed changes it here and in the
 // provider's table.
-constexpr int SHELL_SERVICE_SLOTS = 45;
+constexpr int SHELL_SERVICE_SLOTS = 47;
 static_assert(sizeof(ShellServices) == SHELL_SERVICE_SLOTS * sizeof(void*), "one pointer per slot");
 
 // Settings of the shell that the object model reads.
@@ -425,6 +430,14 @@ inline int svc_view_project_points(GEO_OBJEKT* o, int view)
 inline int svc_plot_point_in_view(const Vec3* world, int view, PlotPointFn fn)
 {
     return shell_svc.plot_point_in_view ? shell_svc.plot_point_in_view(world, view, fn) : 0;
+}
+inline int svc_plot_points_in_view(const PointSet* set, int view)
+{
+    return shell_svc.plot_points_in_view ? shell_svc.plot_points_in_view(set, view) : 0;
+}
+inline int svc_plot_polyline_in_view(const PointSet* set, int view, int closed)
+{
+    return shell_svc.plot_polyline_in_view ? shell_svc.plot_polyline_in_view(set, view, closed) : 0;
 }
 inline int svc_plot_triangles_mode0(PointSet* set, int count, const uint32_t* tris, int view)
 {

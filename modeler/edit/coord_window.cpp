@@ -192,8 +192,6 @@ void edm_coord_enter(int field, float value)
         edm.apply(field, edm.values, edm.base);
 }
 
-float edm_coord_field(int field) { return field >= 0 && field < 8 ? fields[field] : 0.0f; }
-
 void edm_coord_show_point(const Vec3* p)
 {
     const float v[3] = {p->x, p->y, p->z};

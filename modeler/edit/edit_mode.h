@@ -118,16 +118,8 @@ int edm_bar_help_id(int x, int y, char* buffer);
 void edm_geo_button_press(int bar, int cell);  // bar 0 button bar, 1 tool bar
 void edm_geo_button_release(int bar, int cell);
 void edm_point_button_press(int cell);
-void edm_point_button_release(int cell);
-void edm_tool_button_press(int cell);
-void edm_tool_button_release(int cell);
-// The geo mode of a cell (-1 for an empty cell), and its help id and status
-// text (empty strings for unknown modes).
+// The geo mode of a cell (-1 for an empty cell).
 int edm_geo_mode_of_cell(int bar, int cell);
-const char* edm_geo_help_id(int mode);
-const char* edm_geo_status_text(int mode);
-const char* edm_point_help_id(int tool);
-const char* edm_point_status_text(int tool);
 
 // 0 gives up the tool selection (remembers it), 1 takes it again. 0 when
 // edit mode is off, else 1.
@@ -147,7 +139,6 @@ int edm_add_release_hook(EdmObjectHook fn);
 int edm_add_point_move_hook(EdmObjectHook fn);
 void edm_notify_moved(GEO_OBJEKT* o);
 void edm_notify_points_moved(GEO_OBJEKT* o);
-void edm_notify_released(GEO_OBJEKT* o);
 
 // The object of the main plot-body list under a position (screen box with a
 // margin of 2, the nearest box centre), no lock test; none when nothing lies
@@ -162,7 +153,6 @@ int edm_coord_window_open(void);
 int edm_coord_window_is_open(void);
 // Enters a value into field 0 to 7 as typing it would.
 void edm_coord_enter(int field, float value);
-float edm_coord_field(int field);
 void edm_coord_show_point(const Vec3* p);
 void edm_coord_show_angle(float angle);
 void edm_coord_set_grab(int grab);  // 0 Ursprung, 1 Zentrum, 2 Naechst-Pt

@@ -115,9 +115,6 @@ void edm_geo_button_release(int bar, int cell)
     release_cell(bar ? EDM_BAR_GEO_TOOLS : EDM_BAR_GEO_BUTTONS, cell);
 }
 void edm_point_button_press(int cell) { press_cell(EDM_BAR_POINT_BUTTONS, cell); }
-void edm_point_button_release(int cell) { release_cell(EDM_BAR_POINT_BUTTONS, cell); }
-void edm_tool_button_press(int cell) { press_cell(EDM_BAR_OBJECT_TOOLS, cell); }
-void edm_tool_button_release(int cell) { release_cell(EDM_BAR_OBJECT_TOOLS, cell); }
 
 int edm_geo_mode_of_cell(int bar, int cell)
 {
@@ -125,10 +122,6 @@ int edm_geo_mode_of_cell(int bar, int cell)
         return -1;
     return bar ? kGeoToolModes[cell] : kGeoButtonModes[cell];
 }
-const char* edm_geo_help_id(int mode) { return mode >= 0 && mode < EDM_GEO_MODES ? kGeoModes[mode].help : ""; }
-const char* edm_geo_status_text(int mode) { return mode >= 0 && mode < EDM_GEO_MODES ? kGeoModes[mode].status : ""; }
-const char* edm_point_help_id(int tool) { return tool >= 0 && tool < EDM_PT_TOOLS ? kPointTools[tool].help : ""; }
-const char* edm_point_status_text(int tool) { return tool >= 0 && tool < EDM_PT_TOOLS ? kPointTools[tool].status : ""; }
 
 // ---- Bars ------------------------------------------------------------------------------
 

@@ -75,7 +75,6 @@ int edm_add_release_hook(EdmObjectHook fn) { return push_hook(&edm.release_hooks
 int edm_add_point_move_hook(EdmObjectHook fn) { return push_hook(&edm.point_hooks, fn); }
 void edm_notify_moved(GEO_OBJEKT* o) { run_hooks(edm.move_hooks, o); }
 void edm_notify_points_moved(GEO_OBJEKT* o) { run_hooks(edm.point_hooks, o); }
-void edm_notify_released(GEO_OBJEKT* o) { run_hooks(edm.release_hooks, o); }
 
 // ---- Registration -------------------------------------------------------------------------
 

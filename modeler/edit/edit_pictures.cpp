@@ -62,7 +62,6 @@ struct Sets {
     Picture geo_tools[EDM_CELLS];
     Picture points[EDM_CELLS];
     Picture tool;
-    Picture objects[10];
     const TwinPictureDescription* geo_button_list[EDM_CELLS] = {};
     const TwinPictureDescription* geo_tool_list[EDM_CELLS] = {};
     const TwinPictureDescription* point_list[EDM_CELLS] = {};
@@ -110,11 +109,6 @@ struct Sets {
         dots(points[13]), points[13].line({2, 2, 18, 18}).line({18, 2, 2, 18});
         points[14].box(9, 9, 11, 11).line({10, 2, 10, 6}).line({8, 4, 12, 4});
         tool.line({3, 3, 17, 3, 17, 17, 3, 17, 3, 3}).line({6, 10, 14, 10});
-        // Object tools: ten variations on a triangle.
-        for (int i = 0; i < 10; i++) {
-            objects[i].line({3, 17, 10, 3, 17, 17, 3, 17});
-            objects[i].box(1 + i, 18, 3 + i, 20);
-        }
         for (int c = 0; c < EDM_CELLS; c++) {
             if (c < 9)
                 geo_button_list[c] = geo_buttons[c].done();
@@ -123,8 +117,6 @@ struct Sets {
             point_list[c] = points[c].done();
         }
         tool.done();
-        for (auto& o : objects)
-            o.done();
     }
 };
 
@@ -140,7 +132,3 @@ const TwinPictureDescription* const* edm_geo_button_pictures(void) { return sets
 const TwinPictureDescription* const* edm_geo_tool_pictures(void) { return sets().geo_tool_list; }
 const TwinPictureDescription* const* edm_point_button_pictures(void) { return sets().point_list; }
 const TwinPictureDescription* edm_tool_picture(void) { return &sets().tool.desc; }
-const TwinPictureDescription* edm_object_tool_picture(int index)
-{
-    return index >= 0 && index < 10 ? &sets().objects[index].desc : edm_tool_picture();
-}

@@ -10,5 +10,3 @@ const TwinPictureDescription* const* edm_geo_tool_pictures(void);
 const TwinPictureDescription* const* edm_point_button_pictures(void);
 // The picture of an object tool registered without its own.
 const TwinPictureDescription* edm_tool_picture(void);
-// Ten pictures for the object tools of the point-editing set (index 0 to 9).
-const TwinPictureDescription* edm_object_tool_picture(int index);

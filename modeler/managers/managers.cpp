@@ -164,9 +164,6 @@ void mgr_size_name(IconWindow* iw, intptr_t o, int* width, int* height)
     *height = h * 5 / 4;
 }
 
-int mgr_accept_bezier(intptr_t o) { return obj_is_a(OBJ(o), CLS_BEZIER); }
-int mgr_accept_line(intptr_t o) { return obj_is_a(OBJ(o), CLS_POL_OBJEKT); }
-int mgr_accept_body(intptr_t o) { return obj_is_a(OBJ(o), CLS_DREI_OBJEKT); }
 int mgr_accept_geo(intptr_t o) { return obj_is_a(OBJ(o), CLS_GEO_OBJEKT); }
 
 namespace {
@@ -350,11 +347,6 @@ void mgr_delete(QVL_OBJEKT* dropped, void (*after)(void))
     }
     if (after)
         after();
-}
-
-void mgr_delete_action(intptr_t o)
-{
-    mgr_delete(OBJ(o), [] { redraw_manager(mgr_open_manager()); });
 }
 
 void mgr_sequence(intptr_t o)

@@ -35,9 +35,6 @@ void mgr_size_name(IconWindow* iw, intptr_t o, int* width, int* height);
 void mgr_draw_object(IconWindow* iw, intptr_t o, int x, int y);  // by class
 void mgr_draw_tab(IconWindow* iw, intptr_t o, int x, int y);
 void mgr_draw_notched(IconWindow* iw, intptr_t o, int x, int y);
-int mgr_accept_bezier(intptr_t o);
-int mgr_accept_line(intptr_t o);
-int mgr_accept_body(intptr_t o);
 int mgr_accept_geo(intptr_t o);
 
 // ---- Shared tool actions, on the object or on every selected icon of the
@@ -51,7 +48,6 @@ QVL_OBJEKT* mgr_duplicate_object(QVL_OBJEKT* o, char* msg);
 void mgr_destroy_icon_window(IconWindow* iw);
 // after runs once the objects are deleted (or none).
 void mgr_delete(QVL_OBJEKT* o, void (*after)(void));
-void mgr_delete_action(intptr_t o);
 void mgr_sequence(intptr_t o);
 void mgr_object_info(intptr_t o);
 void mgr_save(intptr_t o);

@@ -12,6 +12,7 @@
 #include "base/tree.h"
 #include "objects/pol2d_objekt.h"
 #include "objects/services.h"
+#include "modeler/views/plot.h"
 #include "pol_fixture.h"
 
 namespace {
@@ -233,7 +234,14 @@ TEST_F(PolTest, DrawingJoinsTheProjectedPointsAndMarksTheFirst)
 {
     shell_svc.view_find = [](int id) { return id == 1 ? &pol_view : nullptr; };
     shell_svc.view_project_points = [](GEO_OBJEKT*, int) { return 1; };
+    // The views' plotters of the modeler draw the line.
+    shell_svc.plot_points_in_view = plot_points_in_view;
+    shell_svc.plot_polyline_in_view = plot_polyline_in_view;
     tovak_svc.tdraw_line = [](TwinWindow*, int x0, int y0, int x1, int y1) { segs.push_back({x0, y0, x1, y1}); };
+    tovak_svc.tdraw_polyline = [](TwinWindow*, int n, const int32_t* x, const int32_t* y) {
+        for (int i = 1; i < n; i++)
+            segs.push_back({x[i - 1], y[i - 1], x[i], y[i]});
+    };
     tovak_svc.tdraw_fill_rect = [](TwinWindow*, int x0, int y0, int, int) { marker_x = x0 + 1, marker_y = y0 + 1; };
     tovak_svc.tdraw_pixels = [](TwinWindow*, int, const int32_t*, const int32_t*) { pixel_calls++; };
     tovak_svc.tdraw_get_color = [](TwinWindow*) { return 1; };

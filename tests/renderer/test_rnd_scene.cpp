@@ -270,6 +270,14 @@ TEST_F(RndScene, TextureWithoutItsMaterialOrPictureFails)
     SceneBytes missing = scene_file({txm1("fehlt.iff", "", 0, 0xFFFFFFFFu), txo1(TestFrame{}, 0, 0)});
     EXPECT_EQ(read(missing), 0);
     EXPECT_STREQ(rnd_main_error, "fehlt.iff  : Datei nicht da");
+    // A picture that is there but is no picture says so.
+    rnd_scn_delete();
+    std::ofstream(dir + "kaputt.iff") << std::string(300, 'x');
+    rnd_settings.texture_paths.push_back(dir);
+    SceneBytes broken = scene_file({txm1("kaputt.iff", "", 0, 0xFFFFFFFFu), txo1(TestFrame{}, 0, 0)});
+    EXPECT_EQ(read(broken), 0);
+    rnd_settings.texture_paths.pop_back();
+    EXPECT_STREQ(rnd_main_error, "kaputt.iff  : Datei nicht korrekt");
 }
 
 TEST_F(RndScene, FogBindingMakesAMedium)

@@ -290,20 +290,16 @@ int complete_textures(const std::vector<PendingTexture>& pending, const Material
             snprintf(text, sizeof text, "Ich lese %s", e.colour_name.c_str());
             rnd_status(text);
             RndTexPicture* pic = rnd_tex_get(e.colour_name.c_str());
-            if (!pic) {
-                rnd_set_error("%s %s", e.colour_name.c_str(), " : Datei nicht da");
-                return 0;
-            }
+            if (!pic)
+                return 0;  // with the reason the picture could not be had
             tex->colour_picture = tex->first_picture = pic;
         }
         if ((e.options & 32) && !e.bump_name.empty()) {
             snprintf(text, sizeof text, "Ich lese %s", e.bump_name.c_str());
             rnd_status(text);
             RndTexPicture* pic = rnd_tex_get(e.bump_name.c_str());
-            if (!pic) {
-                rnd_set_error("%s %s", e.bump_name.c_str(), " : Datei nicht da");
-                return 0;
-            }
+            if (!pic)
+                return 0;  // with the reason the picture could not be had
             tex->bump_picture = pic;
             if (!tex->first_picture)
                 tex->first_picture = pic;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bfile.h"
 #include "base/scene_ids.h"
 #include "renderer/bytes.h"
 #include "renderer/scnnode.h"
@@ -333,6 +334,25 @@ bool texobj(RndBytes& b, RndNode& n)
            b.be32(&grid[0]) && b.be32(&grid[1]) && b.be32(&n.tex_material);
 }
 
+// Compares the FORM length in the file's head with the file's size before
+// the body is read, so that a file of the wrong size is refused at once
+// however large it is. 1 when they fit, 0 when the file cannot be opened,
+// -1 when they do not fit.
+int form_fits_file(const char* path)
+{
+    FILE* f = file_open_read(path);
+    if (!f)
+        return 0;
+    const long size = file_size(f);
+    uint8_t head[8];
+    const bool read = size >= 12 && file_read(head, 1, sizeof head, f) == sizeof head;
+    file_close(f);
+    if (!read)
+        return -1;
+    const uint64_t form_length = uint64_t{head[4]} << 24 | uint64_t{head[5]} << 16 | uint64_t{head[6]} << 8 | head[7];
+    return form_length + 8 == static_cast<uint64_t>(size) ? 1 : -1;
+}
+
 }  // namespace
 
 int rnd_scn_read_iff(const char* path)
@@ -341,8 +361,13 @@ int rnd_scn_read_iff(const char* path)
     snprintf(text, sizeof text, "Ich lese %s", path);
     rnd_status(text);
 
+    const int fits = form_fits_file(path);
+    if (fits < 0) {
+        rnd_set_error("Datei nicht korrekt");
+        return 0;
+    }
     std::vector<uint8_t> bytes;
-    int loaded = rnd_load_file(path, &bytes, RND_MAX_SCENE_FILE);
+    int loaded = fits == 0 ? 0 : rnd_load_file(path, &bytes, RND_MAX_SCENE_FILE);
     if (loaded == 0) {
         rnd_set_error("%s %s", path, " : Datei nicht da");
         return 0;

@@ -502,7 +502,12 @@ RndTexPicture* rnd_tex_get(const char* name)
     char message[200] = "";
     RndTexPicture* p = rnd_tex_load(name, message, rnd_settings.texture_paths);
     if (!p) {
-        rnd_set_error("%s", message);
+        // A picture that is there but cannot be read says why.
+        char path[256];
+        if (rnd_tex_find_file(name, path, rnd_settings.texture_paths))
+            rnd_set_error("%s  : %s", name, message);
+        else
+            rnd_set_error("%s %s", name, " : Datei nicht da");
         return nullptr;
     }
     rnd_tex_attach_accessors(p);

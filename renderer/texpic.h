@@ -44,7 +44,9 @@ struct RndTexPicture {
 constexpr int RND_TEXPIC_MAX = 100;
 
 // The loaded picture of that name, loading it on first use; null with the
-// main error text set.
+// main error text set: the name and " : Datei nicht da" when no such file
+// is found, the name and the reason when it is there but cannot be read as
+// a picture ("Datei nicht korrekt", "kein Speicher", ...).
 RndTexPicture* rnd_tex_get(const char* name);
 // Loads a picture file into a new record; null with message set (200 bytes).
 RndTexPicture* rnd_tex_load(const char* name, char* message, const std::vector<std::string>& paths);

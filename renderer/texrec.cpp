@@ -162,10 +162,8 @@ int rnd_tex_record_build(RndTexture* tex, RndSceneTexObject* obj, const RndScene
         snprintf(text, sizeof text, "Ich lese %s", mat->colour_name);
         rnd_status(text);
         RndTexPicture* pic = rnd_tex_get(mat->colour_name);
-        if (!pic) {
-            rnd_set_error("%s %s", mat->colour_name, " : Datei nicht da");
-            return 0;
-        }
+        if (!pic)
+            return 0;  // with the reason the picture could not be had
         tex->colour_picture = tex->first_picture = pic;
     }
     if (mat->bump_name[0]) {
@@ -175,10 +173,8 @@ int rnd_tex_record_build(RndTexture* tex, RndSceneTexObject* obj, const RndScene
         snprintf(text, sizeof text, "Ich lese %s", mat->bump_name);
         rnd_status(text);
         RndTexPicture* pic = rnd_tex_get(mat->bump_name);
-        if (!pic) {
-            rnd_set_error("%s %s", mat->bump_name, " : Datei nicht da");
-            return 0;
-        }
+        if (!pic)
+            return 0;  // with the reason the picture could not be had
         tex->bump_picture = pic;
         if (!tex->first_picture)
             tex->first_picture = pic;

@@ -73,11 +73,24 @@ tmp="$work/tmp/"
 mkdir -p "$tmp"
 ext=${picture##*.}
 kalto_pid=""
-cleanup() {
-  if [[ -n $kalto_pid ]] && kill -0 "$kalto_pid" 2>/dev/null; then
+# Ends kalto3 when it is still there: asked with SIGTERM first (a render
+# stops and drops its picture), killed when it has not ended 5 seconds later,
+# so that the script never waits for it.
+stop_kalto() {
+  [[ -n $kalto_pid ]] || return 0
+  if kill -0 "$kalto_pid" 2>/dev/null; then
     kill "$kalto_pid" 2>/dev/null || true
-    wait "$kalto_pid" 2>/dev/null || true
+    for _ in $(seq 1 25); do
+      kill -0 "$kalto_pid" 2>/dev/null || break
+      sleep 0.2
+    done
+    kill -0 "$kalto_pid" 2>/dev/null && kill -KILL "$kalto_pid" 2>/dev/null
   fi
+  wait "$kalto_pid" 2>/dev/null || true
+  kalto_pid=""
+}
+cleanup() {
+  stop_kalto
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -168,8 +181,7 @@ for _ in $(seq 1 50); do
   kill -0 "$kalto_pid" 2>/dev/null || break
   sleep 0.2
 done
-wait "$kalto_pid" 2>/dev/null || true
-kalto_pid=""
+stop_kalto
 
 if [[ ! -s $work_picture ]]; then
   echo "render.sh: kalto3 answered OK but wrote no picture" >&2

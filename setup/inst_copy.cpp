@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,6 +44,30 @@ bool same_file(const char* a, const char* b)
     struct stat sa, sb;
     return stat(plat_map_path(a).c_str(), &sa) == 0 && stat(plat_map_path(b).c_str(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A file of a disk that is a link leading out of the disk's folder (to
+// any file of the machine): such a link is not followed. A file that is not
+// there is left to the copy, which says so.
+bool leads_out_of_disk(const std::string& file, const InstDisk* disk)
+{
+    char real_file[PATH_MAX], real_disk[PATH_MAX];
+    if (!realpath(plat_map_path(file.c_str()).c_str(), real_file) ||
+        !realpath(plat_map_path(disk->path).c_str(), real_disk))
+        return false;
+    std::string folder = real_disk;
+    if (folder.back() != '/')
+        folder += '/';
+    return strncmp(real_file, folder.c_str(), folder.size()) != 0;
+}
+
+// Refuses a disk file that leads out of its disk; true when it may be read.
+bool on_disk(const std::string& file, const InstDisk* disk)
+{
+    if (!leads_out_of_disk(file, disk))
+        return true;
+    set_error("%s zeigt aus dem Ordner heraus", file.c_str());
+    return false;
 }
 
 }  // namespace
@@ -287,6 +313,8 @@ int copy_single(const InstEntry& e, const InstDisk* disk)
     std::string target =
         inst_in_folder(inst_run.install_folder, keeps_name ? folder_part + file_name_of(source) : target_word);
     inst_log("Kopiere    %s   ----->   %s", source.c_str(), target.c_str());
+    if (!on_disk(source, disk))
+        return 0;
     if (same_file(source.c_str(), target.c_str()))
         return 1;  // installing into the disk folder: the file is there already
     std::string temp = inst_temp_name(target);
@@ -302,6 +330,10 @@ int copy_single(const InstEntry& e, const InstDisk* disk)
         }
         change_disk(disk2);
         std::string source2 = inst_in_folder(disk2->path, e.source2);
+        if (!on_disk(source2, disk2)) {
+            file_remove(temp.c_str());
+            return 0;
+        }
         inst_log("Kopiere    %s   ----->   %s", source2.c_str(), target.c_str());
         if (!copy_file_as(source2.c_str(), temp.c_str(), target.c_str(), 1, inst_run.progress_start + share, share,
                           1)) {
@@ -343,6 +375,8 @@ int copy_folder(const InstEntry& e, const InstDisk* disk)
     for (const std::string& name : names) {
         std::string from = source + name, to = target + name;
         inst_log("Kopiere    %s   ----->   %s", from.c_str(), to.c_str());
+        if (!on_disk(from, disk))
+            return 0;
         if (!same_file(from.c_str(), to.c_str())) {
             std::string temp = inst_temp_name(to);
             if (!copy_file_as(from.c_str(), temp.c_str(), to.c_str(), 1, start, share, 0) ||

@@ -290,6 +290,28 @@ namespace {
 
 constexpr long max_plan_size = 1 << 20;
 
+// 1 when the line's key is one of the plan's own: such a line must be
+// taken, a line of another key is skipped.
+bool known_key(const char* line)
+{
+    std::vector<std::string> w = split_words(line);
+    if (w.empty())
+        return false;
+    std::string key = w[0];
+    for (char& c : key)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    static const char* const keys[] = {
+        "DRAGDROP_WINDOW", "RATIO",         "FONT",        "SIZEFONT",  "QVL3_SUBDIR",  "TEMP_DIR",
+        "SZENEN_PFAD",     "MATERIAL_PFAD", "TEXTUR_PFAD", "FONT_PFAD", "BILD_PFAD",    "ANIMATIONS",
+        "AUFLOESUNG",      "COPY_DIR",      "FILE",        "PROGRAMM",  "PROGRAMM_FFP", "DATENTRAEGER",
+    };
+    for (const char* k : keys)
+        if (key == k)
+            return true;
+    // A leading part of AUFLOESUNG is that key only in its own form.
+    return w.size() == 3 && is_aufloesung(key);
+}
+
 // What the whole file shows before its lines are read: a plan is text of
 // modest size. 1, or 0 with the message.
 int check_plan_file(FILE* f, const char* path, char* error_text)
@@ -329,24 +351,33 @@ int inst_read_plan(const char* path, const char* start_folder, char* error_text)
     char buffer[INST_LINE + 2];
     bool ok = true;
     int taken = 0;
-    bool cut = false;  // the last line ends without a line break and was not taken
+    int line_number = 0;
+    int long_line = 0;  // the first line longer than a plan line
+    int bad_line = 0;   // the first line of a plan key that cannot be read
+    bool cut = false;   // the last line ends without a line end
     try {
         while (fgets(buffer, sizeof buffer, f)) {
+            line_number++;
             size_t n = strlen(buffer);
             bool whole = n > 0 && buffer[n - 1] == '\n';
             if (!whole && !feof(f)) {
-                // Longer than a plan line: the line is skipped whole, its
-                // rest is not read as a line of its own.
+                // Longer than a plan line: its rest is not read as a line
+                // of its own, and the plan is refused.
                 int c;
                 while ((c = fgetc(f)) != EOF && c != '\n') {
                 }
+                if (!long_line)
+                    long_line = line_number;
                 continue;
             }
+            // A plan whose end is missing may have lost entries with it.
+            cut = !whole;
             while (n > 0 && (buffer[n - 1] == '\n' || buffer[n - 1] == '\r'))
                 buffer[--n] = 0;
             int line_taken = inst_plan_line(buffer, start_folder);
             taken += line_taken;
-            cut = !whole && !line_taken && buffer[0] && buffer[0] != ';';
+            if (!line_taken && !bad_line && buffer[0] != ';' && known_key(buffer))
+                bad_line = line_number;
         }
     } catch (const std::bad_alloc&) {
         snprintf(error_text, INST_ERROR_TEXT, "%s", "kein Speicher");
@@ -366,8 +397,14 @@ int inst_read_plan(const char* path, const char* start_folder, char* error_text)
     } else if (taken == 0) {
         snprintf(error_text, INST_ERROR_TEXT, "%s ist kein Installationsplan", path);
         ok = false;
+    } else if (long_line) {
+        snprintf(error_text, INST_ERROR_TEXT, "%s: Zeile %d ist länger als %d Zeichen", path, long_line, INST_LINE);
+        ok = false;
     } else if (cut) {
         snprintf(error_text, INST_ERROR_TEXT, "%s ist unvollständig", path);
+        ok = false;
+    } else if (bad_line) {
+        snprintf(error_text, INST_ERROR_TEXT, "%s: Zeile %d ist fehlerhaft", path, bad_line);
         ok = false;
     }
     if (!ok)

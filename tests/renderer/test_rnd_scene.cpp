@@ -1,10 +1,15 @@
 // The scene reader on scene files built byte by byte, good and damaged.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
 
 #include "renderer/camera.h"
 #include "renderer/scnread.h"
@@ -265,6 +270,14 @@ TEST_F(RndScene, TextureWithoutItsMaterialOrPictureFails)
     SceneBytes missing = scene_file({txm1("fehlt.iff", "", 0, 0xFFFFFFFFu), txo1(TestFrame{}, 0, 0)});
     EXPECT_EQ(read(missing), 0);
     EXPECT_STREQ(rnd_main_error, "fehlt.iff  : Datei nicht da");
+    // A picture that is there but is no picture says so.
+    rnd_scn_delete();
+    std::ofstream(dir + "kaputt.iff") << std::string(300, 'x');
+    rnd_settings.texture_paths.push_back(dir);
+    SceneBytes broken = scene_file({txm1("kaputt.iff", "", 0, 0xFFFFFFFFu), txo1(TestFrame{}, 0, 0)});
+    EXPECT_EQ(read(broken), 0);
+    rnd_settings.texture_paths.pop_back();
+    EXPECT_STREQ(rnd_main_error, "kaputt.iff  : Datei nicht korrekt");
 }
 
 TEST_F(RndScene, FogBindingMakesAMedium)
@@ -572,3 +585,43 @@ TEST(RndStoreGrowth, ManyPointsAndPrimitivesKeepTheirRecords)
 }
 
 }  // namespace
+
+namespace {
+
+// The highest resident size of this process since the mark was reset, in
+// kB; -1 where the system does not tell.
+long peak_resident_kb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+bool reset_peak_resident() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+}  // namespace
+
+// A valid scene followed by a hole up to 2 GB: the FORM length does not
+// fit the size, and the file is refused from its head, without the body
+// being read into memory.
+TEST_F(RndScene, HugeFileIsRefusedFromItsHead)
+{
+    SceneBytes file = scene_file({dre2("K", TestFrame{}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {0})});
+    const std::string path = dir + "gross.q3";
+    ASSERT_TRUE(file.write(path));
+    ASSERT_EQ(truncate(path.c_str(), (off_t{1} << 31) - 16), 0);
+    const bool peak_known = reset_peak_resident() && peak_resident_kb() > 0;
+    const long before = peak_resident_kb();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(rnd_scn_read(path.c_str()), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_STREQ(rnd_main_error, "Datei nicht korrekt");
+    EXPECT_LT(seconds, 10.0);
+    if (peak_known) {
+        EXPECT_LT(peak_resident_kb() - before, 100 * 1024) << "kB taken while reading";
+    }
+    std::filesystem::remove(path);
+}

@@ -88,7 +88,7 @@ TEST_F(RndTexPic, PlanarPictureAlongTheSearchPath)
     EXPECT_FLOAT_EQ(s->palette[0][1], 128 / 256.0f);
 
     EXPECT_EQ(rnd_tex_get("fehlt.iff"), nullptr);
-    EXPECT_STREQ(rnd_main_error, "fehlt.iff nicht zu oeffnen");
+    EXPECT_STREQ(rnd_main_error, "fehlt.iff  : Datei nicht da");
 }
 
 TEST_F(RndTexPic, DamagedPicturesAreRefused)
@@ -103,7 +103,7 @@ TEST_F(RndTexPic, DamagedPicturesAreRefused)
         std::string name = "kaputt" + std::to_string(n++) + ".iff";
         ASSERT_TRUE(ilbm(255, body).write(dir + "a/" + name));
         EXPECT_EQ(rnd_tex_get(name.c_str()), nullptr);
-        EXPECT_STREQ(rnd_main_error, "Datei nicht korrekt");
+        EXPECT_EQ(std::string(rnd_main_error), name + "  : Datei nicht korrekt");
     }
     SceneBytes good = ilbm(255);
     for (size_t cut = 12; cut < good.b.size(); cut++) {

@@ -2,7 +2,8 @@
 # test_render.sh RENDER_SH BUILD_DIR SAMPLE_SCENE BEISPIEL_Q3
 # Renders two scenes to TIFF and JPEG through render.sh and checks the
 # pictures' kind and size; then the starts it must refuse, each with its
-# message, a non-zero status and no picture left behind.
+# message, a non-zero status and no picture left behind, and a render that
+# outlasts the time-out.
 set -uo pipefail
 render=$1 build=$2 sample_scene=$3 beispiel=$4
 work=$(mktemp -d /tmp/qvl3-render-test.XXXXXX)
@@ -59,5 +60,28 @@ for p in a.tif a.gif b.tif d.tif; do
   [[ ! -e $work/$p ]] || fail "$p was left behind"
 done
 ls "$work" | grep -q '\.part' && fail "a half-copied picture was left behind"
+
+# The time-out fires while kalto3 still renders: the script ends kalto3 and
+# itself with a non-zero status and leaves no picture. kalto3 is known by
+# its home, a folder of this test only.
+mkdir -p "$work/zeit_home"
+printf 'AUFLOESUNG 2400 1800\n' >"$work/zeit_home/qvl3.cfg"
+kalto_of_this_test() { grep -lsF "QVL3=$work/zeit_home/" /proc/[0-9]*/environ 2>/dev/null; }
+start=$SECONDS
+QVL3="$work/zeit_home/" QVL3_RENDER_TIMEOUT=1 timeout 60 bash "$render" "$beispiel" "$work/zeit.tif" 2400 1800 \
+  >"$work/log" 2>&1
+status=$?
+[[ $status != 0 && $status != 124 ]] || fail "render.sh after its time-out: status $status: $(cat "$work/log")"
+((SECONDS - start < 30)) || fail "render.sh took $((SECONDS - start)) s to end after its time-out"
+grep -qF "gave no answer within 1 seconds" "$work/log" || fail "no time-out message in: $(cat "$work/log")"
+left=$(kalto_of_this_test)
+if [[ -n $left ]]; then
+  fail "kalto3 still runs after the time-out"
+  for f in $left; do
+    pid=${f#/proc/}
+    kill -KILL "${pid%/environ}" 2>/dev/null
+  done
+fi
+[[ ! -e $work/zeit.tif ]] || fail "a picture was left after the time-out"
 
 exit $((failures > 0))

@@ -453,3 +453,41 @@ TEST_F(SetupRun, PlanNamedByTheArgumentOrMissing)
     EXPECT_EQ(run_setup({}), 0);  // no inst.txt in the disk folder
     EXPECT_EQ(boxes(), std::vector<std::string>{disk.string() + "/inst.txt nicht da"});
 }
+
+// A link on the disk is followed only while it stays in the disk folder: a
+// link to any other file of the machine is refused with its name, and
+// nothing of the run is installed.
+TEST_F(SetupRun, LinksOnTheDiskDoNotLeadOutOfIt)
+{
+    put(base / "geheim.txt", "geheim");
+    put(disk / "a.txt", "a");
+    put(disk / "szenen" / "beispiel.q3", "szene");
+    fs::create_directories(disk / "links");
+    fs::create_symlink(base / "geheim.txt", disk / "links" / "passwd.q3");
+    fs::create_symlink("../a.txt", disk / "szenen" / "innen.q3");
+    struct Case {
+        const char* line;
+        std::string refused;  // the file named in the message; empty: installed
+    } const cases[] = {
+        {"COPY_DIR TINSTALL links szenen", (disk / "links" / "passwd.q3").string()},
+        {"FILE 1 TINSTALL links\\passwd.q3 szenen\\*", (disk / "links" / "passwd.q3").string()},
+        {"COPY_DIR TINSTALL szenen szenen", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove_all(home);
+        plat_test_reset();
+        plan(std::string("QVL3_SUBDIR szenen\nFILE 1 TINSTALL a.txt a.txt\n") + c.line + "\n");
+        if (c.refused.empty()) {
+            EXPECT_EQ(run_setup(), 1);
+            EXPECT_EQ(slurp(home / "szenen" / "innen.q3"), "a");
+            EXPECT_EQ(slurp(home / "szenen" / "beispiel.q3"), "szene");
+            continue;
+        }
+        EXPECT_EQ(run_setup(), 0);
+        std::vector<std::string> b = boxes();
+        EXPECT_NE(std::find(b.begin(), b.end(), c.refused + " zeigt aus dem Ordner heraus"), b.end());
+        EXPECT_FALSE(fs::exists(home / "szenen" / "passwd.q3"));
+        EXPECT_FALSE(fs::exists(home / "a.txt"));
+    }
+}

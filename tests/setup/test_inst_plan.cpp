@@ -154,26 +154,53 @@ TEST_F(InstPlanFile, MissingPlanIsReported)
     EXPECT_EQ(std::string(error), path + " nicht da");
 }
 
-TEST_F(InstPlanFile, ReadsLinesInOrderAndSkipsOverLongOnes)
+TEST_F(InstPlanFile, ReadsLinesInOrderAndSkipsOtherKeys)
 {
-    std::string long_label(60, 'X');
     std::string plan =
         "; Plan\r\n"
         "QVL3_SUBDIR tmp\r\n"
-        "FILE 1 " +
-        long_label +
-        " a b\n"
-        // an over-long line whose rest would read as a line of its own
-        "TEMP_DIR " +
-        std::string(200, 'x') +
-        " QVL3_SUBDIR falsch\n"
+        "NEUER_SCHLUESSEL a b\n"  // a key of no plan: skipped
+        "\n"
         "QVL3_SUBDIR szenen\n"
         "DATENTRAEGER 5 TINSTALL x Bitte\n"
-        "AUFLOESUNG 800 600";  // the last line has no line break
+        "AUFLOESUNG 800 600\n";
     inst_plan_reset();
     char error[INST_ERROR_TEXT] = "";
-    ASSERT_EQ(inst_read_plan(write(plan).c_str(), "/start\\", error), 1);
+    ASSERT_EQ(inst_read_plan(write(plan).c_str(), "/start\\", error), 1) << error;
     EXPECT_EQ(plan_state(), defaults + " dir=tmp dir=szenen res=800x600 disk=5/TINSTALL//start\\/Bitte");
+}
+
+// A plan that is not whole is refused, with nothing of it kept: a line over
+// the plan's limit and an entry of the plan's own keys that cannot be read
+// are named by their line; a last line without its line end may have lost
+// the rest of the plan.
+TEST_F(InstPlanFile, IncompletePlansAreRefused)
+{
+    const std::string good = "QVL3_SUBDIR tmp\nAUFLOESUNG 800 600\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    } const cases[] = {
+        {"line of 201 characters", good + "TEMP_DIR " + std::string(192, 'x') + "\nQVL3_SUBDIR a\n",
+         ": Zeile 3 ist länger als 200 Zeichen"},
+        {"over-long comment", good + ";" + std::string(300, '-') + "\n", ": Zeile 3 ist länger als 200 Zeichen"},
+        {"last line without its end", good + "PROGRAMM 1 QVL3_DISK kalto3 kalto3", " ist unvollständig"},
+        {"last line cut in a word", good + "PROGRAMM 1 QVL3_DISK kal", " ist unvollständig"},
+        {"label longer than its field", good + "FILE 1 " + std::string(60, 'L') + " a b\n", ": Zeile 3 ist fehlerhaft"},
+        {"entry with a word too few", "QVL3_SUBDIR tmp\nPROGRAMM 1 QVL3_DISK kalto3\n" + good,
+         ": Zeile 2 ist fehlerhaft"},
+        {"size that is no number", good + "AUFLOESUNG 800 x\n", ": Zeile 3 ist fehlerhaft"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inst_plan_reset();
+        char error[INST_ERROR_TEXT] = "";
+        const std::string path = write(c.text);
+        EXPECT_EQ(inst_read_plan(path.c_str(), "/start\\", error), 0);
+        EXPECT_EQ(std::string(error), path + c.message);
+        EXPECT_EQ(plan_state(), defaults);
+    }
 }
 
 TEST_F(InstPlanFile, LineOfTwoHundredCharactersIsRead)

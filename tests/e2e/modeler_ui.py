@@ -231,6 +231,11 @@ class Modeler:
         b.type(name)
         b.key("Return")
         b.wait_for("the file requester to close", lambda s: not active_title(s) or active_title(s)[1] < 10)
+        # The views draw the new scene in several passes (the layout takes
+        # the scale bars after the first); on a slow build a pass may take
+        # longer than wait_still's usual pause, so the next step's "before"
+        # picture must wait for a longer quiet spell.
+        b.wait_still("the views to draw the scene read", timeout=30, quiet=1.0)
         return before, req
 
     def wait_end(self, timeout=15):

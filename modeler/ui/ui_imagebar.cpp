@@ -8,6 +8,9 @@ ListNode* bar_all = nullptr;
 
 namespace {
 
+// The window whose bar took the last press, until its release.
+TwinWindow* pressed_window = nullptr;
+
 // A copy of the description scaled to the cell less its frame; null for a
 // button without picture. *failed is set when a copy could not be made.
 TwinPicture* scaled_picture(const TwinPictureDescription* source, int cell_width, int cell_height, bool* failed)
@@ -146,14 +149,23 @@ int on_left_down(TwinWindow* window, int x, int y)
     ImageButtonBar* bar = shown_bar_at(window, x, y);
     if (!bar)
         return 1;
+    pressed_window = window;
     int i = bar_index_at(bar, x, y);
     if (i >= 0)
         press_button(bar, i, bar->state[i] == 0);
     return 0;
 }
 
-// Left up over a shown bar belongs to its click.
-int on_left_up(TwinWindow* window, int x, int y) { return shown_bar_at(window, x, y) ? 0 : 1; }
+// Left up over a shown bar belongs to a click that began on a bar; the
+// release of a drag that began elsewhere (an object dragged in a view and
+// let go over the bars) goes on to the window's other handlers, which end
+// the drag.
+int on_left_up(TwinWindow* window, int x, int y)
+{
+    bool own = pressed_window == window;
+    pressed_window = nullptr;
+    return own && shown_bar_at(window, x, y) ? 0 : 1;
+}
 
 void remove_handlers(TwinWindow* window)
 {

@@ -12,10 +12,15 @@
 #include "app_fixture.h"
 #include "animation/sequence.h"
 #include "modeler/edit/edit_mode.h"
+#include "objects/wire_model.h"
+#include "modeler/edit/edit_mode_internal.h"
 #include "objects/geo_objekt.h"
 #include "modeler/managers/managers.h"
 #include "modeler/seq/seqman.h"
 #include "modeler/views/dm_internal.h"
+#include "modeler/views/view.h"
+#include "geometry/primitives.h"
+#include "objects/pkl.h"
 
 namespace shell_test {
 namespace {
@@ -117,9 +122,8 @@ TEST_F(AppRepaint, DualToolIconDraggedAndDroppedLeavesNoFragment)
         plat_test_mouse_move(x + dm.dual_x + 40, y + dm.dual_y + 30);
         plat_test_mouse_move(x + 300, y + 600);
     });
-    expect_as_redrawn("the icon dragged", [] {
-        plat_test_mouse_up(app.main_window->x + 300, app.main_window->y + 600, 0);
-    });
+    expect_as_redrawn("the icon dragged",
+                      [] { plat_test_mouse_up(app.main_window->x + 300, app.main_window->y + 600, 0); });
     expect_as_redrawn("the icon dropped", [] { EXPECT_FALSE(dm.dual); });
     end_with_ende();
     EXPECT_EQ(run(), 1);
@@ -143,7 +147,8 @@ TEST_F(AppRepaint, ToolButtonStaysDrawnWhileItsActionWaits)
     });
     step([] {
         ASSERT_TRUE(plat_test_msgbox_window());
-        EXPECT_EQ(pixels(seqman.window, prev->x, prev->y, prev->x + prev->width - 1, prev->y + prev->height - 1), before);
+        EXPECT_EQ(pixels(seqman.window, prev->x, prev->y, prev->x + prev->width - 1, prev->y + prev->height - 1),
+                  before);
         POINT ok{};
         ASSERT_TRUE(plat_test_msgbox_button(IDOK, &ok));
         plat_test_click(ok.x, ok.y, 0);
@@ -234,6 +239,80 @@ TEST_F(AppRepaint, ToolsOneButtonDrawnAgainAfterItsListCloses)
         EXPECT_EQ(while_tools, before);
     });
     expect_as_redrawn("the tool list ended");
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// The camera in the edit mode, in the bottom right of the four views beside
+// the edit mode's bars; a move there ends at `to_x` and is let go over the
+// bars or inside the view.
+struct CameraAtTheBars {
+    static inline std::vector<BYTE> bars;
+    static inline DmRect area{};  // the bars right of the view
+    static inline int to_x = 0, to_y = 0;
+
+    static std::vector<BYTE> bar_pixels() { return pixels(app.main_window, area.x0, area.y0, area.x1, area.y1); }
+
+    // The scene, the edit mode, the camera pre-selected and a move begun
+    // from the middle of the view to its right edge.
+    static void begin_move()
+    {
+        step([] { plat_test_type("D"); });
+        step([] {
+            plat_test_type("4");
+            QVL_OBJEKT* ball = obj_create(CLS_DREI_OBJEKT);
+            obj_set_name(ball, "Kugel");
+            const Vec3 c{0, 0, 0};
+            ASSERT_EQ(prim_build_sphere(GEO(ball), &c, 1.0f, 8, 12, 1), 1);
+            pkl_add_object(pkl_main_id, GEO(ball));
+            plat_test_type("Z");
+        });
+        step([] { click_bar_button("Geometrie"); });
+        step([] {
+            ASSERT_EQ(dm.mode, 7);
+            ASSERT_EQ(edm_bars_shown(), 1);
+            QVL_OBJEKT* camera = dm_get_camera();
+            ASSERT_TRUE(camera);
+            if (!pkl_contains(pkl_main_id, GEO(camera)))
+                pkl_add_object(pkl_main_id, GEO(camera));
+            edm.preselected = GEO(camera);
+            edm.has_preselection = 1;
+            edm_geo_button_press(0, 1);
+            ASSERT_EQ(edm_geo_mode(), EDM_GEO_MOVE_XY);
+            const DmRect& view = dm.rects[4];
+            area = {view.x1 + 3, view.y0, dm.content.x1 - 2, view.y1};
+            ASSERT_GT(area.x1 - area.x0, 20);
+            bars = bar_pixels();
+            const int x = app.main_window->x, y = app.main_window->y;
+            const int from_x = (view.x0 + view.x1) / 2, from_y = (view.y0 + view.y1) / 2;
+            to_x = view.x1 - 6, to_y = from_y;
+            plat_test_mouse_down(x + from_x, y + from_y, 0);
+            plat_test_mouse_move(x + (from_x + to_x) / 2, y + to_y);
+            plat_test_mouse_move(x + to_x, y + to_y);
+        });
+    }
+    static void release(bool over_bars)
+    {
+        step([over_bars] {
+            ASSERT_EQ(edm.drag, 1);
+            const int x = over_bars ? area.x0 + 40 : to_x;
+            plat_test_mouse_up(app.main_window->x + x, app.main_window->y + to_y, 0);
+        });
+        step([] { EXPECT_EQ(edm.drag, 0) << "the drag still runs after the button was let go"; });
+    }
+};
+
+// A move of the camera let go over the bars ends there as anywhere else:
+// the camera is drawn in its new place, nothing of the drag is left, and
+// the bars are as before.
+TEST_F(AppRepaint, CameraMoveLetGoOverTheBarsEnds)
+{
+    using C = CameraAtTheBars;
+    C::begin_move();
+    step([] { plat_test_mouse_move(app.main_window->x + C::area.x0 + 40, app.main_window->y + C::to_y); });
+    step([] { EXPECT_EQ(C::bar_pixels(), C::bars) << "the drag drew over the bars"; });
+    C::release(true);
+    expect_as_redrawn("the camera moved", [] { EXPECT_EQ(C::bar_pixels(), C::bars); });
     end_with_ende();
     EXPECT_EQ(run(), 1);
 }

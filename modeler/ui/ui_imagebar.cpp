@@ -147,9 +147,9 @@ ImageButtonBar* shown_bar_at(TwinWindow* window, int x, int y)
 int on_left_down(TwinWindow* window, int x, int y)
 {
     ImageButtonBar* bar = shown_bar_at(window, x, y);
+    pressed_window = bar ? window : nullptr;
     if (!bar)
         return 1;
-    pressed_window = window;
     int i = bar_index_at(bar, x, y);
     if (i >= 0)
         press_button(bar, i, bar->state[i] == 0);

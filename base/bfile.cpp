@@ -23,7 +23,6 @@ int file_close(FILE* stream) { return stream ? std::fclose(stream) : EOF; }
 
 int file_remove(const char* path) { return path && plat_remove(path) == 0 ? 1 : 0; }
 int file_exists(const char* path) { return path && plat_access(path, 0) == 0 ? 1 : 0; }
-int file_rename(const char* from, const char* to) { return from && to && plat_rename(from, to) == 0 ? 1 : 0; }
 
 int file_readable(const char* path)
 {

@@ -22,7 +22,6 @@ int file_close(FILE* stream);              // the close result (0 on success)
 // openers: 1 on success, 0 otherwise. A rename refuses a target that exists.
 int file_remove(const char* path);
 int file_exists(const char* path);
-int file_rename(const char* from, const char* to);
 // 1 when the file can be opened for reading (it is there and this process
 // may read it), 0 otherwise; for callers that go on to read it.
 int file_readable(const char* path);

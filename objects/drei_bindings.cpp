@@ -35,14 +35,6 @@ MaterialBinding* drei_find_plain_binding(DREI_OBJEKT* d, QVL_OBJEKT* material)
     return nullptr;
 }
 
-int drei_ranges_count(const RangeList* ranges)
-{
-    int covered = 0;
-    if (ranges)
-        bits_ranges_count(ranges, &covered);
-    return covered;
-}
-
 void drei_drop_binding(DREI_OBJEKT* d, MaterialBinding* mb)
 {
     if (!list_remove(&d->bindings, reinterpret_cast<intptr_t>(mb)))

@@ -298,14 +298,3 @@ int drei_class_init(void)
     mgr_add_delete_hook(texture_object_deleted);
     return 1;
 }
-
-int drei_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn)
-{
-    static const int words[36] = {110, 111, 112, 121, 122, 123, 124, 125, 126, 113, 114, 128,
-                                  135, 129, 137, 139, 133, 134, 140, 138, 127, 141, 142, 143,
-                                  136, 132, 130, 131, 115, 116, 118, 119, 120, 117, 144, 145};
-    if (index < 0 || index >= 36)
-        return 0;
-    desc[words[index]].fn = fn;
-    return 1;
-}

@@ -74,8 +74,6 @@ enum { DREI_WORDS = 146, DREI_FIRST_WORD = 110 };
 
 extern ObjectClass drei_class_desc[DREI_WORDS];
 int drei_class_init(void);
-// Stores class slot index 0..35 in its word (the table of the class).
-int drei_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn);
 
 // Mapping of the subdivision bookkeeping: the new triangles of one old
 // triangle (the list stays the mapping's).
@@ -135,5 +133,3 @@ MaterialBinding* drei_find_plain_binding(DREI_OBJEKT* d, QVL_OBJEKT* material);
 // the body (a texture holder when its last use goes), a texture object is
 // deleted, and the record is freed.
 void drei_drop_binding(DREI_OBJEKT* d, MaterialBinding* mb);
-// Number of indices a range list covers (0 for null).
-int drei_ranges_count(const RangeList* ranges);

@@ -139,14 +139,6 @@ int geo_vector_to_object(GEO_OBJEKT* o, Vec3* v)
 
 int geo_point_to_father(GEO_OBJEKT* o, Vec3* p) { return m4_transform_point(&o->frame.matrix, p, p), 1; }
 
-int geo_vector_to_father(GEO_OBJEKT* o, Vec3* v)
-{
-    GEO_OBJEKT* f = father_of(o);
-    if (!f)
-        return 0;
-    return geo_vector_to_object(f, v);
-}
-
 namespace {
 int box_through(const Mat4* m, Vec3* mn, Vec3* mx)
 {

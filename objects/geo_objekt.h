@@ -86,7 +86,6 @@ int geo_vector_to_world(GEO_OBJEKT* o, Vec3* v);
 int geo_point_to_object(GEO_OBJEKT* o, Vec3* p);
 int geo_vector_to_object(GEO_OBJEKT* o, Vec3* v);
 int geo_point_to_father(GEO_OBJEKT* o, Vec3* p);
-int geo_vector_to_father(GEO_OBJEKT* o, Vec3* v);
 int geo_box_corners(GEO_OBJEKT* o, Vec3* mn, Vec3* mx);
 int geo_box_corners_inverse(GEO_OBJEKT* o, Vec3* mn, Vec3* mx);
 // Common update after a frame change.

@@ -645,11 +645,6 @@ int kam_set_opening_angle(GEO_OBJEKT* cam, float degrees)
     auto fn = class_word<SlotFn_kam_set_opening_angle>(cam, GEO_WORDS + 0);
     return fn ? fn(cam, degrees) : 0;
 }
-int kam_aim_through(GEO_OBJEKT* cam, float u, float v)
-{
-    auto fn = class_word<SlotFn_kam_aim_through>(cam, GEO_WORDS + 1);
-    return fn ? fn(cam, u, v) : 0;
-}
 int kam_set_focus(GEO_OBJEKT* cam, int on)
 {
     auto fn = class_word<SlotFn_kam_set_focus>(cam, GEO_WORDS + 2);

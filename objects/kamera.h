@@ -55,7 +55,6 @@ int kam_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn);
 
 // Class words (0 for an object that is no camera).
 int kam_set_opening_angle(GEO_OBJEKT* cam, float degrees);
-int kam_aim_through(GEO_OBJEKT* cam, float u, float v);
 int kam_set_focus(GEO_OBJEKT* cam, int on);
 int kam_has_focus(GEO_OBJEKT* cam);
 int kam_set_focus_params(GEO_OBJEKT* cam, const float* block);  // 10 words

@@ -306,8 +306,12 @@ void deform(GEO_OBJEKT* g, const std::vector<int>& control)
         geo_begin_edit(b->object);
         geo_bind_apply(b->object, g, 0, 0, b->n, X.data(), Y.data(), Z.data());
         geo_end_edit(b->object);
-        if (pkl_contains(pkl_main_id, b->object))
+        if (pkl_contains(pkl_main_id, b->object)) {
+            // Waiting input does not cut this redraw short.
+            int pushed = svc_push_never_abort();
             pkl_show_object_in_views(pkl_main_id, b->object);
+            svc_pop_never_abort(pushed);
+        }
     }
 }
 

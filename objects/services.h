@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "objects/pkl.h"
 #include "objects/pointset.h"
 
 struct ListNode;
@@ -85,6 +86,12 @@ struct ShellServices {
     void (*dm_draw_camera_compass)(void);
     // Up to n pens of the display manager's pen cycle; their number.
     int (*dm_get_pen_cycle)(int* pens, int n);
+    // Adds an object to the scene's list and draws it into the shown views;
+    // 1, or 0 when it could not be added. Empty: only added to the main list.
+    int (*dm_add_to_scene_pkl)(GEO_OBJEKT* o);
+    // The pending-input hook that never reports input, pushed so that a
+    // redraw is not cut short. Empty: none is pushed.
+    int (*dm_never_abort)(void);
     // Views. Empty: no view is found (null; type -1), there is no z-buffer
     // (0), nothing is drawn or projected (0).
     ViewRecord* (*view_find)(int view);
@@ -149,7 +156,7 @@ struct ShellServices {
 };
 // The number of slots; a slot added or removed changes it here and in the
 // provider's table.
-constexpr int SHELL_SERVICE_SLOTS = 47;
+constexpr int SHELL_SERVICE_SLOTS = 49;
 static_assert(sizeof(ShellServices) == SHELL_SERVICE_SLOTS * sizeof(void*), "one pointer per slot");
 
 // Settings of the shell that the object model reads.
@@ -184,6 +191,10 @@ void shell_services_reset(void);
 struct TovakServices {
     // Pending input: non-zero when the current work should stop.
     int (*twin_poll_interrupt)(void);
+    // A pushed hook answers for pending input until it is popped. Empty:
+    // nothing is pushed.
+    void (*twin_push_poll_hook)(int (*hook)(void));
+    void (*twin_pop_poll_hook)(void);
     int (*tdraw_get_color)(TwinWindow* win);
     void (*tdraw_set_color)(TwinWindow* win, int index);
     int (*tdraw_white_color)(TwinWindow* win);
@@ -254,7 +265,7 @@ struct TovakServices {
     void (*wait_cursor)(int on);
 };
 
-constexpr int TOVAK_SERVICE_SLOTS = 35;
+constexpr int TOVAK_SERVICE_SLOTS = 37;
 static_assert(sizeof(TovakServices) == TOVAK_SERVICE_SLOTS * sizeof(void*), "one pointer per slot");
 
 extern TovakServices tovak_svc;
@@ -386,6 +397,10 @@ inline void svc_dm_draw_camera_compass(void)
 inline int svc_dm_get_pen_cycle(int* pens, int n)
 {
     return shell_svc.dm_get_pen_cycle ? shell_svc.dm_get_pen_cycle(pens, n) : 0;
+}
+inline int svc_dm_add_to_scene_pkl(GEO_OBJEKT* o)
+{
+    return shell_svc.dm_add_to_scene_pkl ? shell_svc.dm_add_to_scene_pkl(o) : pkl_add_object(pkl_main_id, o);
 }
 inline ViewRecord* svc_view_find(int view) { return shell_svc.view_find ? shell_svc.view_find(view) : nullptr; }
 inline int svc_view_get_type(int view) { return shell_svc.view_get_type ? shell_svc.view_get_type(view) : -1; }
@@ -524,6 +539,20 @@ inline void svc_dm_clear_object_pen(GEO_OBJEKT* o)
 }
 
 inline int svc_twin_poll_interrupt(void) { return tovak_svc.twin_poll_interrupt ? tovak_svc.twin_poll_interrupt() : 0; }
+// Pushes the display manager's never-abort hook; 1 when it was pushed and
+// must be popped with svc_pop_never_abort.
+inline int svc_push_never_abort(void)
+{
+    if (!shell_svc.dm_never_abort || !tovak_svc.twin_push_poll_hook || !tovak_svc.twin_pop_poll_hook)
+        return 0;
+    tovak_svc.twin_push_poll_hook(shell_svc.dm_never_abort);
+    return 1;
+}
+inline void svc_pop_never_abort(int pushed)
+{
+    if (pushed)
+        tovak_svc.twin_pop_poll_hook();
+}
 inline int svc_tdraw_get_color(TwinWindow* win)
 {
     return tovak_svc.tdraw_get_color ? tovak_svc.tdraw_get_color(win) : 0;

@@ -224,13 +224,3 @@ BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw)
         InvalidateRect(hwnd, nullptr, TRUE);
     return TRUE;
 }
-
-BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max)
-{
-    ScrollState* s = bar_of(hwnd, bar);
-    if (!s || !min || !max)
-        return FALSE;
-    *min = s->min;
-    *max = s->max;
-    return TRUE;
-}

@@ -132,8 +132,6 @@ HGDIOBJ new_object(PlatGdiObject o)
 bool gdi_valid_dc(HDC hdc) { return hdc && live_dcs().count(hdc); }
 PlatGdiObject* gdi_object(HGDIOBJ obj) { return object_of(obj); }
 HGDIOBJ gdi_new_object(PlatGdiObject o) { return new_object(std::move(o)); }
-PlatGdiObject* gdi_stock(int index) { return stock(index); }
-bool gdi_valid_object(HGDIOBJ obj) { return object_of(obj) != nullptr; }
 
 PALETTEENTRY* gdi_system_palette()
 {
@@ -449,13 +447,4 @@ int SelectClipRgn(HDC hdc, HRGN rgn)
     hdc->clip = o->rect;  // the DC keeps a copy
     hdc->has_clip = true;
     return (o->rect.left < o->rect.right && o->rect.top < o->rect.bottom) ? 2 : 1;  // SIMPLEREGION, NULLREGION
-}
-
-int GetRgnBox(HRGN rgn, RECT* rect)
-{
-    PlatGdiObject* o = object_of(rgn);
-    if (!o || o->type != OBJ_REGION || !rect)
-        return 0;
-    *rect = o->rect;
-    return (o->rect.left < o->rect.right && o->rect.top < o->rect.bottom) ? 2 : 1;
 }

@@ -241,15 +241,6 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF colour)
     return make(OBJ_BRUSH, BS_HATCHED, 0, hatch, colour);
 }
 
-COLORREF SetBkColor(HDC hdc, COLORREF colour)
-{
-    if (!gdi_valid_dc(hdc))
-        return CLR_INVALID;
-    COLORREF old = hdc->bk_colour;
-    hdc->bk_colour = colour;
-    return old;
-}
-
 BOOL LPtoDP(HDC hdc, POINT*, int) { return gdi_valid_dc(hdc); }
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* old)
@@ -336,56 +327,6 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
     return TRUE;
 }
 
-// Polygons fill by the even-odd rule, a pixel being inside when its centre
-// is; the outline is then drawn with the pen as a closed polyline.
-BOOL Polygon(HDC hdc, const POINT* points, int count)
-{
-    if (!gdi_valid_dc(hdc) || !points || count < 2)
-        return FALSE;
-    GdiSurface s;
-    if (!gdi_surface(hdc, &s))
-        return TRUE;
-    PlatGdiObject* brush = gdi_object(hdc->brush);
-    int64_t ymin = points[0].y, ymax = points[0].y;
-    for (int i = 1; i < count; ++i) {
-        ymin = std::min<int64_t>(ymin, points[i].y);
-        ymax = std::max<int64_t>(ymax, points[i].y);
-    }
-    std::vector<double> xs;
-    // Crossings are taken in doubles and brought into the clip's columns
-    // before they become pixel columns, so far-off corners cannot overflow.
-    auto column = [&](double v) {
-        double c = std::ceil(v - 0.5) + s.ox;
-        return static_cast<int>(std::clamp(c, static_cast<double>(s.clip.left), static_cast<double>(s.clip.right)));
-    };
-    int ylo = static_cast<int>(std::max<int64_t>(ymin + s.oy, s.clip.top));
-    int yhi = static_cast<int>(std::min<int64_t>(ymax + s.oy, s.clip.bottom));
-    for (int y = ylo; y < yhi; ++y) {
-        double cy = y - s.oy + 0.5;
-        xs.clear();
-        for (int i = 0; i < count; ++i) {
-            const POINT& a = points[i];
-            const POINT& b = points[(i + 1) % count];
-            double ax = a.x, ay = a.y, bx = b.x, by = b.y;
-            if ((ay <= cy) != (by <= cy))
-                xs.push_back(ax + (cy - ay) * (bx - ax) / (by - ay));
-        }
-        std::sort(xs.begin(), xs.end());
-        for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-            // Pixels whose centre x + 0.5 lies in [xs[k], xs[k+1]).
-            int x0 = column(xs[k]);
-            int x1 = column(xs[k + 1]);
-            gdi_brush_span(hdc, s, brush, hdc->rop2, y, std::max(x0, static_cast<int>(s.clip.left)),
-                           std::min(x1, static_cast<int>(s.clip.right)));
-        }
-    }
-    std::vector<POINT> closed(points, points + count);
-    closed.push_back(points[0]);
-    hdc->dot_phase = 0;
-    draw_path(hdc, s, closed.data(), static_cast<int>(closed.size()));
-    return TRUE;
-}
-
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour)
 {
     GdiSurface s;
@@ -439,33 +380,4 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
     if (gdi_surface(hdc, &s))
         clipped_rows(s, rect, [&](int y, int x0, int x1) { gdi_brush_span(hdc, s, b, R2_COPYPEN, y, x0, x1); });
     return 1;
-}
-
-int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush)
-{
-    PlatGdiObject* b = gdi_object(brush);
-    if (!rect || !b || b->type != OBJ_BRUSH || !gdi_valid_dc(hdc))
-        return 0;
-    RECT sides[4] = {{rect->left, rect->top, rect->right, rect->top + 1},
-                     {rect->left, rect->bottom - 1, rect->right, rect->bottom},
-                     {rect->left, rect->top + 1, rect->left + 1, rect->bottom - 1},
-                     {rect->right - 1, rect->top + 1, rect->right, rect->bottom - 1}};
-    for (const RECT& r : sides)
-        if (r.left < r.right && r.top < r.bottom)
-            FillRect(hdc, &r, brush);
-    return 1;
-}
-
-BOOL InvertRect(HDC hdc, const RECT* rect)
-{
-    GdiSurface s;
-    if (!rect || !gdi_valid_dc(hdc))
-        return FALSE;
-    if (gdi_surface(hdc, &s))
-        clipped_rows(s, rect, [&](int y, int x0, int x1) {
-            BYTE* row = s.pixels + static_cast<size_t>(y) * static_cast<size_t>(s.stride);
-            for (int x = x0; x < x1; ++x)
-                row[x] = static_cast<BYTE>(~row[x]);
-        });
-    return TRUE;
 }

@@ -47,7 +47,6 @@ struct PlatDeviceContext {
 };
 
 bool gdi_valid_dc(HDC hdc);
-bool gdi_valid_object(HGDIOBJ obj);
 HDC gdi_new_dc(DcKind kind, HWND hwnd);
 PALETTEENTRY* gdi_system_palette();  // PLAT_PALETTE_SIZE entries
 // Changes whenever the system palette's entries may have changed (set up
@@ -58,4 +57,3 @@ void gdi_set_display_depth(int bits);
 void gdi_reset();
 PlatGdiObject* gdi_object(HGDIOBJ obj);  // null for a dead or foreign handle
 HGDIOBJ gdi_new_object(PlatGdiObject o);
-PlatGdiObject* gdi_stock(int index);

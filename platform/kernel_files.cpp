@@ -115,21 +115,6 @@ int plat_same_file(const char* a, const char* b)
     return a && b && same_file(plat_map_path(a), plat_map_path(b)) ? 1 : 0;
 }
 
-// As on Windows, a new name that exists already is refused (EEXIST), so the
-// file under it is not lost; naming the same file again is no change.
-int plat_rename(const char* from, const char* to)
-{
-    if (!from || !to)
-        return -1;
-    std::string host_from = plat_map_path(from), host_to = plat_map_path(to);
-    struct stat st;
-    if (lstat(host_to.c_str(), &st) == 0 && !same_file(host_from, host_to)) {
-        errno = EEXIST;
-        return -1;
-    }
-    return rename(host_from.c_str(), host_to.c_str());
-}
-
 int plat_mkdir(const char* path) { return path ? mkdir(plat_map_path(path).c_str(), 0755) : -1; }
 
 int plat_set_executable(const char* path)
@@ -150,58 +135,7 @@ int plat_set_executable(const char* path)
     return chmod(host.c_str(), mode) == 0 ? 0 : -1;
 }
 
-// A file that reads as FILE_ATTRIBUTE_READONLY is not deleted, as on Windows.
-BOOL DeleteFileA(LPCSTR path)
-{
-    if (!path)
-        return result(false);
-    std::string host = plat_map_path(path);
-    struct stat st;
-    if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
-        g_last_error = 5;  // ERROR_ACCESS_DENIED
-        return FALSE;
-    }
-    return result(unlink(host.c_str()) == 0);
-}
 BOOL CreateDirectoryA(LPCSTR path, const void*) { return result(path && plat_mkdir(path) == 0); }
-BOOL RemoveDirectoryA(LPCSTR path) { return result(path && rmdir(plat_map_path(path).c_str()) == 0); }
-BOOL MoveFileA(LPCSTR from, LPCSTR to) { return result(plat_rename(from, to) == 0); }
-
-BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL fail_if_exists)
-{
-    if (!from || !to)
-        return result(false);
-    if (fail_if_exists && plat_access(to, F_OK) == 0) {
-        g_last_error = 80;  // ERROR_FILE_EXISTS
-        return FALSE;
-    }
-    if (same_file(plat_map_path(from), plat_map_path(to))) {
-        g_last_error = 32;  // ERROR_SHARING_VIOLATION: copying a file onto itself would empty it
-        return FALSE;
-    }
-    FILE* in = plat_fopen(from, "rb");
-    if (!in)
-        return result(false);
-    FILE* out = plat_fopen(to, "wb");
-    if (!out) {
-        fclose(in);
-        return result(false);
-    }
-    char buf[65536];
-    bool ok = true;
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, in)) > 0)
-        if (fwrite(buf, 1, n, out) != n) {
-            ok = false;
-            break;
-        }
-    ok = ok && !ferror(in);
-    fclose(in);
-    ok = (fclose(out) == 0) && ok;
-    if (!ok)
-        plat_remove(to);  // no half-written copy stays behind
-    return result(ok);
-}
 
 DWORD GetFileAttributesA(LPCSTR path)
 {
@@ -329,8 +263,6 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
     memcpy(buffer, cwd, n + 1);
     return n;
 }
-
-BOOL SetCurrentDirectoryA(LPCSTR path) { return result(path && chdir(plat_map_path(path).c_str()) == 0); }
 
 // The full form of a path as the suite writes it: relative names are joined to
 // the current directory, "." and ".." are resolved by name (".." at the root

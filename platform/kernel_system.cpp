@@ -1,4 +1,4 @@
-// Environment, version, processor, module handle, the program entry's slot and
+// Version, processor, module handle, the program entry's slot and
 // WinExec.
 #include <cerrno>
 #include <cstdlib>
@@ -36,27 +36,6 @@ int plat_register_program_entry(PlatProgramEntry entry)
 }
 
 PlatProgramEntry plat_program_entry() { return g_plat_program_entry; }
-
-DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size)
-{
-    const char* v = name ? getenv(name) : nullptr;
-    if (!v) {
-        SetLastError(203);  // ERROR_ENVVAR_NOT_FOUND
-        return 0;
-    }
-    DWORD n = static_cast<DWORD>(strlen(v));
-    if (!buffer || size <= n)
-        return n + 1;
-    memcpy(buffer, v, n + 1);
-    return n;
-}
-
-BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value)
-{
-    if (!name || !*name)
-        return FALSE;
-    return (value ? setenv(name, value, 1) : unsetenv(name)) == 0 ? TRUE : FALSE;
-}
 
 DWORD GetVersion() { return g_plat_version; }
 

@@ -1,4 +1,4 @@
-// Clocks, Sleep, local and system time, and the 15-bit rand.
+// Clocks, Sleep and the 15-bit rand.
 #include <ctime>
 
 #include "platform/clock.h"
@@ -15,25 +15,6 @@ uint64_t real_ms()
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-}
-
-void fill_time(SYSTEMTIME* st, bool local)
-{
-    long long secs = plat_time_seconds();
-    time_t t = static_cast<time_t>(secs);
-    tm parts{};
-    if (local)
-        localtime_r(&t, &parts);
-    else
-        gmtime_r(&t, &parts);
-    st->wYear = static_cast<WORD>(parts.tm_year + 1900);
-    st->wMonth = static_cast<WORD>(parts.tm_mon + 1);
-    st->wDayOfWeek = static_cast<WORD>(parts.tm_wday);
-    st->wDay = static_cast<WORD>(parts.tm_mday);
-    st->wHour = static_cast<WORD>(parts.tm_hour);
-    st->wMinute = static_cast<WORD>(parts.tm_min);
-    st->wSecond = static_cast<WORD>(parts.tm_sec);
-    st->wMilliseconds = static_cast<WORD>(plat_clock_ms() % 1000);
 }
 
 uint32_t g_rand_state = 1;
@@ -77,9 +58,6 @@ void Sleep(DWORD ms)
     while (nanosleep(&ts, &ts) != 0) {
     }
 }
-
-void GetLocalTime(SYSTEMTIME* st) { fill_time(st, true); }
-void GetSystemTime(SYSTEMTIME* st) { fill_time(st, false); }
 
 // The linear congruential generator whose upper bits give 0..32767.
 void plat_srand(unsigned seed) { g_rand_state = seed; }

@@ -25,7 +25,6 @@ struct PlatMenuItem {
 };
 
 struct PlatMenuHandle {
-    bool is_popup = false;
     std::vector<PlatMenuItem> items;
 };
 
@@ -413,13 +412,6 @@ HMENU CreateMenu()
     return m;
 }
 
-HMENU CreatePopupMenu()
-{
-    HMENU m = CreateMenu();
-    m->is_popup = true;
-    return m;
-}
-
 // Destroys the menu and the pull-downs appended to it.
 BOOL DestroyMenu(HMENU menu)
 {
@@ -454,44 +446,6 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text)
     return TRUE;
 }
 
-DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags)
-{
-    PlatMenuItem* it = find_item(menu, item, flags);
-    if (!it)
-        return static_cast<DWORD>(-1);
-    DWORD old = it->flags & MF_CHECKED;
-    it->flags = (it->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
-    return old;
-}
-
-BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags)
-{
-    PlatMenuItem* it = find_item(menu, item, flags);
-    if (!it)
-        return -1;
-    BOOL old = static_cast<BOOL>(it->flags & (MF_GRAYED | MF_DISABLED));
-    it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
-    return old;
-}
-
-UINT GetMenuState(HMENU menu, UINT item, UINT flags)
-{
-    PlatMenuItem* it = find_item(menu, item, flags);
-    if (!it)
-        return 0xFFFFFFFFu;
-    return it->flags;
-}
-
-int GetMenuItemCount(HMENU menu) { return live(menu) ? static_cast<int>(menu->items.size()) : -1; }
-
-HMENU GetSubMenu(HMENU menu, int pos)
-{
-    if (!live(menu) || pos < 0 || pos >= static_cast<int>(menu->items.size()))
-        return nullptr;
-    const PlatMenuItem& it = menu->items[static_cast<size_t>(pos)];
-    return (it.flags & MF_POPUP) ? it.popup : nullptr;
-}
-
 // A bar changes the non-client area: the window hears WM_SIZE with the new client size.
 BOOL SetMenu(HWND hwnd, HMENU menu)
 {
@@ -513,15 +467,6 @@ HMENU GetMenu(HWND hwnd)
 {
     WindowRecord* w = wm_find(hwnd);
     return w ? w->menu : nullptr;
-}
-
-BOOL DrawMenuBar(HWND hwnd)
-{
-    WindowRecord* w = wm_find(hwnd);
-    if (!w)
-        return FALSE;
-    wm_paint_nonclient(w);
-    return TRUE;
 }
 
 // Test interface.

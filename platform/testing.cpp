@@ -119,12 +119,6 @@ void plat_test_set_program_dir(const char* dir) { plat_set_program_dir(dir); }
 
 HWND plat_test_window_at(int x, int y) { return WindowFromPoint(POINT{x, y}); }
 
-bool plat_test_needs_paint(HWND hwnd)
-{
-    WindowRecord* w = wm_find(hwnd);
-    return w && w->update_pending;
-}
-
 int plat_test_snapshot(HWND hwnd, std::vector<BYTE>& indices, int* width, int* height)
 {
     if (!hwnd) {

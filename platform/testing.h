@@ -78,4 +78,3 @@ int plat_test_write_bmp(const char* path, HWND hwnd);
 
 // The window under a desktop point, and the update state of a window.
 HWND plat_test_window_at(int x, int y);
-bool plat_test_needs_paint(HWND hwnd);

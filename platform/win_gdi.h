@@ -91,7 +91,6 @@ UINT RealizePalette(HDC hdc);
 // Regions (rectangles; right and bottom exclusive).
 HRGN CreateRectRgn(int x0, int y0, int x1, int y1);
 int SelectClipRgn(HDC hdc, HRGN rgn);
-int GetRgnBox(HRGN rgn, RECT* rect);
 
 // Pen styles, brush styles and hatches.
 constexpr int PS_SOLID = 0;
@@ -189,7 +188,6 @@ HBRUSH CreateSolidBrush(COLORREF colour);
 HBRUSH CreateHatchBrush(int hatch, COLORREF colour);
 HFONT CreateFontIndirectA(const LOGFONTA* lf);
 COLORREF SetTextColor(HDC hdc, COLORREF colour);
-COLORREF SetBkColor(HDC hdc, COLORREF colour);
 UINT SetTextAlign(HDC hdc, UINT align);
 BOOL LPtoDP(HDC hdc, POINT* points, int count);  // device units are logical units here
 
@@ -199,14 +197,11 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* old);
 BOOL LineTo(HDC hdc, int x, int y);
 BOOL Polyline(HDC hdc, const POINT* points, int count);
 BOOL PolyPolyline(HDC hdc, const POINT* points, const DWORD* counts, DWORD polylines);
-BOOL Polygon(HDC hdc, const POINT* points, int count);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour);
 COLORREF GetPixel(HDC hdc, int x, int y);  // CLR_INVALID outside the surface or the clip
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
-int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
-BOOL InvertRect(HDC hdc, const RECT* rect);
 
 // Text (UTF-8; counts are bytes).
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count);

@@ -31,24 +31,18 @@ PlatProgramEntry plat_program_entry();                    // nullptr while none 
 HINSTANCE GetModuleHandleA(LPCSTR name);
 
 // Files; every name goes through the path mapping.
-BOOL DeleteFileA(LPCSTR path);
 BOOL CreateDirectoryA(LPCSTR path, const void* security);
-BOOL RemoveDirectoryA(LPCSTR path);
-BOOL MoveFileA(LPCSTR from, LPCSTR to);
-BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL fail_if_exists);
 DWORD GetFileAttributesA(LPCSTR path);
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);  // INVALID_HANDLE_VALUE when none
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE find);
 DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* file_part);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);  // length, or the size needed when too small
-BOOL SetCurrentDirectoryA(LPCSTR path);
 
 // C runtime file calls with the path mapping.
 FILE* plat_fopen(const char* path, const char* mode);
 int plat_access(const char* path, int mode);  // 0 when accessible, -1 otherwise
 int plat_remove(const char* path);
-int plat_rename(const char* from, const char* to);
 // 1 when both names open the same existing file after the path mapping.
 int plat_same_file(const char* a, const char* b);
 int plat_mkdir(const char* path);
@@ -63,10 +57,6 @@ int plat_folder_usable(const char* path);
 int plat_folder_lock(const char* path);
 void plat_folder_unlock(int handle);
 
-// Environment.
-DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
-BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value);
-
 // System.
 DWORD GetVersion();  // Windows NT: bit 31 clear
 void GetSystemInfo(SYSTEM_INFO* info);
@@ -76,8 +66,6 @@ void SetLastError(DWORD code);
 // Time. The clocks follow the virtual clock while tests use one.
 DWORD GetTickCount();  // monotonic milliseconds
 void Sleep(DWORD ms);
-void GetLocalTime(SYSTEMTIME* st);
-void GetSystemTime(SYSTEMTIME* st);
 long long plat_time_seconds();  // wall-clock seconds since 1970
 
 // Programs: "KALTO3.EXE" names the sibling program kalto3 in the folder of

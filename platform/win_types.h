@@ -150,17 +150,6 @@ struct TEXTMETRICA {
     BYTE tmCharSet;
 };
 
-struct SYSTEMTIME {
-    WORD wYear;
-    WORD wMonth;
-    WORD wDayOfWeek;
-    WORD wDay;
-    WORD wHour;
-    WORD wMinute;
-    WORD wSecond;
-    WORD wMilliseconds;
-};
-
 struct FILETIME {
     DWORD dwLowDateTime;
     DWORD dwHighDateTime;

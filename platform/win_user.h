@@ -259,8 +259,6 @@ constexpr int SM_CYFRAME = 33;
 
 // Classes.
 ATOM RegisterClassA(const WNDCLASSA* wc);  // 0 when the name is taken
-BOOL UnregisterClassA(LPCSTR name, HINSTANCE instance);
-int GetClassNameA(HWND hwnd, LPSTR buffer, int size);
 
 // Windows.
 HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int w, int h,
@@ -268,8 +266,6 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
-BOOL IsChild(HWND parent, HWND hwnd);
-HWND GetParent(HWND hwnd);
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL UpdateWindow(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
@@ -290,12 +286,10 @@ BOOL ClientToScreen(HWND hwnd, POINT* pt);
 BOOL ScreenToClient(HWND hwnd, POINT* pt);
 BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int w, int h, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int w, int h, BOOL repaint);
-BOOL BringWindowToTop(HWND hwnd);
 int GetSystemMetrics(int index);
 
 // Activation, focus, capture.
 BOOL SetForegroundWindow(HWND hwnd);
-HWND GetForegroundWindow();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 HWND SetFocus(HWND hwnd);
@@ -304,22 +298,18 @@ HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
 BOOL GetCursorPos(POINT* pt);
-BOOL SetCursorPos(int x, int y);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
-SHORT GetKeyState(int vk);
 
 // Menus (the bar handle only; items and pull-downs belong to the menu code).
 HMENU CreateMenu();
 BOOL DestroyMenu(HMENU menu);
 BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU GetMenu(HWND hwnd);
-BOOL DrawMenuBar(HWND hwnd);
 
 // Painting.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
-BOOL ValidateRect(HWND hwnd, const RECT* rect);
 // RDW_INVALIDATE invalidates the rectangle (client coordinates; null: the
 // whole client area), RDW_ERASE erases it first when painted, RDW_FRAME
 // repaints the frame, caption and menu bar at once. Regions are not supported.
@@ -339,8 +329,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);  // null window: thread message
-BOOL PostThreadMessageA(DWORD thread, UINT msg, WPARAM wp, LPARAM lp);
-DWORD GetCurrentThreadId();
 void PostQuitMessage(int code);
 BOOL ReplyMessage(LRESULT result);
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT first, UINT last);  // 0 on WM_QUIT, -1 for a dead filter window
@@ -348,8 +336,6 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 DWORD GetMessagePos();
-LONG GetMessageTime();
-BOOL WaitMessage();
 
 // Timers: without a window the id is chosen by the layer and returned.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc);
@@ -389,7 +375,6 @@ constexpr int SB_ENDSCROLL = 8;
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);  // the old position
 int GetScrollPos(HWND hwnd, int bar);
 BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
-BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max);
 
 // Menu item flags.
 constexpr UINT MF_STRING = 0x0000;
@@ -405,10 +390,4 @@ constexpr UINT MF_SEPARATOR = 0x0800;
 
 // Menus: bars and pull-downs. A choice posts WM_COMMAND with the item's id
 // in the low word of wParam to the window that carries the bar.
-HMENU CreatePopupMenu();
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text);
-DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);  // the old check state, -1 when no such item
-BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);  // the old state, -1 when no such item
-int GetMenuItemCount(HMENU menu);                        // -1 for an unknown menu
-HMENU GetSubMenu(HMENU menu, int pos);
-UINT GetMenuState(HMENU menu, UINT item, UINT flags);  // 0xFFFFFFFF when no such item

@@ -43,30 +43,6 @@ ATOM RegisterClassA(const WNDCLASSA* wc)
     return static_cast<ATOM>(0xC000 + classes.size());
 }
 
-BOOL UnregisterClassA(LPCSTR name, HINSTANCE)
-{
-    auto& classes = wm_desktop().classes;
-    for (auto it = classes.begin(); it != classes.end(); ++it)
-        if (name && strcasecmp(it->name.c_str(), name) == 0) {
-            classes.erase(it);
-            return TRUE;
-        }
-    return FALSE;
-}
-
-int GetClassNameA(HWND hwnd, LPSTR buffer, int size)
-{
-    WindowRecord* w = wm_find(hwnd);
-    if (!w || !buffer || size <= 0)
-        return 0;
-    int n = static_cast<int>(w->class_name.size());
-    if (n > size - 1)
-        n = size - 1;
-    w->class_name.copy(buffer, static_cast<size_t>(n));
-    buffer[n] = 0;
-    return n;
-}
-
 // Window words. The class's extra bytes are counted in pointer-sized slots:
 // offset k names slot k / sizeof(LONG_PTR); any offset below the extra byte
 // count (rounded up to whole slots) is valid.

@@ -115,14 +115,6 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int w, int h, BOOL repaint)
     return SetWindowPos(hwnd, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND hwnd)
-{
-    if (!wm_find(hwnd))
-        return FALSE;
-    wm_activate(hwnd);
-    return TRUE;
-}
-
 int GetSystemMetrics(int index)
 {
     switch (index) {
@@ -153,7 +145,6 @@ BOOL SetForegroundWindow(HWND hwnd)
     return TRUE;
 }
 
-HWND GetForegroundWindow() { return wm_desktop().active; }
 HWND GetActiveWindow() { return wm_desktop().active; }
 
 HWND SetActiveWindow(HWND hwnd)
@@ -240,12 +231,6 @@ BOOL GetCursorPos(POINT* pt)
     return TRUE;
 }
 
-BOOL SetCursorPos(int x, int y)
-{
-    wm_desktop().cursor = POINT{x, y};
-    return TRUE;
-}
-
 // Cursors are fixed records named by their resource number.
 struct PlatCursor {
     int id;
@@ -274,14 +259,4 @@ HCURSOR SetCursor(HCURSOR cursor)
     HCURSOR old = wm_desktop().current_cursor;
     wm_desktop().current_cursor = cursor;
     return old;
-}
-
-SHORT GetKeyState(int vk)
-{
-    const Desktop& d = wm_desktop();
-    if (vk == VK_LBUTTON)
-        return d.left_down ? static_cast<SHORT>(0x8000) : 0;
-    if (vk == VK_RBUTTON)
-        return d.right_down ? static_cast<SHORT>(0x8000) : 0;
-    return 0;
 }

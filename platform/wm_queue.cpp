@@ -31,7 +31,6 @@ void wm_reset_queue()
     q.timers.clear();
     q.next_timer_id = 1;
     q.last_pos = 0;
-    q.last_time = 0;
 }
 
 void wm_post(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, POINT pt, DWORD ch)
@@ -52,15 +51,6 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return FALSE;
     wm_post(hwnd, msg, wp, lp, wm_desktop().cursor, 0);
     return TRUE;
-}
-
-DWORD GetCurrentThreadId() { return 1; }
-
-BOOL PostThreadMessageA(DWORD thread, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (thread != GetCurrentThreadId())
-        return FALSE;
-    return PostMessageA(nullptr, msg, wp, lp);
 }
 
 void PostQuitMessage(int code)
@@ -111,7 +101,6 @@ void note_position(const MSG& m)
 {
     MessageQueue& q = wm_queue();
     q.last_pos = static_cast<DWORD>(MAKELPARAM(m.pt.x, m.pt.y));
-    q.last_time = static_cast<LONG>(m.time);
 }
 
 }  // namespace
@@ -245,15 +234,6 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
     return FALSE;
 }
 
-BOOL WaitMessage()
-{
-    MSG m;
-    bool dead = false;
-    while (!wm_peek(&m, nullptr, 0, 0, PM_NOREMOVE, &dead))
-        wm_wait_for_input();
-    return TRUE;
-}
-
 // WM_KEYDOWN of a key that types a character is followed by WM_CHAR, which
 // goes to the front of the queue so that it comes next.
 BOOL TranslateMessage(const MSG* msg)
@@ -292,7 +272,6 @@ LRESULT DispatchMessageA(const MSG* msg)
 }
 
 DWORD GetMessagePos() { return wm_queue().last_pos; }
-LONG GetMessageTime() { return wm_queue().last_time; }
 
 // Timers. A thread timer (no window) gets a fresh id from the layer.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc)
@@ -377,20 +356,6 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
         wm_paint_nonclient(w);
     if (flags & RDW_INVALIDATE)
         return InvalidateRect(hwnd, rect, (flags & RDW_ERASE) ? TRUE : FALSE);
-    return TRUE;
-}
-
-BOOL ValidateRect(HWND hwnd, const RECT* rect)
-{
-    WindowRecord* w = wm_find(hwnd);
-    if (!w)
-        return FALSE;
-    if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
-                  rect->bottom >= w->update.bottom)) {
-        w->update_pending = false;
-        w->update_erase = false;
-        w->update = RECT{0, 0, 0, 0};
-    }
     return TRUE;
 }
 

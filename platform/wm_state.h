@@ -107,7 +107,6 @@ struct MessageQueue {
     std::vector<ThreadTimer> timers;
     UINT_PTR next_timer_id = 1;
     DWORD last_pos = 0;
-    LONG last_time = 0;
 };
 
 Desktop& wm_desktop();

@@ -280,14 +280,6 @@ BOOL IsWindowVisible(HWND hwnd)
     return wm_find(hwnd) != nullptr;
 }
 
-BOOL IsChild(HWND parent, HWND hwnd) { return hwnd != parent && wm_is_descendant(parent, hwnd); }
-
-HWND GetParent(HWND hwnd)
-{
-    WindowRecord* w = wm_find(hwnd);
-    return w ? w->parent : nullptr;
-}
-
 // Activation: the window comes to the front, the old one hears WA_INACTIVE,
 // the new one WA_ACTIVE (DefWindowProcA then gives it the focus).
 void wm_activate(HWND hwnd)

@@ -1200,8 +1200,6 @@ int rnd_grid_init()
     return 1;
 }
 
-int rnd_grid_ready() { return grid_inited; }
-
 void rnd_grid_release()
 {
     rnd_grid_serial++;

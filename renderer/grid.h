@@ -75,7 +75,6 @@ extern int rnd_grid_cell_limit;                  // cells per object before it c
 // 1, or 0 without memory. Once per loaded scene.
 int rnd_grid_init();
 void rnd_grid_release();
-int rnd_grid_ready();
 // The top grid, built on first use; null when it cannot be built (the error
 // text is "kein Speicher" then).
 VoxelGrid* rnd_grid_top();

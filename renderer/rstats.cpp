@@ -32,23 +32,3 @@ void rnd_stats_add(RndStats* into, const RndStats& from)
     if (from.store_high > into->store_high)
         into->store_high = from.store_high;
 }
-
-void rnd_stats_print(FILE* out)
-{
-    const RndStats& s = rnd_stats;
-    fprintf(out, "primary_rays   %llu\n", static_cast<unsigned long long>(s.primary_rays));
-    fprintf(out, "primary_hits   %llu\n", static_cast<unsigned long long>(s.primary_hits));
-    fprintf(out, "aa_rays        %llu\n", static_cast<unsigned long long>(s.aa_rays));
-    fprintf(out, "aa_marked      %llu\n", static_cast<unsigned long long>(s.aa_marked));
-    fprintf(out, "span_tests     %llu\n", static_cast<unsigned long long>(s.span_tests));
-    fprintf(out, "secondary_rays %llu\n", static_cast<unsigned long long>(s.secondary_rays));
-    fprintf(out, "shadow_rays    %llu\n", static_cast<unsigned long long>(s.shadow_rays));
-    fprintf(out, "triangle_tests %llu\n", static_cast<unsigned long long>(s.triangle_tests));
-    fprintf(out, "sphere_tests   %llu\n", static_cast<unsigned long long>(s.sphere_tests));
-    fprintf(out, "cells_visited  %llu\n", static_cast<unsigned long long>(s.cells_visited));
-    fprintf(out, "grids_built    %llu\n", static_cast<unsigned long long>(s.grids_built));
-    fprintf(out, "lists_stored   %llu\n", static_cast<unsigned long long>(s.lists_stored));
-    fprintf(out, "lists_shared   %llu\n", static_cast<unsigned long long>(s.lists_shared));
-    fprintf(out, "objects_stored %llu\n", static_cast<unsigned long long>(s.objects_stored));
-    fprintf(out, "grid_bytes     %llu\n", static_cast<unsigned long long>(s.grid_bytes));
-}

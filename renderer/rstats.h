@@ -37,5 +37,3 @@ void rnd_stats_clear();
 // Adds the counters of from into into (the highest storage index is the
 // larger of both).
 void rnd_stats_add(RndStats* into, const RndStats& from);
-// One line per counter, "name value".
-void rnd_stats_print(FILE* out);

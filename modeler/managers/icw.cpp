@@ -264,8 +264,6 @@ void icw_equalise_tools(void)
         }
 }
 
-int icw_widest_tool(void) { return widest_tool; }
-
 // ---- Ending --------------------------------------------------------------------------
 
 void icw_close_all_of_window(TwinWindow* window)

@@ -122,7 +122,6 @@ IconType* icw_add_type(IconWindow* iw, IcwAcceptFn accept, IcwSizeFn size, IcwDr
 IconToolButton* icw_add_tool(IconWindow* iw, const char* name, IcwClickFn click, IcwObjectFn object,
                              IcwPositionFn position);
 void icw_equalise_tools(void);
-int icw_widest_tool(void);
 
 int icw_add_object(IconWindow* iw, intptr_t data);
 int icw_remove_object(IconWindow* iw, intptr_t data);

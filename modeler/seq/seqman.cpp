@@ -270,15 +270,6 @@ void seqman_redraw(void)
     redraw_content(false);
 }
 
-void seqman_snap(SequenceRecord* s) { record_keys({s}); }
-
-void seqman_delete_near(SequenceRecord* s)
-{
-    int k = nearest_key(s, st().current_time);
-    if (k >= 0)
-        delete_key_all_tracks(s, k);
-}
-
 void seqman_drop_bar(intptr_t dragged, intptr_t target)
 {
     if (dragged == target) {

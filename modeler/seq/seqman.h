@@ -74,8 +74,6 @@ void seqman_redraw(void);
 // Rebuilds the row ids after the bars changed and shows both lists.
 void seqman_update_row_ids(void);
 
-// Tool actions the bar icons and the time line reach.
-void seqman_snap(SequenceRecord* s);                      // records keys at the current time
-void seqman_delete_near(SequenceRecord* s);               // the key nearest to the current time
+// Tool actions the bar icons reach.
 void seqman_drop_bar(intptr_t dragged, intptr_t target);  // in front of the target
 void seqman_place_bar(intptr_t dragged, int x, int y);    // keys copied to the bar under y

@@ -138,8 +138,10 @@ void draw_bar(TwinWindow* win, const SequenceRecord* s, int row)
     if (y < seqman.T)
         return;
     tdraw_set_clip(win, seqman.bar_left, seqman.T, seqman.R, seqman.bar_bottom);
+    // Segments follow one another, each starting at the key the one before
+    // ends on.
     int first = 0;
-    while (first < t0->key_count) {
+    for (int n = trk_segment_count(t0); n > 0 && first < t0->key_count; n--) {
         int last = first, kind = SEG_LINEAR;
         if (!trk_segment_info(t0, first, &last, &kind) || last < first)
             last = t0->key_count - 1;
@@ -150,8 +152,6 @@ void draw_bar(TwinWindow* win, const SequenceRecord* s, int row)
         if (last <= first)
             break;
         first = last;
-        if (first == t0->key_count - 1)
-            break;
     }
     std::vector<int32_t> xs, ys;
     for (int k = 0; k < t0->key_count; k++)

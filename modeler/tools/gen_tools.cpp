@@ -134,7 +134,6 @@ int gen_display_pen(int which)
 GenValues* gen_values(int kind) { return kind >= 0 && kind < GEN_DEFINITIONS ? &defs[kind].v : nullptr; }
 GEO_OBJEKT* gen_definition_body(int kind) { return kind >= 0 && kind < GEN_DEFINITIONS ? defs[kind].body : nullptr; }
 GEO_OBJEKT* gen_definition_aux(int kind) { return kind >= 0 && kind < GEN_DEFINITIONS ? defs[kind].aux : nullptr; }
-TwinWindow* gen_definition_panel(int kind) { return kind >= 0 && kind < GEN_DEFINITIONS ? defs[kind].panel : nullptr; }
 
 void gen_changed(int kind)
 {

@@ -35,7 +35,6 @@ int gen_object_moved(GEO_OBJEKT* o);
 // The running definition of a kind: its body, or none.
 GEO_OBJEKT* gen_definition_body(int kind);
 GEO_OBJEKT* gen_definition_aux(int kind);  // the band's copy, the rotation's axis
-TwinWindow* gen_definition_panel(int kind);
 // The panel's values of a kind (integers "Nseg"/"Nmal"/"Modus", floats
 // "Radius"/"Winkel"/"y-winkel"/"z-winkel"/"start-z") and its change check.
 struct GenValues {

@@ -77,7 +77,7 @@ int tri_run(ListNode* list, intptr_t, char* msg)
     set_built_name(b, "%s_tri", poly->obj.name);
     geo_sync_points(body);
     if (pkl_main_id && pkl_contains(pkl_main_id, poly))
-        pkl_add_object(pkl_main_id, body);
+        svc_dm_add_to_scene_pkl(body);
     return 1;
 }
 

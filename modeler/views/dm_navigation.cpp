@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "base/list.h"
+#include "base/util.h"
 #include "objects/geo_objekt.h"
 #include "objects/kamera.h"
 #include "objects/pkl.h"
@@ -27,13 +28,8 @@ bool is_parallel(int view)
 
 void dm_view_axes(int view, int* ax, int* ay, int* fx, int* fy)
 {
-    static const int table[6][4] = {{1, 2, 0, 0}, {1, 2, 1, 0}, {0, 2, 1, 0}, {0, 2, 0, 0}, {0, 1, 1, 1}, {0, 1, 0, 1}};
-    int t = view_get_type(view);
-    if (t < 0 || t > 5) {
-        *ax = 1, *ay = 0, *fx = 0, *fy = 0;
-        return;
-    }
-    *ax = table[t][0], *ay = table[t][1], *fx = table[t][2], *fy = table[t][3];
+    if (!axis_of_view(view_get_type(view), ax, ay, fx, fy))
+        *ax = 1, *ay = 0;
 }
 
 int dm_view_at(int x, int y, int* view)

@@ -468,15 +468,3 @@ int plot_box_in_view(GEO_OBJEKT* o, const Vec3* c1, const Vec3* c2, int pen, int
     svc_tdraw_set_color(win, keep);
     return 1;
 }
-
-void plot_append_rect(int32_t* xs, int32_t* ys, int32_t* counts, int* total, int* lines, int x0, int y0, int x1, int y1)
-{
-    const int32_t px[5] = {x0, x1, x1, x0, x0};
-    const int32_t py[5] = {y0, y0, y1, y1, y0 + 1};
-    for (int k = 0; k < 5; k++) {
-        xs[*total] = px[k];
-        ys[*total] = py[k];
-        (*total)++;
-    }
-    counts[(*lines)++] = 5;
-}

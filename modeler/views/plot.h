@@ -43,10 +43,6 @@ int plot_point_path_in_views(GEO_OBJEKT* o, int count, const int32_t* index, int
 int plot_point_in_view(const Vec3* world, int view, PlotPointFn fn);
 int plot_point_marks(const PointSet* set, int view, PlotMarkFn fn);
 int plot_box_in_view(GEO_OBJEKT* o, const Vec3* c1, const Vec3* c2, int pen, int view);
-// Appends the closed outline of a rectangle (five points) to polyline arrays
-// at *total and records its count 5 at counts[*lines]; both advance.
-void plot_append_rect(int32_t* xs, int32_t* ys, int32_t* counts, int* total, int* lines, int x0, int y0, int x1,
-                      int y1);
 
 // Solid plotting. The palette ramp of the shades (set by the display
 // manager's colour mode): base index and count.

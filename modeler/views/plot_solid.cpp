@@ -220,12 +220,13 @@ int plot_solid(PointSet* set, int count, const uint32_t* tris, const float* rgb,
 {
     ShellView* v = view_find_shell(view);
     ViewProjection* vp = pts_find_view_proj(set, view);
-    if (!v || !vp || !v->zbuffer)
+    float* zbuffer = view_get_zbuffer(view);
+    if (!v || !vp || !zbuffer)
         return 0;
     SolidState s;
     s.view = v;
     s.win = v->head.window;
-    s.zbuffer = v->zbuffer;
+    s.zbuffer = zbuffer;
     s.camera = v->head.type == VIEW_TYPE_CAMERA;
     s.true_colour = svc_display_depth(s.win) >= 24;
     if (rgb)

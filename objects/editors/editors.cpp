@@ -138,6 +138,8 @@ void wait_cursor(int on)
 
 const TovakServices window_calls = {
     .twin_poll_interrupt = twin_poll_interrupt,
+    .twin_push_poll_hook = twin_push_poll_hook,
+    .twin_pop_poll_hook = twin_pop_poll_hook,
     .tdraw_get_color = tdraw_get_color,
     .tdraw_set_color = tdraw_set_color,
     .tdraw_white_color = tdraw_white_color,

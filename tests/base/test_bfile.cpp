@@ -185,16 +185,16 @@ TEST_F(BFileTest, OpenModes)
     EXPECT_TRUE(get().empty());
 }
 
-// Remove, exists and rename take the suite's names: a drive letter and
-// backslashes reach the same host file as the openers do.
-TEST_F(BFileTest, RemoveExistsAndRenameGoThroughThePathMapping)
+// Remove and exists take the suite's names: a drive letter and backslashes
+// reach the same host file as the openers do, without regard to case.
+TEST_F(BFileTest, RemoveAndExistsGoThroughThePathMapping)
 {
     std::string dir = ::testing::TempDir() + "qvl3_bfile_drive_" + std::to_string(getpid());
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     setenv("QVL3_DRIVE_Q", dir.c_str(), 1);
 
     const char* name = "q:\\ops.bin";
-    const char* other = "Q:\\OPS2.BIN";
+    const char* other = "Q:\\OPS.BIN";
     EXPECT_EQ(file_exists(name), 0);
     EXPECT_EQ(file_remove(name), 0);
     FILE* f = file_create(name);
@@ -202,22 +202,13 @@ TEST_F(BFileTest, RemoveExistsAndRenameGoThroughThePathMapping)
     file_close(f);
     EXPECT_EQ(file_exists(name), 1);
     EXPECT_EQ(access((dir + "/ops.bin").c_str(), F_OK), 0);
-
-    EXPECT_EQ(file_rename(name, other), 1);
-    EXPECT_EQ(file_exists(name), 0);
     EXPECT_EQ(file_exists(other), 1);
-    f = file_create(name);
-    ASSERT_NE(f, nullptr);
-    file_close(f);
-    EXPECT_EQ(file_rename(name, other), 0);  // the target is there
-    EXPECT_EQ(file_exists(name), 1);
 
-    EXPECT_EQ(file_remove(name), 1);
     EXPECT_EQ(file_remove(other), 1);
-    EXPECT_EQ(file_exists(other), 0);
+    EXPECT_EQ(file_exists(name), 0);
+    EXPECT_EQ(file_remove(name), 0);
     EXPECT_EQ(file_remove(nullptr), 0);
     EXPECT_EQ(file_exists(nullptr), 0);
-    EXPECT_EQ(file_rename(nullptr, other), 0);
 
     unsetenv("QVL3_DRIVE_Q");
     rmdir(dir.c_str());

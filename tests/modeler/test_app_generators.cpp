@@ -4,9 +4,11 @@
 #include "objects/drei_objekt.h"
 #include "objects/editors/pol_gen_panel.h"
 #include "objects/pkl.h"
+#include "objects/pol_objekt.h"
 #include "objects/pol_generators.h"
 #include "platform/presenter.h"
 #include "objects/services.h"
+#include "objects/tool_regs.h"
 #include "modeler/views/dm.h"
 #include "modeler/views/view.h"
 #include "modeler/tools/prim_requester.h"
@@ -16,6 +18,20 @@
 namespace {
 
 using namespace shell_test;
+
+// The indices of the first view of the main window, row by row.
+std::vector<BYTE> view_pixels()
+{
+    int x0, y0, x1, y1;
+    view_get_rect(dm.views[0], &x0, &y0, &x1, &y1);
+    int w = 0, h = 0;
+    BYTE* p = plat_window_buffer(app.main_window->data->hwnd, &w, &h);
+    std::vector<BYTE> out;
+    for (int y = y0; y <= y1 && y < h; y++)
+        for (int x = x0; x <= x1 && x < w; x++)
+            out.push_back(p[static_cast<size_t>(y) * w + x]);
+    return out;
+}
 
 TEST_F(App, ErzeugenKugelPreviewAndErzeuge)
 {
@@ -126,17 +142,6 @@ TEST_F(App, ErzeugenKugelDrawnInsideThePicture)
 TEST_F(App, KugelPanelClosedByItsCloseBoxTakesThePreviewOffTheViews)
 {
     std::vector<BYTE> before;
-    auto view_pixels = [] {
-        int x0, y0, x1, y1;
-        view_get_rect(dm.views[0], &x0, &y0, &x1, &y1);
-        int w = 0, h = 0;
-        BYTE* p = plat_window_buffer(app.main_window->data->hwnd, &w, &h);
-        std::vector<BYTE> out;
-        for (int y = y0; y <= y1 && y < h; y++)
-            for (int x = x0; x <= x1 && x < w; x++)
-                out.push_back(p[static_cast<size_t>(y) * w + x]);
-        return out;
-    };
     step([&] {
         ASSERT_EQ(dm.mode, 6);
         before = view_pixels();
@@ -159,6 +164,41 @@ TEST_F(App, KugelPanelClosedByItsCloseBoxTakesThePreviewOffTheViews)
         prim_reset();
         pol_generators_reset();
         click_bar_button("Erzeugen");
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// A polygon of the scene triangulated by its tool: the new body is drawn
+// into the views at once, with the diagonal the square outline lacks.
+TEST_F(App, TriangulatedPolygonIsDrawnIntoTheViewsAtOnce)
+{
+    step([] {
+        int ax = 0, ay = 0, fx = 0, fy = 0;
+        dm_view_axes(dm.views[0], &ax, &ay, &fx, &fy);
+        GEO_OBJEKT* poly = GEO(obj_create(CLS_POL2D_OBJEKT));
+        ASSERT_TRUE(poly);
+        const float corners[4][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+        for (const auto& c : corners) {
+            float p[3] = {0, 0, 0};
+            p[ax] = c[0];
+            p[ay] = c[1];
+            Vec3 v = {p[0], p[1], p[2]};
+            geo_set_point(poly, geo_add_point(poly), &v);
+        }
+        pol_close(poly);
+        obj_set_name(OBJ(poly), "Flaeche");
+        ASSERT_EQ(pkl_add_object(app.main_pkl, poly), 1);
+        dm_center_on(poly, 0);
+    });
+    step([] {
+        const std::vector<BYTE> outline = view_pixels();
+        char msg[TOOLREG_MSG_SIZE] = "";
+        ASSERT_EQ(toolreg_apply("trianguliere", obj_find_exact("Flaeche"), msg), 1) << msg;
+        GEO_OBJEKT* body = GEO(obj_find_exact("Flaeche_tri"));
+        ASSERT_TRUE(body);
+        EXPECT_TRUE(pkl_contains(app.main_pkl, body));
+        EXPECT_NE(view_pixels(), outline);
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);

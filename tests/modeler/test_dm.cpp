@@ -262,6 +262,37 @@ TEST_F(Dm, RightClickRecentresAParallelView)
     EXPECT_EQ(v->reference.y, before.y);
 }
 
+// Each parallel view type moves its own pair of world axes when recentred,
+// right and up on the screen as its flips say: a point right of and above
+// the middle moves the screen-x axis by +u (-u flipped) and the screen-y axis
+// by -w (+w flipped), with w < 0 above the middle.
+TEST_F(Dm, RecentringFollowsTheAxesOfEachViewType)
+{
+    dm_key('v');
+    int view = dm.views[0];
+    const struct {
+        int type, ax, ay, flip_x, flip_y;
+    } cases[] = {{0, 1, 2, 0, 0}, {1, 1, 2, 1, 0}, {2, 0, 2, 1, 0}, {3, 0, 2, 0, 0}, {4, 0, 1, 1, 1}, {5, 0, 1, 0, 1}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(view_set_type(view, c.type), 1) << c.type;
+        const Vec3 start = {1, 2, 3};
+        view_set_parallel(view, &start, 10.0f);
+        ShellView* v = view_find_shell(view);
+        int x0, y0, x1, y1;
+        view_get_rect(view, &x0, &y0, &x1, &y1);
+        int x = x0 + v->x_offset + (x1 - x0 - 2 * v->x_offset) * 3 / 4, y = y0 + (y1 - y0) / 4;
+        float u = float(x - v->x_offset - x0) / float(x1 - x0 - 2 * v->x_offset) - 0.5f;
+        float w = float(y - y0) / float(y1 - y0) - 0.5f;
+        ASSERT_EQ(dm_recentre_at(view, x, y), 1) << c.type;
+        float expected[3] = {start.x, start.y, start.z};
+        expected[c.ax] += (c.flip_x ? -10 : 10) * u;
+        expected[c.ay] += (c.flip_y ? 10 : -10) * w;
+        EXPECT_NEAR(v->reference.x, expected[0], 1e-4) << c.type;
+        EXPECT_NEAR(v->reference.y, expected[1], 1e-4) << c.type;
+        EXPECT_NEAR(v->reference.z, expected[2], 1e-4) << c.type;
+    }
+}
+
 TEST_F(Dm, CentringAndZoomKeys)
 {
     box({1, 2, 3}, 2);  // bounds (0 1 2) .. (2 3 4)

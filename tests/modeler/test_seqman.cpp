@@ -530,6 +530,42 @@ TEST_F(SeqManager, TheTimeLineIsDrawnWhenTheWindowOpens)
     EXPECT_EQ(run(), 1);
 }
 
+// A body whose track 0 has keys at 1, 3, 5 and 7 in three segments: linear
+// from 1, a step from 3 and smooth from 5.
+void body_with_three_segments()
+{
+    keyed_body_shown();
+    SequenceRecord* s = reinterpret_cast<SequenceRecord*>(seqman.bars->data);
+    Track* t0 = trkset_get_track(s->tracks, 0);
+    ASSERT_EQ(trk_delete_key(t0, 1), 1);
+    for (float time : {3.0f, 5.0f, 7.0f})
+        ASSERT_EQ(trk_insert_key(t0, 0.0f, time), 1);
+    int status = 0;
+    ASSERT_EQ(trk_set_segment_kind(t0, 1, SEG_STEP, &status), 1);
+    ASSERT_EQ(trk_set_segment_kind(t0, 2, SEG_SMOOTH, &status), 1);
+    ASSERT_EQ(trk_segment_count(t0), 3);
+}
+
+// Each segment of a bar is drawn from its first key to its last in the
+// colour of its kind, with a box on its first key.
+TEST_F(SeqManager, EverySegmentOfABarIsDrawnInTheColourOfItsKind)
+{
+    choose_menu(2, 0, 2, body_with_three_segments);
+    step([] {
+        ASSERT_EQ(seqman.bar_count, 1);
+        seqman_redraw();
+        const int y = seqman_row_centre(reinterpret_cast<SequenceRecord*>(seqman.bars->data));
+        EXPECT_EQ(seq_pixel(seqman_x_of(2.5f), y), app.colours.text);
+        EXPECT_EQ(seq_pixel(seqman_x_of(4.0f), y), app.colours.red);
+        EXPECT_EQ(seq_pixel(seqman_x_of(6.0f), y), app.colours.blue);
+        EXPECT_EQ(seq_pixel(seqman_x_of(3.0f) + 2, y + 2), app.colours.red);
+        EXPECT_EQ(seq_pixel(seqman_x_of(5.0f) + 2, y + 2), app.colours.blue);
+        EXPECT_EQ(seq_pixel(seqman_x_of(7.5f), y), app.colours.background);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
 // A key deleted through its motion path in edit mode leaves the bar: the
 // line from key 1 to key 9 is gone once the point of key 9 is deleted.
 TEST_F(SeqManager, KeysDeletedOnTheMotionPathLeaveTheBar)

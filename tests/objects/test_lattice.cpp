@@ -138,4 +138,42 @@ TEST_F(LatticeTest, PointsOnInnerCellFacesAndFlatAxes)
     EXPECT_EQ(lat_build(l, 1, 1, 1), 1);
 }
 
+// The hooks for pending input, the last pushed answering; at the bottom one
+// that reports input waiting, as a key pressed during a deformation would.
+std::vector<int (*)(void)> g_hooks;
+int g_polls = 0;
+
+// A bound body of the main list is shown again in every view of the list
+// after a deformation, even with input waiting: the never-abort hook is
+// pushed for the redraw and popped after it.
+TEST_F(LatticeTest, RedrawAfterADeformationIsNotCutShortByWaitingInput)
+{
+    g_hooks = {[] { return 1; }};
+    tovak_svc.twin_poll_interrupt = [] {
+        g_polls++;
+        return g_hooks.back()();
+    };
+    tovak_svc.twin_push_poll_hook = [](int (*hook)(void)) { g_hooks.push_back(hook); };
+    tovak_svc.twin_pop_poll_hook = [] { g_hooks.pop_back(); };
+    shell_svc.dm_never_abort = [] { return 0; };
+    pkl_main_id = pkl_new();
+    for (int view : {1, 2, 3})
+        ASSERT_EQ(pkl_add_view(pkl_main_id, view), 1);
+    GEO_OBJEKT* l = lattice();
+    GEO_OBJEKT* b = box_points({0, 0, 0}, {1, 1, 1});
+    ASSERT_EQ(pkl_add_object(pkl_main_id, b), 1);
+    ASSERT_EQ(lat_build(l, 1, 1, 1), 1);
+    ASSERT_EQ(lat_fit_to_objects(l, b), 1);
+    char msg[200] = "";
+    ASSERT_EQ(geo_bind_object(l, b, msg), 1) << msg;
+    g_polls = 0;
+    Vec3 p;
+    geo_get_point(l, 7, &p);
+    p.z += 1;
+    geo_set_point(l, 7, &p);
+    EXPECT_NEAR(world(b, 7).z, 2, 1e-5);
+    EXPECT_EQ(g_polls, 3);  // one for each view, none of them cut short
+    EXPECT_EQ(g_hooks.size(), 1u);
+}
+
 }  // namespace

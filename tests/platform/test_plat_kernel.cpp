@@ -58,7 +58,7 @@ TEST_F(PlatKernel, PathsMapDrivesBackslashesAndCase)
     ASSERT_TRUE(f);
     fclose(f);
     EXPECT_EQ(plat_access("q:\\scenes\\tmp.q3", 0), 0);
-    EXPECT_TRUE(DeleteFileA("q:\\scenes\\TMP.Q3"));
+    EXPECT_EQ(plat_remove("q:\\scenes\\TMP.Q3"), 0);
     EXPECT_EQ(plat_access("q:\\scenes\\tmp.q3", 0), -1);
 }
 
@@ -92,40 +92,6 @@ TEST_F(PlatKernel, FindFilesMatchesWithoutCase)
 
 // Copying and moving never lose a file: not onto an existing name, and not a
 // file onto itself (also when the names differ only in case).
-TEST_F(PlatKernel, CopyAndMoveKeepExistingFiles)
-{
-    auto read = [](const std::string& host) {
-        std::ifstream in(host);
-        std::string text;
-        std::getline(in, text);
-        return text;
-    };
-    write(root + "/a.txt", "alpha");
-    write(root + "/b.txt", "beta");
-    EXPECT_FALSE(CopyFileA("q:\\a.txt", "q:\\A.TXT", FALSE));
-    EXPECT_EQ(GetLastError(), 32u);
-    EXPECT_EQ(read(root + "/a.txt"), "alpha");
-    EXPECT_FALSE(CopyFileA("q:\\a.txt", "q:\\b.txt", TRUE));
-    EXPECT_EQ(read(root + "/b.txt"), "beta");
-    EXPECT_FALSE(MoveFileA("q:\\a.txt", "q:\\B.txt"));
-    EXPECT_EQ(GetLastError(), 183u);
-    EXPECT_EQ(read(root + "/a.txt"), "alpha");
-    EXPECT_EQ(read(root + "/b.txt"), "beta");
-    EXPECT_TRUE(MoveFileA("q:\\a.txt", "q:\\A.txt"));  // the same file
-    EXPECT_TRUE(MoveFileA("q:\\a.txt", "q:\\c.txt"));
-    EXPECT_EQ(read(root + "/c.txt"), "alpha");
-    EXPECT_TRUE(CopyFileA("q:\\c.txt", "q:\\b.txt", FALSE));
-    EXPECT_EQ(read(root + "/b.txt"), "alpha");
-    // A read-only file stays.
-    chmod((root + "/b.txt").c_str(), 0444);
-    EXPECT_EQ(GetFileAttributesA("q:\\b.txt"), FILE_ATTRIBUTE_READONLY);
-    EXPECT_FALSE(DeleteFileA("q:\\b.txt"));
-    EXPECT_EQ(GetLastError(), 5u);
-    EXPECT_EQ(read(root + "/b.txt"), "alpha");
-    chmod((root + "/b.txt").c_str(), 0644);
-    EXPECT_TRUE(DeleteFileA("q:\\b.txt"));
-}
-
 // A copied program is made executable for whoever may read it, through the
 // path mapping; a folder or a missing file is refused.
 TEST_F(PlatKernel, SetExecutableFollowsTheReadBits)
@@ -160,7 +126,7 @@ TEST_F(PlatKernel, FullPathNames)
     };
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-    ASSERT_TRUE(SetCurrentDirectoryA(root.c_str()));
+    ASSERT_EQ(chdir(root.c_str()), 0);
     char real_root[4096];
     ASSERT_TRUE(getcwd(real_root, sizeof real_root));
     cases[7].full = std::string(real_root) + "/rel/name.txt";
@@ -179,7 +145,7 @@ TEST_F(PlatKernel, FullPathNames)
         EXPECT_EQ(buf[0], '#');  // a short buffer is not written
     }
     EXPECT_EQ(GetFullPathNameA("", 10, cwd + 0, nullptr), 0u);
-    EXPECT_TRUE(SetCurrentDirectoryA(cwd));
+    EXPECT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(PlatKernel, WinExecStartsSiblingPrograms)

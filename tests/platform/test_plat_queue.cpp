@@ -49,8 +49,11 @@ TEST_F(PlatQueue, PostedBeforeQuitBeforePaintBeforeTimer)
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
         order.push_back(m.message);
-        if (m.message == WM_PAINT)
-            ValidateRect(hwnd, nullptr);
+        if (m.message == WM_PAINT) {
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+        }
     }
     EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_QUIT, WM_PAINT, WM_TIMER}));
 }

@@ -236,13 +236,14 @@ TEST_F(PlatWindows, FocusTakesKeysAndDestroyedWindowsLoseMessages)
 }
 
 std::vector<HWND> g_destroyed;
+HWND g_parent = nullptr;
 
 // A child that takes its parent down with it while it is being destroyed.
 LRESULT kid_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_DESTROY) {
         g_destroyed.push_back(hwnd);
-        DestroyWindow(GetParent(hwnd));
+        DestroyWindow(g_parent);
         SendMessageA(hwnd, WM_USER, 0, 0);  // a window being destroyed still answers
         return 0;
     }
@@ -269,6 +270,7 @@ TEST_F(PlatWindows, EveryWindowHearsWmDestroyOnce)
     wc.lpszClassName = "parent";
     ASSERT_NE(RegisterClassA(&wc), 0);
     HWND p = CreateWindowExA(0, "parent", "p", 0x02C80000, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    g_parent = p;
     HWND k = CreateWindowExA(0, "kid", "", WS_CHILD, 0, 0, 20, 20, p, nullptr, nullptr, nullptr);
     ASSERT_TRUE(p && k);
     EXPECT_TRUE(DestroyWindow(k));

@@ -369,6 +369,7 @@ struct FrameRun {
     FILE* depth_file;
     bool traced;  // the line loop ran (to the end, a stop or a write error)
     bool write_failed;
+    bool no_memory;  // the loop, or the picture writer, ran out of memory
     FrameDrop drop;  // what the clean-up deletes when a set-up step failed
     char status[RND_STATUS_SIZE];
 };
@@ -451,7 +452,10 @@ static int frame_open(FrameRun* run)
     const int width = run->width, height = run->height;
     if (run->output && !run->picture_open) {
         if (!img_open_write(run->pic.c_str(), height, width, run->type, 0)) {
-            rnd_set_error("%s %s", run->pic.c_str(), "nicht zu oeffnen");
+            if (img_no_memory())
+                rnd_set_error("kein Speicher");
+            else
+                rnd_set_error("%s %s", run->pic.c_str(), "nicht zu oeffnen");
             return 0;
         }
         run->picture_open = true;
@@ -522,8 +526,10 @@ static void frame_trace(FrameRun* run)
     loop.user = run;
     loop.status = run->status;
     loop.status_size = sizeof run->status;
-    if (rnd_line_loop(loop, rnd_frame_thread_count()) == RND_LOOP_FAILED)
-        run->write_failed = true;
+    const RndLoopEnd end = rnd_line_loop(loop, rnd_frame_thread_count());
+    run->write_failed = end == RND_LOOP_FAILED || end == RND_LOOP_NO_MEMORY;
+    // A line the picture writer had no memory for is not a write error.
+    run->no_memory = end == RND_LOOP_NO_MEMORY || (end == RND_LOOP_FAILED && img_no_memory());
     if (rnd_settings.antialias_level)
         rnd_aa_free();
 }
@@ -560,6 +566,8 @@ static int frame_finish(FrameRun* run)
     if (run->picture_open) {
         const bool finish = !stopped && !run->write_failed && !depth_failed;
         const int closed = finish ? img_close_write() : (img_abandon_write(), 0);
+        if (!closed && finish && img_no_memory())
+            run->no_memory = true;
         if (run->write_failed || (!closed && finish)) {
             rnd_set_error("%s %s", "Fehler beim Schreiben von ", run->pic.c_str());
             result = 0;
@@ -567,6 +575,11 @@ static int frame_finish(FrameRun* run)
     }
     if (depth_failed) {
         rnd_set_error("%s %s", "Fehler beim Schreiben von ", run->depth_name.c_str());
+        result = 0;
+    }
+    // Memory that ran out is named as the cause, with or without a picture.
+    if (run->no_memory) {
+        rnd_set_error("kein Speicher");
         result = 0;
     }
     if (run->continued && !stopped && result)

@@ -640,4 +640,40 @@ TEST_F(Kalto3Program, FileSizeLimitIsAWriteErrorAndKeepsTheOldPicture)
     }
 }
 
+// Under an address-space limit the picture writer gets no memory for a
+// large picture: the answer names memory as the cause (not the file or a
+// write error), kalto3 is not killed, and the older picture of that name
+// stays as it was.
+TEST_F(Kalto3Program, MemoryLimitIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitized program cannot start under an address-space limit";
+#endif
+    TestFrame f, cam;
+    cam.origin = {0.5f, 5, 0.5f};
+    SceneBytes scene = scene_file({dre2("Wand", f, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {0, 1, 2, 1, 3, 2},
+                                        {0, 0}, {}, 0xFFFFFFFFu, {0}),
+                                   rka2(cam, 30.0f)});
+    ASSERT_TRUE(scene.write(tmp + "tmp.q3"));
+    // 128 MB of address space, one tracing thread: the program, the scene
+    // and the lines fit; the TIFF and JPEG writers' memory for a picture of
+    // 8000 x 6000 (over 144 MB) does not.
+    shell_before = "ulimit -v 131072 && QVL3_THREADS=1 && export QVL3_THREADS && ";
+    for (const char* type : {"TIFF24", "JPEG"}) {
+        SCOPED_TRACE(type);
+        const std::string picture = tmp + "bild." + type;
+        put(picture, "altes Bild");
+        ASSERT_TRUE(start());
+        send("KALTO_LESE_SZENE " + tmp + "tmp.q3\nKALTO_BILD_NAME " + picture + "\nKALTO_BILD_TYP " + type +
+             "\nKALTO_AUFLOESUNG 8000 6000\nKALTO_RAYTRACE_TIEFE 1\nKALTO_BERECHNE_BILD\n");
+        EXPECT_EQ(answer(60), "ERROR\nkein Speicher\n\n") << slurp(tmp + "stderr.txt");
+        const int status = ended();
+        EXPECT_NE(status, 128) << "killed by a signal";
+        EXPECT_NE(status, -1);
+        EXPECT_TRUE(slurp(picture) == "altes Bild") << "the old picture was replaced";
+        EXPECT_FALSE(fs::exists(picture + "~"));
+        fs::remove(picture);
+    }
+}
+
 }  // namespace

@@ -344,7 +344,7 @@ int img_open_write(const char* name, int height, int width, int type, int cont)
     }
     // Only a plain file (or a link to one) is replaced: opening a pipe would
     // wait for a reader, and a link to nothing would become a file.
-    if (!*name || (!file_absent(name) && !file_is_regular(name))) {
+    if (!*name || !file_may_open(name, true)) {
         img_set_error("%s", "nicht zu oeffnen");
         return 0;
     }

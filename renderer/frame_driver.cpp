@@ -304,7 +304,7 @@ static uint32_t le32(const uint8_t* p)
 // size decides for every type). 1, or 0 for a file that does not fit.
 static int read_resume(const std::string& name, int width, int height, ResumeState* rs, int32_t* objects)
 {
-    FILE* f = file_open_read(name.c_str());
+    FILE* f = file_open_read_plain(name.c_str());
     if (!f)
         return 0;
     uint8_t head[22];
@@ -381,12 +381,12 @@ struct FrameRun {
 // text set.
 static int frame_resume(FrameRun* run)
 {
-    if (!run->output || !file_readable(run->resume_name.c_str()))
+    if (!run->output || !file_may_open(run->resume_name.c_str(), false) || !file_readable(run->resume_name.c_str()))
         return 1;
     const char* pic = run->pic.c_str();
     int ph = 0, pw = 0, ptype = 0;
     bool resumed = false;
-    if (file_readable(pic) && img_open_read(pic, &ph, &pw, &ptype)) {
+    if (file_may_open(pic, false) && file_readable(pic) && img_open_read(pic, &ph, &pw, &ptype)) {
         img_close_read();
         ResumeState rs;
         if (pw >= 1 && ph >= 1 && rnd_line_buffers(pw) &&
@@ -479,7 +479,9 @@ static int frame_open(FrameRun* run)
     // The depth map is written anew on every frame; a continued picture
     // gets the rows of the lines it renders after the header.
     if (run->depth_map) {
-        run->depth_file = file_create(run->depth_name.c_str());
+        // Like the picture's name, the depth map's takes only a plain file.
+        const char* depth = run->depth_name.c_str();
+        run->depth_file = file_may_open(depth, true) ? file_create(depth) : nullptr;
         if (!run->depth_file) {
             // A picture just begun is not left behind without its lines;
             // a continued one stays for the next try.

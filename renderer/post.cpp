@@ -130,7 +130,7 @@ int rnd_post_dst_close()
 
 int rnd_post_dpt_open(int* height, int* width)
 {
-    FILE* f = file_open_read(g_post.depth.c_str());
+    FILE* f = file_open_read_plain(g_post.depth.c_str());
     if (!f)
         return 0;
     uint32_t h = 0, w = 0;

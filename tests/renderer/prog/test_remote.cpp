@@ -653,23 +653,45 @@ TEST_F(Kalto3Program, MemoryLimitIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
     write_wall();
     if (HasFatalFailure())
         return;
-    // 128 MB of address space, one tracing thread: the program, the scene
-    // and the lines fit; the TIFF and JPEG writers' memory for a picture of
-    // 8000 x 6000 (over 144 MB) does not.
-    shell_before = "ulimit -v 131072 && QVL3_THREADS=1 && export QVL3_THREADS && ";
-    for (const char* type : {"TIFF24", "JPEG"}) {
-        SCOPED_TRACE(type);
-        const std::string picture = tmp + "bild." + type;
+    // One tracing thread under an address-space limit: the program, the
+    // scene and the lines fit; the picture writer's memory does not, when it
+    // opens the picture (TIFF and JPEG of 8000 x 6000 take over 144 MB), or
+    // when the post pass writes the blurred picture of a frame rendered with
+    // depth of field into a small work file.
+    struct Case {
+        const char* type;
+        const char* size;
+        int limit_kb;
+        bool depth_of_field;
+    } const cases[] = {
+        {"TIFF24", "8000 6000", 131072, false},
+        {"JPEG", "8000 6000", 131072, false},
+        {"TIFF24", "4000 3000", 40960, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.depth_of_field ? " after the post pass" : ""));
+        shell_before = "ulimit -v " + std::to_string(c.limit_kb) + " && QVL3_THREADS=1 && export QVL3_THREADS && ";
+        const std::string picture = tmp + "bild." + c.type;
         put(picture, "altes Bild");
         ASSERT_TRUE(start());
-        send("KALTO_LESE_SZENE " + tmp + "tmp.q3\nKALTO_BILD_NAME " + picture + "\nKALTO_BILD_TYP " + type +
-             "\nKALTO_AUFLOESUNG 8000 6000\nKALTO_RAYTRACE_TIEFE 1\nKALTO_BERECHNE_BILD\n");
+        send("KALTO_LESE_SZENE " + tmp + "tmp.q3\nKALTO_BILD_NAME " + picture + "\nKALTO_BILD_TYP " + c.type +
+             "\nKALTO_AUFLOESUNG " + c.size + "\nKALTO_RAYTRACE_TIEFE 1\nKALTO_TIEFEN_UNSCHAERFE " +
+             (c.depth_of_field ? "1" : "0") + "\nKALTO_BERECHNE_BILD\n");
         EXPECT_EQ(answer(60), "ERROR\nkein Speicher\n\n") << slurp(tmp + "stderr.txt");
         const int status = ended();
         EXPECT_NE(status, 128) << "killed by a signal";
         EXPECT_NE(status, -1);
+        if (c.depth_of_field) {
+            EXPECT_NE(slurp(tmp + "stderr.txt").find("Bild-Nachbrenner"), std::string::npos)
+                << "the limit stopped the frame before its post pass";
+        }
         EXPECT_TRUE(slurp(picture) == "altes Bild") << "the old picture was replaced";
-        EXPECT_FALSE(fs::exists(picture + "~"));
+        for (const auto& entry : fs::directory_iterator(tmp)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "tmp.q3" || name == "stderr.txt" || name == "bscript.txt" ||
+                        name == "bild." + std::string(c.type))
+                << "left behind: " << name;
+        }
         fs::remove(picture);
     }
 }

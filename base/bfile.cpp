@@ -45,6 +45,13 @@ int file_absent(const char* path)
     return path && lstat(plat_map_path(path).c_str(), &st) != 0 ? 1 : 0;
 }
 
+int file_may_open(const char* path, bool to_create)
+{
+    return file_is_regular(path) || (to_create && file_absent(path)) ? 1 : 0;
+}
+
+FILE* file_open_read_plain(const char* path) { return file_may_open(path, false) ? file_open_read(path) : nullptr; }
+
 char file_separator_for(const char* folder)
 {
     if (!folder || strchr(folder, '\\') || !strchr(folder, '/'))

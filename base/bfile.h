@@ -30,6 +30,14 @@ int file_readable(const char* path);
 int file_is_regular(const char* path);
 // 1 when nothing at all has the name, not even a link that points nowhere.
 int file_absent(const char* path);
+// 1 when a file named by the user may be opened under the name: it is a
+// plain file or a link to one, or (for a file to be made) nothing has the
+// name. A pipe would hold the opener until someone came to its other end,
+// a folder or device is no file, and a link to nothing would become one.
+int file_may_open(const char* path, bool to_create);
+// Opens a file for reading only when it is a plain file (or a link to one);
+// null for anything else and for a file that cannot be opened.
+FILE* file_open_read_plain(const char* path);
 
 size_t file_read(void* buffer, size_t item_size, size_t item_count, FILE* stream);
 size_t file_write(const void* buffer, size_t item_size, size_t item_count, FILE* stream);

@@ -2,12 +2,14 @@
 // planes 0-7, green in 8-15, blue in 16-23, each plane row packed with
 // ByteRun1.
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "base/bfile.h"
 #include "pictures/iff.h"
 #include "pictures/iff_chunks.h"
+#include "pictures/picture.h"
 
 namespace {
 
@@ -113,7 +115,12 @@ int img_iff24_open_read(const char* name, int* height, int* width)
     rd.rowbytes = img_iff_rowbytes(rd.width);
     rd.masking = bmhd.masking;
     rd.compression = bmhd.compression;
-    rd.planes.assign(static_cast<size_t>(25) * rd.rowbytes, 0);
+    try {
+        rd.planes.assign(static_cast<size_t>(25) * rd.rowbytes, 0);
+    } catch (const std::bad_alloc&) {
+        img_note_no_memory();
+        return fail_read("kein Speicher", 2);
+    }
 
     // Skip the chunks up to the BODY; the file then stands at the first line.
     for (;;) {
@@ -172,8 +179,15 @@ int img_iff24_open_write(const char* name, int height, int width, int cont)
     }
     wr.width = width;
     wr.rowbytes = img_iff_rowbytes(width);
-    wr.planes.assign(static_cast<size_t>(24) * wr.rowbytes, 0);
-    wr.packed.assign(static_cast<size_t>(24) * img_byterun1_bound(wr.rowbytes), 0);
+    try {
+        wr.planes.assign(static_cast<size_t>(24) * wr.rowbytes, 0);
+        wr.packed.assign(static_cast<size_t>(24) * img_byterun1_bound(wr.rowbytes), 0);
+    } catch (const std::bad_alloc&) {
+        wr = Writer{};
+        error_text = "kein Speicher";
+        img_note_no_memory();
+        return 0;
+    }
 
     wr.file = cont ? file_open_update(name) : file_create(name);
     if (!wr.file) {

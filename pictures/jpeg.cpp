@@ -11,6 +11,7 @@
 #include <string>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "base/bfile.h"
 #include "pictures/picture.h"
@@ -159,6 +160,8 @@ int jpeg_encode(FILE* file, const uint8_t* pixels, int width, int height)
         jpeg_destroy_compress(&cinfo);
         if (!err.has_message)
             img_set_error("Fehler beim Kodieren der JEPG-Datei!");
+        if (err.pub.msg_code == JERR_OUT_OF_MEMORY)
+            img_note_no_memory();
         return 0;
     }
     jpeg_create_compress(&cinfo);
@@ -264,6 +267,7 @@ int img_jpeg_open_write(const char* name, int height, int width)
     write_pixels = static_cast<uint8_t*>(std::calloc(bytes, 1));
     if (!write_pixels) {
         img_set_error("Nicht genug Speicher!");
+        img_note_no_memory();
         return 0;
     }
     write_name = name;

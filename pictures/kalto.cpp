@@ -257,6 +257,7 @@ int img_kalto_open_write(const char* name, int height, int width, int type, int 
     } catch (const std::bad_alloc&) {
         file_close(f);
         img_set_error("kein Speicher");
+        img_note_no_memory();
         return 0;
     }
     if (!file_write_be16(f, 0x53) || !file_write_be16(f, 0x48) || !file_write_be16(f, 0x57) ||

@@ -18,6 +18,14 @@
 namespace {
 
 char error_text[200] = "Fehler";
+bool no_memory = false;  // the last failure came from memory running out
+
+// Every call starts with the plain error text and no memory failure.
+void begin_call()
+{
+    std::snprintf(error_text, sizeof error_text, "%s", "Fehler");
+    no_memory = false;
+}
 
 // The picture being read; a colour-mapped one comes with its palette.
 int read_type = -1;
@@ -196,6 +204,10 @@ void img_set_error(const char* format, ...)
 
 const char* img_error_text() { return error_text; }
 
+void img_note_no_memory() { no_memory = true; }
+
+int img_no_memory() { return no_memory ? 1 : 0; }
+
 const char* const img_damaged_text = "Bild-Datei beschaedigt";
 
 int img_size_fits_bytes(uint64_t bytes, int height, int width)
@@ -240,7 +252,7 @@ const char* img_type_name(int type)
 int img_open_read(const char* name, int* height, int* width, int* type)
 {
     img_close_read();
-    img_set_error("Fehler");
+    begin_call();
     read_cmap = false;
     int h = 0, w = 0, t = -1;
     for (const PictureLineIO* io : probe_order) {
@@ -282,7 +294,7 @@ int img_open_read(const char* name, int* height, int* width, int* type)
 
 int img_read_line(uint8_t* red, uint8_t* green, uint8_t* blue)
 {
-    img_set_error("Fehler");
+    begin_call();
     if (read_cmap) {
         if (!img_cmap_read_line(red))
             return 0;
@@ -306,7 +318,7 @@ int img_read_line(uint8_t* red, uint8_t* green, uint8_t* blue)
 
 void img_close_read()
 {
-    img_set_error("Fehler");
+    begin_call();
     if (read_cmap) {
         img_cmap_close_read();
     } else if (const PictureLineIO* io = io_of(read_type)) {
@@ -318,7 +330,7 @@ void img_close_read()
 
 int img_open_write(const char* name, int height, int width, int type, int cont)
 {
-    img_set_error("Fehler");
+    begin_call();
     const PictureLineIO* io = io_of(type);
     if (!io || !name)
         return 0;
@@ -332,7 +344,7 @@ int img_open_write(const char* name, int height, int width, int type, int cont)
     }
     // Only a plain file (or a link to one) is replaced: opening a pipe would
     // wait for a reader, and a link to nothing would become a file.
-    if (!*name || (!file_absent(name) && !file_is_regular(name))) {
+    if (!*name || !file_may_open(name, true)) {
         img_set_error("%s", "nicht zu oeffnen");
         return 0;
     }
@@ -364,7 +376,7 @@ int img_name_takes_picture(const char* name)
 
 int img_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue)
 {
-    img_set_error("Fehler");
+    begin_call();
     const PictureLineIO* io = io_of(write_type);
     if (io && io->write_line(red, green, blue))
         return 1;
@@ -374,7 +386,7 @@ int img_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue
 
 int img_close_write()
 {
-    img_set_error("Fehler");
+    begin_call();
     const PictureLineIO* io = io_of(write_type);
     write_type = -1;
     int ok = io ? io->close_write() : 0;
@@ -419,7 +431,7 @@ long img_write_tell()
 // Kalto and IFF pictures seek their own file, every other type the RGB file.
 int img_write_seek(long position, int* lines)
 {
-    img_set_error("Fehler");
+    begin_call();
     if (write_type == IMG_TYPE_KALTO || write_type == IMG_TYPE_KALTO1)
         return img_kalto_write_seek(position, lines);
     if (write_type == IMG_TYPE_IFF24)

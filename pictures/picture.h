@@ -74,6 +74,13 @@ const char* img_error_text();
 // For the format modules: replace the error text (printf format, cut at 199
 // characters).
 void img_set_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// For the format modules: the failure being reported came from memory
+// running out, whatever the format's own text says about it.
+void img_note_no_memory();
+// 1 when the last failing call of the front end failed because memory ran
+// out (a caller then says so instead of blaming the file); every call but
+// img_abandon_write clears it first.
+int img_no_memory();
 // For the readers: 1 when a picture of h x w pixels can come from the file,
 // that is when it has no more than IMG_PIXELS_PER_BYTE pixels for every
 // byte of the file (no format here packs more than a few hundred pixels

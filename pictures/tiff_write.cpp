@@ -222,13 +222,18 @@ int img_tiff_open_write(const char* name, int height, int width, int cont)
     if (write_rows < 1)
         write_rows = 1;
     try {
-        // Room for the whole picture unpacked, as PackBits seldom gains
-        // much on a rendered picture: the file image grows without copies.
-        write_file.bytes.reserve(size_t(height) * row_bytes + 1024);
+        // Room for the whole picture packed at its worst, with the
+        // directory and its strip tables behind it: PackBits seldom gains
+        // much on a rendered picture and a busy one even grows a little,
+        // and the file image must never be copied to a larger block near
+        // the end of a render, when it is largest. Pages not written cost
+        // no memory.
+        const size_t strips = (size_t(height) + write_rows - 1) / write_rows;
+        write_file.bytes.reserve(size_t(height) * img_packbits_bound(row_bytes) + 8 * strips + 1024);
         write_file.bytes.insert(write_file.bytes.end(), {'I', 'I'});
         write_file.u16(42);
         write_file.u32(0);
-        strip_offsets.reserve((size_t(height) + write_rows - 1) / write_rows);
+        strip_offsets.reserve(strips);
         strip_counts.reserve(strip_offsets.capacity());
         row.assign(row_bytes, 0);
         packed.assign(img_packbits_bound(row_bytes), 0);
@@ -236,6 +241,7 @@ int img_tiff_open_write(const char* name, int height, int width, int cont)
     } catch (const std::bad_alloc&) {
         release();
         img_set_error("Nicht genug Speicher!");
+        img_note_no_memory();
         return 0;
     }
     write_cont = cont;
@@ -260,6 +266,7 @@ int img_tiff_write_line(const uint8_t* red, const uint8_t* green, const uint8_t*
         pack_row(write_line_no);
     } catch (const std::bad_alloc&) {
         img_set_error("Nicht genug Speicher!");
+        img_note_no_memory();
         return 0;
     }
     write_line_no++;
@@ -275,6 +282,7 @@ int img_tiff_close_write()
         file = build_file();
     } catch (const std::bad_alloc&) {
         file.clear();
+        img_note_no_memory();
     }
     // Every offset in the file is 32 bits: a larger file cannot be written.
     if (file.empty() || file.size() > 0xFFFFFFFFu) {

@@ -1,11 +1,13 @@
 // Whole-file loading for the readers.
 #include "renderer/bytes.h"
 
+#include <new>
+
 #include "base/bfile.h"
 
 int rnd_load_file(const char* path, std::vector<uint8_t>* bytes, size_t max_size)
 {
-    FILE* file = file_open_read(path);
+    FILE* file = file_open_read_plain(path);
     if (!file)
         return 0;
     long size = file_size(file);
@@ -17,7 +19,12 @@ int rnd_load_file(const char* path, std::vector<uint8_t>* bytes, size_t max_size
         file_close(file);
         return -1;
     }
-    bytes->assign(static_cast<size_t>(size), 0);
+    try {
+        bytes->assign(static_cast<size_t>(size), 0);
+    } catch (const std::bad_alloc&) {
+        file_close(file);
+        return RND_LOAD_NO_MEMORY;
+    }
     size_t got = size > 0 ? file_read(bytes->data(), 1, static_cast<size_t>(size), file) : 0;
     bool failed = ferror(file) != 0;
     file_close(file);

@@ -123,5 +123,7 @@ inline float rnd_bef_at(const uint8_t* p)
 }
 
 // Reads a whole file into memory (at most max_size bytes). 1, 0 when it
-// cannot be opened or read, -1 when it is larger.
+// cannot be opened or read (or is no plain file), -1 when it is larger,
+// RND_LOAD_NO_MEMORY when there is no memory for it.
+constexpr int RND_LOAD_NO_MEMORY = -2;
 int rnd_load_file(const char* path, std::vector<uint8_t>* bytes, size_t max_size);

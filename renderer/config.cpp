@@ -209,7 +209,8 @@ int rnd_cfg_read(const char* home)
     const char* sep = (n > 0 && home[n - 1] != '/' && home[n - 1] != '\\') ? "/" : "";
     snprintf(name, sizeof name, "%s%s%s", home ? home : "", sep, "qvl3.cfg");
 
-    FILE* file = file_open_read(name);
+    // A pipe in the file's place would hold the start: only a plain file is read.
+    FILE* file = file_open_read_plain(name);
     if (!file) {
         if (!file_exists(name))
             rnd_set_error("Konfig-Datei %s nicht da", name);

@@ -304,7 +304,7 @@ static uint32_t le32(const uint8_t* p)
 // size decides for every type). 1, or 0 for a file that does not fit.
 static int read_resume(const std::string& name, int width, int height, ResumeState* rs, int32_t* objects)
 {
-    FILE* f = file_open_read(name.c_str());
+    FILE* f = file_open_read_plain(name.c_str());
     if (!f)
         return 0;
     uint8_t head[22];
@@ -369,6 +369,7 @@ struct FrameRun {
     FILE* depth_file;
     bool traced;  // the line loop ran (to the end, a stop or a write error)
     bool write_failed;
+    bool no_memory;  // the loop, or the picture writer, ran out of memory
     FrameDrop drop;  // what the clean-up deletes when a set-up step failed
     char status[RND_STATUS_SIZE];
 };
@@ -380,12 +381,12 @@ struct FrameRun {
 // text set.
 static int frame_resume(FrameRun* run)
 {
-    if (!run->output || !file_readable(run->resume_name.c_str()))
+    if (!run->output || !file_may_open(run->resume_name.c_str(), false) || !file_readable(run->resume_name.c_str()))
         return 1;
     const char* pic = run->pic.c_str();
     int ph = 0, pw = 0, ptype = 0;
     bool resumed = false;
-    if (file_readable(pic) && img_open_read(pic, &ph, &pw, &ptype)) {
+    if (file_may_open(pic, false) && file_readable(pic) && img_open_read(pic, &ph, &pw, &ptype)) {
         img_close_read();
         ResumeState rs;
         if (pw >= 1 && ph >= 1 && rnd_line_buffers(pw) &&
@@ -451,7 +452,10 @@ static int frame_open(FrameRun* run)
     const int width = run->width, height = run->height;
     if (run->output && !run->picture_open) {
         if (!img_open_write(run->pic.c_str(), height, width, run->type, 0)) {
-            rnd_set_error("%s %s", run->pic.c_str(), "nicht zu oeffnen");
+            if (img_no_memory())
+                rnd_set_error("kein Speicher");
+            else
+                rnd_set_error("%s %s", run->pic.c_str(), "nicht zu oeffnen");
             return 0;
         }
         run->picture_open = true;
@@ -475,7 +479,9 @@ static int frame_open(FrameRun* run)
     // The depth map is written anew on every frame; a continued picture
     // gets the rows of the lines it renders after the header.
     if (run->depth_map) {
-        run->depth_file = file_create(run->depth_name.c_str());
+        // Like the picture's name, the depth map's takes only a plain file.
+        const char* depth = run->depth_name.c_str();
+        run->depth_file = file_may_open(depth, true) ? file_create(depth) : nullptr;
         if (!run->depth_file) {
             // A picture just begun is not left behind without its lines;
             // a continued one stays for the next try.
@@ -522,8 +528,10 @@ static void frame_trace(FrameRun* run)
     loop.user = run;
     loop.status = run->status;
     loop.status_size = sizeof run->status;
-    if (rnd_line_loop(loop, rnd_frame_thread_count()) == RND_LOOP_FAILED)
-        run->write_failed = true;
+    const RndLoopEnd end = rnd_line_loop(loop, rnd_frame_thread_count());
+    run->write_failed = end == RND_LOOP_FAILED || end == RND_LOOP_NO_MEMORY;
+    // A line the picture writer had no memory for is not a write error.
+    run->no_memory = end == RND_LOOP_NO_MEMORY || (end == RND_LOOP_FAILED && img_no_memory());
     if (rnd_settings.antialias_level)
         rnd_aa_free();
 }
@@ -560,6 +568,8 @@ static int frame_finish(FrameRun* run)
     if (run->picture_open) {
         const bool finish = !stopped && !run->write_failed && !depth_failed;
         const int closed = finish ? img_close_write() : (img_abandon_write(), 0);
+        if (!closed && finish && img_no_memory())
+            run->no_memory = true;
         if (run->write_failed || (!closed && finish)) {
             rnd_set_error("%s %s", "Fehler beim Schreiben von ", run->pic.c_str());
             result = 0;
@@ -567,6 +577,11 @@ static int frame_finish(FrameRun* run)
     }
     if (depth_failed) {
         rnd_set_error("%s %s", "Fehler beim Schreiben von ", run->depth_name.c_str());
+        result = 0;
+    }
+    // Memory that ran out is named as the cause, with or without a picture.
+    if (run->no_memory) {
+        rnd_set_error("kein Speicher");
         result = 0;
     }
     if (run->continued && !stopped && result)

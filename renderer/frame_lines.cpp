@@ -214,7 +214,7 @@ RndLoopEnd run_alone(Loop& L)
         show_status(in, y);
         LineSlot* s = hand_out(L);
         if (!s)
-            return RND_LOOP_FAILED;
+            return RND_LOOP_NO_MEMORY;
         trace(L, *s);
         finish(L, *s, L.smooths(y) ? &L.slot(y - 1) : nullptr);
         if (!write_line(L, *s))
@@ -339,7 +339,7 @@ RndLoopEnd run_main(Loop& L)
         show_status(in, y);
         const int ready = await_line(L, y);
         if (ready <= 0)
-            return ready == 0 ? RND_LOOP_STOPPED : RND_LOOP_FAILED;
+            return ready == 0 ? RND_LOOP_STOPPED : RND_LOOP_NO_MEMORY;
         if (!write_line(L, L.slot(y)))
             return RND_LOOP_FAILED;
         std::lock_guard<std::mutex> hold(L.lock);
@@ -407,7 +407,7 @@ RndLoopEnd rnd_line_loop(const RndLineLoop& in, int threads)
     L.next = in.start_line;
     L.written = in.start_line - 1;
     if (!slots_alloc(L))
-        return RND_LOOP_FAILED;
+        return RND_LOOP_NO_MEMORY;
     // The main thread's antialiasing view, for the lines it traces itself.
     if (in.antialias)
         rnd_aa_view(&in.eye, &in.origin, &in.hspan, &in.vspan, in.height);

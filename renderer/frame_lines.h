@@ -38,9 +38,10 @@ struct RndLineLoop {
 };
 
 enum RndLoopEnd {
-    RND_LOOP_DONE,     // every line written
-    RND_LOOP_STOPPED,  // a stop request ended it
-    RND_LOOP_FAILED,   // a line could not be written, or memory ran out
+    RND_LOOP_DONE,       // every line written
+    RND_LOOP_STOPPED,    // a stop request ended it
+    RND_LOOP_FAILED,     // a line could not be written
+    RND_LOOP_NO_MEMORY,  // memory ran out for the lines in flight or a thread's tables
 };
 
 // Runs the line loop with the given number of threads (1: on the calling

@@ -28,7 +28,17 @@ struct PostFiles {
     FILE* depth_file;
     int depth_width;
     std::vector<uint8_t> depth_bytes;
+    bool no_memory;  // a picture call failed for want of memory
 } g_post;
+
+// A picture call's result, noting a failure for want of memory (the
+// picture front end forgets that at its next call).
+int picture_call(int result)
+{
+    if (!result && img_no_memory())
+        g_post.no_memory = true;
+    return result;
+}
 
 int add_flare(const RndFlare* f)
 {
@@ -79,7 +89,7 @@ int rnd_post_src_open(int* width, int* height)
 {
     int type = 0;
     g_post.rows = 0;
-    if (!img_open_read(g_post.source.c_str(), height, width, &type))
+    if (!picture_call(img_open_read(g_post.source.c_str(), height, width, &type)))
         return 0;
     g_post.width = *width;
     g_post.height = *height;
@@ -88,7 +98,7 @@ int rnd_post_src_open(int* width, int* height)
 
 int rnd_post_src_read(unsigned char* red, unsigned char* green, unsigned char* blue)
 {
-    if (!img_read_line(red, green, blue))
+    if (!picture_call(img_read_line(red, green, blue)))
         return 0;
     g_post.rows++;
     if (g_post.rows % 20 == 0) {
@@ -107,12 +117,12 @@ int rnd_post_src_close()
 
 int rnd_post_dst_open()
 {
-    return img_open_write(g_post.destination.c_str(), g_post.height, g_post.width, g_post.type, 0);
+    return picture_call(img_open_write(g_post.destination.c_str(), g_post.height, g_post.width, g_post.type, 0));
 }
 
 int rnd_post_dst_write(const unsigned char* red, const unsigned char* green, const unsigned char* blue)
 {
-    if (!img_write_line(red, green, blue))
+    if (!picture_call(img_write_line(red, green, blue)))
         return 0;
     g_post.written++;
     return 1;
@@ -125,12 +135,12 @@ int rnd_post_dst_close()
         img_abandon_write();
         return 0;
     }
-    return img_close_write();
+    return picture_call(img_close_write());
 }
 
 int rnd_post_dpt_open(int* height, int* width)
 {
-    FILE* f = file_open_read(g_post.depth.c_str());
+    FILE* f = file_open_read_plain(g_post.depth.c_str());
     if (!f)
         return 0;
     uint32_t h = 0, w = 0;
@@ -142,6 +152,7 @@ int rnd_post_dpt_open(int* height, int* width)
     try {
         g_post.depth_bytes.assign(static_cast<size_t>(w) * 4, 0);
     } catch (...) {
+        g_post.no_memory = true;
         file_close(f);
         return 0;
     }
@@ -241,7 +252,9 @@ int rnd_post_pass(char* message, size_t size)
     rnd_post_dpt_close();
     drop_files();
     if (!ok) {
-        snprintf(message, size, "%s", "Lensflare-berechung nicht geklappt");
+        // Memory that ran out is named as the cause.
+        const bool no_memory = rnd_tpicop.no_memory || g_post.no_memory;
+        snprintf(message, size, "%s", no_memory ? "kein Speicher" : "Lensflare-berechung nicht geklappt");
         return 0;
     }
     rnd_status("Nachbrenner fertig");

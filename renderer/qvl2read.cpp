@@ -315,8 +315,12 @@ int read_materials(const char* object_path, std::vector<PendingTexture>& pending
 {
     std::string path = std::string(object_path) + ".mat";
     std::vector<uint8_t> bytes;
-    if (rnd_load_file(path.c_str(), &bytes, RND_MAX_OLD_FILE) != 1) {
-        rnd_set_error("%s %s", path.c_str(), "nicht zu oeffnen");
+    const int loaded = rnd_load_file(path.c_str(), &bytes, RND_MAX_OLD_FILE);
+    if (loaded != 1) {
+        if (loaded == RND_LOAD_NO_MEMORY)
+            rnd_set_error("kein Speicher");
+        else
+            rnd_set_error("%s %s", path.c_str(), "nicht zu oeffnen");
         return 0;
     }
     RndBytes b{bytes.data(), bytes.size(), 0, false};
@@ -441,12 +445,17 @@ void apply_trailer(const Trailer& t)
     }
 }
 
-// The whole of an older file, or 0 with "... nicht zu oeffnen".
+// The whole of an older file, or 0 with "... nicht zu oeffnen" (or "kein
+// Speicher").
 int load_old_file(const char* path, std::vector<uint8_t>& bytes)
 {
-    if (rnd_load_file(path, &bytes, RND_MAX_OLD_FILE) == 1)
+    const int loaded = rnd_load_file(path, &bytes, RND_MAX_OLD_FILE);
+    if (loaded == 1)
         return 1;
-    rnd_set_error("%s %s", path, "nicht zu oeffnen");
+    if (loaded == RND_LOAD_NO_MEMORY)
+        rnd_set_error("kein Speicher");
+    else
+        rnd_set_error("%s %s", path, "nicht zu oeffnen");
     return 0;
 }
 

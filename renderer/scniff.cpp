@@ -372,6 +372,10 @@ int rnd_scn_read_iff(const char* path)
         rnd_set_error("%s %s", path, " : Datei nicht da");
         return 0;
     }
+    if (loaded == RND_LOAD_NO_MEMORY) {
+        rnd_set_error("kein Speicher");
+        return 0;
+    }
     if (loaded < 0 || bytes.size() < 12) {
         rnd_set_error("Datei nicht korrekt");
         return 0;

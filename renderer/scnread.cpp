@@ -99,7 +99,12 @@ static int read_ext_list(const char* path)
 {
     std::string ext = std::string(path) + ".ext";
     std::vector<uint8_t> bytes;
-    if (rnd_load_file(ext.c_str(), &bytes, 1 << 20) != 1)
+    const int loaded = rnd_load_file(ext.c_str(), &bytes, 1 << 20);
+    if (loaded == RND_LOAD_NO_MEMORY) {
+        rnd_set_error("kein Speicher");
+        return 0;
+    }
+    if (loaded != 1)
         return 1;  // no list: nothing more to read
     std::string text(bytes.begin(), bytes.end());
     size_t pos = 0;
@@ -140,6 +145,11 @@ int rnd_scn_read(const char* name)
     rnd_scn_full_path(name, base, path, sizeof path);
     rnd_scene.scene_flags[0] = rnd_scene.scene_flags[1] = 0;
 
+    // Only a plain file is read: opening a pipe would wait for a writer.
+    if (!file_absent(path) && !file_may_open(path, false)) {
+        rnd_set_error("%s %s", name ? name : "", "nicht zu oeffnen");
+        return 0;
+    }
     if (!file_readable(path)) {
         rnd_set_error("%s %s", name ? name : "", " : Datei nicht da");
         return 0;

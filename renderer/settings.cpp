@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "renderer/tracer_thread.h"
+
 RndSettings rnd_settings;
 RndHooks rnd_hooks;
 char rnd_main_error[RND_ERROR_SIZE] = "";
@@ -50,6 +52,10 @@ int rnd_settings_home()
 
 int rnd_status(const char* text)
 {
+    // A line worker (building a nested grid, say) leaves the status line
+    // and its window to the main thread.
+    if (!rnd_tracer->pumps)
+        return 1;
     if (!text)
         text = "";
     // Copy at most what the label holds, then drop one trailing line break.

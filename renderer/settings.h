@@ -23,7 +23,8 @@ int rnd_settings_home();
 
 // Status line. The text is copied (a trailing line break dropped) into the
 // status buffer, never longer than the label holds, and handed to the
-// status hook; the caller's text is never changed. Returns 1.
+// status hook; the caller's text is never changed. On a line worker thread
+// it does nothing. Returns 1.
 constexpr size_t RND_STATUS_SIZE = 100;  // the bytes of the status label's text
 extern char rnd_status_text[RND_STATUS_SIZE];
 int rnd_status(const char* text);

@@ -383,8 +383,12 @@ static bool unpack_row(RndBytes& body, uint8_t* row, int length)
 static int load_ilbm(RndTexPicture* p, const char* path, char* message)
 {
     std::vector<uint8_t> bytes;
-    if (rnd_load_file(path, &bytes, size_t{1} << 28) != 1) {
-        snprintf(message, 200, "%s %s", p->name, "nicht zu oeffnen");
+    const int loaded = rnd_load_file(path, &bytes, size_t{1} << 28);
+    if (loaded != 1) {
+        if (loaded == RND_LOAD_NO_MEMORY)
+            snprintf(message, 200, "kein Speicher");
+        else
+            snprintf(message, 200, "%s %s", p->name, "nicht zu oeffnen");
         return 0;
     }
     auto broken = [&]() {

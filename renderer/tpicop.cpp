@@ -176,6 +176,7 @@ int stage_open(Stage& st)
         st.block.assign(3 * static_cast<size_t>(K) * w, 0);
         st.depth.assign(w, 0.0f);
     } catch (...) {
+        t.no_memory = true;
         t.cb.src_close();
         return 0;
     }
@@ -424,6 +425,7 @@ int rnd_tpicop_run()
 {
     TpState& t = rnd_tpicop;
     const int S = t.scale;
+    t.no_memory = false;
     Stage st;
     if (!stage_open(st))
         return 0;
@@ -437,6 +439,7 @@ int rnd_tpicop_run()
             outs[c].assign(static_cast<size_t>(W), 0);
         }
     } catch (...) {
+        t.no_memory = true;
         stage_close(st);
         return 0;
     }

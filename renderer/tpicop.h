@@ -137,7 +137,8 @@ struct TpState {
     int32_t** kernels;  // kernel table: entry i for radius 1 + 0.1 i
     int* kernel_sides;
     int kernel_count;
-    int window;  // K
+    int window;      // K
+    bool no_memory;  // the last run failed for want of memory
 };
 extern TpState rnd_tpicop;
 

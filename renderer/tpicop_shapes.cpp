@@ -396,6 +396,7 @@ int rnd_tpicop_shapes_activate(int row)
                 if (!shape->start(shape, row))
                     ok = 0;
             } catch (...) {
+                rnd_tpicop.no_memory = true;
                 ok = 0;
             }
             continue;
@@ -406,6 +407,7 @@ int rnd_tpicop_shapes_activate(int row)
     try {
         g_active.insert(g_active.end(), g_new_spans.begin(), g_new_spans.end());
     } catch (...) {
+        rnd_tpicop.no_memory = true;
         ok = 0;
     }
     g_new_spans.clear();

@@ -62,7 +62,7 @@ bool is_folder(const std::string& path)
 // The user's qvl3.cfg stays beside the new one when the two differ.
 int keep_old_config(const std::string& name, const std::string& temp, std::string* backup)
 {
-    FILE* old = file_open_read(name.c_str());
+    FILE* old = file_open_read_plain(name.c_str());
     if (!old)
         return 1;
     file_close(old);

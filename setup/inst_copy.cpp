@@ -74,8 +74,8 @@ bool on_disk(const std::string& file, const InstDisk* disk)
 
 int inst_differ(const char* a, const char* b)
 {
-    FILE* fa = file_open_read(a);
-    FILE* fb = file_open_read(b);
+    FILE* fa = file_open_read_plain(a);
+    FILE* fb = file_open_read_plain(b);
     bool differ = !fa || !fb || file_size(fa) != file_size(fb);
     char ba[4096], bb[4096];
     while (!differ) {
@@ -241,7 +241,7 @@ int copy_file_as(const char* source, const char* target, const char* shown, int 
         set_error("%s", "kein Speicher");
         return 0;
     }
-    FILE* in = file_open_read(source);
+    FILE* in = file_open_read_plain(source);
     long size = in ? file_size(in) : -1;
     if (!in || size < 0) {
         if (in)

@@ -338,7 +338,7 @@ int check_plan_file(FILE* f, const char* path, char* error_text)
 
 int inst_read_plan(const char* path, const char* start_folder, char* error_text)
 {
-    FILE* f = file_open_read(path);
+    FILE* f = file_open_read_plain(path);
     if (!f) {
         snprintf(error_text, INST_ERROR_TEXT, "%s nicht da", path);
         return 0;

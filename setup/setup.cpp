@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/bfile.h"
 #include "platform/win_kernel.h"
 #include "setup/inst.h"
 #include "tovak/twin_entry.h"
@@ -42,6 +43,12 @@ int setup_main(int argc, char** argv)
         return 1;
     }
     const char* plan = argc == 2 ? argv[1] : "inst.txt";
+    // Only a plain file is read as the plan: a pipe would hold the start.
+    if (!file_absent(plan) && !file_may_open(plan, false)) {
+        fprintf(stderr, "setup: %s nicht zu oeffnen\n%s\n", plan, usage);
+        twin_program.exit_code = 1;
+        return 1;
+    }
     FILE* f = plat_fopen(plan, "rb");
     if (!f) {
         fprintf(stderr, "setup: %s nicht da\n%s\n", plan, usage);

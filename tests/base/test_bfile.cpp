@@ -278,4 +278,46 @@ TEST_F(BFileTest, IsRegularOnlyForPlainFilesThroughThePathMapping)
     rmdir(dir.c_str());
 }
 
+// A name the user gives is opened only when it is a plain file or a link to
+// one (or, for a file to be made, when nothing has it); the plain opener
+// never waits on a pipe.
+TEST_F(BFileTest, MayOpenOnlyPlainFilesAndLinksToThem)
+{
+    std::string dir = ::testing::TempDir() + "qvl3_bfile_open_" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    FILE* f = fopen((dir + "/plain.bin").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("da", f);
+    fclose(f);
+    ASSERT_EQ(symlink((dir + "/plain.bin").c_str(), (dir + "/link").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/none.bin").c_str(), (dir + "/dangling").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/pipe").c_str(), (dir + "/pipe_link").c_str()), 0);
+
+    const struct {
+        const char* name;
+        int to_read, to_create;
+    } cases[] = {
+        {"plain.bin", 1, 1}, {"link", 1, 1},      {"none.bin", 0, 1}, {"dangling", 0, 0},
+        {"pipe", 0, 0},      {"pipe_link", 0, 0}, {"sub", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string name = dir + "/" + c.name;
+        EXPECT_EQ(file_may_open(name.c_str(), false), c.to_read) << c.name;
+        EXPECT_EQ(file_may_open(name.c_str(), true), c.to_create) << c.name;
+        FILE* in = file_open_read_plain(name.c_str());
+        EXPECT_EQ(in != nullptr, c.to_read == 1) << c.name;
+        if (in)
+            file_close(in);
+    }
+    EXPECT_EQ(file_may_open(nullptr, true), 0);
+    EXPECT_EQ(file_open_read_plain(nullptr), nullptr);
+
+    for (const char* name : {"link", "dangling", "pipe_link", "plain.bin", "pipe"})
+        remove((dir + "/" + name).c_str());
+    rmdir((dir + "/sub").c_str());
+    rmdir(dir.c_str());
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // error otherwise), ends with the status a shell can test, and never hangs.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,13 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Home { Built, Missing, Nonexistent };  // QVL3: the built home, unset, a folder not there
+// QVL3: the built home, unset, a folder not there, a home whose qvl3.cfg is a pipe
+enum class Home { Built, Missing, Nonexistent, PipeConfig };
 enum class Folder { Scratch, Disk };              // the current folder: an empty one, the staged disk
 
 struct Start {
     const char* name;      // the case
     const char* exe;       // the program
-    const char* argument;  // its one argument or null; "@tmp" is an empty folder
+    const char* argument;  // its one argument or null; "@tmp" is an empty folder, "@pipe" a pipe
     Home home;
     Folder folder;
     bool display_unset;    // no DISPLAY and no QVL3_HEADLESS: the program finds no display itself
@@ -75,6 +77,14 @@ TEST_P(BadStart, SaysSoAndEnds)
     std::string argument = c.argument ? c.argument : "";
     if (argument == "@tmp")
         argument = scratch + "/tmp/";
+    if (argument == "@pipe") {
+        argument = scratch + "/plan";
+        ASSERT_EQ(mkfifo(argument.c_str(), 0600), 0);
+    }
+    if (c.home == Home::PipeConfig) {
+        fs::create_directories(scratch + "/home");
+        ASSERT_EQ(mkfifo((scratch + "/home/qvl3.cfg").c_str(), 0600), 0);
+    }
 
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -91,6 +101,8 @@ TEST_P(BadStart, SaysSoAndEnds)
             setenv("QVL3", QVL3_HOME_DIR, 1);
         else if (c.home == Home::Missing)
             unsetenv("QVL3");
+        else if (c.home == Home::PipeConfig)
+            setenv("QVL3", (scratch + "/home/").c_str(), 1);
         else
             setenv("QVL3", (scratch + "/nicht_da/").c_str(), 1);
         if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
@@ -137,6 +149,8 @@ const Start starts[] = {
     {"kalto3_long_help",  KALTO3_EXE,  "--help",       Home::Missing,     Folder::Scratch, true,  0,    0, "Aufruf: kalto3",      ""},
     {"kalto3_no_display", KALTO3_EXE,  nullptr,        Home::Built,       Folder::Scratch, true,  0,    1, "",                    "kein Display"},
     {"kalto3_headless",   KALTO3_EXE,  nullptr,        Home::Built,       Folder::Scratch, false, 0,    1, "",                    "kein Display"},
+    // A pipe in place of the configuration would hold the start.
+    {"kalto3_pipe_config",KALTO3_EXE,  "@tmp",         Home::PipeConfig,  Folder::Scratch, false, 0,    1, "",                    "home/qvl3.cfg nicht zu oeffnen"},
     {"modeler_no_home",   MODELER_EXE, nullptr,        Home::Nonexistent, Folder::Scratch, false, 0,    1, "",                    "Fehler aufgetreten: "},
     {"modeler_bad_option",MODELER_EXE, "-x",           Home::Built,       Folder::Scratch, false, 0,    2, "",                    "Aufruf: modeler"},
     {"modeler_help",      MODELER_EXE, "--help",       Home::Built,       Folder::Scratch, false, 0,    0, "Aufruf: modeler",     ""},
@@ -144,6 +158,9 @@ const Start starts[] = {
     {"modeler_no_display",MODELER_EXE, nullptr,        Home::Built,       Folder::Scratch, true,  1500, 0, "",                    ""},
     {"setup_no_disk",     SETUP_EXE,   nullptr,        Home::Missing,     Folder::Scratch, false, 0,    1, "",                    "inst.txt nicht da"},
     {"setup_no_plan",     SETUP_EXE,   "/nicht/da/",   Home::Missing,     Folder::Disk,    false, 0,    1, "",                    "/nicht/da/ nicht da"},
+    // A plan that is no plain file is refused before it is opened.
+    {"setup_pipe_plan",   SETUP_EXE,   "@pipe",        Home::Missing,     Folder::Disk,    false, 0,    1, "",                    "plan nicht zu oeffnen"},
+    {"setup_folder_plan", SETUP_EXE,   "@tmp",         Home::Missing,     Folder::Disk,    false, 0,    1, "",                    "tmp/ nicht zu oeffnen"},
     {"setup_bad_option",  SETUP_EXE,   "--ziel",       Home::Missing,     Folder::Disk,    false, 0,    2, "",                    "Aufruf: setup"},
     {"setup_help",        SETUP_EXE,   "-h",           Home::Missing,     Folder::Disk,    false, 0,    0, "Aufruf: setup",       ""},
     {"setup_no_display",  SETUP_EXE,   nullptr,        Home::Missing,     Folder::Disk,    true,  0,    1, "",                    "kein Display"},

@@ -14,9 +14,11 @@
 #include "render_kit.h"
 #include "renderer/frame_lines.h"
 #include "renderer/rstats.h"
+#include "renderer/settings.h"
 #include "renderer/texmap.h"
 #include "renderer/texpic.h"
 #include "renderer/texrec.h"
+#include "renderer/tracer_thread.h"
 
 namespace {
 
@@ -316,6 +318,33 @@ TEST_F(RndThreadsFrame, StopInTheMiddleDiscardsThePicture)
         EXPECT_TRUE(rnd_frame.picture.empty()) << threads;
         remove(name.c_str());
     }
+}
+
+// ---- The status line stays with the main thread ----------------------------------------
+
+int status_calls = 0;
+void counting_status(const char*) { status_calls++; }
+
+// A line worker building a nested grid may report its progress or failure:
+// the status line and its window are the main thread's, so the worker's
+// text goes nowhere (drawing it beside the main thread broke the window).
+TEST(RndThreads, StatusFromALineWorkerReachesNoWindow)
+{
+    rnd_hooks.status_hook = counting_status;
+    status_calls = 0;
+    rnd_status("Zeile :    1 ");
+    EXPECT_EQ(status_calls, 1);
+    std::thread worker([] {
+        RndTracerThread state;
+        state.pumps = false;
+        rnd_tracer = &state;
+        rnd_status("alle objekte in gitter_liste\n");
+        rnd_tracer = &rnd_main_tracer;
+    });
+    worker.join();
+    rnd_hooks.status_hook = nullptr;
+    EXPECT_EQ(status_calls, 1);
+    EXPECT_STREQ(rnd_status_text, "Zeile :    1 ");
 }
 
 }  // namespace

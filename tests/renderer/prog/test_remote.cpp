@@ -230,6 +230,16 @@ protected:
         fs::remove_all(fs::path(home).parent_path().parent_path());
     }
     bool start(bool with_home = true) { return spawn(&pid, tmp, tmp + "stderr.txt", with_home); }
+    // A square wall and a camera in front of it, as tmp.q3.
+    void write_wall()
+    {
+        TestFrame f, cam;
+        cam.origin = {0.5f, 5, 0.5f};
+        SceneBytes scene = scene_file({dre2("Wand", f, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {0, 1, 2, 1, 3, 2},
+                                            {0, 0}, {}, 0xFFFFFFFFu, {0}),
+                                       rka2(cam, 30.0f)});
+        ASSERT_TRUE(scene.write(tmp + "tmp.q3"));
+    }
     // Starts kalto3 with one argument (as the modeler does), its standard
     // error into err, in the folder cwd (the test's own when empty).
     bool spawn(pid_t* child, const std::string& argument, const std::string& err, bool with_home = true,
@@ -432,12 +442,9 @@ TEST_F(Kalto3Program, SignalBeforeTheFirstScriptEndsTheProgram)
 // answer is ABBRUCH, the cut picture is removed and the program ends.
 TEST_F(Kalto3Program, SignalsDuringARenderAnswerAbbruchAndDropThePicture)
 {
-    TestFrame f, cam;
-    cam.origin = {0.5f, 5, 0.5f};
-    SceneBytes scene = scene_file({dre2("Wand", f, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {0, 1, 2, 1, 3, 2},
-                                        {0, 0}, {}, 0xFFFFFFFFu, {0}),
-                                   rka2(cam, 30.0f)});
-    ASSERT_TRUE(scene.write(tmp + "tmp.q3"));
+    write_wall();
+    if (HasFatalFailure())
+        return;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
         const std::string err = tmp + "stderr_" + std::to_string(sig) + ".txt";
@@ -562,12 +569,9 @@ TEST_F(Kalto3Program, SecondRendererOnOneFolderEnds)
 // /dev/full, an empty folder); sizes no picture can have are bad arguments.
 TEST_F(Kalto3Program, BrokenPicturesAreErrorsAndKeepWhatIsNoPlainFile)
 {
-    TestFrame f, cam;
-    cam.origin = {0.5f, 5, 0.5f};
-    SceneBytes scene = scene_file({dre2("Wand", f, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {0, 1, 2, 1, 3, 2},
-                                        {0, 0}, {}, 0xFFFFFFFFu, {0}),
-                                   rka2(cam, 30.0f)});
-    ASSERT_TRUE(scene.write(tmp + "tmp.q3"));
+    write_wall();
+    if (HasFatalFailure())
+        return;
     const std::string full = tmp + "full", folder = tmp + "leer";
     const bool have_node = mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
     if (!have_node && geteuid() == 0)
@@ -613,12 +617,9 @@ TEST_F(Kalto3Program, BrokenPicturesAreErrorsAndKeepWhatIsNoPlainFile)
 // nothing left beside it.
 TEST_F(Kalto3Program, FileSizeLimitIsAWriteErrorAndKeepsTheOldPicture)
 {
-    TestFrame f, cam;
-    cam.origin = {0.5f, 5, 0.5f};
-    SceneBytes scene = scene_file({dre2("Wand", f, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {0, 1, 2, 1, 3, 2},
-                                        {0, 0}, {}, 0xFFFFFFFFu, {0}),
-                                   rka2(cam, 30.0f)});
-    ASSERT_TRUE(scene.write(tmp + "tmp.q3"));
+    write_wall();
+    if (HasFatalFailure())
+        return;
     // 8 blocks of 512 bytes; the pictures of 400 x 300 take from 6,600 (TIFF24)
     // to 360,000 bytes (RGB).
     shell_before = "ulimit -f 8 && ";
@@ -636,6 +637,118 @@ TEST_F(Kalto3Program, FileSizeLimitIsAWriteErrorAndKeepsTheOldPicture)
         EXPECT_NE(status, -1);
         EXPECT_TRUE(slurp(picture) == "altes Bild") << "the old picture was replaced";
         EXPECT_FALSE(fs::exists(picture + "~"));
+        fs::remove(picture);
+    }
+}
+
+// Under an address-space limit the picture writer gets no memory for a
+// large picture: the answer names memory as the cause (not the file or a
+// write error), kalto3 is not killed, and the older picture of that name
+// stays as it was.
+TEST_F(Kalto3Program, MemoryLimitIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitized program cannot start under an address-space limit";
+#endif
+    write_wall();
+    if (HasFatalFailure())
+        return;
+    // One tracing thread under an address-space limit: the program, the
+    // scene and the lines fit; the picture writer's memory does not, when it
+    // opens the picture (TIFF and JPEG of 8000 x 6000 take over 144 MB), or
+    // when the post pass writes the blurred picture of a frame rendered with
+    // depth of field into a small work file.
+    struct Case {
+        const char* type;
+        const char* size;
+        int limit_kb;
+        bool depth_of_field;
+    } const cases[] = {
+        {"TIFF24", "8000 6000", 131072, false},
+        {"JPEG", "8000 6000", 131072, false},
+        {"TIFF24", "4000 3000", 40960, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.depth_of_field ? " after the post pass" : ""));
+        shell_before = "ulimit -v " + std::to_string(c.limit_kb) + " && QVL3_THREADS=1 && export QVL3_THREADS && ";
+        const std::string picture = tmp + "bild." + c.type;
+        put(picture, "altes Bild");
+        ASSERT_TRUE(start());
+        send("KALTO_LESE_SZENE " + tmp + "tmp.q3\nKALTO_BILD_NAME " + picture + "\nKALTO_BILD_TYP " + c.type +
+             "\nKALTO_AUFLOESUNG " + c.size + "\nKALTO_RAYTRACE_TIEFE 1\nKALTO_TIEFEN_UNSCHAERFE " +
+             (c.depth_of_field ? "1" : "0") + "\nKALTO_BERECHNE_BILD\n");
+        EXPECT_EQ(answer(60), "ERROR\nkein Speicher\n\n") << slurp(tmp + "stderr.txt");
+        const int status = ended();
+        EXPECT_NE(status, 128) << "killed by a signal";
+        EXPECT_NE(status, -1);
+        if (c.depth_of_field) {
+            EXPECT_NE(slurp(tmp + "stderr.txt").find("Bild-Nachbrenner"), std::string::npos)
+                << "the limit stopped the frame before its post pass";
+        }
+        EXPECT_TRUE(slurp(picture) == "altes Bild") << "the old picture was replaced";
+        for (const auto& entry : fs::directory_iterator(tmp)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "tmp.q3" || name == "stderr.txt" || name == "bscript.txt" ||
+                        name == "bild." + std::string(c.type))
+                << "left behind: " << name;
+        }
+        fs::remove(picture);
+    }
+}
+
+// The scene and the depth map are read and written only as plain files (or
+// through links to them): a pipe or a folder under either name is answered
+// "<name> nicht zu oeffnen" at once, where opening a pipe would hold kalto3
+// until someone wrote into it, and what has the name stays as it was.
+TEST_F(Kalto3Program, SceneAndDepthMapNamesThatAreNoPlainFileAreRefused)
+{
+    write_wall();
+    if (HasFatalFailure())
+        return;
+    enum Kind { PIPE, FOLDER, LINK };
+    struct Case {
+        bool depth_map;  // the depth map's name, else the scene's
+        Kind kind;
+    } const cases[] = {{false, PIPE}, {false, FOLDER}, {false, LINK}, {true, PIPE}, {true, FOLDER}, {true, LINK}};
+    for (const Case& c : cases) {
+        const std::string picture = tmp + "bild.rgb", depth = tmp + "bild.dpt";
+        const std::string name = c.depth_map ? depth : tmp + "szene.q3";
+        SCOPED_TRACE(name + (c.kind == PIPE ? " pipe" : c.kind == FOLDER ? " folder" : " link"));
+        if (c.kind == PIPE) {
+            ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+        } else if (c.kind == FOLDER) {
+            ASSERT_TRUE(fs::create_directory(name));
+        } else if (c.depth_map) {
+            put(tmp + "tiefen.dat", "");
+            fs::create_symlink(tmp + "tiefen.dat", name);
+        } else {
+            fs::create_symlink(tmp + "tmp.q3", name);
+        }
+        ASSERT_TRUE(start());
+        send("KALTO_LESE_SZENE " + (c.depth_map ? tmp + "tmp.q3" : name) + "\nKALTO_BILD_NAME " + picture +
+             "\nKALTO_TIEFEN_UNSCHAERFE " + (c.depth_map ? "1" : "0") +
+             "\nKALTO_BILD_TYP RGB\nKALTO_AUFLOESUNG 32 24\nKALTO_RAYTRACE_TIEFE 1\nKALTO_BERECHNE_BILD\n");
+        const std::string got = answer(20);
+        if (c.kind == LINK) {
+            EXPECT_EQ(got, "OK\n\n") << slurp(tmp + "stderr.txt");
+            EXPECT_TRUE(fs::exists(picture));
+        } else {
+            EXPECT_EQ(got, "ERROR\n" + name + " nicht zu oeffnen\n\n") << slurp(tmp + "stderr.txt");
+            EXPECT_FALSE(fs::exists(picture));
+            const fs::file_status st = fs::symlink_status(name);
+            EXPECT_EQ(st.type(), c.kind == PIPE ? fs::file_type::fifo : fs::file_type::directory);
+        }
+        if (got == "OK\n\n") {
+            send("KALTO_FERTIG\n");
+            EXPECT_EQ(answer(), "OK\n\n");
+        }
+        EXPECT_NE(ended(), -1);  // after an error kalto3 ends by itself
+        if (pid > 0) {           // still held by the pipe
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        fs::remove_all(name);
         fs::remove(picture);
     }
 }

@@ -221,7 +221,8 @@ int update_projection_impl(GEO_OBJEKT* b, int view)
     WireModel* box = &D(b)->box;
     pts_transform_by_matrix(&box->points, &b->world);
     svc_view_invalidate_object_caches(&box->points);
-    return svc_wire_refresh_projection(box, view);
+    svc_view_refresh_object_cache(&box->points, view);  // view 0: every view
+    return 1;
 }
 
 // Word 108: edges of the box proxy. Word 109: their end points, into six

@@ -8,6 +8,9 @@ namespace drei {
 inline DREI_OBJEKT* D(GEO_OBJEKT* g) { return reinterpret_cast<DREI_OBJEKT*>(g); }
 inline GEO_OBJEKT* G(DREI_OBJEKT* d) { return &d->geo; }
 inline QVL_OBJEKT* O(DREI_OBJEKT* d) { return &d->geo.obj; }
+// While the body is edited with more points than the proxy threshold it is
+// handled as its box.
+inline bool box_proxy(const DREI_OBJEKT* d) { return d->geo.edit && d->geo.points.count > GEO_PROXY_THRESHOLD; }
 
 // Triangle block.
 int set_capacity(DREI_OBJEKT* d, int n);  // grows all three arrays or none

@@ -17,10 +17,6 @@ namespace {
 
 const uint32_t* tri_words(DREI_OBJEKT* d) { return reinterpret_cast<const uint32_t*>(d->triangles); }
 
-// While the body is edited with more points than the proxy threshold it is
-// handled as its box.
-bool box_proxy(DREI_OBJEKT* d) { return d->geo.edit && d->geo.points.count > GEO_PROXY_THRESHOLD; }
-
 int plot_all(DREI_OBJEKT* d, int view)
 {
     if (d->count <= 0)

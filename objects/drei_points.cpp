@@ -187,6 +187,44 @@ void begin_edit_impl(GEO_OBJEKT* b)
     geo_get_bounds(b, &mn, &mx);
 }
 
+// The box proxy has a projection of its own in every view of the body.
+int add_view_impl(GEO_OBJEKT* b, int view)
+{
+    obj_call_parent(CLS_GEO_OBJEKT);
+    if (!geo_add_view(b, view))
+        return 0;
+    PointSet* box = &D(b)->box.points;
+    if (!pts_find_view_proj(box, view) && !pts_add_view_proj(box, view)) {
+        obj_call_parent(CLS_GEO_OBJEKT);
+        geo_remove_view(b, view);
+        return 0;
+    }
+    return 1;
+}
+
+int remove_view_impl(GEO_OBJEKT* b, int view)
+{
+    pts_remove_view_proj(&D(b)->box.points, view);
+    obj_call_parent(CLS_GEO_OBJEKT);
+    return geo_remove_view(b, view);
+}
+
+// While the box stands for the body, a new projection is the box's alone:
+// its corners are carried to where the body is now, so that a body moved
+// in an edit is drawn in its new place without projecting all its points.
+int update_projection_impl(GEO_OBJEKT* b, int view)
+{
+    if (!box_proxy(D(b))) {
+        obj_call_parent(CLS_GEO_OBJEKT);
+        return geo_update_view_projection(b, view);
+    }
+    WireModel* box = &D(b)->box;
+    pts_transform_by_matrix(&box->points, &b->world);
+    svc_view_invalidate_object_caches(&box->points);
+    svc_view_refresh_object_cache(&box->points, view);  // view 0: every view
+    return 1;
+}
+
 // Word 108: edges of the box proxy. Word 109: their end points, into six
 // float arrays (x0, y0, z0, x1, y1, z1) of that many entries each.
 int box_edge_count_impl(GEO_OBJEKT* b, intptr_t, intptr_t) { return D(b)->box.edge_count; }
@@ -283,6 +321,9 @@ void set_point_slots(ObjectClass* desc)
     OBJ_SET_SLOT(desc, geo_topology_checksum, topology_checksum_impl);
     OBJ_SET_SLOT(desc, geo_get_bounds, bounds_impl);
     OBJ_SET_SLOT(desc, geo_begin_edit, begin_edit_impl);
+    OBJ_SET_SLOT(desc, geo_add_view, add_view_impl);
+    OBJ_SET_SLOT(desc, geo_remove_view, remove_view_impl);
+    OBJ_SET_SLOT(desc, geo_update_view_projection, update_projection_impl);
     OBJ_SET_SLOT(desc, geo_link_op108, box_edge_count_impl);
     OBJ_SET_SLOT(desc, geo_link_op109, box_edges_impl);
     OBJ_SET_SLOT(desc, geo_pick_point, pick_impl);

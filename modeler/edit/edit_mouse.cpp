@@ -89,11 +89,36 @@ void status_value(const char* label, double v)
 
 // ---- Geo modes ---------------------------------------------------------------------------
 
+// The dragged object in XOR in every shown view, each drawing clipped to its
+// own view (never over the bars or a neighbour); the clip then returns to the
+// drag view for the rubber lines. Drawn once to show, once more to erase.
+void draw_dragged(GEO_OBJEKT* o)
+{
+    ListNode* shown = dm_shown_views();
+    for (ListNode* n = shown; n; n = n->next) {
+        const int view = static_cast<int>(n->data);
+        view_clip_to_view(view);
+        geo_draw(o, view);
+    }
+    list_free(shown);
+    view_clip_to_view(edm.view);
+}
+
+// After a change the object is projected anew in every shown view, so that
+// the next drawing shows it where it is now.
+void project_dragged(GEO_OBJEKT* o)
+{
+    ListNode* shown = dm_shown_views();
+    for (ListNode* n = shown; n; n = n->next)
+        geo_update_view_projection(o, static_cast<int>(n->data));
+    list_free(shown);
+}
+
 void finish_geo_drag(GEO_OBJEKT* o)
 {
-    geo_draw(o, edm.view);
+    draw_dragged(o);
     edm_end_edit_all(o);
-    geo_update_view_projection(o, edm.view);
+    project_dragged(o);
     xor_off();
     edm_notify_moved(o);
     GEO_OBJEKT* aligned = view_aligned_on;
@@ -169,9 +194,9 @@ int geo_down(int x, int y)
     edm.moved = {0, 0, 0};
     edm.turned = 0.0;
     edm_begin_edit_all(o);
-    geo_update_view_projection(o, edm.view);
+    project_dragged(o);
     xor_on();
-    geo_draw(o, edm.view);
+    draw_dragged(o);
     edm.drag = 1;
     if (is_move(m)) {
         Vec3 grab = origin;
@@ -191,9 +216,10 @@ int geo_down(int x, int y)
         Vec3 v = p;
         vec_sub(&v, &grab);
         comp(v, 3 - edm.a1 - edm.a2) = 0.0f;
-        geo_draw(o, edm.view);
+        draw_dragged(o);
         move_object_world(o, v);
-        geo_draw(o, edm.view);
+        project_dragged(o);
+        draw_dragged(o);
         edm.grab_offset = origin;
         vec_sub(&edm.grab_offset, &grab);
         edm.start = edm.current = edm.last = p;
@@ -228,14 +254,15 @@ int geo_down(int x, int y)
         Frame f;
         frame_init(&f);
         Vec3 keep = o->frame.origin;
-        geo_draw(o, edm.view);
+        draw_dragged(o);
         geo_set_coord_system(o, &keep, &f.x_axis, &f.y_axis, &f.z_axis, f.scale);
-        geo_draw(o, edm.view);
+        project_dragged(o);
+        draw_dragged(o);
         finish_geo_drag(o);
         return 0;
     }
     if (m == EDM_GEO_NEW_OR) {
-        geo_draw(o, edm.view);
+        draw_dragged(o);
         edm_end_edit_all(o);
         xor_off();
         edm.drag = 0;
@@ -287,9 +314,10 @@ int geo_move(int x, int y)
         Vec3 v = q;
         vec_sub(&v, &edm.last);
         rubber_line(edm.start, edm.last);
-        geo_draw(o, edm.view);
+        draw_dragged(o);
         move_object_world(o, v);
-        geo_draw(o, edm.view);
+        project_dragged(o);
+        draw_dragged(o);
         rubber_line(edm.start, q);
         edm.last = edm.current = q;
         edm_coord_readout_point(&q);
@@ -314,9 +342,10 @@ int geo_move(int x, int y)
         vec_sub(&d, &edm.pivot);
         double a = angle_in_plane(d);
         double step = a - edm.angle;
-        geo_draw(o, edm.view);
+        draw_dragged(o);
         turn_object(o, step, edm.pivot);
-        geo_draw(o, edm.view);
+        project_dragged(o);
+        draw_dragged(o);
         edm.angle = a;
         double shown = a - edm.start_angle;
         vec_angle_normalize(&shown);
@@ -327,9 +356,10 @@ int geo_move(int x, int y)
         float f = edm_slider_factor(x, edm.left, edm.width);
         if (f < kMinFactor)  // a scale of 0 could never be undone
             f = kMinFactor;
-        geo_draw(o, edm.view);
+        draw_dragged(o);
         geo_set_scale(o, edm.start_scale * f);
-        geo_draw(o, edm.view);
+        project_dragged(o);
+        draw_dragged(o);
         status_value("Vergroesserung", f);
         return 0;
     }
@@ -337,9 +367,10 @@ int geo_move(int x, int y)
         float a[3] = {edm.start_angles[0], edm.start_angles[1], edm.start_angles[2]};
         float angle = (slider_t(x) - 0.5f) * 6.28318f;
         a[m == EDM_GEO_ROLL ? 2 : m == EDM_GEO_STEIG ? 1 : 0] = angle;
-        geo_draw(o, edm.view);
+        draw_dragged(o);
         geo_set_angles(o, a);
-        geo_draw(o, edm.view);
+        project_dragged(o);
+        draw_dragged(o);
         edm_coord_readout_angle(static_cast<float>(angle * kRadToDeg));
         status_value("Winkel", angle * kRadToDeg);
         return 0;
@@ -380,9 +411,10 @@ int geo_move(int x, int y)
         if (size != 0.0f)
             s *= size;
         Vec3 to = {edm.frame_origin.x + axis.x * s, edm.frame_origin.y + axis.y * s, edm.frame_origin.z + axis.z * s};
-        geo_draw(o, edm.view);
+        draw_dragged(o);
         geo_move_by(o, &to);
-        geo_draw(o, edm.view);
+        project_dragged(o);
+        draw_dragged(o);
         char text[40];
         std::snprintf(text, sizeof text, "%3.2f", s);
         dm_draw_status_line(text);
@@ -430,12 +462,13 @@ int geo_up(int x, int y)
     if (m == EDM_GEO_MOVE_0) {
         Vec3 v = edm.current;
         vec_sub(&v, &edm.start);
-        geo_draw(o, edm.view);
+        draw_dragged(o);
         edm_end_edit_all(o);
         geo_vector_to_object(o, &v);
         geo_edit_update(o, &v);
         edm_begin_edit_all(o);
-        geo_draw(o, edm.view);
+        project_dragged(o);
+        draw_dragged(o);
     }
     finish_geo_drag(o);
     return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "objects/geo_objekt.h"
+#include "tovak/tdraw.h"
 #include "modeler/views/view.h"
 
 namespace {
@@ -15,6 +16,23 @@ int32_t grid_x[PLOT_GRID_POINTS], grid_y[PLOT_GRID_POINTS], grid_counts[PLOT_GRI
 int32_t curve_x[PLOT_GRID_POINTS], curve_y[PLOT_GRID_POINTS];
 
 bool projected(const ViewProjection* vp, int i) { return vp->sx[i] != PTS_NOT_PROJECTED; }
+
+// Whether the segment a-b lies on the screen where one of the first k of the
+// batch lies, either way round. In complement mode a line drawn twice is no
+// line at all: the edges of a box seen along one of its axes fall pairwise
+// on each other and would wipe each other out, so there such a segment is
+// left out.
+bool drawn_in_batch(const ViewProjection* vp, int k, int a, int b)
+{
+    const int32_t *x = vp->sx, *y = vp->sy;
+    for (int i = 0; i < k; i++) {
+        const int f = seg_from[i], t = seg_to[i];
+        if ((x[f] == x[a] && y[f] == y[a] && x[t] == x[b] && y[t] == y[b]) ||
+            (x[f] == x[b] && y[f] == y[b] && x[t] == x[a] && y[t] == y[a]))
+            return true;
+    }
+    return false;
+}
 
 // The projection record of a set for a view, with its window; null when the
 // set has none.
@@ -195,10 +213,13 @@ int plot_segments_in_view(const PointSet* set, int count, const int32_t* from, c
     if (!vp)
         return 0;
     const int n = usable_count(set, vp);
+    const bool complement = tdraw_get_mode(win) == 2;
     int k = 0;
     for (int e = 0; e < count; e++) {
         int a = from[e], b = to[e];
         if (a < 0 || a >= n || b < 0 || b >= n || !projected(vp, a) || !projected(vp, b))
+            continue;
+        if (complement && drawn_in_batch(vp, k, a, b))
             continue;
         // A full batch is handed over before the next entry goes in.
         if (k == PLOT_SEGMENT_BATCH) {

@@ -21,6 +21,8 @@
 #include "modeler/views/view.h"
 #include "geometry/primitives.h"
 #include "objects/pkl.h"
+#include "objects/kamera.h"
+#include "objects/drei_objekt.h"
 
 namespace shell_test {
 namespace {
@@ -72,6 +74,19 @@ void expect_as_redrawn(const char* after, std::function<void()> then = nullptr)
 }
 
 class AppRepaint : public App {};
+
+// A ball at the origin in the main plot-body list, of more points than an
+// edit draws as they are (it is drawn as its box then).
+GEO_OBJEKT* add_ball()
+{
+    QVL_OBJEKT* ball = obj_create(CLS_DREI_OBJEKT);
+    obj_set_name(ball, "Kugel");
+    const Vec3 c{0, 0, 0};
+    if (prim_build_sphere(GEO(ball), &c, 1.0f, 8, 12, 1) != 1)
+        return nullptr;
+    pkl_add_object(pkl_main_id, GEO(ball));
+    return GEO(ball);
+}
 
 // The bars of the edit mode come at the right edge of the views and go
 // again; the main window's caption and the Display-Manager's tools stay
@@ -260,11 +275,7 @@ struct CameraAtTheBars {
         step([] { plat_test_type("D"); });
         step([] {
             plat_test_type("4");
-            QVL_OBJEKT* ball = obj_create(CLS_DREI_OBJEKT);
-            obj_set_name(ball, "Kugel");
-            const Vec3 c{0, 0, 0};
-            ASSERT_EQ(prim_build_sphere(GEO(ball), &c, 1.0f, 8, 12, 1), 1);
-            pkl_add_object(pkl_main_id, GEO(ball));
+            ASSERT_TRUE(add_ball());
             plat_test_type("Z");
         });
         step([] { click_bar_button("Geometrie"); });
@@ -316,6 +327,170 @@ TEST_F(AppRepaint, CameraMoveLetGoOverTheBarsEnds)
     end_with_ende();
     EXPECT_EQ(run(), 1);
 }
+
+}  // namespace
+}  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+// A body (a ball of many points, shown as its box during the drag) or the
+// camera moved with the mouse in a parallel view of the four views while the
+// edit mode is on.
+struct DragInTheViews {
+    static inline std::vector<BYTE> start, bars;
+    static inline DmRect area{};  // the bars right of the views
+    static inline GEO_OBJEKT* object = nullptr;
+    static inline int from_x = 0, from_y = 0, to_x = 0, to_y = 0;
+
+    static std::vector<BYTE> bar_pixels() { return pixels(app.main_window, area.x0, area.y0, area.x1, area.y1); }
+
+    // The outline drawn during the drag: the camera's symbol, a body's box.
+    static WireModel* outline()
+    {
+        if (obj_is_a(OBJ(object), CLS_KAMERA))
+            return &KAM(object)->symbol;
+        return &reinterpret_cast<DREI_OBJEKT*>(object)->box;
+    }
+
+    // The screen rectangle of the outline in a view, its world points moved
+    // back by `back`; false when a point does not project.
+    static bool outline_rect(int view, const Vec3& back, DmRect* r)
+    {
+        WireModel* w = outline();
+        *r = {1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+        for (int i = 0; i < w->points.count; i++) {
+            Vec3 p{w->points.x[i], w->points.y[i], w->points.z[i]}, q;
+            m4_transform_point(&object->world, &p, &q);
+            vec_sub(&q, &back);
+            int x = 0, y = 0;
+            if (!view_project_object(&q, view, &x, &y))
+                return false;
+            *r = {std::min(r->x0, x), std::min(r->y0, y), std::max(r->x1, x), std::max(r->y1, y)};
+        }
+        return w->points.count > 0;
+    }
+
+    // Whether the outline is drawn in a view: the camera is not drawn in the
+    // view that looks through it.
+    static bool drawn_in(int view)
+    {
+        return !(obj_is_a(OBJ(object), CLS_KAMERA) && view_get_type(view) == VIEW_TYPE_CAMERA);
+    }
+
+    // The ball and the camera in the four views, the edit mode on, `camera`
+    // or the ball pre-selected for a move, pressed at its origin in the
+    // top left view and moved by a third of its size there.
+    static void begin(bool camera)
+    {
+        step([] { plat_test_type("D"); });
+        step([] {
+            plat_test_type("4");
+            object = add_ball();
+            ASSERT_TRUE(object);
+            QVL_OBJEKT* cam = dm_get_camera();
+            ASSERT_TRUE(cam);
+            if (!pkl_contains(pkl_main_id, GEO(cam)))
+                pkl_add_object(pkl_main_id, GEO(cam));
+            plat_test_type("Z");
+        });
+        step([] { click_bar_button("Geometrie"); });
+        step([camera] {
+            ASSERT_EQ(dm.mode, 7);
+            ASSERT_EQ(edm_bars_shown(), 1);
+            if (camera)
+                object = GEO(dm_get_camera());
+            ASSERT_GT(camera ? outline()->points.count : object->points.count - GEO_PROXY_THRESHOLD, 0);
+            edm.preselected = object;
+            edm.has_preselection = 1;
+            edm_geo_button_press(0, 1);
+            ASSERT_EQ(edm_geo_mode(), EDM_GEO_MOVE_XY);
+            const DmRect& view = dm.rects[1];
+            const int id = dm.views[0];
+            ASSERT_NE(view_get_type(id), VIEW_TYPE_CAMERA);
+            area = {dm.rects[4].x1 + 3, dm.rects[2].y0, dm.content.x1 - 2, dm.rects[4].y1};
+            ASSERT_GT(area.x1 - area.x0, 20);
+            bars = bar_pixels();
+            start = pixels(app.main_window);
+            Vec3 origin;
+            geo_get_world_origin(object, &origin);
+            ASSERT_TRUE(view_project_object(&origin, id, &from_x, &from_y));
+            DmRect r{};
+            ASSERT_TRUE(outline_rect(id, Vec3{0, 0, 0}, &r));
+            to_x = from_x + std::max((r.x1 - r.x0) / 3, 8);
+            to_y = from_y + std::max((r.y1 - r.y0) / 3, 8);
+            ASSERT_TRUE(from_x > view.x0 && to_x < view.x1 && from_y > view.y0 && to_y < view.y1);
+            const int x = app.main_window->x, y = app.main_window->y;
+            plat_test_mouse_down(x + from_x, y + from_y, 0);
+            plat_test_mouse_move(x + (from_x + to_x) / 2, y + (from_y + to_y) / 2);
+            plat_test_mouse_move(x + to_x, y + to_y);
+        });
+    }
+
+    // Mid-drag: in every view that shows the object, pixels inside the
+    // outline's new rectangle but outside its old one differ from the
+    // picture before the press; the bars are as they were.
+    static void expect_outline_moved()
+    {
+        step([] {
+            ASSERT_EQ(edm.drag, 1);
+            EXPECT_EQ(bar_pixels(), bars) << "the drag drew over the bars";
+            const std::vector<BYTE> now = pixels(app.main_window);
+            ASSERT_EQ(now.size(), start.size());
+            ListNode* shown = dm_shown_views();
+            int checked = 0;
+            for (ListNode* n = shown; n; n = n->next) {
+                const int view = static_cast<int>(n->data);
+                if (!drawn_in(view))
+                    continue;
+                DmRect to{}, from{};
+                const bool projects = outline_rect(view, Vec3{0, 0, 0}, &to) && outline_rect(view, edm.moved, &from);
+                if (view_get_type(view) == VIEW_TYPE_CAMERA && !projects)
+                    continue;  // partly behind the eye
+                ASSERT_TRUE(projects) << "view " << view;
+                int x0, y0, x1, y1;
+                view_get_rect(view, &x0, &y0, &x1, &y1);
+                size_t differ = 0;
+                for (int y = std::max(to.y0, y0 + 1); y <= std::min(to.y1, y1 - 1); y++)
+                    for (int x = std::max(to.x0, x0 + 1); x <= std::min(to.x1, x1 - 1); x++) {
+                        bool old_place = x >= from.x0 - 1 && x <= from.x1 + 1 && y >= from.y0 - 1 && y <= from.y1 + 1;
+                        size_t i = static_cast<size_t>(y) * app.main_window->w + x;
+                        differ += !old_place && now[i] != start[i];
+                    }
+                EXPECT_GT(differ, 0u) << "no outline at the new place in view " << view;
+                checked++;
+            }
+            list_free(shown);
+            EXPECT_GE(checked, 3);
+        });
+    }
+
+    static void release()
+    {
+        step([] { plat_test_mouse_up(app.main_window->x + to_x, app.main_window->y + to_y, 0); });
+        step([] { EXPECT_EQ(edm.drag, 0); });
+    }
+};
+
+// The outline of what is dragged follows the pointer in every view while the
+// button is down, never reaches over the bars, and once let go the window is
+// what a fresh redraw paints.
+class AppDrag : public App {
+protected:
+    void drag_and_let_go(bool camera)
+    {
+        using D = DragInTheViews;
+        D::begin(camera);
+        D::expect_outline_moved();
+        D::release();
+        expect_as_redrawn("the drag let go", [] { EXPECT_EQ(D::bar_pixels(), D::bars); });
+        end_with_ende();
+        EXPECT_EQ(run(), 1);
+    }
+};
+
+TEST_F(AppDrag, BodyIsSeenMovingInEveryView) { drag_and_let_go(false); }
+TEST_F(AppDrag, CameraIsSeenMovingInEveryView) { drag_and_let_go(true); }
 
 }  // namespace
 }  // namespace shell_test

@@ -12,6 +12,8 @@
 // before.
 #include "renderer/frame_lines.h"
 
+#include <sched.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -34,9 +36,20 @@
 
 constexpr int MAX_THREADS = 64;
 
+// The cores this process may run on: a process bound to fewer cores than
+// the machine has (taskset, a container's share) traces on as many threads.
+static unsigned usable_cores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
+
 int rnd_threads_from(const char* text)
 {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = usable_cores();
     const int fallback = cores < 1 ? 1 : (cores > MAX_THREADS ? MAX_THREADS : static_cast<int>(cores));
     if (!text || !*text)
         return fallback;

@@ -222,13 +222,16 @@ int img_tiff_open_write(const char* name, int height, int width, int cont)
     if (write_rows < 1)
         write_rows = 1;
     try {
-        // Room for the whole picture unpacked, as PackBits seldom gains
-        // much on a rendered picture: the file image grows without copies.
-        write_file.bytes.reserve(size_t(height) * row_bytes + 1024);
+        // Room for the whole picture packed at its worst, as PackBits seldom
+        // gains much on a rendered picture and a noisy one grows a little,
+        // and for the directory with its strip tables: the file image grows
+        // without copies.
+        const size_t strips = (size_t(height) + write_rows - 1) / write_rows;
+        write_file.bytes.reserve(size_t(height) * img_packbits_bound(row_bytes) + 8 * strips + 1024);
         write_file.bytes.insert(write_file.bytes.end(), {'I', 'I'});
         write_file.u16(42);
         write_file.u32(0);
-        strip_offsets.reserve((size_t(height) + write_rows - 1) / write_rows);
+        strip_offsets.reserve(strips);
         strip_counts.reserve(strip_offsets.capacity());
         row.assign(row_bytes, 0);
         packed.assign(img_packbits_bound(row_bytes), 0);

@@ -359,9 +359,10 @@ void rnd_shadow_buffers_build(int64_t pixels)
 {
     const double per_object = std::clamp(static_cast<double>(pixels) / 100000.0, 1.0, 8.0);
     rnd_shadow_buffers_free();
-    // A buffer costs about what a few walks an object do: a frame of far
-    // fewer pixels than objects walks its few segments.
-    if (!rnd_shadow_buffers_on || rnd_scene.prim_count <= 0 || pixels * 8 < rnd_scene.prim_count)
+    // A buffer costs about what a few walks an object do, in its footprints,
+    // cells and fresh memory: a frame of fewer than two pixels an object
+    // walks its segments sooner than it pays for the buffers.
+    if (!rnd_shadow_buffers_on || rnd_scene.prim_count <= 0 || pixels < 2 * static_cast<int64_t>(rnd_scene.prim_count))
         return;
     // Each light's buffer is built by itself, the lights shared out over
     // the frame's threads; the buffers are kept in the lights' order.

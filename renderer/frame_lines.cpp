@@ -153,9 +153,9 @@ bool slots_alloc(Loop& L)
             row_alloc(&s.materials, n, w);
             if (L.in.distances)
                 s.distances.assign(n, 0.0f);
-            s.spans.reserve(rnd_prepass.cand.size() + 1);
+            s.spans.reserve(std::min<size_t>(rnd_prepass.cand.size() + 1, 1024));
             if (L.in.antialias)
-                s.active.reserve(rnd_prepass.cand.size() + 1);
+                s.active.reserve(std::min<size_t>(rnd_prepass.cand.size() + 1, 1024));
         }
     } catch (const std::bad_alloc&) {
         return false;

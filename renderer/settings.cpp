@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "renderer/tracer_thread.h"
+
 RndSettings rnd_settings;
 RndHooks rnd_hooks;
 char rnd_main_error[RND_ERROR_SIZE] = "";
@@ -50,6 +52,12 @@ int rnd_settings_home()
 
 int rnd_status(const char* text)
 {
+    // The status line and its window belong to the main thread: a line
+    // worker's message (a nested grid it builds on demand) is not shown,
+    // or it would write the text and draw the window while the main
+    // thread does.
+    if (!rnd_tracer->pumps)
+        return 1;
     if (!text)
         text = "";
     // Copy at most what the label holds, then drop one trailing line break.

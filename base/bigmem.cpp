@@ -28,7 +28,12 @@ void* mem_big_map(size_t bytes, bool large_pages)
     if (tail > 0)
         munmap(reinterpret_cast<void*>(aligned + size), tail);
 #ifdef MADV_HUGEPAGE
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint: without it, small pages
+    // A hint: without it, small pages. A large page is cleared whole at its
+    // first touch, so only those the run fills at least half of are asked
+    // for; a short run, or the short end of a long one, takes small pages.
+    const size_t large = (bytes + MEM_BIG_PAGE / 2) & ~(MEM_BIG_PAGE - 1);
+    if (large > 0)
+        madvise(reinterpret_cast<void*>(aligned), large, MADV_HUGEPAGE);
 #endif
     return reinterpret_cast<void*>(aligned);
 }

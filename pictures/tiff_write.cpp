@@ -1,8 +1,8 @@
-// TIFF writer: each line is packed as it comes into a memory image of an
-// Intel-order file of PackBits strips of about 10 KB each; close adds the
-// directory behind the strips and writes the whole file. Packing the lines
-// as they are written keeps it off the end of a render, where the
-// picture's rows would otherwise wait to be packed all at once.
+// TIFF writer: an Intel-order file of PackBits strips of about 10 KB each.
+// Each line is packed as it comes and the strips go to the file a batch at
+// a time; close adds the directory behind the strips and enters its offset
+// in the header. Packing and writing the lines as they come keeps both off
+// the end of a render, and the file never lies in memory whole.
 #include "pictures/tiff.h"
 
 #include <algorithm>
@@ -15,26 +15,27 @@
 #include <vector>
 
 #include "base/bfile.h"
-#include "base/bigmem.h"
 #include "pictures/picture.h"
 
 namespace {
 
 std::string write_name;
-int write_cont = 0;
 int write_width = 0;
 int write_height = 0;
 int write_line_no = 0;
 bool write_open = false;
 uint32_t write_rows = 1;  // rows per strip
+FILE* write_f = nullptr;
+bool write_created = false;  // the file was made here (not one updated)
+bool write_failed = false;   // a batch could not be written
+uint64_t write_flushed = 0;  // bytes in the file before the batch
 
-// The memory image of a file: a rendered picture's strips fill nearly all
-// of it, so it is taken in large pages (a fault each 2 MB, not each 4 KB).
-using FileImage = std::vector<uint8_t, MemBigAlloc<uint8_t>>;
+// Bytes gathered before they go to the file together.
+constexpr size_t kBatch = size_t{1} << 20;
 
-// Little-endian output into a memory image of the file.
+// Little-endian output into the batch of bytes not yet in the file.
 struct Out {
-    FileImage bytes;
+    std::vector<uint8_t> bytes;
     void u16(uint32_t v)
     {
         bytes.push_back(uint8_t(v));
@@ -63,43 +64,64 @@ enum { SHORT = 3, LONG = 4, ASCII = 2, RATIONAL = 5 };
 constexpr uint32_t kEntries = 19;
 const char kSoftware[] = "QUARVEL V 3.0";
 
-// The file so far: the header and the strips of the lines written, each
-// strip's offset and byte count, and the rows of one line.
+// The file so far: the batch of bytes not yet written, each strip's offset
+// and byte count, and the rows of one line.
 Out write_file;
 std::vector<uint32_t> strip_offsets, strip_counts;
 std::vector<uint8_t> row, packed;
 
+// The file offset of the next byte.
+uint64_t file_end() { return write_flushed + write_file.bytes.size(); }
+
+// Writes the batch to the file; false when it could not.
+bool flush_batch()
+{
+    Out& o = write_file;
+    if (!write_failed && !o.bytes.empty() && file_write(o.bytes.data(), 1, o.bytes.size(), write_f) != o.bytes.size())
+        write_failed = true;
+    write_flushed += o.bytes.size();
+    o.bytes.clear();
+    return !write_failed;
+}
+
 // Packs the row into the file: a strip begins at every write_rows-th line.
-void pack_row(int line)
+// False when a full batch could not be written.
+bool pack_row(int line)
 {
     if (uint32_t(line) % write_rows == 0) {
-        strip_offsets.push_back(uint32_t(write_file.bytes.size()));
+        strip_offsets.push_back(uint32_t(file_end()));
         strip_counts.push_back(0);
     }
     size_t n = img_packbits_pack(row.data(), row.size(), packed.data());
     write_file.bytes.insert(write_file.bytes.end(), packed.begin(), packed.begin() + long(n));
-    strip_counts.back() = uint32_t(write_file.bytes.size()) - strip_offsets.back();
+    strip_counts.back() = uint32_t(file_end()) - strip_offsets.back();
+    return write_file.bytes.size() < kBatch || flush_batch();
 }
 
-// The whole file: the lines not written are black; then the directory and
-// the values behind it.
-FileImage build_file()
+// The rest of the file: the lines not written are black; then the
+// directory and the values behind it, and the directory's offset at 4.
+// False when the file could not be written or grew beyond 32-bit offsets.
+bool finish_file()
 {
     Out& o = write_file;
     if (write_line_no < write_height) {
         std::fill(row.begin(), row.end(), 0);
         for (int r = write_line_no; r < write_height; r++)
-            pack_row(r);
+            if (!pack_row(r))
+                return false;
     }
     const uint32_t strips = uint32_t(strip_offsets.size());
     const std::vector<uint32_t>& offsets = strip_offsets;
     const std::vector<uint32_t>& counts = strip_counts;
     const uint32_t rows = write_rows;
-    if (o.bytes.size() & 1)
+    if (file_end() & 1)
         o.bytes.push_back(0);
+    // Every offset in the file is 32 bits: a larger file cannot be written.
+    if (file_end() + 1024 + 8 * uint64_t(strips) > 0xFFFFFFFFu)
+        return false;
 
     // Directory; the values that do not fit an entry follow it in entry order.
-    const uint32_t ifd = uint32_t(o.bytes.size());
+    const uint32_t ifd = uint32_t(file_end());
     uint32_t pos = ifd + 2 + kEntries * 12 + 4;
     const uint32_t bits_at = pos;
     pos += 6;
@@ -158,15 +180,20 @@ FileImage build_file()
     }
     o.bytes.insert(o.bytes.end(), kSoftware, kSoftware + sizeof kSoftware);
     o.bytes.insert(o.bytes.end(), date, date + sizeof date);
+    if (!flush_batch())
+        return false;
     // The directory offset at 4, now that it is known.
-    for (int k = 0; k < 4; k++)
-        o.bytes[4 + k] = uint8_t(ifd >> (8 * k));
-    return std::move(o.bytes);
+    return file_seek(write_f, 4) == 0 && file_write_u32(write_f, ifd);
 }
 
 void release()
 {
-    FileImage().swap(write_file.bytes);
+    if (write_f)
+        file_close(write_f);
+    write_f = nullptr;
+    write_created = write_failed = false;
+    write_flushed = 0;
+    std::vector<uint8_t>().swap(write_file.bytes);
     std::vector<uint32_t>().swap(strip_offsets);
     std::vector<uint32_t>().swap(strip_counts);
     std::vector<uint8_t>().swap(row);
@@ -222,14 +249,9 @@ int img_tiff_open_write(const char* name, int height, int width, int cont)
     if (write_rows < 1)
         write_rows = 1;
     try {
-        // Room for the whole picture packed at its worst, with the
-        // directory and its strip tables behind it: PackBits seldom gains
-        // much on a rendered picture and a busy one even grows a little,
-        // and the file image must never be copied to a larger block near
-        // the end of a render, when it is largest. Pages not written cost
-        // no memory.
+        // Room for a batch and the row that ends it, packed at its worst.
         const size_t strips = (size_t(height) + write_rows - 1) / write_rows;
-        write_file.bytes.reserve(size_t(height) * img_packbits_bound(row_bytes) + 8 * strips + 1024);
+        write_file.bytes.reserve(kBatch + img_packbits_bound(row_bytes) + 1024);
         write_file.bytes.insert(write_file.bytes.end(), {'I', 'I'});
         write_file.u16(42);
         write_file.u32(0);
@@ -244,7 +266,17 @@ int img_tiff_open_write(const char* name, int height, int width, int cont)
         img_note_no_memory();
         return 0;
     }
-    write_cont = cont;
+    // A continued picture is written over in place; a new one is made.
+    write_f = cont ? file_open_update(name) : nullptr;
+    if (!write_f) {
+        write_f = file_create(name);
+        write_created = true;
+    }
+    if (!write_f) {
+        release();
+        img_set_error("Fehler beim Öffnen der Datei");
+        return 0;
+    }
     write_width = width;
     write_height = height;
     write_line_no = 0;
@@ -263,7 +295,10 @@ int img_tiff_write_line(const uint8_t* red, const uint8_t* green, const uint8_t*
         p[2] = blue[x];
     }
     try {
-        pack_row(write_line_no);
+        if (!pack_row(write_line_no)) {
+            img_set_error("Fehler beim Schreiben der TIFF-Datei (FALSE)");
+            return 0;
+        }
     } catch (const std::bad_alloc&) {
         img_set_error("Nicht genug Speicher!");
         img_note_no_memory();
@@ -277,36 +312,19 @@ int img_tiff_close_write()
 {
     if (!write_open)
         return 0;
-    FileImage file;
+    bool ok;
     try {
-        file = build_file();
+        ok = finish_file();
     } catch (const std::bad_alloc&) {
-        file.clear();
         img_note_no_memory();
-    }
-    // Every offset in the file is 32 bits: a larger file cannot be written.
-    if (file.empty() || file.size() > 0xFFFFFFFFu) {
-        release();
-        img_set_error("Fehler beim Schreiben der TIFF-Datei (FALSE)");
-        return 0;
-    }
-    bool created = !write_cont;
-    FILE* f = write_cont ? file_open_update(write_name.c_str()) : nullptr;
-    if (!f) {
-        f = file_create(write_name.c_str());
-        created = true;
-    }
-    if (!f) {
-        release();
-        img_set_error("Fehler beim Öffnen der Datei");
-        return 0;
-    }
-    bool ok = file_write(file.data(), 1, file.size(), f) == file.size();
-    if (file_close(f) != 0)
         ok = false;
+    }
+    if (file_close(write_f) != 0)
+        ok = false;
+    write_f = nullptr;
     if (!ok) {
         // A file cut short must not stay behind as if it were a picture.
-        if (created)
+        if (write_created)
             img_remove_cut_file(write_name.c_str());
         img_set_error("Fehler beim Schreiben der TIFF-Datei (FALSE)");
     }

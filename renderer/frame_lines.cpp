@@ -12,7 +12,10 @@
 // before.
 #include "renderer/frame_lines.h"
 
+#include <sched.h>
+
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -34,9 +37,20 @@
 
 constexpr int MAX_THREADS = 64;
 
+// The cores this process may run on: a process bound to fewer cores than
+// the machine has (taskset, a container's share) traces on as many threads.
+static unsigned usable_cores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
+
 int rnd_threads_from(const char* text)
 {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = usable_cores();
     const int fallback = cores < 1 ? 1 : (cores > MAX_THREADS ? MAX_THREADS : static_cast<int>(cores));
     if (!text || !*text)
         return fallback;
@@ -54,17 +68,54 @@ namespace {
 
 enum SlotStage { SLOT_HANDED_OUT, SLOT_TRACED, SLOT_FINISHING, SLOT_DONE };
 
+// An allocator that leaves the elements of a resize as they come: the
+// rows of a slot are written whole before they are read, so their memory
+// is first touched by the worker that traces into it, not by the main
+// thread setting up all slots before the first line.
+template <typename T>
+struct Uncleared : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = Uncleared<U>;
+    };
+    Uncleared() = default;
+    template <typename U>
+    Uncleared(const Uncleared<U>&)
+    {}
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <typename T>
+using RowVector = std::vector<T, Uncleared<T>>;
+
+// Sizes a row to n elements: the first `written` are left for the line to
+// write, the rest (beyond the picture's width) are cleared.
+template <typename T>
+void row_alloc(RowVector<T>* row, size_t n, size_t written)
+{
+    row->resize(n);
+    std::fill(row->begin() + static_cast<std::ptrdiff_t>(std::min(written, n)), row->end(), T{});
+}
+
 // A line from its hand-out to its write.
 struct LineSlot {
     int y = 0;
     SlotStage stage = SLOT_DONE;  // under the loop's lock
-    std::vector<Vec3> directions;
+    RowVector<Vec3> directions;
     std::vector<RndSpan> spans;
     std::vector<int32_t> active;  // the pre-pass candidates of the line (antialiasing)
-    std::vector<uint8_t> traced[3];
-    std::vector<uint8_t> out[3];
-    std::vector<int32_t> objects;
-    std::vector<int32_t> materials;
+    RowVector<uint8_t> traced[3];
+    RowVector<uint8_t> out[3];
+    RowVector<int32_t> objects;
+    RowVector<int32_t> materials;
     std::vector<float> distances;
 };
 
@@ -89,22 +140,22 @@ struct Loop {
 
 bool slots_alloc(Loop& L)
 {
-    const size_t n = static_cast<size_t>(L.in.width) + 10;
+    const size_t w = static_cast<size_t>(L.in.width), n = w + 10;
     try {
         L.slots.resize(static_cast<size_t>(L.ring));
         for (LineSlot& s : L.slots) {
-            s.directions.assign(n, Vec3{0, 0, 0});
+            row_alloc(&s.directions, n, w);
             for (int c = 0; c < 3; c++) {
-                s.traced[c].assign(n, 0);
-                s.out[c].assign(n, 0);
+                row_alloc(&s.traced[c], n, w);
+                row_alloc(&s.out[c], n, w);
             }
-            s.objects.assign(n, 0);
-            s.materials.assign(n, 0);
+            row_alloc(&s.objects, n, w);
+            row_alloc(&s.materials, n, w);
             if (L.in.distances)
                 s.distances.assign(n, 0.0f);
-            s.spans.reserve(rnd_prepass.cand.size() + 1);
+            s.spans.reserve(std::min<size_t>(rnd_prepass.cand.size() + 1, 1024));
             if (L.in.antialias)
-                s.active.reserve(rnd_prepass.cand.size() + 1);
+                s.active.reserve(std::min<size_t>(rnd_prepass.cand.size() + 1, 1024));
         }
     } catch (const std::bad_alloc&) {
         return false;

@@ -1,7 +1,7 @@
 // The line loop of a frame, on one thread or on a pool of threads.
 //
-// The lines of a picture are traced by as many threads as the machine has
-// cores, or as QVL3_THREADS says (1 to 64). The main thread hands the lines
+// The lines of a picture are traced by as many threads as the process has
+// cores to run on, or as QVL3_THREADS says (1 to 64). The main thread hands the lines
 // out in order, writes the finished lines in order, runs the message pump
 // and the status line and stops the frame on a stop request; the picture and
 // the statistics are the same for every number of threads. With one thread
@@ -15,7 +15,7 @@
 
 // The number of threads QVL3_THREADS asks for: a whole number from 1 up
 // (more than 64 gives 64); anything else (none, empty, 0, negative, not a
-// number) gives the number of cores, at most 64.
+// number) gives the number of cores the process may run on, at most 64.
 int rnd_threads_from(const char* text);
 // The threads a frame is traced by now (QVL3_THREADS read anew).
 int rnd_frame_thread_count();

@@ -15,7 +15,9 @@ RndPoolBlock* rnd_pool_create(uint32_t capacity, uint32_t record_size)
     auto* block = static_cast<RndPoolBlock*>(malloc(sizeof(RndPoolBlock)));
     if (!block)
         return nullptr;
-    block->data = static_cast<uint8_t*>(malloc(static_cast<size_t>(capacity) * size));
+    const size_t bytes = static_cast<size_t>(capacity) * size;
+    block->large = bytes >= RND_BIG_PAGE / 4;
+    block->data = static_cast<uint8_t*>(rnd_big_map(bytes, block->large));
     if (!block->data) {
         free(block);
         return nullptr;
@@ -59,7 +61,7 @@ void rnd_pool_free_all(RndPoolBlock* pool, RndRecordFn fn)
                 fn(block->data + static_cast<size_t>(i) * block->record_size);
         }
         block->magic = 0;
-        free(block->data);
+        rnd_big_unmap(block->data, static_cast<size_t>(block->capacity) * block->record_size, block->large);
         free(block);
         block = older;
     }

@@ -21,13 +21,15 @@ struct RndPoolBlock {
     uint32_t used;           // records handed out from this block
     uint32_t record_size;    // bytes per record, a multiple of 4
     uint32_t capacity;       // records the block holds
+    uint32_t large;          // the data area is mapped in large pages
     RndPoolBlock* previous;  // older (full) block, or null
     uint8_t* data;           // the data area
 };
 
 using RndRecordFn = void (*)(void* record);
 
-// First block of a new pool; null when memory is short or a size is 0.
+// First block of a new pool; null when memory is short or a size is 0. A
+// block of a quarter of a large page or more is mapped in large pages.
 RndPoolBlock* rnd_pool_create(uint32_t capacity, uint32_t record_size);
 // Next record of the pool (not cleared); chains a new block when the newest
 // one is full. Null for a damaged pool or without memory.

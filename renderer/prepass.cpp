@@ -519,9 +519,13 @@ int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
         return 0;
     }
     spans->clear();
+    // A line's spans are at most its active candidates: room for twice as
+    // many as this line has, so that the lines after it seldom need more
+    // (a table of every candidate for each line in flight would map far
+    // more memory than the lines use).
     if (spans->capacity() < pp.active.size()) {
         try {
-            spans->reserve(pp.cand.size());
+            spans->reserve(std::min(pp.cand.size(), 2 * pp.active.size()));
         } catch (const std::bad_alloc&) {
             return 0;
         }

@@ -52,8 +52,10 @@ int rnd_settings_home()
 
 int rnd_status(const char* text)
 {
-    // A line worker (building a nested grid, say) leaves the status line
-    // and its window to the main thread.
+    // The status line and its window belong to the main thread: a line
+    // worker's message (a nested grid it builds on demand) is not shown,
+    // or it would write the text and draw the window while the main
+    // thread does.
     if (!rnd_tracer->pumps)
         return 1;
     if (!text)

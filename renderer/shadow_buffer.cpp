@@ -9,6 +9,7 @@
 
 #include "renderer/frame_lines.h"
 #include "renderer/intersect.h"
+#include "renderer/pool.h"
 #include "renderer/store.h"
 #include "renderer/traverse.h"
 
@@ -31,8 +32,13 @@ struct Entry {
 struct WideEntry {
     float near;
     int32_t object;
-    double u0, v0, u1, v1;
+    float u0, v0, u1, v1;
 };
+
+// The large tables of a buffer come in large pages: fresh memory costs a
+// fault a small page.
+template <typename T>
+using BigVector = std::vector<T, RndBigAlloc<T>>;
 
 struct Face {
     bool used = false;
@@ -47,20 +53,33 @@ struct Buffer {
     const RndLight* light = nullptr;
     double pos[3] = {0, 0, 0};
     Face face[6];
-    std::vector<uint32_t> start;  // per cell its first entry, and the end
-    std::vector<Entry> entries;
+    BigVector<uint32_t> start;  // per cell its first entry, and the end
+    BigVector<Entry> entries;
     std::vector<int32_t> always;  // objects that come close to the light
 };
 
 std::vector<Buffer> buffers;
 
-// An object's footprint on one face while the buffer is built.
+// An object's footprint on one face while the buffer is built: its box
+// rounded outwards to floats, which keeps the table of all of them small.
 struct Footprint {
     int32_t object;
-    int face;
+    int32_t face;
     float near;
-    double u0, v0, u1, v1;
+    float u0, v0, u1, v1;
 };
+
+// The float at or below x, and at or above it.
+float float_below(double x)
+{
+    const float f = static_cast<float>(x);
+    return static_cast<double>(f) > x ? std::nextafter(f, -HUGE_VALF) : f;
+}
+float float_above(double x)
+{
+    const float f = static_cast<float>(x);
+    return static_cast<double>(f) < x ? std::nextafter(f, HUGE_VALF) : f;
+}
 
 constexpr int WIDE_CELLS = 256;
 
@@ -109,7 +128,7 @@ bool triangle_box(const double p[3][3], int a, double s, const double l[3], doub
 // The footprints of one object on the faces, or false when it must be
 // tested for every segment (it comes close to the light, or its values are
 // not finite).
-bool object_footprints(int32_t n, const RndPrimitive* prim, const double l[3], double ext, std::vector<Footprint>* out)
+bool object_footprints(int32_t n, const RndPrimitive* prim, const double l[3], double ext, BigVector<Footprint>* out)
 {
     // Objects within near_limit of the light are tested for every segment;
     // the others' parts closer than eps along a face's axis lie outside its
@@ -181,7 +200,8 @@ bool object_footprints(int32_t n, const RndPrimitive* prim, const double l[3], d
         box[2] = std::min(box[2], 1.0) + tol, box[3] = std::min(box[3], 1.0) + tol;
         if (!(box[0] <= box[2] && box[1] <= box[3]))
             continue;  // outside the face (or not a number: then the next test catches it)
-        out->push_back({n, f, near_f, box[0], box[1], box[2], box[3]});
+        out->push_back(
+            {n, f, near_f, float_below(box[0]), float_below(box[1]), float_above(box[2]), float_above(box[3])});
     }
     return true;
 }
@@ -205,7 +225,7 @@ bool build_one(Buffer* buf, double per_object)
                           static_cast<double>(hi.z) - lo.z);
     if (!(ext > 0) || !std::isfinite(ext))
         ext = 1.0;
-    std::vector<Footprint> fps;
+    BigVector<Footprint> fps;
     fps.reserve(static_cast<size_t>(rnd_scene.prim_count) * 2);
     for (int32_t n = 1; n <= rnd_scene.prim_count; n++) {
         const RndPrimitive* prim = rnd_scene.prims[n];
@@ -229,8 +249,8 @@ bool build_one(Buffer* buf, double per_object)
     for (const Footprint& fp : fps) {
         Face& face = buf->face[fp.face];
         face.used = true;
-        face.u0 = std::min(face.u0, fp.u0), face.v0 = std::min(face.v0, fp.v0);
-        face.u1 = std::max(face.u1, fp.u1), face.v1 = std::max(face.v1, fp.v1);
+        face.u0 = std::min<double>(face.u0, fp.u0), face.v0 = std::min<double>(face.v0, fp.v0);
+        face.u1 = std::max<double>(face.u1, fp.u1), face.v1 = std::max<double>(face.v1, fp.v1);
     }
     for (Face& face : buf->face)
         if (face.used)
@@ -248,8 +268,11 @@ bool build_one(Buffer* buf, double per_object)
         face.first = cells;
         cells += static_cast<uint32_t>(face.nu) * static_cast<uint32_t>(face.nv);
     }
-    // Count, place, fill: wide objects go to their face's own list.
-    buf->start.assign(static_cast<size_t>(cells) + 1, 0);
+    // Count, place, fill: wide objects go to their face's own list. Cell c
+    // is counted in start[c + 2]; summed up, start[c + 1] is where its
+    // entries begin, and filling it moves that on to where they end, which
+    // is where the next cell's begin.
+    buf->start.assign(static_cast<size_t>(cells) + 2, 0);
     // The first pass puts the wide objects into their face's list, the
     // second passes them over.
     auto each_cell = [&](const Footprint& fp, bool first_pass, auto fn) {
@@ -268,19 +291,20 @@ bool build_one(Buffer* buf, double per_object)
     uint64_t total = 0;
     for (const Footprint& fp : fps)
         each_cell(fp, true, [&](uint32_t c) {
-            buf->start[c + 1]++;
+            buf->start[c + 2]++;
             total++;
         });
     // Objects seen at a slant over many cells each could ask for more than
     // the buffer is worth: such a light's segments are walked instead.
     if (total > std::max<uint64_t>(uint64_t{1} << 22, 16 * static_cast<uint64_t>(fps.size())))
         return false;
-    for (uint32_t c = 0; c < cells; c++)
+    for (uint32_t c = 1; c <= cells; c++)
         buf->start[c + 1] += buf->start[c];
-    buf->entries.resize(buf->start[cells]);
-    std::vector<uint32_t> fill(buf->start.begin(), buf->start.end() - 1);
+    buf->entries.resize(buf->start[cells + 1]);
     for (const Footprint& fp : fps)
-        each_cell(fp, false, [&](uint32_t c) { buf->entries[fill[c]++] = {fp.near, fp.object}; });
+        each_cell(fp, false, [&](uint32_t c) { buf->entries[buf->start[c + 1]++] = {fp.near, fp.object}; });
+    buf->start.pop_back();
+    BigVector<Footprint>().swap(fps);
     auto nearest_first = [](const Entry& x, const Entry& y) { return x.near < y.near; };
     for (uint32_t c = 0; c < cells; c++)
         std::sort(buf->entries.begin() + buf->start[c], buf->entries.begin() + buf->start[c + 1], nearest_first);
@@ -335,9 +359,10 @@ void rnd_shadow_buffers_build(int64_t pixels)
 {
     const double per_object = std::clamp(static_cast<double>(pixels) / 100000.0, 1.0, 8.0);
     rnd_shadow_buffers_free();
-    // A buffer costs about what a few walks an object do: a frame of far
-    // fewer pixels than objects walks its few segments.
-    if (!rnd_shadow_buffers_on || rnd_scene.prim_count <= 0 || pixels * 8 < rnd_scene.prim_count)
+    // A buffer costs about what a few walks an object do, in its footprints,
+    // cells and fresh memory: a frame of fewer than two pixels an object
+    // walks its segments sooner than it pays for the buffers.
+    if (!rnd_shadow_buffers_on || rnd_scene.prim_count <= 0 || pixels < 2 * static_cast<int64_t>(rnd_scene.prim_count))
         return;
     // Each light's buffer is built by itself, the lights shared out over
     // the frame's threads; the buffers are kept in the lights' order.

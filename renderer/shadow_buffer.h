@@ -19,8 +19,8 @@
 struct RndLight;
 
 // Builds the buffers of the scene's lights for a frame of that many pixels
-// (the grid and the triangle set-up exist). A frame of far fewer pixels than
-// objects gets none, nor does a light whose buffer would grow far beyond its
+// (the grid and the triangle set-up exist). A frame of fewer than two pixels
+// an object gets none, nor does a light whose buffer would grow far beyond its
 // objects' count, nor any without memory: their segments are walked.
 void rnd_shadow_buffers_build(int64_t pixels);
 void rnd_shadow_buffers_free();

@@ -139,8 +139,13 @@ RndPrimitive* rnd_prim_new(uint8_t type)
         if (!rnd_prims_reserve(want) || rnd_scene.prim_count + 1 >= rnd_scene.prim_capacity)
             return nullptr;
     }
-    if (!rnd_prim_blocks)
-        rnd_prim_blocks = rnd_pool_create(RND_PRIM_BLOCK, sizeof(RndPrimitive));
+    if (!rnd_prim_blocks) {
+        // One block for all the primitives room was made for (a scene reader
+        // makes room for its count first): few allocations, large pages.
+        const int room = rnd_scene.prim_capacity - rnd_scene.prim_count;
+        rnd_prim_blocks =
+            rnd_pool_create(static_cast<uint32_t>(room > RND_PRIM_BLOCK ? room : RND_PRIM_BLOCK), sizeof(RndPrimitive));
+    }
     auto* prim = static_cast<RndPrimitive*>(rnd_pool_take(&rnd_prim_blocks));
     if (!prim)
         return nullptr;

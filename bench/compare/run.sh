@@ -14,7 +14,7 @@
 #   COMPARE_SIZES   "WxH ..." (default "1024x768 320x240")
 #
 # kalto3 runs under remote control (command files in a folder of its own),
-# without antialiasing, with shadows and ray depth 3; cputime.py measures
+# on one thread (QVL3_THREADS=1), without antialiasing, with shadows and ray depth 3; cputime.py measures
 # the kalto3 process alone, start-up and scene reading included, the
 # waiting of this script not. POV-Ray renders with +WT1 -A +Q9 and no
 # display. Besides each size, a 1x1 picture of each scene gives each
@@ -83,7 +83,7 @@ KALTO_BILD_TYP TIFF24
 KALTO_BERECHNE_BILD
 KALTO_FERTIG" >"${tmp}bscript.txt"
   printf 'xxxx' >"${tmp}bscript.sem"
-  QVL3="$home" QVL3_HEADLESS=1 taskset -c "$cpu" "$cputime" "$work/time" "$kalto3" "$tmp" >"$work/out" 2>"$work/err" &
+  QVL3="$home" QVL3_HEADLESS=1 QVL3_THREADS=1 taskset -c "$cpu" "$cputime" "$work/time" "$kalto3" "$tmp" >"$work/out" 2>"$work/err" &
   local pid=$!
   while [[ ! -e "${tmp}bergeb.sem" ]]; do
     if ! kill -0 "$pid" 2>/dev/null; then

@@ -139,10 +139,9 @@ TEST(PictureFrontEnd, WriteFailuresReachTheCaller)
         EXPECT_FALSE(write_picture("/dev/full", type, p)) << "type " << type;
         EXPECT_STRNE(img_error_text(), "") << "type " << type;
     }
-    // Writers that only open the file at close report a missing directory
-    // there.
-    EXPECT_EQ(img_open_write("/nonexistent-dir/x.tif", 2, 2, 10, 0), 1);
-    EXPECT_EQ(img_close_write(), 0);
+    // A missing directory is reported when the file is opened, or by a
+    // writer that only opens the file at close, there.
+    EXPECT_EQ(img_open_write("/nonexistent-dir/x.tif", 2, 2, 10, 0), 0);
     EXPECT_STREQ(img_error_text(), "Fehler beim Öffnen der Datei");
     EXPECT_EQ(img_open_write("/nonexistent-dir/x.jpg", 2, 2, 9, 0), 1);
     EXPECT_EQ(img_close_write(), 0);

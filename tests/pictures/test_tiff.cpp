@@ -259,34 +259,49 @@ TEST(TiffWrite, RowsPerStripFollowTheWidth)
 
 // A picture closed before its last line (a render stopped or failed) is
 // still a whole file: the lines not written are black, in the strips they
-// belong to.
+// belong to. A large picture goes to the file in several batches: every
+// strip lies where the directory says, whole.
 TEST(TiffWrite, LinesNotWrittenAreBlack)
 {
-    std::string path = scratch_file("part.tif");
-    RgbPicture p = noise_picture(7, 1024);  // strips of 3, 3 and 1 rows
-    ASSERT_TRUE(img_open_write(path.c_str(), p.height, p.width, 10, 0));
-    for (int y = 0; y < 4; y++)
-        ASSERT_TRUE(img_write_line(p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)));
-    ASSERT_EQ(img_close_write(), 1) << img_error_text();
-    std::vector<uint8_t> f = read_file_bytes(path);
-    const uint32_t ifd = le32(f, 4);
-    const uint32_t offsets = le32(f, ifd + 2 + 8 * 12 + 8), counts = le32(f, ifd + 2 + 12 * 12 + 8);
-    const std::vector<uint8_t> black(size_t(p.width) * 3, 0);
-    for (int s = 0; s < 3; s++) {
-        std::vector<uint8_t> strip;
-        for (int y = 3 * s; y < 3 * s + 3 && y < p.height; y++) {
-            std::vector<uint8_t> row = packbits(y < 4 ? rgb_rows(p, y, 1) : black);
-            strip.insert(strip.end(), row.begin(), row.end());
+    struct Case {
+        int height, written;  // 1024 pixels wide: strips of 3 rows
+    };
+    for (const Case& c : {Case{7, 4}, Case{700, 650}, Case{700, 0}, Case{700, 700}}) {
+        SCOPED_TRACE(std::to_string(c.height) + " rows, " + std::to_string(c.written) + " written");
+        std::string path = scratch_file("part.tif");
+        RgbPicture p = noise_picture(c.height, 1024);
+        ASSERT_TRUE(img_open_write(path.c_str(), p.height, p.width, 10, 0));
+        for (int y = 0; y < c.written; y++)
+            ASSERT_TRUE(img_write_line(p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)));
+        ASSERT_EQ(img_close_write(), 1) << img_error_text();
+        std::vector<uint8_t> f = read_file_bytes(path);
+        const uint32_t ifd = le32(f, 4);
+        ASSERT_LT(size_t(ifd) + 2 + 19 * 12, f.size());
+        ASSERT_EQ(le16(f, ifd), 19u);
+        const int strips = (c.height + 2) / 3;
+        ASSERT_EQ(le32(f, ifd + 2 + 8 * 12 + 4), uint32_t(strips));
+        const uint32_t offsets = le32(f, ifd + 2 + 8 * 12 + 8), counts = le32(f, ifd + 2 + 12 * 12 + 8);
+        const std::vector<uint8_t> black(size_t(p.width) * 3, 0);
+        uint32_t end = 8;
+        for (int s = 0; s < strips; s++) {
+            std::vector<uint8_t> strip;
+            for (int y = 3 * s; y < 3 * s + 3 && y < p.height; y++) {
+                std::vector<uint8_t> row = packbits(y < c.written ? rgb_rows(p, y, 1) : black);
+                strip.insert(strip.end(), row.begin(), row.end());
+            }
+            const uint32_t at = le32(f, offsets + 4 * s), n = le32(f, counts + 4 * s);
+            EXPECT_EQ(at, end) << "strip " << s << " follows the one before";
+            ASSERT_LE(size_t(at) + n, f.size()) << s;
+            EXPECT_EQ(std::vector<uint8_t>(f.begin() + at, f.begin() + at + n), strip) << "strip " << s;
+            end = at + n;
         }
-        const uint32_t at = le32(f, offsets + 4 * s), n = le32(f, counts + 4 * s);
-        ASSERT_LE(size_t(at) + n, f.size()) << s;
-        EXPECT_EQ(std::vector<uint8_t>(f.begin() + at, f.begin() + at + n), strip) << "strip " << s;
+        EXPECT_EQ(ifd, (end + 1) & ~1u);
+        RgbPicture back;
+        ASSERT_TRUE(read_picture(path, &back)) << img_error_text();
+        for (int y = 0; y < p.height; y++)
+            ASSERT_EQ(rgb_rows(back, y, 1), y < c.written ? rgb_rows(p, y, 1) : black) << "row " << y;
+        std::remove(path.c_str());
     }
-    RgbPicture back;
-    ASSERT_TRUE(read_picture(path, &back)) << img_error_text();
-    for (int y = 0; y < p.height; y++)
-        EXPECT_EQ(rgb_rows(back, y, 1), y < 4 ? rgb_rows(p, y, 1) : black) << "row " << y;
-    std::remove(path.c_str());
 }
 
 TEST(TiffRead, ByteOrdersCompressionsAndStrips)

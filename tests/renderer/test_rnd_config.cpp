@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "renderer/config.h"
 #include "renderer/settings.h"
+#include "renderer/tracer_thread.h"
 #include "scene_bytes.h"
 
 namespace {
@@ -207,6 +209,25 @@ TEST(RndSettings, StatusLineKeepsTheCallersTextAndFitsTheLabel)
         umlauts += "\xC3\xA4";
     rnd_status(umlauts.c_str());
     EXPECT_EQ(hooked.size() % 2, 0u);
+    rnd_hooks.status_hook = nullptr;
+}
+
+// A line worker's messages neither change the status text nor reach the
+// window: both belong to the main thread, which updates them meanwhile.
+TEST(RndSettings, StatusLineIsTheMainThreads)
+{
+    rnd_hooks.status_hook = status_hook;
+    rnd_status("Zeile : 10");
+    std::thread worker([] {
+        RndTracerThread state;
+        state.pumps = false;
+        rnd_tracer = &state;
+        rnd_status("alle objekte in gitter_liste");
+        rnd_tracer = &rnd_main_tracer;
+    });
+    worker.join();
+    EXPECT_STREQ(rnd_status_text, "Zeile : 10");
+    EXPECT_EQ(hooked, "Zeile : 10");
     rnd_hooks.status_hook = nullptr;
 }
 

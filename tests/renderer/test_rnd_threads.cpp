@@ -2,6 +2,7 @@
 // the same picture and counters for 1, 2, 3 and 8 threads, and a stop in
 // the middle of a threaded frame.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <array>
 #include <cstdlib>
@@ -22,9 +23,13 @@
 
 namespace {
 
+// The cores the test may run on.
 int cores()
 {
-    const unsigned n = std::thread::hardware_concurrency();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const unsigned n = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set))
+                                                                   : std::thread::hardware_concurrency();
     return n < 1 ? 1 : (n > 64 ? 64 : static_cast<int>(n));
 }
 
@@ -54,6 +59,30 @@ TEST(RndThreads, CountFromTheVariable)
     };
     for (const Case& c : cases)
         EXPECT_EQ(rnd_threads_from(c.text), c.threads ? c.threads : cores()) << (c.text ? c.text : "(none)");
+}
+
+// Bound to fewer cores than the machine has (taskset), a frame is traced by
+// as many threads as it may run on, not by one per core of the machine.
+TEST(RndThreads, CountFollowsTheCoresTheProcessMayUse)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> mine;
+    for (int c = 0; c < CPU_SETSIZE && mine.size() < 2; c++)
+        if (CPU_ISSET(c, &all))
+            mine.push_back(c);
+    for (size_t want = 1; want <= mine.size(); want++) {
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (size_t i = 0; i < want; i++)
+            CPU_SET(mine[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(rnd_threads_from(nullptr), static_cast<int>(want));
+        EXPECT_EQ(rnd_threads_from("0"), static_cast<int>(want));
+        EXPECT_EQ(rnd_threads_from("3"), 3);
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    }
 }
 
 // ---- The same frame on any number of threads -----------------------------------------

@@ -138,8 +138,8 @@ TEST(RndShadowBuffer, FreeSegmentsMeetNoObject)
     }
 }
 
-// A frame of far fewer pixels than objects walks its few segments: no
-// buffer is built for it.
+// A frame of fewer than two pixels an object walks its segments: no buffer
+// is built for it.
 TEST(RndShadowBuffer, TinyFramesGetNone)
 {
     const BuffersOn restore;
@@ -150,9 +150,9 @@ TEST(RndShadowBuffer, TinyFramesGetNone)
     ASSERT_TRUE(kit::prepare());
     const Vec3 p = {30, 30, -30}, L = {-30, -30, 70};  // past every object
     int32_t blocker = 0;
-    for (int64_t pixels : {int64_t{1}, int64_t{49}, int64_t{50}, int64_t{320 * 240}}) {
+    for (int64_t pixels : {int64_t{1}, int64_t{50}, int64_t{400}, int64_t{799}, int64_t{800}, int64_t{320 * 240}}) {
         rnd_shadow_buffers_build(pixels);
-        EXPECT_EQ(rnd_shadow_buffer_query(light, &p, &L, 0, &blocker), pixels * 8 >= 400 ? 1 : 0) << pixels;
+        EXPECT_EQ(rnd_shadow_buffer_query(light, &p, &L, 0, &blocker), pixels >= 800 ? 1 : 0) << pixels;
     }
     rnd_shadow_buffers_free();
 }

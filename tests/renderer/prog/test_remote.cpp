@@ -654,19 +654,19 @@ TEST_F(Kalto3Program, MemoryLimitIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
     if (HasFatalFailure())
         return;
     // One tracing thread under an address-space limit: the program, the
-    // scene and the lines fit; the picture writer's memory does not, when it
-    // opens the picture (TIFF and JPEG of 8000 x 6000 take over 144 MB), or
-    // when the post pass writes the blurred picture of a frame rendered with
-    // depth of field into a small work file.
+    // scene and the lines fit; the JPEG writer's picture does not, when it
+    // opens a picture of 8000 x 6000 (over 144 MB), or when the post pass
+    // writes the blurred picture of a frame rendered with depth of field
+    // into a small work file. (The TIFF writer streams its strips to the
+    // file and needs little memory.)
     struct Case {
         const char* type;
         const char* size;
         int limit_kb;
         bool depth_of_field;
     } const cases[] = {
-        {"TIFF24", "8000 6000", 131072, false},
         {"JPEG", "8000 6000", 131072, false},
-        {"TIFF24", "4000 3000", 40960, true},
+        {"JPEG", "4000 3000", 40960, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.depth_of_field ? " after the post pass" : ""));

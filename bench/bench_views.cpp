@@ -262,16 +262,12 @@ BENCHMARK(BM_Redraw)->Apply(redraw_args)->Unit(benchmark::kMillisecond);
 
 // A redraw of the four views of the big body, then, timed, the way of that
 // frame to the screen: the desktop composed and handed to the presenter of
-// the display until it is shown (skipped without a display). On a virtual
+// the display until it is shown (registered only on a display). On a virtual
 // X display SDL2's swap returns once the X server holds the picture: a
 // round trip to the server after it costs about 0.1 ms.
 void BM_Present(benchmark::State& state)
 {
     const PlatPresenter* shown = plat_presenter();
-    if (!shown || shown == &plat_headless_presenter) {
-        state.SkipWithError("no display");
-        return;
-    }
     Bench b;
     if (!b.start(BIG_BODY)) {
         state.SkipWithError("no scene");
@@ -292,8 +288,22 @@ void BM_Present(benchmark::State& state)
     b.stop();
     plat_test_use_presenter(nullptr);
 }
-BENCHMARK(BM_Present)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Without a display BM_Present is not run at all: one line says so instead
+// of an error in the table.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const PlatPresenter* shown = plat_presenter();
+    if (shown && shown != &plat_headless_presenter)
+        benchmark::RegisterBenchmark("BM_Present", BM_Present)->UseManualTime()->Unit(benchmark::kMillisecond);
+    else
+        printf("BM_Present skipped: no display\n");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

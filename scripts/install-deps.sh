@@ -24,8 +24,12 @@ fi
 # A virtual display for trying the windows on a machine without one
 # (README: Trying kalto3 by hand), with tools to drive and photograph it;
 # the end-to-end bench (tests/e2e, README: End-to-end bench) needs them and
-# Python 3 to run its workflows.
-apt_install xvfb xdotool x11-apps python3
+# Python 3 to run its workflows, and Xephyr, a display in a window, to
+# watch one.
+apt_install xvfb xdotool x11-apps python3 xserver-xephyr
+
+# The style check (scripts/check-format.sh) runs clang-format.
+apt_install clang-format
 
 # Picture and animation tools the interoperability tests compare with (the
 # tests skip without them).

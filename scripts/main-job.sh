@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The main job: build kalto3 and the scene writer, write the sample scene
+# The main job: build kalto3, the scene writer and the files of the ready
+# home in build/renderer/ (target home_data), write the sample scene
 # and render it with scripts/render.sh, which drives kalto3 through its
 # command files exactly as the modeler does. The picture ends up in
 # out/sample.tif.
@@ -16,7 +17,7 @@ root=$(pwd)
 
 build=${QVL3_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVL3_WERROR=ON
-cmake --build "$build" -j "${QVL3_JOBS:-$(nproc)}" --target kalto3 sample_scene
+cmake --build "$build" -j "${QVL3_JOBS:-$(nproc)}" --target kalto3 sample_scene home_data
 build=$(cd "$build" && pwd)
 
 sample_scene="$build/examples/sample_scene"

@@ -11,8 +11,9 @@
 # KALTO_HUHU asks whether it is there, KALTO_FERTIG ends it.
 #
 # Environment: QVL3_BUILD_DIR (default build, the build holding kalto3);
-# QVL3 (the home with qvl3.cfg; default a fresh one with only the
-# resolution); QVL3_RENDER_TIMEOUT (seconds to wait for the picture,
+# QVL3 (the home with qvl3.cfg; default a fresh one with the resolution
+# and the texture folders of the scene's home and of the build's ready
+# home); QVL3_RENDER_TIMEOUT (seconds to wait for the picture,
 # default 600); QVL3_HEADLESS is set to 1 unless given.
 set -euo pipefail
 
@@ -103,7 +104,17 @@ home=${QVL3:-}
 if [[ -z $home ]]; then
   home="$work/home/"
   mkdir -p "$home"
-  printf 'AUFLOESUNG %s %s\n' "$width" "$height" >"${home}qvl3.cfg"
+  {
+    printf 'AUFLOESUNG %s %s\n' "$width" "$height"
+    # Textures are found in the texture folder of the home the scene lies in
+    # (a scene in HOME/szenen/ looks in HOME/texturen/) and in that of the
+    # build's ready home.
+    for textures in "$(dirname -- "$scene")/../texturen" "$build/renderer/texturen"; do
+      if [[ -d $textures ]]; then
+        printf 'TEXTUR_PFAD %s/\n' "$(cd "$textures" && pwd)"
+      fi
+    done
+  } >"${home}qvl3.cfg"
 fi
 
 # Sends one script: the text into bscript.txt, then bscript.sem.

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # test_render.sh RENDER_SH BUILD_DIR SAMPLE_SCENE BEISPIEL_Q3
-# Renders two scenes to TIFF and JPEG through render.sh and checks the
-# pictures' kind and size; then the starts it must refuse, each with its
+# Renders three scenes (one textured) to TIFF and JPEG through render.sh and
+# checks the pictures' kind and size; a textured scene finds its texture
+# through the home it lies in; then the starts it must refuse, each with its
 # message, a non-zero status and no picture left behind, and a render that
 # outlasts the time-out.
 set -uo pipefail
 render=$1 build=$2 sample_scene=$3 beispiel=$4
+effekte=$(dirname -- "$beispiel")/effekte.q3
 work=$(mktemp -d /tmp/qvl3-render-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -33,6 +35,7 @@ while read -r scene picture w h magic; do
 done <<EOF2
 $beispiel beispiel.tif 160 120 49492a00
 $beispiel beispiel.jpg 160 120 ffd8ff
+$effekte effekte.tif 160 120 49492a00
 $work/klein.q3 klein.tif 96 72 49492a00
 $work/klein.q3 klein.jpeg 96 72 ffd8ff
 EOF2
@@ -60,6 +63,23 @@ for p in a.tif a.gif b.tif d.tif; do
   [[ ! -e $work/$p ]] || fail "$p was left behind"
 done
 ls "$work" | grep -q '\.part' && fail "a half-copied picture was left behind"
+
+# A textured scene without QVL3 finds its texture in the texture folder of
+# the home it lies in, also with a build that has no ready home; the same
+# scene outside any home is refused there, with no picture.
+mkdir -p "$work/bare_build/renderer" "$work/heim/szenen" "$work/heim/texturen" "$work/lose"
+ln -s "$build/renderer/kalto3" "$work/bare_build/renderer/kalto3"
+cp "$effekte" "$work/heim/szenen/" && cp "$effekte" "$work/lose/"
+cp "$build/renderer/texturen/"* "$work/heim/texturen/"
+if ! QVL3_BUILD_DIR="$work/bare_build" bash "$render" "$work/heim/szenen/effekte.q3" "$work/heim.tif" 96 72 \
+  >"$work/log" 2>&1; then
+  fail "render.sh on a scene in a home with textures: $(cat "$work/log")"
+fi
+[[ -s $work/heim.tif ]] || fail "no picture of the scene in a home with textures"
+QVL3_BUILD_DIR="$work/bare_build" bash "$render" "$work/lose/effekte.q3" "$work/lose.tif" 96 72 >"$work/log" 2>&1
+status=$?
+[[ $status != 0 ]] || fail "render.sh rendered a textured scene with no texture folder to look in"
+[[ ! -e $work/lose.tif ]] || fail "a picture was left for a scene whose texture is missing"
 
 # The time-out fires while kalto3 still renders: the script ends kalto3 and
 # itself with a non-zero status and leaves no picture. kalto3 is known by

@@ -174,6 +174,8 @@ TEST_F(LatticeTest, RedrawAfterADeformationIsNotCutShortByWaitingInput)
     EXPECT_NEAR(world(b, 7).z, 2, 1e-5);
     EXPECT_EQ(g_polls, 3);  // one for each view, none of them cut short
     EXPECT_EQ(g_hooks.size(), 1u);
+    // The world is torn down with the box gone first: set it free now.
+    EXPECT_EQ(geo_unbind_object(l, b), 1);
 }
 
 }  // namespace

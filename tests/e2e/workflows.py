@@ -494,6 +494,21 @@ def edit_bar_cells(shot):
     return columns
 
 
+def wait_edit_bars(b):
+    """The edit mode's bar cells, once both bars are drawn with their
+    buttons: a slow build draws the bars in passes, with pauses long enough
+    to look still, so the bench waits for the buttons themselves."""
+    def drawn(shot):
+        cells = edit_bar_cells(shot)
+        return cells if len(cells) >= 2 and len(cells[0]) >= 1 and len(cells[1]) >= 2 else None
+    try:
+        cells = b.wait_for("the edit mode's bars of buttons right of the views", drawn, timeout=30.0)
+    except Failure:
+        b.save(b.last, "edit-bars")
+        raise
+    return drawn(b.wait_still("the edit mode's bars", quiet=1.0)) or cells
+
+
 def w3_sphere_written_and_read(args):
     """A sphere made through Erzeugen > Dreieck > Kugel, chosen and set to
     moving on the edit mode's bars, moved to (1, 2, 3) by typing into the
@@ -512,10 +527,7 @@ def w3_sphere_written_and_read(args):
         b.click(*centre(create[-1]))
         b.wait_change(panel, "the panel to close after Erzeuge", area=window_area(t))
         b.click(*centre(buttons(b.wait_still(), (410, 40, 612, 64))[0]))  # the bar's "Geometrie": edit mode
-        cells = edit_bar_cells(b.wait_still("the edit mode's bars"))
-        if len(cells) < 2 or len(cells[0]) < 1 or len(cells[1]) < 2:
-            b.save(b.last, "edit-bars")
-            raise Failure("the edit mode shows no bars of buttons right of the views")
+        cells = wait_edit_bars(b)
         # The left bar's first button chooses the one body as the object to
         # work on, the right bar's second one moves it in the ground plane.
         b.click(*cells[0][0])
@@ -739,10 +751,7 @@ def ring_with_two_keys(b, m):
     # Kamera, Ring, ...: the ring is the sixth), the
     # right bar's second one moves in the ground plane.
     b.click(*centre(buttons(b.wait_still(), (410, 40, 612, 64))[0]))
-    cells = edit_bar_cells(b.wait_still("the edit mode's bars"))
-    if len(cells) < 2 or len(cells[0]) < 1 or len(cells[1]) < 2:
-        b.save(b.last, "edit-bars")
-        raise Failure("the edit mode shows no bars of buttons right of the views")
+    cells = wait_edit_bars(b)
     b.click(*cells[0][0])
     tl = front_window(b, "the list \"Geo-Objekt\"", below=40)
     area = window_area(tl)

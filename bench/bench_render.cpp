@@ -352,7 +352,8 @@ void BM_Render(benchmark::State& state, std::string scene, int triangles, int li
     // One name per process, so two benchmark runs at once do not write each
     // other's picture and checksum.
     const std::string picture = "/tmp/bench_render_" + std::to_string(getpid()) + "_" + std::to_string(width) + ".rgb";
-    double t_frame = 0, t_setup = 0, t_grid = 0, t_nestall = 0, t_nested = 0, t_prepass = 0, t_lines = 0, t_write = 0, t_post = 0;
+    double t_frame = 0, t_setup = 0, t_grid = 0, t_nestall = 0, t_nested = 0, t_prepass = 0, t_lines = 0, t_write = 0,
+           t_post = 0;
     uint64_t checksum = 0;
     RndStats stats{};
     for (auto _ : state) {

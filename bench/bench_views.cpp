@@ -50,13 +50,12 @@ TovakServices plain_services;
 void count_draw_calls()
 {
     plain_services = tovak_svc;
-    tovak_svc.tdraw_segments_indexed = [](TwinWindow* w, int n, const int32_t* f, const int32_t* t,
-                                          const int32_t* x, const int32_t* y) {
+    tovak_svc.tdraw_segments_indexed = [](TwinWindow* w, int n, const int32_t* f, const int32_t* t, const int32_t* x,
+                                          const int32_t* y) {
         counts.lines += n;
         plain_services.tdraw_segments_indexed(w, n, f, t, x, y);
     };
-    tovak_svc.tdraw_triangles_indexed = [](TwinWindow* w, int n, const int32_t* t, const int32_t* x,
-                                           const int32_t* y) {
+    tovak_svc.tdraw_triangles_indexed = [](TwinWindow* w, int n, const int32_t* t, const int32_t* x, const int32_t* y) {
         counts.triangles += n;
         plain_services.tdraw_triangles_indexed(w, n, t, x, y);
     };

@@ -43,7 +43,7 @@ int ctl_text_width(HWND hwnd, const char* text, int length, HFONT font);  // -1 
 void menu_paint_bar(WindowRecord* w);
 void menu_bar_press(HWND hwnd, POINT desktop_pt);
 void menu_close_all();
-bool menu_key(int vk, int down);  // true when an open menu took the key (Esc)
+bool menu_key(int vk, int down);        // true when an open menu took the key (Esc)
 void menu_window_destroyed(HWND hwnd);  // closes the pull-downs of a bar it carries
 void menu_reset();
 void filedlg_reset();

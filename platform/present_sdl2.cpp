@@ -9,7 +9,6 @@
 // headless. An exposed host window shows the last picture again.
 #ifdef QVL3_HAVE_SDL2
 
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -94,11 +93,12 @@ int sdl2_open(int width, int height)
     if (sdl2.SDL_GetDisplayUsableBounds(0, &usable) == 0)
         g.scale = std::max(1, std::min(usable.w / std::max(width, 1), (usable.h - 40) / std::max(height, 1)));
     g.window = sdl2.SDL_CreateWindow("Quarvel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * g.scale,
-                                height * g.scale, 0);
+                                     height * g.scale, 0);
     if (g.window)
         g.renderer = sdl2.SDL_CreateRenderer(g.window, -1, 0);
     if (g.renderer)
-        g.texture = sdl2.SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        g.texture =
+            sdl2.SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!g.texture) {
         std::string reason = sdl2.SDL_GetError();  // closing may set another
         sdl2_close();

@@ -60,8 +60,8 @@ bool window_manager_runs(Display* display)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    int got = x11.XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                 &format, &count, &after, &data);
+    int got = x11.XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                     &count, &after, &data);
     bool runs = got == Success && data && count == 1;
     if (data)
         x11.XFree(data);

@@ -50,8 +50,8 @@ int load()
     if (!lib)
         return 0;
     Sdl2Lib s = {};
-#define QVL3_FIND(name)                                                                                               \
-    if (!find(lib, #name, &s.name))                                                                                   \
+#define QVL3_FIND(name)             \
+    if (!find(lib, #name, &s.name)) \
         return 0;
     QVL3_SDL2_FUNCTIONS(QVL3_FIND)
 #ifdef QVL3_HAVE_X11
@@ -62,8 +62,8 @@ int load()
     if (!find(lib, "SDL_GetWindowWMInfo", &x.SDL_GetWindowWMInfo))
         return 0;
 #undef QVL3_FIND
-#define QVL3_FIND(name)                                                                                               \
-    if (!find(xlib, #name, &x.name))                                                                                  \
+#define QVL3_FIND(name)              \
+    if (!find(xlib, #name, &x.name)) \
         return 0;
     QVL3_X11_FUNCTIONS(QVL3_FIND)
     x11 = x;

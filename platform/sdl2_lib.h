@@ -11,40 +11,40 @@
 
 #include <SDL.h>
 
-#define QVL3_SDL2_FUNCTIONS(F)                                                                                        \
-    F(SDL_Init)                                                                                                       \
-    F(SDL_InitSubSystem)                                                                                              \
-    F(SDL_Quit)                                                                                                       \
-    F(SDL_GetError)                                                                                                   \
-    F(SDL_SetError)                                                                                                   \
-    F(SDL_GetDisplayUsableBounds)                                                                                     \
-    F(SDL_GetDesktopDisplayMode)                                                                                      \
-    F(SDL_CreateWindow)                                                                                               \
-    F(SDL_DestroyWindow)                                                                                              \
-    F(SDL_CreateRenderer)                                                                                             \
-    F(SDL_DestroyRenderer)                                                                                            \
-    F(SDL_CreateTexture)                                                                                              \
-    F(SDL_DestroyTexture)                                                                                             \
-    F(SDL_UpdateTexture)                                                                                              \
-    F(SDL_RenderClear)                                                                                                \
-    F(SDL_RenderCopy)                                                                                                 \
-    F(SDL_RenderPresent)                                                                                              \
-    F(SDL_StartTextInput)                                                                                             \
-    F(SDL_PollEvent)                                                                                                  \
+#define QVL3_SDL2_FUNCTIONS(F)    \
+    F(SDL_Init)                   \
+    F(SDL_InitSubSystem)          \
+    F(SDL_Quit)                   \
+    F(SDL_GetError)               \
+    F(SDL_SetError)               \
+    F(SDL_GetDisplayUsableBounds) \
+    F(SDL_GetDesktopDisplayMode)  \
+    F(SDL_CreateWindow)           \
+    F(SDL_DestroyWindow)          \
+    F(SDL_CreateRenderer)         \
+    F(SDL_DestroyRenderer)        \
+    F(SDL_CreateTexture)          \
+    F(SDL_DestroyTexture)         \
+    F(SDL_UpdateTexture)          \
+    F(SDL_RenderClear)            \
+    F(SDL_RenderCopy)             \
+    F(SDL_RenderPresent)          \
+    F(SDL_StartTextInput)         \
+    F(SDL_PollEvent)              \
     F(SDL_WaitEventTimeout)
 
 // SDL2's window information and Xlib: only for a file that defines
 // QVL3_SDL2_LIB_XLIB before it includes this (the X headers' names, such as
 // None and Status, would collide with the suite's elsewhere).
-#define QVL3_X11_FUNCTIONS(F)                                                                                         \
-    F(XFree)                                                                                                          \
-    F(XGetInputFocus)                                                                                                 \
-    F(XGetWindowAttributes)                                                                                           \
-    F(XGetWindowProperty)                                                                                             \
-    F(XInternAtom)                                                                                                    \
-    F(XQueryTree)                                                                                                     \
-    F(XSetErrorHandler)                                                                                               \
-    F(XSetInputFocus)                                                                                                 \
+#define QVL3_X11_FUNCTIONS(F) \
+    F(XFree)                  \
+    F(XGetInputFocus)         \
+    F(XGetWindowAttributes)   \
+    F(XGetWindowProperty)     \
+    F(XInternAtom)            \
+    F(XQueryTree)             \
+    F(XSetErrorHandler)       \
+    F(XSetInputFocus)         \
     F(XSync)
 
 #define QVL3_LIB_MEMBER(name) decltype(&::name) name;

@@ -102,7 +102,8 @@ void plat_screen_show_throttled()
     uint64_t now = real_ms();
     // A clock that went back (a test switching to virtual time) counts as
     // time enough.
-    if (s.open && (plat_presenter()->present || plat_presenter()->present_rgb) && (now < s.last_show_ms || now - s.last_show_ms >= 15))
+    if (s.open && (plat_presenter()->present || plat_presenter()->present_rgb) &&
+        (now < s.last_show_ms || now - s.last_show_ms >= 15))
         plat_screen_show(false);
 }
 

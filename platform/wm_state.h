@@ -116,7 +116,7 @@ MessageQueue& wm_queue();
 const WindowClass* wm_find_class(LPCSTR name);
 WindowRecord* wm_find(HWND hwnd);
 RECT wm_window_on_desktop(const WindowRecord* w);
-void wm_activate(HWND hwnd);  // makes a top-level window active and frontmost
+void wm_activate(HWND hwnd);                  // makes a top-level window active and frontmost
 void wm_focus_without_activation(HWND hwnd);  // the keys go there; z-order and active window stay
 HWND wm_top_level_of(HWND hwnd);
 bool wm_is_descendant(HWND ancestor, HWND hwnd);  // also true for the window itself

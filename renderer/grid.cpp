@@ -899,9 +899,9 @@ static inline __attribute__((always_inline)) const char* enter_object(EnterRun& 
         // object is tested against each cell; else it is in every cell
         // of its range.
         const int wide = (range[1] > range[0]) + (range[3] > range[2]) + (range[5] > range[4]);
-        entered = wide >= 2 ? enter_tested(prim ? prim : rnd_scene.prims[n], n, weight, range, e.cube_min,
-                                           e.side, &last_cell)
-                            : enter_line(n, weight, range, &last_cell);
+        entered = wide >= 2
+                      ? enter_tested(prim ? prim : rnd_scene.prims[n], n, weight, range, e.cube_min, e.side, &last_cell)
+                      : enter_line(n, weight, range, &last_cell);
     }
     e.next_free += 3 * static_cast<int64_t>(entered);
     e.entries += entered;
@@ -1053,7 +1053,6 @@ static int make_record(const Vec3* cube_min, double side, int level, const int32
     *result = grid;
     return 1;
 }
-
 
 static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t* list, int level, VoxelGrid** result,
                       const int32_t iorigin[3], int32_t iside, int nesting)

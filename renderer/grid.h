@@ -46,7 +46,7 @@ struct VoxelGrid {
     // index of a non-empty cell, or minus the lowest. A ray moving with sign
     // s whose cell index c has s * c above it meets nothing more in this grid.
     int8_t last_cell[2][3];
-    uint8_t* visits;         // per non-empty cell: rays that tested its list directly
+    uint8_t* visits;  // per non-empty cell: rays that tested its list directly
     // The box of the non-empty cells in units, widened by one unit on every
     // side: box[0] the low corner, box[1] the high one (the low corner lies
     // above the high one when no cell is filled). A ray that misses it

@@ -72,8 +72,7 @@ static inline double clip_dist(int plane, D3 p)
 // Adds a projected triangle as a candidate of the rows and columns it
 // covers, unless it lies wholly outside the picture: a clip piece with its
 // corners in the table tris, a whole triangle (viewed) without them.
-static void add_projected(int32_t prim, const RndProjTri& t, bool viewed, double far, CandTable& cand,
-                          TriTable& tris)
+static void add_projected(int32_t prim, const RndProjTri& t, bool viewed, double far, CandTable& cand, TriTable& tris)
 {
     const RndPrepass& pp = rnd_prepass;
     double rmin = std::min({t.row[0], t.row[1], t.row[2]}), rmax = std::max({t.row[0], t.row[1], t.row[2]});

@@ -63,11 +63,11 @@ struct RndPrepass {
     // Tables of the size of the scene, in large pages when large: a large
     // scene's first frame would otherwise fault in thousands of small pages.
     std::vector<RndCandidate, RndBigAlloc<RndCandidate>> cand;  // sorted by first row
-    std::vector<RndProjTri, RndBigAlloc<RndProjTri>> tris;  // the clip pieces' corners
+    std::vector<RndProjTri, RndBigAlloc<RndProjTri>> tris;      // the clip pieces' corners
     // Candidates whose rows cover the current line, in the order of
     // rnd_span_before.
     std::vector<int32_t> active;
-    size_t cursor;                // next candidate to activate
+    size_t cursor;  // next candidate to activate
 };
 
 extern RndPrepass rnd_prepass;

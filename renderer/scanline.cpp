@@ -126,7 +126,9 @@ int rnd_line_first_hits(std::vector<RndSpan>* spans, const Vec3* directions, int
     // Farthest first; a pixel keeps the first object with the smallest
     // parameter, so of two at the same distance the farther-reaching wins.
     // The spans of a frame's line come in that order already.
-    const auto before = [](const RndSpan& a, const RndSpan& b) { return rnd_span_before(a.far, a.cand, b.far, b.cand); };
+    const auto before = [](const RndSpan& a, const RndSpan& b) {
+        return rnd_span_before(a.far, a.cand, b.far, b.cand);
+    };
     if (!std::is_sorted(spans->begin(), spans->end(), before))
         std::sort(spans->begin(), spans->end(), before);
     for (const RndSpan& s : *spans) {

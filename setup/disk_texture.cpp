@@ -57,9 +57,9 @@ bool write_tiff(const char* name)
         }
     ok = ok && file_write_u16(f, 8) && file_write_u16(f, 8) && file_write_u16(f, 8);
     // Tag, type (3 short, 4 long), count, value or offset.
-    const uint32_t entries[9][4] = {{256, 3, 1, size},    {257, 3, 1, size}, {258, 3, 3, bits_at},
-                                    {259, 3, 1, 1},       {262, 3, 1, 2},    {273, 4, 1, 8},
-                                    {277, 3, 1, 3},       {278, 3, 1, size}, {279, 4, 1, pixels}};
+    const uint32_t entries[9][4] = {{256, 3, 1, size}, {257, 3, 1, size}, {258, 3, 3, bits_at},
+                                    {259, 3, 1, 1},    {262, 3, 1, 2},    {273, 4, 1, 8},
+                                    {277, 3, 1, 3},    {278, 3, 1, size}, {279, 4, 1, pixels}};
     ok = ok && file_write_u16(f, 9);
     for (const auto& e : entries)
         ok = ok && file_write_u16(f, e[0]) && file_write_u16(f, e[1]) && file_write_u32(f, e[2]) &&

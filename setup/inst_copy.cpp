@@ -379,8 +379,7 @@ int copy_folder(const InstEntry& e, const InstDisk* disk)
             return 0;
         if (!same_file(from.c_str(), to.c_str())) {
             std::string temp = inst_temp_name(to);
-            if (!copy_file_as(from.c_str(), temp.c_str(), to.c_str(), 1, start, share, 0) ||
-                !inst_stage(temp, to, 0))
+            if (!copy_file_as(from.c_str(), temp.c_str(), to.c_str(), 1, start, share, 0) || !inst_stage(temp, to, 0))
                 return 0;
         }
         start += share;

@@ -75,7 +75,6 @@ bool overlaps(IconWindow* iw, const Icon* self, int x, int y, int w, int h)
     return false;
 }
 
-
 }  // namespace
 
 // A free place for a new icon (or the window's centre when it is closed).

@@ -176,8 +176,7 @@ void edit_at(int x, int y)
         return;
     static const char* const labels[] = {"Linear", "Huepf", "Aprox", "Inter"};
     int index = 0;
-    if (!gui_popup_choice(seqman.window, "Interpolations-art", 4, labels, &index, 0) || index < 0 ||
-        index > 3)
+    if (!gui_popup_choice(seqman.window, "Interpolations-art", 4, labels, &index, 0) || index < 0 || index > 3)
         return;
     int key = nearest_key(s, seqman_time_of(x));
     if (key < 0)

@@ -36,7 +36,6 @@ void set_built_name(QVL_OBJEKT* o, const char* format, const char* a, const char
     obj_set_name(o, cut);
 }
 
-
 }  // namespace
 
 // ---- Triangulation and line to polygon -----------------------------------------

@@ -17,7 +17,6 @@ namespace gen_tools {
 // The lock levels of a definition's inputs, its body and its fixed helpers.
 constexpr uint32_t kLockInput = 2048, kLockBody = 2304, kLockFixed = 2560;
 
-
 // One kind's live definition.
 struct Def {
     int running;
@@ -34,7 +33,6 @@ struct Def {
     float radius_min, radius_max;
     GenValues v, built;
 };
-
 
 // The definitions, by kind (gen_tools.cpp).
 extern Def defs[GEN_DEFINITIONS];

@@ -80,7 +80,7 @@ struct DropArea {
     int32_t serial;              // tells a live area from a freed one at the same address
     int32_t offset_x, offset_y;  // item position - mouse position of the current drag
     int32_t saved_colour, saved_mode;
-    int32_t hook_pushed;  // the pending-input hook of this drag is pushed
+    int32_t hook_pushed;                         // the pending-input hook of this drag is pushed
     int32_t home_x0, home_y0, home_x1, home_y1;  // the place the drawn drag cleared
 };
 

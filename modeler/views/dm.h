@@ -252,4 +252,3 @@ int dm_skala_field(void);
 void dm_set_dual(GEO_OBJEKT* o, int x, int y);
 void dm_draw_dual_icon(void);
 int dm_dual_hit(int x, int y);
-

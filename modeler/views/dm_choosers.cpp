@@ -129,8 +129,8 @@ int create_skala_bar(TwinWindow* win)
     int row = ch * 3 / 2, field = cw * 2;
     int width = cw * 2 + field + 2 * (cw + row) + 40, height = row + 12;
     // Built closed: its gadgets get their native parts when it opens.
-    skala_bar = twin_new_window(win->screen, win->x + 20, win->y + 40, width, height, "Skala", nullptr, nullptr,
-                                TWIN_MOVABLE);
+    skala_bar =
+        twin_new_window(win->screen, win->x + 20, win->y + 40, width, height, "Skala", nullptr, nullptr, TWIN_MOVABLE);
     if (!skala_bar)
         return 0;
     // Places count from the inner area's corner, clear of the title bar.

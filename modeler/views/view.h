@@ -87,4 +87,3 @@ void view_refresh_object_cache(PointSet* set, int id);
 void view_invalidate_object_view(PointSet* set, int id);
 void view_invalidate_object_caches(PointSet* set);
 int view_project_object(const Vec3* point, int id, int* sx, int* sy);
-

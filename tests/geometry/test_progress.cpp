@@ -68,7 +68,8 @@ TEST_F(ProgressTest, LongRunsRiseFromNearZeroAndNeverPassOne)
     const Case cases[] = {
         {"bool", [&](const GeoProgress* p) { return bool_run(a, b, BOOL_UNION, msg, p); }, 0, 0.9f},
         {"subdivide", [&](const GeoProgress* p) { return body_subdivide(box("S"), SUBDIV_PLAIN, 0, p); }, 0, 0.3f},
-        {"crumple", [&](const GeoProgress* p) { return body_subdivide(sphere(), SUBDIV_CRUMPLE_OUT, 0.5f, p); }, 0, 0.6f},
+        {"crumple", [&](const GeoProgress* p) { return body_subdivide(sphere(), SUBDIV_CRUMPLE_OUT, 0.5f, p); }, 0,
+         0.6f},
         {"triangulate",
          [&](const GeoProgress* p) { return tri_triangulate(outlines, GEO(obj_create(CLS_DREI_OBJEKT)), p, msg); },
          0.35f, 1.0f},

@@ -289,8 +289,8 @@ TEST_F(Text3dTest, LineSourceIsAskedUntilALineFails)
         int triangles;
     };
     const Case cases[] = {
-        {{"HIL", "L"}, 1, 3, 76 + 20},     // to the end of the lines
-        {{"HIL", "L", ""}, 1, 3, 76 + 20}, // an empty line ends them
+        {{"HIL", "L"}, 1, 3, 76 + 20},         // to the end of the lines
+        {{"HIL", "L", ""}, 1, 3, 76 + 20},     // an empty line ends them
         {{"L", "\x01\x02", "HIL"}, 0, 2, 20},  // a line without glyphs ends them
         {{}, 0, 1, 0},
     };

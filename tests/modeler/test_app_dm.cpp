@@ -291,7 +291,8 @@ TEST_F(AppDm, ChoosersShowTheirEntriesSorted)
     const Row rows[] = {
         {"Objekte Loeschen", tool("Del")},
         {"Objekte aus PKL loeschen", tool("Del-PKL")},
-        {"Welches Window", [] {
+        {"Welches Window",
+         [] {
              POINT p{};
              ASSERT_TRUE(plat_test_menu_bar_item(app.bar_window->data->hwnd, 4, &p));  // Bild
              plat_test_click(p.x, p.y, 0);

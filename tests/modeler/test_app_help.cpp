@@ -11,7 +11,8 @@ namespace {
 TEST_F(App, InformationTextAtStartLinksToItsPages)
 {
     keep_info_windows = true;
-    write_file(home + "hilfe/help_ind.txt", read_file(std::string(QVL3_SOURCE_DIR) + "/modeler/home/hilfe/help_ind.txt"));
+    write_file(home + "hilfe/help_ind.txt",
+               read_file(std::string(QVL3_SOURCE_DIR) + "/modeler/home/hilfe/help_ind.txt"));
     for (const char* f : {"start.txt", "manager.txt"})
         write_file(home + "hilfe/" + f, read_file(std::string(QVL3_SOURCE_DIR) + "/modeler/home/hilfe/" + f));
     step([] {

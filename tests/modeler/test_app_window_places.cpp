@@ -181,7 +181,9 @@ void check_group_lines(const GroupedWindow& gw, TwinWindow* w)
     for (auto [index, n] : count)
         if (n > count[background])
             background = index;
-    auto drawn = [&](int x, int y) { return x >= 0 && y >= 0 && x < pw && y < ph && px[size_t(y) * pw + x] != background; };
+    auto drawn = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < pw && y < ph && px[size_t(y) * pw + x] != background;
+    };
     std::vector<Box> boxes;
     for (const auto& labels : gw.groups) {
         boxes.push_back(group_box(w, labels));
@@ -221,7 +223,11 @@ const GroupedWindow kGroupedWindows[] = {
      5,
      1,
      1,
-     {{"Info"}, {"Job", "Szene"}, {"Kalto", "Seq.Intervall"}, {"End", "#Bilder"}, {"Anim-Typ", "Anim-Datei"},
+     {{"Info"},
+      {"Job", "Szene"},
+      {"Kalto", "Seq.Intervall"},
+      {"End", "#Bilder"},
+      {"Anim-Typ", "Anim-Datei"},
       {"Neu", "Ok", "Sichern"}},
      true},
 };

@@ -299,8 +299,8 @@ TEST_F(App, JobNameTakesOnlyTheNameOfAFile)
     };
     const std::string film = home + "film.job";
     const std::vector<Row> rows = {
-        {home + "film", film, false}, {home, film, true},     {".job", film, true},
-        {"   ", film, true},          {"", film, false},      {home + "zwei.q3", home + "zwei.job", false},
+        {home + "film", film, false}, {home, film, true}, {".job", film, true},
+        {"   ", film, true},          {"", film, false},  {home + "zwei.q3", home + "zwei.job", false},
     };
     auto job_field_text = [] {
         char text[AJOB_NAME_LEN] = "";

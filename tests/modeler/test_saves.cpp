@@ -25,8 +25,7 @@ namespace {
 
 using namespace shell_test;
 
-class Saves : public ScratchHome {
-};
+class Saves : public ScratchHome {};
 
 // Runs the save while the disk takes no byte past the first four of a file,
 // as a full disk would.

@@ -78,8 +78,8 @@ TEST_F(SceneRewrite, EveryScene)
     ASSERT_TRUE(write(built, scene, &code)) << code;
 
     std::vector<std::string> files = {QVL3_SAMPLE_SCENES_DIR "/beispiel.q3",
-                                      QVL3_SAMPLE_SCENES_DIR "/beispiel_klein.q3",
-                                      QVL3_SAMPLE_SCENES_DIR "/effekte.q3", built};
+                                      QVL3_SAMPLE_SCENES_DIR "/beispiel_klein.q3", QVL3_SAMPLE_SCENES_DIR "/effekte.q3",
+                                      built};
     // The fixtures made by hand are not scenes the suite writes: the one
     // there holds chunks no reader knows (skipped when read) and no ambient
     // light, which its own test covers.

@@ -234,8 +234,11 @@ TEST(CmapInterop, EveryTypeAndColourCountReadsBackToTheSource)
         int type;
         const char* suffix;
     };
-    const Case cases[] = {{CMAP_TYPE_UCMAP, "ucmap"}, {CMAP_TYPE_IFF, "iff"},       {CMAP_TYPE_IFF_HAM, "ham"},
-                          {CMAP_TYPE_IFF_HAM8, "ham8"}, {CMAP_TYPE_BMP, "bmp"}};
+    const Case cases[] = {{CMAP_TYPE_UCMAP, "ucmap"},
+                          {CMAP_TYPE_IFF, "iff"},
+                          {CMAP_TYPE_IFF_HAM, "ham"},
+                          {CMAP_TYPE_IFF_HAM8, "ham8"},
+                          {CMAP_TYPE_BMP, "bmp"}};
     for (const Case& c : cases) {
         int min_colours = 0, max_colours = 0, ham = 0;
         ASSERT_TRUE(img_cmap_type_limits(c.type, &min_colours, &max_colours, &ham));

@@ -21,7 +21,7 @@ struct Note {
 };
 std::vector<Note> g_notes;
 std::vector<int> g_commands;
-std::vector<int> g_keys;  // WM_KEYDOWN codes the parent heard
+std::vector<int> g_keys;    // WM_KEYDOWN codes the parent heard
 int g_destroy_bar_on = -1;  // a scroll code on which the parent destroys the bar
 
 LRESULT parent_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -436,7 +436,7 @@ TEST_F(PlatMenus, EscAndClicksOutsideRestoreWhatTheMenuCovered)
     ASSERT_TRUE(plat_test_snapshot(nullptr, before, &w, &h));
     struct Case {
         const char* name;
-        std::vector<int> levels;  // what to open: the title, then items that open pull-downs
+        std::vector<int> levels;   // what to open: the title, then items that open pull-downs
         std::vector<int> escapes;  // open levels left after each Esc
         bool click_outside;
         bool choose;

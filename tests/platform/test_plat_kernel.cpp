@@ -198,16 +198,16 @@ TEST_F(PlatKernel, ProgramExistsAndSameFile)
         std::string path;
         int exists;
     } cases[] = {
-        {root + "/qvl3", "q:\\qvl3\\kalto3.exe", 1},     // the program beside the running one
-        {root + "/qvl3", "q:\\QVL3\\KALTO3.EXE", 1},     // without regard to case
-        {root + "/qvl3", root + "/qvl3/kalto3.exe", 1},  // in a host folder
-        {root + "/qvl3", "q:\\kalto3.exe", 1},           // another home: WinExec starts the same one
+        {root + "/qvl3", "q:\\qvl3\\kalto3.exe", 1},      // the program beside the running one
+        {root + "/qvl3", "q:\\QVL3\\KALTO3.EXE", 1},      // without regard to case
+        {root + "/qvl3", root + "/qvl3/kalto3.exe", 1},   // in a host folder
+        {root + "/qvl3", "q:\\kalto3.exe", 1},            // another home: WinExec starts the same one
         {root + "/qvl3", "q:\\woanders\\KALTO3.EXE", 1},  // a home without its own copy
-        {root, "q:\\qvl3\\kalto3.exe", 0},             // not executable beside the running one
-        {root + "/qvl3", "q:\\qvl3\\daten", 0},          // a data file is no program
-        {root + "/qvl3", "q:\\qvl3\\setup.exe", 0},      // not executable
-        {root + "/qvl3", "q:\\qvl3\\modeler.exe", 0},    // not there
-        {root + "/qvl3", "", 0},                         // no name
+        {root, "q:\\qvl3\\kalto3.exe", 0},                // not executable beside the running one
+        {root + "/qvl3", "q:\\qvl3\\daten", 0},           // a data file is no program
+        {root + "/qvl3", "q:\\qvl3\\setup.exe", 0},       // not executable
+        {root + "/qvl3", "q:\\qvl3\\modeler.exe", 0},     // not there
+        {root + "/qvl3", "", 0},                          // no name
     };
     for (const auto& c : cases) {
         plat_test_set_program_dir(c.program_dir.c_str());

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 // QVL3: the built home, unset, a folder not there, a home whose qvl3.cfg is a pipe
 enum class Home { Built, Missing, Nonexistent, PipeConfig };
-enum class Folder { Scratch, Disk };              // the current folder: an empty one, the staged disk
+enum class Folder { Scratch, Disk };  // the current folder: an empty one, the staged disk
 
 struct Start {
     const char* name;      // the case

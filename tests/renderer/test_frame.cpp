@@ -703,7 +703,9 @@ TEST(RndFrame, LineSpansComeInTheFirstHitOrder)
     const Vec3 origin = rnd_scene.camera.corner, hspan = rnd_scene.camera.right, vspan = rnd_scene.camera.up;
     const int W = 64, H = 48;
     ASSERT_TRUE(rnd_prepass_frame(H, W, 1, &eye, &origin, &hspan, &vspan));
-    const auto before = [](const RndSpan& a, const RndSpan& b) { return rnd_span_before(a.far, a.cand, b.far, b.cand); };
+    const auto before = [](const RndSpan& a, const RndSpan& b) {
+        return rnd_span_before(a.far, a.cand, b.far, b.cand);
+    };
     std::vector<RndSpan> spans;
     int equally_far = 0;
     for (int y = 1; y <= H; y++) {

@@ -299,7 +299,8 @@ TEST(RndGridWalk, RaysGrazingANestedGridsFilledCells)
         blocks.emplace_back(at(0, 0, 0), at(1, 1, 1));
         for (int i = 0; i < 300; i++) {
             Vec3 p = at(in(rng), in(rng), in(rng));
-            tris.push_back({p, Vec3{p.x + tiny(rng), p.y + tiny(rng), p.z}, Vec3{p.x, p.y + tiny(rng), p.z + tiny(rng)}});
+            tris.push_back(
+                {p, Vec3{p.x + tiny(rng), p.y + tiny(rng), p.z}, Vec3{p.x, p.y + tiny(rng), p.z + tiny(rng)}});
         }
         // A feeler per face: its corner 1e-4 cells inside the face.
         for (int axis = 0; axis < 3; axis++)
@@ -400,7 +401,7 @@ TEST(RndGridWalk, RaysFromInsideSpheres)
     };
     const Ball balls[] = {
         {{15, 15, 15}, 1.5f, glass, true},   {{-15, 14, -13}, 2.0f, 1, true},
-        {{15, -15, 0}, 1.0f, glass, false},  // a triangle passes just beside it
+        {{15, -15, 0}, 1.0f, glass, false},                                          // a triangle passes just beside it
         {{-15, -15, 5}, 1.2f, glass, false}, {{-14, -14.5f, 5.5f}, 0.8f, 1, false},  // overlapping
     };
     std::vector<int32_t> numbers;
@@ -520,7 +521,8 @@ TEST(RndGridWalk, SmallFramesNestAfterFewerVisits)
     struct Case {
         int width, height, visits;
     };
-    const Case cases[] = {{1024, 768, 5}, {2048, 1536, 5}, {896, 672, 4}, {640, 480, 3}, {320, 240, 3}, {64, 48, 3}, {0, 0, 5}};
+    const Case cases[] = {{1024, 768, 5}, {2048, 1536, 5}, {896, 672, 4}, {640, 480, 3},
+                          {320, 240, 3},  {64, 48, 3},     {0, 0, 5}};
     for (const Case& c : cases) {
         std::mt19937 rng(778);
         kit::reset();

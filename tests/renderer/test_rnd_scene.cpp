@@ -408,8 +408,10 @@ TEST_F(RndScene, PathRule)
         const char* home;
         const char* base;
     } homes[] = {
-        {"/home/q/", "/home/q/szenen/"},     {"c:\\qvl3\\", "c:\\qvl3\\szenen\\"},
-        {"c:\\qvl3", "c:\\qvl3\\szenen\\"}, {"", "szenen/"},
+        {"/home/q/", "/home/q/szenen/"},
+        {"c:\\qvl3\\", "c:\\qvl3\\szenen\\"},
+        {"c:\\qvl3", "c:\\qvl3\\szenen\\"},
+        {"", "szenen/"},
     };
     char base[300];
     for (const Home& h : homes) {

@@ -87,7 +87,10 @@ TEST(RndShadowBuffer, FreeSegmentsMeetNoObject)
         // The last sphere holds a light; another light sits on a triangle's corner.
         const RndPrimitive* ball = c.spheres ? rnd_scene.prims[rnd_scene.prim_count] : nullptr;
         const Vec3 corner = rnd_scene.points[rnd_scene.prims[1]->point[0]];
-        const Vec3 lights[] = {{-30, -40, 50}, {0.5f, 0.25f, -0.5f}, {12, 0, 0}, corner,
+        const Vec3 lights[] = {{-30, -40, 50},
+                               {0.5f, 0.25f, -0.5f},
+                               {12, 0, 0},
+                               corner,
                                ball ? rnd_scene.points[ball->sphere.centre] : Vec3{3, 3, 3}};
         for (const Vec3& l : lights)
             kit::light(l);

@@ -103,7 +103,8 @@ TEST_F(SetupRun, PlanNamesTakeTheFormOfTheirFolder)
         EXPECT_TRUE(logged("Erzeuge Ordner : " + in_home("daten\\neu")));
         EXPECT_TRUE(logged("Kopiere    " + source("daten/x.txt") + "   ----->   " + in_home("daten\\x.txt")));
         EXPECT_TRUE(logged("Kopiere    " + source("daten/x.txt") + "   ----->   " + in_home("daten\\neu\\x.txt")));
-        EXPECT_TRUE(logged("Kopiere    " + source("daten/unter/y.txt") + "   ----->   " + in_home("daten\\neu\\y.txt")));
+        EXPECT_TRUE(
+            logged("Kopiere    " + source("daten/unter/y.txt") + "   ----->   " + in_home("daten\\neu\\y.txt")));
         const fs::path installed = c.host ? fs::path(target) : home;
         EXPECT_EQ(slurp(installed / "daten" / "neu" / "x.txt"), "x");
         EXPECT_EQ(slurp(installed / "daten" / "neu" / "y.txt"), "y");
@@ -208,18 +209,21 @@ TEST_F(SetupRun, WriteErrorKeepsTheOldFileAndLeavesNoCopy)
 // whole: no program removed, none mixed in, the configuration unchanged.
 TEST_F(SetupRun, FullDiskLeavesTheOldInstallationWorking)
 {
-    const std::map<std::string, std::string> old_files = {
-        {"kalto3", "alter kalto3"}, {"modeler", "alter modeler"}, {"setup", "alter setup"},
-        {"qvl3.cfg", "RATIO 1.0\n"}, {"szenen/beispiel.q3", "alte szene"}};
+    const std::map<std::string, std::string> old_files = {{"kalto3", "alter kalto3"},
+                                                          {"modeler", "alter modeler"},
+                                                          {"setup", "alter setup"},
+                                                          {"qvl3.cfg", "RATIO 1.0\n"},
+                                                          {"szenen/beispiel.q3", "alte szene"}};
     for (const auto& [name, text] : old_files)
         put(home / name, text);
     put(disk / "kalto3", std::string(3000, 'k'));
     put(disk / "modeler", std::string(20000, 'm'));  // does not fit any more
     put(disk / "setup", std::string(3000, 's'));
     put(disk / "szenen" / "beispiel.q3", "neue szene");
-    plan("QVL3_SUBDIR szenen\n"
-         "PROGRAMM 1 TINSTALL kalto3 kalto3\nPROGRAMM 1 TINSTALL modeler modeler\n"
-         "PROGRAMM 1 TINSTALL setup setup\nCOPY_DIR TINSTALL szenen szenen\n");
+    plan(
+        "QVL3_SUBDIR szenen\n"
+        "PROGRAMM 1 TINSTALL kalto3 kalto3\nPROGRAMM 1 TINSTALL modeler modeler\n"
+        "PROGRAMM 1 TINSTALL setup setup\nCOPY_DIR TINSTALL szenen szenen\n");
     {
         FileSizeLimit limit(8192);
         EXPECT_EQ(run_setup({enter()}, {kYes, kOk}), 0);
@@ -290,8 +294,9 @@ TEST_F(SetupRun, ReadOnlyFileSystemIsNamed)
 
 TEST_F(SetupRun, PlanThatIsNoPlanIsRefused)
 {
-    const std::string suite_plan = "DATENTRAEGER 5 QVL3_DISK . Disk\nQVL3_SUBDIR szenen\nRATIO 1.333333\n"
-                                   "PROGRAMM 1 QVL3_DISK kalto3 kalto3\n";
+    const std::string suite_plan =
+        "DATENTRAEGER 5 QVL3_DISK . Disk\nQVL3_SUBDIR szenen\nRATIO 1.333333\n"
+        "PROGRAMM 1 QVL3_DISK kalto3 kalto3\n";
     std::string random;
     unsigned x = 12345;
     for (int i = 0; i < 3000; i++) {

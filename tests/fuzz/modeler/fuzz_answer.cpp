@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int status = -1;
     char message[RLINK_MSG_LEN];
     std::memset(message, 'x', sizeof message);
-    if (rlink_read_answer(&status, message) && status != RLINK_OK &&
-        std::memchr(message, 0, sizeof message) == nullptr)
+    if (rlink_read_answer(&status, message) && status != RLINK_OK && std::memchr(message, 0, sizeof message) == nullptr)
         __builtin_trap();  // the message must end inside its buffer
     return 0;
 }

@@ -120,7 +120,10 @@ void write_bytes(const char* target, const char* name, const std::vector<uint8_t
 }
 
 // A small picture: colour bands and a diagonal, so that runs and deltas vary.
-uint8_t pixel(int x, int y, int frame, int channel) { return uint8_t((x * 16 + y * 5 + frame * 7) * (channel + 1) + (x == y) * 90); }
+uint8_t pixel(int x, int y, int frame, int channel)
+{
+    return uint8_t((x * 16 + y * 5 + frame * 7) * (channel + 1) + (x == y) * 90);
+}
 
 void write_pictures()
 {
@@ -152,8 +155,10 @@ void write_pictures()
             check(prefix_file(path, {uint8_t(k.type == IMG_TYPE_IFF24), uint8_t(w - 1), 0, 60}), path);
     }
     // The colour-mapped writers: BMP, the own map and the IFF kinds.
-    const Kind mapped[] = {{"fuzz_bmp", "klein.bmp", CMAP_TYPE_BMP},     {"fuzz_tcmp", "klein.cmp", CMAP_TYPE_UCMAP},
-                           {"fuzz_iff", "cmap.iff", CMAP_TYPE_IFF},      {"fuzz_iff", "ham.iff", CMAP_TYPE_IFF_HAM},
+    const Kind mapped[] = {{"fuzz_bmp", "klein.bmp", CMAP_TYPE_BMP},
+                           {"fuzz_tcmp", "klein.cmp", CMAP_TYPE_UCMAP},
+                           {"fuzz_iff", "cmap.iff", CMAP_TYPE_IFF},
+                           {"fuzz_iff", "ham.iff", CMAP_TYPE_IFF_HAM},
                            {"fuzz_iff", "ham8.iff", CMAP_TYPE_IFF_HAM8}};
     for (const Kind& k : mapped) {
         std::string path = seed(k.target, k.name);
@@ -161,8 +166,8 @@ void write_pictures()
         uint32_t pr[256] = {}, pg[256] = {}, pb[256] = {};
         for (int i = 0; i < colours; i++)
             pr[i] = uint32_t(i * 15), pg[i] = uint32_t(255 - i * 3), pb[i] = uint32_t(i * 40 % 256);
-        bool ok = img_cmap_open_write(path.c_str(), h, w, colours, k.type) == 1 &&
-                  img_cmap_write_palette(pr, pg, pb) == 1;
+        bool ok =
+            img_cmap_open_write(path.c_str(), h, w, colours, k.type) == 1 && img_cmap_write_palette(pr, pg, pb) == 1;
         for (int y = 0; ok && y < h; y++) {
             uint8_t idx[w];
             for (int x = 0; x < w; x++)
@@ -191,7 +196,8 @@ void write_animation(const char* target, const char* name, AnimType type, int co
         }
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++)
-                pixels[size_t(y) * w + x] = wire ? uint8_t((x + y + frame) % 3 == 0) : uint8_t(pixel(x, y, frame, 0) % colours);
+                pixels[size_t(y) * w + x] =
+                    wire ? uint8_t((x + y + frame) % 3 == 0) : uint8_t(pixel(x, y, frame, 0) % colours);
         ok = ok && anim_add_frame(a, pixels.data(), frame * 10, message) != 0;
     }
     long size = 0;

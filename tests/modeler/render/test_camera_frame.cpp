@@ -76,8 +76,9 @@ TEST_F(CameraFrame, CornerPixelsLandOnTheFrameCorners)
     for (float ratio : display_ratios)
         for (const auto& r : resolutions)
             for (const auto& rect : rects) {
-                SCOPED_TRACE(testing::Message() << r.width << " x " << r.height << ", display ratio " << ratio
-                                                << ", view " << rect[2] - rect[0] + 1 << " x " << rect[3] - rect[1] + 1);
+                SCOPED_TRACE(testing::Message()
+                             << r.width << " x " << r.height << ", display ratio " << ratio << ", view "
+                             << rect[2] - rect[0] + 1 << " x " << rect[3] - rect[1] + 1);
                 // The shell's correction on a 1024 x 768 screen; the resolution
                 // chosen in "KALTO-Param".
                 rpar_display_correction = ratio / (1024.0f / 768.0f);

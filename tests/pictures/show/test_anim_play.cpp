@@ -280,8 +280,8 @@ Bytes flc_frame(int n)
 // The frames ffmpeg decodes from the file, rgb24 one after the other.
 std::vector<Bytes> ffmpeg_frames(const std::string& name, const std::string& raw)
 {
-    const std::string cmd = "ffmpeg -nostdin -v error -y -i '" + name +
-                            "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 '" + raw + "'";
+    const std::string cmd =
+        "ffmpeg -nostdin -v error -y -i '" + name + "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 '" + raw + "'";
     std::vector<Bytes> frames;
     if (std::system(cmd.c_str()) != 0)
         return frames;
@@ -293,7 +293,6 @@ std::vector<Bytes> ffmpeg_frames(const std::string& name, const std::string& raw
         std::fclose(f);
     return frames;
 }
-
 
 // The animation as the player has it: an FLC read whole; an IFF ANIM, which
 // only the frame-by-frame reader knows, gathered frame by frame with its
@@ -378,7 +377,8 @@ TEST_F(AnimPlay, FramesShowTheColoursFfmpegDecodes)
                 const Bytes frame = flc_frame(n);
                 const struct {
                     int x, y;
-                } probes[] = {{0, 0}, {1, 0}, {3, 0}, {FW - 1, 0}, {0, 1}, {7, 5}, {20, 11}, {FW - 1, FH - 1}, {13, 17}};
+                } probes[] = {{0, 0}, {1, 0},   {3, 0},           {FW - 1, 0}, {0, 1},
+                              {7, 5}, {20, 11}, {FW - 1, FH - 1}, {13, 17}};
                 for (const auto& p : probes) {
                     const int index = frame[size_t(p.y) * FW + p.x];
                     if (bits == 8 && (index < screen->first_free || index >= screen->usable_colours))

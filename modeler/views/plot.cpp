@@ -213,7 +213,7 @@ int plot_segments_in_view(const PointSet* set, int count, const int32_t* from, c
     if (!vp)
         return 0;
     const int n = usable_count(set, vp);
-    const bool complement = tdraw_get_mode(win) == 2;
+    const bool complement = tdraw_get_mode(win) == TDRAW_MODE_COMPLEMENT;
     int k = 0;
     for (int e = 0; e < count; e++) {
         int a = from[e], b = to[e];

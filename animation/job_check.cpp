@@ -7,7 +7,7 @@
 #include "animation/anim_job.h"
 #include "animation/sequence.h"
 #include "base/bfile.h"
-#include "objects/scene_file.h"
+#include "objects/scene/scene_file.h"
 #include "pictures/picture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "animation/anim_job.h"
 #include "base/bfile.h"
-#include "objects/scene_file.h"
+#include "objects/scene/scene_file.h"
 
 int (*ajob_first_resolution)(int* width, int* height) = nullptr;
 

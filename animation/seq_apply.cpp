@@ -7,12 +7,12 @@
 
 #include "animation/seq_path.h"
 #include "animation/sequence.h"
-#include "objects/services.h"
+#include "objects/system/services.h"
 #include "base/frame.h"
 #include "base/list.h"
-#include "objects/classes.h"
-#include "objects/geo_objekt.h"
-#include "objects/qvl_objekt.h"
+#include "objects/system/classes.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/system/qvl_objekt.h"
 
 namespace {
 

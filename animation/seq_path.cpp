@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "base/list.h"
-#include "objects/classes.h"
-#include "objects/services.h"
+#include "objects/system/classes.h"
+#include "objects/system/services.h"
 
 ObjectClass seqpf_class_desc[SEQPF_WORDS];
 int seqpf_default_rate = 10;

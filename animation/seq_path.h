@@ -3,7 +3,7 @@
 // at a number of points per second beside them.
 #pragma once
 #include "animation/sequence.h"
-#include "objects/geo_objekt.h"
+#include "objects/geo/geo_objekt.h"
 
 enum {
     SEQPF_BIND = GEO_WORDS,          // 110: bind a sequence

@@ -33,12 +33,17 @@ function(qvl3_library name)
   endif()
 endfunction()
 
-# qvl3_test_dir(NAME test_x LIBS ...): one GoogleTest program of every .cpp in
-# the current tests folder; fixtures lie beside the tests and are found
-# through QVL3_FIXTURES.
+# qvl3_test_dir(NAME test_x [SUBDIRS ...] LIBS ...): one GoogleTest program of
+# every .cpp in the current tests folder and in the named sub-folders (the
+# tests of one library, sorted like the library's own folders); fixtures lie
+# beside the tests and are found through QVL3_FIXTURES.
 function(qvl3_test_dir name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub ${ARG_SUBDIRS})
+    file(GLOB sub_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+    list(APPEND srcs ${sub_srcs})
+  endforeach()
   if(NOT srcs)
     return()
   endif()

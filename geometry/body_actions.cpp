@@ -9,7 +9,7 @@
 
 #include "base/list.h"
 #include "base/util.h"
-#include "objects/drei_objekt.h"
+#include "objects/classes/drei_objekt.h"
 #include "geometry/body_functions.h"
 
 namespace {

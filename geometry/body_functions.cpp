@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "base/list.h"
-#include "objects/drei_objekt.h"
-#include "objects/grund_mat.h"
-#include "objects/pkl.h"
-#include "objects/scene_file.h"
-#include "objects/services.h"
-#include "objects/textur_obj.h"
+#include "objects/classes/drei_objekt.h"
+#include "objects/materials/grund_mat.h"
+#include "objects/geo/pkl.h"
+#include "objects/scene/scene_file.h"
+#include "objects/system/services.h"
+#include "objects/classes/textur_obj.h"
 #include "geometry/primitives.h"
 
 namespace {

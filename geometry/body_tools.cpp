@@ -6,8 +6,8 @@
 
 #include "base/list.h"
 #include "base/util.h"
-#include "objects/drei_objekt.h"
-#include "objects/tool_regs.h"
+#include "objects/classes/drei_objekt.h"
+#include "objects/system/tool_regs.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 
 #include "base/list.h"
 #include "base/vec.h"
-#include "objects/classes.h"
-#include "objects/drei_objekt.h"
-#include "objects/pkl.h"
-#include "objects/pol_objekt.h"
+#include "objects/system/classes.h"
+#include "objects/classes/drei_objekt.h"
+#include "objects/geo/pkl.h"
+#include "objects/classes/pol_objekt.h"
 #include "geometry/progress.h"
 
 GEO_OBJEKT* bool_result = nullptr;

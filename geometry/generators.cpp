@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "objects/drei_objekt.h"
-#include "objects/pol_objekt.h"
+#include "objects/classes/drei_objekt.h"
+#include "objects/classes/pol_objekt.h"
 
 namespace {
 float& vec_at(Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }

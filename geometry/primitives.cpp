@@ -9,8 +9,8 @@
 #include "base/expr.h"
 #include "base/list.h"
 #include "base/util.h"
-#include "objects/drei_objekt.h"
-#include "objects/pol_objekt.h"
+#include "objects/classes/drei_objekt.h"
+#include "objects/classes/pol_objekt.h"
 #include "geometry/generators.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/list.h"
-#include "objects/drei_objekt.h"
+#include "objects/classes/drei_objekt.h"
 #include "geometry/progress.h"
 
 namespace {

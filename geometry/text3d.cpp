@@ -14,7 +14,7 @@
 
 #include "base/bfile.h"
 #include "base/util.h"
-#include "objects/drei_objekt.h"
+#include "objects/classes/drei_objekt.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/list.h"
-#include "objects/drei_objekt.h"
-#include "objects/pol2d_objekt.h"
+#include "objects/classes/drei_objekt.h"
+#include "objects/classes/pol2d_objekt.h"
 #include "geometry/progress.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/vec.h"
-#include "renderer/grid.h"
+#include "renderer/walk/grid.h"
 
 struct RndAaState;  // antialias.cpp
 

@@ -7,7 +7,7 @@
 #include "modeler/render/animator.h"
 #include "modeler/ui/ui_services.h"
 #include "modeler/views/dm.h"
-#include "objects/services.h"
+#include "objects/system/services.h"
 #include "pictures/pic_services.h"
 #include "pictures/show/img_show.h"
 #include "tovak/treq_panels.h"

@@ -13,7 +13,7 @@
 #include "base/bfile.h"
 #include "base/path_sep.h"
 #include "base/list.h"
-#include "objects/textur_mat.h"
+#include "objects/materials/textur_mat.h"
 #include "modeler/app/app.h"
 #include "tovak/twin_screen.h"
 

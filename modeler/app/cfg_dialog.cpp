@@ -7,8 +7,8 @@
 
 #include "base/bfile.h"
 #include "base/list.h"
-#include "objects/services.h"
-#include "objects/textur_mat.h"
+#include "objects/system/services.h"
+#include "objects/materials/textur_mat.h"
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
 #include "modeler/layout/layout.h"

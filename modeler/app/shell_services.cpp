@@ -3,8 +3,8 @@
 // progress window and help.
 #include "modeler/app/shell_services.h"
 
-#include "objects/geo_objekt.h"
-#include "objects/services.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/system/services.h"
 #include "modeler/app/app.h"
 #include "modeler/app/app_pictures.h"
 #include "modeler/app/cfg.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "base/list.h"
-#include "objects/geo_objekt.h"
-#include "objects/pkl.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/geo/pkl.h"
 #include "modeler/edit/edit_mode_internal.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"

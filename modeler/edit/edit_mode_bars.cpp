@@ -8,10 +8,10 @@
 #include <new>
 
 #include "base/list.h"
-#include "objects/classes.h"
-#include "objects/geo_objekt.h"
-#include "objects/pkl.h"
-#include "objects/tool_regs.h"
+#include "objects/system/classes.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/tool_regs.h"
 #include "tovak/twin_loop.h"
 #include "modeler/tools/body_tools.h"
 #include "modeler/edit/edit_mode_internal.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "objects/services.h"
+#include "objects/system/services.h"
 #include "modeler/edit/edit_mode.h"
 
 struct ListNode;

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "base/list.h"
-#include "objects/geo_objekt.h"
-#include "objects/pkl.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/geo/pkl.h"
 #include "modeler/edit/edit_mode_internal.h"
 #include "modeler/views/dm.h"
 #include "modeler/views/view.h"

@@ -1,5 +1,5 @@
 // The polygon tools on the edit mode's tool bar. The operations on the
-// points live with the line class (objects/pol_tools.h); here they are tied
+// points live with the line class (objects/classes/pol_tools.h); here they are tied
 // to the mouse: one set of globals holds the running tool, since only one
 // runs at a time.
 #include "modeler/edit/pol_bar_tools.h"
@@ -11,13 +11,13 @@
 
 #include "base/list.h"
 #include "base/util.h"
-#include "objects/classes.h"
-#include "objects/geo_objekt.h"
-#include "objects/pkl.h"
-#include "objects/pol_objekt.h"
-#include "objects/pol_tools.h"
-#include "objects/services.h"
-#include "objects/tool_regs.h"
+#include "objects/system/classes.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/geo/pkl.h"
+#include "objects/classes/pol_objekt.h"
+#include "objects/classes/pol_tools.h"
+#include "objects/system/services.h"
+#include "objects/system/tool_regs.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/views/dm.h"
 #include "tovak/tdraw.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/vec.h"
-#include "objects/services.h"
+#include "objects/system/services.h"
 #include "modeler/edit/ptedit.h"
 #include "modeler/views/dm.h"
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "base/tree.h"
-#include "objects/classes.h"
-#include "objects/geo_objekt.h"
-#include "objects/pkl.h"
-#include "objects/qvl_objekt.h"
+#include "objects/system/classes.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/qvl_objekt.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"
 #include "modeler/help/help.h"

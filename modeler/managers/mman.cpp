@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "objects/classes.h"
-#include "objects/drei_objekt.h"
-#include "objects/geo_objekt.h"
-#include "objects/grund_mat.h"
-#include "objects/kamera.h"
-#include "objects/pkl.h"
-#include "objects/qvl_objekt.h"
+#include "objects/system/classes.h"
+#include "objects/classes/drei_objekt.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/materials/grund_mat.h"
+#include "objects/classes/kamera.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/qvl_objekt.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"
 #include "modeler/help/help.h"

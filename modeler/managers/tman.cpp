@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "objects/classes.h"
-#include "objects/qvl_objekt.h"
-#include "objects/tool_regs.h"
+#include "objects/system/classes.h"
+#include "objects/system/qvl_objekt.h"
+#include "objects/system/tool_regs.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"
 #include "modeler/help/help.h"

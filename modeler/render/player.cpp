@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/bfile.h"
-#include "objects/services.h"
+#include "objects/system/services.h"
 #include "pictures/anim.h"
 #include "pictures/show/anim_play.h"
 #include "platform/windows.h"

@@ -11,7 +11,7 @@
 #include "modeler/render/player.h"
 #include "modeler/render/rlink.h"
 #include "base/bfile.h"
-#include "objects/scene_file.h"
+#include "objects/scene/scene_file.h"
 #include "modeler/render/ajob_win.h"
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "animation/seq_path.h"
-#include "objects/geo_objekt.h"
-#include "objects/qvl_objekt.h"
-#include "objects/services.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/system/qvl_objekt.h"
+#include "objects/system/services.h"
 #include "modeler/render/busy.h"
 #include "modeler/app/app.h"
 #include "tovak/tdraw.h"

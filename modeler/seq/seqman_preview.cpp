@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "objects/classes.h"
-#include "objects/geo_objekt.h"
-#include "objects/pkl.h"
-#include "objects/qvl_objekt.h"
-#include "objects/services.h"
+#include "objects/system/classes.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/qvl_objekt.h"
+#include "objects/system/services.h"
 #include "modeler/render/player.h"
 #include "pictures/anim.h"
 #include "platform/presenter.h"

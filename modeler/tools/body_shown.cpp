@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/list.h"
-#include "objects/drei_objekt.h"
-#include "objects/pkl.h"
-#include "objects/services.h"
+#include "objects/classes/drei_objekt.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/services.h"
 #include "geometry/body_actions.h"
 #include "geometry/body_functions.h"
 #include "modeler/views/dm.h"

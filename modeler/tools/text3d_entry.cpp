@@ -2,8 +2,8 @@
 // line from the string requester.
 #include "modeler/tools/text3d_entry.h"
 
-#include "objects/pkl.h"
-#include "objects/services.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/services.h"
 #include "geometry/text3d.h"
 #include "tovak/treq.h"
 

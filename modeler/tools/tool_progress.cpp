@@ -1,7 +1,7 @@
 // The progress window fed by a geometry run.
 #include "modeler/tools/tool_progress.h"
 
-#include "objects/services.h"
+#include "objects/system/services.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "base/utf8.h"
-#include "objects/services.h"
+#include "objects/system/services.h"
 #include "modeler/ui/ui_services.h"
 #include "tovak/treq.h"
 #include "tovak/twin_loop.h"

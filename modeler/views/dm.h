@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/vec.h"
-#include "objects/services.h"
+#include "objects/system/services.h"
 
 struct GEO_OBJEKT;
 struct QVL_OBJEKT;

@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "base/list.h"
-#include "objects/classes.h"
-#include "objects/geo_objekt.h"
-#include "objects/pkl.h"
-#include "objects/qvl_objekt.h"
+#include "objects/system/classes.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/qvl_objekt.h"
 #include "modeler/views/graph.h"
 #include "modeler/managers/managers.h"
 #include "modeler/views/view.h"

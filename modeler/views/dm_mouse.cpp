@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "base/list.h"
-#include "objects/geo_objekt.h"
-#include "objects/pkl.h"
-#include "objects/pointset.h"
-#include "objects/qvl_objekt.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/geo/pkl.h"
+#include "objects/geo/pointset.h"
+#include "objects/system/qvl_objekt.h"
 #include "modeler/managers/managers.h"
 #include "modeler/views/view.h"
 #include "modeler/edit/edit_mode.h"

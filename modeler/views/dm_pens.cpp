@@ -3,7 +3,7 @@
 #include "modeler/views/dm_internal.h"
 
 #include "base/tree.h"
-#include "objects/geo_objekt.h"
+#include "objects/geo/geo_objekt.h"
 #include "modeler/app/app.h"
 #include "tovak/tdraw.h"
 

@@ -6,8 +6,8 @@
 #include "modeler/views/dm_internal.h"
 
 #include "base/list.h"
-#include "objects/pkl.h"
-#include "objects/qvl_objekt.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/qvl_objekt.h"
 #include "modeler/app/app.h"
 #include "modeler/views/view.h"
 #include "tovak/tdraw.h"

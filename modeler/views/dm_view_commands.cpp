@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "base/list.h"
-#include "objects/classes.h"
-#include "objects/drei_objekt.h"
-#include "objects/geo_objekt.h"
-#include "objects/pkl.h"
-#include "objects/qvl_objekt.h"
+#include "objects/system/classes.h"
+#include "objects/classes/drei_objekt.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/qvl_objekt.h"
 #include "modeler/app/app.h"
 #include "modeler/views/view.h"
 #include "tovak/treq.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "objects/geo_objekt.h"
+#include "objects/geo/geo_objekt.h"
 #include "tovak/tdraw.h"
 #include "modeler/views/view.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/list.h"
-#include "objects/pointset.h"
-#include "objects/services.h"
+#include "objects/geo/pointset.h"
+#include "objects/system/services.h"
 
 struct GEO_OBJEKT;
 struct TwinWindow;

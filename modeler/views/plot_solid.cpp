@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/scan.h"
-#include "objects/geo_objekt.h"
+#include "objects/geo/geo_objekt.h"
 #include "modeler/views/plot.h"
 #include "modeler/views/view.h"
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <new>
 
-#include "objects/geo_objekt.h"
-#include "objects/kamera.h"
-#include "objects/pkl.h"
-#include "objects/services.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/classes/kamera.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/services.h"
 #include "tovak/twin_window.h"
 
 ListNode* view_list = nullptr;

@@ -7,8 +7,8 @@
 
 #include "base/list.h"
 #include "base/vec.h"
-#include "objects/pointset.h"
-#include "objects/services.h"
+#include "objects/geo/pointset.h"
+#include "objects/system/services.h"
 
 struct GEO_OBJEKT;
 struct TwinWindow;

@@ -3,7 +3,7 @@
 
 #include "modeler/views/plot.h"
 #include "modeler/views/view.h"
-#include "objects/services.h"
+#include "objects/system/services.h"
 
 int wire_refresh_projection(WireModel* w, int view)
 {

@@ -1,7 +1,7 @@
 // Wire models in the views: the model itself is the object model's
-// (objects/wire_model.h); the views project and draw it.
+// (objects/geo/wire_model.h); the views project and draw it.
 #pragma once
-#include "objects/wire_model.h"
+#include "objects/geo/wire_model.h"
 
 // The model's projection into the view brought up to date; 0 when the model
 // has no projection record for the view.

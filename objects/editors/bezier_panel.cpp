@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "objects/bezier.h"
-#include "objects/pkl.h"
-#include "objects/services.h"
+#include "objects/classes/bezier.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/services.h"
 #include "tovak/treq_panels.h"
 #include "tovak/twin_text.h"
 #include "tovak/twin_window.h"

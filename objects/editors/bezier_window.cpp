@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "base/list.h"
-#include "objects/bezier.h"
+#include "objects/classes/bezier.h"
 #include "objects/editors/obj_window.h"
-#include "objects/services.h"
+#include "objects/system/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"

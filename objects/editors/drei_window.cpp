@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "base/list.h"
-#include "objects/drei_internal.h"
+#include "objects/classes/drei_internal.h"
 #include "objects/editors/obj_window.h"
-#include "objects/services.h"
+#include "objects/system/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq.h"

@@ -5,9 +5,9 @@
 
 #include "base/list.h"
 #include "objects/editors/obj_window.h"
-#include "objects/grund_mat.h"
+#include "objects/materials/grund_mat.h"
 #include "objects/editors/mat_window.h"
-#include "objects/services.h"
+#include "objects/system/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_screen.h"

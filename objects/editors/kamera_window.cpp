@@ -3,9 +3,9 @@
 #include "objects/editors/kamera_window.h"
 
 #include "objects/editors/obj_window.h"
-#include "objects/kamera.h"
-#include "objects/qvl_objekt.h"
-#include "objects/services.h"
+#include "objects/classes/kamera.h"
+#include "objects/system/qvl_objekt.h"
+#include "objects/system/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/twin_window.h"
 

@@ -7,9 +7,9 @@
 
 #include "base/list.h"
 #include "objects/editors/obj_window.h"
-#include "objects/licht.h"
-#include "objects/pkl.h"
-#include "objects/services.h"
+#include "objects/classes/licht.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/treq_panels.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "base/list.h"
-#include "objects/classes.h"
-#include "objects/qvl_objekt.h"
-#include "objects/services.h"
+#include "objects/system/classes.h"
+#include "objects/system/qvl_objekt.h"
+#include "objects/system/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_window.h"

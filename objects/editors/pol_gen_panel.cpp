@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "base/utf8.h"
-#include "objects/pkl.h"
-#include "objects/pol_generators.h"
-#include "objects/pol_objekt.h"
-#include "objects/services.h"
+#include "objects/geo/pkl.h"
+#include "objects/classes/pol_generators.h"
+#include "objects/classes/pol_objekt.h"
+#include "objects/system/services.h"
 #include "tovak/treq_panels.h"
 #include "tovak/twin_window.h"
 

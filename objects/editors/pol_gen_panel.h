@@ -1,6 +1,6 @@
 // The curve generator panels: lines "Kreis" (0) and "Spirale" (1), the
 // polygon "Kreis" (2). Each shows a live preview "%s_demo" of the values of
-// objects/pol_generators.h, rebuilt when a value changes; "Erzeuge" keeps
+// objects/classes/pol_generators.h, rebuilt when a value changes; "Erzeuge" keeps
 // it, closing deletes it.
 #pragma once
 

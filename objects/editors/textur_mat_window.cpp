@@ -11,8 +11,8 @@
 
 #include "base/list.h"
 #include "objects/editors/obj_window.h"
-#include "objects/services.h"
-#include "objects/textur_mat.h"
+#include "objects/system/services.h"
+#include "objects/materials/textur_mat.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/tmenu.h"

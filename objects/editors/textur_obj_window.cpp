@@ -7,8 +7,8 @@
 
 #include "base/list.h"
 #include "objects/editors/obj_window.h"
-#include "objects/services.h"
-#include "objects/textur_obj.h"
+#include "objects/system/services.h"
+#include "objects/classes/textur_obj.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_window.h"

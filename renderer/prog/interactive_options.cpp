@@ -9,7 +9,7 @@
 #include "renderer/prog/interactive.h"
 #include "renderer/prog/script.h"
 #include "renderer/settings.h"
-#include "renderer/shade.h"
+#include "renderer/shading/shade.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_window.h"

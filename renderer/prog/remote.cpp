@@ -9,7 +9,7 @@
 #include "base/kalto_link.h"
 #include "platform/presenter.h"
 #include "platform/windows.h"
-#include "renderer/frame_driver.h"
+#include "renderer/output/frame_driver.h"
 #include "renderer/prog/kalto.h"
 #include "renderer/prog/script.h"
 #include "renderer/settings.h"

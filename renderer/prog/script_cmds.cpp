@@ -10,16 +10,16 @@
 #include "base/kalto_link.h"
 #include "pictures/picture.h"
 #include "platform/windows.h"
-#include "renderer/camera.h"
+#include "renderer/scene/camera.h"
 #include "renderer/config.h"
-#include "renderer/frame_driver.h"
-#include "renderer/grid.h"
+#include "renderer/output/frame_driver.h"
+#include "renderer/walk/grid.h"
 #include "renderer/prog/kalto.h"
 #include "renderer/prog/script.h"
-#include "renderer/scnread.h"
+#include "renderer/scene/scnread.h"
 #include "renderer/settings.h"
-#include "renderer/shade.h"
-#include "renderer/store.h"
+#include "renderer/shading/shade.h"
+#include "renderer/scene/store.h"
 
 CommandTable* rnd_script_table = nullptr;
 std::string rnd_scene_name;

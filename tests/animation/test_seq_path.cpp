@@ -9,8 +9,8 @@
 #include "animation/seq_path.h"
 #include "base/list.h"
 #include "base/tree.h"
-#include "objects/classes.h"
-#include "objects/register.h"
+#include "objects/system/classes.h"
+#include "objects/system/register.h"
 
 namespace {
 

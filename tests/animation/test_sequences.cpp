@@ -10,12 +10,12 @@
 #include "animation/sequence.h"
 #include "base/list.h"
 #include "base/tree.h"
-#include "objects/classes.h"
-#include "objects/geo_objekt.h"
-#include "objects/qvl_objekt.h"
-#include "objects/register.h"
-#include "objects/services.h"
-#include "objects/tool_regs.h"
+#include "objects/system/classes.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/system/qvl_objekt.h"
+#include "objects/system/register.h"
+#include "objects/system/services.h"
+#include "objects/system/tool_regs.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/list.h"
-#include "renderer/camera.h"
-#include "renderer/scnread.h"
-#include "renderer/store.h"
+#include "renderer/scene/camera.h"
+#include "renderer/scene/scnread.h"
+#include "renderer/scene/store.h"
 #include "fuzz_file.h"
 
 static bool write_file(const std::string& path, const uint8_t* data, size_t size)

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/list.h"
-#include "renderer/scnread.h"
-#include "renderer/store.h"
+#include "renderer/scene/scnread.h"
+#include "renderer/scene/store.h"
 #include "fuzz_file.h"
 
 static std::string write_input(const char* tag, const uint8_t* data, size_t size, const char* suffix = "")

@@ -15,12 +15,12 @@
 #include <string>
 
 #include "base/list.h"
-#include "renderer/frame_driver.h"
+#include "renderer/output/frame_driver.h"
 #include "renderer/prog/kalto.h"
 #include "renderer/prog/script.h"
 #include "renderer/settings.h"
-#include "renderer/shade.h"
-#include "renderer/store.h"
+#include "renderer/shading/shade.h"
+#include "renderer/scene/store.h"
 #include "fuzz_file.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "base/list.h"
 #include "base/tree.h"
-#include "objects/drei_objekt.h"
-#include "objects/grund_mat.h"
-#include "objects/pol_objekt.h"
-#include "objects/services.h"
+#include "objects/classes/drei_objekt.h"
+#include "objects/materials/grund_mat.h"
+#include "objects/classes/pol_objekt.h"
+#include "objects/system/services.h"
 #include "geometry/generators.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "base/list.h"
 #include "base/tree.h"
-#include "objects/drei_objekt.h"
-#include "objects/grund_mat.h"
-#include "objects/services.h"
+#include "objects/classes/drei_objekt.h"
+#include "objects/materials/grund_mat.h"
+#include "objects/system/services.h"
 #include "geometry/body_functions.h"
 #include "geometry/primitives.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/geometry/tools_fixture.h"
-#include "objects/pol2d_objekt.h"
+#include "objects/classes/pol2d_objekt.h"
 #include "geometry/bool_ops.h"
 #include "geometry/progress.h"
 #include "geometry/subdivide.h"

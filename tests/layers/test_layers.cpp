@@ -267,9 +267,9 @@ TEST(Layers, ClassifiesPaths)
         {"platform/win_kernel.h", "platform-kernel"},
         {"platform/win_gdi.h", "platform-display"},
         {"platform/entry/main.cpp", "platform-display"},
-        {"objects/qvl_objekt.h", "objects"},
+        {"objects/system/qvl_objekt.h", "objects"},
         {"objects/editors/bezier_window.cpp", "object-editors"},
-        {"renderer/grid.h", "renderer"},
+        {"renderer/walk/grid.h", "renderer"},
         {"renderer/prog/kalto3.cpp", "renderer-program"},
         {"tovak/tdraw.h", "tovak"},
         {"objectsx/a.h", ""},
@@ -326,7 +326,7 @@ TEST(Layers, FindsAllowedEdgesNoIncludeUses)
     // Two allowed edges in use; an include within a layer, one into no known
     // layer and a missing header use none. Every other allowed edge is named.
     const std::vector<Violation> includes = {
-        {"geometry/a.cpp", 1, "geometry", "objects", "objects/qvl_objekt.h", false},
+        {"geometry/a.cpp", 1, "geometry", "objects", "objects/system/qvl_objekt.h", false},
         {"geometry/a.cpp", 2, "geometry", "base", "base/list.h", false},
         {"geometry/b.cpp", 1, "geometry", "geometry", "geometry/b.h", false},
         {"geometry/b.cpp", 2, "geometry", "", "list.h", false},

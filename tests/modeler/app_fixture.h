@@ -13,9 +13,9 @@
 
 #include "modeler/render/busy.h"
 #include "base/list.h"
-#include "objects/classes.h"
-#include "objects/qvl_objekt.h"
-#include "objects/scene_file.h"
+#include "objects/system/classes.h"
+#include "objects/system/qvl_objekt.h"
+#include "objects/scene/scene_file.h"
 #include "platform/testing.h"
 #include "platform/testing_controls.h"
 #include "modeler/app/app.h"

@@ -9,8 +9,8 @@
 
 #include "modeler/app/shell_services.h"
 #include "base/list.h"
-#include "objects/pointset.h"
-#include "objects/services.h"
+#include "objects/geo/pointset.h"
+#include "objects/system/services.h"
 #include "modeler/views/plot.h"
 #include "modeler/views/view.h"
 #include "modeler/views/wire.h"

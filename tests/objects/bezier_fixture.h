@@ -7,16 +7,16 @@
 
 #include "base/list.h"
 #include "base/tree.h"
-#include "objects/bezier.h"
+#include "objects/classes/bezier.h"
 #include "tests/objects/wire_drawing.h"
-#include "objects/drei_objekt.h"
-#include "objects/grund_mat.h"
-#include "objects/nebel_objekt.h"
-#include "objects/oberfl_mat.h"
-#include "objects/pkl.h"
-#include "objects/services.h"
-#include "objects/textur_mat.h"
-#include "objects/tool_regs.h"
+#include "objects/classes/drei_objekt.h"
+#include "objects/materials/grund_mat.h"
+#include "objects/materials/nebel_objekt.h"
+#include "objects/materials/oberfl_mat.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/services.h"
+#include "objects/materials/textur_mat.h"
+#include "objects/system/tool_regs.h"
 
 inline std::string last_notice;
 inline void keep_notice(const char* text) { last_notice = text; }

@@ -8,11 +8,11 @@
 
 #include "base/list.h"
 #include "base/tree.h"
-#include "objects/geo_objekt.h"
-#include "objects/nebel_objekt.h"
-#include "objects/oberfl_mat.h"
-#include "objects/register.h"
-#include "objects/services.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/materials/nebel_objekt.h"
+#include "objects/materials/oberfl_mat.h"
+#include "objects/system/register.h"
+#include "objects/system/services.h"
 
 class MaterialWorld : public ::testing::Test {
 protected:

@@ -6,13 +6,13 @@
 
 #include "base/list.h"
 #include "base/tree.h"
-#include "objects/classes.h"
-#include "objects/cmdtable.h"
-#include "objects/geo_objekt.h"
-#include "objects/pkl.h"
-#include "objects/qvl_objekt.h"
-#include "objects/register.h"
-#include "objects/services.h"
+#include "objects/system/classes.h"
+#include "objects/system/cmdtable.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/qvl_objekt.h"
+#include "objects/system/register.h"
+#include "objects/system/services.h"
 #include "tests/objects/wire_drawing.h"
 
 namespace objtest {

@@ -7,8 +7,8 @@
 
 #include "base/list.h"
 #include "base/tree.h"
-#include "objects/pol2d_objekt.h"
-#include "objects/services.h"
+#include "objects/classes/pol2d_objekt.h"
+#include "objects/system/services.h"
 
 class PolFixture : public ::testing::Test {
 protected:

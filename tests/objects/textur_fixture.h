@@ -9,12 +9,12 @@
 
 #include "base/list.h"
 #include "base/tree.h"
-#include "objects/grund_mat.h"
-#include "objects/kamera.h"
-#include "objects/pkl.h"
-#include "objects/textur_mat.h"
-#include "objects/textur_obj.h"
-#include "objects/tool_regs.h"
+#include "objects/materials/grund_mat.h"
+#include "objects/classes/kamera.h"
+#include "objects/geo/pkl.h"
+#include "objects/materials/textur_mat.h"
+#include "objects/classes/textur_obj.h"
+#include "objects/system/tool_regs.h"
 #include "tests/objects/wire_drawing.h"
 #include "test_folders.h"
 

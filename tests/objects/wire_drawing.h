@@ -1,7 +1,7 @@
 // The modeler's drawing of wire models and point grids in the shell table,
 // for the object tests that draw symbols into views.
 #pragma once
-#include "objects/services.h"
+#include "objects/system/services.h"
 #include "modeler/views/plot.h"
 #include "modeler/views/wire.h"
 

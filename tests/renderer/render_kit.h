@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "renderer/frame_driver.h"
-#include "renderer/grid.h"
-#include "renderer/intersect.h"
-#include "renderer/shade.h"
-#include "renderer/store.h"
-#include "renderer/traverse.h"
+#include "renderer/output/frame_driver.h"
+#include "renderer/walk/grid.h"
+#include "renderer/walk/intersect.h"
+#include "renderer/shading/shade.h"
+#include "renderer/scene/store.h"
+#include "renderer/walk/traverse.h"
 
 namespace kit {
 

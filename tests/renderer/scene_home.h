@@ -6,7 +6,7 @@
 #include <string>
 
 #include "renderer/settings.h"
-#include "renderer/store.h"
+#include "renderer/scene/store.h"
 #include "scene_bytes.h"
 
 // No scene, square pixels, a camera wanted, and the running test's own

@@ -1,7 +1,7 @@
 // libFuzzer harness of the DXF import: every input is read as a DXF file
 // through the importer, which melts and centres the body. Links
 // qvl_animation and qvl_tools.
-#include "objects/imp_qvl2.h"
+#include "objects/import/imp_qvl2.h"
 #include "tests/fuzz/scene/import_world.h"
 #include "tests/fuzz/fuzz_file.h"
 

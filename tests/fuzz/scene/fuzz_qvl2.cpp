@@ -2,7 +2,7 @@
 // length of the imported file, the rest is its material file. Sphere
 // questions are answered yes with the fineness 3 and 3. Links qvl_animation
 // and qvl_tools.
-#include "objects/imp_qvl2.h"
+#include "objects/import/imp_qvl2.h"
 #include "tests/fuzz/scene/import_world.h"
 #include "tests/fuzz/fuzz_file.h"
 

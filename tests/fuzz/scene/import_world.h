@@ -11,11 +11,11 @@
 
 #include "animation/sequence.h"
 #include "base/list.h"
-#include "objects/classes.h"
-#include "objects/grund_mat.h"
-#include "objects/pkl.h"
-#include "objects/register.h"
-#include "objects/services.h"
+#include "objects/system/classes.h"
+#include "objects/materials/grund_mat.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/register.h"
+#include "objects/system/services.h"
 #include "geometry/body_functions.h"
 
 namespace import_fuzz {

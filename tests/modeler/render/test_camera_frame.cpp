@@ -11,12 +11,12 @@
 #include "base/tree.h"
 #include "modeler/render/rlink.h"
 #include "modeler/render/rpar_win.h"
-#include "objects/geo_objekt.h"
-#include "objects/kamera.h"
-#include "objects/register.h"
-#include "renderer/camera.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/classes/kamera.h"
+#include "objects/system/register.h"
+#include "renderer/scene/camera.h"
 #include "renderer/settings.h"
-#include "renderer/store.h"
+#include "renderer/scene/store.h"
 #include "tests/modeler/views_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "animation/sequence.h"
 #include "base/list.h"
 #include "base/bfile.h"
-#include "objects/scene_file.h"
+#include "objects/scene/scene_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "modeler/render/player.h"
-#include "objects/services.h"
+#include "objects/system/services.h"
 
 namespace {
 

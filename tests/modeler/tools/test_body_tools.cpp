@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/tool_regs.h"
+#include "objects/system/tool_regs.h"
 #include "tests/geometry/tools_fixture.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"

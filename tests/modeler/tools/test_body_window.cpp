@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/pointset.h"
+#include "objects/geo/pointset.h"
 #include "platform/testing.h"
 #include "tests/modeler/tools/screen_fixture.h"
 #include "tests/geometry/tools_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/geo_objekt.h"
+#include "objects/geo/geo_objekt.h"
 #include "tests/geometry/tools_fixture.h"
 #include "tests/modeler/tools/dm_fixture.h"
 #include "modeler/edit/edit_mode.h"

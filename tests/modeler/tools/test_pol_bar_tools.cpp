@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "objects/pol2d_objekt.h"
-#include "objects/tool_regs.h"
+#include "objects/classes/pol2d_objekt.h"
+#include "objects/system/tool_regs.h"
 #include "tests/modeler/tools/pt_fixture.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/edit/pol_bar_tools.h"

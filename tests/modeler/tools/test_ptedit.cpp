@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "objects/tool_regs.h"
+#include "objects/system/tool_regs.h"
 #include "tests/modeler/tools/pt_fixture.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/edit/ptedit.h"

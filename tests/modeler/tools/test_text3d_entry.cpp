@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/bfile.h"
-#include "objects/drei_objekt.h"
-#include "objects/grund_mat.h"
-#include "objects/pkl.h"
-#include "objects/services.h"
+#include "objects/classes/drei_objekt.h"
+#include "objects/materials/grund_mat.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/services.h"
 #include "tests/tovak/tovak_fixture.h"
 #include "geometry/body_functions.h"
 #include "modeler/tools/text3d_entry.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "bezier_fixture.h"
+#include "tests/objects/bezier_fixture.h"
 #include "objects/editors/bezier_panel.h"
 #include "objects/editors/editors.h"
 

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "objects/bezier.h"
-#include "objects/drei_objekt.h"
+#include "objects/classes/bezier.h"
+#include "objects/classes/drei_objekt.h"
 #include "objects/editors/bezier_panel.h"
 #include "objects/editors/bezier_window.h"
 #include "objects/editors/obj_window.h"
-#include "objects/grund_mat.h"
-#include "objects/oberfl_mat.h"
-#include "objects/textur_mat.h"
-#include "objects/tool_regs.h"
-#include "objects/services.h"
+#include "objects/materials/grund_mat.h"
+#include "objects/materials/oberfl_mat.h"
+#include "objects/materials/textur_mat.h"
+#include "objects/system/tool_regs.h"
+#include "objects/system/services.h"
 #include "objects_window_fixture.h"
 #include "tovak/tdraw.h"
 #include "tovak/treq_panels.h"

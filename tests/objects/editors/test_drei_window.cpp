@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "objects/drei_objekt.h"
+#include "objects/classes/drei_objekt.h"
 #include "objects/editors/obj_window.h"
-#include "objects/grund_mat.h"
-#include "objects/services.h"
+#include "objects/materials/grund_mat.h"
+#include "objects/system/services.h"
 #include "objects_window_fixture.h"
 
 namespace {

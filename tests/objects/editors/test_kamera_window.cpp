@@ -2,10 +2,10 @@
 // a depth field, holding no gadgets.
 #include "objects/editors/kamera_window.h"
 #include "objects/editors/obj_window.h"
-#include "objects/grund_mat.h"
-#include "objects/kamera.h"
-#include "objects/textur_mat.h"
-#include "objects/textur_obj.h"
+#include "objects/materials/grund_mat.h"
+#include "objects/classes/kamera.h"
+#include "objects/materials/textur_mat.h"
+#include "objects/classes/textur_obj.h"
 #include "objects_window_fixture.h"
 
 namespace {

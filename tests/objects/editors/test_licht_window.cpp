@@ -8,7 +8,7 @@
 
 #include "objects/editors/licht_window.h"
 #include "objects/editors/obj_window.h"
-#include "objects/licht.h"
+#include "objects/classes/licht.h"
 #include "objects_window_fixture.h"
 #include "tovak/tdraw.h"
 #include "tovak/treq_panels.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "objects/editors/obj_window.h"
-#include "objects/grund_mat.h"
+#include "objects/materials/grund_mat.h"
 #include "objects/editors/mat_window.h"
-#include "objects/nebel_objekt.h"
-#include "objects/oberfl_mat.h"
+#include "objects/materials/nebel_objekt.h"
+#include "objects/materials/oberfl_mat.h"
 #include "objects_window_fixture.h"
 
 namespace {

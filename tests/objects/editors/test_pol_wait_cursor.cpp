@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "objects/editors/editors.h"
-#include "objects/scene_file.h"
-#include "objects/services.h"
-#include "pol_fixture.h"
+#include "objects/scene/scene_file.h"
+#include "objects/system/services.h"
+#include "tests/objects/pol_fixture.h"
 #include "tovak/twin_init.h"
 
 namespace {

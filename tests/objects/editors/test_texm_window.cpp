@@ -10,16 +10,16 @@
 
 #include "objects/editors/obj_window.h"
 #include "objects/editors/textur_mat_window.h"
-#include "objects/grund_mat.h"
-#include "objects/kamera.h"
-#include "objects/oberfl_mat.h"
-#include "objects/services.h"
-#include "objects/textur_mat.h"
-#include "objects/textur_obj.h"
-#include "objects/tool_regs.h"
+#include "objects/materials/grund_mat.h"
+#include "objects/classes/kamera.h"
+#include "objects/materials/oberfl_mat.h"
+#include "objects/system/services.h"
+#include "objects/materials/textur_mat.h"
+#include "objects/classes/textur_obj.h"
+#include "objects/system/tool_regs.h"
 #include "objects_window_fixture.h"
 #include "platform/testing_controls.h"
-#include "test_folders.h"
+#include "tests/objects/test_folders.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include "objects/editors/editors.h"
 #include "pictures/cmap_pictures.h"
 #include "pictures/picture.h"
-#include "textur_fixture.h"
+#include "tests/objects/textur_fixture.h"
 
 namespace {
 

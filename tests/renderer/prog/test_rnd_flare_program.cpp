@@ -16,8 +16,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "objects/kamera.h"
-#include "objects/licht.h"
+#include "objects/classes/kamera.h"
+#include "objects/classes/licht.h"
 #include "tests/renderer/scene_bytes.h"
 #include "tests/renderer/written_scene.h"
 

@@ -8,12 +8,12 @@
 
 #include "base/list.h"
 #include "pictures/picture.h"
-#include "renderer/frame_driver.h"
+#include "renderer/output/frame_driver.h"
 #include "renderer/prog/kalto.h"
 #include "renderer/prog/script.h"
 #include "renderer/settings.h"
-#include "renderer/shade.h"
-#include "renderer/store.h"
+#include "renderer/shading/shade.h"
+#include "renderer/scene/store.h"
 #include "tests/renderer/scene_bytes.h"
 
 namespace {

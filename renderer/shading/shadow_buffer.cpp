@@ -1,0 +1,474 @@
+// Shadow buffers (see shadow_buffer.h).
+#include "renderer/shading/shadow_buffer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "renderer/output/frame_lines.h"
+#include "renderer/walk/intersect.h"
+#include "renderer/pool.h"
+#include "renderer/scene/store.h"
+#include "renderer/walk/traverse.h"
+
+int rnd_shadow_buffers_on = 1;
+
+namespace {
+
+// An object in a cell, or in a face's list of wide objects: its number and
+// the smallest distance any of its points can have from the light.
+struct Entry {
+    float near;
+    int32_t object;
+};
+
+// A face of the cube around the light: the directions d whose largest
+// component lies on axis a with sign s; a direction's place on the face is
+// (u, v) = (d_b, d_c) / |d_a|. The cells cover the window of the face the
+// objects fill.
+// A wide object with its box of (u, v) on the face.
+struct WideEntry {
+    float near;
+    int32_t object;
+    float u0, v0, u1, v1;
+};
+
+// The large tables of a buffer come in large pages: fresh memory costs a
+// fault a small page.
+template <typename T>
+using BigVector = std::vector<T, RndBigAlloc<T>>;
+
+struct Face {
+    bool used = false;
+    double u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // window
+    double cu = 1, cv = 1;                  // cells per unit
+    int nu = 0, nv = 0;
+    uint32_t first = 0;           // its first cell in the buffer's cell table
+    std::vector<WideEntry> wide;  // objects over many cells, nearest first
+};
+
+struct Buffer {
+    const RndLight* light = nullptr;
+    double pos[3] = {0, 0, 0};
+    Face face[6];
+    BigVector<uint32_t> start;  // per cell its first entry, and the end
+    BigVector<Entry> entries;
+    std::vector<int32_t> always;  // objects that come close to the light
+};
+
+std::vector<Buffer> buffers;
+
+// An object's footprint on one face while the buffer is built: its box
+// rounded outwards to floats, which keeps the table of all of them small.
+struct Footprint {
+    int32_t object;
+    int32_t face;
+    float near;
+    float u0, v0, u1, v1;
+};
+
+// The float at or below x, and at or above it.
+float float_below(double x)
+{
+    const float f = static_cast<float>(x);
+    return static_cast<double>(f) > x ? std::nextafter(f, -HUGE_VALF) : f;
+}
+float float_above(double x)
+{
+    const float f = static_cast<float>(x);
+    return static_cast<double>(f) < x ? std::nextafter(f, HUGE_VALF) : f;
+}
+
+constexpr int WIDE_CELLS = 256;
+
+// The part of a triangle on the face's side of the plane z = eps (z the
+// distance along the face's axis), projected: its box of (u, v). False when
+// nothing of it lies there.
+bool triangle_box(const double p[3][3], int a, double s, const double l[3], double eps, double box[4])
+{
+    const int b = (a + 1) % 3, c = (a + 2) % 3;
+    double q[3][3];  // z, x_b, x_c relative to the light
+    for (int k = 0; k < 3; k++) {
+        q[k][0] = s * (p[k][a] - l[a]);
+        q[k][1] = p[k][b] - l[b];
+        q[k][2] = p[k][c] - l[c];
+    }
+    double out[4][3];
+    int n = 0;
+    for (int k = 0; k < 3; k++) {
+        const double* cur = q[k];
+        const double* nxt = q[(k + 1) % 3];
+        const bool in_cur = cur[0] >= eps, in_nxt = nxt[0] >= eps;
+        if (in_cur) {
+            out[n][0] = cur[0], out[n][1] = cur[1], out[n][2] = cur[2];
+            n++;
+        }
+        if (in_cur != in_nxt) {
+            const double t = (eps - cur[0]) / (nxt[0] - cur[0]);
+            out[n][0] = eps;
+            out[n][1] = cur[1] + t * (nxt[1] - cur[1]);
+            out[n][2] = cur[2] + t * (nxt[2] - cur[2]);
+            n++;
+        }
+    }
+    if (n == 0)
+        return false;
+    box[0] = box[1] = HUGE_VAL;
+    box[2] = box[3] = -HUGE_VAL;
+    for (int k = 0; k < n; k++) {
+        const double u = out[k][1] / out[k][0], v = out[k][2] / out[k][0];
+        box[0] = std::min(box[0], u), box[1] = std::min(box[1], v);
+        box[2] = std::max(box[2], u), box[3] = std::max(box[3], v);
+    }
+    return true;
+}
+
+// The footprints of one object on the faces, or false when it must be
+// tested for every segment (it comes close to the light, or its values are
+// not finite).
+bool object_footprints(int32_t n, const RndPrimitive* prim, const double l[3], double ext, BigVector<Footprint>* out)
+{
+    // Objects within near_limit of the light are tested for every segment;
+    // the others' parts closer than eps along a face's axis lie outside its
+    // directions.
+    const double near_limit = 1e-3 * ext, eps = 1e-4 * ext;
+    double lo[3], hi[3];
+    double p[3][3];
+    const bool sphere = prim->type == RND_PRIM_SPHERE;
+    if (sphere) {
+        const Vec3& m = rnd_scene.points[prim->sphere.centre];
+        const double r = std::fabs(static_cast<double>(prim->sphere.radius));
+        lo[0] = m.x - r, lo[1] = m.y - r, lo[2] = m.z - r;
+        hi[0] = m.x + r, hi[1] = m.y + r, hi[2] = m.z + r;
+    } else {
+        for (int k = 0; k < 3; k++) {
+            const Vec3& q = rnd_scene.points[prim->point[k]];
+            p[k][0] = q.x, p[k][1] = q.y, p[k][2] = q.z;
+        }
+        for (int a = 0; a < 3; a++) {
+            lo[a] = std::min(std::min(p[0][a], p[1][a]), p[2][a]);
+            hi[a] = std::max(std::max(p[0][a], p[1][a]), p[2][a]);
+        }
+    }
+    double d2 = 0;
+    for (int a = 0; a < 3; a++) {
+        if (!std::isfinite(lo[a]) || !std::isfinite(hi[a]))
+            return false;
+        const double g = l[a] < lo[a] ? lo[a] - l[a] : (l[a] > hi[a] ? l[a] - hi[a] : 0.0);
+        d2 += g * g;
+    }
+    const double near = std::sqrt(d2);
+    if (!(near > near_limit))
+        return false;
+    // Below every distance a point of the object can have, by more than
+    // the float it is kept in can round.
+    const float near_f = static_cast<float>(near * (1.0 - 1e-6));
+    for (int f = 0; f < 6; f++) {
+        const int a = f / 2;
+        const double s = f & 1 ? -1.0 : 1.0;
+        double box[4];
+        if (sphere) {
+            // The corners of its cube: the cube lies within their hull, whose
+            // picture is the hull of theirs when all lie in front.
+            int in_front = 0;
+            box[0] = box[1] = HUGE_VAL;
+            box[2] = box[3] = -HUGE_VAL;
+            for (int k = 0; k < 8; k++) {
+                const double x[3] = {k & 1 ? hi[0] : lo[0], k & 2 ? hi[1] : lo[1], k & 4 ? hi[2] : lo[2]};
+                const double z = s * (x[a] - l[a]);
+                if (z < eps)
+                    continue;
+                in_front++;
+                const double u = (x[(a + 1) % 3] - l[(a + 1) % 3]) / z, v = (x[(a + 2) % 3] - l[(a + 2) % 3]) / z;
+                box[0] = std::min(box[0], u), box[1] = std::min(box[1], v);
+                box[2] = std::max(box[2], u), box[3] = std::max(box[3], v);
+            }
+            if (in_front == 0)
+                continue;
+            if (in_front < 8)
+                box[0] = box[1] = -1.0, box[2] = box[3] = 1.0;  // across the face's plane: all of it
+        } else if (!triangle_box(p, a, s, l, eps, box)) {
+            continue;
+        }
+        // Clipped to the face and widened beyond the rounding of a direction
+        // and of a hit point (a hit lies on the rounded face plane, a little
+        // off the corners): by more the nearer the object comes.
+        const double tol = 1e-6 + 1e-5 * ext / near;
+        box[0] = std::max(box[0], -1.0) - tol, box[1] = std::max(box[1], -1.0) - tol;
+        box[2] = std::min(box[2], 1.0) + tol, box[3] = std::min(box[3], 1.0) + tol;
+        if (!(box[0] <= box[2] && box[1] <= box[3]))
+            continue;  // outside the face (or not a number: then the next test catches it)
+        out->push_back(
+            {n, f, near_f, float_below(box[0]), float_below(box[1]), float_above(box[2]), float_above(box[3])});
+    }
+    return true;
+}
+
+void face_cells(const Footprint& fp, const Face& face, int* i0, int* j0, int* i1, int* j1)
+{
+    auto cell = [](double x, double x0, double per, int count) {
+        const double c = (x - x0) * per;
+        return c < 0 ? 0 : (c >= count - 1 ? count - 1 : static_cast<int>(c));
+    };
+    *i0 = cell(fp.u0, face.u0, face.cu, face.nu), *i1 = cell(fp.u1, face.u0, face.cu, face.nu);
+    *j0 = cell(fp.v0, face.v0, face.cv, face.nv), *j1 = cell(fp.v1, face.v0, face.cv, face.nv);
+}
+
+bool build_one(Buffer* buf, double per_object)
+{
+    const double* l = buf->pos;
+    const Vec3& lo = rnd_scene.bounds_min;
+    const Vec3& hi = rnd_scene.bounds_max;
+    double ext = std::max(std::max(static_cast<double>(hi.x) - lo.x, static_cast<double>(hi.y) - lo.y),
+                          static_cast<double>(hi.z) - lo.z);
+    if (!(ext > 0) || !std::isfinite(ext))
+        ext = 1.0;
+    BigVector<Footprint> fps;
+    fps.reserve(static_cast<size_t>(rnd_scene.prim_count) * 2);
+    for (int32_t n = 1; n <= rnd_scene.prim_count; n++) {
+        const RndPrimitive* prim = rnd_scene.prims[n];
+        if (!prim || !rnd_isect_table[prim->type])
+            continue;
+        const size_t before = fps.size();
+        if (!object_footprints(n, prim, l, ext, &fps)) {
+            fps.resize(before);
+            buf->always.push_back(n);
+        }
+    }
+    // The windows, and one cell size for all faces: one to eight cells an
+    // object, more when more segments will ask (finer cells list fewer
+    // objects each, but take longer to fill).
+    double area = 0;
+    for (int f = 0; f < 6; f++) {
+        Face& face = buf->face[f];
+        face.u0 = face.v0 = HUGE_VAL;
+        face.u1 = face.v1 = -HUGE_VAL;
+    }
+    for (const Footprint& fp : fps) {
+        Face& face = buf->face[fp.face];
+        face.used = true;
+        face.u0 = std::min<double>(face.u0, fp.u0), face.v0 = std::min<double>(face.v0, fp.v0);
+        face.u1 = std::max<double>(face.u1, fp.u1), face.v1 = std::max<double>(face.v1, fp.v1);
+    }
+    for (Face& face : buf->face)
+        if (face.used)
+            area += (face.u1 - face.u0) * (face.v1 - face.v0);
+    const double target = std::clamp(per_object * static_cast<double>(fps.size()), 256.0, 4.0 * 1024 * 1024);
+    const double side = std::sqrt(area / target);
+    uint32_t cells = 0;
+    for (Face& face : buf->face) {
+        if (!face.used)
+            continue;
+        face.nu = std::clamp(static_cast<int>(std::ceil((face.u1 - face.u0) / side)), 1, 4096);
+        face.nv = std::clamp(static_cast<int>(std::ceil((face.v1 - face.v0) / side)), 1, 4096);
+        face.cu = face.nu / std::max(face.u1 - face.u0, 1e-300);
+        face.cv = face.nv / std::max(face.v1 - face.v0, 1e-300);
+        face.first = cells;
+        cells += static_cast<uint32_t>(face.nu) * static_cast<uint32_t>(face.nv);
+    }
+    // Count, place, fill: wide objects go to their face's own list. Cell c
+    // is counted in start[c + 2]; summed up, start[c + 1] is where its
+    // entries begin, and filling it moves that on to where they end, which
+    // is where the next cell's begin.
+    buf->start.assign(static_cast<size_t>(cells) + 2, 0);
+    // The first pass puts the wide objects into their face's list, the
+    // second passes them over.
+    auto each_cell = [&](const Footprint& fp, bool first_pass, auto fn) {
+        Face& face = buf->face[fp.face];
+        int i0, j0, i1, j1;
+        face_cells(fp, face, &i0, &j0, &i1, &j1);
+        if (static_cast<int64_t>(i1 - i0 + 1) * (j1 - j0 + 1) > WIDE_CELLS) {
+            if (first_pass)
+                face.wide.push_back({fp.near, fp.object, fp.u0, fp.v0, fp.u1, fp.v1});
+            return;
+        }
+        for (int j = j0; j <= j1; j++)
+            for (int i = i0; i <= i1; i++)
+                fn(face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i));
+    };
+    uint64_t total = 0;
+    for (const Footprint& fp : fps)
+        each_cell(fp, true, [&](uint32_t c) {
+            buf->start[c + 2]++;
+            total++;
+        });
+    // Objects seen at a slant over many cells each could ask for more than
+    // the buffer is worth: such a light's segments are walked instead.
+    if (total > std::max<uint64_t>(uint64_t{1} << 22, 16 * static_cast<uint64_t>(fps.size())))
+        return false;
+    for (uint32_t c = 1; c <= cells; c++)
+        buf->start[c + 1] += buf->start[c];
+    buf->entries.resize(buf->start[cells + 1]);
+    for (const Footprint& fp : fps)
+        each_cell(fp, false, [&](uint32_t c) { buf->entries[buf->start[c + 1]++] = {fp.near, fp.object}; });
+    buf->start.pop_back();
+    BigVector<Footprint>().swap(fps);
+    auto nearest_first = [](const Entry& x, const Entry& y) { return x.near < y.near; };
+    for (uint32_t c = 0; c < cells; c++)
+        std::sort(buf->entries.begin() + buf->start[c], buf->entries.begin() + buf->start[c + 1], nearest_first);
+    for (Face& face : buf->face)
+        std::sort(face.wide.begin(), face.wide.end(),
+                  [](const WideEntry& x, const WideEntry& y) { return x.near < y.near; });
+    return true;
+}
+
+// What the objects of a query found so far: nothing, a hit that leaves the
+// walk to decide, or an opaque object well inside the segment.
+struct Query {
+    const RndRay& ray;
+    int32_t excluded;
+    bool hit = false;
+    int32_t blocker = 0;
+
+    // False when the segment is blocked (no further object matters).
+    bool test(int32_t n)
+    {
+        if (n == excluded)
+            return true;
+        const RndPrimitive* prim = rnd_scene.prims[n];
+        RndHitState h;
+        h.nearest = 1.0;
+        h.object = 0;
+        h.back = 0;
+        if (!rnd_isect_table[prim->type](&ray, prim, &h))
+            return true;
+        // As the lights' blocker check: an opaque object met clear of both
+        // ends leaves the segment at most its own transparency, whatever
+        // else the segment meets.
+        if (h.nearest < 0.999 && h.nearest > 0.001 && rnd_stops_shadow(prim)) {
+            blocker = n;
+            return false;
+        }
+        hit = true;
+        return true;
+    }
+    int result() const { return blocker ? -1 : (hit ? 0 : 1); }
+};
+
+}  // namespace
+
+void rnd_shadow_buffers_free()
+{
+    buffers.clear();
+    buffers.shrink_to_fit();
+}
+
+void rnd_shadow_buffers_build(int64_t pixels)
+{
+    const double per_object = std::clamp(static_cast<double>(pixels) / 100000.0, 1.0, 8.0);
+    rnd_shadow_buffers_free();
+    // A buffer costs about what a few walks an object do, in its footprints,
+    // cells and fresh memory: a frame of fewer than two pixels an object
+    // walks its segments sooner than it pays for the buffers.
+    if (!rnd_shadow_buffers_on || rnd_scene.prim_count <= 0 || pixels < 2 * static_cast<int64_t>(rnd_scene.prim_count))
+        return;
+    // Each light's buffer is built by itself, the lights shared out over
+    // the frame's threads; the buffers are kept in the lights' order.
+    std::vector<Buffer> built;
+    std::vector<char> usable;
+    try {
+        built.resize(static_cast<size_t>(std::max(rnd_scene.light_count, 0)));
+        usable.assign(built.size(), 0);
+    } catch (...) {
+        return;  // without memory every segment is walked
+    }
+    std::atomic<int> next{0};
+    std::atomic<bool> short_of_memory{false};
+    auto build_lights = [&] {
+        for (int li = next++; li < static_cast<int>(built.size()) && !short_of_memory; li = next++) {
+            const RndLight* light = rnd_scene.lights[li];
+            if (!light)
+                continue;
+            Buffer& buf = built[static_cast<size_t>(li)];
+            buf.light = light;
+            buf.pos[0] = light->position.x, buf.pos[1] = light->position.y, buf.pos[2] = light->position.z;
+            if (!std::isfinite(buf.pos[0]) || !std::isfinite(buf.pos[1]) || !std::isfinite(buf.pos[2]))
+                continue;
+            try {
+                usable[static_cast<size_t>(li)] = build_one(&buf, per_object);
+            } catch (...) {
+                short_of_memory = true;
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const int threads = std::min(rnd_frame_thread_count(), static_cast<int>(built.size()));
+    try {
+        for (int i = 1; i < threads; i++)
+            helpers.emplace_back(build_lights);
+    } catch (...) {
+        // No more threads to be had: the lights left are built here.
+    }
+    build_lights();
+    for (std::thread& t : helpers)
+        t.join();
+    if (short_of_memory)
+        return;
+    try {
+        for (size_t li = 0; li < built.size(); li++)
+            if (usable[li])
+                buffers.push_back(std::move(built[li]));
+    } catch (...) {
+        rnd_shadow_buffers_free();
+    }
+}
+
+int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3* to_light, int32_t excluded,
+                            int32_t* blocker)
+{
+    const Buffer* buf = nullptr;
+    for (const Buffer& b : buffers)
+        if (b.light == light) {
+            buf = &b;
+            break;
+        }
+    if (!buf)
+        return 0;
+    const double d[3] = {start->x - buf->pos[0], start->y - buf->pos[1], start->z - buf->pos[2]};
+    const double ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+    const int a = ay >= ax ? (az >= ay ? 2 : 1) : (az >= ax ? 2 : 0);
+    const double z = std::fabs(d[a]);
+    if (!(z > 0) || !std::isfinite(z))
+        return 0;
+    // Every point of the segment lies within this distance of the light
+    // (the segment's far end passes the light by no more than the start's
+    // offset from the point it was made for). The length of to_light is
+    // taken here: the bound must not rest on a distance a caller passes.
+    const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double tl =
+        std::sqrt(static_cast<double>(to_light->x) * to_light->x + static_cast<double>(to_light->y) * to_light->y +
+                  static_cast<double>(to_light->z) * to_light->z);
+    const double reach = (len + 2.0 * std::fabs(tl - len)) * (1.0 + 1e-6) + 1e-9;
+    const RndRay ray = {*start, *to_light};
+    Query q{ray, excluded};
+    auto answer = [&] {
+        *blocker = q.blocker;
+        return q.result();
+    };
+    for (int32_t n : buf->always)
+        if (!q.test(n))
+            return answer();
+    const Face& face = buf->face[2 * a + (d[a] < 0 ? 1 : 0)];
+    if (!face.used)
+        return answer();
+    const double u = d[(a + 1) % 3] / z, v = d[(a + 2) % 3] / z;
+    for (const WideEntry& w : face.wide) {
+        if (w.near > reach)
+            break;
+        if (u >= w.u0 && u <= w.u1 && v >= w.v0 && v <= w.v1 && !q.test(w.object))
+            return answer();
+    }
+    if (!(u >= face.u0 && u <= face.u1 && v >= face.v0 && v <= face.v1))
+        return answer();  // no other object lies in this direction
+    const int i = std::min(static_cast<int>((u - face.u0) * face.cu), face.nu - 1);
+    const int j = std::min(static_cast<int>((v - face.v0) * face.cv), face.nv - 1);
+    const uint32_t c =
+        face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i);
+    for (const Entry *e = buf->entries.data() + buf->start[c], *end = buf->entries.data() + buf->start[c + 1];
+         e < end && e->near <= reach; e++)
+        if (!q.test(e->object))
+            break;
+    return answer();
+}

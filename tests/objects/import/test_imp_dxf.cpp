@@ -1,0 +1,260 @@
+// The DXF reader: 3DFACE entities as one triangle body, over hand-made
+// fixtures with LF and with CR LF line ends.
+#include <clocale>
+#include <fstream>
+#include <sstream>
+
+#include "objects/import/imp_dxf.h"
+#include "objects/import/imp_qvl2.h"
+#include "tests/objects/scene_fixture.h"
+
+namespace {
+
+std::string fixture(const char* name) { return std::string(QVL3_FIXTURES) + "/" + name; }
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ImpDxf : public SceneWorld, public ::testing::WithParamInterface<bool> {
+protected:
+    std::string dir = scenetest::temp_path("dxf");
+    std::vector<std::string> made;
+
+    void TearDown() override
+    {
+        for (const std::string& p : made)
+            remove(p.c_str());
+        SceneWorld::TearDown();
+    }
+
+    // The fixture, with CR LF line ends when the parameter says so.
+    std::string file(const char* name) { return write(name, slurp(fixture(name))); }
+
+    // The text as a file, with CR LF line ends when the parameter says so.
+    std::string write(const char* name, std::string text)
+    {
+        if (GetParam()) {
+            std::string crlf;
+            for (char c : text) {
+                if (c == '\n')
+                    crlf += '\r';
+                crlf += c;
+            }
+            text = crlf;
+        }
+        std::string path = dir + "_" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        made.push_back(path);
+        return path;
+    }
+
+    static int bodies()
+    {
+        int n = 0;
+        for (ListNode* l = ObjectWorld; l; l = l->next)
+            n += obj_get_type(reinterpret_cast<QVL_OBJEKT*>(l->data)) == CLS_DREI_OBJEKT;
+        return n;
+    }
+};
+
+TEST_P(ImpDxf, CubeOfSixQuadrilateralsMeltsToEightPointsAndTwelveTriangles)
+{
+    std::string path = file("cube.dxf");
+    char msg[IMP_MSG_SIZE] = "";
+    GEO_OBJEKT* raw = imp_read_dxf(path.c_str(), msg);
+    ASSERT_NE(raw, nullptr) << msg;
+    EXPECT_EQ(geo_get_point_count(raw), 24);
+    EXPECT_EQ(drei_get_triangle_count(raw), 12);
+    EXPECT_STREQ(OBJ(raw)->name, path.substr(path.rfind('/') + 1).c_str());
+    // The two triangles of each four-cornered face turn the way it does.
+    for (int face = 0; face < 6; face++) {
+        Vec3 n[2];
+        for (int k = 0; k < 2; k++) {
+            int a, b, c, x;
+            ASSERT_TRUE(drei_get_triangle(raw, 2 * face + k, &a, &b, &c, &x));
+            Vec3 p, q, r;
+            geo_get_point(raw, a, &p);
+            geo_get_point(raw, b, &q);
+            geo_get_point(raw, c, &r);
+            vec_sub(&q, &p);
+            vec_sub(&r, &p);
+            vec_cross(&q, &r, &n[k]);
+        }
+        EXPECT_GT(vec_dot(&n[0], &n[1]), 0) << "face " << face;
+    }
+    obj_delete(OBJ(raw));
+
+    int status = -1;
+    QVL_OBJEKT* o = imp_read_qvl2_project(path.c_str(), &status);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(status, IMP_OK);
+    GEO_OBJEKT* body = GEO(o);
+    EXPECT_EQ(geo_get_point_count(body), 8);
+    EXPECT_EQ(drei_get_triangle_count(body), 12);
+    // Centred: the origin at the middle of the cube, the points in place.
+    Vec3 origin;
+    geo_get_world_origin(body, &origin);
+    EXPECT_NEAR(origin.x, 0.5, 1e-6);
+    EXPECT_NEAR(origin.y, 0.5, 1e-6);
+    EXPECT_NEAR(origin.z, 0.5, 1e-6);
+    Vec3 mn, mx;
+    geo_subtree_bounds(body, &mn, &mx);
+    EXPECT_NEAR(mn.x, 0, 1e-6);
+    EXPECT_NEAR(mx.z, 1, 1e-6);
+    for (int i = 0; i < 12; i++) {
+        int a, b, c, x;
+        ASSERT_TRUE(drei_get_triangle(body, i, &a, &b, &c, &x));
+        EXPECT_TRUE(a != b && b != c && a != c) << i;
+        EXPECT_LT(std::max({a, b, c}), 8);
+    }
+}
+
+TEST_P(ImpDxf, TriangleFaceAndNumbersWhateverTheLocale)
+{
+    std::string path = file("triangle.dxf");
+    const char* old = setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    bool german = setlocale(LC_NUMERIC, "de_DE.UTF-8") || setlocale(LC_NUMERIC, "de_DE.utf8");
+    char msg[IMP_MSG_SIZE] = "";
+    GEO_OBJEKT* body = imp_read_dxf(path.c_str(), msg);
+    setlocale(LC_NUMERIC, saved.c_str());
+    if (!german)
+        GTEST_LOG_(INFO) << "no German locale: read under " << saved;
+    ASSERT_NE(body, nullptr) << msg;
+    EXPECT_EQ(geo_get_point_count(body), 3);
+    EXPECT_EQ(drei_get_triangle_count(body), 1);
+    Vec3 p;
+    geo_get_point(body, 0, &p);
+    EXPECT_FLOAT_EQ(p.x, 1000.0f);
+    EXPECT_FLOAT_EQ(p.z, -2.5f);
+    geo_get_point(body, 1, &p);
+    EXPECT_FLOAT_EQ(p.y, 10.0f);
+    geo_get_point(body, 2, &p);
+    EXPECT_FLOAT_EQ(p.y, 0.5f);
+    EXPECT_FLOAT_EQ(p.z, 2.0f);
+}
+
+TEST_P(ImpDxf, FaceWithoutFourthCornerEndsAtTheNextEntity)
+{
+    std::string path = file("short_face.dxf");
+    char msg[IMP_MSG_SIZE] = "";
+    GEO_OBJEKT* body = imp_read_dxf(path.c_str(), msg);
+    ASSERT_NE(body, nullptr) << msg;
+    // The triangle of three corners, the full quadrilateral; the face of two
+    // corners is dropped.
+    EXPECT_EQ(geo_get_point_count(body), 3 + 4);
+    EXPECT_EQ(drei_get_triangle_count(body), 1 + 2);
+    Vec3 p;
+    geo_get_point(body, 3, &p);
+    EXPECT_FLOAT_EQ(p.z, 1.0f);
+}
+
+// Comment groups (999) stand anywhere: before the SECTION, between entities,
+// inside a face between its corners. Their values look like codes and
+// entities on purpose: a reader that took a comment's value line for a code
+// would read the pairs shifted by one line.
+TEST_P(ImpDxf, CommentGroupsAreReadOverWhereverTheyStand)
+{
+    const std::string face =
+        "  0\n3DFACE\n  8\n0\n"
+        "10\n1\n20\n2\n30\n3\n"
+        "11\n4\n21\n5\n31\n6\n"
+        "12\n7\n22\n8\n32\n9\n"
+        "13\n-1\n23\n-2\n33\n-3\n";
+    const std::string plain = "  0\nSECTION\n  2\nENTITIES\n" + face + "  0\nENDSEC\n  0\nEOF\n";
+    const std::string commented =
+        "999\nwritten by a CAD program\n999\n0\n"
+        "  0\nSECTION\n  2\nENTITIES\n999\n3DFACE\n"
+        "  0\n3DFACE\n999\n10\n  8\n0\n"
+        "10\n1\n20\n2\n999\n20\n30\n3\n"
+        "11\n4\n21\n5\n31\n6\n"
+        "12\n7\n22\n8\n32\n9\n"
+        "13\n-1\n999\n  0\n23\n-2\n33\n-3\n"
+        "999\n\n  0\nENDSEC\n  0\nEOF\n999\nlast\n";
+    auto read = [&](const char* name, const std::string& text) {
+        std::vector<float> coordinates;
+        char msg[IMP_MSG_SIZE] = "";
+        GEO_OBJEKT* body = imp_read_dxf(write(name, text).c_str(), msg);
+        EXPECT_NE(body, nullptr) << name << ": " << msg;
+        if (!body)
+            return coordinates;
+        coordinates.push_back(float(drei_get_triangle_count(body)));
+        for (int i = 0; i < geo_get_point_count(body); i++) {
+            Vec3 p;
+            geo_get_point(body, i, &p);
+            coordinates.insert(coordinates.end(), {p.x, p.y, p.z});
+        }
+        obj_delete(OBJ(body));
+        return coordinates;
+    };
+    const std::vector<float> expected = {2, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, -2, -3};
+    EXPECT_EQ(read("plain.dxf", plain), expected);
+    EXPECT_EQ(read("commented.dxf", commented), expected);
+}
+
+TEST_P(ImpDxf, FilesThatAreNoDxfOrHoldNoFace)
+{
+    const struct {
+        const char* name;
+        const char* msg;
+    } cases[] = {
+        {"bad_code.dxf", "Falscher Gruppencode!\n"},
+        {"empty.dxf", "keine Dxf-Datei"},
+    };
+    for (const auto& c : cases) {
+        std::string path = file(c.name);
+        char msg[IMP_MSG_SIZE] = "";
+        EXPECT_EQ(dxf_open(path.c_str(), msg), nullptr) << c.name;
+        EXPECT_STREQ(msg, c.msg);
+        EXPECT_EQ(imp_read_dxf(path.c_str(), msg), nullptr);
+        EXPECT_STREQ(msg, c.msg);
+        EXPECT_EQ(imp_is_dxf(path.c_str()), 0);
+    }
+    std::string path = file("no_faces.dxf");
+    EXPECT_EQ(imp_is_dxf(path.c_str()), 1);
+    char msg[IMP_MSG_SIZE] = "";
+    EXPECT_EQ(imp_read_dxf(path.c_str(), msg), nullptr);
+    EXPECT_EQ(std::string(msg), "Keine Dreiecke/Vierecke in Dxf-Datei " + path + " gefunden");
+    EXPECT_EQ(bodies(), 0);
+
+    // Through the importer the message is shown and the status is 3.
+    static std::string shown;
+    shown.clear();
+    tovak_svc.notice = [](const char* text) { shown = text; };
+    int status = -1;
+    EXPECT_EQ(imp_read_qvl2_project(path.c_str(), &status), nullptr);
+    EXPECT_EQ(status, IMP_ERR_TYPE);
+    EXPECT_EQ(shown, "Keine Dreiecke/Vierecke in Dxf-Datei " + path + " gefunden");
+    EXPECT_EQ(bodies(), 0);
+    tovak_services_reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, ImpDxf, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "CrLf" : "Lf"; });
+
+TEST(ImpDxfFiles, MissingAndBinaryFiles)
+{
+    char msg[IMP_MSG_SIZE] = "";
+    EXPECT_EQ(dxf_open("/nonexistent/x.dxf", msg), nullptr);
+    EXPECT_STREQ(msg, "Datei /nonexistent/x.dxf nicht gefunden");
+    EXPECT_EQ(imp_read_dxf("/nonexistent/x.dxf", msg), nullptr);
+    EXPECT_STREQ(msg, "/nonexistent/x.dxf nicht zu finden");
+    int status = -1;
+    EXPECT_EQ(imp_read_qvl2_project("/nonexistent/x.dxf", &status), nullptr);
+    EXPECT_EQ(status, IMP_ERR_NOT_FOUND);
+
+    std::string path = scenetest::temp_path("binary");
+    scenetest::write_bytes(path, {0x89, 'P', 'N', 'G', 0, 0, 0, 13, 0xFF, 0x00, '\n', 0x01});
+    EXPECT_EQ(imp_is_dxf(path.c_str()), 0);
+    EXPECT_EQ(imp_read_qvl2_project(path.c_str(), &status), nullptr);
+    EXPECT_EQ(status, IMP_ERR_TYPE);
+    EXPECT_STREQ(imp_status_text(status), "unbekannter Datei-Typ");
+    remove(path.c_str());
+}
+
+}  // namespace

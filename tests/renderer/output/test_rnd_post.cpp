@@ -1,0 +1,266 @@
+// The post pass over written frames: flares painted, depth of field, the
+// picture left in the type asked for, and nothing left beside it.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/renderer/render_kit.h"
+#include "renderer/output/flare.h"
+#include "renderer/pool.h"
+#include "renderer/output/post.h"
+#include "renderer/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> statuses;
+void keep_status(const char* text) { statuses.push_back(text); }
+
+std::vector<char> bytes_of(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class RndPost : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override
+    {
+        list_pool_init();
+        ASSERT_TRUE(rnd_recpool_create());
+        ASSERT_TRUE(rnd_fml_set_defaults());
+        dir = kit::temp_name("post") + "/";
+        fs::create_directories(dir);
+        statuses.clear();
+        rnd_hooks.status_hook = keep_status;
+    }
+    void TearDown() override
+    {
+        rnd_hooks.status_hook = nullptr;
+        rnd_flare_release();
+        rnd_fml_free_all();
+        kit::reset();
+        rnd_recpool_free();
+        fs::remove_all(dir);
+    }
+    // A dim grey wall behind the origin, the camera looking at it along +y,
+    // a light in front of the wall on the view axis with the flare flags.
+    void scene(int flags, bool hidden = false)
+    {
+        kit::reset();
+        rnd_settings.shadows_on = 1;
+        int grey = kit::material(0.3f, 0.3f, 0.3f, 0.5f, 0, 0, 0, 1.0f);
+        kit::tri({-9, 4, -9}, {9, 4, -9}, {0, 4, 9}, grey);
+        if (hidden)
+            kit::tri({-1, 0, -1}, {1, 0, -1}, {0, 0, 1}, grey);
+        kit::camera_y({0, -5, 0}, 2, 1, 0.75f);
+        kit::light({0, 2, 0})->flare_flags = flags;
+    }
+    // Renders and runs the post pass: its result, the message in message.
+    int render(const std::string& name, int type, int width = 80, int height = 60)
+    {
+        rnd_scn_bounds();
+        rnd_settings.output_type = type;
+        EXPECT_TRUE(rnd_render_frame("scene", width, height, name.c_str())) << rnd_main_error;
+        message[0] = 0;
+        return rnd_post_pass(message, sizeof message);
+    }
+    bool saw(const char* status) const { return std::find(statuses.begin(), statuses.end(), status) != statuses.end(); }
+    char message[256] = "";
+};
+
+}  // namespace
+
+// Flares are painted over a Kalto intermediate; the picture ends in the
+// type asked for, also when nothing is painted (a hidden light).
+TEST_F(RndPost, FinalPictureHasTheRequestedType)
+{
+    const struct {
+        bool hidden;
+        int type;
+        const char* name;
+    } cases[] = {
+        {false, IMG_TYPE_JPEG, "bild.jpg"},
+        {true, IMG_TYPE_JPEG, "versteckt.jpg"},
+        {false, IMG_TYPE_RGB, "bild.rgb"},
+        {false, IMG_TYPE_KALTO, "bild.klt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene(1 | 16, c.hidden);
+        statuses.clear();
+        std::string pic = dir + c.name;
+        ASSERT_EQ(render(pic, c.type), 1) << message;
+        EXPECT_EQ(rnd_flare_list, nullptr);
+        kit::Picture p;
+        ASSERT_TRUE(kit::read_picture(pic, &p));
+        EXPECT_EQ(p.type, c.type);
+        EXPECT_EQ(p.width, 80);
+        EXPECT_EQ(p.height, 60);
+        // The core and the star on the view axis make the centre near white.
+        if (!c.hidden) {
+            for (int ch = 0; ch < 3; ch++)
+                EXPECT_GT(p.at(40, 30, ch), 200) << ch;
+            auto first = std::find(statuses.begin(), statuses.end(), "Bild-Nachbrenner...");
+            auto last = std::find(statuses.begin(), statuses.end(), "Nachbrenner fertig");
+            EXPECT_TRUE(first < last && last != statuses.end());
+        } else {
+            EXPECT_LT(p.at(40, 30, 0), 120);
+        }
+        std::string a = pic;
+        a.back() = 'A';
+        EXPECT_FALSE(fs::exists(a));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+        fs::remove(pic);
+    }
+}
+
+// A frame without flares and depth of field is left as the tracer wrote it.
+TEST_F(RndPost, NothingToDoLeavesThePictureAlone)
+{
+    scene(0);
+    std::string pic = dir + "bild.jpg";
+    rnd_scn_bounds();
+    rnd_settings.output_type = IMG_TYPE_JPEG;
+    ASSERT_TRUE(rnd_render_frame("scene", 40, 30, pic.c_str()));
+    std::vector<char> before = bytes_of(pic);
+    ASSERT_EQ(rnd_post_pass(message, sizeof message), 1);
+    EXPECT_EQ(bytes_of(pic), before);
+    EXPECT_FALSE(saw("Bild-Nachbrenner..."));
+}
+
+// Without a picture name there is nothing to work on: no pass, no failure.
+TEST_F(RndPost, NoPictureNameRunsNoPass)
+{
+    scene(1 | 2 | 4 | 8 | 16);
+    ASSERT_EQ(render("", IMG_TYPE_JPEG), 1) << message;
+    EXPECT_EQ(rnd_flare_list, nullptr);
+    EXPECT_FALSE(saw("Bild-Nachbrenner..."));
+}
+
+// Depth of field: the picture is blurred through its depth map, which is
+// gone afterwards.
+TEST_F(RndPost, DepthOfFieldReadsAndDropsTheDepthMap)
+{
+    scene(0, true);
+    std::string sharp = dir + "scharf.rgb";
+    ASSERT_EQ(render(sharp, IMG_TYPE_RGB), 1) << message;
+    rnd_scene.dof_on = 1;
+    rnd_scene.dof_values[0] = 1.0f;  // FOCUS near the eye: the scene is out of focus
+    rnd_scene.dof_values[1] = 45.0f;
+    std::string pic = dir + "tief.rgb";
+    ASSERT_EQ(render(pic, IMG_TYPE_RGB), 1) << message;
+    rnd_scene.dof_on = 0;
+    EXPECT_FALSE(fs::exists(dir + "tief.dpt"));
+    EXPECT_TRUE(saw("Nachbrenner fertig"));
+    kit::Picture p, q;
+    ASSERT_TRUE(kit::read_picture(pic, &p));
+    ASSERT_TRUE(kit::read_picture(sharp, &q));
+    EXPECT_EQ(p.type, IMG_TYPE_RGB);
+    // The edges of the triangle in front of the wall are soft now.
+    int changed = 0;
+    for (size_t i = 0; i < p.r.size(); i++)
+        changed += p.r[i] != q.r[i];
+    EXPECT_GT(changed, 40);
+}
+
+// With every work name taken the frame renders into the picture's own name
+// and the pass makes the picture from it in place: the picture ends in the
+// type asked for, the other files stay as they were, the flare records go
+// back.
+TEST_F(RndPost, NoFreeWorkNameMakesThePictureInPlace)
+{
+    scene(1);
+    // File names are compared without case: "bild.rgB" is the picture
+    // itself, never its work file.
+    std::string pic = dir + "bild.rgb";
+    for (char c = 'A'; c <= 'Z'; c++) {
+        if (c == 'B')
+            continue;
+        std::string taken = pic;
+        taken.back() = c;
+        std::ofstream(taken) << "x";
+    }
+    ASSERT_EQ(render(pic, IMG_TYPE_RGB), 1) << message;
+    EXPECT_EQ(rnd_flare_list, nullptr);
+    kit::Picture p;
+    ASSERT_TRUE(kit::read_picture(pic, &p));
+    EXPECT_EQ(p.type, IMG_TYPE_RGB);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 26);
+    std::string a = pic;
+    a.back() = 'A';
+    EXPECT_EQ(bytes_of(a), std::vector<char>{'x'});
+}
+
+// A star of more rays than the outline holds is painted with 40.
+TEST_F(RndPost, StarOfManyRaysIsCutTo40)
+{
+    char text[200];
+    ASSERT_TRUE(rnd_fml_set(RND_FML_SF_NSTRAHL, "100", text, sizeof text));
+    scene(16);
+    std::string pic = dir + "stern.rgb";
+    ASSERT_EQ(render(pic, IMG_TYPE_RGB), 1) << message;
+    kit::Picture p;
+    ASSERT_TRUE(kit::read_picture(pic, &p));
+    EXPECT_GT(p.at(40, 30, 0), 200);
+}
+
+// The frame of a picture the pass finishes is rendered into a work file of
+// its own: a picture name that is a link keeps the link, and the file it
+// points to gets the finished picture in one step; the older picture there
+// stays until then, and nothing is written through the link before.
+TEST_F(RndPost, LinkedPictureNameGetsOnlyTheFinishedPicture)
+{
+    scene(1 | 16);
+    const std::string real = dir + "echt.rgb", link = dir + "bild.rgb";
+    std::ofstream(real) << "altes Bild";
+    ASSERT_EQ(symlink("echt.rgb", link.c_str()), 0);
+    rnd_scn_bounds();
+    rnd_settings.output_type = IMG_TYPE_RGB;
+    ASSERT_TRUE(rnd_render_frame("scene", 80, 60, link.c_str())) << rnd_main_error;
+    // Between the frame and the pass: the old picture is as it was.
+    EXPECT_EQ(bytes_of(real), (std::vector<char>{'a', 'l', 't', 'e', 's', ' ', 'B', 'i', 'l', 'd'}));
+    ASSERT_EQ(rnd_post_pass(message, sizeof message), 1) << message;
+    EXPECT_TRUE(fs::is_symlink(link));
+    kit::Picture p;
+    ASSERT_TRUE(kit::read_picture(real, &p));
+    EXPECT_EQ(p.type, IMG_TYPE_RGB);
+    EXPECT_GT(p.at(40, 30, 0), 200);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+// A pass that fails leaves the older picture of that name as it was and no
+// work file behind.
+TEST_F(RndPost, FailedPassKeepsTheOldPicture)
+{
+    scene(1);
+    const std::string pic = dir + "bild.jpg";
+    std::ofstream(pic) << "altes Bild";
+    rnd_scn_bounds();
+    rnd_settings.output_type = IMG_TYPE_JPEG;
+    ASSERT_TRUE(rnd_render_frame("scene", 80, 60, pic.c_str())) << rnd_main_error;
+    // A file-size limit cuts the finished picture's writing.
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_limit;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int passed = rnd_post_pass(message, sizeof message);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(passed, 0);
+    EXPECT_STREQ(message, "Lensflare-berechung nicht geklappt");
+    EXPECT_EQ(bytes_of(pic), (std::vector<char>{'a', 'l', 't', 'e', 's', ' ', 'B', 'i', 'l', 'd'}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}

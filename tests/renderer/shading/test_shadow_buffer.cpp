@@ -1,0 +1,210 @@
+// Shadow buffers: a segment they show free meets no object (against testing
+// every object), and a frame is the same with them as without.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "tests/renderer/render_kit.h"
+#include "renderer/output/frame_driver.h"
+#include "renderer/rstats.h"
+#include "renderer/shading/shadow_buffer.h"
+
+namespace {
+
+// 1 when an object other than `excluded` meets the segment (parameters
+// between the hit epsilon and 1), testing every object.
+bool brute_meets(const Vec3& start, const Vec3& to_light, int32_t excluded)
+{
+    const RndRay ray = {start, to_light};
+    for (int n = 1; n <= rnd_scene.prim_count; n++) {
+        RndHitState hit;
+        hit.nearest = 1.0;
+        hit.object = 0;
+        hit.back = 0;
+        if (n != excluded && rnd_isect_object(&ray, n, &hit))
+            return true;
+    }
+    return false;
+}
+
+// 1 when the object meets the segment clear of both ends (0.001 to 0.999).
+bool blocks(const Vec3& start, const Vec3& to_light, int32_t n)
+{
+    const RndRay ray = {start, to_light};
+    RndHitState hit;
+    hit.nearest = 0.999;
+    hit.object = 0;
+    hit.back = 0;
+    return rnd_isect_object(&ray, n, &hit) && hit.nearest > 0.001;
+}
+
+// Random triangles (small and large) and spheres in [-10, 10].
+void random_scene(std::mt19937& rng, int triangles, int spheres, float size)
+{
+    kit::reset();
+    std::uniform_real_distribution<float> pos(-10, 10), off(-size, size), rad(0.05f, size);
+    for (int i = 0; i < triangles; i++) {
+        const float s = i % 50 == 0 ? 8.0f : 1.0f;  // now and then a large one
+        Vec3 c = {pos(rng), pos(rng), pos(rng)};
+        kit::tri(Vec3{c.x + s * off(rng), c.y + s * off(rng), c.z + s * off(rng)},
+                 Vec3{c.x + s * off(rng), c.y + s * off(rng), c.z + s * off(rng)},
+                 Vec3{c.x + s * off(rng), c.y + s * off(rng), c.z + s * off(rng)});
+    }
+    for (int i = 0; i < spheres; i++)
+        kit::sphere(Vec3{pos(rng), pos(rng), pos(rng)}, rad(rng));
+}
+
+struct BuffersOn {
+    int saved = rnd_shadow_buffers_on;
+    ~BuffersOn()
+    {
+        rnd_shadow_buffers_on = saved;
+        rnd_shadow_buffers_free();
+    }
+};
+
+}  // namespace
+
+// Lights outside the scene, inside it among the objects, inside a sphere and
+// on an object; segments from random points and from points on objects (the
+// object excluded, as the lighting does): every segment the buffer shows free
+// meets nothing, every one it shows blocked meets its blocker well inside,
+// and it knows many of either.
+TEST(RndShadowBuffer, FreeSegmentsMeetNoObject)
+{
+    const BuffersOn restore;
+    rnd_shadow_buffers_on = 1;
+    std::mt19937 rng(20261213);
+    struct Case {
+        int triangles, spheres;
+        float size;
+    };
+    const Case cases[] = {{40, 10, 2.0f}, {600, 60, 0.8f}, {3000, 0, 0.4f}};
+    for (const Case& c : cases) {
+        random_scene(rng, c.triangles, c.spheres, c.size);
+        // The last sphere holds a light; another light sits on a triangle's corner.
+        const RndPrimitive* ball = c.spheres ? rnd_scene.prims[rnd_scene.prim_count] : nullptr;
+        const Vec3 corner = rnd_scene.points[rnd_scene.prims[1]->point[0]];
+        const Vec3 lights[] = {{-30, -40, 50},
+                               {0.5f, 0.25f, -0.5f},
+                               {12, 0, 0},
+                               corner,
+                               ball ? rnd_scene.points[ball->sphere.centre] : Vec3{3, 3, 3}};
+        for (const Vec3& l : lights)
+            kit::light(l);
+        ASSERT_TRUE(kit::prepare());
+        rnd_shadow_buffers_build(100000 * (1 + c.spheres % 8));
+        std::uniform_real_distribution<float> inside(-12, 12), unit(0, 1);
+        int free = 0, blocked = 0, tested = 0;
+        for (int li = 0; li < rnd_scene.light_count; li++) {
+            const RndLight* light = rnd_scene.lights[li];
+            for (int i = 0; i < 1500; i++) {
+                Vec3 p = {inside(rng), inside(rng), inside(rng)};
+                int32_t excluded = 0;
+                if (i % 2) {
+                    // A point on a triangle, as a hit gives it.
+                    excluded = 1 + static_cast<int32_t>(rng() % static_cast<unsigned>(rnd_scene.prim_count));
+                    const RndPrimitive* prim = rnd_scene.prims[excluded];
+                    if (prim->type == RND_PRIM_SPHERE) {
+                        excluded = 0;
+                    } else {
+                        float a = unit(rng), b = unit(rng);
+                        if (a + b > 1)
+                            a = 1 - a, b = 1 - b;
+                        const Vec3& p0 = rnd_scene.points[prim->point[0]];
+                        const Vec3& p1 = rnd_scene.points[prim->point[1]];
+                        const Vec3& p2 = rnd_scene.points[prim->point[2]];
+                        p = {p0.x + a * (p1.x - p0.x) + b * (p2.x - p0.x), p0.y + a * (p1.y - p0.y) + b * (p2.y - p0.y),
+                             p0.z + a * (p1.z - p0.z) + b * (p2.z - p0.z)};
+                    }
+                }
+                const Vec3 L = {light->position.x - p.x, light->position.y - p.y, light->position.z - p.z};
+                tested++;
+                int32_t blocker = 0;
+                const int known = rnd_shadow_buffer_query(light, &p, &L, excluded, &blocker);
+                if (known > 0) {
+                    free++;
+                    ASSERT_FALSE(brute_meets(p, L, excluded))
+                        << c.triangles << " triangles, light " << li << ", segment " << i;
+                } else if (known < 0) {
+                    blocked++;
+                    ASSERT_TRUE(blocker != excluded && blocks(p, L, blocker))
+                        << c.triangles << " triangles, light " << li << ", segment " << i;
+                }
+            }
+        }
+        EXPECT_GT(free, tested / 10) << c.triangles << " triangles: the buffer shows few segments free";
+        EXPECT_GT(blocked, tested / 20) << c.triangles << " triangles: the buffer shows few segments blocked";
+        rnd_shadow_buffers_free();
+    }
+}
+
+// A frame of fewer than two pixels an object walks its segments: no buffer
+// is built for it.
+TEST(RndShadowBuffer, TinyFramesGetNone)
+{
+    const BuffersOn restore;
+    rnd_shadow_buffers_on = 1;
+    std::mt19937 rng(5);
+    random_scene(rng, 400, 0, 1.0f);
+    const RndLight* light = kit::light({0, 0, 40});
+    ASSERT_TRUE(kit::prepare());
+    const Vec3 p = {30, 30, -30}, L = {-30, -30, 70};  // past every object
+    int32_t blocker = 0;
+    for (int64_t pixels : {int64_t{1}, int64_t{50}, int64_t{400}, int64_t{799}, int64_t{800}, int64_t{320 * 240}}) {
+        rnd_shadow_buffers_build(pixels);
+        EXPECT_EQ(rnd_shadow_buffer_query(light, &p, &L, 0, &blocker), pixels >= 800 ? 1 : 0) << pixels;
+    }
+    rnd_shadow_buffers_free();
+}
+
+// Frames of a scene with glass, mirrors, spheres, a light among the objects
+// and one over them, with and without shadow buffers: the same picture and
+// the same rays from the camera and mirrors (only the shadow walks'
+// counters differ).
+TEST(RndShadowBuffer, FramesAreTheSameWithoutThem)
+{
+    const BuffersOn restore;
+    kit::reset();
+    rnd_scene.ambient[0] = rnd_scene.ambient[1] = rnd_scene.ambient[2] = 0.2f;
+    const int mirror = kit::material(0.3f, 0.3f, 0.3f, 0.5f, 0.6f, 0, 0.05f, 1);
+    const int glass = kit::material(0.9f, 0.95f, 1, 0.1f, 0.1f, 0.85f, 0, 0.67f);
+    const int red = kit::material(0.9f, 0.2f, 0.2f, 0.8f, 0, 0, 0.05f, 1);
+    kit::tri({-30, -30, 0}, {30, -30, 0}, {30, 30, 0}, mirror);
+    kit::tri({-30, -30, 0}, {30, 30, 0}, {-30, 30, 0}, mirror);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-8, 8), off(-0.6f, 0.6f);
+    for (int i = 0; i < 400; i++) {
+        const Vec3 c = {pos(rng), pos(rng) + 4, 1.5f + off(rng) * 2};
+        kit::tri({c.x + off(rng), c.y + off(rng), c.z + off(rng)}, {c.x + off(rng), c.y + off(rng), c.z + off(rng)},
+                 {c.x + off(rng), c.y + off(rng), c.z + off(rng)}, i % 7 ? red : glass, i % 2 ? RND_PRIM_SMOOTH : 0);
+    }
+    for (int i = 0; i < 6; i++)
+        kit::sphere({-10.0f + 4 * i, -6, 1}, 1, i % 3 == 0 ? glass : red);
+    kit::light({-20, -40, 40}, 0.6f, 0.6f, 0.6f);
+    kit::light({2, 2, 3}, 0.5f, 0.5f, 0.5f);  // among the objects
+    kit::camera_y({0, -40, 12}, 2, 2.4f, 1.8f);
+    rnd_settings.ray_depth = 4;
+    kit::Picture with, without;
+    RndStats with_stats{}, without_stats{};
+    for (int on : {1, 0}) {
+        rnd_shadow_buffers_on = on;
+        rnd_scene.new_scene = 1;
+        rnd_stats_clear();
+        ASSERT_TRUE(kit::render(160, 120, on ? &with : &without)) << on;
+        (on ? with_stats : without_stats) = rnd_stats;
+    }
+    rnd_frame_scene_free();
+    EXPECT_EQ(with.r, without.r);
+    EXPECT_EQ(with.g, without.g);
+    EXPECT_EQ(with.b, without.b);
+    EXPECT_EQ(with_stats.primary_hits, without_stats.primary_hits);
+    EXPECT_EQ(with_stats.secondary_rays, without_stats.secondary_rays);
+    // The buffers spared walks (and a blocked segment counts once, where
+    // the walk may pass transparent objects before the opaque one).
+    EXPECT_LE(with_stats.shadow_rays, without_stats.shadow_rays);
+    EXPECT_LT(with_stats.cells_visited, without_stats.cells_visited);
+    kit::reset();
+}

@@ -353,7 +353,7 @@ int pol_class_init(void)
     pol_cls_set_slot(pol_class_desc, 2, OBJ_SLOT_FN(pol_is_closed, is_closed_impl));
     pol_cls_set_slot(pol_class_desc, 3, OBJ_SLOT_FN(pol_get_length, get_length_impl));
     pol_cls_set_slot(pol_class_desc, 4, OBJ_SLOT_FN(pol_point_at_fraction, pol_point_at_fraction));
-    pol_cls_set_slot(pol_class_desc, 5, OBJ_SLOT_FN(pol_reverse, reverse_impl));
+    pol_cls_set_slot(pol_class_desc, 5, OBJ_SLOT_FN(pol_reverse_points, reverse_impl));
     ClassTable[CLS_POL_OBJEKT] = pol_class_desc;
     return 1;
 }
@@ -397,9 +397,9 @@ float pol_get_length(GEO_OBJEKT* line, int i)
     return fn ? fn(line, i) : 0.0f;
 }
 
-int pol_reverse(GEO_OBJEKT* line)
+int pol_reverse_points(GEO_OBJEKT* line)
 {
-    auto fn = class_word<SlotFn_pol_reverse>(line, POL_WORD_REVERSE);
+    auto fn = class_word<SlotFn_pol_reverse_points>(line, POL_WORD_REVERSE);
     return fn ? fn(line) : 0;
 }
 

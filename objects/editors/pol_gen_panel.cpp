@@ -45,6 +45,7 @@ void drop_preview(int g)
     rebuilding = was;
 }
 
+// Builds the preview of generator g (0, 1 lines; 2 the polygon).
 int build_preview(int g)
 {
     drop_preview(g);
@@ -86,6 +87,9 @@ void close_generator(int g)
     }
 }
 
+// The preview of generator g through the builder of its class.
+int rebuild(int g) { return g == 2 ? pol2d_build_preview(0) : pol_build_line_preview(g); }
+
 int generator_of(TwinWindow* w)
 {
     for (int g = 0; g < GENERATORS; g++)
@@ -114,9 +118,9 @@ int panel_key(TwinWindow* w, int ch)
     return 0;
 }
 
-void changed0() { pol_generator_changed(0); }
-void changed1() { pol_generator_changed(1); }
-void changed2() { pol_generator_changed(2); }
+void changed0() { pol_refresh_circle_panel(); }
+void changed1() { pol_refresh_spiral_panel(); }
+void changed2() { pol2d_refresh_circle_panel(); }
 
 void accept(intptr_t g)
 {
@@ -165,7 +169,7 @@ int open_generator(int g, const char* title)
         twin_add_key_forward(w, main);
         gen.window = w;
     }
-    build_preview(g);
+    rebuild(g);
     if (main)
         twin_move_window(gen.window, main->x + main->w / 2, main->y + main->h);
     twin_open_window(gen.window);
@@ -187,10 +191,9 @@ void pol_close_line_generators(void)
 
 void pol2d_close_generator(void) { close_generator(2); }
 
-void pol_generator_changed(int g)
+// Rebuilds generator g's preview when a value differs from its last build.
+static void refresh_panel(int g)
 {
-    if (g < 0 || g >= GENERATORS)
-        return;
     Generator& gen = gens[g];
     bool same =
         g == 1 ? (gen.spiral.turns == pol_spiral_values.turns && gen.spiral.per_turn == pol_spiral_values.per_turn &&
@@ -201,9 +204,18 @@ void pol_generator_changed(int g)
     if (g != 1 && pol_circle_values.points < 3)
         pol_circle_values.points = 3;
     rebuilding = g;
-    build_preview(g);
+    rebuild(g);
     rebuilding = -1;
 }
+
+int pol_build_line_preview(int k) { return k == 0 || k == 1 ? build_preview(k) : 0; }
+
+// The polygon generator has one preset, the circle (k = 0).
+int pol2d_build_preview(int k) { return k == 0 ? build_preview(2) : 0; }
+
+void pol_refresh_circle_panel(void) { refresh_panel(0); }
+void pol_refresh_spiral_panel(void) { refresh_panel(1); }
+void pol2d_refresh_circle_panel(void) { refresh_panel(2); }
 
 void pol_accept_line_generator(int k)
 {

@@ -21,7 +21,14 @@ void pol_preview_deleted(QVL_OBJEKT* o);
 // The running previews and panels (index 0, 1 lines; 2 the polygon).
 GEO_OBJEKT* pol_generator_preview(int index);
 TwinWindow* pol_generator_window(int index);
-// The panel's change callback for a generator (index as above).
-void pol_generator_changed(int index);
+// Builds the preview of line generator k (0 "Kreis", 1 "Spirale") or of the
+// polygon's circle (k = 0) anew; 0 without a preset for k or when it fails.
+int pol_build_line_preview(int k);
+int pol2d_build_preview(int k);
+// The panels' change callbacks: the preview is rebuilt when a value differs
+// from the last build.
+void pol_refresh_circle_panel(void);
+void pol_refresh_spiral_panel(void);
+void pol2d_refresh_circle_panel(void);
 // Frees the panels and forgets the previews (fresh window library).
 void pol_generators_reset(void);

@@ -107,6 +107,9 @@ int vp_set_count(ViewProjection* vp, int n, int cap)
     return 1;
 }
 
+// One more entry at the end of a view record, growing by the set's step.
+int vp_append(ViewProjection* vp) { return vp_set_count(vp, vp->count + 1, vp->count + GROW_STEP); }
+
 int vp_insert_gap(ViewProjection* vp, int k)
 {
     if (vp->count >= vp->capacity && !vp_reserve(vp, vp->capacity + GROW_STEP))
@@ -220,7 +223,7 @@ int pts_append_point(PointSet* set)
         return -1;
     int n = set->count;
     for (ListNode* v = set->views; v; v = v->next) {
-        if (!vp_set_count(reinterpret_cast<ViewProjection*>(v->data), n + 1, n + GROW_STEP)) {
+        if (!vp_append(reinterpret_cast<ViewProjection*>(v->data))) {
             set_view_counts(set, n);
             return -1;
         }

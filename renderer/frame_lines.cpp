@@ -191,13 +191,8 @@ LineSlot* hand_out(Loop& L)
     double plane[4] = {nx, ny, nz, nx * eye.x + ny * eye.y + nz * eye.z};
     if (!rnd_prepass_line(y * L.k, plane, &s.spans))
         return nullptr;
-    if (in.antialias) {
-        try {
-            s.active.assign(rnd_prepass.active.begin(), rnd_prepass.active.end());
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
+    if (in.antialias && !rnd_prepass_copy_list(&s.active))
+        return nullptr;
     return &s;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/bfile.h"
 #include "renderer/tracer_thread.h"
 
 RndSettings rnd_settings;
@@ -49,6 +50,8 @@ int rnd_settings_home()
     rnd_copy_text(rnd_settings.home_dir, sizeof rnd_settings.home_dir, home);
     return 1;
 }
+
+int rnd_file_exists(const char* name) { return file_readable(name); }
 
 int rnd_status(const char* text)
 {

@@ -835,7 +835,9 @@ TEST(RndFrame, LineWithoutMemoryIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
         rnd_settings.output_type = c.type;
         rnd_frame.stop_request = 0;
         ASSERT_EQ(rnd_render_frame("scene", 24, 16, name.c_str()), 1) << rnd_main_error;
-        const std::vector<char> whole = bytes(name);
+        // The pixels, as a TIFF picture's bytes hold the time it was written.
+        kit::Picture whole;
+        ASSERT_TRUE(kit::read_picture(name, &whole));
         const std::vector<char> old_bytes = {'a', 'l', 't'};
         std::ofstream(name, std::ios::binary).write(old_bytes.data(), static_cast<std::streamsize>(old_bytes.size()));
 
@@ -849,7 +851,9 @@ TEST(RndFrame, LineWithoutMemoryIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
             << "something was left beside the picture";
 
         ASSERT_EQ(rnd_render_frame("scene", 24, 16, name.c_str()), 1) << rnd_main_error;
-        EXPECT_EQ(bytes(name), whole);
+        kit::Picture again;
+        ASSERT_TRUE(kit::read_picture(name, &again));
+        EXPECT_TRUE(again.r == whole.r && again.g == whole.g && again.b == whole.b);
         std::filesystem::remove(name);
     }
     if (threads_env)

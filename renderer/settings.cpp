@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
+#include "base/bfile.h"
 #include "renderer/tracer_thread.h"
 
 RndSettings rnd_settings;
@@ -15,10 +17,17 @@ char rnd_status_text[RND_STATUS_SIZE] = "";
 
 void rnd_set_error(const char* format, ...)
 {
+    // A line worker sets it too (a nested grid it builds runs out of
+    // memory): the text is made aside and copied in whole under a lock, so
+    // that two threads never write into it at once.
+    char text[RND_ERROR_SIZE];
     va_list args;
     va_start(args, format);
-    vsnprintf(rnd_main_error, sizeof rnd_main_error, format, args);
+    vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    memcpy(rnd_main_error, text, strlen(text) + 1);
 }
 
 void rnd_copy_text(char* buffer, size_t size, const char* text)
@@ -49,6 +58,8 @@ int rnd_settings_home()
     rnd_copy_text(rnd_settings.home_dir, sizeof rnd_settings.home_dir, home);
     return 1;
 }
+
+int rnd_file_exists(const char* name) { return file_readable(name); }
 
 int rnd_status(const char* text)
 {

@@ -28,6 +28,8 @@ int rnd_settings_home();
 constexpr size_t RND_STATUS_SIZE = 100;  // the bytes of the status label's text
 extern char rnd_status_text[RND_STATUS_SIZE];
 int rnd_status(const char* text);
+// 1 when the file can be opened for reading (it is closed again at once).
+int rnd_file_exists(const char* name);
 // Where status texts go: the main window's label once it exists. The default
 // (null) only keeps the text in rnd_status_text.
 using RndStatusHook = void (*)(const char* text);

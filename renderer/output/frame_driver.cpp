@@ -381,12 +381,12 @@ struct FrameRun {
 // text set.
 static int frame_resume(FrameRun* run)
 {
-    if (!run->output || !file_may_open(run->resume_name.c_str(), false) || !file_readable(run->resume_name.c_str()))
+    if (!run->output || !file_may_open(run->resume_name.c_str(), false) || !rnd_file_exists(run->resume_name.c_str()))
         return 1;
     const char* pic = run->pic.c_str();
     int ph = 0, pw = 0, ptype = 0;
     bool resumed = false;
-    if (file_may_open(pic, false) && file_readable(pic) && img_open_read(pic, &ph, &pw, &ptype)) {
+    if (file_may_open(pic, false) && rnd_file_exists(pic) && img_open_read(pic, &ph, &pw, &ptype)) {
         img_close_read();
         ResumeState rs;
         if (pw >= 1 && ph >= 1 && rnd_line_buffers(pw) &&

@@ -62,6 +62,8 @@ int rnd_threads_from(const char* text)
     return n > MAX_THREADS ? MAX_THREADS : static_cast<int>(n);
 }
 
+int rnd_line_no_memory_at = 0;
+
 int rnd_frame_thread_count() { return rnd_threads_from(getenv("QVL3_THREADS")); }
 
 namespace {
@@ -189,15 +191,10 @@ LineSlot* hand_out(Loop& L)
     if (nl > 0)
         nx /= nl, ny /= nl, nz /= nl;
     double plane[4] = {nx, ny, nz, nx * eye.x + ny * eye.y + nz * eye.z};
-    if (!rnd_prepass_line(y * L.k, plane, &s.spans))
+    if (y == rnd_line_no_memory_at || !rnd_prepass_line(y * L.k, plane, &s.spans))
         return nullptr;
-    if (in.antialias) {
-        try {
-            s.active.assign(rnd_prepass.active.begin(), rnd_prepass.active.end());
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
+    if (in.antialias && !rnd_prepass_copy_list(&s.active))
+        return nullptr;
     return &s;
 }
 

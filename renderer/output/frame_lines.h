@@ -44,6 +44,10 @@ enum RndLoopEnd {
     RND_LOOP_NO_MEMORY,  // memory ran out for the lines in flight or a thread's tables
 };
 
+// A test hook: the pre-pass of line n (1 = first) gets no memory, as when
+// its tables cannot grow; 0, the default, for none.
+extern int rnd_line_no_memory_at;
+
 // Runs the line loop with the given number of threads (1: on the calling
 // thread alone). The pre-pass, the grids and the antialiasing's settings
 // must be set up for the frame.

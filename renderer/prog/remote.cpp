@@ -133,11 +133,11 @@ int rnd_remote_loop(const char* prefix)
         // Only plain files are opened (a pipe would hold the loop until
         // someone writes to it); a script that is there but no plain file
         // is run to fail with its message.
-        if (file_is_regular(script_sem.c_str()) && file_readable(script_sem.c_str())) {
+        if (file_is_regular(script_sem.c_str()) && rnd_file_exists(script_sem.c_str())) {
             bool ran = false;
             std::string text;
             const char* script = script_txt.c_str();
-            if (file_is_regular(script) ? file_readable(script) : file_exists(script)) {
+            if (file_is_regular(script) ? rnd_file_exists(script) : file_exists(script)) {
                 rnd_remote_waiting_first = 0;
                 rnd_remote_abort = 0;
                 rnd_job_abort = 0;

@@ -11,6 +11,7 @@
 #include "renderer/scene/scnread.h"
 #include "renderer/settings.h"
 #include "renderer/scene/store.h"
+#include "renderer/shading/texmap.h"
 #include "renderer/shading/texpic.h"
 #include "renderer/shading/texrec.h"
 
@@ -107,11 +108,11 @@ void old_projection(RndTexture* tex, Vec3 a, Vec3 b, const Vec3& c)
     } else {
         if (tex->kind == 3)
             vec_negate(&a);
-        vec_cross(&a, &b, &d);
+        rnd_vec_cross(&a, &b, &d);
         vec_normalize(&d);
     }
     Vec3 n;
-    vec_cross(&b, &d, &n);
+    rnd_vec_cross(&b, &d, &n);
     if (vec_normalize(&n)) {
         tex->axis = n;
         tex->plane_c = static_cast<float>(vec_dot(&n, &c));

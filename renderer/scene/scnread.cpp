@@ -150,7 +150,7 @@ int rnd_scn_read(const char* name)
         rnd_set_error("%s %s", name ? name : "", "nicht zu oeffnen");
         return 0;
     }
-    if (!file_readable(path)) {
+    if (!rnd_file_exists(path)) {
         rnd_set_error("%s %s", name ? name : "", " : Datei nicht da");
         return 0;
     }

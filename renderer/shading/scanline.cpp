@@ -69,7 +69,7 @@ static inline bool span_pixels(const RndSpan& s, int pixels, double x0, double s
     return true;
 }
 
-static void span_planes(const RndPrimitive* prim, int32_t number, const Vec3* dirs, int first, int last)
+static void rnd_span_planes(const RndPrimitive* prim, int32_t number, const Vec3* dirs, int first, int last)
 {
     const RndTracerThread* th = rnd_tracer;
     double* px_t = th->px_t;
@@ -91,7 +91,7 @@ static void span_planes(const RndPrimitive* prim, int32_t number, const Vec3* di
     }
 }
 
-static void span_sphere(const RndPrimitive* prim, int32_t number, const Vec3* dirs, int first, int last)
+static void rnd_span_sphere(const RndPrimitive* prim, int32_t number, const Vec3* dirs, int first, int last)
 {
     const RndTracerThread* th = rnd_tracer;
     double* px_t = th->px_t;
@@ -121,6 +121,29 @@ static void span_sphere(const RndPrimitive* prim, int32_t number, const Vec3* di
     }
 }
 
+// The hit point of a camera ray at parameter t, into the hit record, where
+// the normal routines read it (a sphere's normal runs from its centre to it).
+static inline void rnd_sphere_hit_point(RndHitState* hit, const Vec3* direction, double t)
+{
+    const Vec3& e = rnd_prepass.eye;
+    hit->point = Vec3{static_cast<float>(e.x + t * direction->x), static_cast<float>(e.y + t * direction->y),
+                      static_cast<float>(e.z + t * direction->z)};
+}
+
+// Tests the pixels a span covers against its primitive: a triangle's plane
+// or a sphere.
+static inline void rnd_span_test(const RndSpan& s, const Vec3* directions, int pixels, double x0, double step)
+{
+    int first, last;
+    if (!span_pixels(s, pixels, x0, step, &first, &last))
+        return;
+    const RndPrimitive* prim = rnd_scene.prims[s.prim];
+    if (prim->type < RND_PRIM_SPHERE)
+        rnd_span_planes(prim, s.prim, directions, first, last);
+    else if (prim->type == RND_PRIM_SPHERE)
+        rnd_span_sphere(prim, s.prim, directions, first, last);
+}
+
 int rnd_line_first_hits(std::vector<RndSpan>* spans, const Vec3* directions, int pixels, double x0, double step)
 {
     // Farthest first; a pixel keeps the first object with the smallest
@@ -134,14 +157,7 @@ int rnd_line_first_hits(std::vector<RndSpan>* spans, const Vec3* directions, int
     for (const RndSpan& s : *spans) {
         rnd_stats_here->span_tests++;
         rnd_count_ray();  // span tests count towards the window message too
-        int first, last;
-        if (!span_pixels(s, pixels, x0, step, &first, &last))
-            continue;
-        const RndPrimitive* prim = rnd_scene.prims[s.prim];
-        if (prim->type < RND_PRIM_SPHERE)
-            span_planes(prim, s.prim, directions, first, last);
-        else if (prim->type == RND_PRIM_SPHERE)
-            span_sphere(prim, s.prim, directions, first, last);
+        rnd_span_test(s, directions, pixels, x0, step);
     }
     return 1;
 }
@@ -159,8 +175,7 @@ int rnd_shade_first_hit(const Vec3* direction, double t, int32_t object, int bac
     hit.nearest = t;
     hit.object = object;
     hit.back = back;
-    hit.point = Vec3{static_cast<float>(e.x + t * direction->x), static_cast<float>(e.y + t * direction->y),
-                     static_cast<float>(e.z + t * direction->z)};
+    rnd_sphere_hit_point(&hit, direction, t);
     if (rnd_frame.depth_map_on && distance_out) {
         double dx = hit.point.x - e.x, dy = hit.point.y - e.y, dz = hit.point.z - e.z;
         *distance_out = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));

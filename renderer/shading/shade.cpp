@@ -176,6 +176,16 @@ int rnd_trace_ray(const RndRay* ray, int level, int32_t excluded, float colour[3
     return r;
 }
 
+// Pushes a mirror direction (rx, ry, rz) that points below the surface of
+// normal N (nr = N . R < 0) back out: R = N - R / nr. A direction almost
+// along the surface (|nr| at most 0.00001) is left as it is.
+static inline void rnd_trace_push_out(const Vec3& N, double nr, double* rx, double* ry, double* rz)
+{
+    if (std::fabs(nr) > 0.00001) {
+        *rx = N.x - *rx / nr, *ry = N.y - *ry / nr, *rz = N.z - *rz / nr;
+    }
+}
+
 void rnd_trace_mirror_dirs(const Vec3* view, Vec3* normal, Vec3* shading, Vec3* mirror, Vec3* highlight,
                            Vec3* normal_used, double* cosine, int bent, int back)
 {
@@ -197,9 +207,7 @@ void rnd_trace_mirror_dirs(const Vec3* view, Vec3* normal, Vec3* shading, Vec3* 
     if (bent) {
         double nr = N.x * rx + N.y * ry + N.z * rz;
         if (nr < 0) {
-            if (std::fabs(nr) > 0.00001) {
-                rx = N.x - rx / nr, ry = N.y - ry / nr, rz = N.z - rz / nr;
-            }
+            rnd_trace_push_out(N, nr, &rx, &ry, &rz);
             geometric = true;
         }
     }

@@ -229,8 +229,8 @@ int bump_sphere(RndTexture* t, Vec3* n, float a1, float a2)
     Vec3 A = unit_or(rnd_tex_last.rel, rnd_tex_last.rel_length, t->axis);
     Vec3 in = unit_or(rnd_tex_last.inplane, rnd_tex_last.inplane_length, t->a1);
     Vec3 T, B;
-    vec_cross(&in, &t->axis, &T);
-    vec_cross(&A, &T, &B);
+    rnd_vec_cross(&in, &t->axis, &T);
+    rnd_vec_cross(&A, &T, &B);
     tilt(n, T, B, A, a1, a2);
     return 1;
 }
@@ -247,7 +247,7 @@ int bump_cylinder(RndTexture* t, Vec3* n, float a1, float a2)
 {
     Vec3 A = unit_or(rnd_tex_last.inplane, rnd_tex_last.inplane_length, t->a1);
     Vec3 T;
-    vec_cross(&t->axis, &A, &T);
+    rnd_vec_cross(&t->axis, &A, &T);
     tilt(n, T, t->axis, A, a1, a2);
     return 1;
 }

@@ -246,7 +246,7 @@ int rnd_tex_find_file(const char* name, char* full_name, const std::vector<std::
 {
     // A host path or a name with a drive is taken as it stands.
     if (name[0] == '/' || strchr(name, ':')) {
-        if (!file_readable(name))
+        if (!rnd_file_exists(name))
             return 0;
         rnd_copy_text(full_name, 256, name);
         return 1;
@@ -255,7 +255,7 @@ int rnd_tex_find_file(const char* name, char* full_name, const std::vector<std::
         char candidate[600];
         bool sep = !dir.empty() && dir.back() != '/' && dir.back() != '\\';
         snprintf(candidate, sizeof candidate, "%s%s%s", dir.c_str(), sep ? "/" : "", name);
-        if (strlen(candidate) < 256 && file_readable(candidate)) {
+        if (strlen(candidate) < 256 && rnd_file_exists(candidate)) {
             rnd_copy_text(full_name, 256, candidate);
             return 1;
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "renderer/settings.h"
+#include "renderer/shading/texmap.h"
 #include "renderer/shading/texpic.h"
 
 static float component(const Vec3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
@@ -128,7 +129,7 @@ int rnd_tex_record_build(RndTexture* tex, RndSceneTexObject* obj, const RndScene
     vec_normalize(&a1);
     vec_normalize(&a2);
     Vec3 n;
-    vec_cross(&a2, &a1, &n);
+    rnd_vec_cross(&a2, &a1, &n);
     if (vec_normalize(&n)) {
         tex->axis = n;
         tex->plane_c = static_cast<float>(vec_dot(&n, &tex->origin));

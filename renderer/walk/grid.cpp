@@ -238,8 +238,18 @@ static void share_reset()
     share_count = 0;
 }
 
+// The end of the run of consecutive numbers that starts at numbers[i]: the
+// index of its last number (i itself for a number on its own).
+static inline int rnd_grid_runs_next(const int32_t* numbers, int n, int i)
+{
+    int j = i;
+    while (j + 1 < n && numbers[j + 1] == numbers[j] + 1)
+        j++;
+    return j;
+}
+
 // Writes the numbers (ascending) as a packed list into the packed area.
-static int64_t store_list(const int32_t* numbers, int n, int marked, int weighted, int level, int nesting)
+static int64_t rnd_grid_store_list(const int32_t* numbers, int n, int marked, int weighted, int level, int nesting)
 {
     // A header, then a word per single number and two per run of two or more.
     if (!packed_reserve(static_cast<int64_t>(n) + 1))
@@ -250,9 +260,7 @@ static int64_t store_list(const int32_t* numbers, int n, int marked, int weighte
         packed[packed_n++] = count | (marked ? RND_LIST_HEADER : RND_LIST_HEADER | RND_LIST_NO_NEST);
     }
     for (int i = 0; i < n;) {
-        int j = i;
-        while (j + 1 < n && numbers[j + 1] == numbers[j] + 1)
-            j++;
+        const int j = rnd_grid_runs_next(numbers, n, i);
         if (j == i) {
             packed[packed_n++] = static_cast<uint32_t>(numbers[i]);
         } else {
@@ -274,7 +282,7 @@ static int64_t liste_in_ram(const int32_t* numbers, int n, int marked, int weigh
     if (weighted > 10 || n > 10) {
         if (weighted < 50)
             rnd_stats_here->list_histogram[weighted]++;
-        return store_list(numbers, n, marked, weighted, level, nesting);
+        return rnd_grid_store_list(numbers, n, marked, weighted, level, nesting);
     }
     rnd_stats_here->list_histogram[weighted]++;
     uint32_t hash = static_cast<uint32_t>(weighted);
@@ -287,7 +295,7 @@ static int64_t liste_in_ram(const int32_t* numbers, int n, int marked, int weigh
                 share_reset();
                 share_count = 1;
             }
-            int64_t pos = store_list(numbers, n, marked, weighted, level, nesting);
+            int64_t pos = rnd_grid_store_list(numbers, n, marked, weighted, level, nesting);
             if (pos < 0)
                 return -1;
             ShareSlot& fresh = share_table[hash];
@@ -324,7 +332,7 @@ static inline int32_t to_units(double value, double base)
 }
 
 // Integer box of an object, widened by 3 % about its middle.
-static void obj_box(const RndPrimitive* prim, int32_t box[6])
+static void rnd_grid_obj_box(const RndPrimitive* prim, int32_t box[6])
 {
     double lo[3], hi[3];
     if (prim->type == RND_PRIM_SPHERE) {
@@ -465,7 +473,10 @@ static inline double face_term(const CellTest* ct, int x, int y, int z)
 
 // Without branches: which cells an object meets follows no pattern a
 // branch predictor could learn.
-static inline bool face_meets(const CellTest* ct, double s) { return (s > ct->lo[0]) & ((s <= 0) | (s < ct->hi[0])); }
+static inline bool rnd_grid_box_plane(const CellTest* ct, double s)
+{
+    return (s > ct->lo[0]) & ((s <= 0) | (s < ct->hi[0]));
+}
 
 // 1 when the face plane misses every cell of row (y, z) from x0 to x1. The
 // term grows or shrinks steadily along the row (rounded sums keep the order
@@ -477,7 +488,7 @@ static inline int row_missed(const CellTest* ct, int x0, int x1, int y, int z)
     if (ct->sphere)
         return 0;
     double a = face_term(ct, x0, y, z), b = face_term(ct, x1, y, z);
-    if (face_meets(ct, a) || face_meets(ct, b))
+    if (rnd_grid_box_plane(ct, a) || rnd_grid_box_plane(ct, b))
         return 0;
     return (a <= 0 && b <= 0) || (a > 0 && b > 0);
 }
@@ -519,7 +530,7 @@ static inline int tri_cell_meets(const CellTest* ct, int x, int y, int z)
 #endif
 
 // 1 when the object meets cell (x, y, z).
-static inline int cell_test_run(const CellTest* ct, int x, int y, int z)
+static inline int rnd_grid_cell_overlap(const CellTest* ct, int x, int y, int z)
 {
     if (ct->sphere) {
         double s = ct->side, r = ct->r, R = ct->radius;
@@ -633,7 +644,7 @@ static inline const uint16_t* cached_box(int32_t n, const RndPrimitive* prim, in
 {
     if (!box_known[n]) {
         int32_t box[6];
-        obj_box(prim, box);
+        rnd_grid_obj_box(prim, box);
 #pragma GCC unroll 6
         for (int i = 0; i < 6; i++)
             box_cache[n][i] = static_cast<uint16_t>((box[i] >> BOX_SHIFT) + 2);
@@ -783,7 +794,7 @@ static __attribute__((noinline)) int32_t enter_tested(const RndPrimitive* prim, 
             // Without branches on the outcome, which follows no pattern: the
             // entry is written in any case and kept when the cell is met.
             for (int x = range[0]; x <= range[1]; x++) {
-                const int in = cell_test_run(&ct, x, y, z);
+                const int in = rnd_grid_cell_overlap(&ct, x, y, z);
                 const int cell = x + 8 * y + 64 * z;
                 *out = {n, cell};
                 out += in;
@@ -852,7 +863,7 @@ static inline __attribute__((always_inline)) const char* enter_object(EnterRun& 
         shift = cell_shift - BOX_SHIFT;
     } else {
         int32_t box[6];
-        obj_box(prim, box);
+        rnd_grid_obj_box(prim, box);
 #pragma GCC unroll 3
         for (int a = 0; a < 3; a++) {
             dist[2 * a] = static_cast<int64_t>(box[2 * a]) - iorigin[a];

@@ -7,6 +7,7 @@
 
 #include "renderer/rstats.h"
 #include "renderer/scene/store.h"
+#include "renderer/shading/texmap.h"
 
 Vec3* rnd_point_normals = nullptr;
 int rnd_point_normal_count = 0;
@@ -212,7 +213,7 @@ void rnd_prep_triangles(const Vec3* eye)
         const Vec3& p1 = rnd_scene.points[prim->point[1]];
         const Vec3& p2 = rnd_scene.points[prim->point[2]];
         float plane[4];
-        if (!vec_plane_from_points(&p0, &p1, &p2, plane)) {
+        if (!rnd_plane_from_points(&p0, &p1, &p2, plane)) {
             prim->type = RND_PRIM_DEGENERATE;
             continue;
         }
@@ -250,6 +251,14 @@ void rnd_prep_triangles(const Vec3* eye)
     }
 }
 
+// Adds a face normal to a point normal.
+static inline void rnd_prep_add_normal(Vec3* n, const Vec3* face)
+{
+    n->x += face->x;
+    n->y += face->y;
+    n->z += face->z;
+}
+
 int rnd_prep_smooth_normals()
 {
     // The point normals serve smooth triangles only: a scene without them
@@ -273,12 +282,8 @@ int rnd_prep_smooth_normals()
         const RndPrimitive* prim = rnd_scene.prims[i];
         if (!prim || prim->type != RND_PRIM_SMOOTH)
             continue;
-        for (int k = 0; k < 3; k++) {
-            Vec3& n = rnd_point_normals[prim->point[k]];
-            n.x += prim->normal.x;
-            n.y += prim->normal.y;
-            n.z += prim->normal.z;
-        }
+        for (int k = 0; k < 3; k++)
+            rnd_prep_add_normal(&rnd_point_normals[prim->point[k]], &prim->normal);
     }
     for (int i = 0; i < rnd_point_normal_count; i++) {
         Vec3& n = rnd_point_normals[i];

@@ -69,24 +69,42 @@ static inline double clip_dist(int plane, D3 p)
     return clip_n[plane][0] * rel.x + clip_n[plane][1] * rel.y + clip_n[plane][2] * rel.z;
 }
 
+// Screen bounds of a candidate from the lowest and highest row and column
+// it reaches (sub-sample units): false when it lies wholly outside the
+// picture, where no line ever reaches it.
+static inline bool rnd_prepass_bounds(double rmin, double rmax, double cmin, double cmax, RndCandidate* c)
+{
+    const RndPrepass& pp = rnd_prepass;
+    c->first_row = to_units_floor(rmin) + 1;
+    c->last_row = to_units_floor(rmax);
+    c->first_col = to_units_floor(cmin) + 1;
+    c->last_col = to_units_floor(cmax);
+    return !(c->last_row < pp.k || c->first_row > pp.height * pp.k || c->last_col < 0 ||
+             c->first_col > pp.width * pp.k);
+}
+
+// Farthest distance of a triangle from the eye: the largest of its corners'.
+static inline double rnd_prepass_depths(const double dist[3])
+{
+    double far = 0;
+    for (int i = 0; i < 3; i++)
+        if (dist[i] > far)
+            far = dist[i];
+    return far;
+}
+
 // Adds a projected triangle as a candidate of the rows and columns it
 // covers, unless it lies wholly outside the picture: a clip piece with its
 // corners in the table tris, a whole triangle (viewed) without them.
 static void add_projected(int32_t prim, const RndProjTri& t, bool viewed, double far, CandTable& cand, TriTable& tris)
 {
-    const RndPrepass& pp = rnd_prepass;
     double rmin = std::min({t.row[0], t.row[1], t.row[2]}), rmax = std::max({t.row[0], t.row[1], t.row[2]});
     double cmin = std::min({t.col[0], t.col[1], t.col[2]}), cmax = std::max({t.col[0], t.col[1], t.col[2]});
     RndCandidate c;
     c.prim = prim;
-    c.first_row = to_units_floor(rmin) + 1;
-    c.last_row = to_units_floor(rmax);
-    c.first_col = to_units_floor(cmin) + 1;
-    c.last_col = to_units_floor(cmax);
     c.far = static_cast<float>(far);
     c.whole_line = 0;
-    // Outside the picture: no line ever reaches it.
-    if (c.last_row < pp.k || c.first_row > pp.height * pp.k || c.last_col < 0 || c.first_col > pp.width * pp.k)
+    if (!rnd_prepass_bounds(rmin, rmax, cmin, cmax, &c))
         return;
     if (viewed) {
         c.tri = RND_TRI_VIEWED;
@@ -102,17 +120,15 @@ static void add_tri(int32_t prim, const D3 pts[3], CandTable& cand, TriTable& tr
 {
     RndPrepass& pp = rnd_prepass;
     RndProjTri t;
-    double far = 0;
+    double dist[3];
     for (int i = 0; i < 3; i++) {
         double c, r;
         project(pts[i], &c, &r, nullptr);
         t.col[i] = c * pp.width * pp.k;
         t.row[i] = r * pp.height * pp.k;
-        double d = len(pts[i] - pp_eye);
-        if (d > far)
-            far = d;
+        dist[i] = len(pts[i] - pp_eye);
     }
-    add_projected(prim, t, false, far, cand, tris);
+    add_projected(prim, t, false, rnd_prepass_depths(dist), cand, tris);
 }
 
 // What a triangle needs of each of its corners, worked out once per point of
@@ -150,14 +166,13 @@ static void view_points()
 static void add_tri_viewed(int32_t prim, const PointView* v[3], CandTable& cand, TriTable& tris)
 {
     RndProjTri t;
-    double far = 0;
+    double dist[3];
     for (int i = 0; i < 3; i++) {
         t.col[i] = v[i]->col;
         t.row[i] = v[i]->row;
-        if (v[i]->dist > far)
-            far = v[i]->dist;
+        dist[i] = v[i]->dist;
     }
-    add_projected(prim, t, true, far, cand, tris);
+    add_projected(prim, t, true, rnd_prepass_depths(dist), cand, tris);
 }
 
 // The projected corners of a whole triangle added by add_tri_viewed.
@@ -171,7 +186,7 @@ static void view_corners(const RndPrimitive* p, RndProjTri* t)
 }
 
 // Clips a triangle to the pyramid and adds what lies inside.
-static void clip_triangle(int32_t prim, const D3 corners[3], CandTable& cand, TriTable& tris)
+static void rnd_prepass_clip(int32_t prim, const D3 corners[3], CandTable& cand, TriTable& tris)
 {
     D3 poly[16], next[16];
     int n = 3;
@@ -266,11 +281,7 @@ static void add_sphere(int32_t prim, const RndPrimitive* p, CandTable& cand)
     double mr = (rmax - rmin) * 0.01, mc = (cmax - cmin) * 0.01;
     rmin = (rmin - mr) * pp.height * pp.k - 1, rmax = (rmax + mr) * pp.height * pp.k + 1;
     cmin = (cmin - mc) * pp.width * pp.k - 1, cmax = (cmax + mc) * pp.width * pp.k + 1;
-    c.first_row = to_units_floor(rmin) + 1;
-    c.last_row = to_units_floor(rmax);
-    c.first_col = to_units_floor(cmin) + 1;
-    c.last_col = to_units_floor(cmax);
-    if (c.last_row < pp.k || c.first_row > pp.height * pp.k || c.last_col < 0 || c.first_col > pp.width * pp.k)
+    if (!rnd_prepass_bounds(rmin, rmax, cmin, cmax, &c))
         return;
     cand.push_back(c);
 }
@@ -379,7 +390,7 @@ int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3*
                 }
                 D3 corners[3] = {d3(rnd_scene.points[p->point[0]]), d3(rnd_scene.points[p->point[1]]),
                                  d3(rnd_scene.points[p->point[2]])};
-                clip_triangle(p->number, corners, pp.cand, pp.tris);
+                rnd_prepass_clip(p->number, corners, pp.cand, pp.tris);
             }
         }
         sort_by_first_row(pp.cand);
@@ -483,14 +494,10 @@ static void merge_activated(std::vector<int32_t>& active, const std::vector<int3
     }
 }
 
-int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
+// Drops the active candidates whose last row lies above the sub-row r.
+static inline void rnd_prepass_drop(int r)
 {
     RndPrepass& pp = rnd_prepass;
-    // Drop the candidates that end above the line, then activate the ones
-    // whose first row the line reaches. The active list stays in the line
-    // tracer's order (farthest first), so that the spans come out in it and
-    // need no sorting: the few candidates a line activates are sorted and
-    // merged in.
     size_t keep = 0;
     for (size_t i = 0; i < pp.active.size(); i++) {
         int32_t c = pp.active[i];
@@ -498,6 +505,16 @@ int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
             pp.active[keep++] = c;
     }
     pp.active.resize(keep);
+}
+
+// Activates the candidates whose first row the sub-row r reaches (those
+// that end above it are passed over). The active list stays in the line
+// tracer's order (farthest first), so that the spans come out in it and
+// need no sorting: the few candidates a line activates are sorted and
+// merged in. 1, or 0 without memory.
+static int rnd_prepass_activate(int r)
+{
+    RndPrepass& pp = rnd_prepass;
     activated.clear();
     try {
         while (pp.cursor < pp.cand.size() && pp.cand[pp.cursor].first_row <= r) {
@@ -517,11 +534,17 @@ int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    return 1;
+}
+
+// Empties the line's span list and gives it room for a span of every
+// active candidate (twice as many as this line has, so that the lines after
+// it seldom need more; a table of every candidate for each line in flight
+// would map far more memory than the lines use). 1, or 0 without memory.
+static int spans_room(std::vector<RndSpan>* spans)
+{
+    const RndPrepass& pp = rnd_prepass;
     spans->clear();
-    // A line's spans are at most its active candidates: room for twice as
-    // many as this line has, so that the lines after it seldom need more
-    // (a table of every candidate for each line in flight would map far
-    // more memory than the lines use).
     if (spans->capacity() < pp.active.size()) {
         try {
             spans->reserve(std::min(pp.cand.size(), 2 * pp.active.size()));
@@ -529,11 +552,25 @@ int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
             return 0;
         }
     }
-    for (int32_t c : pp.active) {
+    return 1;
+}
+
+// The span of every active candidate on the sub-row r, into the line's list.
+static inline void rnd_prepass_line_project(int r, const double plane[4], std::vector<RndSpan>* spans)
+{
+    for (int32_t c : rnd_prepass.active) {
         RndSpan s;
         if (rnd_prepass_span(c, r, plane, &s))
             spans->push_back(s);
     }
+}
+
+int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
+{
+    rnd_prepass_drop(r);
+    if (!rnd_prepass_activate(r) || !spans_room(spans))
+        return 0;
+    rnd_prepass_line_project(r, plane, spans);
     return 1;
 }
 
@@ -586,6 +623,22 @@ void rnd_prepass_free()
         std::vector<int32_t>().swap(sort_counts);
         std::vector<PointView, RndBigAlloc<PointView>>().swap(point_views);
     }
+    rnd_prepass_clear_marks();
+}
+
+int rnd_prepass_copy_list(std::vector<int32_t>* list)
+{
+    try {
+        list->assign(rnd_prepass.active.begin(), rnd_prepass.active.end());
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+void rnd_prepass_clear_marks()
+{
+    RndPrepass& pp = rnd_prepass;
     pp.cand.clear();
     pp.tris.clear();
     pp.active.clear();

@@ -89,4 +89,12 @@ int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans);
 int rnd_prepass_sphere_row(const Vec3* centre, double radius, const double plane[4], double* left, double* right);
 // The span of candidate c on sub-row r: 1, or 0 when it misses the row.
 int rnd_prepass_span(int32_t c, int r, const double plane[4], RndSpan* s);
+// Copies the current line's active candidates into a list of the line's
+// own (the antialiasing reads a line's and its predecessor's after the
+// pre-pass has moved on): 1, or 0 without memory.
+int rnd_prepass_copy_list(std::vector<int32_t>* list);
+// Forgets the frame's candidates and clip pieces, which primitives the
+// camera sees: the next frame's pre-pass works them out anew.
+void rnd_prepass_clear_marks();
+// The same, and gives back the tables' room when they are large.
 void rnd_prepass_free();

@@ -228,7 +228,7 @@ static inline int ray_setup(WalkState* s, const Vec3* d)
 }
 
 // Cell borders of one level for a ray that is in cell lv.cell at parameter t.
-static inline void level_borders(WalkState* s, RndWalkLevel& lv, int level, double t)
+static inline void rnd_walk_boundaries(WalkState* s, RndWalkLevel& lv, int level, double t)
 {
     lv.tenter = t;
     const int64_t size = cell_int[level];
@@ -251,7 +251,7 @@ static inline void level_enter(WalkState* s, int level, VoxelGrid* grid, double 
         double p = s->ou[a] + t * s->du[a];
         lv.cell[a] = clamp_cell((p - grid->iorigin[a]) * cell_inv[level]);
     }
-    level_borders(s, lv, level, t);
+    rnd_walk_boundaries(s, lv, level, t);
 }
 
 static inline void walk_levels_init(WalkState* s)
@@ -261,7 +261,7 @@ static inline void walk_levels_init(WalkState* s)
     if (!s->outside) {
         // The levels above the start's own get their borders when the walk
         // climbs back to them (most rays end before that).
-        level_borders(s, s->lv[s->level], s->level, 0.0);
+        rnd_walk_boundaries(s, s->lv[s->level], s->level, 0.0);
         s->levels_set = 1u << s->level;
         return;
     }
@@ -317,7 +317,9 @@ static inline int test_list(WalkState* s, const uint32_t* list)
 // out of the walk's loop so the cell lists' test stays inside it.
 __attribute__((noinline)) static int test_large(WalkState* s, const uint32_t* list) { return test_list(s, list); }
 
-static inline void ray_start(WalkState* s, int32_t start_object, double limit)
+// Begins a ray: its own number, no hit yet, and the object it leaves marked
+// as tested, so that the ray cannot hit the surface it starts on.
+static inline void rnd_ray_begin(WalkState* s, int32_t start_object, double limit)
 {
     RndTracerThread* t = rnd_tracer;
     s->ray_number = next_ray_number(t);
@@ -329,6 +331,11 @@ static inline void ray_start(WalkState* s, int32_t start_object, double limit)
     s->result = 0;
     if (start_object > 0 && start_object < t->mailbox_size)
         s->mailbox[start_object] = s->ray_number;
+}
+
+static inline void ray_start(WalkState* s, int32_t start_object, double limit)
+{
+    rnd_ray_begin(s, start_object, limit);
     if (s->misses)
         return;
     for (int l = 0; l <= s->level; l++) {
@@ -475,6 +482,9 @@ struct WalkCell {
 // What visiting a cell left the walk to do.
 enum WalkVisit { VISIT_PASS, VISIT_DESCEND, VISIT_STOP };
 
+// What a step left the walk to do.
+enum WalkStep { STEP_MOVED, STEP_LEFT, STEP_ENDED };
+
 }  // namespace
 
 // The walk's view of the ray set up in s.
@@ -533,8 +543,8 @@ enum WalkVisit { VISIT_PASS, VISIT_DESCEND, VISIT_STOP };
 // decides whether the walk descends into the nested grid. VISIT_DESCEND
 // leaves the nested grid in w.grid and where the ray enters its box in
 // box_near; nearest follows the nearest hit so far.
-[[gnu::always_inline]] static inline WalkVisit visit_cell(WalkState* s, const WalkRay& r, WalkCell& w, int L, int row,
-                                                          unsigned bits, double& nearest, double& box_near)
+[[gnu::always_inline]] static inline WalkVisit rnd_cell_hits(WalkState* s, const WalkRay& r, WalkCell& w, int L,
+                                                             int row, unsigned bits, double& nearest, double& box_near)
 {
     VoxelGrid* grid = w.grid;
     void** slot = &grid->cells[grid->row_start[row] + rnd_bit_count[bits & ((1u << w.c0) - 1)]];
@@ -616,15 +626,58 @@ enum WalkVisit { VISIT_PASS, VISIT_DESCEND, VISIT_STOP };
     L--;
     if (!(s->levels_set & (1u << L))) {
         // The start's cell at this level, as located.
-        level_borders(s, s->lv[L], L, 0.0);
+        rnd_walk_boundaries(s, s->lv[L], L, 0.0);
         s->levels_set |= 1u << L;
     }
     cell_load(s, L, w);
 }
 
+// Steps the ray on to the next cell of the current level, along the axis
+// whose border comes first. STEP_ENDED when that border lies at or beyond
+// the nearest hit so far (no later cell can hold a nearer one), STEP_LEFT
+// when the ray passes the level's last non-empty cell on that axis (last0..2)
+// and so leaves the level's grid; step0..2 move a border by one cell.
+[[gnu::always_inline]] static inline WalkStep rnd_walk_step(const WalkRay& r, WalkCell& w, int last0, int last1,
+                                                            int last2, int64_t step0, int64_t step1, int64_t step2,
+                                                            double nearest)
+{
+    int a = w.m0 <= w.m1 ? 0 : 1;
+    if (w.m2 < (a == 0 ? w.m0 : w.m1))
+        a = 2;
+    if (a == 0) {
+        if (w.m0 >= nearest)
+            return STEP_ENDED;
+        w.tenter = w.m0;
+        w.c0 += r.sg0;
+        if (r.sg0 * w.c0 > last0)
+            return STEP_LEFT;
+        w.b0 += step0;
+        w.m0 = (static_cast<double>(w.b0) - r.o0) * r.i0;
+    } else if (a == 1) {
+        if (w.m1 >= nearest)
+            return STEP_ENDED;
+        w.tenter = w.m1;
+        w.c1 += r.sg1;
+        if (r.sg1 * w.c1 > last1)
+            return STEP_LEFT;
+        w.b1 += step1;
+        w.m1 = (static_cast<double>(w.b1) - r.o1) * r.i1;
+    } else {
+        if (w.m2 >= nearest)
+            return STEP_ENDED;
+        w.tenter = w.m2;
+        w.c2 += r.sg2;
+        if (r.sg2 * w.c2 > last2)
+            return STEP_LEFT;
+        w.b2 += step2;
+        w.m2 = (static_cast<double>(w.b2) - r.o2) * r.i2;
+    }
+    return STEP_MOVED;
+}
+
 // Kept out of line: inlined into its caller the loop is slower (its
 // registers are shared with the caller's set-up).
-__attribute__((noinline)) static int walk_run(WalkState* s)
+__attribute__((noinline)) static int rnd_walk_run(WalkState* s)
 {
     if (s->misses)
         return s->hit.object != 0;
@@ -658,7 +711,7 @@ __attribute__((noinline)) static int walk_run(WalkState* s)
                 const int row = w.c1 + 8 * w.c2;
                 const unsigned bits = occ[row];
                 if (bits & (1u << w.c0)) {
-                    const WalkVisit v = visit_cell(s, r, w, L, row, bits, nearest, box_near);
+                    const WalkVisit v = rnd_cell_hits(s, r, w, L, row, bits, nearest, box_near);
                     if (v == VISIT_STOP)
                         return 1;
                     if (v == VISIT_DESCEND) {
@@ -668,38 +721,11 @@ __attribute__((noinline)) static int walk_run(WalkState* s)
                 }
             }
             visit = true;
-            // Step on to the next cell along the axis whose border comes first.
-            int a = w.m0 <= w.m1 ? 0 : 1;
-            if (w.m2 < (a == 0 ? w.m0 : w.m1))
-                a = 2;
-            if (a == 0) {
-                if (w.m0 >= nearest)
-                    return s->hit.object != 0;
-                w.tenter = w.m0;
-                w.c0 += r.sg0;
-                if (r.sg0 * w.c0 > last0)
-                    break;
-                w.b0 += step0;
-                w.m0 = (static_cast<double>(w.b0) - r.o0) * r.i0;
-            } else if (a == 1) {
-                if (w.m1 >= nearest)
-                    return s->hit.object != 0;
-                w.tenter = w.m1;
-                w.c1 += r.sg1;
-                if (r.sg1 * w.c1 > last1)
-                    break;
-                w.b1 += step1;
-                w.m1 = (static_cast<double>(w.b1) - r.o1) * r.i1;
-            } else {
-                if (w.m2 >= nearest)
-                    return s->hit.object != 0;
-                w.tenter = w.m2;
-                w.c2 += r.sg2;
-                if (r.sg2 * w.c2 > last2)
-                    break;
-                w.b2 += step2;
-                w.m2 = (static_cast<double>(w.b2) - r.o2) * r.i2;
-            }
+            const WalkStep step = rnd_walk_step(r, w, last0, last1, last2, step0, step1, step2, nearest);
+            if (step == STEP_ENDED)
+                return s->hit.object != 0;
+            if (step == STEP_LEFT)
+                break;
         }
         if (descend) {
             walk_descend(s, r, w, L, box_near);
@@ -725,7 +751,7 @@ int rnd_ray_nearest(WalkState* s, int32_t* object)
         *object = s->hit.object;
         return s->result = 1;
     }
-    int found = walk_run(s);
+    int found = rnd_walk_run(s);
     *object = found ? s->hit.object : 0;
     return s->result = found;
 }
@@ -851,7 +877,7 @@ int rnd_ray_walk(WalkState* s, const Vec3* origin, const Vec3* direction, int32_
     ray_start(s, excluded, limit);
     if (s->stop)
         return s->result = 1;
-    return s->result = walk_run(s);
+    return s->result = rnd_walk_run(s);
 }
 
 int rnd_ray_trace_nearest(WalkState* s, const Vec3* origin, const Vec3* direction, int32_t excluded, double limit)

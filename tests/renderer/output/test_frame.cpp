@@ -16,9 +16,10 @@
 #include <iterator>
 #include <random>
 
-#include "tests/renderer/render_kit.h"
-#include "renderer/walk/prepass.h"
+#include "renderer/output/frame_lines.h"
 #include "renderer/shading/scanline.h"
+#include "renderer/walk/prepass.h"
+#include "tests/renderer/render_kit.h"
 #include "renderer/settings.h"
 
 namespace {
@@ -798,5 +799,66 @@ TEST(RndFrame, FailedOrStoppedReRenderKeepsTheOldPicture)
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
         std::filesystem::remove(name);
     }
+    std::filesystem::remove_all(dir);
+}
+
+// Memory that runs out for a line in flight ends the frame with "kein
+// Speicher" (not a write error), on one thread or several, on the first,
+// a middle or the last line; the older picture of that name stays byte for
+// byte with nothing beside it, and the next frame renders whole again.
+TEST(RndFrame, LineWithoutMemoryIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
+{
+    const std::string dir = kit::temp_name("nomem");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string name = dir + "/bild";
+    const char* threads_env = getenv("QVL3_THREADS");
+    const std::string old_threads = threads_env ? threads_env : "";
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    struct Case {
+        int type;
+        const char* threads;
+        int line;
+    } const cases[] = {
+        {IMG_TYPE_TIFF24, "1", 1}, {IMG_TYPE_TIFF24, "1", 9}, {IMG_TYPE_RGB, "1", 16},  {IMG_TYPE_TIFF24, "3", 1},
+        {IMG_TYPE_RGB, "3", 9},    {IMG_TYPE_KALTO, "3", 16}, {IMG_TYPE_IFF24, "1", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(img_type_name(c.type)) + ", " + c.threads + " threads, line " +
+                     std::to_string(c.line));
+        setenv("QVL3_THREADS", c.threads, 1);
+        small_scene();
+        rnd_scn_bounds();
+        rnd_settings.output_type = c.type;
+        rnd_frame.stop_request = 0;
+        ASSERT_EQ(rnd_render_frame("scene", 24, 16, name.c_str()), 1) << rnd_main_error;
+        // The pixels, as a TIFF picture's bytes hold the time it was written.
+        kit::Picture whole;
+        ASSERT_TRUE(kit::read_picture(name, &whole));
+        const std::vector<char> old_bytes = {'a', 'l', 't'};
+        std::ofstream(name, std::ios::binary).write(old_bytes.data(), static_cast<std::streamsize>(old_bytes.size()));
+
+        rnd_line_no_memory_at = c.line;
+        const int result = rnd_render_frame("scene", 24, 16, name.c_str());
+        rnd_line_no_memory_at = 0;
+        EXPECT_EQ(result, 0);
+        EXPECT_STREQ(rnd_main_error, "kein Speicher");
+        EXPECT_EQ(bytes(name), old_bytes) << "the older picture was replaced";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1)
+            << "something was left beside the picture";
+
+        ASSERT_EQ(rnd_render_frame("scene", 24, 16, name.c_str()), 1) << rnd_main_error;
+        kit::Picture again;
+        ASSERT_TRUE(kit::read_picture(name, &again));
+        EXPECT_TRUE(again.r == whole.r && again.g == whole.g && again.b == whole.b);
+        std::filesystem::remove(name);
+    }
+    if (threads_env)
+        setenv("QVL3_THREADS", old_threads.c_str(), 1);
+    else
+        unsetenv("QVL3_THREADS");
     std::filesystem::remove_all(dir);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -377,3 +378,24 @@ TEST(RndThreads, StatusFromALineWorkerReachesNoWindow)
 }
 
 }  // namespace
+
+// Line workers that run out of memory at once each set the error text: it
+// holds one of their texts whole, never a mix of two.
+TEST(RndThreads, ErrorTextSetByWorkersAtOnceStaysWhole)
+{
+    const std::vector<std::string> texts = {"kein Speicher fuer Gitter A", "kein Speicher fuer Gitter B",
+                                            "kein Speicher fuer Gitter C", "kein Speicher fuer Gitter D"};
+    for (int round = 0; round < 20; round++) {
+        std::vector<std::thread> workers;
+        for (const std::string& text : texts)
+            workers.emplace_back([&text] {
+                for (int i = 0; i < 200; i++)
+                    rnd_set_error("%s", text.c_str());
+            });
+        for (std::thread& t : workers)
+            t.join();
+        const std::string got = rnd_main_error;
+        EXPECT_NE(std::find(texts.begin(), texts.end(), got), texts.end()) << got;
+    }
+    rnd_set_error("%s", "");
+}

@@ -658,19 +658,25 @@ TEST_F(Kalto3Program, MemoryLimitIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
     // opens a picture of 8000 x 6000 (over 144 MB), or when the post pass
     // writes the blurred picture of a frame rendered with depth of field
     // into a small work file. (The TIFF writer streams its strips to the
-    // file and needs little memory.)
+    // file and needs little memory.) Eight threads keep more of the widest
+    // lines in flight (about 19 of 65535 pixels, over 30 MB) than the limit
+    // leaves, where one thread's fit: the line loop runs out of memory.
     struct Case {
         const char* type;
         const char* size;
         int limit_kb;
         bool depth_of_field;
+        const char* threads;
     } const cases[] = {
-        {"JPEG", "8000 6000", 131072, false},
-        {"JPEG", "4000 3000", 40960, true},
+        {"JPEG", "8000 6000", 131072, false, "1"},
+        {"JPEG", "4000 3000", 40960, true, "1"},
+        {"TIFF24", "65535 2", 45056, false, "8"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.type) + (c.depth_of_field ? " after the post pass" : ""));
-        shell_before = "ulimit -v " + std::to_string(c.limit_kb) + " && QVL3_THREADS=1 && export QVL3_THREADS && ";
+        SCOPED_TRACE(std::string(c.type) + " " + c.size + (c.depth_of_field ? " after the post pass" : "") + ", " +
+                     c.threads + " threads");
+        shell_before =
+            "ulimit -v " + std::to_string(c.limit_kb) + " && QVL3_THREADS=" + c.threads + " && export QVL3_THREADS && ";
         const std::string picture = tmp + "bild." + c.type;
         put(picture, "altes Bild");
         ASSERT_TRUE(start());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "renderer/tracer_thread.h"
 
@@ -13,8 +14,13 @@ RndHooks rnd_hooks;
 char rnd_main_error[RND_ERROR_SIZE] = "";
 char rnd_status_text[RND_STATUS_SIZE] = "";
 
+// Line workers may set the text too (a nested grid built while the lines
+// are traced): one writer at a time.
+static std::mutex error_lock;
+
 void rnd_set_error(const char* format, ...)
 {
+    std::lock_guard<std::mutex> hold(error_lock);
     va_list args;
     va_start(args, format);
     vsnprintf(rnd_main_error, sizeof rnd_main_error, format, args);

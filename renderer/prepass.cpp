@@ -483,7 +483,7 @@ static void merge_activated(std::vector<int32_t>& active, const std::vector<int3
     }
 }
 
-int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
+int rnd_prepass_advance(int r)
 {
     RndPrepass& pp = rnd_prepass;
     // Drop the candidates that end above the line, then activate the ones
@@ -517,24 +517,34 @@ int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    return 1;
+}
+
+int rnd_prepass_spans(int r, const double plane[4], const std::vector<int32_t>& active, std::vector<RndSpan>* spans)
+{
     spans->clear();
     // A line's spans are at most its active candidates: room for twice as
     // many as this line has, so that the lines after it seldom need more
     // (a table of every candidate for each line in flight would map far
     // more memory than the lines use).
-    if (spans->capacity() < pp.active.size()) {
+    if (spans->capacity() < active.size()) {
         try {
-            spans->reserve(std::min(pp.cand.size(), 2 * pp.active.size()));
+            spans->reserve(std::min(rnd_prepass.cand.size(), 2 * active.size()));
         } catch (const std::bad_alloc&) {
             return 0;
         }
     }
-    for (int32_t c : pp.active) {
+    for (int32_t c : active) {
         RndSpan s;
         if (rnd_prepass_span(c, r, plane, &s))
             spans->push_back(s);
     }
     return 1;
+}
+
+int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
+{
+    return rnd_prepass_advance(r) && rnd_prepass_spans(r, plane, rnd_prepass.active, spans);
 }
 
 int rnd_prepass_span(int32_t c, int r, const double plane[4], RndSpan* s)

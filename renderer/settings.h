@@ -11,7 +11,7 @@
 // Main error text: the message of the last failing reader or start-up step.
 constexpr size_t RND_ERROR_SIZE = 256;
 extern char rnd_main_error[RND_ERROR_SIZE];
-// Sets the main error text (printf format; cut to fit).
+// Sets the main error text (printf format; cut to fit); safe on any thread.
 void rnd_set_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Copies text into a buffer of size bytes, cut where it must be at a whole

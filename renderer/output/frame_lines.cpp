@@ -156,8 +156,7 @@ bool slots_alloc(Loop& L)
             if (L.in.distances)
                 s.distances.assign(n, 0.0f);
             s.spans.reserve(std::min<size_t>(rnd_prepass.cand.size() + 1, 1024));
-            if (L.in.antialias)
-                s.active.reserve(std::min<size_t>(rnd_prepass.cand.size() + 1, 1024));
+            s.active.reserve(std::min<size_t>(rnd_prepass.cand.size() + 1, 1024));
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -165,16 +164,26 @@ bool slots_alloc(Loop& L)
     return true;
 }
 
-// Hands out the next line: its primary ray directions and its spans from
-// the pre-pass. Called in line order (under the loop's lock when threads
-// share it). Null when memory ran out.
+// Hands out the next line: moves the pre-pass on to it and keeps a copy of
+// its active candidates. Called in line order (under the loop's lock when
+// threads share it). Null when memory ran out.
 LineSlot* hand_out(Loop& L)
 {
-    const RndLineLoop& in = L.in;
     const int y = L.next++;
     LineSlot& s = L.slot(y);
     s.y = y;
     s.stage = SLOT_HANDED_OUT;
+    if (!rnd_prepass_advance(y * L.k) || !rnd_prepass_copy_list(&s.active))
+        return nullptr;
+    return &s;
+}
+
+// The handed-out line's primary ray directions and its spans, made by the
+// thread that traces it: false when memory ran out.
+bool line_rays(Loop& L, LineSlot& s)
+{
+    const RndLineLoop& in = L.in;
+    const int y = s.y;
     const Vec3 eye = in.eye, origin = in.origin, hspan = in.hspan, vspan = in.vspan;
     const double hx = hspan.x / in.width, hy = hspan.y / in.width, hz = hspan.z / in.width;
     const double vx = vspan.x / in.height, vy = vspan.y / in.height, vz = vspan.z / in.height;
@@ -191,11 +200,9 @@ LineSlot* hand_out(Loop& L)
     if (nl > 0)
         nx /= nl, ny /= nl, nz /= nl;
     double plane[4] = {nx, ny, nz, nx * eye.x + ny * eye.y + nz * eye.z};
-    if (y == rnd_line_no_memory_at || !rnd_prepass_line(y * L.k, plane, &s.spans))
-        return nullptr;
-    if (in.antialias && !rnd_prepass_copy_list(&s.active))
-        return nullptr;
-    return &s;
+    if (y == rnd_line_no_memory_at)
+        return false;
+    return rnd_prepass_spans(y * L.k, plane, s.active, &s.spans);
 }
 
 void trace(Loop& L, LineSlot& s)
@@ -261,7 +268,7 @@ RndLoopEnd run_alone(Loop& L)
             return RND_LOOP_STOPPED;
         show_status(in, y);
         LineSlot* s = hand_out(L);
-        if (!s)
+        if (!s || !line_rays(L, *s))
             return RND_LOOP_NO_MEMORY;
         trace(L, *s);
         finish(L, *s, L.smooths(y) ? &L.slot(y - 1) : nullptr);
@@ -293,6 +300,14 @@ int claim_finishing(Loop& L, LineSlot& s, LineSlot* claimed[2])
     return n;
 }
 
+// Memory ran out for a worker: the loop ends. Under the loop's lock.
+void fail(Loop& L)
+{
+    L.failed = L.end = true;
+    L.changed.notify_all();
+    L.finished.notify_all();
+}
+
 // A worker's lines: take the next line when its slot is free, trace it,
 // make the output lines its trace completes and hand them to the main
 // thread; until the lines run out or the loop ends.
@@ -305,12 +320,15 @@ void work(Loop& L)
             return;
         LineSlot* s = hand_out(L);
         if (!s) {
-            L.failed = L.end = true;
-            L.changed.notify_all();
-            L.finished.notify_all();
+            fail(L);
             return;
         }
         hold.unlock();
+        if (!line_rays(L, *s)) {
+            hold.lock();
+            fail(L);
+            return;
+        }
         trace(L, *s);
         hold.lock();
         LineSlot* claimed[2];
@@ -344,9 +362,7 @@ void worker_main(Loop& L, RndStats* stats)
         work(L);
     } else {
         std::lock_guard<std::mutex> hold(L.lock);
-        L.failed = L.end = true;
-        L.changed.notify_all();
-        L.finished.notify_all();
+        fail(L);
     }
     rnd_aa_free();
     rnd_scanline_free();

@@ -17,18 +17,12 @@ int rnd_shadow_buffers_on = 1;
 
 namespace {
 
-// An object in a cell, or in a face's list of wide objects: its number and
-// the smallest distance any of its points can have from the light.
-struct Entry {
-    float near;
-    int32_t object;
-};
-
 // A face of the cube around the light: the directions d whose largest
 // component lies on axis a with sign s; a direction's place on the face is
 // (u, v) = (d_b, d_c) / |d_a|. The cells cover the window of the face the
 // objects fill.
-// A wide object with its box of (u, v) on the face.
+// A wide object with its box of (u, v) on the face, and the smallest
+// distance any of its points can have from the light.
 struct WideEntry {
     float near;
     int32_t object;
@@ -53,8 +47,9 @@ struct Buffer {
     const RndLight* light = nullptr;
     double pos[3] = {0, 0, 0};
     Face face[6];
-    BigVector<uint32_t> start;  // per cell its first entry, and the end
-    BigVector<Entry> entries;
+    BigVector<uint32_t> start;    // per cell its first entry, and the end
+    BigVector<int32_t> entries;   // the cells' objects, nearest first
+    BigVector<float> near;        // per object the smallest distance any of its points has from the light
     std::vector<int32_t> always;  // objects that come close to the light
 };
 
@@ -216,7 +211,9 @@ void face_cells(const Footprint& fp, const Face& face, int* i0, int* j0, int* i1
     *j0 = cell(fp.v0, face.v0, face.cv, face.nv), *j1 = cell(fp.v1, face.v0, face.cv, face.nv);
 }
 
-bool build_one(Buffer* buf, double per_object)
+// Builds the buffer of one light; fps is room for the footprints, kept
+// from light to light.
+bool build_one(Buffer* buf, double per_object, BigVector<Footprint>& fps)
 {
     const double* l = buf->pos;
     const Vec3& lo = rnd_scene.bounds_min;
@@ -225,8 +222,9 @@ bool build_one(Buffer* buf, double per_object)
                           static_cast<double>(hi.z) - lo.z);
     if (!(ext > 0) || !std::isfinite(ext))
         ext = 1.0;
-    BigVector<Footprint> fps;
+    fps.clear();
     fps.reserve(static_cast<size_t>(rnd_scene.prim_count) * 2);
+    buf->near.assign(static_cast<size_t>(rnd_scene.prim_count) + 1, 0.0f);
     for (int32_t n = 1; n <= rnd_scene.prim_count; n++) {
         const RndPrimitive* prim = rnd_scene.prims[n];
         if (!prim || !rnd_isect_table[prim->type])
@@ -302,10 +300,12 @@ bool build_one(Buffer* buf, double per_object)
         buf->start[c + 1] += buf->start[c];
     buf->entries.resize(buf->start[cells + 1]);
     for (const Footprint& fp : fps)
-        each_cell(fp, false, [&](uint32_t c) { buf->entries[buf->start[c + 1]++] = {fp.near, fp.object}; });
+        each_cell(fp, false, [&](uint32_t c) { buf->entries[buf->start[c + 1]++] = fp.object; });
+    for (const Footprint& fp : fps)
+        buf->near[static_cast<size_t>(fp.object)] = fp.near;
     buf->start.pop_back();
-    BigVector<Footprint>().swap(fps);
-    auto nearest_first = [](const Entry& x, const Entry& y) { return x.near < y.near; };
+    const float* near = buf->near.data();
+    auto nearest_first = [near](int32_t x, int32_t y) { return near[x] < near[y]; };
     for (uint32_t c = 0; c < cells; c++)
         std::sort(buf->entries.begin() + buf->start[c], buf->entries.begin() + buf->start[c + 1], nearest_first);
     for (Face& face : buf->face)
@@ -377,6 +377,7 @@ void rnd_shadow_buffers_build(int64_t pixels)
     std::atomic<int> next{0};
     std::atomic<bool> short_of_memory{false};
     auto build_lights = [&] {
+        BigVector<Footprint> fps;
         for (int li = next++; li < static_cast<int>(built.size()) && !short_of_memory; li = next++) {
             const RndLight* light = rnd_scene.lights[li];
             if (!light)
@@ -387,7 +388,7 @@ void rnd_shadow_buffers_build(int64_t pixels)
             if (!std::isfinite(buf.pos[0]) || !std::isfinite(buf.pos[1]) || !std::isfinite(buf.pos[2]))
                 continue;
             try {
-                usable[static_cast<size_t>(li)] = build_one(&buf, per_object);
+                usable[static_cast<size_t>(li)] = build_one(&buf, per_object, fps);
             } catch (...) {
                 short_of_memory = true;
             }
@@ -466,9 +467,10 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     const int j = std::min(static_cast<int>((v - face.v0) * face.cv), face.nv - 1);
     const uint32_t c =
         face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i);
-    for (const Entry *e = buf->entries.data() + buf->start[c], *end = buf->entries.data() + buf->start[c + 1];
-         e < end && e->near <= reach; e++)
-        if (!q.test(e->object))
+    const float* near = buf->near.data();
+    for (const int32_t *e = buf->entries.data() + buf->start[c], *end = buf->entries.data() + buf->start[c + 1];
+         e < end && near[*e] <= reach; e++)
+        if (!q.test(*e))
             break;
     return answer();
 }

@@ -537,17 +537,22 @@ static int rnd_prepass_activate(int r)
     return 1;
 }
 
+int rnd_prepass_advance(int r)
+{
+    rnd_prepass_drop(r);
+    return rnd_prepass_activate(r);
+}
+
 // Empties the line's span list and gives it room for a span of every
 // active candidate (twice as many as this line has, so that the lines after
 // it seldom need more; a table of every candidate for each line in flight
 // would map far more memory than the lines use). 1, or 0 without memory.
-static int spans_room(std::vector<RndSpan>* spans)
+static int spans_room(const std::vector<int32_t>& active, std::vector<RndSpan>* spans)
 {
-    const RndPrepass& pp = rnd_prepass;
     spans->clear();
-    if (spans->capacity() < pp.active.size()) {
+    if (spans->capacity() < active.size()) {
         try {
-            spans->reserve(std::min(pp.cand.size(), 2 * pp.active.size()));
+            spans->reserve(std::min(rnd_prepass.cand.size(), 2 * active.size()));
         } catch (const std::bad_alloc&) {
             return 0;
         }
@@ -556,22 +561,27 @@ static int spans_room(std::vector<RndSpan>* spans)
 }
 
 // The span of every active candidate on the sub-row r, into the line's list.
-static inline void rnd_prepass_line_project(int r, const double plane[4], std::vector<RndSpan>* spans)
+static inline void rnd_prepass_line_project(int r, const double plane[4], const std::vector<int32_t>& active,
+                                            std::vector<RndSpan>* spans)
 {
-    for (int32_t c : rnd_prepass.active) {
+    for (int32_t c : active) {
         RndSpan s;
         if (rnd_prepass_span(c, r, plane, &s))
             spans->push_back(s);
     }
 }
 
+int rnd_prepass_spans(int r, const double plane[4], const std::vector<int32_t>& active, std::vector<RndSpan>* spans)
+{
+    if (!spans_room(active, spans))
+        return 0;
+    rnd_prepass_line_project(r, plane, active, spans);
+    return 1;
+}
+
 int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
 {
-    rnd_prepass_drop(r);
-    if (!rnd_prepass_activate(r) || !spans_room(spans))
-        return 0;
-    rnd_prepass_line_project(r, plane, spans);
-    return 1;
+    return rnd_prepass_advance(r) && rnd_prepass_spans(r, plane, rnd_prepass.active, spans);
 }
 
 int rnd_prepass_span(int32_t c, int r, const double plane[4], RndSpan* s)

@@ -84,6 +84,12 @@ int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3*
 // plane (unit normal, constant) decides the sphere spans. 1, or 0 without
 // memory.
 int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans);
+// The two steps of rnd_prepass_line, for lines handed out in order and
+// traced on several threads: advance moves the active candidates on to
+// sub-row r (rows in order, one caller at a time); spans makes the spans
+// of a copy of them, on any thread. Both 1, or 0 without memory.
+int rnd_prepass_advance(int r);
+int rnd_prepass_spans(int r, const double plane[4], const std::vector<int32_t>& active, std::vector<RndSpan>* spans);
 // Span of a sphere on a line plane: 1 with the left and right columns
 // (fractions of the picture width), 0 when the plane misses it.
 int rnd_prepass_sphere_row(const Vec3* centre, double radius, const double plane[4], double* left, double* right);

@@ -386,10 +386,19 @@ static inline bool wants_nested(const uint32_t* list, int level)
 
 // Builds a nested grid for the cell of the slot: 1 when the walk can enter it.
 // Another thread may have built it (or failed to) since the walk looked.
-static int build_nested(WalkState* s, int level, void** slot, uint32_t* list)
+// While another thread builds, the walk tests the cell's list instead (the
+// same objects, see nest_now) and asks again at the next visit, rather than
+// wait; only when every cell is to be nested at its first visit does it wait,
+// so that no ray ever tests a list of a crowded cell.
+static int build_nested(WalkState* s, int level, void** slot, uint32_t* list, bool first_visit)
 {
     const RndWalkLevel& lv = s->lv[level];
-    std::lock_guard<std::mutex> hold(nest_lock);
+    std::unique_lock<std::mutex> hold(nest_lock, std::try_to_lock);
+    if (!hold.owns_lock()) {
+        if (!first_visit)
+            return 0;
+        hold.lock();
+    }
     if (is_grid(slot_load(slot)))
         return 1;
     if (!wants_nested(list, level))
@@ -445,12 +454,14 @@ void rnd_grid_nest_frame(int width, int height)
 // looking for the nearest hit finds it at the same distance (an object hit
 // inside the cell is in one of the nested cells along the ray, one hit
 // beyond it in a later cell the walk still reaches).
+static inline int nest_visits_wanted() { return frame_nest_visits >= 0 ? frame_nest_visits : rnd_grid_nest_visits; }
+
 static inline bool nest_now(const VoxelGrid* grid, void** slot)
 {
     // Counted by every thread that walks the grid; the count never passes
     // the number of visits asked for.
     std::atomic_ref<uint8_t> visits(grid->visits[slot - grid->cells]);
-    const int wanted = frame_nest_visits >= 0 ? frame_nest_visits : rnd_grid_nest_visits;
+    const int wanted = nest_visits_wanted();
     uint8_t seen = visits.load(std::memory_order_relaxed);
     do {
         if (seen >= wanted)
@@ -554,7 +565,7 @@ enum WalkStep { STEP_MOVED, STEP_LEFT, STEP_ENDED };
         bool nested = false;
         if (wants_nested(list, L) && nest_now(grid, slot)) {
             cell_save(s, L, w);  // the build reads the cell from the level record
-            nested = build_nested(s, L, slot, list);
+            nested = build_nested(s, L, slot, list, nest_visits_wanted() <= 0);
             if (nested)
                 entry = slot_load(slot);
         }

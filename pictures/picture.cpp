@@ -47,11 +47,13 @@ struct ReadFiles {
     KaltoReader kalto;
     Iff24Reader iff24;
     TrgbReader trgb;
+    JpegReader jpeg;
 } in;
 struct WriteFiles {
     KaltoWriter kalto;
     Iff24Writer iff24;
     TrgbWriter trgb;
+    JpegWriter jpeg;
 } out;
 
 // One true-colour format behind the front end's open/line/close calls.
@@ -131,13 +133,14 @@ const PictureLineIO jpeg_io = {
     .open_read =
         [](const char* n, int* h, int* w, int* t) {
             *t = IMG_TYPE_JPEG;
-            return img_jpeg_open_read(n, h, w);
+            return img_jpeg_open_read(&in.jpeg, n, h, w);
         },
-    .read_line = img_jpeg_read_line,
-    .close_read = img_jpeg_close_read,
-    .open_write = [](const char* n, int h, int w, int, int) { return img_jpeg_open_write(n, h, w); },
-    .write_line = img_jpeg_write_line,
-    .close_write = img_jpeg_close_write,
+    .read_line = [](uint8_t* r, uint8_t* g, uint8_t* b) { return img_jpeg_read_line(&in.jpeg, r, g, b); },
+    .close_read = [] { img_jpeg_close_read(&in.jpeg); },
+    .open_write = [](const char* n, int h, int w, int, int) { return img_jpeg_open_write(&out.jpeg, n, h, w); },
+    .write_line = [](const uint8_t* r, const uint8_t* g,
+                     const uint8_t* b) { return img_jpeg_write_line(&out.jpeg, r, g, b); },
+    .close_write = [] { return img_jpeg_close_write(&out.jpeg); },
     .write_tell = nullptr,
     .write_seek = nullptr,
 };

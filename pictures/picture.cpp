@@ -47,12 +47,14 @@ struct ReadFiles {
     KaltoReader kalto;
     Iff24Reader iff24;
     TrgbReader trgb;
+    TiffReader tiff;
     JpegReader jpeg;
 } in;
 struct WriteFiles {
     KaltoWriter kalto;
     Iff24Writer iff24;
     TrgbWriter trgb;
+    TiffWriter tiff;
     JpegWriter jpeg;
 } out;
 
@@ -118,13 +120,15 @@ const PictureLineIO tiff_io = {
     .open_read =
         [](const char* n, int* h, int* w, int* t) {
             *t = IMG_TYPE_TIFF24;
-            return img_tiff_open_read(n, h, w);
+            return img_tiff_open_read(&in.tiff, n, h, w);
         },
-    .read_line = img_tiff_read_line,
-    .close_read = img_tiff_close_read,
-    .open_write = [](const char* n, int h, int w, int, int cont) { return img_tiff_open_write(n, h, w, cont); },
-    .write_line = img_tiff_write_line,
-    .close_write = img_tiff_close_write,
+    .read_line = [](uint8_t* r, uint8_t* g, uint8_t* b) { return img_tiff_read_line(&in.tiff, r, g, b); },
+    .close_read = [] { img_tiff_close_read(&in.tiff); },
+    .open_write = [](const char* n, int h, int w, int,
+                     int cont) { return img_tiff_open_write(&out.tiff, n, h, w, cont); },
+    .write_line = [](const uint8_t* r, const uint8_t* g,
+                     const uint8_t* b) { return img_tiff_write_line(&out.tiff, r, g, b); },
+    .close_write = [] { return img_tiff_close_write(&out.tiff); },
     .write_tell = nullptr,
     .write_seek = nullptr,
 };

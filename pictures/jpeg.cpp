@@ -228,12 +228,7 @@ int img_jpeg_read_line(JpegReader* rd, uint8_t* red, uint8_t* green, uint8_t* bl
 {
     if (!rd->pixels || rd->line >= rd->height)
         return 0;
-    const uint8_t* p = rd->pixels + size_t(rd->line) * size_t(rd->width) * 3;
-    for (int x = 0; x < rd->width; x++, p += 3) {
-        red[x] = p[0];
-        green[x] = p[1];
-        blue[x] = p[2];
-    }
+    img_rgb_to_rows(rd->pixels + size_t(rd->line) * size_t(rd->width) * 3, rd->width, red, green, blue);
     rd->line++;
     return 1;
 }
@@ -268,12 +263,7 @@ int img_jpeg_write_line(JpegWriter* wr, const uint8_t* red, const uint8_t* green
 {
     if (!wr->pixels || wr->line >= wr->height)
         return 0;
-    uint8_t* p = wr->pixels + size_t(wr->line) * size_t(wr->width) * 3;
-    for (int x = 0; x < wr->width; x++, p += 3) {
-        p[0] = red[x];
-        p[1] = green[x];
-        p[2] = blue[x];
-    }
+    img_rows_to_rgb(red, green, blue, wr->width, wr->pixels + size_t(wr->line) * size_t(wr->width) * 3);
     wr->line++;
     return 1;
 }

@@ -217,6 +217,24 @@ int img_size_fits_file(const char* name, int height, int width)
     return size >= 0 && img_size_fits_bytes(static_cast<uint64_t>(size), height, width);
 }
 
+void img_rgb_to_rows(const uint8_t* rgb, int width, uint8_t* red, uint8_t* green, uint8_t* blue)
+{
+    for (int x = 0; x < width; x++, rgb += 3) {
+        red[x] = rgb[0];
+        green[x] = rgb[1];
+        blue[x] = rgb[2];
+    }
+}
+
+void img_rows_to_rgb(const uint8_t* red, const uint8_t* green, const uint8_t* blue, int width, uint8_t* rgb)
+{
+    for (int x = 0; x < width; x++, rgb += 3) {
+        rgb[0] = red[x];
+        rgb[1] = green[x];
+        rgb[2] = blue[x];
+    }
+}
+
 void img_remove_cut_file(const char* name)
 {
     if (file_is_regular(name))

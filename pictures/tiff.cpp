@@ -373,12 +373,7 @@ int img_tiff_read_line(TiffReader* rd, uint8_t* red, uint8_t* green, uint8_t* bl
 {
     if (!rd->open || rd->line >= rd->height)
         return 0;
-    const uint8_t* p = rd->pixels.data() + size_t(rd->line) * size_t(rd->width) * 3;
-    for (int x = 0; x < rd->width; x++, p += 3) {
-        red[x] = p[0];
-        green[x] = p[1];
-        blue[x] = p[2];
-    }
+    img_rgb_to_rows(rd->pixels.data() + size_t(rd->line) * size_t(rd->width) * 3, rd->width, red, green, blue);
     rd->line++;
     return 1;
 }

@@ -262,12 +262,7 @@ int img_tiff_write_line(TiffWriter* wr, const uint8_t* red, const uint8_t* green
 {
     if (!wr->open || wr->line >= wr->height)
         return 0;
-    uint8_t* p = wr->row.data();
-    for (int x = 0; x < wr->width; x++, p += 3) {
-        p[0] = red[x];
-        p[1] = green[x];
-        p[2] = blue[x];
-    }
+    img_rows_to_rgb(red, green, blue, wr->width, wr->row.data());
     try {
         if (!pack_row(wr, wr->line)) {
             img_set_error("Fehler beim Schreiben der TIFF-Datei (FALSE)");

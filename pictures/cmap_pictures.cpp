@@ -12,6 +12,9 @@ namespace {
 
 // One slot table per format family, indexed by the type.
 struct CmapFormat {
+    // 1 open, 0 not this format, 2 this format but unreadable (message in
+    // the module's error text).
+    int (*open_read)(const char* name, int* height, int* width, int* colours, int* type);
     int (*read_palette)(uint32_t*, uint32_t*, uint32_t*);
     int (*read_line)(uint8_t*);
     void (*close_read)();
@@ -21,35 +24,60 @@ struct CmapFormat {
     int (*close_write)();
 };
 
-int tcmp_open_write(const char* name, int h, int w, int c, int) { return img_tcmp_open_write(name, h, w, c); }
-int bmp_open_write(const char* name, int h, int w, int c, int) { return img_bmp_open_write(name, h, w, c); }
+// The records of the picture being read and of the one being written.
+struct ReadFiles {
+    TcmpFile tcmp;
+    IffCmapReader iff;
+    BmpReader bmp;
+} in;
+struct WriteFiles {
+    TcmpFile tcmp;
+    IffCmapWriter iff;
+    BmpWriter bmp;
+} out;
 
-constexpr CmapFormat TCMP_FORMAT = {
-    .read_palette = img_tcmp_read_palette,
-    .read_line = img_tcmp_read_line,
-    .close_read = img_tcmp_close_read,
-    .open_write = tcmp_open_write,
-    .write_palette = img_tcmp_write_palette,
-    .write_line = img_tcmp_write_line,
-    .close_write = img_tcmp_close_write,
+using Rgb = uint32_t*;
+using ConstRgb = const uint32_t*;
+
+const CmapFormat TCMP_FORMAT = {
+    .open_read =
+        [](const char* n, int* h, int* w, int* c, int* t) {
+            *t = CMAP_TYPE_UCMAP;
+            return img_tcmp_open_read(&in.tcmp, n, h, w, c);
+        },
+    .read_palette = [](Rgb r, Rgb g, Rgb b) { return img_tcmp_read_palette(&in.tcmp, r, g, b); },
+    .read_line = [](uint8_t* index) { return img_tcmp_read_line(&in.tcmp, index); },
+    .close_read = [] { img_tcmp_close_read(&in.tcmp); },
+    .open_write = [](const char* n, int h, int w, int c, int) { return img_tcmp_open_write(&out.tcmp, n, h, w, c); },
+    .write_palette = [](ConstRgb r, ConstRgb g, ConstRgb b) { return img_tcmp_write_palette(&out.tcmp, r, g, b); },
+    .write_line = [](const uint8_t* index) { return img_tcmp_write_line(&out.tcmp, index); },
+    .close_write = [] { return img_tcmp_close_write(&out.tcmp); },
 };
-constexpr CmapFormat IFF_FORMAT = {
-    .read_palette = img_iff_cmap_read_palette,
-    .read_line = img_iff_cmap_read_line,
-    .close_read = img_iff_cmap_close_read,
-    .open_write = img_iff_cmap_open_write,
-    .write_palette = img_iff_cmap_write_palette,
-    .write_line = img_iff_cmap_write_line,
-    .close_write = img_iff_cmap_close_write,
+const CmapFormat IFF_FORMAT = {
+    .open_read = [](const char* n, int* h, int* w, int* c,
+                    int* t) { return img_iff_cmap_open_read(&in.iff, n, h, w, c, t); },
+    .read_palette = [](Rgb r, Rgb g, Rgb b) { return img_iff_cmap_read_palette(&in.iff, r, g, b); },
+    .read_line = [](uint8_t* index) { return img_iff_cmap_read_line(&in.iff, index); },
+    .close_read = [] { img_iff_cmap_close_read(&in.iff); },
+    .open_write = [](const char* n, int h, int w, int c,
+                     int t) { return img_iff_cmap_open_write(&out.iff, n, h, w, c, t); },
+    .write_palette = [](ConstRgb r, ConstRgb g, ConstRgb b) { return img_iff_cmap_write_palette(&out.iff, r, g, b); },
+    .write_line = [](const uint8_t* index) { return img_iff_cmap_write_line(&out.iff, index); },
+    .close_write = [] { return img_iff_cmap_close_write(&out.iff); },
 };
-constexpr CmapFormat BMP_FORMAT = {
-    .read_palette = img_bmp_read_palette,
-    .read_line = img_bmp_read_line,
-    .close_read = img_bmp_close_read,
-    .open_write = bmp_open_write,
-    .write_palette = img_bmp_write_palette,
-    .write_line = img_bmp_write_line,
-    .close_write = img_bmp_close_write,
+const CmapFormat BMP_FORMAT = {
+    .open_read =
+        [](const char* n, int* h, int* w, int* c, int* t) {
+            *t = CMAP_TYPE_BMP;
+            return img_bmp_open_read(&in.bmp, n, h, w, c);
+        },
+    .read_palette = [](Rgb r, Rgb g, Rgb b) { return img_bmp_read_palette(&in.bmp, r, g, b); },
+    .read_line = [](uint8_t* index) { return img_bmp_read_line(&in.bmp, index); },
+    .close_read = [] { img_bmp_close_read(&in.bmp); },
+    .open_write = [](const char* n, int h, int w, int c, int) { return img_bmp_open_write(&out.bmp, n, h, w, c); },
+    .write_palette = [](ConstRgb r, ConstRgb g, ConstRgb b) { return img_bmp_write_palette(&out.bmp, r, g, b); },
+    .write_line = [](const uint8_t* index) { return img_bmp_write_line(&out.bmp, index); },
+    .close_write = [] { return img_bmp_close_write(&out.bmp); },
 };
 
 // Names and limits of the types 0 to 8; 0 to 3 are placeholders.
@@ -58,15 +86,18 @@ struct CmapTypeInfo {
     int min_colours, max_colours, ham_kind;
     const CmapFormat* format;
 };
-constexpr CmapTypeInfo TYPES[] = {
+const CmapTypeInfo TYPES[] = {
     {"Dummy", 0, 0, 0, nullptr},        {"Dummy", 0, 0, 0, nullptr},         {"Dummy", 0, 0, 0, nullptr},
     {"Dummy", 0, 0, 0, nullptr},        {"UCMAP", 2, 256, 0, &TCMP_FORMAT},  {"IFF", 2, 256, 0, &IFF_FORMAT},
     {"IFF-HAM", 2, 16, 1, &IFF_FORMAT}, {"IFF-HAM8", 2, 64, 2, &IFF_FORMAT}, {"BMP", 256, 256, 0, &BMP_FORMAT},
 };
-constexpr int TYPE_COUNT = sizeof TYPES / sizeof TYPES[0];
-static_assert(TYPE_COUNT == 9);
+constexpr int TYPE_COUNT = 9;
+static_assert(sizeof TYPES / sizeof TYPES[0] == TYPE_COUNT);
 
 constexpr int OFFERED[] = {4, 5, 6, 7, 8};
+
+// The readers in the order they look at a file.
+const CmapFormat* const PROBE_ORDER[] = {&TCMP_FORMAT, &IFF_FORMAT, &BMP_FORMAT};
 
 struct Picture {
     std::string name;
@@ -92,16 +123,10 @@ int img_cmap_open_read(const char* name, int* height, int* width, int* colours, 
 
     // TCMP, then IFF ILBM, then BMP; a format that knows the file but cannot
     // read it ends the search.
-    int r = img_tcmp_open_read(name, &h, &w, &c);
-    if (r == 1)
-        t = CMAP_TYPE_UCMAP;
-    if (r == 0)
-        r = img_iff_cmap_open_read(name, &h, &w, &c, &t);
-    if (r == 0) {
-        r = img_bmp_open_read(name, &h, &w, &c);
-        if (r == 1)
-            t = CMAP_TYPE_BMP;
-    }
+    int r = 0;
+    for (const CmapFormat* f : PROBE_ORDER)
+        if ((r = f->open_read(name, &h, &w, &c, &t)) != 0)
+            break;
     if (r != 1) {
         if (r == 0)
             error_text = "Unbekannter Typ";

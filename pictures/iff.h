@@ -3,11 +3,12 @@
 // the bit-plane conversions, the HAM line decoders and ByteRun1.
 //
 // All numbers in these files are big-endian. Each reader and writer keeps
-// its open file in module state: one picture of each kind at a time.
+// an open picture in a record of the caller's.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // ---- ByteRun1 ------------------------------------------------------------
 
@@ -54,42 +55,77 @@ void img_ham8_decode_line(const uint8_t* index, int width, const uint32_t* pal_r
 
 // ---- 24-plane picture (type 2) ---------------------------------------------
 
-// Opens a 24-plane ILBM for reading. 1: open, height and width given.
-// 0: not a 24-plane ILBM (another reader may take it). 2: an ILBM that
-// cannot be read; img_iff24_error_text() says why.
-int img_iff24_open_read(const char* name, int* height, int* width);
-int img_iff24_read_line(uint8_t* red, uint8_t* green, uint8_t* blue);
-void img_iff24_close_read();
+// One 24-plane picture open for reading: its file and the plane rows of a
+// line. Each open picture has a record of its own.
+struct Iff24Reader {
+    FILE* file = nullptr;
+    int width = 0, height = 0, rowbytes = 0;
+    int masking = 0, compression = 0;
+    std::vector<uint8_t> planes;  // 24 plane rows and a mask row
+};
+
+// One 24-plane picture open for writing.
+struct Iff24Writer {
+    FILE* file = nullptr;
+    int width = 0, rowbytes = 0, lines = 0;
+    std::vector<uint8_t> planes;  // 24 plane rows
+    std::vector<uint8_t> packed;  // the packed line
+};
+
+// Opens a 24-plane ILBM for reading into rd. 1: open, height and width
+// given. 0: not a 24-plane ILBM (another reader may take it). 2: an ILBM
+// that cannot be read; the front end's error text says why.
+int img_iff24_open_read(Iff24Reader* rd, const char* name, int* height, int* width);
+// 1, or 0 with the front end's error text set.
+int img_iff24_read_line(Iff24Reader* rd, uint8_t* red, uint8_t* green, uint8_t* blue);
+void img_iff24_close_read(Iff24Reader* rd);
 
 // Creates the picture, or with cont != 0 opens the existing file for update,
 // writes the header again and goes on behind the whole lines already in its
-// body (those count as written).
-int img_iff24_open_write(const char* name, int height, int width, int cont);
+// body (those count as written). 1, or 0 with the front end's error text set.
+int img_iff24_open_write(Iff24Writer* wr, const char* name, int height, int width, int cont);
 // The writer's position in its file, -1 when none is open.
-long img_iff24_write_tell();
+long img_iff24_write_tell(const Iff24Writer* wr);
 // Moves the writer to a byte position of its file (resuming a picture): the
 // end of a whole line of the body, behind which the next line goes; the lines
 // before it count as written (their number in line_count when given). 0, and
 // the writer stays, for any other position.
-int img_iff24_write_seek(long position, int* line_count = nullptr);
-int img_iff24_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
+int img_iff24_write_seek(Iff24Writer* wr, long position, int* line_count = nullptr);
+int img_iff24_write_line(Iff24Writer* wr, const uint8_t* red, const uint8_t* green, const uint8_t* blue);
 // Pads, sets the FORM and BODY sizes and the lines written; 1 or 0.
-int img_iff24_close_write();
-
-// The message of the last failure of the 24-plane reader or writer ("" if none).
-const char* img_iff24_error_text();
+int img_iff24_close_write(Iff24Writer* wr);
 
 // ---- Colour-mapped ILBM (types 5, 6, 7; reached through cmap_pictures.h) --
+
+// One colour-mapped ILBM open for reading.
+struct IffCmapReader {
+    FILE* file = nullptr;
+    int width = 0, height = 0, rowbytes = 0, nplanes = 0;
+    int masking = 0, compression = 0, colours = 0;
+    uint16_t pal[3][256] = {};
+    std::vector<uint8_t> planes;  // the plane rows and a mask row
+};
+
+// One colour-mapped ILBM open for writing.
+struct IffCmapWriter {
+    FILE* file = nullptr;
+    int width = 0, rowbytes = 0, nplanes = 0, colours = 0, ham = 0;
+    bool palette_written = false;
+    long body_size_pos = 0;  // 0 until the BODY chunk is begun
+    int lines = 0;
+    std::vector<uint8_t> planes;
+    std::vector<uint8_t> packed;
+};
 
 // 1: open, with height, width, colour count (of CMAP) and type 5, 6 or 7.
 // 0: not an ILBM. 2: an ILBM that cannot be read (message in the
 // colour-mapped module's error text).
-int img_iff_cmap_open_read(const char* name, int* height, int* width, int* colours, int* type);
-int img_iff_cmap_read_palette(uint32_t* red, uint32_t* green, uint32_t* blue);
-int img_iff_cmap_read_line(uint8_t* index);
-void img_iff_cmap_close_read();
+int img_iff_cmap_open_read(IffCmapReader* rd, const char* name, int* height, int* width, int* colours, int* type);
+int img_iff_cmap_read_palette(IffCmapReader* rd, uint32_t* red, uint32_t* green, uint32_t* blue);
+int img_iff_cmap_read_line(IffCmapReader* rd, uint8_t* index);
+void img_iff_cmap_close_read(IffCmapReader* rd);
 
-int img_iff_cmap_open_write(const char* name, int height, int width, int colours, int type);
-int img_iff_cmap_write_palette(const uint32_t* red, const uint32_t* green, const uint32_t* blue);
-int img_iff_cmap_write_line(const uint8_t* index);
-int img_iff_cmap_close_write();
+int img_iff_cmap_open_write(IffCmapWriter* wr, const char* name, int height, int width, int colours, int type);
+int img_iff_cmap_write_palette(IffCmapWriter* wr, const uint32_t* red, const uint32_t* green, const uint32_t* blue);
+int img_iff_cmap_write_line(IffCmapWriter* wr, const uint8_t* index);
+int img_iff_cmap_close_write(IffCmapWriter* wr);

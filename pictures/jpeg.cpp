@@ -18,19 +18,6 @@
 
 namespace {
 
-// Reader state: the decoded picture, top line first, red, green, blue.
-uint8_t* read_pixels = nullptr;
-int read_width = 0;
-int read_height = 0;
-int read_line_no = 0;
-
-// Writer state.
-std::string write_name;
-uint8_t* write_pixels = nullptr;
-int write_width = 0;
-int write_height = 0;
-int write_line_no = 0;
-
 // A decoded picture larger than this is refused as a picture there is no
 // memory for (JPEG codes large even areas in very few bytes).
 constexpr size_t kMaxPictureBytes = size_t(1) << 30;
@@ -203,18 +190,18 @@ int jpeg_recognise(const char* name)
     return std::memcmp(head, soi_app0, 4) == 0 && std::memcmp(head + 6, "JFIF", 5) == 0;
 }
 
-void release_write()
+void release_write(JpegWriter* wr)
 {
-    std::free(write_pixels);
-    write_pixels = nullptr;
-    write_name.clear();
+    std::free(wr->pixels);
+    wr->pixels = nullptr;
+    wr->name.clear();
 }
 
 }  // namespace
 
-int img_jpeg_open_read(const char* name, int* height, int* width)
+int img_jpeg_open_read(JpegReader* rd, const char* name, int* height, int* width)
 {
-    img_jpeg_close_read();
+    img_jpeg_close_read(rd);
     if (!jpeg_recognise(name))
         return 0;
     FILE* f = file_open_read(name);
@@ -228,89 +215,79 @@ int img_jpeg_open_read(const char* name, int* height, int* width)
     file_close(f);
     if (!ok)
         return 0;
-    read_pixels = pixels;
-    read_width = w;
-    read_height = h;
-    read_line_no = 0;
+    rd->pixels = pixels;
+    rd->width = w;
+    rd->height = h;
+    rd->line = 0;
     *height = h;
     *width = w;
     return 1;
 }
 
-int img_jpeg_read_line(uint8_t* red, uint8_t* green, uint8_t* blue)
+int img_jpeg_read_line(JpegReader* rd, uint8_t* red, uint8_t* green, uint8_t* blue)
 {
-    if (!read_pixels || read_line_no >= read_height)
+    if (!rd->pixels || rd->line >= rd->height)
         return 0;
-    const uint8_t* p = read_pixels + size_t(read_line_no) * size_t(read_width) * 3;
-    for (int x = 0; x < read_width; x++, p += 3) {
-        red[x] = p[0];
-        green[x] = p[1];
-        blue[x] = p[2];
-    }
-    read_line_no++;
+    img_rgb_to_rows(rd->pixels + size_t(rd->line) * size_t(rd->width) * 3, rd->width, red, green, blue);
+    rd->line++;
     return 1;
 }
 
-void img_jpeg_close_read()
+void img_jpeg_close_read(JpegReader* rd)
 {
-    std::free(read_pixels);
-    read_pixels = nullptr;
-    read_line_no = 0;
+    std::free(rd->pixels);
+    rd->pixels = nullptr;
+    rd->line = 0;
 }
 
-int img_jpeg_open_write(const char* name, int height, int width)
+int img_jpeg_open_write(JpegWriter* wr, const char* name, int height, int width)
 {
-    release_write();
+    release_write(wr);
     size_t bytes = size_t(height > 0 ? height : 0) * size_t(width > 0 ? width : 0) * 3;
     if (!name || bytes == 0 || height > JPEG_MAX_DIMENSION || width > JPEG_MAX_DIMENSION)
         return 0;
-    write_pixels = static_cast<uint8_t*>(std::calloc(bytes, 1));
-    if (!write_pixels) {
+    wr->pixels = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    if (!wr->pixels) {
         img_set_error("Nicht genug Speicher!");
         img_note_no_memory();
         return 0;
     }
-    write_name = name;
-    write_width = width;
-    write_height = height;
-    write_line_no = 0;
+    wr->name = name;
+    wr->width = width;
+    wr->height = height;
+    wr->line = 0;
     return 1;
 }
 
-int img_jpeg_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue)
+int img_jpeg_write_line(JpegWriter* wr, const uint8_t* red, const uint8_t* green, const uint8_t* blue)
 {
-    if (!write_pixels || write_line_no >= write_height)
+    if (!wr->pixels || wr->line >= wr->height)
         return 0;
-    uint8_t* p = write_pixels + size_t(write_line_no) * size_t(write_width) * 3;
-    for (int x = 0; x < write_width; x++, p += 3) {
-        p[0] = red[x];
-        p[1] = green[x];
-        p[2] = blue[x];
-    }
-    write_line_no++;
+    img_rows_to_rgb(red, green, blue, wr->width, wr->pixels + size_t(wr->line) * size_t(wr->width) * 3);
+    wr->line++;
     return 1;
 }
 
-int img_jpeg_close_write()
+int img_jpeg_close_write(JpegWriter* wr)
 {
-    if (!write_pixels) {
+    if (!wr->pixels) {
         img_set_error("Keine Bild vorhanden!");
         return 0;
     }
-    FILE* f = file_create(write_name.c_str());
+    FILE* f = file_create(wr->name.c_str());
     if (!f) {
         img_set_error("JPEG-Datei konnte nicht erzeugt werden!");
-        release_write();
+        release_write(wr);
         return 0;
     }
-    int ok = jpeg_encode(f, write_pixels, write_width, write_height);
+    int ok = jpeg_encode(f, wr->pixels, wr->width, wr->height);
     if (file_close(f) != 0 && ok) {
         img_set_error("Fehler beim Kodieren der JEPG-Datei!");
         ok = 0;
     }
     // A file cut short must not stay behind as if it were a picture.
     if (!ok)
-        img_remove_cut_file(write_name.c_str());
-    release_write();
+        img_remove_cut_file(wr->name.c_str());
+    release_write(wr);
     return ok;
 }

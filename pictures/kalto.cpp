@@ -10,20 +10,6 @@
 
 namespace {
 
-// Reader state: the file and the high byte of the last pair, still to give.
-FILE* read_file = nullptr;
-int read_width = 0;
-int read_has_byte = 0;
-uint8_t read_byte = 0;
-
-// Writer state: the file, the code of one row and a byte still without its
-// partner.
-FILE* write_file = nullptr;
-int write_width = 0;
-std::vector<uint8_t> write_code;
-int write_has_byte = 0;
-uint8_t write_byte = 0;
-
 const char* const write_error = "Fehler beim schreiben des KALTO-Bildes";
 
 }  // namespace
@@ -158,25 +144,26 @@ int img_kalto_decode_row(int (*next)(void*, uint8_t*), void* ctx, uint8_t* out, 
 // ---- Reader -----------------------------------------------------------------
 
 // The stream's next byte: the low byte of each big-endian pair first.
-static int kalto_next_byte(void*, uint8_t* byte)
+static int kalto_next_byte(void* ctx, uint8_t* byte)
 {
-    if (read_has_byte) {
-        read_has_byte = 0;
-        *byte = read_byte;
+    auto* rd = static_cast<KaltoReader*>(ctx);
+    if (rd->has_byte) {
+        rd->has_byte = 0;
+        *byte = rd->byte;
         return 1;
     }
     uint16_t pair;
-    if (!file_read_be16(read_file, &pair))
+    if (!file_read_be16(rd->file, &pair))
         return 0;
     *byte = static_cast<uint8_t>(pair & 0xFF);
-    read_byte = static_cast<uint8_t>(pair >> 8);
-    read_has_byte = 1;
+    rd->byte = static_cast<uint8_t>(pair >> 8);
+    rd->has_byte = 1;
     return 1;
 }
 
-int img_kalto_open_read(const char* name, int* height, int* width, int* type)
+int img_kalto_open_read(KaltoReader* rd, const char* name, int* height, int* width, int* type)
 {
-    img_kalto_close_read();
+    img_kalto_close_read(rd);
     FILE* f = file_open_read(name);
     if (!f)
         return 0;
@@ -198,52 +185,51 @@ int img_kalto_open_read(const char* name, int* height, int* width, int* type)
         img_set_error("Datei nicht korrekt");
         return 2;
     }
-    read_file = f;
-    read_width = w;
-    read_has_byte = 0;
+    rd->file = f;
+    rd->width = w;
+    rd->has_byte = 0;
     *height = h;
     *width = w;
     *type = t;
     return 1;
 }
 
-int img_kalto_read_line(uint8_t* red, uint8_t* green, uint8_t* blue)
+int img_kalto_read_line(KaltoReader* rd, uint8_t* red, uint8_t* green, uint8_t* blue)
 {
-    if (!read_file)
+    if (!rd->file)
         return 0;
-    if (img_kalto_decode_row(kalto_next_byte, nullptr, red, read_width) &&
-        img_kalto_decode_row(kalto_next_byte, nullptr, green, read_width) &&
-        img_kalto_decode_row(kalto_next_byte, nullptr, blue, read_width))
+    if (img_kalto_decode_row(kalto_next_byte, rd, red, rd->width) &&
+        img_kalto_decode_row(kalto_next_byte, rd, green, rd->width) &&
+        img_kalto_decode_row(kalto_next_byte, rd, blue, rd->width))
         return 1;
     img_set_error("Fehler in KALTO-Datei");
     return 0;
 }
 
-void img_kalto_close_read()
+void img_kalto_close_read(KaltoReader* rd)
 {
-    if (read_file)
-        file_close(read_file);
-    read_file = nullptr;
-    read_has_byte = 0;
+    if (rd->file)
+        file_close(rd->file);
+    *rd = KaltoReader{};
 }
 
 // ---- Writer -----------------------------------------------------------------
 
 // Puts one byte into the paired stream; a pair is written once complete.
-static int kalto_put_byte(uint8_t byte)
+static int kalto_put_byte(KaltoWriter* wr, uint8_t byte)
 {
-    if (!write_has_byte) {
-        write_byte = byte;
-        write_has_byte = 1;
+    if (!wr->has_byte) {
+        wr->byte = byte;
+        wr->has_byte = 1;
         return 1;
     }
-    write_has_byte = 0;
-    return file_write_be16(write_file, static_cast<uint16_t>(write_byte + 256 * byte));
+    wr->has_byte = 0;
+    return file_write_be16(wr->file, static_cast<uint16_t>(wr->byte + 256 * byte));
 }
 
-int img_kalto_open_write(const char* name, int height, int width, int type, int cont)
+int img_kalto_open_write(KaltoWriter* wr, const char* name, int height, int width, int type, int cont)
 {
-    img_kalto_close_write();
+    img_kalto_close_write(wr);
     img_set_error("Fehler");
     if (height < 0 || height > 32767 || width < 1 || width > 32767 || (type != 0 && type != 1))
         return 0;
@@ -253,7 +239,7 @@ int img_kalto_open_write(const char* name, int height, int width, int type, int 
         return 0;
     }
     try {
-        write_code.assign(img_kalto_code_bound(width), 0);
+        wr->code.assign(img_kalto_code_bound(width), 0);
     } catch (const std::bad_alloc&) {
         file_close(f);
         img_set_error("kein Speicher");
@@ -267,17 +253,17 @@ int img_kalto_open_write(const char* name, int height, int width, int type, int 
         img_set_error("%s", write_error);
         return 0;
     }
-    write_file = f;
-    write_width = width;
-    write_has_byte = 0;
+    wr->file = f;
+    wr->width = width;
+    wr->has_byte = 0;
     return 1;
 }
 
-static int kalto_write_row(const uint8_t* row)
+static int kalto_write_row(KaltoWriter* wr, const uint8_t* row)
 {
-    int len = img_kalto_code_row(row, write_width, write_code.data());
+    int len = img_kalto_code_row(row, wr->width, wr->code.data());
     for (int k = 0; k < len; k++) {
-        if (!kalto_put_byte(write_code[k])) {
+        if (!kalto_put_byte(wr, wr->code[k])) {
             img_set_error("%s", write_error);
             return 0;
         }
@@ -285,39 +271,38 @@ static int kalto_write_row(const uint8_t* row)
     return 1;
 }
 
-int img_kalto_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue)
+int img_kalto_write_line(KaltoWriter* wr, const uint8_t* red, const uint8_t* green, const uint8_t* blue)
 {
-    if (!write_file)
+    if (!wr->file)
         return 0;
-    return kalto_write_row(red) && kalto_write_row(green) && kalto_write_row(blue);
+    return kalto_write_row(wr, red) && kalto_write_row(wr, green) && kalto_write_row(wr, blue);
 }
 
-int img_kalto_close_write()
+int img_kalto_close_write(KaltoWriter* wr)
 {
-    if (!write_file)
+    if (!wr->file)
         return 0;
     int ok = 1;
     // The last byte of an odd-length stream goes out with a zero partner,
     // so the reader finds the last row complete.
-    if (write_has_byte && !file_write_be16(write_file, write_byte))
+    if (wr->has_byte && !file_write_be16(wr->file, wr->byte))
         ok = 0;
-    if (file_close(write_file) != 0)
+    if (file_close(wr->file) != 0)
         ok = 0;
-    write_file = nullptr;
-    write_has_byte = 0;
-    std::vector<uint8_t>().swap(write_code);
+    *wr = KaltoWriter{};
     if (!ok)
         img_set_error("%s", write_error);
     return ok;
 }
 
-long img_kalto_write_tell() { return write_file ? file_tell(write_file) : -1; }
+long img_kalto_write_tell(const KaltoWriter* wr) { return wr->file ? file_tell(wr->file) : -1; }
 
 namespace {
 
 // Reads the stream of the output file from the first pair on, counting the
 // bytes taken.
 struct StreamScan {
+    FILE* file = nullptr;
     long taken = 0;
     int has_byte = 0;
     uint8_t byte = 0, last = 0;
@@ -331,7 +316,7 @@ int kalto_scan_byte(void* ctx, uint8_t* byte)
         *byte = scan->byte;
     } else {
         uint16_t pair;
-        if (!file_read_be16(write_file, &pair))
+        if (!file_read_be16(scan->file, &pair))
             return 0;
         *byte = static_cast<uint8_t>(pair & 0xFF);
         scan->byte = static_cast<uint8_t>(pair >> 8);
@@ -351,25 +336,26 @@ int kalto_scan_byte(void* ctx, uint8_t* byte)
 // pair as it would have without the interruption. Only the start of the
 // stream or the end of a whole line is a place to go on from: anywhere else
 // the next line would be decoded from the middle of another one.
-int img_kalto_write_seek(long position, int* lines)
+int img_kalto_write_seek(KaltoWriter* wr, long position, int* lines)
 {
-    if (!write_file)
+    if (!wr->file)
         return 0;
-    const long here = file_tell(write_file);
-    if (position < 12 || (position - 12) % 2 != 0 || file_seek(write_file, 12) != 0) {
-        file_seek(write_file, here);
+    const long here = file_tell(wr->file);
+    if (position < 12 || (position - 12) % 2 != 0 || file_seek(wr->file, 12) != 0) {
+        file_seek(wr->file, here);
         return 0;
     }
     const long target = position - 12;  // stream bytes before the position
-    std::vector<uint8_t> row(static_cast<size_t>(write_width));
+    std::vector<uint8_t> row(static_cast<size_t>(wr->width));
     StreamScan scan;
+    scan.file = wr->file;
     int count = 0, has_byte = 0;
     uint8_t byte = 0;
     bool line_end = target == 0;
     while (!line_end && scan.taken < target) {
-        if (!img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), write_width) ||
-            !img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), write_width) ||
-            !img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), write_width))
+        if (!img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), wr->width) ||
+            !img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), wr->width) ||
+            !img_kalto_decode_row(kalto_scan_byte, &scan, row.data(), wr->width))
             break;
         count++;
         if (scan.taken == target) {
@@ -380,12 +366,12 @@ int img_kalto_write_seek(long position, int* lines)
             byte = scan.last;
         }
     }
-    if (!line_end || file_seek(write_file, position) != 0) {
-        file_seek(write_file, here);
+    if (!line_end || file_seek(wr->file, position) != 0) {
+        file_seek(wr->file, here);
         return 0;
     }
-    write_has_byte = has_byte;
-    write_byte = byte;
+    wr->has_byte = has_byte;
+    wr->byte = byte;
     if (lines)
         *lines = count;
     return 1;

@@ -41,6 +41,23 @@ FileSave write_save;
 bool write_staged = false;
 bool write_line_failed = false;  // the picture lacks a line: it is not finished
 
+// The records of the picture being read and of the one being written, for
+// the formats that keep one per open file.
+struct ReadFiles {
+    KaltoReader kalto;
+    Iff24Reader iff24;
+    TrgbReader trgb;
+    TiffReader tiff;
+    JpegReader jpeg;
+} in;
+struct WriteFiles {
+    KaltoWriter kalto;
+    Iff24Writer iff24;
+    TrgbWriter trgb;
+    TiffWriter tiff;
+    JpegWriter jpeg;
+} out;
+
 // One true-colour format behind the front end's open/line/close calls.
 struct PictureLineIO {
     // 1 open, 0 not this format, 2 this format but unreadable.
@@ -50,113 +67,86 @@ struct PictureLineIO {
     int (*open_write)(const char* name, int height, int width, int type, int cont);
     int (*write_line)(const uint8_t* red, const uint8_t* green, const uint8_t* blue);
     int (*close_write)();
+    // Position of the output file and going on at one, for a renderer that
+    // continues a picture; null for a format written whole at close.
+    long (*write_tell)();
+    int (*write_seek)(long position, int* lines);
 };
-
-int kalto_open_write(const char* n, int h, int w, int type, int cont)
-{
-    return img_kalto_open_write(n, h, w, type, cont);
-}
-
-int iff24_open_read(const char* n, int* h, int* w, int* type)
-{
-    *type = IMG_TYPE_IFF24;
-    int r = img_iff24_open_read(n, h, w);
-    if (r == 2)
-        img_set_error("%s", img_iff24_error_text());
-    return r;
-}
-int iff24_open_write(const char* n, int h, int w, int, int cont)
-{
-    if (img_iff24_open_write(n, h, w, cont))
-        return 1;
-    img_set_error("%s", img_iff24_error_text());
-    return 0;
-}
-int iff24_write_line(const uint8_t* r, const uint8_t* g, const uint8_t* b)
-{
-    if (img_iff24_write_line(r, g, b))
-        return 1;
-    img_set_error("%s", img_iff24_error_text());
-    return 0;
-}
-int iff24_read_line(uint8_t* r, uint8_t* g, uint8_t* b)
-{
-    if (img_iff24_read_line(r, g, b))
-        return 1;
-    if (*img_iff24_error_text())
-        img_set_error("%s", img_iff24_error_text());
-    return 0;
-}
-int iff24_close_write()
-{
-    if (img_iff24_close_write())
-        return 1;
-    if (*img_iff24_error_text())
-        img_set_error("%s", img_iff24_error_text());
-    return 0;
-}
-
-int trgb_open_read(const char* n, int* h, int* w, int* type)
-{
-    *type = IMG_TYPE_RGB;
-    return img_trgb_open_read(n, h, w);
-}
-int trgb_open_write(const char* n, int h, int w, int type, int) { return img_trgb_open_write(n, h, w, type); }
-
-int tiff_open_read(const char* n, int* h, int* w, int* type)
-{
-    *type = IMG_TYPE_TIFF24;
-    return img_tiff_open_read(n, h, w);
-}
-int tiff_open_write(const char* n, int h, int w, int, int cont) { return img_tiff_open_write(n, h, w, cont); }
-
-// A JPEG that is recognised but cannot be decoded lets the search go on.
-int jpeg_open_read(const char* n, int* h, int* w, int* type)
-{
-    *type = IMG_TYPE_JPEG;
-    return img_jpeg_open_read(n, h, w);
-}
-int jpeg_open_write(const char* n, int h, int w, int, int) { return img_jpeg_open_write(n, h, w); }
 
 const PictureLineIO kalto_io = {
-    .open_read = img_kalto_open_read,
-    .read_line = img_kalto_read_line,
-    .close_read = img_kalto_close_read,
-    .open_write = kalto_open_write,
-    .write_line = img_kalto_write_line,
-    .close_write = img_kalto_close_write,
+    .open_read = [](const char* n, int* h, int* w, int* t) { return img_kalto_open_read(&in.kalto, n, h, w, t); },
+    .read_line = [](uint8_t* r, uint8_t* g, uint8_t* b) { return img_kalto_read_line(&in.kalto, r, g, b); },
+    .close_read = [] { img_kalto_close_read(&in.kalto); },
+    .open_write = [](const char* n, int h, int w, int t,
+                     int cont) { return img_kalto_open_write(&out.kalto, n, h, w, t, cont); },
+    .write_line = [](const uint8_t* r, const uint8_t* g,
+                     const uint8_t* b) { return img_kalto_write_line(&out.kalto, r, g, b); },
+    .close_write = [] { return img_kalto_close_write(&out.kalto); },
+    .write_tell = [] { return img_kalto_write_tell(&out.kalto); },
+    .write_seek = [](long at, int* lines) { return img_kalto_write_seek(&out.kalto, at, lines); },
 };
 const PictureLineIO iff24_io = {
-    .open_read = iff24_open_read,
-    .read_line = iff24_read_line,
-    .close_read = img_iff24_close_read,
-    .open_write = iff24_open_write,
-    .write_line = iff24_write_line,
-    .close_write = iff24_close_write,
+    .open_read =
+        [](const char* n, int* h, int* w, int* t) {
+            *t = IMG_TYPE_IFF24;
+            return img_iff24_open_read(&in.iff24, n, h, w);
+        },
+    .read_line = [](uint8_t* r, uint8_t* g, uint8_t* b) { return img_iff24_read_line(&in.iff24, r, g, b); },
+    .close_read = [] { img_iff24_close_read(&in.iff24); },
+    .open_write = [](const char* n, int h, int w, int,
+                     int cont) { return img_iff24_open_write(&out.iff24, n, h, w, cont); },
+    .write_line = [](const uint8_t* r, const uint8_t* g,
+                     const uint8_t* b) { return img_iff24_write_line(&out.iff24, r, g, b); },
+    .close_write = [] { return img_iff24_close_write(&out.iff24); },
+    .write_tell = [] { return img_iff24_write_tell(&out.iff24); },
+    .write_seek = [](long at, int* lines) { return img_iff24_write_seek(&out.iff24, at, lines); },
 };
 const PictureLineIO trgb_io = {
-    .open_read = trgb_open_read,
-    .read_line = img_trgb_read_line,
-    .close_read = img_trgb_close_read,
-    .open_write = trgb_open_write,
-    .write_line = img_trgb_write_line,
-    .close_write = img_trgb_close_write,
+    .open_read =
+        [](const char* n, int* h, int* w, int* t) {
+            *t = IMG_TYPE_RGB;
+            return img_trgb_open_read(&in.trgb, n, h, w);
+        },
+    .read_line = [](uint8_t* r, uint8_t* g, uint8_t* b) { return img_trgb_read_line(&in.trgb, r, g, b); },
+    .close_read = [] { img_trgb_close_read(&in.trgb); },
+    .open_write = [](const char* n, int h, int w, int t, int) { return img_trgb_open_write(&out.trgb, n, h, w, t); },
+    .write_line = [](const uint8_t* r, const uint8_t* g,
+                     const uint8_t* b) { return img_trgb_write_line(&out.trgb, r, g, b); },
+    .close_write = [] { return img_trgb_close_write(&out.trgb); },
+    .write_tell = [] { return img_trgb_write_tell(&out.trgb); },
+    .write_seek = [](long at, int* lines) { return img_trgb_write_seek(&out.trgb, at, lines); },
 };
 const PictureLineIO tiff_io = {
-    .open_read = tiff_open_read,
-    .read_line = img_tiff_read_line,
-    .close_read = img_tiff_close_read,
-    .open_write = tiff_open_write,
-    .write_line = img_tiff_write_line,
-    .close_write = img_tiff_close_write,
+    .open_read =
+        [](const char* n, int* h, int* w, int* t) {
+            *t = IMG_TYPE_TIFF24;
+            return img_tiff_open_read(&in.tiff, n, h, w);
+        },
+    .read_line = [](uint8_t* r, uint8_t* g, uint8_t* b) { return img_tiff_read_line(&in.tiff, r, g, b); },
+    .close_read = [] { img_tiff_close_read(&in.tiff); },
+    .open_write = [](const char* n, int h, int w, int,
+                     int cont) { return img_tiff_open_write(&out.tiff, n, h, w, cont); },
+    .write_line = [](const uint8_t* r, const uint8_t* g,
+                     const uint8_t* b) { return img_tiff_write_line(&out.tiff, r, g, b); },
+    .close_write = [] { return img_tiff_close_write(&out.tiff); },
+    .write_tell = nullptr,
+    .write_seek = nullptr,
 };
+// A JPEG that is recognised but cannot be decoded lets the search go on.
 const PictureLineIO jpeg_io = {
-    .open_read = jpeg_open_read,
-    .read_line = img_jpeg_read_line,
-    .close_read = img_jpeg_close_read,
-    .open_write = jpeg_open_write,
-    .write_line = img_jpeg_write_line,
-    .close_write = img_jpeg_close_write,
+    .open_read =
+        [](const char* n, int* h, int* w, int* t) {
+            *t = IMG_TYPE_JPEG;
+            return img_jpeg_open_read(&in.jpeg, n, h, w);
+        },
+    .read_line = [](uint8_t* r, uint8_t* g, uint8_t* b) { return img_jpeg_read_line(&in.jpeg, r, g, b); },
+    .close_read = [] { img_jpeg_close_read(&in.jpeg); },
+    .open_write = [](const char* n, int h, int w, int, int) { return img_jpeg_open_write(&out.jpeg, n, h, w); },
+    .write_line = [](const uint8_t* r, const uint8_t* g,
+                     const uint8_t* b) { return img_jpeg_write_line(&out.jpeg, r, g, b); },
+    .close_write = [] { return img_jpeg_close_write(&out.jpeg); },
+    .write_tell = nullptr,
+    .write_seek = nullptr,
 };
 
 // The format of each true-colour type number; none for the colour-mapped
@@ -225,6 +215,24 @@ int img_size_fits_file(const char* name, int height, int width)
     const long size = file_size(f);
     file_close(f);
     return size >= 0 && img_size_fits_bytes(static_cast<uint64_t>(size), height, width);
+}
+
+void img_rgb_to_rows(const uint8_t* rgb, int width, uint8_t* red, uint8_t* green, uint8_t* blue)
+{
+    for (int x = 0; x < width; x++, rgb += 3) {
+        red[x] = rgb[0];
+        green[x] = rgb[1];
+        blue[x] = rgb[2];
+    }
+}
+
+void img_rows_to_rgb(const uint8_t* red, const uint8_t* green, const uint8_t* blue, int width, uint8_t* rgb)
+{
+    for (int x = 0; x < width; x++, rgb += 3) {
+        rgb[0] = red[x];
+        rgb[1] = green[x];
+        rgb[2] = blue[x];
+    }
 }
 
 void img_remove_cut_file(const char* name)
@@ -421,22 +429,14 @@ void img_abandon_write()
 
 long img_write_tell()
 {
-    if (write_type == IMG_TYPE_KALTO || write_type == IMG_TYPE_KALTO1)
-        return img_kalto_write_tell();
-    if (write_type == IMG_TYPE_IFF24)
-        return img_iff24_write_tell();
-    return img_trgb_write_tell();
+    const PictureLineIO* io = io_of(write_type);
+    return io && io->write_tell ? io->write_tell() : -1;
 }
 
-// Kalto and IFF pictures seek their own file, every other type the RGB file.
+// Only the formats that write line by line into their file go on in it.
 int img_write_seek(long position, int* lines)
 {
     begin_call();
-    if (write_type == IMG_TYPE_KALTO || write_type == IMG_TYPE_KALTO1)
-        return img_kalto_write_seek(position, lines);
-    if (write_type == IMG_TYPE_IFF24)
-        return img_iff24_write_seek(position, lines);
-    if (write_type != IMG_TYPE_RGB)
-        return 0;
-    return img_trgb_write_seek(position, lines);
+    const PictureLineIO* io = io_of(write_type);
+    return io && io->write_seek ? io->write_seek(position, lines) : 0;
 }

@@ -92,6 +92,11 @@ int img_size_fits_bytes(uint64_t bytes, int height, int width);
 // The message for such a picture.
 extern const char* const img_damaged_text;
 
+// For the formats that hold a picture as red, green, blue bytes per pixel:
+// one line of width pixels into the three rows, and back.
+void img_rgb_to_rows(const uint8_t* rgb, int width, uint8_t* red, uint8_t* green, uint8_t* blue);
+void img_rows_to_rgb(const uint8_t* red, const uint8_t* green, const uint8_t* blue, int width, uint8_t* rgb);
+
 // For the writers: removes a picture file whose writing failed, so that no
 // cut file stays behind as if it were a picture (regular files only).
 void img_remove_cut_file(const char* name);

@@ -13,11 +13,6 @@
 namespace {
 
 // The picture, top line first, 3 bytes per pixel (red, green, blue).
-std::vector<uint8_t> read_pixels;
-int read_width = 0;
-int read_height = 0;
-int read_line_no = 0;
-bool read_open = false;
 
 const char* const file_error = "Fehler in TIFF-Datei";
 const char* const decode_error = "Fehler beim Dekodieren der TIFF-Datei!";
@@ -145,19 +140,20 @@ int tag_index(uint32_t tag)
 }
 
 // Refuses the file with a message; gives the reader's "refused" result.
-int refuse(const char* text)
+int refuse(TiffReader* rd, const char* text)
 {
     img_set_error("%s", text);
-    std::vector<uint8_t>().swap(read_pixels);
-    read_open = false;
+    std::vector<uint8_t>().swap(rd->pixels);
+    rd->open = false;
     return 2;
 }
 
-// Decodes the strips of a checked RGB picture into read_pixels.
-bool read_strips(const TiffFile& t, const TiffEntry* e, uint32_t compression, uint32_t predictor, uint32_t rows)
+// Decodes the strips of a checked RGB picture into the reader's pixels.
+bool read_strips(TiffReader* rd, const TiffFile& t, const TiffEntry* e, uint32_t compression, uint32_t predictor,
+                 uint32_t rows)
 {
-    const size_t row_bytes = size_t(read_width) * 3;
-    const uint32_t height = uint32_t(read_height);
+    const size_t row_bytes = size_t(rd->width) * 3;
+    const uint32_t height = uint32_t(rd->height);
     const uint32_t strips = (height + rows - 1) / rows;
     if (e[T_OFFSETS].count < strips || e[T_COUNTS].count < strips)
         return false;
@@ -182,7 +178,7 @@ bool read_strips(const TiffFile& t, const TiffEntry* e, uint32_t compression, ui
         } else {
             return false;
         }
-        uint8_t* dst = read_pixels.data() + size_t(first) * row_bytes;
+        uint8_t* dst = rd->pixels.data() + size_t(first) * row_bytes;
         std::memcpy(dst, src, need);
         if (predictor == 2) {
             for (uint32_t r = 0; r < n; r++) {
@@ -225,9 +221,9 @@ size_t img_packbits_unpack(const uint8_t* src, size_t src_len, uint8_t* dst, siz
     return out;
 }
 
-int img_tiff_open_read(const char* name, int* height, int* width)
+int img_tiff_open_read(TiffReader* rd, const char* name, int* height, int* width)
 {
-    img_tiff_close_read();
+    img_tiff_close_read(rd);
     FILE* f = file_open_read(name);
     if (!f) {
         img_set_error("Datei konnte nicht geöffnet werden");
@@ -244,7 +240,7 @@ int img_tiff_open_read(const char* name, int* height, int* width)
     uint32_t version = got == 4 ? (intel ? head[2] | head[3] << 8 : head[2] << 8 | head[3]) : 0;
     if (version != 42) {
         file_close(f);
-        return refuse(file_error);
+        return refuse(rd, file_error);
     }
     long size = file_size(f);
     if (size < 8) {
@@ -257,22 +253,22 @@ int img_tiff_open_read(const char* name, int* height, int* width)
         data.resize(size_t(size));
     } catch (const std::bad_alloc&) {
         file_close(f);
-        return refuse("Nicht genug Speicher!");
+        return refuse(rd, "Nicht genug Speicher!");
     }
     bool read_ok = file_seek(f, 0) == 0 && file_read(data.data(), 1, data.size(), f) == data.size();
     file_close(f);
     if (!read_ok)
-        return refuse("Lesefehler !");
+        return refuse(rd, "Lesefehler !");
 
     // The first directory and the tags this reader knows.
     TiffFile t{data.data(), data.size(), intel};
     uint32_t ifd, entries;
     if (!t.u32(4, &ifd) || !t.u16(ifd, &entries))
-        return refuse(file_error);
+        return refuse(rd, file_error);
     if (entries == 0)
-        return refuse("Keine TIF IFD-Einträge !");
+        return refuse(rd, "Keine TIF IFD-Einträge !");
     if (uint64_t(ifd) + 2 + uint64_t(entries) * 12 > t.size)
-        return refuse(file_error);
+        return refuse(rd, file_error);
     TiffEntry e[T_NUM];
     for (uint32_t k = 0; k < entries; k++) {
         size_t pos = size_t(ifd) + 2 + size_t(k) * 12;
@@ -287,7 +283,7 @@ int img_tiff_open_read(const char* name, int* height, int* width)
         e[idx].present = true;
     }
     if (!e[T_OFFSETS].present || !e[T_COUNTS].present)
-        return refuse("TIFF-Datenbereich ist nicht vorhanden!");
+        return refuse(rd, "TIFF-Datenbereich ist nicht vorhanden!");
 
     uint32_t w, h, compression, photometric, fill, samples, planar, predictor, tilew, tilel, extra;
     if (!tag_scalar(t, e[T_WIDTH], 0, &w) || !tag_scalar(t, e[T_HEIGHT], 0, &h) ||
@@ -296,20 +292,20 @@ int img_tiff_open_read(const char* name, int* height, int* width)
         !tag_scalar(t, e[T_PLANAR], 1, &planar) || !tag_scalar(t, e[T_PREDICTOR], 1, &predictor) ||
         !tag_scalar(t, e[T_TILEW], 0, &tilew) || !tag_scalar(t, e[T_TILEL], 0, &tilel) ||
         !tag_scalar(t, e[T_EXTRA], 0, &extra))
-        return refuse(file_error);
+        return refuse(rd, file_error);
     // BitsPerSample: one value, or 8 when the three values of the colour
     // samples are all 8; an entry without three values is damaged.
     uint32_t bits = 1;
     if (e[T_BITS].present) {
         if (e[T_BITS].count == 1) {
             if (!entry_value(t, e[T_BITS], 0, &bits))
-                return refuse(file_error);
+                return refuse(rd, file_error);
         } else {
             bits = 8;
             for (uint32_t k = 0; k < 3 && bits == 8; k++) {
                 uint32_t b;
                 if (!entry_value(t, e[T_BITS], k, &b))
-                    return refuse(file_error);
+                    return refuse(rd, file_error);
                 if (b != 8)
                     bits = 0;
             }
@@ -317,7 +313,7 @@ int img_tiff_open_read(const char* name, int* height, int* width)
     }
     uint32_t rows = h;
     if (e[T_ROWS].present && !entry_value(t, e[T_ROWS], 0, &rows))
-        return refuse(file_error);
+        return refuse(rd, file_error);
 
     // What this reader cannot take; the last message set stays.
     const char* refused = nullptr;
@@ -338,58 +334,53 @@ int img_tiff_open_read(const char* name, int* height, int* width)
     if (tilew != 0 || tilel != 0 || e[T_OFFSETS].count == 0)
         refused = "Dieser Bildaufbau (Tiled Image) wird nicht unterstützt!";
     if (refused)
-        return refuse(refused);
+        return refuse(rd, refused);
     switch (photometric) {
-    case 4: return refuse("Transparenzmasken-Farbformat wird nicht unterstützt!");
-    case 5: return refuse("CMYK-Farbformat wird nicht unterstützt!");
-    case 6: return refuse("YCbCr-Farbformat wird nicht unterstützt!");
-    case 8: return refuse("CIE L*a*b*-Farbformat wird nicht unterstützt!");
+    case 4: return refuse(rd, "Transparenzmasken-Farbformat wird nicht unterstützt!");
+    case 5: return refuse(rd, "CMYK-Farbformat wird nicht unterstützt!");
+    case 6: return refuse(rd, "YCbCr-Farbformat wird nicht unterstützt!");
+    case 8: return refuse(rd, "CIE L*a*b*-Farbformat wird nicht unterstützt!");
     default: break;
     }
     if (photometric != 2 || samples != 3 || bits != 8 || w == 0 || h == 0 || w > 0x7FFFFFFF / 3 || h > 0x7FFFFFFF)
-        return refuse(file_error);
+        return refuse(rd, file_error);
     if (rows == 0)
-        return refuse(file_error);
+        return refuse(rd, file_error);
     if (rows > h)
         rows = h;
     // No strip can unpack to more than 64 times its size: a picture larger
     // than that cannot be in the file, so no memory is taken for it.
     uint64_t bytes = uint64_t(w) * 3 * h;
     if (bytes > uint64_t(t.size) * 64)
-        return refuse(decode_error);
+        return refuse(rd, decode_error);
     try {
-        read_pixels.assign(size_t(bytes), 0);
+        rd->pixels.assign(size_t(bytes), 0);
     } catch (const std::bad_alloc&) {
-        return refuse("Nicht genug Speicher!");
+        return refuse(rd, "Nicht genug Speicher!");
     }
-    read_width = int(w);
-    read_height = int(h);
-    if (!read_strips(t, e, compression, predictor, rows))
-        return refuse(decode_error);
-    read_line_no = 0;
-    read_open = true;
-    *height = read_height;
-    *width = read_width;
+    rd->width = int(w);
+    rd->height = int(h);
+    if (!read_strips(rd, t, e, compression, predictor, rows))
+        return refuse(rd, decode_error);
+    rd->line = 0;
+    rd->open = true;
+    *height = rd->height;
+    *width = rd->width;
     return 1;
 }
 
-int img_tiff_read_line(uint8_t* red, uint8_t* green, uint8_t* blue)
+int img_tiff_read_line(TiffReader* rd, uint8_t* red, uint8_t* green, uint8_t* blue)
 {
-    if (!read_open || read_line_no >= read_height)
+    if (!rd->open || rd->line >= rd->height)
         return 0;
-    const uint8_t* p = read_pixels.data() + size_t(read_line_no) * size_t(read_width) * 3;
-    for (int x = 0; x < read_width; x++, p += 3) {
-        red[x] = p[0];
-        green[x] = p[1];
-        blue[x] = p[2];
-    }
-    read_line_no++;
+    img_rgb_to_rows(rd->pixels.data() + size_t(rd->line) * size_t(rd->width) * 3, rd->width, red, green, blue);
+    rd->line++;
     return 1;
 }
 
-void img_tiff_close_read()
+void img_tiff_close_read(TiffReader* rd)
 {
-    std::vector<uint8_t>().swap(read_pixels);
-    read_open = false;
-    read_line_no = 0;
+    std::vector<uint8_t>().swap(rd->pixels);
+    rd->open = false;
+    rd->line = 0;
 }

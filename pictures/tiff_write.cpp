@@ -19,23 +19,12 @@
 
 namespace {
 
-std::string write_name;
-int write_width = 0;
-int write_height = 0;
-int write_line_no = 0;
-bool write_open = false;
-uint32_t write_rows = 1;  // rows per strip
-FILE* write_f = nullptr;
-bool write_created = false;  // the file was made here (not one updated)
-bool write_failed = false;   // a batch could not be written
-uint64_t write_flushed = 0;  // bytes in the file before the batch
-
 // Bytes gathered before they go to the file together.
 constexpr size_t kBatch = size_t{1} << 20;
 
 // Little-endian output into the batch of bytes not yet in the file.
 struct Out {
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes;
     void u16(uint32_t v)
     {
         bytes.push_back(uint8_t(v));
@@ -64,64 +53,58 @@ enum { SHORT = 3, LONG = 4, ASCII = 2, RATIONAL = 5 };
 constexpr uint32_t kEntries = 19;
 const char kSoftware[] = "QUARVEL V 3.0";
 
-// The file so far: the batch of bytes not yet written, each strip's offset
-// and byte count, and the rows of one line.
-Out write_file;
-std::vector<uint32_t> strip_offsets, strip_counts;
-std::vector<uint8_t> row, packed;
-
 // The file offset of the next byte.
-uint64_t file_end() { return write_flushed + write_file.bytes.size(); }
+uint64_t file_end(const TiffWriter* wr) { return wr->flushed + wr->batch.size(); }
 
 // Writes the batch to the file; false when it could not.
-bool flush_batch()
+bool flush_batch(TiffWriter* wr)
 {
-    Out& o = write_file;
-    if (!write_failed && !o.bytes.empty() && file_write(o.bytes.data(), 1, o.bytes.size(), write_f) != o.bytes.size())
-        write_failed = true;
-    write_flushed += o.bytes.size();
+    Out o{wr->batch};
+    if (!wr->failed && !o.bytes.empty() && file_write(o.bytes.data(), 1, o.bytes.size(), wr->file) != o.bytes.size())
+        wr->failed = true;
+    wr->flushed += o.bytes.size();
     o.bytes.clear();
-    return !write_failed;
+    return !wr->failed;
 }
 
-// Packs the row into the file: a strip begins at every write_rows-th line.
+// Packs the row into the file: a strip begins at every rows-th line.
 // False when a full batch could not be written.
-bool pack_row(int line)
+bool pack_row(TiffWriter* wr, int line)
 {
-    if (uint32_t(line) % write_rows == 0) {
-        strip_offsets.push_back(uint32_t(file_end()));
-        strip_counts.push_back(0);
+    if (uint32_t(line) % wr->rows == 0) {
+        wr->strip_offsets.push_back(uint32_t(file_end(wr)));
+        wr->strip_counts.push_back(0);
     }
-    size_t n = img_packbits_pack(row.data(), row.size(), packed.data());
-    write_file.bytes.insert(write_file.bytes.end(), packed.begin(), packed.begin() + long(n));
-    strip_counts.back() = uint32_t(file_end()) - strip_offsets.back();
-    return write_file.bytes.size() < kBatch || flush_batch();
+    size_t n = img_packbits_pack(wr->row.data(), wr->row.size(), wr->packed.data());
+    wr->batch.insert(wr->batch.end(), wr->packed.begin(), wr->packed.begin() + long(n));
+    wr->strip_counts.back() = uint32_t(file_end(wr)) - wr->strip_offsets.back();
+    return wr->batch.size() < kBatch || flush_batch(wr);
 }
 
 // The rest of the file: the lines not written are black; then the
 // directory and the values behind it, and the directory's offset at 4.
 // False when the file could not be written or grew beyond 32-bit offsets.
-bool finish_file()
+bool finish_file(TiffWriter* wr)
 {
-    Out& o = write_file;
-    if (write_line_no < write_height) {
-        std::fill(row.begin(), row.end(), 0);
-        for (int r = write_line_no; r < write_height; r++)
-            if (!pack_row(r))
+    Out o{wr->batch};
+    if (wr->line < wr->height) {
+        std::fill(wr->row.begin(), wr->row.end(), 0);
+        for (int r = wr->line; r < wr->height; r++)
+            if (!pack_row(wr, r))
                 return false;
     }
-    const uint32_t strips = uint32_t(strip_offsets.size());
-    const std::vector<uint32_t>& offsets = strip_offsets;
-    const std::vector<uint32_t>& counts = strip_counts;
-    const uint32_t rows = write_rows;
-    if (file_end() & 1)
+    const uint32_t strips = uint32_t(wr->strip_offsets.size());
+    const std::vector<uint32_t>& offsets = wr->strip_offsets;
+    const std::vector<uint32_t>& counts = wr->strip_counts;
+    const uint32_t rows = wr->rows;
+    if (file_end(wr) & 1)
         o.bytes.push_back(0);
     // Every offset in the file is 32 bits: a larger file cannot be written.
-    if (file_end() + 1024 + 8 * uint64_t(strips) > 0xFFFFFFFFu)
+    if (file_end(wr) + 1024 + 8 * uint64_t(strips) > 0xFFFFFFFFu)
         return false;
 
     // Directory; the values that do not fit an entry follow it in entry order.
-    const uint32_t ifd = uint32_t(file_end());
+    const uint32_t ifd = uint32_t(file_end(wr));
     uint32_t pos = ifd + 2 + kEntries * 12 + 4;
     const uint32_t bits_at = pos;
     pos += 6;
@@ -148,8 +131,8 @@ bool finish_file()
     o.u16(kEntries);
     o.entry(254, LONG, 1, 0);
     o.entry(255, SHORT, 1, 1);
-    o.entry(256, LONG, 1, uint32_t(write_width));
-    o.entry(257, LONG, 1, uint32_t(write_height));
+    o.entry(256, LONG, 1, uint32_t(wr->width));
+    o.entry(257, LONG, 1, uint32_t(wr->height));
     o.entry(258, SHORT, 3, bits_at);
     o.entry(259, SHORT, 1, 32773);
     o.entry(262, SHORT, 1, 2);
@@ -180,26 +163,17 @@ bool finish_file()
     }
     o.bytes.insert(o.bytes.end(), kSoftware, kSoftware + sizeof kSoftware);
     o.bytes.insert(o.bytes.end(), date, date + sizeof date);
-    if (!flush_batch())
+    if (!flush_batch(wr))
         return false;
     // The directory offset at 4, now that it is known.
-    return file_seek(write_f, 4) == 0 && file_write_u32(write_f, ifd);
+    return file_seek(wr->file, 4) == 0 && file_write_u32(wr->file, ifd);
 }
 
-void release()
+void release(TiffWriter* wr)
 {
-    if (write_f)
-        file_close(write_f);
-    write_f = nullptr;
-    write_created = write_failed = false;
-    write_flushed = 0;
-    std::vector<uint8_t>().swap(write_file.bytes);
-    std::vector<uint32_t>().swap(strip_offsets);
-    std::vector<uint32_t>().swap(strip_counts);
-    std::vector<uint8_t>().swap(row);
-    std::vector<uint8_t>().swap(packed);
-    write_name.clear();
-    write_open = false;
+    if (wr->file)
+        file_close(wr->file);
+    *wr = TiffWriter{};
 }
 
 }  // namespace
@@ -237,65 +211,60 @@ size_t img_packbits_pack(const uint8_t* src, size_t len, uint8_t* dst)
     return out;
 }
 
-int img_tiff_open_write(const char* name, int height, int width, int cont)
+int img_tiff_open_write(TiffWriter* wr, const char* name, int height, int width, int cont)
 {
-    release();
+    release(wr);
     if (!name || height < 1 || width < 1 || size_t(width) > 0x7FFFFFFF / 3) {
         img_set_error("Fehler beim Öffnen der Datei");
         return 0;
     }
     const size_t row_bytes = size_t(width) * 3;
-    write_rows = uint32_t(10240 / row_bytes);
-    if (write_rows < 1)
-        write_rows = 1;
+    wr->rows = uint32_t(10240 / row_bytes);
+    if (wr->rows < 1)
+        wr->rows = 1;
     try {
         // Room for a batch and the row that ends it, packed at its worst.
-        const size_t strips = (size_t(height) + write_rows - 1) / write_rows;
-        write_file.bytes.reserve(kBatch + img_packbits_bound(row_bytes) + 1024);
-        write_file.bytes.insert(write_file.bytes.end(), {'I', 'I'});
-        write_file.u16(42);
-        write_file.u32(0);
-        strip_offsets.reserve(strips);
-        strip_counts.reserve(strip_offsets.capacity());
-        row.assign(row_bytes, 0);
-        packed.assign(img_packbits_bound(row_bytes), 0);
-        write_name = name;
+        const size_t strips = (size_t(height) + wr->rows - 1) / wr->rows;
+        wr->batch.reserve(kBatch + img_packbits_bound(row_bytes) + 1024);
+        wr->batch.insert(wr->batch.end(), {'I', 'I'});
+        Out{wr->batch}.u16(42);
+        Out{wr->batch}.u32(0);
+        wr->strip_offsets.reserve(strips);
+        wr->strip_counts.reserve(wr->strip_offsets.capacity());
+        wr->row.assign(row_bytes, 0);
+        wr->packed.assign(img_packbits_bound(row_bytes), 0);
+        wr->name = name;
     } catch (const std::bad_alloc&) {
-        release();
+        release(wr);
         img_set_error("Nicht genug Speicher!");
         img_note_no_memory();
         return 0;
     }
     // A continued picture is written over in place; a new one is made.
-    write_f = cont ? file_open_update(name) : nullptr;
-    if (!write_f) {
-        write_f = file_create(name);
-        write_created = true;
+    wr->file = cont ? file_open_update(name) : nullptr;
+    if (!wr->file) {
+        wr->file = file_create(name);
+        wr->created = true;
     }
-    if (!write_f) {
-        release();
+    if (!wr->file) {
+        release(wr);
         img_set_error("Fehler beim Öffnen der Datei");
         return 0;
     }
-    write_width = width;
-    write_height = height;
-    write_line_no = 0;
-    write_open = true;
+    wr->width = width;
+    wr->height = height;
+    wr->line = 0;
+    wr->open = true;
     return 1;
 }
 
-int img_tiff_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue)
+int img_tiff_write_line(TiffWriter* wr, const uint8_t* red, const uint8_t* green, const uint8_t* blue)
 {
-    if (!write_open || write_line_no >= write_height)
+    if (!wr->open || wr->line >= wr->height)
         return 0;
-    uint8_t* p = row.data();
-    for (int x = 0; x < write_width; x++, p += 3) {
-        p[0] = red[x];
-        p[1] = green[x];
-        p[2] = blue[x];
-    }
+    img_rows_to_rgb(red, green, blue, wr->width, wr->row.data());
     try {
-        if (!pack_row(write_line_no)) {
+        if (!pack_row(wr, wr->line)) {
             img_set_error("Fehler beim Schreiben der TIFF-Datei (FALSE)");
             return 0;
         }
@@ -304,30 +273,30 @@ int img_tiff_write_line(const uint8_t* red, const uint8_t* green, const uint8_t*
         img_note_no_memory();
         return 0;
     }
-    write_line_no++;
+    wr->line++;
     return 1;
 }
 
-int img_tiff_close_write()
+int img_tiff_close_write(TiffWriter* wr)
 {
-    if (!write_open)
+    if (!wr->open)
         return 0;
     bool ok;
     try {
-        ok = finish_file();
+        ok = finish_file(wr);
     } catch (const std::bad_alloc&) {
         img_note_no_memory();
         ok = false;
     }
-    if (file_close(write_f) != 0)
+    if (file_close(wr->file) != 0)
         ok = false;
-    write_f = nullptr;
+    wr->file = nullptr;
     if (!ok) {
         // A file cut short must not stay behind as if it were a picture.
-        if (write_created)
-            img_remove_cut_file(write_name.c_str());
+        if (wr->created)
+            img_remove_cut_file(wr->name.c_str());
         img_set_error("Fehler beim Schreiben der TIFF-Datei (FALSE)");
     }
-    release();
+    release(wr);
     return ok ? 1 : 0;
 }

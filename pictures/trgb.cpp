@@ -6,20 +6,9 @@
 #include "base/bfile.h"
 #include "pictures/picture.h"
 
-namespace {
-
-FILE* read_file = nullptr;
-int read_width = 0;
-
-FILE* write_file = nullptr;
-int write_width = 0;
-int write_lines = 0;
-
-}  // namespace
-
-int img_trgb_open_read(const char* name, int* height, int* width)
+int img_trgb_open_read(TrgbReader* rd, const char* name, int* height, int* width)
 {
-    img_trgb_close_read();
+    img_trgb_close_read(rd);
     FILE* f = file_open_read(name);
     if (!f)
         return 0;
@@ -34,37 +23,37 @@ int img_trgb_open_read(const char* name, int* height, int* width)
         file_close(f);
         return 2;
     }
-    read_file = f;
-    read_width = w;
+    rd->file = f;
+    rd->width = w;
     *height = h;
     *width = w;
     return 1;
 }
 
-int img_trgb_read_line(uint8_t* red, uint8_t* green, uint8_t* blue)
+int img_trgb_read_line(TrgbReader* rd, uint8_t* red, uint8_t* green, uint8_t* blue)
 {
-    if (!read_file)
+    if (!rd->file)
         return 0;
-    size_t w = static_cast<size_t>(read_width);
-    if (file_read(red, 1, w, read_file) != w || file_read(green, 1, w, read_file) != w ||
-        file_read(blue, 1, w, read_file) != w) {
+    size_t w = static_cast<size_t>(rd->width);
+    if (file_read(red, 1, w, rd->file) != w || file_read(green, 1, w, rd->file) != w ||
+        file_read(blue, 1, w, rd->file) != w) {
         img_set_error("Fehler beim lesen des RGB-Bildes");
         return 0;
     }
     return 1;
 }
 
-void img_trgb_close_read()
+void img_trgb_close_read(TrgbReader* rd)
 {
-    if (read_file)
-        file_close(read_file);
-    read_file = nullptr;
+    if (rd->file)
+        file_close(rd->file);
+    *rd = TrgbReader{};
 }
 
-int img_trgb_open_write(const char* name, int height, int width, int type)
+int img_trgb_open_write(TrgbWriter* wr, const char* name, int height, int width, int type)
 {
-    if (write_file)
-        img_trgb_close_write();
+    if (wr->file)
+        img_trgb_close_write(wr);
     img_set_error("Fehler");
     if (type != 3 || height < 0 || height > 65535 || width < 0 || width > 65535)
         return 0;
@@ -78,53 +67,53 @@ int img_trgb_open_write(const char* name, int height, int width, int type)
         img_set_error("Fehler beim schreiben des RGB-Bildes");
         return 0;
     }
-    write_file = f;
-    write_width = width;
-    write_lines = 0;
+    wr->file = f;
+    wr->width = width;
+    wr->lines = 0;
     return 1;
 }
 
-int img_trgb_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue)
+int img_trgb_write_line(TrgbWriter* wr, const uint8_t* red, const uint8_t* green, const uint8_t* blue)
 {
-    if (!write_file)
+    if (!wr->file)
         return 0;
-    size_t w = static_cast<size_t>(write_width);
-    if (file_write(red, 1, w, write_file) != w || file_write(green, 1, w, write_file) != w ||
-        file_write(blue, 1, w, write_file) != w) {
+    size_t w = static_cast<size_t>(wr->width);
+    if (file_write(red, 1, w, wr->file) != w || file_write(green, 1, w, wr->file) != w ||
+        file_write(blue, 1, w, wr->file) != w) {
         img_set_error("Fehler beim schreiben des RGB-Bildes");
         return 0;
     }
-    write_lines++;
+    wr->lines++;
     return 1;
 }
 
 // Stores the number of lines written at offset 10 and closes.
-int img_trgb_close_write()
+int img_trgb_close_write(TrgbWriter* wr)
 {
-    if (!write_file)
+    if (!wr->file)
         return 0;
-    int ok = file_seek(write_file, 10) == 0 && file_write_be16(write_file, static_cast<uint16_t>(write_lines));
-    if (file_close(write_file) != 0)
+    int ok = file_seek(wr->file, 10) == 0 && file_write_be16(wr->file, static_cast<uint16_t>(wr->lines));
+    if (file_close(wr->file) != 0)
         ok = 0;
-    write_file = nullptr;
+    *wr = TrgbWriter{};
     if (!ok)
         img_set_error("Fehler beim schreiben des RGB-Bildes");
     return ok;
 }
 
-long img_trgb_write_tell() { return write_file ? file_tell(write_file) : -1; }
+long img_trgb_write_tell(const TrgbWriter* wr) { return wr->file ? file_tell(wr->file) : -1; }
 
 // Only the end of a whole line that is in the file is a place to go on from.
-int img_trgb_write_seek(long position, int* lines)
+int img_trgb_write_seek(TrgbWriter* wr, long position, int* lines)
 {
-    if (!write_file || write_width < 1)
+    if (!wr->file || wr->width < 1)
         return 0;
-    const long row = 3L * write_width;
-    const long size = file_size(write_file);
-    if (position < 12 || (position - 12) % row != 0 || position > size || file_seek(write_file, position) != 0)
+    const long row = 3L * wr->width;
+    const long size = file_size(wr->file);
+    if (position < 12 || (position - 12) % row != 0 || position > size || file_seek(wr->file, position) != 0)
         return 0;
-    write_lines = static_cast<int>((position - 12) / row);
+    wr->lines = static_cast<int>((position - 12) / row);
     if (lines)
-        *lines = write_lines;
+        *lines = wr->lines;
     return 1;
 }

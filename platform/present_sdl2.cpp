@@ -64,10 +64,9 @@ void sdl2_close()
 
 // Without a host window the program goes on unseen, waiting as it does
 // headless; standard error says why, for whoever wonders where it is.
-int sdl2_open_failed()
+int sdl2_open_failed(const char* why)
 {
-    fprintf(stderr, "platform: no host window (SDL2: %s); the program goes on without one\n",
-            sdl2.SDL_GetError ? sdl2.SDL_GetError() : sdl2_lib_error);
+    fprintf(stderr, "platform: no host window (SDL2: %s); the program goes on without one\n", why);
     g.failed = true;
     return 0;
 }
@@ -78,13 +77,14 @@ int sdl2_open(int width, int height)
         return 1;
     if (g.failed)
         return 0;
-    if (!sdl2_lib_load())
-        return sdl2_open_failed();
+    char why[200] = "";
+    if (!sdl2_lib_load(why, sizeof why))
+        return sdl2_open_failed(why);
 #ifdef QVL3_HAVE_X11
     sdl2_x11_keep_going_on_gone_windows();
 #endif
     if (sdl2.SDL_Init(SDL_INIT_VIDEO) != 0)
-        return sdl2_open_failed();
+        return sdl2_open_failed(sdl2.SDL_GetError());
     g.opened = true;
     g.width = width;
     g.height = height;
@@ -102,8 +102,7 @@ int sdl2_open(int width, int height)
     if (!g.texture) {
         std::string reason = sdl2.SDL_GetError();  // closing may set another
         sdl2_close();
-        sdl2.SDL_SetError("%s", reason.c_str());
-        return sdl2_open_failed();
+        return sdl2_open_failed(reason.c_str());
     }
     sdl2.SDL_StartTextInput();
 #ifdef QVL3_HAVE_X11
@@ -143,7 +142,7 @@ void sdl2_present(const uint32_t* pixels, int w, int h)
 // closing the presenter ends it.
 int sdl2_display_depth()
 {
-    if (!sdl2_lib_load())
+    if (!sdl2_lib_load(nullptr, 0))
         return 0;
 #ifdef QVL3_HAVE_X11
     sdl2_x11_keep_going_on_gone_windows();

@@ -6,18 +6,19 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+
 #include <string>
 
 Sdl2Lib sdl2 = {};
 #ifdef QVL3_HAVE_X11
 X11Lib x11 = {};
 #endif
-const char* sdl2_lib_error = "";
 
 namespace {
 
-int state = 0;  // 0 not tried, 1 loaded, -1 failed
-std::string reason;
+int state = 0;       // 0 not tried, 1 loaded, -1 failed
+std::string reason;  // why the one try failed, given to every later caller
 
 // The first of the names that loads; null with the loader's message.
 void* open_first(std::initializer_list<const char*> names)
@@ -75,13 +76,15 @@ int load()
 
 }  // namespace
 
-int sdl2_lib_load()
+int sdl2_lib_load(char* message, size_t size)
 {
-    if (state == 0) {
+    if (state == 0)
         state = load() ? 1 : -1;
-        sdl2_lib_error = reason.c_str();
-    }
-    return state == 1;
+    if (state == 1)
+        return 1;
+    if (message && size > 0)
+        snprintf(message, size, "%s", reason.c_str());
+    return 0;
 }
 
 #endif  // QVL3_HAVE_SDL2

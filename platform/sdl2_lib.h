@@ -11,12 +11,13 @@
 
 #include <SDL.h>
 
+#include <cstddef>
+
 #define QVL3_SDL2_FUNCTIONS(F)    \
     F(SDL_Init)                   \
     F(SDL_InitSubSystem)          \
     F(SDL_Quit)                   \
     F(SDL_GetError)               \
-    F(SDL_SetError)               \
     F(SDL_GetDisplayUsableBounds) \
     F(SDL_GetDesktopDisplayMode)  \
     F(SDL_CreateWindow)           \
@@ -70,9 +71,9 @@ extern X11Lib x11;
 #undef QVL3_LIB_MEMBER
 
 // Loads SDL2 (and Xlib) at the first call: 1 when every function of the
-// tables was found, else 0 with the reason in `sdl2_lib_error` (the tables
-// are then left empty, and later calls answer 0 again without retrying).
-int sdl2_lib_load();
-extern const char* sdl2_lib_error;
+// tables was found, else 0 with the reason copied into message (size bytes,
+// may be null). The tables are then left empty, and later calls answer 0
+// with the same reason without retrying.
+int sdl2_lib_load(char* message, size_t size);
 
 #endif  // QVL3_HAVE_SDL2

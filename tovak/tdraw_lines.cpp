@@ -24,6 +24,22 @@ std::unordered_map<const TwinWindow*, POINT>& positions()
     return p;
 }
 
+// Keeps the pen position of a window. Without memory for a first entry the
+// position is not kept, and the next line_to starts at the window's origin.
+void set_position(const TwinWindow* window, POINT at)
+{
+    try {
+        positions()[window] = at;
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+POINT position_of(const TwinWindow* window)
+{
+    const auto it = positions().find(window);
+    return it != positions().end() ? it->second : POINT{0, 0};
+}
+
 // A work buffer of n entries: the shared one of the module when n fits it,
 // else one of its own.
 template <typename T, int N, T (&shared)[N]>
@@ -66,7 +82,7 @@ void out_polylines(HDC dc, const POINT* pts, const DWORD* counts, int polylines)
 void tdraw_move_to(TwinWindow* window, int x, int y)
 {
     if (window && window->data && window->open)
-        positions()[window] = POINT{x, y};
+        set_position(window, POINT{x, y});
 }
 
 void tdraw_line_to(TwinWindow* window, int x, int y)
@@ -74,10 +90,10 @@ void tdraw_line_to(TwinWindow* window, int x, int y)
     TdrawContext c;
     if (!tdraw_begin(window, &c))
         return;
-    POINT from = positions()[window];
+    POINT from = position_of(window);
     MoveToEx(c.dc, from.x, from.y, nullptr);
     LineTo(c.dc, x, y);
-    positions()[window] = POINT{x, y};
+    set_position(window, POINT{x, y});
     tdraw_end(&c);
 }
 
@@ -88,7 +104,7 @@ void tdraw_line(TwinWindow* window, int x0, int y0, int x1, int y1)
         return;
     MoveToEx(c.dc, x0, y0, nullptr);
     LineTo(c.dc, x1, y1);
-    positions()[window] = POINT{x1, y1};
+    set_position(window, POINT{x1, y1});
     tdraw_end(&c);
 }
 

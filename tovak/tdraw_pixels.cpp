@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "tovak/tdraw_dc.h"
@@ -212,7 +213,11 @@ void tdraw_dib_put(TwinDibOutput* output, const TwinDibPicture* picture)
     const uint8_t* pixels = picture->pixels;
     std::vector<uint8_t> rows;
     if (picture_stride != output_stride) {
-        rows.resize(output_stride * static_cast<size_t>(output->height));
+        try {
+            rows.resize(output_stride * static_cast<size_t>(output->height));
+        } catch (const std::bad_alloc&) {
+            return;  // without memory for the copy nothing is drawn
+        }
         for (int y = 0; y < output->height; y++)
             memcpy(&rows[output_stride * y], picture->pixels + picture_stride * y, static_cast<size_t>(output->width));
         pixels = rows.data();

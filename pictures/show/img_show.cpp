@@ -206,12 +206,17 @@ int img_cmap_save_window(TwinWindow* window, const char* name, int type, char* m
     tdraw_get_clip(window, &x0, &y0, &x1, &y1);
     auto restore_clip = [&] { tdraw_set_clip(window, cx0, cy0, cx1, cy1); };
     const int width = x1 - x0 + 1, height = y1 - y0 + 1;
+    // An empty clip gets no buffer either.
     std::vector<uint8_t> pixels;
-    try {
-        if (width < 1 || height < 1)
-            throw std::bad_alloc();
-        pixels.resize(size_t(width) * size_t(height));
-    } catch (...) {
+    bool have_pixels = width >= 1 && height >= 1;
+    if (have_pixels) {
+        try {
+            pixels.resize(size_t(width) * size_t(height));
+        } catch (const std::bad_alloc&) {
+            have_pixels = false;
+        }
+    }
+    if (!have_pixels) {
         set_message(message, "Kein Speicher");
         restore_clip();
         return 0;

@@ -144,8 +144,8 @@ int rnd_remote_loop(const char* prefix)
                 rnd_frame.stop_request = 0;
                 none_ran = 0;
                 ran = true;
-                std::string error;
-                if (!rnd_script_run_file(script_txt.c_str(), &error)) {
+                char error[RND_SCRIPT_MSG_SIZE] = "";
+                if (!rnd_script_run_file(script_txt.c_str(), error)) {
                     text = error_line + error + "\n";
                     rnd_loop_end = 1;
                 } else if (!rnd_remote_abort) {

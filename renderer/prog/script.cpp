@@ -157,7 +157,7 @@ void rnd_script_format_results(const char* letters, int count, const RndScriptRe
     }
 }
 
-int rnd_script_exec_line(CommandTable* table, const char* line, int* lookup_code, int* handler_code, std::string* error,
+int rnd_script_exec_line(CommandTable* table, const char* line, int* lookup_code, int* handler_code, char* error,
                          std::string* result)
 {
     *lookup_code = 0;
@@ -187,7 +187,7 @@ int rnd_script_exec_line(CommandTable* table, const char* line, int* lookup_code
     if (!cmd.handler(args.pointers, reinterpret_cast<intptr_t>(results.pointers), argc, handler_code, msg)) {
         if (*handler_code == RND_SCRIPT_BAD_ARGUMENT)
             *lookup_code = 2;
-        *error = msg;
+        snprintf(error, RND_SCRIPT_MSG_SIZE, "%s", msg);
         return 0;
     }
     rnd_script_format_results(cmd.second_types, cmd.second_count, &results, result);
@@ -212,13 +212,13 @@ static int read_line(FILE* file, std::string* line)
     return any ? 1 : 0;
 }
 
-int rnd_script_run_file(const char* name, std::string* error)
+int rnd_script_run_file(const char* name, char* error)
 {
     // Only a plain file is read: a pipe or a device in its place would hold
     // the renderer until someone writes to it.
     FILE* file = file_is_regular(name) ? plat_fopen(name, "r") : nullptr;
     if (!file) {
-        *error = std::string("Datei ") + name + " nicht zu oeffnen";
+        snprintf(error, RND_SCRIPT_MSG_SIZE, "Datei %s nicht zu oeffnen", name);
         return 0;
     }
     std::string line;
@@ -230,9 +230,9 @@ int rnd_script_run_file(const char* name, std::string* error)
         std::string result;
         if (!rnd_script_exec_line(rnd_script_table, line.c_str(), &lookup, &code, error, &result)) {
             if (lookup == 1)
-                *error = std::string("unbekannter Befehl") + " : " + line;
+                snprintf(error, RND_SCRIPT_MSG_SIZE, "unbekannter Befehl : %s", line.c_str());
             else if (lookup == 2)
-                *error = std::string("parameter falsch") + " : " + line;
+                snprintf(error, RND_SCRIPT_MSG_SIZE, "parameter falsch : %s", line.c_str());
             fclose(file);
             return 0;
         }
@@ -242,7 +242,7 @@ int rnd_script_run_file(const char* name, std::string* error)
     const bool unreadable = ferror(file) != 0;
     fclose(file);
     if (unreadable) {
-        *error = std::string("Datei ") + name + " nicht zu oeffnen";
+        snprintf(error, RND_SCRIPT_MSG_SIZE, "Datei %s nicht zu oeffnen", name);
         return 0;
     }
     return 1;

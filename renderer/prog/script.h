@@ -31,17 +31,18 @@ int rnd_script_table_build();
 void rnd_script_table_free();
 
 // Runs a script file line by line. 1 when every line succeeded; 0 at the
-// first failing line with the error text set ("Datei %s nicht zu oeffnen",
-// "%s : %s" with "unbekannter Befehl" or "parameter falsch" and the line,
-// or the failing command's own message).
-int rnd_script_run_file(const char* name, std::string* error);
+// first failing line with the error text (RND_SCRIPT_MSG_SIZE bytes) set
+// ("Datei %s nicht zu oeffnen", "%s : %s" with "unbekannter Befehl" or
+// "parameter falsch" and the line, or the failing command's own message).
+int rnd_script_run_file(const char* name, char* error);
 
 // Executes one command line (without its line break). lookup_code becomes
 // 1 when the command is unknown, 2 when the arguments do not fit, else 0;
 // handler_code is the handler's error code (a handler that leaves
 // RND_SCRIPT_BAD_ARGUMENT makes lookup_code 2 as well). 1 on success with
-// the results formatted into result.
-int rnd_script_exec_line(CommandTable* table, const char* line, int* lookup_code, int* handler_code, std::string* error,
+// the results formatted into result; 0 with the handler's message in error
+// (RND_SCRIPT_MSG_SIZE bytes) when the handler failed.
+int rnd_script_exec_line(CommandTable* table, const char* line, int* lookup_code, int* handler_code, char* error,
                          std::string* result);
 
 // Word routines. A word ends at a blank, a line break or the end of the text.

@@ -106,9 +106,10 @@ void run_input(const uint8_t* data, size_t size)
         std::string line = text.substr(start, end - start);
         start = end + 1;
         int lookup = 0, code = 0;
-        std::string error, result;
+        char error[RND_SCRIPT_MSG_SIZE] = "";
+        std::string result;
         clamp_picture();
-        rnd_script_exec_line(rnd_script_table, line.c_str(), &lookup, &code, &error, &result);
+        rnd_script_exec_line(rnd_script_table, line.c_str(), &lookup, &code, error, &result);
         clamp_picture();
     }
     // The whole text once more as a script file.
@@ -116,9 +117,9 @@ void run_input(const uint8_t* data, size_t size)
     if (f) {
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
-        std::string error;
+        char error[RND_SCRIPT_MSG_SIZE] = "";
         if (text.find("KALTO_AUFLOESUNG") == std::string::npos)
-            rnd_script_run_file("bscript.txt", &error);
+            rnd_script_run_file("bscript.txt", error);
     }
     rnd_scn_delete();
     rnd_tex_delete_all();

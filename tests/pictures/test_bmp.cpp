@@ -1,5 +1,6 @@
 // BMP colour-mapped pictures: the writer's layout, round trips, and the
 // reader on hand-built files of 1, 4 and 8 bits per pixel.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cmap_test_util.h"
+#include "pictures/cmap_formats.h"
 #include "pictures/cmap_pictures.h"
 #include "truecolour_util.h"
 
@@ -222,4 +224,55 @@ TEST(BmpPicture, WriterErrors)
     EXPECT_FALSE(img_cmap_write_line(row)) << "more lines than the height";
     EXPECT_TRUE(img_cmap_close_write());
     std::remove(path.c_str());
+}
+
+TEST(BmpPicture, TwoPicturesOpenAtOnceKeepTheirOwnState)
+{
+    // The writer gathers every line in memory until the last one comes, and
+    // the reader holds the whole picture: two BMPs of different sizes written
+    // line by line in turn, then read in turn, each as when it is alone.
+    const CmapTestPicture a = cmap_test_picture(3, 9, 256, CMAP_TYPE_BMP, 0, 5);
+    const CmapTestPicture b = cmap_test_picture(4, 6, 256, CMAP_TYPE_BMP, 0, 99);
+    const std::string pa = scratch_file("a2.bmp"), pb = scratch_file("b2.bmp");
+    const std::string alone_a = scratch_file("alone_a.bmp"), alone_b = scratch_file("alone_b.bmp");
+    ASSERT_TRUE(cmap_test_write(alone_a, a));
+    ASSERT_TRUE(cmap_test_write(alone_b, b));
+
+    BmpWriter wa, wb;
+    ASSERT_EQ(img_bmp_open_write(&wa, pa.c_str(), a.height, a.width, a.colours), 1);
+    ASSERT_EQ(img_bmp_open_write(&wb, pb.c_str(), b.height, b.width, b.colours), 1);
+    ASSERT_EQ(img_bmp_write_palette(&wa, a.r, a.g, a.b), 1);
+    ASSERT_EQ(img_bmp_write_palette(&wb, b.r, b.g, b.b), 1);
+    for (int y = 0; y < 4; y++) {
+        if (y < a.height) {
+            ASSERT_EQ(img_bmp_write_line(&wa, a.index.data() + size_t(y) * a.width), 1);
+        }
+        ASSERT_EQ(img_bmp_write_line(&wb, b.index.data() + size_t(y) * b.width), 1);
+    }
+    ASSERT_EQ(img_bmp_close_write(&wa), 1);
+    ASSERT_EQ(img_bmp_close_write(&wb), 1);
+    EXPECT_EQ(read_file_bytes(pa), read_file_bytes(alone_a));
+    EXPECT_EQ(read_file_bytes(pb), read_file_bytes(alone_b));
+
+    BmpReader ra, rb;
+    int h = 0, w = 0, c = 0;
+    ASSERT_EQ(img_bmp_open_read(&ra, pa.c_str(), &h, &w, &c), 1);
+    ASSERT_EQ(img_bmp_open_read(&rb, pb.c_str(), &h, &w, &c), 1);
+    uint32_t red[256], green[256], blue[256];
+    ASSERT_EQ(img_bmp_read_palette(&ra, red, green, blue), 1);
+    EXPECT_EQ(red[200], a.r[200]);
+    EXPECT_EQ(blue[17], a.b[17]);
+    std::vector<uint8_t> got_a(a.index.size()), got_b(b.index.size());
+    for (int y = 0; y < 4; y++) {
+        if (y < a.height) {
+            ASSERT_EQ(img_bmp_read_line(&ra, got_a.data() + size_t(y) * a.width), 1);
+        }
+        ASSERT_EQ(img_bmp_read_line(&rb, got_b.data() + size_t(y) * b.width), 1);
+    }
+    img_bmp_close_read(&ra);
+    img_bmp_close_read(&rb);
+    EXPECT_EQ(got_a, a.index);
+    EXPECT_EQ(got_b, b.index);
+    for (const std::string& name : {pa, pb, alone_a, alone_b})
+        std::remove(name.c_str());
 }

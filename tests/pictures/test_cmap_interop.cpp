@@ -58,13 +58,14 @@ RgbPicture expand(const CmapTestPicture& p)
 bool read_iff24_file(const std::string& path, RgbPicture* p)
 {
     int h, w;
-    if (img_iff24_open_read(path.c_str(), &h, &w) != 1)
+    Iff24Reader rd;
+    if (img_iff24_open_read(&rd, path.c_str(), &h, &w) != 1)
         return false;
     *p = RgbPicture(h, w);
     bool ok = true;
     for (int y = 0; ok && y < h; y++)
-        ok = img_iff24_read_line(p->row(p->r, y), p->row(p->g, y), p->row(p->b, y));
-    img_iff24_close_read();
+        ok = img_iff24_read_line(&rd, p->row(p->r, y), p->row(p->g, y), p->row(p->b, y));
+    img_iff24_close_read(&rd);
     return ok;
 }
 
@@ -99,10 +100,11 @@ TEST(IffInterop, NetpbmReadsOurPictures)
     // 24 planes.
     const RgbPicture p = noise_picture(5, 37);
     int h = p.height;
-    ASSERT_TRUE(img_iff24_open_write(iff.c_str(), h, p.width, 0));
+    Iff24Writer wr;
+    ASSERT_TRUE(img_iff24_open_write(&wr, iff.c_str(), h, p.width, 0));
     for (int y = 0; y < h; y++)
-        ASSERT_TRUE(img_iff24_write_line(p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)));
-    ASSERT_TRUE(img_iff24_close_write());
+        ASSERT_TRUE(img_iff24_write_line(&wr, p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)));
+    ASSERT_TRUE(img_iff24_close_write(&wr));
     ASSERT_TRUE(run("ilbmtoppm " + iff + " > " + ppm));
     RgbPicture q;
     ASSERT_TRUE(read_ppm(ppm, &q));

@@ -197,30 +197,32 @@ namespace {
 
 bool write_iff24(const std::string& path, const RgbPicture& p, int lines = -1)
 {
-    if (!img_iff24_open_write(path.c_str(), p.height, p.width, 0))
+    Iff24Writer wr;
+    if (!img_iff24_open_write(&wr, path.c_str(), p.height, p.width, 0))
         return false;
     if (lines < 0)
         lines = p.height;
     for (int y = 0; y < lines; y++)
-        if (!img_iff24_write_line(p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)))
+        if (!img_iff24_write_line(&wr, p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)))
             return false;
-    return img_iff24_close_write() == 1;
+    return img_iff24_close_write(&wr) == 1;
 }
 
 // 1 and the picture, 0 declined, 2 failed at open, 3 failed on a line.
 int read_iff24(const std::string& path, RgbPicture* p)
 {
     int h = 0, w = 0;
-    const int r = img_iff24_open_read(path.c_str(), &h, &w);
+    Iff24Reader rd;
+    const int r = img_iff24_open_read(&rd, path.c_str(), &h, &w);
     if (r != 1)
         return r;
     *p = RgbPicture(h, w);
     for (int y = 0; y < h; y++)
-        if (!img_iff24_read_line(p->row(p->r, y), p->row(p->g, y), p->row(p->b, y))) {
-            img_iff24_close_read();
+        if (!img_iff24_read_line(&rd, p->row(p->r, y), p->row(p->g, y), p->row(p->b, y))) {
+            img_iff24_close_read(&rd);
             return 3;
         }
-    img_iff24_close_read();
+    img_iff24_close_read(&rd);
     return 1;
 }
 
@@ -277,7 +279,7 @@ TEST(Iff24Picture, ReaderSortsOutFiles)
     EXPECT_EQ(read_iff24(path, &q), 0);
     write_file_bytes(path, {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'A', 'N', 'I', 'M'});
     EXPECT_EQ(read_iff24(path, &q), 2);
-    EXPECT_STREQ(img_iff24_error_text(), "IFF-Datei fehlerhaft");
+    EXPECT_STREQ(img_error_text(), "IFF-Datei fehlerhaft");
 
     // A colour-mapped ILBM is left to the colour-mapped reader.
     uint32_t pal[256] = {};
@@ -303,7 +305,7 @@ TEST(Iff24Picture, DamagedFilesFailCleanly)
         const int r = read_iff24(bad, &q);
         EXPECT_NE(r, 1) << len;
         if (r >= 2) {
-            EXPECT_STREQ(img_iff24_error_text(), "IFF-Datei fehlerhaft") << len;
+            EXPECT_STREQ(img_error_text(), "IFF-Datei fehlerhaft") << len;
         }
     }
     // A run control byte that overflows the first plane row.
@@ -327,8 +329,9 @@ TEST(Iff24Picture, DamagedFilesFailCleanly)
 
 TEST(Iff24Picture, UnwritableFileGivesMessage)
 {
-    EXPECT_EQ(img_iff24_open_write("/nonexistent-dir/x.iff", 2, 2, 0), 0);
-    EXPECT_STREQ(img_iff24_error_text(), "/nonexistent-dir/x.iff nicht zu oeffnen");
+    Iff24Writer wr;
+    EXPECT_EQ(img_iff24_open_write(&wr, "/nonexistent-dir/x.iff", 2, 2, 0), 0);
+    EXPECT_STREQ(img_error_text(), "/nonexistent-dir/x.iff nicht zu oeffnen");
 }
 
 // ---- Colour-mapped ILBM ---------------------------------------------------
@@ -495,11 +498,12 @@ TEST(Iff24Picture, ContinueGoesOnBehindTheWholeLines)
     const std::string path = scratch_file("cont.iff"), part = scratch_file("part.iff");
     const RgbPicture p = noise_picture(5, 9);
     long resume_at = 0;
+    Iff24Writer wr;
     auto write_lines = [&](const std::string& name, int from, int to, int cont) {
-        ASSERT_TRUE(img_iff24_open_write(name.c_str(), p.height, p.width, cont));
+        ASSERT_TRUE(img_iff24_open_write(&wr, name.c_str(), p.height, p.width, cont));
         for (int y = from; y < to; y++)
-            ASSERT_TRUE(img_iff24_write_line(p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)));
-        ASSERT_TRUE(img_iff24_close_write());
+            ASSERT_TRUE(img_iff24_write_line(&wr, p.row(p.r, y), p.row(p.g, y), p.row(p.b, y)));
+        ASSERT_TRUE(img_iff24_close_write(&wr));
     };
     // Closed after 2 lines (padded), then continued with the other 3.
     write_lines(path, 0, 2, 0);
@@ -562,9 +566,10 @@ TEST(Iff24Picture, ContinuingAnUnpackedPictureStartsItAfresh)
     const std::string path = scratch_file("unpacked.iff");
     write_file_bytes(path, ilbm({{"BMHD", bmhd(9, 2, 24)}, {"BODY", Bytes(2 * 24 * 2, 0x5A)}}));
     const RgbPicture p = noise_picture(1, 9);
-    ASSERT_TRUE(img_iff24_open_write(path.c_str(), 2, 9, 1));
-    ASSERT_TRUE(img_iff24_write_line(p.r.data(), p.g.data(), p.b.data()));
-    ASSERT_TRUE(img_iff24_close_write());
+    Iff24Writer wr;
+    ASSERT_TRUE(img_iff24_open_write(&wr, path.c_str(), 2, 9, 1));
+    ASSERT_TRUE(img_iff24_write_line(&wr, p.r.data(), p.g.data(), p.b.data()));
+    ASSERT_TRUE(img_iff24_close_write(&wr));
     RgbPicture q;
     ASSERT_EQ(read_iff24(path, &q), 1);
     EXPECT_EQ(q.height, 1);

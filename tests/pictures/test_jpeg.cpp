@@ -88,6 +88,8 @@ TEST(JpegPicture, LinesComeBackInTheOrderWritten)
 
 TEST(JpegPicture, OnlyJfifFilesAreTakenAndDamageFailsCleanly)
 {
+    JpegReader rd;
+    JpegWriter wr;
     std::string path = scratch_file("damaged.jpg");
     ASSERT_TRUE(write_picture(path, 9, smooth_picture(32, 32)));
     const std::vector<uint8_t> good = read_file_bytes(path);
@@ -98,7 +100,7 @@ TEST(JpegPicture, OnlyJfifFilesAreTakenAndDamageFailsCleanly)
     exif[3] = 0xE1;
     for (const auto& bad : {exif, std::vector<uint8_t>(good.begin(), good.begin() + 10)}) {
         write_file_bytes(path, bad);
-        EXPECT_EQ(img_jpeg_open_read(path.c_str(), &h, &w), 0);
+        EXPECT_EQ(img_jpeg_open_read(&rd, path.c_str(), &h, &w), 0);
         EXPECT_EQ(img_open_read(path.c_str(), &h, &w, &t), 0);
         EXPECT_STREQ(img_error_text(), "unbekannter typ");
     }
@@ -109,7 +111,7 @@ TEST(JpegPicture, OnlyJfifFilesAreTakenAndDamageFailsCleanly)
     garbage.resize(400, 0x5A);
     write_file_bytes(path, garbage);
     img_set_error("Fehler");
-    EXPECT_EQ(img_jpeg_open_read(path.c_str(), &h, &w), 0);
+    EXPECT_EQ(img_jpeg_open_read(&rd, path.c_str(), &h, &w), 0);
     EXPECT_STRNE(img_error_text(), "Fehler");
     EXPECT_STRNE(img_error_text(), "");
     EXPECT_EQ(img_open_read(path.c_str(), &h, &w, &t), 0);
@@ -118,8 +120,8 @@ TEST(JpegPicture, OnlyJfifFilesAreTakenAndDamageFailsCleanly)
     // A file cut in its data still decodes: the library fills the rest.
     write_file_bytes(path, std::vector<uint8_t>(good.begin(), good.end() - 100));
     RgbPicture back;
-    EXPECT_EQ(img_jpeg_open_read(path.c_str(), &h, &w), 1) << img_error_text();
-    img_jpeg_close_read();
+    EXPECT_EQ(img_jpeg_open_read(&rd, path.c_str(), &h, &w), 1) << img_error_text();
+    img_jpeg_close_read(&rd);
     EXPECT_TRUE(read_picture(path, &back)) << img_error_text();
     EXPECT_EQ(back.width, 32);
 
@@ -127,7 +129,7 @@ TEST(JpegPicture, OnlyJfifFilesAreTakenAndDamageFailsCleanly)
     std::vector<uint8_t> cmyk = library_jpeg(true);
     ASSERT_EQ(cmyk[3], 0xE0);
     write_file_bytes(path, cmyk);
-    EXPECT_EQ(img_jpeg_open_read(path.c_str(), &h, &w), 0);
+    EXPECT_EQ(img_jpeg_open_read(&rd, path.c_str(), &h, &w), 0);
     EXPECT_STREQ(img_error_text(), "Falscher Farbraum in OutputInit!");
 
     // A few hundred bytes of progressive file that claim 30000 x 30000
@@ -145,12 +147,12 @@ TEST(JpegPicture, OnlyJfifFilesAreTakenAndDamageFailsCleanly)
     write_file_bytes(path, huge);
     rusage before, after;
     getrusage(RUSAGE_SELF, &before);
-    EXPECT_EQ(img_jpeg_open_read(path.c_str(), &h, &w), 0);
+    EXPECT_EQ(img_jpeg_open_read(&rd, path.c_str(), &h, &w), 0);
     getrusage(RUSAGE_SELF, &after);
     EXPECT_STREQ(img_error_text(), "Fehler beim Dekodieren der JEPG-Datei!");
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kB taken";
 
-    EXPECT_EQ(img_jpeg_close_write(), 0);
+    EXPECT_EQ(img_jpeg_close_write(&wr), 0);
     EXPECT_STREQ(img_error_text(), "Keine Bild vorhanden!");
     std::remove(path.c_str());
 }
@@ -161,6 +163,7 @@ TEST(JpegPicture, OnlyJfifFilesAreTakenAndDamageFailsCleanly)
 // 1600 x 1200 picture of one colour (as small as a JPEG gets) still reads.
 TEST(JpegPicture, DeclaredSizeTheFileCannotHoldIsRefused)
 {
+    JpegReader rd;
     std::string path = scratch_file("declared.jpg");
     ASSERT_TRUE(write_picture(path, 9, smooth_picture(8, 8)));
     std::vector<uint8_t> bytes = read_file_bytes(path);
@@ -181,7 +184,7 @@ TEST(JpegPicture, DeclaredSizeTheFileCannotHoldIsRefused)
     rusage before, after;
     getrusage(RUSAGE_SELF, &before);
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(img_jpeg_open_read(path.c_str(), &h, &w), 0);
+    EXPECT_EQ(img_jpeg_open_read(&rd, path.c_str(), &h, &w), 0);
     EXPECT_STREQ(img_error_text(), "Fehler beim Dekodieren der JEPG-Datei!");
     EXPECT_EQ(img_open_read(path.c_str(), &h, &w, &t), 0);
     getrusage(RUSAGE_SELF, &after);

@@ -280,3 +280,53 @@ TEST(KaltoFile, ContinueRewritesTheHeaderAndGoesOnWhereTheCallerSeeks)
         std::remove(path.c_str());
     }
 }
+
+TEST(KaltoFile, TwoPicturesOpenAtOnceKeepTheirOwnState)
+{
+    // Two pictures written line by line in turn, then read in turn. Rows of
+    // 3 noise pixels code to an odd number of bytes, so each writer and each
+    // reader holds a byte of a pair between lines that must not reach the
+    // other file. Each file must come out byte for byte as when written
+    // alone through the front end, and read back as that one reads it.
+    const RgbPicture a = noise_picture(4, 3, 11), b = noise_picture(4, 5, 77);
+    const std::string pa = scratch_file("a.klt"), pb = scratch_file("b.klt");
+    const std::string alone_a = scratch_file("alone_a.klt"), alone_b = scratch_file("alone_b.klt");
+    ASSERT_TRUE(write_picture(alone_a, 0, a));
+    ASSERT_TRUE(write_picture(alone_b, 1, b));
+
+    KaltoWriter wa, wb;
+    ASSERT_EQ(img_kalto_open_write(&wa, pa.c_str(), a.height, a.width, 0, 0), 1);
+    ASSERT_EQ(img_kalto_open_write(&wb, pb.c_str(), b.height, b.width, 1, 0), 1);
+    for (int y = 0; y < 4; y++) {
+        ASSERT_EQ(img_kalto_write_line(&wa, a.row(a.r, y), a.row(a.g, y), a.row(a.b, y)), 1);
+        ASSERT_EQ(img_kalto_write_line(&wb, b.row(b.r, y), b.row(b.g, y), b.row(b.b, y)), 1);
+    }
+    ASSERT_EQ(img_kalto_close_write(&wa), 1);
+    ASSERT_EQ(img_kalto_close_write(&wb), 1);
+    EXPECT_EQ(read_file_bytes(pa), read_file_bytes(alone_a));
+    EXPECT_EQ(read_file_bytes(pb), read_file_bytes(alone_b));
+
+    RgbPicture want_a, want_b;
+    ASSERT_TRUE(read_picture(alone_a, &want_a));
+    ASSERT_TRUE(read_picture(alone_b, &want_b));
+    KaltoReader ra, rb;
+    int h = 0, w = 0, t = -1;
+    ASSERT_EQ(img_kalto_open_read(&ra, pa.c_str(), &h, &w, &t), 1);
+    EXPECT_EQ(w, 3);
+    ASSERT_EQ(img_kalto_open_read(&rb, pb.c_str(), &h, &w, &t), 1);
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(t, 1);
+    RgbPicture got_a(4, 3), got_b(4, 5);
+    for (int y = 0; y < 4; y++) {
+        ASSERT_EQ(img_kalto_read_line(&ra, got_a.row(got_a.r, y), got_a.row(got_a.g, y), got_a.row(got_a.b, y)), 1);
+        ASSERT_EQ(img_kalto_read_line(&rb, got_b.row(got_b.r, y), got_b.row(got_b.g, y), got_b.row(got_b.b, y)), 1);
+    }
+    img_kalto_close_read(&ra);
+    img_kalto_close_read(&rb);
+    EXPECT_EQ(got_a.r, want_a.r);
+    EXPECT_EQ(got_a.b, want_a.b);
+    EXPECT_EQ(got_b.g, want_b.g);
+    EXPECT_EQ(got_b.b, want_b.b);
+    for (const std::string& name : {pa, pb, alone_a, alone_b})
+        std::remove(name.c_str());
+}

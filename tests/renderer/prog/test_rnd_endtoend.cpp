@@ -188,8 +188,9 @@ public:
     bool exec(const std::string& line, std::string* error = nullptr)
     {
         int lookup = 0, code = 0;
-        std::string err, result;
-        int ok = rnd_script_exec_line(rnd_script_table, line.c_str(), &lookup, &code, &err, &result);
+        char err[RND_SCRIPT_MSG_SIZE] = "";
+        std::string result;
+        int ok = rnd_script_exec_line(rnd_script_table, line.c_str(), &lookup, &code, err, &result);
         if (error)
             *error = err;
         return ok == 1;

@@ -52,8 +52,9 @@ protected:
     int exec(const std::string& line, std::string* error = nullptr)
     {
         int lookup = 0, code = 0;
-        std::string err, result;
-        int ok = rnd_script_exec_line(rnd_script_table, line.c_str(), &lookup, &code, &err, &result);
+        char err[RND_SCRIPT_MSG_SIZE] = "";
+        std::string result;
+        int ok = rnd_script_exec_line(rnd_script_table, line.c_str(), &lookup, &code, err, &result);
         if (error)
             *error = err;
         if (ok)
@@ -179,12 +180,18 @@ TEST_F(RndScript, WordsAndNumberTexts)
 TEST_F(RndScript, ScriptFiles)
 {
     std::string error;
+    auto run_file = [&error](const std::string& name) {
+        char text[RND_SCRIPT_MSG_SIZE] = "";
+        const int ok = rnd_script_run_file(name.c_str(), text);
+        error = text;
+        return ok;
+    };
     // A script that is not there, and one that opens but cannot be read (a
     // folder): neither may pass as an empty script that succeeded.
     std::filesystem::create_directories(dir + "ordner.txt");
     for (const std::string& unreadable : {dir + "fehlt.txt", dir + "ordner.txt"}) {
         error.clear();
-        EXPECT_EQ(rnd_script_run_file(unreadable.c_str(), &error), 0) << unreadable;
+        EXPECT_EQ(run_file(unreadable), 0) << unreadable;
         EXPECT_EQ(error, "Datei " + unreadable + " nicht zu oeffnen");
     }
 
@@ -193,20 +200,20 @@ TEST_F(RndScript, ScriptFiles)
     const std::string long_name = dir + std::string(700, 'b') + ".rgb";
     std::string path = write_script("; Kommentar\r\n# noch einer\n\nKALTO_AUFLOESUNG 40 30\r\nKALTO_BILD_NAME " +
                                     long_name + "\r\nKALTO_SCHATTEN 1");
-    EXPECT_EQ(rnd_script_run_file(path.c_str(), &error), 1) << error;
+    EXPECT_EQ(run_file(path), 1) << error;
     EXPECT_EQ(rnd_settings.width, 40);
     EXPECT_EQ(rnd_picture_name, long_name);
     EXPECT_EQ(rnd_settings.shadows_on, 1);
 
     // The first failing line stops the script; the lines before it count.
     path = write_script("KALTO_RAYTRACE_TIEFE 5\nKALTO_GIBTS_NICHT 1\r\nKALTO_SCHATTEN 0\n");
-    EXPECT_EQ(rnd_script_run_file(path.c_str(), &error), 0);
+    EXPECT_EQ(run_file(path), 0);
     EXPECT_EQ(error, "unbekannter Befehl : KALTO_GIBTS_NICHT 1");
     EXPECT_EQ(rnd_settings.ray_depth, 5);
     EXPECT_EQ(rnd_settings.shadows_on, 1);
 
     path = write_script("KALTO_AUFLOESUNG 1\n");
-    EXPECT_EQ(rnd_script_run_file(path.c_str(), &error), 0);
+    EXPECT_EQ(run_file(path), 0);
     EXPECT_EQ(error, "parameter falsch : KALTO_AUFLOESUNG 1");
 }
 

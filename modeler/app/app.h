@@ -77,6 +77,8 @@ int app_create_primitive(int kind);
 // not opened, 2 target not created, 3 write or read failed or the target
 // could not be closed (the target is then deleted), 4 no memory).
 int app_copy_file(const char* from, const char* to, int* code);
+// 1 when the named file exists, else 0; no message.
+int app_file_exists(const char* name);
 
 void app_push_refresh(AppRefreshFn fn);
 void app_pop_refresh(void);

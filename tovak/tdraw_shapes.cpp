@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "tovak/tdraw_dc.h"
-#include "tovak/twin_ext.h"
 #include "tovak/twin_loop.h"
 
 namespace {
@@ -25,12 +24,6 @@ struct SavedState {
         tdraw_set_color(window, colour);
     }
 };
-
-// A window without refresh function is cleared on WM_PAINT.
-const bool g_clear_slot = [] {
-    twin_ext.clear_window = tdraw_clear;
-    return true;
-}();
 
 bool drawable(TwinWindow* window) { return window && window->data && window->open; }
 

@@ -6,7 +6,7 @@
 #include "platform/windows.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
-#include "tovak/twin_ext.h"
+#include "tovak/twin_window.h"
 #include "tovak/twin_init.h"
 #include "tovak/twin_text.h"
 
@@ -89,7 +89,13 @@ void free_gadget(TwinGadget* g)
     free(g);
 }
 
-void mark_native(TwinWindow* window)
+}  // namespace
+
+// ---- What the window core does with a window's gadgets ---------------------
+
+// WM_DESTROY: the native controls died with the window and are made again
+// when it opens.
+void tgad_mark_native(TwinWindow* window)
 {
     if (!window || !window->data)
         return;
@@ -102,7 +108,8 @@ void mark_native(TwinWindow* window)
     }
 }
 
-void destroy_native(TwinWindow* window)
+// Closing: the native controls are destroyed.
+void tgad_destroy_native(TwinWindow* window)
 {
     if (!window || !window->data)
         return;
@@ -118,7 +125,8 @@ void destroy_native(TwinWindow* window)
     }
 }
 
-void make_waiting(TwinWindow* window)
+// Opening: the native controls still to be made are made.
+void tgad_make_waiting(TwinWindow* window)
 {
     if (!window || !window->data)
         return;
@@ -131,13 +139,15 @@ void make_waiting(TwinWindow* window)
     list_free(copy);
 }
 
-void focus_first(TwinWindow* window)
+// Opening: the focus moves on from the first gadget.
+void tgad_focus_first(TwinWindow* window)
 {
     if (window && window->data && window->data->gadgets)
         tgad_focus_next(reinterpret_cast<TwinGadget*>(window->data->gadgets->data));
 }
 
-void dispose_all(TwinWindow* window)
+// Disposing: the window's gadgets are freed.
+void tgad_dispose_window(TwinWindow* window)
 {
     if (!window || !window->data)
         return;
@@ -156,26 +166,12 @@ void dispose_all(TwinWindow* window)
     }
 }
 
-void free_all()
+// Library exit: the program's gadget list.
+void tgad_free_all()
 {
     list_free(tgad_all);
     tgad_all = nullptr;
     tgad_next_focus_id = 0;
-}
-
-}  // namespace
-
-void tgad_install()
-{
-    twin_ext.gadget_button = tgad_button_event;
-    twin_ext.gadgets_mark_native = mark_native;
-    twin_ext.gadgets_destroy_native = destroy_native;
-    twin_ext.gadgets_redraw_all = tgad_redraw_all;
-    twin_ext.gadgets_make_waiting = make_waiting;
-    twin_ext.gadgets_focus_first = focus_first;
-    twin_ext.gadgets_dispose = dispose_all;
-    twin_ext.gadgets_free_all = free_all;
-    twin_ext.slider_event = tgad_slider_event;
 }
 
 // A zeroed record of `size` bytes with the common head filled, or null when
@@ -219,7 +215,6 @@ TwinGadget* tgad_new(size_t size, int32_t type, TwinWindow* window, int x, int y
 // Gives the record its id and puts it into the window's and the program's lists; the id, or 0.
 int tgad_add(TwinGadget* g)
 {
-    tgad_install();
     if (!list_append(&g->window->data->gadgets, word(g)))
         return 0;
     if (!list_append(&tgad_all, word(g))) {

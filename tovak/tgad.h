@@ -173,11 +173,16 @@ int tgad_number_text_kind(const char* text);  // 0 no number, 1 with a point, 2 
 void tgad_float_width_prec(double value, int* width, int* decimals);
 void tgad_format_float(char* buffer, size_t size, float value);  // "%*.*f" with the above
 
-// Inside the library (the window core reaches these through twin_ext).
-extern ListNode* tgad_all;      // every gadget of the program
-extern int tgad_next_focus_id;  // the gadget to focus after the next Enter or Tab, 0 for none
-extern WNDPROC tgad_edit_proc;  // the procedure "edit" controls had before the library's
-void tgad_install();            // fills the gadget slots of twin_ext
+// Inside the library (the window core calls these for a window's gadgets).
+extern ListNode* tgad_all;                     // every gadget of the program
+extern int tgad_next_focus_id;                 // the gadget to focus after the next Enter or Tab, 0 for none
+extern WNDPROC tgad_edit_proc;                 // the procedure "edit" controls had before the library's
+void tgad_mark_native(TwinWindow* window);     // WM_DESTROY: native controls to be made again
+void tgad_destroy_native(TwinWindow* window);  // closing: native controls destroyed
+void tgad_make_waiting(TwinWindow* window);    // opening: native controls still to be made
+void tgad_focus_first(TwinWindow* window);     // opening: focus moves on from the first gadget
+void tgad_dispose_window(TwinWindow* window);  // disposing: the window's gadgets are freed
+void tgad_free_all();                          // library exit: the global gadget list
 TwinGadget* tgad_new(size_t size, int32_t type, TwinWindow* window, int x, int y, int w, int h, const char* label,
                      int placement, const TwinPictureDescription* picture, intptr_t user);
 int tgad_add(TwinGadget* g);  // the id, or 0

@@ -6,7 +6,6 @@
 
 #include "platform/windows.h"
 #include "tovak/tmenu.h"
-#include "tovak/twin_ext.h"
 #include "tovak/twin_text.h"
 
 TwinWindow* tmenu_window = nullptr;
@@ -49,16 +48,12 @@ void free_titles(ListNode* titles)
     list_free(titles);
 }
 
-int command(TwinWindow* window, int id) { return tmenu_command(window, id); }
-
 }  // namespace
 
 int tmenu_begin(TwinWindow* window)
 {
     if (!window || !window->data || !(window->data->flags & TWIN_MENU_BAR))
         return 0;
-    twin_ext.menu_command = command;
-    twin_ext.menus_free = tmenu_free;
     if (window->data->menu_bar || window->data->menu_titles)
         tmenu_free(window);  // a second description replaces the first
     HMENU bar = CreateMenu();

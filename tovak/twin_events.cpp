@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/windows.h"
-#include "tovak/twin_ext.h"
+#include "tovak/tgad.h"
 #include "tovak/twin_window.h"
 
 ListNode* twin_hotkeys = nullptr;
@@ -139,7 +139,7 @@ void twin_button_event(TwinWindow* window, int x, int y, int32_t mask)
     if (!window || !window->data)
         return;
     // Gadgets and list views take their clicks first.
-    if (twin_ext.gadget_button && twin_ext.gadget_button(window, x, y, mask))
+    if (tgad_button_event(window, x, y, mask))
         return;
     if (!alive(window))
         return;

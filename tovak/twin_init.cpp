@@ -6,7 +6,7 @@
 
 #include "platform/windows.h"
 #include "tovak/tsys_ports.h"
-#include "tovak/twin_ext.h"
+#include "tovak/tgad.h"
 #include "tovak/twin_loop.h"
 #include "tovak/twin_screen.h"
 #include "tovak/twin_window.h"
@@ -16,7 +16,6 @@ int32_t twin_gadget_counter = 1;
 double twin_pow10[21];
 double twin_ln10 = 0.0;
 double twin_ln2 = 0.0;
-TwinExtensions twin_ext;
 
 namespace {
 
@@ -158,14 +157,10 @@ void twin_exit()
     twin_hotkeys = nullptr;
     twin_poll_hooks_free();
     if (twin_lib.program_font) {
-        if (twin_ext.fonts_exit)
-            twin_ext.fonts_exit();
-        else
-            DeleteObject(twin_lib.program_font);
+        DeleteObject(twin_lib.program_font);
         twin_lib.program_font = nullptr;
     }
-    if (twin_ext.gadgets_free_all)
-        twin_ext.gadgets_free_all();
+    tgad_free_all();
     list_free(twin_key_visited);
     twin_key_visited = nullptr;
     twin_all_windows = nullptr;

@@ -6,7 +6,8 @@
 
 #include "platform/windows.h"
 #include "tovak/twin_entry.h"
-#include "tovak/twin_ext.h"
+#include "tovak/tgad.h"
+#include "tovak/tmenu.h"
 #include "tovak/twin_init.h"
 #include "tovak/twin_text.h"
 
@@ -19,11 +20,7 @@ namespace {
 
 intptr_t word(const void* p) { return reinterpret_cast<intptr_t>(p); }
 
-void default_refresh(TwinWindow* window, int, int, int, int)
-{
-    if (twin_ext.gadgets_redraw_all)
-        twin_ext.gadgets_redraw_all(window);
-}
+void default_refresh(TwinWindow* window, int, int, int, int) { tgad_redraw_all(window); }
 
 void default_close(TwinWindow* window) { twin_dispose_window(window); }
 
@@ -150,11 +147,10 @@ int twin_open_window(TwinWindow* window)
     twin_update_inner(window);
     // Sliders, fields and lists waiting for their native parts get them now,
     // whatever the refresh function draws.
-    if (twin_ext.gadgets_make_waiting)
-        twin_ext.gadgets_make_waiting(window);
+    tgad_make_waiting(window);
     d->refresh(window, 0, 0, window->w, window->h);
-    if (window->data && window->data->gadgets && twin_ext.gadgets_focus_first)
-        twin_ext.gadgets_focus_first(window);
+    if (window->data && window->data->gadgets)
+        tgad_focus_first(window);
     return 1;
 }
 
@@ -184,8 +180,7 @@ void twin_close_window(TwinWindow* window)
         return;
     if (hwnd && GetMenu(hwnd))
         SetMenu(hwnd, nullptr);
-    if (twin_ext.gadgets_destroy_native)
-        twin_ext.gadgets_destroy_native(window);
+    tgad_destroy_native(window);
     delete_own_gdi(d);
     window->open = 0;
     if (hwnd && !d->destroyed_by_system) {
@@ -219,10 +214,8 @@ int twin_dispose_window(TwinWindow* window)
         return 0;
     TwinWindowData* d = window->data;
     if (d) {
-        if (twin_ext.gadgets_dispose)
-            twin_ext.gadgets_dispose(window);
-        if (twin_ext.menus_free)
-            twin_ext.menus_free(window);
+        tgad_dispose_window(window);
+        tmenu_free(window);
         list_free(d->gadgets);
         d->gadgets = nullptr;
         list_free(d->list_views);

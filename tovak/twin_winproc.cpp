@@ -2,7 +2,9 @@
 // window's functions and handler lists.
 #include "platform/presenter.h"
 #include "platform/windows.h"
-#include "tovak/twin_ext.h"
+#include "tovak/tdraw.h"
+#include "tovak/tgad.h"
+#include "tovak/tmenu.h"
 #include "tovak/twin_loop.h"
 #include "tovak/twin_window.h"
 
@@ -34,8 +36,8 @@ void paint(TwinWindow* window)
         int lb = twin_border(window, 2), tb = twin_border(window, 0);
         if (d->refresh)
             d->refresh(window, r.left + lb, r.top + tb, r.right + lb, r.bottom + tb);
-        else if (twin_ext.clear_window)
-            twin_ext.clear_window(window);
+        else
+            tdraw_clear(window);
     }
     if (begun)
         EndPaint(hwnd, &ps);
@@ -48,8 +50,7 @@ void paint(TwinWindow* window)
 void destroy_event(TwinWindow* window)
 {
     TwinWindowData* d = window->data;
-    if (twin_ext.gadgets_mark_native)
-        twin_ext.gadgets_mark_native(window);
+    tgad_mark_native(window);
     if (d->closing)
         return;
     d->destroyed_by_system = 1;
@@ -121,16 +122,13 @@ LRESULT twin_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_RBUTTONUP: twin_button_event(window, x, y, TWIN_RIGHT_UP); return 0;
     case WM_MOUSEMOVE: twin_move_event(window, x, y); return 0;
     case WM_COMMAND:
-        if (d->menu_titles && twin_ext.menu_command) {
-            twin_ext.menu_command(window, LOWORD(wp));
+        if (d->menu_titles) {
+            tmenu_command(window, LOWORD(wp));
             return 0;
         }
         return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_HSCROLL:
-    case WM_VSCROLL:
-        if (twin_ext.slider_event)
-            twin_ext.slider_event(window, msg, wp, lp);
-        return 0;
+    case WM_VSCROLL: tgad_slider_event(window, msg, wp, lp); return 0;
     default: return DefWindowProcA(hwnd, msg, wp, lp);
     }
 }

@@ -68,10 +68,17 @@ int app_main(int argc, char** argv);
 int app_init(void);
 void app_shutdown(void);
 int app_new_scene(void);
+// Erzeugen > Dreieck, entries 0 to 8: the primitive requester of kinds 0
+// to 7; kind 8 builds a body "test" from the 3D font the user picks
+// ("Kein Speicher" shown when that fails). 0 when a requester could not be
+// made.
+int app_create_primitive(int kind);
 // Copies a file through a 4096-byte buffer: 1, or 0 with the code (1 source
 // not opened, 2 target not created, 3 write or read failed or the target
 // could not be closed (the target is then deleted), 4 no memory).
 int app_copy_file(const char* from, const char* to, int* code);
+// 1 when the named file exists, else 0; no message.
+int app_file_exists(const char* name);
 
 void app_push_refresh(AppRefreshFn fn);
 void app_pop_refresh(void);

@@ -258,25 +258,8 @@ void new_polygon(intptr_t) { new_geometry(CLS_POL2D_OBJEKT, "Neu-2D-Poly"); }
 
 void primitive(intptr_t index)
 {
-    if (!app_guard_no_animation())
-        return;
-    if (index < 8) {
-        if (!prim_requester(static_cast<int>(index), nullptr))
-            app_notice("Nicht geklappt");
-        return;
-    }
-    char full[APP_MSG], file[APP_PATH] = "";
-    if (!app_file_requester("Welcher Quarvel 3D-Font", full, cfg.font_pfad, file))
-        return;
-    QVL_OBJEKT* body = new_named(CLS_DREI_OBJEKT, "test");
-    if (!body || !text3d_ask(full, GEO(body))) {
-        if (body)
-            obj_delete(body);
-        app_notice("Kein Speicher");
-        return;
-    }
-    if (pkl_add_object(app.main_pkl, GEO(body)))
-        dm_center_on(GEO(body), 1);
+    if (app_guard_no_animation() && !app_create_primitive(static_cast<int>(index)))
+        app_notice("Nicht geklappt");
 }
 
 void line_generator(intptr_t index)
@@ -613,6 +596,26 @@ int app_build_menus(void)
 }
 
 void app_write_all(void) { write_file(0); }
+
+int app_create_primitive(int kind)
+{
+    if (kind < 8)
+        return prim_requester(kind, nullptr);
+    // 3D text: a new body "test" built from the font the user picks.
+    char full[APP_MSG], file[APP_PATH] = "";
+    if (!app_file_requester("Welcher Quarvel 3D-Font", full, cfg.font_pfad, file))
+        return 1;
+    QVL_OBJEKT* body = new_named(CLS_DREI_OBJEKT, "test");
+    if (!body || !text3d_ask(full, GEO(body))) {
+        if (body)
+            obj_delete(body);
+        app_notice("Kein Speicher");
+        return 1;
+    }
+    if (pkl_add_object(app.main_pkl, GEO(body)))
+        dm_center_on(GEO(body), 1);
+    return 1;
+}
 
 void app_create_material_at(int index)
 {

@@ -2,7 +2,6 @@
 // colour-mapped conversions call, and the object model's way to the viewer.
 #include "modeler/app/app_pictures.h"
 
-#include "base/bfile.h"
 #include "modeler/app/app.h"
 #include "modeler/render/animator.h"
 #include "modeler/ui/ui_services.h"
@@ -54,7 +53,7 @@ int app_show_picture(const char* full, int target, char* msg)
 namespace {
 
 const PictureServices kModelerPictures = {
-    .app_file_exists = file_exists,
+    .app_file_exists = app_file_exists,
     .app_set_grey_ramp = grey_ramp,
     .app_set_ui_colours = ui_colours,
     .dm_free_zbuffers = dm_free_zbuffers,

@@ -24,6 +24,8 @@
 
 AppState app;
 
+int app_file_exists(const char* name) { return name && file_exists(name) ? 1 : 0; }
+
 // A read error, a short write or a failed close is a failure: the target is
 // deleted, so no half-copied file is left behind.
 int app_copy_file(const char* from, const char* to, int* code)

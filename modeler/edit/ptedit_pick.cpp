@@ -126,6 +126,29 @@ const char* const k_edge_prompts[3] = {"1.Pkt der Kante anklicken", "2.Pkt der K
 const char* const k_tri_prompts[4] = {"1.Pkt des Dreiecks anklicken", "2.Pkt des Dreiecks anklicken",
                                       "3.Pkt des Dreiecks anklicken", "Zur Bestätigung einen der drei pkte anklicken"};
 
+// A press while a picker runs shows the prompt of its step; 0 when none runs.
+int picker_down(const Picker& p, const char* const* prompts)
+{
+    if (!p.body)
+        return 0;
+    dm_set_status_text(prompts[p.step]);
+    return 1;
+}
+
+// The point under a release for a running picker, or -1 (none runs, or no
+// point there).
+int picker_point(const Picker& p, int view, int x, int y) { return p.body ? pick(p.body, view, x, y) : -1; }
+
+// After a release: the prompt of the picker's next step, and the views redrawn.
+template <size_t N>
+int picker_prompt(const Picker& p, const char* const (&prompts)[N])
+{
+    if (p.step >= 0 && static_cast<size_t>(p.step) < N)
+        dm_set_status_text(prompts[p.step]);
+    svc_dm_redraw();
+    return 1;
+}
+
 }  // namespace
 
 }  // namespace ptedit
@@ -214,22 +237,14 @@ int ptedit_halve_edge_start(GEO_OBJEKT* o, TwinWindow*, char* msg)
     return picker_start(edge_pick, draw_edge_pick, o, OP_HALVE_EDGE, msg);
 }
 
-int ptedit_edge_down(int, int, int, char*)
-{
-    if (!edge_pick.body)
-        return 0;
-    dm_set_status_text(k_edge_prompts[edge_pick.step]);
-    return 1;
-}
+int ptedit_edge_down(int, int, int, char*) { return picker_down(edge_pick, k_edge_prompts); }
 
 int ptedit_edge_move(int, int, int, char*) { return 1; }
 
 int ptedit_edge_up(int view, int x, int y, char* msg)
 {
     Picker& p = edge_pick;
-    if (!p.body)
-        return 1;
-    const int i = pick(p.body, view, x, y);
+    const int i = picker_point(p, view, x, y);
     if (i < 0)
         return 1;
     switch (p.step) {
@@ -258,10 +273,7 @@ int ptedit_edge_up(int view, int x, int y, char* msg)
         break;
     }
     }
-    if (p.step < 3)
-        dm_set_status_text(k_edge_prompts[p.step]);
-    svc_dm_redraw();
-    return 1;
+    return picker_prompt(p, k_edge_prompts);
 }
 
 int ptedit_edge_end(void)
@@ -284,22 +296,14 @@ int ptedit_delete_triangle_start(GEO_OBJEKT* o, TwinWindow*, char* msg)
     return picker_start(tri_pick, draw_tri_pick, o, OP_DELETE_TRIANGLE, msg);
 }
 
-int ptedit_triangle_down(int, int, int, char*)
-{
-    if (!tri_pick.body)
-        return 0;
-    dm_set_status_text(k_tri_prompts[tri_pick.step]);
-    return 1;
-}
+int ptedit_triangle_down(int, int, int, char*) { return picker_down(tri_pick, k_tri_prompts); }
 
 int ptedit_triangle_move(int, int, int, char*) { return 1; }
 
 int ptedit_triangle_up(int view, int x, int y, char* msg)
 {
     Picker& p = tri_pick;
-    if (!p.body)
-        return 1;
-    const int i = pick(p.body, view, x, y);
+    const int i = picker_point(p, view, x, y);
     if (i < 0)
         return 1;
     switch (p.step) {
@@ -358,9 +362,7 @@ int ptedit_triangle_up(int view, int x, int y, char* msg)
         break;
     }
     }
-    dm_set_status_text(k_tri_prompts[p.step]);
-    svc_dm_redraw();
-    return 1;
+    return picker_prompt(p, k_tri_prompts);
 }
 
 int ptedit_triangle_end(void)

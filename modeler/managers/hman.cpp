@@ -538,21 +538,21 @@ int hman_init(void)
     first_layout = 1;
     place_anew.clear();
     pan = {};
-    iw->pre_draw = pre_draw;
-    iw->arrange = arrange;
-    iw->left_down = left_down;
-    iw->left_up = left_up;
-    iw->move = move;
-    return icw_add_type(iw, mgr_accept_geo, mgr_size_pkl, mgr_draw_object, mgr_label_pkl, link_dropped, placed) &&
-           icw_add_tool(iw, "Info", info_click, mgr_object_info, nullptr) &&
-           icw_add_tool(iw, "Clean", clean_click, clean_drop, nullptr) &&
-           icw_add_tool(iw, "Cut", nullptr, cut_drop, nullptr) &&
-           icw_add_tool(iw, "Kill", kill_click, kill_drop, nullptr) &&
-           icw_add_tool(iw, "Edit", mgr_edit_info_click, mgr_edit_drop, nullptr) &&
-           icw_add_tool(iw, "Dup", mgr_tool_info_click, mgr_duplicate, nullptr) &&
-           icw_add_tool(iw, "DupHi", duphi_click, duphi_drop, nullptr) &&
-           icw_add_tool(iw, "Seq", mgr_edit_info_click, mgr_sequence, nullptr) &&
-           icw_add_tool(iw, "Del", del_click, del_drop, nullptr) &&
-           icw_add_tool(iw, "Save", mgr_save_all_click, mgr_save, nullptr) &&
-           icw_add_tool(iw, "Center", center_click, center_drop, nullptr);
+    static const IcwTypeEntry types[] = {
+        {mgr_accept_geo, mgr_size_pkl, mgr_draw_object, mgr_label_pkl, link_dropped, placed},
+    };
+    static const IcwToolEntry tools[] = {
+        {"Info", info_click, mgr_object_info, nullptr},
+        {"Clean", clean_click, clean_drop, nullptr},
+        {"Cut", nullptr, cut_drop, nullptr},
+        {"Kill", kill_click, kill_drop, nullptr},
+        {"Edit", mgr_edit_info_click, mgr_edit_drop, nullptr},
+        {"Dup", mgr_tool_info_click, mgr_duplicate, nullptr},
+        {"DupHi", duphi_click, duphi_drop, nullptr},
+        {"Seq", mgr_edit_info_click, mgr_sequence, nullptr},
+        {"Del", del_click, del_drop, nullptr},
+        {"Save", mgr_save_all_click, mgr_save, nullptr},
+        {"Center", center_click, center_drop, nullptr},
+    };
+    return icw_set_up(iw, {left_down, left_up, move, pre_draw, arrange}, types, tools);
 }

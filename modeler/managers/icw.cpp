@@ -216,6 +216,25 @@ IconType* icw_add_type(IconWindow* iw, IcwAcceptFn accept, IcwSizeFn size, IcwDr
     return t;
 }
 
+int icw_set_up(IconWindow* iw, const IcwHandlers& handlers, std::span<const IcwTypeEntry> types,
+               std::span<const IcwToolEntry> tools)
+{
+    if (!iw)
+        return 0;
+    iw->left_down = handlers.left_down;
+    iw->left_up = handlers.left_up;
+    iw->move = handlers.move;
+    iw->pre_draw = handlers.pre_draw;
+    iw->arrange = handlers.arrange;
+    for (const IcwTypeEntry& t : types)
+        if (!icw_add_type(iw, t.accept, t.size, t.draw, t.label, t.drop, t.place))
+            return 0;
+    for (const IcwToolEntry& t : tools)
+        if (!icw_add_tool(iw, t.name, t.click, t.object, t.position))
+            return 0;
+    return 1;
+}
+
 IconToolButton* icw_add_tool(IconWindow* iw, const char* name, IcwClickFn click, IcwObjectFn object,
                              IcwPositionFn position)
 {

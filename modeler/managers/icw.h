@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "base/list.h"
 #include "modeler/ui/ui_services.h"
@@ -122,6 +123,32 @@ IconType* icw_add_type(IconWindow* iw, IcwAcceptFn accept, IcwSizeFn size, IcwDr
 IconToolButton* icw_add_tool(IconWindow* iw, const char* name, IcwClickFn click, IcwObjectFn object,
                              IcwPositionFn position);
 void icw_equalise_tools(void);
+
+// What an owner gives its icon window, one table each: the mouse handlers
+// and drawing steps, the object types in order, the tool buttons in order.
+struct IcwHandlers {
+    IcwMouseFn left_down, left_up, move;
+    IcwPreDrawFn pre_draw;
+    IcwArrangeFn arrange;
+};
+struct IcwTypeEntry {
+    IcwAcceptFn accept;
+    IcwSizeFn size;
+    IcwDrawFn draw;
+    IcwLabelFn label;
+    IcwDropFn drop;
+    IcwPlaceFn place;
+};
+struct IcwToolEntry {
+    const char* name;
+    IcwClickFn click;
+    IcwObjectFn object;
+    IcwPositionFn position;
+};
+// Sets the handlers and adds the types and then the tools: 1, or 0 as soon
+// as one cannot be added.
+int icw_set_up(IconWindow* iw, const IcwHandlers& handlers, std::span<const IcwTypeEntry> types,
+               std::span<const IcwToolEntry> tools);
 
 int icw_add_object(IconWindow* iw, intptr_t data);
 int icw_remove_object(IconWindow* iw, intptr_t data);

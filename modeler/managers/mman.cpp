@@ -296,19 +296,19 @@ int mman_init(void)
     first_arrangement = 1;
     mman_scroll = 0;
     scroll = {};
-    iw->pre_draw = pre_draw;
-    iw->arrange = arrange;
-    iw->left_down = left_down;
-    iw->left_up = left_up;
-    iw->move = move;
-    return icw_add_type(iw, accept_object, mgr_size_pkl, mgr_draw_object, mgr_label_pkl, object_dropped, place) &&
-           icw_add_type(iw, accept_material, mgr_size_name, draw_material, mgr_label_name, material_dropped, place) &&
-           icw_add_tool(iw, "Info", info_click, mgr_object_info, nullptr) &&
-           icw_add_tool(iw, "Clean", clean_click, nullptr, nullptr) &&
-           icw_add_tool(iw, "Clear", clear_click, clear_drop, nullptr) &&
-           icw_add_tool(iw, "Doppeln", mgr_tool_info_click, mgr_duplicate, nullptr) &&
-           icw_add_tool(iw, "Del", del_click, del_drop, nullptr) &&
-           icw_add_tool(iw, "Edit", mgr_edit_info_click, mgr_edit_drop, nullptr) &&
-           icw_add_tool(iw, "Seq", mgr_edit_info_click, mgr_sequence, nullptr) &&
-           icw_add_tool(iw, "Save", mgr_save_all_click, mgr_save, nullptr);
+    static const IcwTypeEntry types[] = {
+        {accept_object, mgr_size_pkl, mgr_draw_object, mgr_label_pkl, object_dropped, place},
+        {accept_material, mgr_size_name, draw_material, mgr_label_name, material_dropped, place},
+    };
+    static const IcwToolEntry tools[] = {
+        {"Info", info_click, mgr_object_info, nullptr},
+        {"Clean", clean_click, nullptr, nullptr},
+        {"Clear", clear_click, clear_drop, nullptr},
+        {"Doppeln", mgr_tool_info_click, mgr_duplicate, nullptr},
+        {"Del", del_click, del_drop, nullptr},
+        {"Edit", mgr_edit_info_click, mgr_edit_drop, nullptr},
+        {"Seq", mgr_edit_info_click, mgr_sequence, nullptr},
+        {"Save", mgr_save_all_click, mgr_save, nullptr},
+    };
+    return icw_set_up(iw, {left_down, left_up, move, pre_draw, arrange}, types, tools);
 }

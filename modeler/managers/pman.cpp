@@ -324,16 +324,16 @@ int pman_init(void)
     pman_scroll[0] = pman_scroll[1] = 0;
     scroll.active = 0;
     scroll.items.clear();
-    iw->pre_draw = pre_draw;
-    iw->arrange = arrange;
-    iw->left_down = left_down;
-    iw->left_up = left_up;
-    iw->move = move;
-    return icw_add_type(iw, mgr_accept_geo, mgr_size_pkl, mgr_draw_object, mgr_label_pkl, drop, place) &&
-           icw_add_tool(iw, "Info", info_click, mgr_object_info, nullptr) &&
-           icw_add_tool(iw, "Clear", clear_click, clear_drop, nullptr) &&
-           icw_add_tool(iw, "All", all_click, all_drop, nullptr) &&
-           icw_add_tool(iw, "Edit", mgr_edit_info_click, mgr_edit_drop, nullptr) &&
-           icw_add_tool(iw, "Seq", mgr_edit_info_click, mgr_sequence, nullptr) &&
-           icw_add_tool(iw, "Save", mgr_save_all_click, mgr_save, nullptr);
+    static const IcwTypeEntry types[] = {
+        {mgr_accept_geo, mgr_size_pkl, mgr_draw_object, mgr_label_pkl, drop, place},
+    };
+    static const IcwToolEntry tools[] = {
+        {"Info", info_click, mgr_object_info, nullptr},
+        {"Clear", clear_click, clear_drop, nullptr},
+        {"All", all_click, all_drop, nullptr},
+        {"Edit", mgr_edit_info_click, mgr_edit_drop, nullptr},
+        {"Seq", mgr_edit_info_click, mgr_sequence, nullptr},
+        {"Save", mgr_save_all_click, mgr_save, nullptr},
+    };
+    return icw_set_up(iw, {left_down, left_up, move, pre_draw, arrange}, types, tools);
 }

@@ -355,14 +355,14 @@ int tman_init(void)
     IconWindow* iw = bench();
     if (!iw)
         return 0;
-    iw->pre_draw = bench_pre_draw;
-    iw->arrange = tman_arrange;
-    iw->left_down = bench_left_down;
-    iw->left_up = bench_left_up;
-    iw->move = bench_move;
-    if (!icw_add_type(iw, mgr_accept_geo, mgr_size_pkl, mgr_draw_object, mgr_label_pkl, bench_drop, bench_place) ||
-        !icw_add_tool(iw, "Info", info_click, mgr_object_info, nullptr) ||
-        !icw_add_tool(iw, "Clean", clean_click, nullptr, nullptr))
+    static const IcwTypeEntry types[] = {
+        {mgr_accept_geo, mgr_size_pkl, mgr_draw_object, mgr_label_pkl, bench_drop, bench_place},
+    };
+    static const IcwToolEntry tools[] = {
+        {"Info", info_click, mgr_object_info, nullptr},
+        {"Clean", clean_click, nullptr, nullptr},
+    };
+    if (!icw_set_up(iw, {bench_left_down, bench_left_up, bench_move, bench_pre_draw, tman_arrange}, types, tools))
         return 0;
     return mgr_add_delete_hook(object_deleted);
 }

@@ -22,7 +22,9 @@
 #include "pictures/anim.h"
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
+#include "modeler/render/animator.h"
 #include "modeler/render/rpar_win.h"
+#include "modeler/seq/seqman.h"
 #include "modeler/help/help.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
@@ -31,9 +33,6 @@
 
 AnimJob* ajob_current = nullptr;
 TwinWindow* ajob_window = nullptr;
-int (*ajob_start_fn)(AnimJob* job, char* error) = nullptr;
-int (*ajob_shown_range_fn)(float* start, float* end) = nullptr;
-int (*ajob_running_fn)(void) = nullptr;
 
 namespace {
 
@@ -69,7 +68,7 @@ ListNode* shown_before_start = nullptr;
 
 const int COLOUR_COUNTS[5] = {16, 32, 64, 128, 256};
 
-bool running(void) { return ajob_running_fn ? ajob_running_fn() != 0 : anim_running != 0; }
+bool running(void) { return anim_running != 0; }
 
 void copy_name(char* to, const std::string& from)
 {
@@ -183,8 +182,9 @@ void end_entered(intptr_t, float v)
 void range_pressed(intptr_t)
 {
     float s = 0, e = 0;
-    if (!jw.job || !ajob_shown_range_fn || !ajob_shown_range_fn(&s, &e))
+    if (!jw.job)
         return;
+    seq_get_time_range(&s, &e);
     tgad_set_float(jw.start_id, s, 1);
     tgad_set_float(jw.end_id, e, 1);
 }
@@ -251,13 +251,11 @@ void go_pressed(intptr_t)
         app_notice("Nicht erlaubt, wenn Kalto laeuft");
         return;
     }
-    char error[256] = "";
+    char error[ANIMATOR_ERR_LEN] = "";
     if (!ajob_check(j, error, 1)) {
         app_notice(error);
         return;
     }
-    if (!ajob_start_fn)
-        return;
     ajob_enable_gadgets(jw.win, 0);
     // The animator draws the frames' scenes itself: the display's list goes
     // while it runs, and comes back when it ends.
@@ -265,7 +263,10 @@ void go_pressed(intptr_t)
     shown_before_start = list_copy(pkl_get_objects(app.main_pkl));
     if (shown_before_start)
         pkl_clear_objects(app.main_pkl);
-    if (!ajob_start_fn(j, error)) {
+    // A preview running when Start is pressed ends first: the animator takes
+    // the windows it plays in off the screen.
+    seq_stop_preview();
+    if (!animator_start(j, error, animator_done_callback)) {
         ajob_enable_gadgets(jw.win, 1);
         ajob_restore_plot_list();
         if (error[0])
@@ -666,18 +667,30 @@ void ajob_enable_gadgets(TwinWindow* win, int on)
     }
 }
 
-void ajob_show_progress(TwinWindow* win, int frame, const char* state)
+void ajob_show_state(TwinWindow* win, const char* state)
+{
+    if (win != jw.win)
+        return;
+    tdraw_label_set_text(jw.state_label, state ? state : "");
+    if (jw.progress)
+        tdraw_label_set_text(jw.progress_state, state ? state : "");
+}
+
+void ajob_show_frame(TwinWindow* win, int frame)
 {
     if (win != jw.win)
         return;
     char text[40];
     snprintf(text, sizeof text, "BildNr: %d", frame);
     tdraw_label_set_text(jw.frame_label, text);
-    tdraw_label_set_text(jw.state_label, state ? state : "");
-    if (jw.progress) {
+    if (jw.progress)
         tdraw_label_set_text(jw.progress_frame, text);
-        tdraw_label_set_text(jw.progress_state, state ? state : "");
-    }
+}
+
+void ajob_show_progress(TwinWindow* win, int frame, const char* state)
+{
+    ajob_show_frame(win, frame);
+    ajob_show_state(win, state);
 }
 
 TwinWindow* ajob_kalto_window(TwinWindow* win) { return win == jw.win ? jw.kalto : nullptr; }

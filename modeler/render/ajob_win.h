@@ -10,15 +10,6 @@ extern AnimJob* ajob_current;
 // The window of the job, once made.
 extern TwinWindow* ajob_window;
 
-// Starts the animator on the job: 1, or 0 with the reason in error (256
-// bytes). Filled by the animator; none leaves "Start" at its checks.
-extern int (*ajob_start_fn)(AnimJob* job, char* error);
-// The time range shown in the sequence manager: 1 with it; none (or 0)
-// leaves "Seq.Intervall" without effect.
-extern int (*ajob_shown_range_fn)(float* start, float* end);
-// Whether an animation runs (its gadgets stay disabled while it does).
-extern int (*ajob_running_fn)(void);
-
 // Gives the plot-body list back the objects "Start" took out of it (those
 // that still exist, in their order) and redraws the views; called when the
 // animation ends, is stopped or fails. Nothing when no start emptied it.
@@ -44,6 +35,8 @@ void ajob_enable_gadgets(TwinWindow* win, int on);
 void ajob_refresh_fields(TwinWindow* win);
 // The running job's frame number and state in the window's two labels.
 void ajob_show_progress(TwinWindow* win, int frame, const char* state);
+void ajob_show_state(TwinWindow* win, const char* state);
+void ajob_show_frame(TwinWindow* win, int frame);
 // The sub-window "Kalto" of the job window.
 TwinWindow* ajob_kalto_window(TwinWindow* win);
 TwinWindow* ajob_colour_window(TwinWindow* win);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "animation/anim_job.h"
+#include "modeler/app/app.h"
+#include "modeler/render/ajob_win.h"
 #include "modeler/render/busy.h"
 #include "modeler/render/rlink.h"
 #include "animation/sequence.h"
@@ -41,14 +43,12 @@ int animator_colour_step(int colour_count, int ham_kind)
     return 40;
 }
 
-AnimatorUi animator_ui = {};
 AnimJob* animator_job = nullptr;
 int animator_field_phase = 0;
 
 namespace {
 
 AnimatorDoneFn done_fn = nullptr;
-char tick_error[ANIMATOR_ERR_LEN] = "";
 int next_first_field = 0;
 uint32_t palette_red[256], palette_green[256], palette_blue[256];
 int palette_known = 0;
@@ -71,21 +71,11 @@ std::string temp(const char* name) { return std::string(rlink_temp_dir) + name; 
 int options(const AnimJob* job) { return job->settings[5]; }
 int last_frame(const AnimJob* job) { return job->settings[3]; }
 
-void ui_notice(const char* text)
-{
-    if (!animator_ui_notice(text))
-        svc_notice(text);
-}
-
 void progress(AnimJob* job, int state)
 {
     job->state[0] = state;
-    animator_ui_progress(job);
-}
-
-void status(const char* text)
-{
-    (void)text;  // shown by the progress display through the job's state
+    animator_show_state(job);
+    animator_show_frame_number(job->current_frame);
 }
 
 int copy_file(const char* from, const char* to)
@@ -131,23 +121,50 @@ std::string job_file_name(const AnimJob* job)
 
 void stop_timer() { ttimer_stop(); }
 
-void bring_back_windows()
+// The completion is told once how the animation ended.
+void tell_done(int status_code, const char* message)
 {
-    animator_ui_show_windows();
-    animator_ui_enable_job_gadgets();
+    AnimatorDoneFn done = done_fn;
+    done_fn = nullptr;
+    if (done)
+        done(status_code, message);
 }
 
 // A failed frame: the renderer is told to end once, and the user sees the
-// frame's error.
+// frame's error. 0 (the timer ends).
 int fail_frame(const char* error)
 {
     anim_running = 0;
     char answer[RLINK_MSG_LEN] = "";
     rlink_command(KALTO_FERTIG, answer, 10);
-    AnimatorDoneFn done = done_fn;
-    done_fn = nullptr;
-    if (done)
-        done(0, error);
+    tell_done(0, error);
+    return 0;
+}
+
+// Whether the renderer has answered the frame: 0 not yet. An error or an
+// abort ends the animation, goes to the completion and sets *ended.
+int frame_answered(int* ended)
+{
+    int st = RLINK_OK;
+    char message[RLINK_MSG_LEN] = "";
+    *ended = 0;
+    if (!rlink_read_answer(&st, message))
+        return 0;
+    if (st == RLINK_ABORT || st == RLINK_ERROR) {
+        anim_running = 0;
+        tell_done(st == RLINK_ABORT ? 2 : 0, st == RLINK_ABORT ? "Kalto wurde abgebrochen" : message);
+        *ended = 1;
+    }
+    return 1;
+}
+
+// The last frame is stored: the animation file is finished and the
+// completion told. 0 (the timer ends).
+int finish_animation(AnimJob* job, char* error)
+{
+    if (!animator_finish(job, 0, error))
+        return fail_frame(error);
+    tell_done(3, "Animation fertig");
     return 0;
 }
 
@@ -236,13 +253,13 @@ bool find_moved_scene(AnimJob* job)
 {
     char text[AJOB_NAME_LEN + 64];
     snprintf(text, sizeof text, "Datei %s nicht gefunden", job->scene_name);
-    animator_ui_notice(text);
-    if (!animator_ui_ask("Wurden Job- und Szenen-Datei bewegt ?"))
+    app_notice(text);
+    if (!app_ask("Wurden Job- und Szenen-Datei bewegt ?"))
         return false;
-    animator_ui_notice("Geben Sie an, wohin die Szenendatei bewegt wurde");
+    app_notice("Geben Sie an, wohin die Szenendatei bewegt wurde");
     snprintf(text, sizeof text, "Wo ist Szenen %s jetzt gespeichert", job->scene_name);
     char chosen[AJOB_NAME_LEN] = "";
-    if (!animator_ui_choose_scene(text, chosen, sizeof chosen) || !chosen[0] || !file_exists(chosen))
+    if (!animator_choose_scene(text, chosen, sizeof chosen) || !chosen[0] || !file_exists(chosen))
         return false;
     snprintf(job->scene_name, sizeof job->scene_name, "%s", chosen);
     return true;
@@ -277,7 +294,7 @@ AnimJob* animator_load_job(const char* file, char* error)
             return nullptr;
         }
         unsigned scode = 0;
-        if (animator_ui_load_scene(job->scene_name, &scode) == 0) {
+        if (animator_replace_scene(job->scene_name, &scode) == 0) {
             if (scode == 10)
                 set_error(error, "Kein Speicher");
             else
@@ -295,7 +312,7 @@ int animator_render_frame(AnimJob* job, float frame_time, int first_field, const
     if (!animator_set_frame_time(job, frame_time, error, nullptr, 1))
         return 0;
     std::string scene = temp("tmp.q3");
-    status("Animator:Schreibe Zwischen-Szene");
+    animator_set_status("Animator:Schreibe Zwischen-Szene");
     ListNode* world = obj_world_oldest_first();
     uint32_t code = 0;
     int written = scn_write_scene(scene.c_str(), &code, world);
@@ -334,8 +351,7 @@ int animator_start(AnimJob* job, char* error, AnimatorDoneFn done)
         set_error(error, "Kein richtiges \"TEMP_DIR\" eingestellt");
         return 0;
     }
-    animator_ui_close_object_windows();
-    animator_ui_hide_windows();
+    animator_hide_windows();
     int ok = animator_convert_frame(job, 1, job->current_frame, error);
     while (ok && job->current_frame < last_frame(job)) {
         int next = job->current_frame + 1;
@@ -343,8 +359,8 @@ int animator_start(AnimJob* job, char* error, AnimatorDoneFn done)
     }
     if (ok)
         ok = animator_finish(job, 0, error);
-    bring_back_windows();
-    animator_ui_close_progress();
+    animator_show_windows();
+    animator_close_progress();
     return ok;
 }
 
@@ -355,13 +371,12 @@ int animator_start_render(AnimJob* job, char* error, AnimatorDoneFn done)
         return 0;
     }
     animator_job = job;
-    animator_ui_close_object_windows();
     if (!rlink_reset_files()) {
         set_error(error, "Kommunikations-files mit Kalto nicht zu erzeugen");
         return 0;
     }
     std::string command = std::string(rlink_home) + "KALTO3.EXE " + rlink_temp_dir;
-    status("Starte Kalto");
+    animator_set_status("Starte Kalto");
     done_fn = done;
     animator_field_phase = 0;
     palette_known = 0;
@@ -374,7 +389,8 @@ int animator_start_render(AnimJob* job, char* error, AnimatorDoneFn done)
     if (WinExec(command.c_str(), 0) < 32) {
         stop_timer();
         set_error(error, "Kalto nicht zu starten");
-        animator_ui_enable_job_gadgets();
+        if (ajob_window)
+            ajob_enable_gadgets(ajob_window, 1);
         return 0;
     }
     char message[RLINK_MSG_LEN] = "";
@@ -391,7 +407,7 @@ int animator_start_render(AnimJob* job, char* error, AnimatorDoneFn done)
             done(2, "Kalto wurde abgebrochen");
         return 1;
     }
-    animator_ui_hide_windows();
+    animator_hide_windows();
     std::string picture = temp("tmp.rgb");
     if (animator_render_frame(job, static_cast<float>(job->current_frame), half ? 1 : 0, picture.c_str(), error)) {
         anim_running = 1;
@@ -403,112 +419,83 @@ int animator_start_render(AnimJob* job, char* error, AnimatorDoneFn done)
     anim_running = 0;
     stop_timer();
     done_fn = nullptr;
-    bring_back_windows();
+    animator_show_windows();
     return 0;
 }
 
 int animator_frame_tick(void)
 {
-    if (!anim_running)
+    int ended = 0;
+    if (!anim_running || !frame_answered(&ended))
         return 1;
-    int st = RLINK_OK;
-    char message[RLINK_MSG_LEN] = "";
-    if (!rlink_read_answer(&st, message))
-        return 1;
-    AnimJob* job = animator_job;
-    if (st == RLINK_ABORT || st == RLINK_ERROR) {
-        anim_running = 0;
-        AnimatorDoneFn done = done_fn;
-        done_fn = nullptr;
-        if (done)
-            done(st == RLINK_ABORT ? 2 : 0, st == RLINK_ABORT ? "Kalto wurde abgebrochen" : message);
+    if (ended)
         return 0;
-    }
+    AnimJob* job = animator_job;
+    char error[ANIMATOR_ERR_LEN] = "";
     // The job file then names the next frame, so that a stopped job goes on
     // there.
     int frame = job->current_frame;
     int next = frame < last_frame(job) ? frame + 1 : frame;
-    if (!animator_store_frame(job, frame, tick_error) || !animator_write_job(job, next, 0, tick_error))
-        return fail_frame(tick_error);
-    if (frame >= last_frame(job)) {
-        if (!animator_finish(job, 0, tick_error))
-            return fail_frame(tick_error);
-        AnimatorDoneFn done = done_fn;
-        done_fn = nullptr;
-        if (done)
-            done(3, "Animation fertig");
-        return 0;
-    }
+    if (!animator_store_frame(job, frame, error) || !animator_write_job(job, next, 0, error))
+        return fail_frame(error);
+    if (frame >= last_frame(job))
+        return finish_animation(job, error);
     std::string picture = temp("tmp.rgb");
-    if (!animator_render_frame(job, static_cast<float>(next), 0, picture.c_str(), tick_error))
-        return fail_frame(tick_error);
+    if (!animator_render_frame(job, static_cast<float>(next), 0, picture.c_str(), error))
+        return fail_frame(error);
     return 1;
 }
 
 int animator_field_tick(void)
 {
-    if (!anim_running)
+    int ended = 0;
+    if (!anim_running || !frame_answered(&ended))
         return 1;
-    int st = RLINK_OK;
-    char message[RLINK_MSG_LEN] = "";
-    if (!rlink_read_answer(&st, message))
-        return 1;
-    AnimJob* job = animator_job;
-    if (st == RLINK_ABORT || st == RLINK_ERROR) {
-        anim_running = 0;
-        AnimatorDoneFn done = done_fn;
-        done_fn = nullptr;
-        if (done)
-            done(st == RLINK_ABORT ? 2 : 0, st == RLINK_ABORT ? "Kalto wurde abgebrochen" : message);
+    if (ended)
         return 0;
-    }
+    AnimJob* job = animator_job;
+    char error[ANIMATOR_ERR_LEN] = "";
     svc_wait_cursor(1);
     std::string rgb = temp("tmp.rgb"), hb0 = temp("tmp.hb0"), hb1 = temp("tmp.hb1");
     bool ok = true;
     if (animator_field_phase == 0) {
-        status("Speichere Halbbild1");
+        animator_set_status("Speichere Halbbild1");
         ok = copy_file(rgb.c_str(), hb0.c_str());
         if (!ok)
-            set_error(tick_error, "Bild konnte nicht nach %s kopiert werden", hb0.c_str());
+            set_error(error, "Bild konnte nicht nach %s kopiert werden", hb0.c_str());
         animator_field_phase = 1;
         next_first_field = 0;
     } else {
-        status("Speichere Halbbild2");
+        animator_set_status("Speichere Halbbild2");
         ok = copy_file(rgb.c_str(), hb1.c_str());
         remove_if_there(rgb);
         if (!ok)
-            set_error(tick_error, "Bild konnte nicht nach %s kopiert werden", hb1.c_str());
-        status("Kombiniere Halbbilder");
+            set_error(error, "Bild konnte nicht nach %s kopiert werden", hb1.c_str());
+        animator_set_status("Kombiniere Halbbilder");
         if (ok)
-            ok = animator_combine_fields(hb0.c_str(), hb1.c_str(), rgb.c_str(), job->render.picture_type, tick_error);
+            ok = animator_combine_fields(hb0.c_str(), hb1.c_str(), rgb.c_str(), job->render.picture_type, error);
         animator_field_phase = 0;
         next_first_field = 1;
         remove_if_there(hb0);
         remove_if_there(hb1);
         if (ok) {
-            ok = animator_store_frame(job, job->current_frame, tick_error);
+            ok = animator_store_frame(job, job->current_frame, error);
             if (ok && job->current_frame >= last_frame(job)) {
                 svc_wait_cursor(0);
-                if (!animator_finish(job, 0, tick_error))
-                    return fail_frame(tick_error);
-                AnimatorDoneFn done = done_fn;
-                done_fn = nullptr;
-                if (done)
-                    done(3, "Animation fertig");
-                return 0;
+                return finish_animation(job, error);
             }
             if (ok) {
                 job->current_frame++;
-                ok = animator_write_job(job, job->current_frame, 0, tick_error);
+                ok = animator_write_job(job, job->current_frame, 0, error);
             }
         }
     }
     svc_wait_cursor(0);
     if (!ok)
-        return fail_frame(tick_error);
+        return fail_frame(error);
     float t = static_cast<float>(job->current_frame) + (animator_field_phase == 1 ? 0.5f : 0.0f);
-    if (!animator_render_frame(job, t, next_first_field, rgb.c_str(), tick_error))
-        return fail_frame(tick_error);
+    if (!animator_render_frame(job, t, next_first_field, rgb.c_str(), error))
+        return fail_frame(error);
     return 1;
 }
 
@@ -523,7 +510,7 @@ int store(AnimJob* job, int rendered, int frame, char* error)
     if (rendered && job->keep_rgb) {
         char name[AJOB_NAME_LEN + 16];
         animator_frame_name(job->rgb_pattern, frame, name, sizeof name);
-        status("Sichere RGB-Bild");
+        animator_set_status("Sichere RGB-Bild");
         if (!copy_file(rgb.c_str(), name)) {
             set_error(error, "Bild konnte nicht nach %s kopiert werden", name);
             return 0;
@@ -560,7 +547,7 @@ int store(AnimJob* job, int rendered, int frame, char* error)
         if (job->keep_cmap) {
             char name[AJOB_NAME_LEN + 16];
             animator_frame_name(job->cmap_pattern, frame, name, sizeof name);
-            status("Sichere Colormap-Bild");
+            animator_set_status("Sichere Colormap-Bild");
             if (!copy_file(cma.c_str(), name)) {
                 set_error(error, "Bild konnte nicht nach %s kopiert werden", name);
                 return 0;
@@ -598,8 +585,8 @@ int animator_make_cmap_frame(AnimJob* job, char* error)
         step = animator_colour_step(count, job->cmap_type == 7 ? ANIM_HAM8 : job->cmap_type == 6 ? ANIM_HAM6 : 0);
     if (!(options(job) & AJOB_RENDER) && !palette_known && !cmap_asked) {
         cmap_asked = 1;
-        if (animator_ui_ask("Farbtabelle aus mehreren Bildern berechnen")) {
-            ListNode* chosen = animator_ui_choose_frames("Von welchen Bildern", job->settings[2], job->settings[3]);
+        if (app_ask("Farbtabelle aus mehreren Bildern berechnen")) {
+            ListNode* chosen = animator_choose_frames("Von welchen Bildern", job->settings[2], job->settings[3]);
             if (chosen) {
                 int ok = animator_cmap_from_frames(job, chosen, error);
                 list_free(chosen);
@@ -712,7 +699,7 @@ int animator_pack_frame(AnimJob* job, const char* cmap_picture, int frame, char*
             colours[3 * i + 1] = static_cast<uint8_t>(green[i]);
             colours[3 * i + 2] = static_cast<uint8_t>(blue[i]);
         }
-        status("Packer: Animation eroeffnen");
+        animator_set_status("Packer: Animation eroeffnen");
         if (!anim_packer_append(job->anim_name, h, w, job->anim_type, job->colour_count, 0, colours, pixels.data(),
                                 &st)) {
             set_error(error, "Fehler beim eroeffnen der anim-datei");
@@ -720,7 +707,7 @@ int animator_pack_frame(AnimJob* job, const char* cmap_picture, int frame, char*
         }
         return 1;
     }
-    status("Packer:Bild an Animation anhaengen");
+    animator_set_status("Packer:Bild an Animation anhaengen");
     if (!anim_packer_add_frame(job->anim_name, pixels.data(), 0, &st)) {
         set_error(error, "Fehler beim anfuegen des Bildes an die anim-datei");
         return 0;
@@ -795,7 +782,7 @@ int animator_finish(AnimJob* job, int ask, char* error)
     if (ask) {
         char q[AJOB_NAME_LEN + 64];
         snprintf(q, sizeof q, "Wirklich Animation %s abschliessen ", job->anim_name);
-        if (!animator_ui_ask(q))
+        if (!app_ask(q))
             return 1;
     }
     if (!file_exists(job->anim_name)) {
@@ -820,12 +807,12 @@ void animator_done_callback(int status_code, const char* message)
     if (status_code == 3) {
         char answer[RLINK_MSG_LEN] = "";
         if (rlink_command(KALTO_FERTIG, answer, 10) != 1)
-            ui_notice("Kalto konnte nicht beendet werden");
+            app_notice("Kalto konnte nicht beendet werden");
         anim_running = 0;
     }
-    ui_notice(message);
-    animator_ui_close_progress();
-    bring_back_windows();
+    app_notice(message);
+    animator_close_progress();
+    animator_show_windows();
 }
 
 const char* animator_state_text(const AnimJob* job)

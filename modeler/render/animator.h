@@ -35,89 +35,29 @@ int animator_colour_step(int colour_count, int ham_kind);
 // error that was already reported by the renderer's end).
 typedef void (*AnimatorDoneFn)(int status, const char* message);
 
-// What the animator asks of the windows around it; every hook may be left
-// empty (not supported), and the animator calls each through its wrapper
-// animator_ui_<hook> below, the one place that checks for an empty hook.
-// hide takes the main, sequence-manager and drag-and-drop windows off
-// the screen, show brings them back; enable turns the job window's gadgets
-// on again; progress shows the job's state and frame; close_progress ends
-// the progress display and brings the job window to the front; notice and
-// ask reach the user.
-struct AnimatorUi {
-    void (*hide_windows)(void);
-    void (*show_windows)(void);
-    void (*enable_job_gadgets)(void);
-    void (*progress)(const AnimJob* job);
-    void (*close_progress)(void);
-    void (*close_object_windows)(void);
-    void (*notice)(const char* text);
-    int (*ask)(const char* text);
-    // Replaces the whole scene by a scene file; 1, or 0 with the reading
-    // code (10 no memory).
-    int (*load_scene)(const char* file, unsigned* code);
-    // A file requester in the scene folder: 1 with the chosen path in
-    // `name` (size bytes), 0 on cancel.
-    int (*choose_scene)(const char* title, char* name, size_t size);
-    // A list requester over the frame numbers first..last: the chosen
-    // numbers, or none on cancel (the caller frees the list).
-    ListNode* (*choose_frames)(const char* title, int first, int last);
-};
-static_assert(sizeof(AnimatorUi) == 11 * sizeof(void*), "one pointer per hook");
-extern AnimatorUi animator_ui;
-
-// ---- Wrappers: one per hook. An empty hook does nothing; notice answers 0
-// (1 shown), ask 0 (no), load_scene -1 (not supported: the scene stays as
-// it is), choose_scene 0 (cancel), choose_frames null (cancel).
-inline void animator_ui_hide_windows(void)
-{
-    if (animator_ui.hide_windows)
-        animator_ui.hide_windows();
-}
-inline void animator_ui_show_windows(void)
-{
-    if (animator_ui.show_windows)
-        animator_ui.show_windows();
-}
-inline void animator_ui_enable_job_gadgets(void)
-{
-    if (animator_ui.enable_job_gadgets)
-        animator_ui.enable_job_gadgets();
-}
-inline void animator_ui_progress(const AnimJob* job)
-{
-    if (animator_ui.progress)
-        animator_ui.progress(job);
-}
-inline void animator_ui_close_progress(void)
-{
-    if (animator_ui.close_progress)
-        animator_ui.close_progress();
-}
-inline void animator_ui_close_object_windows(void)
-{
-    if (animator_ui.close_object_windows)
-        animator_ui.close_object_windows();
-}
-inline int animator_ui_notice(const char* text)
-{
-    if (!animator_ui.notice)
-        return 0;
-    animator_ui.notice(text);
-    return 1;
-}
-inline int animator_ui_ask(const char* text) { return animator_ui.ask ? animator_ui.ask(text) : 0; }
-inline int animator_ui_load_scene(const char* file, unsigned* code)
-{
-    return animator_ui.load_scene ? animator_ui.load_scene(file, code) : -1;
-}
-inline int animator_ui_choose_scene(const char* title, char* name, size_t size)
-{
-    return animator_ui.choose_scene ? animator_ui.choose_scene(title, name, size) : 0;
-}
-inline ListNode* animator_ui_choose_frames(const char* title, int first, int last)
-{
-    return animator_ui.choose_frames ? animator_ui.choose_frames(title, first, last) : nullptr;
-}
+// ---- The windows around the animator (animator_windows.cpp).
+// The progress display: the job's state word, and its frame number.
+void animator_show_state(const AnimJob* job);
+void animator_show_frame_number(int frame);
+// The step the animator is at.
+void animator_set_status(const char* text);
+// Ends the compact progress window and brings the job window to the front
+// with its fields and progress brought up to date.
+void animator_close_progress(void);
+// Takes the main, sequence-manager and drag-and-drop windows off the
+// screen; animator_show_windows brings them back, gives the plot-body list
+// its objects again and enables the job window's gadgets.
+void animator_hide_windows(void);
+void animator_show_windows(void);
+// Replaces the whole scene by a scene file; 1, or 0 with the reading code
+// (4 no scene file, 10 no memory).
+int animator_replace_scene(const char* file, unsigned* code);
+// A file requester in the scene folder: 1 with the chosen path in `name`
+// (size bytes), 0 on cancel.
+int animator_choose_scene(const char* title, char* name, size_t size);
+// A list requester over the frame numbers first..last: the chosen numbers,
+// or none on cancel (the caller frees the list).
+ListNode* animator_choose_frames(const char* title, int first, int last);
 
 // The animation-running flag is anim_running (animation/busy.h).
 extern AnimJob* animator_job;  // the job being worked through

@@ -8,10 +8,9 @@
 #include <string>
 
 #include "animation/anim_job.h"
+#include "modeler/render/animator.h"
 #include "modeler/render/player.h"
 #include "modeler/render/rlink.h"
-#include "base/bfile.h"
-#include "objects/scene/scene_file.h"
 #include "modeler/render/ajob_win.h"
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
@@ -107,34 +106,6 @@ void render_window_toggle(void)
         twin_open_window(render_param_window);
 }
 
-namespace {
-
-// Reads a job file into a new record: 1, or 0 with the message.
-AnimJob* read_job(const char* name, char* msg)
-{
-    FILE* f = file_open_read(name);
-    if (!f) {
-        snprintf(msg, APP_MSG, "%.250s nicht zu oeffnen", name);
-        return nullptr;
-    }
-    uint32_t code = 0;
-    AnimJob* job = scn_read_job(f, &code);
-    file_close(f);
-    if (!job) {
-        if (code == SCN_ERR_MEMORY)
-            snprintf(msg, APP_MSG, "Kein Speicher");
-        else if (code == SCN_ERR_IO)
-            snprintf(msg, APP_MSG, "Lese-Fehler bei Job-Datei %.250s", name);
-        else
-            snprintf(msg, APP_MSG, "%.250s ist keine Job-Datei", name);
-        return nullptr;
-    }
-    snprintf(job->job_name, sizeof job->job_name, "%s", name);
-    return job;
-}
-
-}  // namespace
-
 void anim_job_command(int command)
 {
     if (app.anim_window_failed || !ajob_window) {
@@ -158,8 +129,8 @@ void anim_job_command(int command)
         if (dot != std::string::npos && (sep == std::string::npos || dot > sep))
             name.erase(dot);
         name += ".job";
-        char msg[APP_MSG] = "";
-        AnimJob* job = ajob_load_fn ? ajob_load_fn(name.c_str(), msg) : read_job(name.c_str(), msg);
+        char msg[ANIMATOR_ERR_LEN] = "";
+        AnimJob* job = animator_load_job(name.c_str(), msg);
         if (!job) {
             app_notice(msg);
             return;
@@ -170,8 +141,6 @@ void anim_job_command(int command)
     }
     ajob_show_window(ajob_window);
 }
-
-AnimJob* (*ajob_load_fn)(const char* name, char* msg) = nullptr;
 
 void render_ops_install(void)
 {

@@ -8,11 +8,6 @@ struct AnimJob;
 // The window "KALTO-Param" of the single picture, once made.
 extern TwinWindow* render_param_window;
 
-// Loads a job file for "Lade Anim-Job" (with its scene): the new record, or
-// none with the message (APP_MSG bytes). Filled by the animator; without it
-// the job file alone is read.
-extern AnimJob* (*ajob_load_fn)(const char* name, char* msg);
-
 // The job window's first resolution and the player's status line.
 void render_ops_install(void);
 

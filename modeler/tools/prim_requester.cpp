@@ -19,6 +19,7 @@
 #include "tovak/treq_panels.h"
 #include "tovak/twin_init.h"
 #include "tovak/twin_window.h"
+#include "modeler/app/app.h"
 #include "modeler/tools/gen_tools.h"
 #include "modeler/views/dm.h"
 #include "geometry/primitives.h"
@@ -269,8 +270,10 @@ int prim_load_height_picture(const char* file, char* msg)
 
 int prim_requester(int kind, const char* title)
 {
-    if (kind == 8)
-        return 1;    // the shell's own primitive
+    if (kind == 8) {
+        app_create_primitive(kind);  // the 3D text is the shell's own
+        return 1;
+    }
     prim_install();  // the deletion hook (registered once)
     const KindTable* t = table(kind);
     if (!t)

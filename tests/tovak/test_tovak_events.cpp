@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tovak/twin_ext.h"
+#include "tovak/tgad.h"
 #include "tovak_fixture.h"
 
 namespace {
@@ -78,22 +78,25 @@ TEST_F(TovakEvents, ClicksOnTheCaptionAndBorderLinesReachNoHandler)
     }
 }
 
-int fake_gadget(TwinWindow*, int, int, int32_t mask)
-{
-    g_calls.push_back("gadget");
-    return mask == TWIN_LEFT_DOWN || mask == TWIN_LEFT_UP;
-}
+void on_gadget(intptr_t) { g_calls.push_back("gadget"); }
 
 TEST_F(TovakEvents, GadgetsTakeLeftClicksFirst)
 {
     TwinWindow* w = open_window(100, 100, 300, 200);
     twin_add_mouse_handler(w, TWIN_LEFT_DOWN | TWIN_RIGHT_DOWN, handler_a);
-    twin_ext.gadget_button = fake_gadget;
+    // A button under (50, 60) in window coordinates takes the left click
+    // whole; the right click passes it by to the handler.
+    ASSERT_GT(tgad_button(w, 20, 40, 80, 40, "Knopf", 0, nullptr, 0, on_gadget), 0);
+    plat_test_run_until_idle();
     plat_test_click(150, 160, 0);
     plat_test_click(150, 160, 1);
     plat_test_run_until_idle();
-    twin_ext.gadget_button = nullptr;
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"gadget", "gadget", "gadget", "a", "gadget"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"gadget", "a"}));
+    // Beside the button the left click reaches the handler.
+    g_calls.clear();
+    plat_test_click(250, 160, 0);
+    plat_test_run_until_idle();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a"}));
 }
 
 std::vector<std::string> g_keys;

@@ -69,8 +69,31 @@ int flc_frames(const std::string& name)
     return anim_probe_file(name.c_str(), &w, &h, &colours, &frames, &type, msg) ? frames : -1;
 }
 
-void (*saved_progress)(const AnimJob*) = nullptr;
 std::vector<int> frames_seen;
+
+// A watch on the running animation: a timer of the test's own, every half
+// second. The steps cannot look meanwhile: under virtual time the
+// program never waits idle while its frame timer runs. The watch ends
+// itself (stop_watch) once it has seen what it waits for.
+UINT_PTR watch_id = 0;
+void (*watch_fn)() = nullptr;
+void watch_tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (watch_fn)
+        watch_fn();
+}
+void start_watch(void (*fn)())
+{
+    watch_fn = fn;
+    watch_id = SetTimer(nullptr, 0, 500, watch_tick);
+    ASSERT_NE(watch_id, 0u);
+}
+void stop_watch()
+{
+    KillTimer(nullptr, watch_id);
+    watch_id = 0;
+    watch_fn = nullptr;
+}
 
 class AppAnim : public App {
 protected:
@@ -139,14 +162,17 @@ protected:
     }
     // ANIMATION > Neu, the names, 0 to 1 in five frames, FLC; Neu, Sichern
     // with the scene; then Start.
-    void set_up_job_and_start()
+    // With a watch, the watch looks at the animation while it runs.
+    void set_up_job_and_start(void (*watch)() = nullptr)
     {
-        step([this] {
+        step([this, watch] {
             set_up_job();
             tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
             EXPECT_EQ(anim_running, 1) << transcript_text();
             // The main window is off the screen while the frames render.
             EXPECT_FALSE(app.main_window->open);
+            if (watch)
+                start_watch(watch);
         });
     }
     void set_up_job()
@@ -248,25 +274,20 @@ TEST_F(AppAnim, JobRenderedThroughKaltoAndResumedAfterAStop)
     // the renderer ended when its frame is done, the modeler closed).
     new_run();
     read_scene_with_sequence();
-    step([] {
-        saved_progress = animator_ui.progress;
-        animator_ui.progress = [](const AnimJob* job) {
-            if (job->current_frame >= 3 && anim_running) {
-                anim_running = 0;
-                ttimer_stop();
-            }
-            saved_progress(job);
-        };
+    set_up_job_and_start([] {
+        if (anim_running && animator_job->current_frame >= 3) {
+            anim_running = 0;
+            ttimer_stop();
+        }
+        if (!anim_running)
+            stop_watch();
     });
-    set_up_job_and_start();
     wait_for([this] { return anim_running == 0 && std::filesystem::exists(home + "tmp/bergeb.sem"); },
              "the renderer's answer");
     step([] {
         char answer[RLINK_MSG_LEN] = "";
         EXPECT_EQ(rlink_command("KALTO_FERTIG", answer, 10), 1);
-        animator_ui.progress = saved_progress;
-        animator_ui.show_windows();
-        animator_ui.enable_job_gadgets();
+        animator_show_windows();
     });
     end_with_ende();
     run();
@@ -275,13 +296,7 @@ TEST_F(AppAnim, JobRenderedThroughKaltoAndResumedAfterAStop)
     // A new modeler: Lade Anim-Job and Start render frames 3 and 4 only.
     new_run();
     step([this] {
-        saved_progress = animator_ui.progress;
         frames_seen.clear();
-        animator_ui.progress = [](const AnimJob* job) {
-            if (job->state[0] == ANIMATOR_SCENE)
-                frames_seen.push_back(job->current_frame);
-            saved_progress(job);
-        };
         plat_test_filedlg_answer(job_file.c_str());
         anim_job_command(2);
         ASSERT_TRUE(ajob_window && ajob_window->open) << transcript_text();
@@ -289,10 +304,18 @@ TEST_F(AppAnim, JobRenderedThroughKaltoAndResumedAfterAStop)
         EXPECT_TRUE(seq_list());  // the job's scene came with its sequence
         tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
         EXPECT_EQ(anim_running, 1) << transcript_text();
+        // The frames the animator works on, each seen while it renders.
+        // It ends at the last frame: a timer left running when the animation
+        // ends would keep the program from ever waiting idle.
+        start_watch([] {
+            if (anim_running && (frames_seen.empty() || frames_seen.back() != animator_job->current_frame))
+                frames_seen.push_back(animator_job->current_frame);
+            if (!anim_running || animator_job->current_frame >= animator_job->settings[3])
+                stop_watch();
+        });
     });
     wait_for([] { return anim_running == 0; }, "the resumed animation");
     step([&] {
-        animator_ui.progress = saved_progress;
         EXPECT_EQ(boxes_with("Animation fertig"), 1) << transcript_text();
         EXPECT_EQ(frames_seen, (std::vector<int>{3, 4}));
         std::string bytes = read_file(anim_file);

@@ -7,6 +7,7 @@
 #include "objects/classes/pol_objekt.h"
 #include "objects/classes/pol_generators.h"
 #include "platform/presenter.h"
+#include "platform/testing_controls.h"
 #include "objects/system/services.h"
 #include "objects/system/tool_regs.h"
 #include "modeler/views/dm.h"
@@ -54,6 +55,47 @@ TEST_F(App, ErzeugenKugelPreviewAndErzeuge)
         // The panels go while the window library still stands.
         prim_reset();
         pol_generators_reset();
+        click_bar_button("Erzeugen");
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// Dreieck > 3D-Text on the panel asks for the 3D font as the menu does: a
+// cancel makes nothing; a file that is no font makes no body either and
+// says so.
+TEST_F(App, DreieckDreiDTextAsksForTheFont)
+{
+    static size_t dialogs = 0;
+    static std::string not_a_font;
+    step([this] {
+        not_a_font = home + "kein_font.txt";
+        FILE* f = fopen(not_a_font.c_str(), "w");
+        ASSERT_TRUE(f);
+        fputs("kein Font\n", f);
+        fclose(f);
+        click_bar_button("Erzeugen");
+    });
+    step([] { click_panel_button(app.create_panel, 0); });
+    step([] {
+        dialogs = plat_test_filedlg_transcript().size();
+        plat_test_filedlg_cancel();
+        click_panel_button(app.create_subs[0], 8);
+    });
+    step([] {
+        const auto& dlg = plat_test_filedlg_transcript();
+        ASSERT_EQ(dlg.size(), dialogs + 1);
+        EXPECT_EQ(dlg.back().title, "Welcher Quarvel 3D-Font");
+        EXPECT_EQ(obj_find_exact("test"), nullptr);
+        EXPECT_EQ(boxes_with("Nicht geklappt"), 0);
+        plat_test_filedlg_answer(not_a_font.c_str());
+        click_panel_button(app.create_subs[0], 8);
+    });
+    step([] {
+        EXPECT_EQ(plat_test_filedlg_transcript().size(), dialogs + 2);
+        EXPECT_EQ(obj_find_exact("test"), nullptr);
+        EXPECT_EQ(boxes_with("Kein Speicher"), 1);
+        EXPECT_EQ(boxes_with("Nicht geklappt"), 0);
         click_bar_button("Erzeugen");
     });
     end_with_ende();

@@ -1,12 +1,19 @@
 // The modeler's table of the object model's shell services: installed whole,
-// every slot filled.
+// every slot filled; the picture services answer for the modeler.
 #include "modeler/app/shell_services.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "modeler/app/app.h"
+#include "modeler/app/app_pictures.h"
 #include "objects/system/services.h"
+#include "pictures/pic_services.h"
 
 TEST(ModelerShellServices, InstallFillsEverySlot)
 {
@@ -17,4 +24,27 @@ TEST(ModelerShellServices, InstallFillsEverySlot)
     for (int i = 0; i < SHELL_SERVICE_SLOTS; i++)
         EXPECT_NE(slots[i], nullptr) << "slot " << i;
     shell_services_reset();
+}
+
+// The picture library asks the modeler whether a file exists: a file there
+// is, a missing one and no name are not.
+TEST(ModelerPictureServices, FileExistsAnswersForTheModeler)
+{
+    const std::string there = ::testing::TempDir() + "qvl3_da_" + std::to_string(getpid());
+    FILE* f = fopen(there.c_str(), "w");
+    ASSERT_TRUE(f);
+    fclose(f);
+    app_install_picture_services();
+    struct Case {
+        const char* name;
+        int answer;
+    } cases[] = {{there.c_str(), 1}, {"/kein/ordner/keine_datei", 0}, {nullptr, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(app_file_exists(c.name), c.answer) << (c.name ? c.name : "(none)");
+        if (c.name) {
+            EXPECT_EQ(pic_svc_app_file_exists(c.name), c.answer) << c.name;
+        }
+    }
+    remove(there.c_str());
+    pic_svc = PictureServices{};
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "animation/anim_job.h"
+#include "modeler/app/app.h"
+#include "tests/modeler/render/grey_picture.h"
 #include "modeler/render/animator.h"
 #include "modeler/render/busy.h"
 #include "modeler/render/rlink.h"
@@ -24,7 +26,11 @@
 #include "pictures/cmap_pictures.h"
 #include "pictures/picture.h"
 #include "platform/path_map.h"
+#include "platform/testing.h"
+#include "tovak/twin_init.h"
 #include "tovak/twin_loop.h"
+#include "tovak/twin_screen.h"
+#include "tovak/twin_window.h"
 
 namespace {
 
@@ -73,17 +79,6 @@ protected:
             ASSERT_EQ(img_cmap_write_line(line.data()), 1);
         }
         ASSERT_EQ(img_cmap_close_write(), 1);
-    }
-    void rgb_picture(const std::string& name, int w, int h, uint8_t value)
-    {
-        ASSERT_EQ(img_open_write(name.c_str(), h, w, IMG_TYPE_KALTO, 0), 1);
-        std::vector<uint8_t> line(static_cast<size_t>(w));
-        for (int y = 0; y < h; y++) {
-            for (int x = 0; x < w; x++)
-                line[static_cast<size_t>(x)] = static_cast<uint8_t>(value + y);
-            ASSERT_EQ(img_write_line(line.data(), line.data(), line.data()), 1);
-        }
-        ASSERT_EQ(img_close_write(), 1);
     }
 };
 
@@ -187,145 +182,11 @@ TEST_F(AnimatorTest, JobFileHoldsTheFrameAndLoadsBack)
     EXPECT_EQ(std::string(error), dir + "nichts.job nicht zu oeffnen");
 }
 
-// The user answers the questions of a job whose scene was moved.
-std::vector<std::string> asked;
-int answer_yes = 0;
-std::string moved_to;
-int loaded = 0;
-
-TEST_F(AnimatorTest, AJobWhoseSceneMovedAsksWhereItIsNow)
-{
-    char error[ANIMATOR_ERR_LEN] = "";
-    AnimatorUi saved = animator_ui;
-    animator_ui.notice = [](const char* t) { asked.push_back(std::string("notice:") + t); };
-    animator_ui.ask = [](const char* t) {
-        asked.push_back(std::string("ask:") + t);
-        return answer_yes;
-    };
-    animator_ui.choose_scene = [](const char* t, char* name, size_t size) {
-        asked.push_back(std::string("file:") + t);
-        if (moved_to.empty())
-            return 0;
-        snprintf(name, size, "%s", moved_to.c_str());
-        return 1;
-    };
-    animator_ui.load_scene = [](const char*, unsigned*) { return ++loaded, 1; };
-    snprintf(job->job_name, sizeof job->job_name, "%sfilm.job", dir.c_str());
-    snprintf(job->scene_name, sizeof job->scene_name, "%salt.q3", dir.c_str());
-    job->settings[5] = AJOB_RENDER;
-    ASSERT_EQ(animator_write_job(job, 2, 0, error), 1) << error;
-    const std::string old_name = dir + "alt.q3", new_name = dir + "neu.q3";
-    FILE* f = fopen(new_name.c_str(), "w");
-    ASSERT_TRUE(f);
-    fclose(f);
-
-    struct Case {
-        int yes;
-        std::string target;
-        bool found;
-    } cases[] = {{0, "", false}, {1, "", false}, {1, dir + "auch_weg.q3", false}, {1, new_name, true}};
-    for (const Case& c : cases) {
-        asked.clear();
-        answer_yes = c.yes;
-        moved_to = c.target;
-        loaded = 0;
-        AnimJob* back = animator_load_job(job->job_name, error);
-        ASSERT_EQ(back != nullptr, c.found) << c.target;
-        EXPECT_EQ(asked[0], "notice:Datei " + old_name + " nicht gefunden");
-        EXPECT_EQ(asked[1], "ask:Wurden Job- und Szenen-Datei bewegt ?");
-        if (c.yes) {
-            ASSERT_EQ(asked.size(), 4u);
-            EXPECT_EQ(asked[2], "notice:Geben Sie an, wohin die Szenendatei bewegt wurde");
-            EXPECT_EQ(asked[3], "file:Wo ist Szenen " + old_name + " jetzt gespeichert");
-        } else {
-            EXPECT_EQ(asked.size(), 2u);
-        }
-        if (back) {
-            EXPECT_EQ(std::string(back->scene_name), new_name);
-            EXPECT_EQ(back->current_frame, 2);
-            EXPECT_EQ(loaded, 1);
-            ajob_free(back);
-        } else {
-            EXPECT_STREQ(error, "Szene nicht zu laden");
-            EXPECT_EQ(loaded, 0);
-        }
-    }
-    animator_ui = saved;
-}
-
-// Existing pictures converted with one colour table built from the frames
-// the user picks.
-std::vector<int> picked;
-
-TEST_F(AnimatorTest, ConvertedFramesShareAColourTableFromChosenPictures)
-{
-    char error[ANIMATOR_ERR_LEN] = "";
-    AnimatorUi saved = animator_ui;
-    animator_ui = AnimatorUi{};
-    animator_ui.ask = [](const char* t) {
-        asked.push_back(std::string("ask:") + t);
-        return 1;
-    };
-    animator_ui.choose_frames = [](const char* t, int first, int last) -> ListNode* {
-        asked.push_back(std::string("list:") + t + " " + std::to_string(first) + "-" + std::to_string(last));
-        ListNode* l = nullptr;
-        for (int f : picked)
-            list_append(&l, static_cast<intptr_t>(f));
-        return l;
-    };
-    snprintf(job->job_name, sizeof job->job_name, "%sfilm.job", dir.c_str());
-    snprintf(job->rgb_pattern, sizeof job->rgb_pattern, "%srgb?.kal", dir.c_str());
-    snprintf(job->cmap_pattern, sizeof job->cmap_pattern, "%scma?.cma", dir.c_str());
-    job->keep_cmap = 1;
-    job->settings[5] = AJOB_CMAP;
-    job->colour_count = 16;
-    job->dither = 0;
-    job->frame_count = 3;
-    job->settings[2] = 0;
-    job->settings[3] = 2;
-    rgb_picture(dir + "rgb000.kal", 8, 4, 10);
-    rgb_picture(dir + "rgb001.kal", 8, 4, 100);
-    rgb_picture(dir + "rgb002.kal", 8, 4, 200);
-
-    // A chosen frame without its picture stops the conversion.
-    asked.clear();
-    picked = {0, 7};
-    EXPECT_EQ(animator_start(job, error, nullptr), 0);
-    EXPECT_STREQ(error, "Bild 7 nicht da");
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0], "ask:Farbtabelle aus mehreren Bildern berechnen");
-    EXPECT_EQ(asked[1], "list:Von welchen Bildern 0-2");
-
-    asked.clear();
-    picked = {0, 2};
-    job->current_frame = 0;
-    ASSERT_EQ(animator_start(job, error, nullptr), 1) << error;
-    EXPECT_EQ(asked.size(), 2u);  // asked once for the whole run
-    std::vector<uint32_t> first;
-    for (int f = 0; f < 3; f++) {
-        std::string name = dir + "cma00" + std::to_string(f) + ".cma";
-        int h = 0, w = 0, n = 0, t = 0;
-        ASSERT_EQ(img_cmap_open_read(name.c_str(), &h, &w, &n, &t), 1) << name;
-        uint32_t r[256] = {}, g[256] = {}, b[256] = {};
-        ASSERT_EQ(img_cmap_read_palette(r, g, b), 1);
-        img_cmap_close_read();
-        std::vector<uint32_t> pal(r, r + n);
-        if (f == 0)
-            first = pal;
-        else
-            EXPECT_EQ(pal, first) << f;  // every frame maps onto the same table
-    }
-    // The table holds the darkest grey of frame 0 and the brightest of frame 2.
-    EXPECT_NE(std::find_if(first.begin(), first.end(), [](uint32_t v) { return v < 20; }), first.end());
-    EXPECT_NE(std::find_if(first.begin(), first.end(), [](uint32_t v) { return v > 190; }), first.end());
-    animator_ui = saved;
-}
-
 TEST_F(AnimatorTest, FieldsInterleaveWithEvenLinesFromTheFirst)
 {
     char error[ANIMATOR_ERR_LEN] = "";
-    rgb_picture(dir + "f0", 5, 3, 10);
-    rgb_picture(dir + "f1", 5, 3, 100);
+    grey_picture(dir + "f0", 5, 3, 10);
+    grey_picture(dir + "f1", 5, 3, 100);
     ASSERT_EQ(animator_combine_fields((dir + "f0").c_str(), (dir + "f1").c_str(), (dir + "out").c_str(), 1, error), 1)
         << error;
     int h = 0, w = 0, t = 0;
@@ -399,10 +260,22 @@ while [ $i -lt 1200 ]; do
 done
 )";
 
-int hidden = 0, shown = 0;
-
+// The animator takes the main window off the screen while it renders and
+// brings it back when the first frame fails: a real window stands in for
+// the modeler's.
 TEST_F(AnimatorTest, AFailedFirstFrameEndsTheRendererOnceAndBringsTheWindowsBack)
 {
+    plat_test_reset();
+    twin_program = ProgramDescriptor{};
+    twin_program.instance = GetModuleHandleA(nullptr);
+    strcpy(twin_program.class_name, "prog");
+    ASSERT_EQ(twin_init(&twin_program), 1);
+    TwinScreen* screen = twin_open_screen(640, 480);
+    ASSERT_TRUE(screen);
+    app.main_window = twin_create_window(screen, 10, 10, 200, 100, "Haupt", nullptr, nullptr, TWIN_MOVABLE);
+    ASSERT_TRUE(app.main_window && app.main_window->open);
+    plat_test_run_until_idle();
+    HWND before = app.main_window->data->hwnd;
     std::string bin = dir + "bin/";
     ASSERT_EQ(system(("mkdir -p " + bin).c_str()), 0);
     FILE* f = fopen((bin + "kalto3").c_str(), "w");
@@ -413,10 +286,6 @@ TEST_F(AnimatorTest, AFailedFirstFrameEndsTheRendererOnceAndBringsTheWindowsBack
     plat_set_program_dir(bin.c_str());
     rlink_home[0] = '\0';
     rlink_temp_usable = 1;
-    hidden = shown = 0;
-    animator_ui = AnimatorUi{};
-    animator_ui.hide_windows = [] { hidden++; };
-    animator_ui.show_windows = [] { shown++; };
     // The intermediate scene cannot be written: a folder stands in its way.
     ASSERT_EQ(system(("mkdir -p " + dir + "tmp.q3").c_str()), 0);
     snprintf(job->job_name, sizeof job->job_name, "%sfilm.job", dir.c_str());
@@ -428,8 +297,9 @@ TEST_F(AnimatorTest, AFailedFirstFrameEndsTheRendererOnceAndBringsTheWindowsBack
     ttimer_stop();
     EXPECT_EQ(std::string(error), "Konnte Szene " + dir + "tmp.q3 nicht schreiben !");
     EXPECT_EQ(anim_running, 0);
-    EXPECT_EQ(hidden, 1);
-    EXPECT_EQ(shown, 1);
+    // Closed once and opened again: a new native window in the old one's place.
+    EXPECT_TRUE(app.main_window->open);
+    EXPECT_NE(app.main_window->data->hwnd, before);
     std::string scripts;
     FILE* in = fopen((dir + "scripts.txt").c_str(), "r");
     for (int c; in && (c = fgetc(in)) != EOF;)
@@ -437,7 +307,9 @@ TEST_F(AnimatorTest, AFailedFirstFrameEndsTheRendererOnceAndBringsTheWindowsBack
     if (in)
         fclose(in);
     EXPECT_EQ(scripts, "KALTO_HUHU\nKALTO_FERTIG\n");
-    animator_ui = AnimatorUi{};
+    twin_dispose_window(app.main_window);
+    app.main_window = nullptr;
+    twin_exit();
 }
 
 // A frame that fails after the renderer answered: the renderer is told to
@@ -457,7 +329,6 @@ TEST_F(AnimatorTest, AFailedFrameEndsTheRendererOnceWithTheFramesError)
     plat_set_program_dir(bin.c_str());
     rlink_home[0] = '\0';
     rlink_temp_usable = 1;
-    animator_ui = AnimatorUi{};
     snprintf(job->job_name, sizeof job->job_name, "%sfilm.job", dir.c_str());
     job->settings[5] = AJOB_RENDER | AJOB_CMAP;  // the stand-in writes no picture to convert
     job->frame_count = 3;

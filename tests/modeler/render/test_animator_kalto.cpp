@@ -105,7 +105,12 @@ protected:
         job = ajob_create();
         ASSERT_TRUE(job);
         snprintf(job->job_name, sizeof job->job_name, "%sfilm.job", dir.c_str());
-        snprintf(job->scene_name, sizeof job->scene_name, "%sszenen/beispiel.q3", home.c_str());
+        // The job's scene as the job window saves it: the sample scene with
+        // the sequence; resuming the job loads it again.
+        ListNode* world = obj_world_oldest_first();
+        ASSERT_EQ(scn_write_scene_file((dir + "film.q3").c_str(), &code, world, seq_list()), 1) << code;
+        list_free(world);
+        snprintf(job->scene_name, sizeof job->scene_name, "%sfilm.q3", dir.c_str());
         snprintf(job->anim_name, sizeof job->anim_name, "%sfilm.flc", dir.c_str());
         job->render.width = 64;
         job->render.height = 48;

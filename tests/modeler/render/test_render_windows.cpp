@@ -15,6 +15,14 @@
 #include "objects/scene/scene_file.h"
 #include "pictures/anim.h"
 #include "modeler/render/ajob_win.h"
+#include "modeler/render/animator.h"
+#include "modeler/render/busy.h"
+#include "animation/sequence.h"
+#include "pictures/cmap_pictures.h"
+#include "pictures/picture.h"
+#include "tests/modeler/render/grey_picture.h"
+#include "objects/system/classes.h"
+#include "platform/testing_controls.h"
 #include "modeler/render/render_ops.h"
 #include "modeler/render/rpar_win.h"
 
@@ -484,21 +492,13 @@ int listed()
 // "Seq.Intervall" takes the shown range.
 TEST_F(App, JobStartHandsTheJobOn)
 {
+    static AnimJob* j = nullptr;
     step([this] {
-        AnimJob* j = ajob_current;
+        j = ajob_current;
+        animator_job = nullptr;
         anim_job_command(1);
-        static AnimJob* started = nullptr;
-        static int refuse = 0;
-        ajob_start_fn = [](AnimJob* job, char* error) {
-            started = job;
-            if (refuse)
-                snprintf(error, 256, "Kalto nicht zu starten");
-            return refuse ? 0 : 1;
-        };
-        ajob_shown_range_fn = [](float* s, float* e) {
-            *s = 2.0f, *e = 4.5f;
-            return 1;
-        };
+        seq_state.interval_start = 2.0f;
+        seq_state.interval_end = 4.5f;
         tgad_click_button(id_of(ajob_window, "Seq.Intervall"));
         EXPECT_FLOAT_EQ(j->start_time, 2.0f);
         EXPECT_FLOAT_EQ(j->end_time, 4.5f);
@@ -507,33 +507,241 @@ TEST_F(App, JobStartHandsTheJobOn)
         snprintf(j->scene_name, sizeof j->scene_name, "%sfilm.q3", home.c_str());
         tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
         EXPECT_EQ(boxes_with("Noch keine Sequenzen definiert "), 1);
-        EXPECT_EQ(started, nullptr);
+        EXPECT_EQ(animator_job, nullptr);
         pkl_add_object(app.main_pkl, GEO(obj_create(CLS_DREI_OBJEKT)));
         ASSERT_EQ(listed(), 1);
         // Packing existing pictures needs none.
         j->settings[5] = 2 | 4;
+        j->settings[2] = 0;
+        j->settings[3] = 1;
         snprintf(j->rgb_pattern, sizeof j->rgb_pattern, "%sbild*", home.c_str());
-        snprintf(j->cmap_pattern, sizeof j->cmap_pattern, "cm*");
+        snprintf(j->cmap_pattern, sizeof j->cmap_pattern, "%scm*", home.c_str());
         snprintf(j->anim_name, sizeof j->anim_name, "%sa.flc", home.c_str());
         j->anim_type = ANIM_TYPE_FLC;
         tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
         EXPECT_EQ(boxes_with("RGB-Datei " + home + "bild0 nicht da"), 1);
+        // Converting the two pictures: the animator asks for the colour
+        // table while it works, and the next step looks at the window then.
         j->settings[5] = 2;
+        j->keep_cmap = 1;
+        grey_picture(home + "bild0", 8, 4, 10);
+        grey_picture(home + "bild1", 8, 4, 100);
+        plat_test_msgbox_windows(true);
         tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
-        EXPECT_EQ(started, j);
+        // The conversion has ended: the gadgets and the list are back.
+        plat_test_msgbox_windows(false);
+        EXPECT_EQ(boxes_with("Farbtabelle aus mehreren Bildern berechnen"), 1);
+        EXPECT_TRUE(std::filesystem::exists(home + "cm1"));
+        EXPECT_TRUE(tgad_find(id_of(ajob_window, "Neu"))->enabled);
+        EXPECT_EQ(listed(), 1);
+    });
+    step([] {
+        ASSERT_TRUE(plat_test_msgbox_window());
+        EXPECT_EQ(animator_job, j);
         EXPECT_EQ(listed(), 0);
         EXPECT_FALSE(tgad_find(id_of(ajob_window, "Neu"))->enabled);
         RparWindow* k = rpar_window_data(ajob_kalto_window(ajob_window));
         EXPECT_FALSE(tgad_find(k->res_id)->enabled);
+        POINT no{};
+        ASSERT_TRUE(plat_test_msgbox_button(IDNO, &no));
+        plat_test_click(no.x, no.y, 0);
+    });
+    step([this] {
+        // A picture the animator cannot read: it refuses with its reason,
+        // and the gadgets come back.
+        std::filesystem::remove(home + "bild0");
+        j->current_frame = 0;
         ajob_enable_gadgets(ajob_window, 1);
-        refuse = 1;
         tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
-        EXPECT_EQ(boxes_with("Kalto nicht zu starten"), 1);
+        EXPECT_EQ(boxes_with(home + "bild0 konnte nicht nach " + home + "tmp/tmp.rgb kopiert werden"), 1)
+            << transcript_text();
         EXPECT_TRUE(tgad_find(id_of(ajob_window, "Neu"))->enabled);
-        ajob_start_fn = nullptr;
-        ajob_shown_range_fn = nullptr;
         ajob_hide_window(ajob_window);
     });
+    end_with_ende();
+    run();
+}
+
+// The questions the user saw since `boxes` message boxes and `dialogs` file
+// dialogs: "notice:" and "ask:" with the box's text, then "file:" with each
+// file dialog's title.
+std::vector<std::string> asked_since(size_t boxes, size_t dialogs)
+{
+    std::vector<std::string> asked;
+    const auto& box = plat_test_msgbox_transcript();
+    for (size_t i = boxes; i < box.size(); i++)
+        asked.push_back(((box[i].style & 0xF) == MB_YESNO ? "ask:" : "notice:") + box[i].text);
+    const auto& dlg = plat_test_filedlg_transcript();
+    for (size_t i = dialogs; i < dlg.size(); i++)
+        asked.push_back("file:" + dlg[i].title);
+    return asked;
+}
+
+int world_size()
+{
+    ListNode* world = obj_world_oldest_first();
+    int n = list_count(world);
+    list_free(world);
+    return n;
+}
+
+// The user answers the questions of a job whose scene was moved; the scene
+// found replaces the modeler's scene.
+TEST_F(App, AJobWhoseSceneMovedAsksWhereItIsNow)
+{
+    step([this] {
+        AnimJob* job = ajob_create();
+        ASSERT_TRUE(job);
+        char error[ANIMATOR_ERR_LEN] = "";
+        snprintf(job->job_name, sizeof job->job_name, "%sfilm.job", home.c_str());
+        snprintf(job->scene_name, sizeof job->scene_name, "%salt.q3", home.c_str());
+        job->settings[5] = AJOB_RENDER;
+        ASSERT_EQ(animator_write_job(job, 2, 0, error), 1) << error;
+        const std::string old_name = home + "alt.q3", new_name = home + "neu.q3";
+        std::filesystem::copy_file(QVL3_RENDERER_DIR "szenen/beispiel.q3", new_name);
+
+        struct Case {
+            int yes;
+            std::string target;
+            bool found;
+        } cases[] = {{0, "", false}, {1, "", false}, {1, home + "auch_weg.q3", false}, {1, new_name, true}};
+        for (const Case& c : cases) {
+            ASSERT_EQ(app_new_scene(), 1);
+            const int plain = world_size();
+            const size_t boxes = plat_test_msgbox_transcript().size();
+            const size_t dialogs = plat_test_filedlg_transcript().size();
+            plat_test_msgbox_answer(IDOK);
+            plat_test_msgbox_answer(c.yes ? IDYES : IDNO);
+            if (c.yes) {
+                plat_test_msgbox_answer(IDOK);
+                if (c.target.empty())
+                    plat_test_filedlg_cancel();
+                else
+                    plat_test_filedlg_answer(c.target.c_str());
+            }
+            AnimJob* back = animator_load_job(job->job_name, error);
+            const std::vector<std::string> asked = asked_since(boxes, dialogs);
+            ASSERT_EQ(back != nullptr, c.found) << c.target;
+            ASSERT_GE(asked.size(), 2u);
+            EXPECT_EQ(asked[0], "notice:Datei " + old_name + " nicht gefunden");
+            EXPECT_EQ(asked[1], "ask:Wurden Job- und Szenen-Datei bewegt ?");
+            if (c.yes) {
+                ASSERT_EQ(asked.size(), 4u);
+                EXPECT_EQ(asked[2], "notice:Geben Sie an, wohin die Szenendatei bewegt wurde");
+                EXPECT_EQ(asked[3], "file:Wo ist Szenen " + old_name + " jetzt gespeichert");
+            } else {
+                EXPECT_EQ(asked.size(), 2u);
+            }
+            if (back) {
+                EXPECT_EQ(std::string(back->scene_name), new_name);
+                EXPECT_EQ(back->current_frame, 2);
+                EXPECT_GT(world_size(), plain);  // the sample scene came in
+                ajob_free(back);
+            } else {
+                EXPECT_STREQ(error, "Szene nicht zu laden");
+                EXPECT_EQ(world_size(), plain);
+            }
+        }
+        ajob_free(job);
+    });
+    end_with_ende();
+    run();
+}
+
+// Existing pictures converted with one colour table built from the frames
+// the user picks in the list "Von welchen Bildern".
+std::vector<int> picked;
+std::vector<std::string> lists_shown;
+
+// While the list waits: its title and lines are kept, the picked lines
+// clicked and "OK" pressed.
+void pick_frames()
+{
+    TgadListView* lv = nullptr;
+    for (ListNode* n = tgad_all; n && !lv; n = n->next) {
+        auto* g = reinterpret_cast<TwinGadget*>(n->data);
+        if (g->type == TGAD_LIST_VIEW && !strcmp(g->window->title, "Von welchen Bildern"))
+            lv = reinterpret_cast<TgadListView*>(g);
+    }
+    ASSERT_TRUE(lv);
+    TwinWindow* w = lv->head.window;
+    std::string seen = w->title;
+    for (ListNode* n = lv->items; n; n = n->next)
+        seen += std::string(" ") + lv->item_text(reinterpret_cast<TgadListItem*>(n->data)->data);
+    lists_shown.push_back(seen);
+    for (int line : picked)
+        plat_test_click(w->x + lv->lines_x + 3, w->y + lv->lines_y + line * lv->line_h + 2, 0);
+    plat_test_click(w->x + lv->ok_x + 3, w->y + lv->buttons_y + 2, 0);
+}
+
+TEST_F(App, ConvertedFramesShareAColourTableFromChosenPictures)
+{
+    static AnimJob* job = nullptr;
+    static char error[ANIMATOR_ERR_LEN] = "";
+    static size_t boxes = 0;
+    step([this] {
+        job = ajob_create();
+        ASSERT_TRUE(job);
+        job->render.width = 160;
+        job->render.height = 128;
+        snprintf(job->job_name, sizeof job->job_name, "%sfilm.job", home.c_str());
+        snprintf(job->rgb_pattern, sizeof job->rgb_pattern, "%srgb?.kal", home.c_str());
+        snprintf(job->cmap_pattern, sizeof job->cmap_pattern, "%scma?.cma", home.c_str());
+        job->keep_cmap = 1;
+        job->settings[5] = AJOB_CMAP;
+        job->colour_count = 16;
+        job->dither = 0;
+        job->frame_count = 3;
+        job->settings[2] = 0;
+        job->settings[3] = 2;
+        grey_picture(home + "rgb000.kal", 8, 4, 10);
+        grey_picture(home + "rgb002.kal", 8, 4, 200);
+        lists_shown.clear();
+        // A chosen frame without its picture stops the conversion.
+        boxes = plat_test_msgbox_transcript().size();
+        picked = {0, 1};
+        plat_test_msgbox_answer(IDYES);
+        EXPECT_EQ(animator_start(job, error, nullptr), 0);
+        EXPECT_STREQ(error, "Bild 1 nicht da");
+        const std::vector<std::string> asked = asked_since(boxes, plat_test_filedlg_transcript().size());
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], "ask:Farbtabelle aus mehreren Bildern berechnen");
+        ASSERT_EQ(lists_shown.size(), 1u);
+        EXPECT_EQ(lists_shown[0], "Von welchen Bildern 0 1 2");
+    });
+    step(pick_frames);
+    step([this] {
+        grey_picture(home + "rgb001.kal", 8, 4, 100);
+        boxes = plat_test_msgbox_transcript().size();
+        picked = {0, 2};
+        lists_shown.clear();
+        job->current_frame = 0;
+        plat_test_msgbox_answer(IDYES);
+        ASSERT_EQ(animator_start(job, error, nullptr), 1) << error;
+        // Asked once for the whole run.
+        EXPECT_EQ(asked_since(boxes, plat_test_filedlg_transcript().size()).size(), 1u);
+        EXPECT_EQ(lists_shown.size(), 1u);
+        std::vector<uint32_t> first;
+        for (int f = 0; f < 3; f++) {
+            std::string name = home + "cma00" + std::to_string(f) + ".cma";
+            int h = 0, w = 0, n = 0, t = 0;
+            ASSERT_EQ(img_cmap_open_read(name.c_str(), &h, &w, &n, &t), 1) << name;
+            uint32_t r[256] = {}, g[256] = {}, b[256] = {};
+            ASSERT_EQ(img_cmap_read_palette(r, g, b), 1);
+            img_cmap_close_read();
+            std::vector<uint32_t> pal(r, r + n);
+            if (f == 0)
+                first = pal;
+            else
+                EXPECT_EQ(pal, first) << f;  // every frame maps onto the same table
+        }
+        // The table holds the darkest grey of frame 0 and the brightest of frame 2.
+        EXPECT_NE(std::find_if(first.begin(), first.end(), [](uint32_t v) { return v < 20; }), first.end());
+        EXPECT_NE(std::find_if(first.begin(), first.end(), [](uint32_t v) { return v > 190; }), first.end());
+        ajob_free(job);
+        job = nullptr;
+    });
+    step(pick_frames);
     end_with_ende();
     run();
 }
@@ -546,12 +754,12 @@ TEST_F(App, HiddenJobWindowShowsTheProgressWhileAnimating)
         anim_job_command(1);
         ASSERT_TRUE(ajob_window && ajob_window->open);
         // Idle: "Ok" only hides.
-        ajob_running_fn = [] { return 0; };
+        anim_running = 0;
         tgad_click_button(id_of(ajob_window, "Ok"));
         EXPECT_FALSE(ajob_window->open);
         EXPECT_EQ(ajob_progress_window(ajob_window), nullptr);
         anim_job_command(1);
-        ajob_running_fn = [] { return 1; };
+        anim_running = 1;
         tgad_click_button(id_of(ajob_window, "Ok"));
         EXPECT_FALSE(ajob_window->open);
         EXPECT_FALSE(ajob_kalto_window(ajob_window)->open);
@@ -574,11 +782,10 @@ TEST_F(App, HiddenJobWindowShowsTheProgressWhileAnimating)
         EXPECT_TRUE(p->open);
         EXPECT_EQ(ajob_progress_window(ajob_window), p);
         // The end of the animation closes it and the job window returns.
-        ajob_running_fn = [] { return 0; };
+        anim_running = 0;
         ajob_close_progress(ajob_window);
         EXPECT_EQ(ajob_progress_window(ajob_window), nullptr);
         EXPECT_TRUE(ajob_window->open);
-        ajob_running_fn = nullptr;
         ajob_hide_window(ajob_window);
     });
     end_with_ende();

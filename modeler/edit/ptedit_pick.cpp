@@ -260,7 +260,7 @@ int ptedit_edge_up(int view, int x, int y, char* msg)
     }
     if (p.step < 3)
         dm_set_status_text(k_edge_prompts[p.step]);
-    svc_dm_redraw();
+    dm_redraw();
     return 1;
 }
 
@@ -359,7 +359,7 @@ int ptedit_triangle_up(int view, int x, int y, char* msg)
     }
     }
     dm_set_status_text(k_tri_prompts[p.step]);
-    svc_dm_redraw();
+    dm_redraw();
     return 1;
 }
 

@@ -27,6 +27,11 @@
 #include "pictures/quantiser.h"
 #include "platform/windows.h"
 #include "tovak/twin_loop.h"
+#include "modeler/app/app.h"
+#include "modeler/views/dm.h"
+#include "tovak/treq.h"
+#include "tovak/treq_panels.h"
+#include "tovak/twin_init.h"
 
 int animator_colour_step(int colour_count, int ham_kind)
 {
@@ -74,7 +79,7 @@ int last_frame(const AnimJob* job) { return job->settings[3]; }
 void ui_notice(const char* text)
 {
     if (!animator_ui_notice(text))
-        svc_notice(text);
+        treq_message(app.main_window, text);
 }
 
 void progress(AnimJob* job, int state)
@@ -197,7 +202,7 @@ int animator_set_frame_time(AnimJob* job, float t, char* error, ListNode* sequen
     (void)sequences;
     seq_apply_all(&seq_state);
     if (redraw) {
-        svc_dm_redraw();
+        dm_redraw();
         if (seq_redraw_hook)
             seq_redraw_hook();
     }
@@ -462,7 +467,7 @@ int animator_field_tick(void)
             done(st == RLINK_ABORT ? 2 : 0, st == RLINK_ABORT ? "Kalto wurde abgebrochen" : message);
         return 0;
     }
-    svc_wait_cursor(1);
+    twin_busy_on();
     std::string rgb = temp("tmp.rgb"), hb0 = temp("tmp.hb0"), hb1 = temp("tmp.hb1");
     bool ok = true;
     if (animator_field_phase == 0) {
@@ -488,7 +493,7 @@ int animator_field_tick(void)
         if (ok) {
             ok = animator_store_frame(job, job->current_frame, tick_error);
             if (ok && job->current_frame >= last_frame(job)) {
-                svc_wait_cursor(0);
+                twin_busy_off();
                 if (!animator_finish(job, 0, tick_error))
                     return fail_frame(tick_error);
                 AnimatorDoneFn done = done_fn;
@@ -503,7 +508,7 @@ int animator_field_tick(void)
             }
         }
     }
-    svc_wait_cursor(0);
+    twin_busy_off();
     if (!ok)
         return fail_frame(tick_error);
     float t = static_cast<float>(job->current_frame) + (animator_field_phase == 1 ? 0.5f : 0.0f);
@@ -629,7 +634,7 @@ int animator_cmap_from_frames(AnimJob* job, ListNode* frames, char* error)
     if (!pictures)
         return 1;
     img_quant_reset();
-    svc_progress_open("Bestimme Farbtabelle");
+    treq_progress_open(app.main_window, "Bestimme Farbtabelle");
     int done = 0;
     for (ListNode* n = frames; n; n = n->next, done++) {
         const int frame = static_cast<int>(n->data);
@@ -637,7 +642,7 @@ int animator_cmap_from_frames(AnimJob* job, ListNode* frames, char* error)
         animator_frame_name(job->rgb_pattern, frame, name, sizeof name);
         int h = 0, w = 0, type = 0;
         if (!file_exists(name) || !img_open_read(name, &h, &w, &type)) {
-            svc_progress_close();
+            treq_progress_close();
             set_error(error, "Bild %d nicht da", frame);
             return 0;
         }
@@ -648,16 +653,16 @@ int animator_cmap_from_frames(AnimJob* job, ListNode* frames, char* error)
             b.resize(r.size());
         } catch (const std::bad_alloc&) {
             img_close_read();
-            svc_progress_close();
+            treq_progress_close();
             set_error(error, "Kein Speicher");
             return 0;
         }
         for (int y = 0; y < h && img_read_line(r.data(), g.data(), b.data()); y++)
             img_quant_add_line(w, r.data(), g.data(), b.data());
         img_close_read();
-        svc_progress_set(static_cast<float>(done + 1) / static_cast<float>(pictures));
+        treq_progress_set(static_cast<float>(done + 1) / static_cast<float>(pictures));
     }
-    svc_progress_close();
+    treq_progress_close();
     int step = count / 20;
     if (step < 1)
         step = 1;

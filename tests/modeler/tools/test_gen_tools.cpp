@@ -65,6 +65,10 @@ protected:
             obj_delete(reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data));
         pkl_reset();
         dm.pkl = 0;
+        // The panels listed themselves as the program's tool windows; the
+        // list's nodes go with the pool.
+        list_free(app.tool_windows);
+        app.tool_windows = nullptr;
         shell_services_reset();
         anim_services_reset();
         shell_settings.main_window = nullptr;

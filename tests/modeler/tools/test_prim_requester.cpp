@@ -21,6 +21,7 @@
 #include "pictures/picture.h"
 #include "tests/modeler/tools/dm_fixture.h"
 #include "tests/tovak/tovak_fixture.h"
+#include "modeler/app/app.h"
 #include "modeler/tools/prim_requester.h"
 #include "geometry/primitives.h"
 #include "tovak/treq_panels.h"
@@ -64,6 +65,10 @@ protected:
         while (ObjectWorld)
             obj_delete(reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data));
         pkl_reset();
+        // The panels listed themselves as the program's tool windows; the
+        // list's nodes go with the pool.
+        list_free(app.tool_windows);
+        app.tool_windows = nullptr;
         shell_settings.main_window = nullptr;
         twin_dispose_window(main);
         TovakTest::TearDown();

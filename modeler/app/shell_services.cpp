@@ -42,7 +42,6 @@ const ShellServices kModelerShell = {
     .dm_get_camera = dm_get_camera,
     .dm_draw_camera_compass = dm_draw_camera_compass,
     .dm_get_pen_cycle = dm_get_pen_cycle,
-    .dm_add_to_scene_pkl = dm_add_to_scene_pkl,
     .dm_never_abort = dm_never_abort,
     .view_find = view_find,
     .view_get_type = view_get_type,

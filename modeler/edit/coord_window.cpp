@@ -11,6 +11,9 @@
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_window.h"
+#include "modeler/app/app.h"
+#include "modeler/views/view.h"
+#include "tovak/twin_init.h"
 
 namespace {
 
@@ -21,9 +24,9 @@ constexpr double kDegToRad = 0.01745327777777778;
 // After a typed change of the object: busy cursor, views, move hooks.
 void object_changed(GEO_OBJEKT* o)
 {
-    svc_wait_cursor(1);
+    twin_busy_on();
     pkl_show_object_in_views(pkl_main_id, o);
-    svc_wait_cursor(0);
+    twin_busy_off();
     edm_notify_moved(o);
     edm_redraw_all();
 }
@@ -131,7 +134,7 @@ int edm_coord_window_create(void)
 void edm_coord_window_free(void)
 {
     if (window) {
-        svc_app_window_list_remove(window);
+        app_window_list_remove(window);
         twin_dispose_window(window);
     }
     window = nullptr;
@@ -149,7 +152,7 @@ int edm_coord_window_open(void)
         return 1;
     if (!window->open) {
         twin_open_window(window);
-        svc_app_window_list_add(window);
+        app_window_list_add(window);
     }
     twin_to_front(window);
     for (int i = 0; i < 8; i++)
@@ -291,7 +294,7 @@ void edm_apply_point_move(int field, const float* values, const float*)
     Vec3 v = {now.x - edm.start.x, now.y - edm.start.y, now.z - edm.start.z};
     geo_vector_to_object(o, &v);
     geo_transform_points(o, &v);
-    svc_view_invalidate_object_caches(&o->points);
+    view_invalidate_object_caches(&o->points);
     edm.start = now;
     edm_notify_points_moved(o);
     object_changed(o);

@@ -20,6 +20,8 @@
 #include "modeler/edit/pttool.h"
 #include "modeler/ui/ui_services.h"
 #include "modeler/views/dm.h"
+#include "modeler/app/app.h"
+#include "tovak/treq.h"
 
 namespace {
 // Off, geo set, nothing current.
@@ -133,10 +135,10 @@ TwinWindow* edm_window(void) { return dm.window; }
 void edm_show_message(const char* msg)
 {
     if (msg && *msg)
-        svc_notice(msg);
+        treq_message(app.main_window, msg);
 }
 
-void edm_redraw_all(void) { svc_dm_redraw(); }
+void edm_redraw_all(void) { dm_redraw(); }
 
 GEO_OBJEKT* edm_typed_target(void)
 {

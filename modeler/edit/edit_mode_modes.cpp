@@ -20,6 +20,7 @@
 #include "modeler/edit/pttool.h"
 #include "modeler/ui/ui_services.h"
 #include "modeler/views/dm.h"
+#include "tovak/twin_init.h"
 
 namespace edit_mode {
 namespace {
@@ -221,10 +222,10 @@ void point_select(int t)
         edm_redraw_all();
         return;
     case EDM_PT_DELETE_SELECTED:
-        svc_wait_cursor(1);
+        twin_busy_on();
         if (o)
             geo_delete_selected_points(o);
-        svc_wait_cursor(0);
+        twin_busy_off();
         release_cell(EDM_BAR_POINT_BUTTONS, t);
         if (o)
             run_hooks(edm.point_hooks, o);

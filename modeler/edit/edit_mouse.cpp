@@ -12,6 +12,7 @@
 #include "modeler/views/dm.h"
 #include "modeler/views/view.h"
 #include "tovak/treq_panels.h"
+#include "tovak/tdraw.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int plane_of(int m)
     return 0;
 }
 
-bool camera_view(int view) { return svc_view_get_type(view) == VIEW_TYPE_CAMERA; }
+bool camera_view(int view) { return view_get_type(view) == VIEW_TYPE_CAMERA; }
 
 // Screen to space in a plane: camera views use the plane selector, parallel
 // views their own screen plane.
@@ -76,8 +77,8 @@ void xor_off(void) { dm_set_draw_mode(edm_window(), 0); }
 void rubber_line(const Vec3& a, const Vec3& b)
 {
     int x0, y0, x1, y1;
-    if (svc_view_project_object(&a, edm.view, &x0, &y0) && svc_view_project_object(&b, edm.view, &x1, &y1))
-        svc_tdraw_line(edm_window(), x0, y0, x1, y1);
+    if (view_project_object(&a, edm.view, &x0, &y0) && view_project_object(&b, edm.view, &x1, &y1))
+        tdraw_line(edm_window(), x0, y0, x1, y1);
 }
 
 void status_value(const char* label, double v)
@@ -133,7 +134,7 @@ void finish_geo_drag(GEO_OBJEKT* o)
 void slider_start(int x, int y)
 {
     (void)y;
-    ViewRecord* v = svc_view_find(edm.view);
+    ViewRecord* v = view_find(edm.view);
     edm.left = v ? v->origin_x : 0;
     edm.width = v ? v->width : 1;
     (void)x;
@@ -386,9 +387,9 @@ int geo_move(int x, int y)
             return 0;
         }
         int x0, y0;
-        if (svc_view_project_object(&edm.last, edm.view, &x0, &y0))
+        if (view_project_object(&edm.last, edm.view, &x0, &y0))
             geo_draw_marker(edm_window(), x0, y0);
-        if (svc_view_project_object(&q, edm.view, &x0, &y0))
+        if (view_project_object(&q, edm.view, &x0, &y0))
             geo_draw_marker(edm_window(), x0, y0);
         edm.last = edm.current = q;
         char text[160];

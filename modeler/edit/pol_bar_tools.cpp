@@ -55,7 +55,7 @@ void project_and_redraw(GEO_OBJEKT* o)
     for (ListNode* n = views; n; n = n->next)
         geo_update_view_projection(o, static_cast<int>(n->data));
     list_free(views);
-    svc_dm_redraw();
+    dm_redraw();
 }
 
 // The mouse position on the view plane in the object's coordinates.
@@ -94,7 +94,7 @@ void drop_preview()
 int open_close(GEO_OBJEKT* o, char*)
 {
     pol_toggle_closed(o);
-    svc_dm_redraw();
+    dm_redraw();
     return 1;
 }
 
@@ -156,7 +156,7 @@ int add_release(int, int, int, char* msg)
 int add_cancel(void)
 {
     tool.have_pending = 0;
-    svc_dm_redraw();
+    dm_redraw();
     return 1;
 }
 int nothing(void) { return 1; }
@@ -223,7 +223,7 @@ int spline_click(int view, int x, int y, char* msg)
 int stop_and_redraw(void)
 {
     tool.state = 0;
-    svc_dm_redraw();
+    dm_redraw();
     return 1;
 }
 int stop(void)
@@ -357,14 +357,14 @@ int arc_second(int, int, int, char* msg)
         project_and_redraw(tool.object);
     }
     tool.state = 0;
-    svc_dm_redraw();
+    dm_redraw();
     return ok;
 }
 int arc_end(void)
 {
     tool.state = 0;
     drop_preview();
-    svc_dm_redraw();
+    dm_redraw();
     return 1;
 }
 int arc_cancel(void)

@@ -29,6 +29,7 @@
 #include "tovak/tdraw.h"
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"
+#include "modeler/views/view.h"
 
 namespace ptedit {
 
@@ -69,14 +70,14 @@ void redraw_body(GEO_OBJEKT* o)
 {
     if (!in_main_list(o))
         return;
-    svc_view_invalidate_object_caches(&o->points);
+    view_invalidate_object_caches(&o->points);
     geo_sync_points(o);
-    svc_dm_redraw();
+    dm_redraw();
 }
 
 TwinWindow* view_window(int view)
 {
-    ViewRecord* v = svc_view_find(view);
+    ViewRecord* v = view_find(view);
     return v && v->window ? v->window : dm.window;
 }
 
@@ -305,7 +306,7 @@ int ptedit_show_textures(GEO_OBJEKT* o, char* msg)
                 pkl_add_object(pkl_main_id, txo);
             pkl_move_to_front(pkl_main_id, txo);
         }
-        svc_dm_redraw();
+        dm_redraw();
     }
     list_free(chosen);
     return 1;

@@ -29,6 +29,7 @@
 #include "tovak/tdraw.h"
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"
+#include "modeler/views/view.h"
 
 namespace ptedit {
 
@@ -226,7 +227,7 @@ int ptedit_extrude_up(int view, int, int, char*)
         return 1;
     draw_mode(view, TDRAW_MODE_NORMAL);
     ex.dragging = 0;
-    svc_view_invalidate_object_caches(&ex.body->points);
+    view_invalidate_object_caches(&ex.body->points);
     if (view_window(view))
         draw_added_triangles(view);
     redraw_body(ex.body);

@@ -28,6 +28,7 @@
 #include "tovak/tdraw.h"
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"
+#include "modeler/views/view.h"
 
 namespace ptedit {
 
@@ -44,8 +45,7 @@ void melt_line(int view)
 {
     TwinWindow* w = view_window(view);
     int x0, y0, x1, y1;
-    if (!w || !svc_view_project_object(&melt.start, view, &x0, &y0) ||
-        !svc_view_project_object(&melt.end, view, &x1, &y1))
+    if (!w || !view_project_object(&melt.start, view, &x0, &y0) || !view_project_object(&melt.end, view, &x1, &y1))
         return;
     tdraw_line(w, x0, y0, x1, y1);
 }

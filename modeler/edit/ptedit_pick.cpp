@@ -145,7 +145,7 @@ int picker_prompt(const Picker& p, const char* const (&prompts)[N])
 {
     if (p.step >= 0 && static_cast<size_t>(p.step) < N)
         dm_set_status_text(prompts[p.step]);
-    svc_dm_redraw();
+    dm_redraw();
     return 1;
 }
 

@@ -16,6 +16,8 @@
 #include "modeler/edit/edit_mode.h"
 #include "modeler/views/dm.h"
 #include "tovak/tdraw.h"
+#include "modeler/views/view.h"
+#include "tovak/twin_init.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ void set_axis(Vec3& v, int axis, float value) { (axis == 0 ? v.x : axis == 1 ? v
 
 TwinWindow* view_window(int view)
 {
-    ViewRecord* v = svc_view_find(view);
+    ViewRecord* v = view_find(view);
     return v && v->window ? v->window : dm.window;
 }
 
@@ -42,7 +44,7 @@ void draw_mode(int view, int mode)
         dm_set_draw_mode(w, mode);
 }
 
-bool camera_view(int view) { return svc_view_get_type(view) == VIEW_TYPE_CAMERA; }
+bool camera_view(int view) { return view_get_type(view) == VIEW_TYPE_CAMERA; }
 
 int selected_count(GEO_OBJEKT* o)
 {
@@ -69,11 +71,11 @@ void store_world_point(GEO_OBJEKT* o, int i, Vec3 p)
 // object is projected anew in the views of the main list, and all is drawn.
 void show_changed(GEO_OBJEKT* o)
 {
-    svc_view_invalidate_object_caches(&o->points);
+    view_invalidate_object_caches(&o->points);
     geo_sync_points(o);
     if (pkl_contains(pkl_main_id, o))
         pkl_show_object_in_views(pkl_main_id, o);
-    svc_dm_redraw();
+    dm_redraw();
 }
 
 // Calls fn(i, world point) for every selected point inside an edit, with the
@@ -81,7 +83,7 @@ void show_changed(GEO_OBJEKT* o)
 template <typename Fn>
 void change_selected(GEO_OBJEKT* o, Fn fn)
 {
-    svc_wait_cursor(1);
+    twin_busy_on();
     geo_begin_edit(o);
     ListNode* sel = geo_get_selected_points(o);
     const int n = geo_get_point_count(o);
@@ -93,7 +95,7 @@ void change_selected(GEO_OBJEKT* o, Fn fn)
     }
     list_free(sel);
     geo_end_edit(o);
-    svc_wait_cursor(0);
+    twin_busy_off();
     show_changed(o);
 }
 
@@ -234,7 +236,7 @@ int pttool_mirror_down(int view, int x, int y, char* msg)
     mirror_erase();
     mirror.kept = p;
     mirror.view = view;
-    if (ViewRecord* v = svc_view_find(view)) {
+    if (ViewRecord* v = view_find(view)) {
         mirror.left = v->origin_x;
         mirror.top = v->origin_y;
         mirror.right = v->origin_x + v->width - 1;
@@ -339,7 +341,7 @@ int pttool_distort_down(int view, int x, int y, char* msg)
         distort.lo2 = std::min(distort.lo2, axis_of(w, distort.a2));
         distort.hi2 = std::max(distort.hi2, axis_of(w, distort.a2));
         int sx, sy;
-        if (!svc_view_project_object(&w, view, &sx, &sy))
+        if (!view_project_object(&w, view, &sx, &sy))
             continue;
         distort.min_x = std::min(distort.min_x, sx);
         distort.max_x = std::max(distort.max_x, sx);

@@ -260,7 +260,7 @@ void mgr_duplicate_name(const char* name, char* out)
 
 QVL_OBJEKT* mgr_duplicate_object(QVL_OBJEKT* o, char* msg)
 {
-    QVL_OBJEKT* camera = svc_dm_get_camera() ? svc_dm_get_camera() : app.camera;
+    QVL_OBJEKT* camera = dm_get_camera() ? dm_get_camera() : app.camera;
     if (o == camera) {
         std::snprintf(msg, 100, "%s", "Kamera kann nicht verdoppelt werden");
         return nullptr;
@@ -326,7 +326,7 @@ void mgr_delete(QVL_OBJEKT* dropped, void (*after)(void))
             app_notice("Nicht erlaubt");
             continue;
         }
-        bool camera = o == app.camera || o == svc_dm_get_camera();
+        bool camera = o == app.camera || o == dm_get_camera();
         bool ambient = o == app.ambient;
         for (int m = 0; m < MGR_COUNT; m++)
             icw_erase_icon(mgr_windows[m], as_word(o));

@@ -30,6 +30,7 @@
 #include "tovak/tgad.h"
 #include "tovak/treq.h"
 #include "tovak/twin_window.h"
+#include "modeler/views/dm.h"
 
 AnimJob* ajob_current = nullptr;
 TwinWindow* ajob_window = nullptr;
@@ -710,5 +711,5 @@ void ajob_restore_plot_list(void)
     }
     list_free(shown_before_start);
     shown_before_start = nullptr;
-    svc_dm_redraw();
+    dm_redraw();
 }

@@ -29,6 +29,11 @@
 #include "pictures/quantiser.h"
 #include "platform/windows.h"
 #include "tovak/twin_loop.h"
+#include "modeler/app/app.h"
+#include "modeler/views/dm.h"
+#include "tovak/treq.h"
+#include "tovak/treq_panels.h"
+#include "tovak/twin_init.h"
 
 int animator_colour_step(int colour_count, int ham_kind)
 {
@@ -214,7 +219,7 @@ int animator_set_frame_time(AnimJob* job, float t, char* error, ListNode* sequen
     (void)sequences;
     seq_apply_all(&seq_state);
     if (redraw) {
-        svc_dm_redraw();
+        dm_redraw();
         if (seq_redraw_hook)
             seq_redraw_hook();
     }
@@ -455,7 +460,7 @@ int animator_field_tick(void)
         return 0;
     AnimJob* job = animator_job;
     char error[ANIMATOR_ERR_LEN] = "";
-    svc_wait_cursor(1);
+    twin_busy_on();
     std::string rgb = temp("tmp.rgb"), hb0 = temp("tmp.hb0"), hb1 = temp("tmp.hb1");
     bool ok = true;
     if (animator_field_phase == 0) {
@@ -481,7 +486,7 @@ int animator_field_tick(void)
         if (ok) {
             ok = animator_store_frame(job, job->current_frame, error);
             if (ok && job->current_frame >= last_frame(job)) {
-                svc_wait_cursor(0);
+                twin_busy_off();
                 return finish_animation(job, error);
             }
             if (ok) {
@@ -490,7 +495,7 @@ int animator_field_tick(void)
             }
         }
     }
-    svc_wait_cursor(0);
+    twin_busy_off();
     if (!ok)
         return fail_frame(error);
     float t = static_cast<float>(job->current_frame) + (animator_field_phase == 1 ? 0.5f : 0.0f);
@@ -616,7 +621,7 @@ int animator_cmap_from_frames(AnimJob* job, ListNode* frames, char* error)
     if (!pictures)
         return 1;
     img_quant_reset();
-    svc_progress_open("Bestimme Farbtabelle");
+    treq_progress_open(app.main_window, "Bestimme Farbtabelle");
     int done = 0;
     for (ListNode* n = frames; n; n = n->next, done++) {
         const int frame = static_cast<int>(n->data);
@@ -624,7 +629,7 @@ int animator_cmap_from_frames(AnimJob* job, ListNode* frames, char* error)
         animator_frame_name(job->rgb_pattern, frame, name, sizeof name);
         int h = 0, w = 0, type = 0;
         if (!file_exists(name) || !img_open_read(name, &h, &w, &type)) {
-            svc_progress_close();
+            treq_progress_close();
             set_error(error, "Bild %d nicht da", frame);
             return 0;
         }
@@ -635,16 +640,16 @@ int animator_cmap_from_frames(AnimJob* job, ListNode* frames, char* error)
             b.resize(r.size());
         } catch (const std::bad_alloc&) {
             img_close_read();
-            svc_progress_close();
+            treq_progress_close();
             set_error(error, "Kein Speicher");
             return 0;
         }
         for (int y = 0; y < h && img_read_line(r.data(), g.data(), b.data()); y++)
             img_quant_add_line(w, r.data(), g.data(), b.data());
         img_close_read();
-        svc_progress_set(static_cast<float>(done + 1) / static_cast<float>(pictures));
+        treq_progress_set(static_cast<float>(done + 1) / static_cast<float>(pictures));
     }
-    svc_progress_close();
+    treq_progress_close();
     int step = count / 20;
     if (step < 1)
         step = 1;

@@ -12,6 +12,9 @@
 #include "tovak/tdraw.h"
 #include "tovak/twin_loop.h"
 #include "tovak/twin_window.h"
+#include "modeler/app/app.h"
+#include "tovak/treq.h"
+#include "tovak/treq_panels.h"
 
 PlayerState player_state = {};
 void (*player_info_fn)(const char* text) = nullptr;
@@ -22,7 +25,7 @@ const char* const HELP = "1: Normal 2:Schnell 3:Einzeln Esc:Abbruch";
 
 long load_size = 1;
 
-void load_progress(long position) { svc_progress_set(static_cast<float>(position) / static_cast<float>(load_size)); }
+void load_progress(long position) { treq_progress_set(static_cast<float>(position) / static_cast<float>(load_size)); }
 
 // One waiting event of the window (a key, or its close), if any.
 void handle_one_event(void)
@@ -129,11 +132,11 @@ int player_play_file(const char* name)
     char message[ANIM_MESSAGE_SIZE] = "";
     int width = 0, height = 0, colours = 0, frames = 0, type = 0;
     if (!anim_probe_file(name, &width, &height, &colours, &frames, &type, message)) {
-        svc_notice(message);
+        treq_message(app.main_window, message);
         return 0;
     }
     if (type >= ANIM_TYPE_ANIM5 && type <= ANIM_TYPE_ANIM5_HAM8) {
-        svc_notice("Anim-5 kann ich nur auf dem Amiga darstellen");
+        treq_message(app.main_window, "Anim-5 kann ich nur auf dem Amiga darstellen");
         return 0;
     }
     long size = 0;
@@ -144,14 +147,14 @@ int player_play_file(const char* name)
     char question[160];
     snprintf(question, sizeof question, "Bildgroesse: %dx%d, Bilder: %d, Speicher: %ld,  Laden ?", width, height,
              frames, size);
-    if (!svc_ask_yes_no(question))
+    if (!treq_ask(app.main_window, question))
         return 1;
     load_size = size > 0 ? size : 1;
-    svc_progress_open("Animation lesen");
+    treq_progress_open(app.main_window, "Animation lesen");
     Animation* anim = anim_read_file(name, load_progress, message);
-    svc_progress_close();
+    treq_progress_close();
     if (!anim) {
-        svc_notice(message);
+        treq_message(app.main_window, message);
         return 0;
     }
     TwinScreen* screen = shell_settings.screen;
@@ -161,7 +164,7 @@ int player_play_file(const char* name)
         if (win)
             twin_dispose_window(win);
         anim_free(anim, 0, message);
-        svc_notice("Fenster nicht zu oeffnen");
+        treq_message(app.main_window, "Fenster nicht zu oeffnen");
         return 0;
     }
     const int x = (sw - width) / 2, y = (sh - height) / 2;
@@ -173,7 +176,7 @@ int player_play_file(const char* name)
     twin_dispose_window(win);
     anim_free(anim, 0, message);
     if (!played) {
-        svc_notice("Nicht geklappt");
+        treq_message(app.main_window, "Nicht geklappt");
         return 0;
     }
     return 1;
@@ -184,12 +187,16 @@ int anim_ask_frame_count(int* frames)
     int32_t n = *frames;
     static const char* const label[1] = {"Wieviel Bilder"};
     for (;;) {
+        // Asked through the object model's table, which the modeler fills
+        // with the window library's value requester, as a seam: the tests
+        // queue the keys that end the recording before the count is asked,
+        // and the requester's own loop would take them.
         if (!svc_ask_values("Wieviel Bilder", 1, label, &n))
             return 0;
         if (n >= 2) {
             *frames = n;
             return 1;
         }
-        svc_notice("Mindestens 2 Bilder");
+        treq_message(app.main_window, "Mindestens 2 Bilder");
     }
 }

@@ -15,6 +15,8 @@
 #include "platform/win_kernel.h"
 #include "tovak/twin_init.h"
 #include "tovak/twin_loop.h"
+#include "modeler/app/app.h"
+#include "tovak/treq.h"
 
 char rlink_home[RLINK_PATH_LEN] = "";
 int rlink_temp_usable = 1;
@@ -29,7 +31,7 @@ RlinkDoneFn done_fn = nullptr;
 // to the ping is the ping's own.
 int script_out = 0;
 
-void notice(const char* text) { svc_notice(text); }
+void notice(const char* text) { treq_message(app.main_window, text); }
 
 void stop(void)
 {

@@ -13,6 +13,7 @@
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_window.h"
+#include "modeler/views/dm.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void rate_entered(intptr_t user, int32_t value)
     auto* o = reinterpret_cast<QVL_OBJEKT*>(user);
     seqpf_set_rate(GEO(o), static_cast<float>(value));
     seqpf_default_rate = static_cast<int>(reinterpret_cast<SEQPF*>(GEO(o))->points_per_second);
-    svc_dm_redraw();
+    dm_redraw();
 }
 
 // Shows the points per second, rounded.

@@ -20,6 +20,8 @@
 #include "modeler/views/graph.h"
 #include "modeler/views/view.h"
 #include "tovak/twin_window.h"
+#include "modeler/ui/ui_services.h"
+#include "modeler/views/dm.h"
 
 SequenceManagerWindow seqman = {};
 
@@ -125,7 +127,7 @@ void delete_path_later(intptr_t p)
         if (SEQ(n->data)->path == o)
             SEQ(n->data)->path = nullptr;
     obj_delete(o);
-    svc_dm_redraw();
+    dm_redraw();
 }
 
 // An object leaves the plot-body list: its sequence's motion path goes; a
@@ -141,7 +143,7 @@ void object_leaves_pkl(GEO_OBJEKT* g)
         if (!path || (path != o && s->object != o))
             continue;
         s->path = nullptr;
-        svc_gui_defer_call(delete_path_later, reinterpret_cast<intptr_t>(path));
+        gui_defer_call(delete_path_later, reinterpret_cast<intptr_t>(path));
     }
 }
 

@@ -14,6 +14,8 @@
 #include "modeler/render/busy.h"
 #include "modeler/app/app.h"
 #include "tovak/tdraw.h"
+#include "modeler/views/dm.h"
+#include "tovak/twin_init.h"
 
 // ---- Mouse ---------------------------------------------------------------------------------
 
@@ -139,7 +141,7 @@ int move(IconWindow*, int x, int)
         }
         if (seqman.drag_mode == 3) {
             seq_apply_all(&st());
-            svc_dm_redraw();
+            dm_redraw();
         }
         break;
     case 4:
@@ -205,13 +207,13 @@ int left_up(IconWindow*, int x, int)
         if (in_cursor_column(x))
             st().current_time = seqman_time_of(x);
         if (mode == 3) {
-            svc_wait_cursor(1);
+            twin_busy_on();
             seq_apply_all(&st());
             for (SequenceRecord* s : selected_sequences())
                 if (s->object)
                     obj_prop_end(s->object);
-            svc_wait_cursor(0);
-            svc_dm_redraw();
+            twin_busy_off();
+            dm_redraw();
         }
         seqman_redraw();
         return 0;
@@ -222,10 +224,10 @@ int left_up(IconWindow*, int x, int)
         if (s) {
             seqman_redraw();
             if (s->path) {
-                svc_wait_cursor(1);
+                twin_busy_on();
                 seqpf_times_changed(GEO(s->path));
-                svc_wait_cursor(0);
-                svc_dm_redraw();
+                twin_busy_off();
+                dm_redraw();
             }
         }
         return 0;

@@ -61,7 +61,7 @@ void preview_frame(double t)
 {
     st().current_time = static_cast<float>(t);
     seq_apply_all(&st());
-    svc_dm_redraw();
+    dm_redraw();
     seqman_redraw();
 }
 
@@ -187,7 +187,7 @@ int record_frames(TwinWindow* win, const WireShot& shot, Animation* anim, int fr
     for (int k = 0; k < frames && !preview_stop; k++) {
         st().current_time = is + static_cast<float>(k) * (ie - is) / static_cast<float>(frames - 1);
         seq_apply_all(&st());
-        svc_dm_redraw();
+        dm_redraw();
         grab_view(win, shot, frame);
         if (!anim_add_frame(anim, frame.data(), k, message))
             return -1;
@@ -238,6 +238,6 @@ void record_wire(SequenceRecord* dropped)
         anim_play_frames(win, anim, is, is + (ie - is) * static_cast<float>(recorded - 1) / (frames - 1), shot.x0,
                          shot.y0, recorded, 1, shot.solid ? 0 : 1);
     anim_free(anim, 0, message);
-    svc_dm_redraw();
+    dm_redraw();
     preview_running = 0;
 }

@@ -21,6 +21,8 @@
 #include "modeler/help/help.h"
 #include "modeler/ui/ui_services.h"
 #include "tovak/tdraw.h"
+#include "modeler/views/dm.h"
+#include "tovak/twin_init.h"
 
 // ---- Recording and deleting keys --------------------------------------------------------
 
@@ -57,9 +59,9 @@ void record_keys(const std::vector<SequenceRecord*>& seqs)
     for (SequenceRecord* s : seqs) {
         unwrap_angles(s);
         if (s->path) {
-            svc_wait_cursor(1);
+            twin_busy_on();
             seqpf_times_changed(GEO(s->path));
-            svc_wait_cursor(0);
+            twin_busy_off();
         }
     }
     st().current_time += (st().shown_end - st().shown_start) * 0.1f;
@@ -106,7 +108,7 @@ int key_under(const SequenceRecord* s, int x)
 void after_edit()
 {
     seqman_redraw();
-    svc_dm_redraw();
+    dm_redraw();
 }
 
 // ---- Tool buttons -------------------------------------------------------------------------
@@ -335,7 +337,7 @@ void int1_at(int x, int y)
     obj_prop_read(s->object, std::min(props, s->track_count), 0, v.data());
     seqman_redraw();
     if (obj_is_a(s->object, CLS_GEO_OBJEKT) && pkl_main_id && pkl_contains(pkl_main_id, GEO(s->object)))
-        svc_dm_redraw();
+        dm_redraw();
 }
 
 namespace {
@@ -391,7 +393,7 @@ void path_drop(intptr_t d)
         QVL_OBJEKT* p = s->path;
         s->path = nullptr;
         obj_delete(p);
-        svc_dm_redraw();
+        dm_redraw();
         return;
     }
     if (!s->object || !obj_is_a(s->object, CLS_GEO_OBJEKT) || !pkl_main_id ||
@@ -414,5 +416,5 @@ void path_drop(intptr_t d)
     s->path = p;
     seqpf_times_changed(GEO(p));
     pkl_add_object(pkl_main_id, GEO(p));
-    svc_dm_redraw();
+    dm_redraw();
 }

@@ -12,6 +12,12 @@
 #include "geometry/body_actions.h"
 #include "geometry/body_functions.h"
 #include "modeler/views/dm.h"
+#include "modeler/app/app.h"
+#include "modeler/views/view.h"
+#include "objects/editors/drei_window.h"
+#include "tovak/tdraw.h"
+#include "tovak/treq.h"
+#include "tovak/twin_init.h"
 
 namespace {
 
@@ -30,15 +36,18 @@ void draw_wave_white(void*, GEO_OBJEKT* body, const int* triangles, int count)
     ListNode* views = dm_shown_views();
     for (ListNode* n = views; n; n = n->next) {
         int view = static_cast<int>(n->data);
-        ViewRecord* v = svc_view_find(view);
+        ViewRecord* v = view_find(view);
         if (!v || !v->window)
             continue;
         geo_update_view_projection(&d->geo, view);
-        svc_view_clip_to_view(view);
-        int keep = svc_tdraw_get_color(v->window);
-        svc_tdraw_set_color(v->window, svc_tdraw_white_color(v->window));
+        view_clip_to_view(view);
+        int keep = tdraw_get_color(v->window);
+        tdraw_set_color(v->window, tdraw_white_color(v->window));
+        // Through the shell table as a seam for the tests: the views share one
+        // window, so only the plotter's call says which view got which
+        // triangles.
         svc_plot_triangles_mode0(&d->geo.points, count, corners.data(), view);
-        svc_tdraw_set_color(v->window, keep);
+        tdraw_set_color(v->window, keep);
     }
     list_free(views);
 }
@@ -55,16 +64,16 @@ const BodyWaves* waves_for(GEO_OBJEKT* body, int draw)
 int ask_yes_no(void* context, const char* question)
 {
     *static_cast<bool*>(context) = true;
-    return svc_ask_yes_no(question);
+    return treq_ask(app.main_window, question);
 }
 
 }  // namespace
 
 int body_orient_shown(GEO_OBJEKT* body, int count, const RangeList* ranges, int draw)
 {
-    svc_wait_cursor(1);
+    twin_busy_on();
     int ok = body_orient(body, count, ranges, waves_for(body, draw));
-    svc_wait_cursor(0);
+    twin_busy_off();
     return ok;
 }
 
@@ -76,26 +85,26 @@ int body_subtract_asking(GEO_OBJEKT* body, const std::vector<PointGroup*>& chose
     // A body removed after the question refreshed the windows itself; one
     // that only shrank is shown anew here.
     if (ok && !asked)
-        svc_drei_window_groups_changed(drei_body(body));
+        drei::window_groups_changed(drei_body(body));
     return ok;
 }
 
 int body_make_consistent_shown(GEO_OBJEKT* body, const std::vector<PointGroup*>& chosen, char* msg)
 {
-    svc_wait_cursor(1);
+    twin_busy_on();
     int ok = body_make_consistent(body, chosen, msg, waves_for(body, 1));
-    svc_wait_cursor(0);
+    twin_busy_off();
     if (ok)
-        svc_dm_redraw();
+        dm_redraw();
     return ok;
 }
 
 int body_define_connected_shown(GEO_OBJEKT* body, const char* name, char* msg)
 {
-    svc_wait_cursor(1);
+    twin_busy_on();
     int ok = body_define_connected(body, name, msg);
-    svc_wait_cursor(0);
+    twin_busy_off();
     if (ok)
-        svc_dm_redraw();
+        dm_redraw();
     return ok;
 }

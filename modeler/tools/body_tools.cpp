@@ -19,6 +19,9 @@
 #include "modeler/tools/tool_progress.h"
 #include "modeler/managers/managers.h"
 #include "tovak/treq.h"
+#include "modeler/app/app.h"
+#include "modeler/help/help.h"
+#include "modeler/views/dm.h"
 
 namespace {
 
@@ -33,26 +36,26 @@ void redraw_moved(GEO_OBJEKT* o)
 {
     if (pkl_contains(pkl_main_id, o)) {
         geo_update_view_projection(o, 0);
-        svc_dm_redraw();
+        dm_redraw();
     }
 }
 
 // ---- Tool callbacks -------------------------------------------------------
 
 // Each help callback opens its topic in the help viewer.
-void help_move_to(TwinWindow* w) { svc_help_show(w, "TOOLMOVETO"); }
-void help_subdivide(TwinWindow* w) { svc_help_show(w, "TOOLSUBDIVDREI"); }
-void help_duplicate(TwinWindow* w) { svc_help_show(w, "TL_GEO_DBL"); }
-void help_crumple(TwinWindow* w) { svc_help_show(w, "TOOLKNITTERDREI"); }
-void help_bool_difference(TwinWindow* w) { svc_help_show(w, "BOOLAMIB"); }
-void help_bool_intersection(TwinWindow* w) { svc_help_show(w, "BOOLAMAB"); }
-void help_bool_union(TwinWindow* w) { svc_help_show(w, "BOOLAPLUB"); }
-void help_bool_cut(TwinWindow* w) { svc_help_show(w, "BOOLASCHNB"); }
-void help_bool_outside(TwinWindow* w) { svc_help_show(w, "BOOLAWENB"); }
-void help_bool_polygon(TwinWindow* w) { svc_help_show(w, "BOOLASCHNPOL"); }
-void help_aim_at(TwinWindow* w) { svc_help_show(w, "TOOLAIMTO"); }
-void help_merge(TwinWindow* w) { svc_help_show(w, "TOOLDREIMERGE"); }
-void help_merge_hierarchy(TwinWindow* w) { svc_help_show(w, "TOOLDREIMERGEHIRA"); }
+void help_move_to(TwinWindow* w) { help_show(w, "TOOLMOVETO"); }
+void help_subdivide(TwinWindow* w) { help_show(w, "TOOLSUBDIVDREI"); }
+void help_duplicate(TwinWindow* w) { help_show(w, "TL_GEO_DBL"); }
+void help_crumple(TwinWindow* w) { help_show(w, "TOOLKNITTERDREI"); }
+void help_bool_difference(TwinWindow* w) { help_show(w, "BOOLAMIB"); }
+void help_bool_intersection(TwinWindow* w) { help_show(w, "BOOLAMAB"); }
+void help_bool_union(TwinWindow* w) { help_show(w, "BOOLAPLUB"); }
+void help_bool_cut(TwinWindow* w) { help_show(w, "BOOLASCHNB"); }
+void help_bool_outside(TwinWindow* w) { help_show(w, "BOOLAWENB"); }
+void help_bool_polygon(TwinWindow* w) { help_show(w, "BOOLASCHNPOL"); }
+void help_aim_at(TwinWindow* w) { help_show(w, "TOOLAIMTO"); }
+void help_merge(TwinWindow* w) { help_show(w, "TOOLDREIMERGE"); }
+void help_merge_hierarchy(TwinWindow* w) { help_show(w, "TOOLDREIMERGEHIRA"); }
 intptr_t no_context(void) { return 1; }
 
 int may_move(intptr_t, ListNode* list, QVL_OBJEKT*, char* msg)
@@ -117,7 +120,7 @@ int run_bool(ListNode* list, intptr_t, char* msg)
 void bool_try_again(void* context)
 {
     tool_progress_done(static_cast<ToolProgress*>(context));
-    svc_notice("Koerper unguenstig. Ich versuchs nochmal");
+    treq_message(app.main_window, "Koerper unguenstig. Ich versuchs nochmal");
 }
 
 // Draws the lines of a cut polygon that joined the main plot-body list.
@@ -161,6 +164,8 @@ int bool_tool_run(int operation, ListNode* objects, char* msg)
             }
         }
     }
+    // The wait cursor around the progress window goes through the same seam
+    // as the window (tool_progress.cpp).
     svc_wait_cursor(1);
     ToolProgress bar;
     bar.title = "Bool-Op";
@@ -191,7 +196,7 @@ int bool_tool_run(int operation, ListNode* objects, char* msg)
             pkl_add_object(pkl_main_id, bool_result);
             pkl_show_object_in_views(pkl_main_id, bool_result);
         }
-        svc_dm_redraw();
+        dm_redraw();
     }
     return 1;
 }
@@ -208,13 +213,13 @@ int subdiv_tool_run(int mode, ListNode* list, intptr_t context, char* msg)
         float f = ctx->factor;
         if (!treq_ask_float(shell_settings.main_window, "faktor", ctx->factor, &f)) {
             if (mode == SUBDIV_CRUMPLE_OUT)
-                svc_notice("canceld");
+                treq_message(app.main_window, "canceld");
             return 1;
         }
         ctx->factor = f;
     }
     ctx->mode = mode;
-    svc_wait_cursor(1);
+    svc_wait_cursor(1);  // the seam of tool_progress.cpp
     ToolProgress bar;
     bar.title = "Unterteilen";
     const GeoProgress progress = tool_progress(&bar);
@@ -227,7 +232,7 @@ int subdiv_tool_run(int mode, ListNode* list, intptr_t context, char* msg)
     }
     if (pkl_contains(pkl_main_id, body)) {
         pkl_show_object_in_views(pkl_main_id, body);
-        svc_dm_redraw();
+        dm_redraw();
     }
     return 1;
 }
@@ -242,7 +247,7 @@ int bodytool_duplicate(QVL_OBJEKT* o, char* msg)
     }
     if (obj_is_a(copy, CLS_GEO_OBJEKT) && obj_is_a(o, CLS_GEO_OBJEKT) && pkl_contains(pkl_main_id, GEO(o))) {
         pkl_add_object(pkl_main_id, GEO(copy));
-        svc_dm_redraw();
+        dm_redraw();
     }
     return 1;
 }

@@ -27,6 +27,10 @@
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"
 #include "tovak/twin_window.h"
+#include "modeler/app/app.h"
+#include "modeler/help/help.h"
+#include "modeler/views/dm.h"
+#include "objects/editors/drei_window.h"
 
 namespace {
 
@@ -188,7 +192,7 @@ void mark_points(DREI_OBJEKT* d, const std::vector<int>& tris, bool select)
         for (uint32_t p : {d->triangles[t].a, d->triangles[t].b, d->triangles[t].c})
             select ? pts_select_point(&d->geo.points, static_cast<int>(p))
                    : pts_deselect_point(&d->geo.points, static_cast<int>(p));
-    svc_dm_redraw();
+    dm_redraw();
 }
 
 bool in_main_list(void) { return pkl_contains(pkl_main_id, window_object) != 0; }
@@ -196,7 +200,7 @@ bool in_main_list(void) { return pkl_contains(pkl_main_id, window_object) != 0; 
 void show_anew(void)
 {
     if (in_main_list())
-        svc_dm_redraw();
+        dm_redraw();
 }
 
 // ---- The actions: 1 done, 0 failed (a text in msg) or nothing to do.
@@ -229,7 +233,7 @@ int act_add(DREI_OBJEKT* d, const std::vector<PointGroup*>& chosen, char* msg)
         say(msg, "Kein Speicher");
         return 0;
     }
-    svc_drei_window_groups_changed(d);
+    drei::window_groups_changed(d);
     return 1;
 }
 
@@ -259,7 +263,7 @@ int act_rename(DREI_OBJEKT* d, const std::vector<PointGroup*>& chosen)
         done = 1;
     }
     if (done)
-        svc_drei_window_groups_changed(d);
+        drei::window_groups_changed(d);
     return done;
 }
 
@@ -323,7 +327,7 @@ int act_cut(const std::vector<PointGroup*>& chosen, char* msg)
     if (PointGroup* g = drei_find_point_group(window_object, temp))
         std::snprintf(g->name, sizeof g->name, "%s", name);
     geo_points_changed(window_object);
-    svc_drei_window_groups_changed(drei_body(window_object));
+    drei::window_groups_changed(drei_body(window_object));
     show_anew();
     return 1;
 }
@@ -418,7 +422,7 @@ int act_smooth(DREI_OBJEKT* d, const std::vector<PointGroup*>& chosen, int flag)
 
 int act_remove_bodies(const std::vector<PointGroup*>& chosen)
 {
-    if (!svc_ask_yes_no("Wirklich Koerper loeschen "))
+    if (!treq_ask(app.main_window, "Wirklich Koerper loeschen "))
         return 0;
     std::vector<std::string> names;
     for (PointGroup* g : chosen)
@@ -430,7 +434,7 @@ int act_remove_bodies(const std::vector<PointGroup*>& chosen)
 
 int act_delete_triangles(const std::vector<PointGroup*>& chosen, char* msg)
 {
-    if (!svc_ask_yes_no("Wirklich Dreiecke der Koerper loeschen "))
+    if (!treq_ask(app.main_window, "Wirklich Dreiecke der Koerper loeschen "))
         return 0;
     int ok = body_delete_triangles(window_object, chosen, msg);
     show_anew();
@@ -444,7 +448,7 @@ int act_connect(char* msg)
     list_free(sel);
     char name[DREI_GROUP_NAME_LEN];
     if (!any || !ask_name(NAME_PROMPT, "", name) || !*name) {
-        svc_dm_redraw();
+        dm_redraw();
         return 0;
     }
     return body_define_connected_shown(window_object, name, msg);
@@ -527,7 +531,7 @@ int act_textures(DREI_OBJEKT* d, bool show, char* msg)
         }
     }
     list_free(got);
-    svc_dm_redraw();
+    dm_redraw();
     return 1;
 }
 
@@ -580,7 +584,7 @@ void button_clicked(intptr_t user)
 {
     const int index = static_cast<int>(user);
     if (index == BODY_WINDOW_BUTTONS) {
-        svc_help_show(owner(), "KP_FUNCS");
+        help_show(owner(), "KP_FUNCS");
         return;
     }
     if (!window_object)
@@ -589,7 +593,7 @@ void button_clicked(intptr_t user)
     if (run_action(index, msg))
         body_window_refresh();
     else if (*msg)
-        svc_notice(msg);
+        treq_message(app.main_window, msg);
 }
 
 void refresh(TwinWindow* w, int, int, int, int)

@@ -22,6 +22,8 @@
 #include "geometry/triangulate.h"
 #include "tovak/treq_panels.h"
 #include "tovak/twin_window.h"
+#include "modeler/help/help.h"
+#include "modeler/views/dm.h"
 
 namespace gen_tools {
 
@@ -80,7 +82,7 @@ void set_pen(GEO_OBJEKT* o, int which)
 {
     int pen = gen_display_pen(which);
     if (o && pen >= 0)
-        svc_dm_set_object_pen(o, pen);
+        dm_set_object_pen(o, pen);
 }
 }  // namespace
 void preview_pen(GEO_OBJEKT* o) { set_pen(o, 1); }
@@ -88,7 +90,7 @@ void input_pen(GEO_OBJEKT* o) { set_pen(o, 2); }
 void clear_pen(GEO_OBJEKT* o)
 {
     if (o)
-        svc_dm_clear_object_pen(o);
+        dm_clear_object_pen(o);
 }
 
 void set_msg(char* msg, const char* text)
@@ -113,7 +115,7 @@ const char* const help_topics[] = {"TOOLSCHLAUCH", "TOOLTRIANG",         "TOOLPO
 template <int I>
 void help(TwinWindow* win)
 {
-    svc_help_show(win, help_topics[I]);
+    help_show(win, help_topics[I]);
 }
 
 }  // namespace
@@ -125,7 +127,7 @@ using namespace gen_tools;
 int gen_display_pen(int which)
 {
     int pens[8];
-    int n = svc_dm_get_pen_cycle(pens, 8);
+    int n = dm_get_pen_cycle(pens, 8);
     if (n <= 0 || which < 0)
         return -1;
     return pens[which < n ? which : n - 1];

@@ -23,6 +23,7 @@
 #include "geometry/triangulate.h"
 #include "tovak/treq_panels.h"
 #include "tovak/twin_window.h"
+#include "modeler/views/dm.h"
 
 namespace gen_tools {
 namespace {
@@ -63,11 +64,11 @@ int tri_run(ListNode* list, intptr_t, char* msg)
     for (ListNode* n = subs; n; n = n->next)
         list_append(&outlines, n->data);
     list_free(subs);
-    svc_progress_open("Trianguliere");
+    treq_progress_open(app.main_window, "Trianguliere");
     ToolProgress bar;
     const GeoProgress progress = tool_progress(&bar);
     int ok = tri_triangulate(outlines, body, &progress, msg);
-    svc_progress_close();
+    treq_progress_close();
     list_free(outlines);
     if (!ok) {
         obj_delete(b);
@@ -76,7 +77,7 @@ int tri_run(ListNode* list, intptr_t, char* msg)
     set_built_name(b, "%s_tri", poly->obj.name);
     geo_sync_points(body);
     if (pkl_main_id && pkl_contains(pkl_main_id, poly))
-        svc_dm_add_to_scene_pkl(body);
+        dm_add_to_scene_pkl(body);
     return 1;
 }
 
@@ -126,7 +127,7 @@ int lattice_run(ListNode* list, intptr_t, char* msg)
     }
     if (pkl_main_id && pkl_contains(pkl_main_id, o)) {
         pkl_add_object(pkl_main_id, lat);
-        svc_dm_redraw();
+        dm_redraw();
     }
     return 1;
 }

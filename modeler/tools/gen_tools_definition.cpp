@@ -22,6 +22,10 @@
 #include "geometry/triangulate.h"
 #include "tovak/treq_panels.h"
 #include "tovak/twin_window.h"
+#include "modeler/app/app.h"
+#include "modeler/views/dm.h"
+#include "modeler/views/view.h"
+#include "tovak/treq.h"
 
 namespace gen_tools {
 namespace {
@@ -117,10 +121,10 @@ void rebuild(int kind)
             float R = std::fmax(mx.x - mn.x, std::fmax(mx.y - mn.y, mx.z - mn.z)) * d.v.f[0];
             gen_wrap_sphere(d.in[0], d.body, R, d.v.f[1] * kDegree, d.v.f[2] * kDegree, d.v.f[3] * kDegree);
             if (PointSet* set = geo_get_point_set(d.body))
-                svc_view_invalidate_object_caches(set);
+                view_invalidate_object_caches(set);
         }
         d.built = d.v;
-        svc_dm_redraw();
+        dm_redraw();
         return;
     }
     GEO_OBJEKT* old = d.body;
@@ -141,7 +145,7 @@ void rebuild(int kind)
     }
     drei_set_plot_mode(d.body, mode);
     put_in_main_list(d.body);
-    svc_dm_redraw();
+    dm_redraw();
 }
 
 namespace {
@@ -152,7 +156,7 @@ void close_polygon_ends(Def& d)
 {
     if (d.modus <= 0 || !d.body)
         return;
-    svc_progress_open("Triangulieren");
+    treq_progress_open(app.main_window, "Triangulieren");
     for (int end = 0; end < 2; end++) {
         if ((end == 0 && d.modus != 1 && d.modus != 3) || (end == 1 && d.modus < 2))
             continue;
@@ -179,7 +183,7 @@ void close_polygon_ends(Def& d)
         int ok = tri_triangulate(outlines, tmp, &progress, msg);
         list_free(outlines);
         if (!ok) {
-            svc_notice(msg);
+            treq_message(app.main_window, msg);
             obj_delete(t);
             break;
         }
@@ -189,7 +193,7 @@ void close_polygon_ends(Def& d)
         drei_join(d.body, tmp);
         obj_delete(t);
     }
-    svc_progress_close();
+    treq_progress_close();
 }
 
 }  // namespace
@@ -227,13 +231,13 @@ void finish(int kind)
     if (TwinWindow* w = d.panel) {
         d.px = w->x, d.py = w->y, d.placed = 1;
         d.panel = nullptr;
-        svc_app_window_list_remove(w);
+        app_window_list_remove(w);
         treq_param_window_free(w);
     }
     d.in[0] = d.in[1] = d.aux = d.body = d.father = nullptr;
     d.running = 0;
     d.finishing = 0;
-    svc_dm_redraw();
+    dm_redraw();
 }
 
 namespace {
@@ -340,7 +344,7 @@ int open_panel(int kind, const char* title)
         twin_move_window(w, main->x, main->y + main->h);
     d.panel = w;
     twin_open_window(w);
-    svc_app_window_list_add(w);
+    app_window_list_add(w);
     return 1;
 }
 
@@ -375,7 +379,7 @@ int start_body(int kind, GEO_OBJEKT* frame_from, const char* title, char* msg)
         set_msg(msg, "Nicht geklappt");
         return 0;
     }
-    svc_dm_redraw();
+    dm_redraw();
     return 1;
 }
 

@@ -23,6 +23,8 @@
 #include "modeler/tools/gen_tools.h"
 #include "modeler/views/dm.h"
 #include "geometry/primitives.h"
+#include "modeler/app/app.h"
+#include "modeler/tools/body_window.h"
 
 namespace {
 
@@ -204,7 +206,7 @@ int panel_key(TwinWindow* w, int ch)
     if (own < 0)
         return 1;
     prim_close_all_requesters();
-    svc_dm_redraw();
+    dm_redraw();
     return 0;
 }
 
@@ -216,7 +218,7 @@ void place_and_open(int kind)
     prim_rebuild_preview(kind);
     state[kind].built = state[kind].v;
     twin_open_window(w);
-    svc_app_window_list_add(w);
+    app_window_list_add(w);
 }
 
 // Height of the picture surface at (x, y).
@@ -255,11 +257,11 @@ int prim_load_height_picture(const char* file, char* msg)
     std::free(grey);
     grey = nullptr;
     grey_w = grey_h = 0;
-    svc_wait_cursor(1);
+    twin_busy_on();
     int h = 0, w = 0;
     uint8_t* bytes = nullptr;
     int ok = grey_map_read(file, &h, &w, &bytes, msg);
-    svc_wait_cursor(0);
+    twin_busy_off();
     if (!ok)
         return 0;
     grey = bytes;
@@ -345,10 +347,10 @@ int prim_rebuild_preview(int kind)
     geo_sync_points(body);
     int pen = gen_display_pen(1);
     if (pen >= 0)
-        svc_dm_set_object_pen(body, pen);
+        dm_set_object_pen(body, pen);
     pkl_add_object(pkl_main_id, body);
     dm_center_on(body, 0);
-    svc_dm_redraw();
+    dm_redraw();
     return 1;
 }
 
@@ -381,11 +383,11 @@ void prim_confirm(intptr_t data)
         utf8_copy_text(cut, sizeof cut, k.v.name);
         obj_set_name(&body->obj, cut);
         obj_unlock(&body->obj, reinterpret_cast<intptr_t>(&prim_rebuild_preview));
-        svc_dm_clear_object_pen(body);
+        dm_clear_object_pen(body);
         k.preview = nullptr;
     }
     prim_close_requester(kind);
-    svc_dm_redraw();
+    dm_redraw();
 }
 
 void prim_close_requester(int kind)
@@ -399,7 +401,7 @@ void prim_close_requester(int kind)
     if (k.window && k.window->open)
         twin_close_window(k.window);
     if (k.window)
-        svc_app_window_list_remove(k.window);
+        app_window_list_remove(k.window);
 }
 
 void prim_close_all_requesters(void)
@@ -418,7 +420,7 @@ void prim_requester_closed(TwinWindow* window)
             prim_close_requester(i);
         }
     if (dropped)
-        svc_dm_redraw();
+        dm_redraw();
 }
 
 void prim_object_deleted(QVL_OBJEKT* o)
@@ -430,7 +432,7 @@ void prim_object_deleted(QVL_OBJEKT* o)
             prim_close_requester(i);
         }
     }
-    svc_body_window_refresh();
+    body_window_refresh();
 }
 
 // ---- Build callbacks ----------------------------------------------------------
@@ -466,19 +468,19 @@ int prim_make_tetra(GEO_OBJEKT* o)
 int prim_make_cylinder(GEO_OBJEKT* o)
 {
     const PrimValues* v = prim_values(PRIM_CYLINDER);
-    svc_wait_cursor(1);
+    twin_busy_on();
     int ok = prim_build_cylinder(o, v->f[0], v->f[1], v->n[0], v->n[1]);
-    svc_wait_cursor(0);
+    twin_busy_off();
     return ok;
 }
 
 int prim_make_board(GEO_OBJEKT* o)
 {
     const PrimValues* v = prim_values(PRIM_BOARD);
-    svc_wait_cursor(1);
+    twin_busy_on();
     int ok =
         prim_build_height_field(o, v->f[0], v->f[1], -v->f[0], -v->f[1], v->n[0] + 1, v->n[1] + 1, nullptr, nullptr);
-    svc_wait_cursor(0);
+    twin_busy_off();
     return ok;
 }
 
@@ -492,9 +494,9 @@ int prim_make_formula_surface(GEO_OBJEKT* o)
         prim_notice(error);
         return 0;
     }
-    svc_wait_cursor(1);
+    twin_busy_on();
     int ok = prim_build_height_field(o, v->f[2], v->f[3], v->f[0], v->f[1], v->n[0], v->n[1], tree, nullptr);
-    svc_wait_cursor(0);
+    twin_busy_off();
     expr_free(tree);
     return ok;
 }
@@ -504,9 +506,9 @@ int prim_make_picture_surface(GEO_OBJEKT* o)
     if (!grey)
         return 1;
     const PrimValues* v = prim_values(PRIM_PICTURE);
-    svc_wait_cursor(1);
+    twin_busy_on();
     int ok = prim_build_height_field(o, v->f[0], v->f[1], 0, 0, v->n[0], v->n[1], nullptr, picture_height);
-    svc_wait_cursor(0);
+    twin_busy_off();
     return ok;
 }
 

@@ -6,6 +6,7 @@
 #include "objects/system/services.h"
 #include "geometry/text3d.h"
 #include "tovak/treq.h"
+#include "modeler/views/dm.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ int text3d_ask(const char* font_file, GEO_OBJEKT* body)
     int ok = text3d_build_lines(font_file, &lines, body);
     if (ok) {
         pkl_add_object(pkl_main_id, body);
-        svc_dm_redraw();
+        dm_redraw();
     }
     return ok;
 }

@@ -1,4 +1,8 @@
-// The progress window fed by a geometry run.
+// The progress window fed by a geometry run. It is opened, set and closed
+// through the object model's shell table (which the modeler fills with the
+// window library's progress window) as a seam for the tool tests: a tool runs
+// in one call and leaves no trace of the window, so they watch the table to
+// see it shown once, fed and closed, inside the wait cursor.
 #include "modeler/tools/tool_progress.h"
 
 #include "objects/system/services.h"

@@ -17,6 +17,7 @@
 #include "modeler/views/view.h"
 #include "modeler/edit/edit_mode.h"
 #include "tovak/tdraw.h"
+#include "tovak/twin_init.h"
 
 namespace {
 // Events reach the navigation only while the Display-Manager is the icon
@@ -207,9 +208,9 @@ int nav_right_up(int x, int y)
         dm_recentre_at(view, x, y);
     else
         dm_aim_camera_at(view, x, y);
-    svc_wait_cursor(1);
+    twin_busy_on();
     pkl_show_objects_in_view(dm.pkl, view);
-    svc_wait_cursor(0);
+    twin_busy_off();
     dm_draw_status_line(dm.status);
     dm_redraw_view(view);
     return 0;

@@ -1,4 +1,8 @@
 // Wireframe plotting of projected points into one view.
+// It draws through the window library's slots of the object model's table
+// (svc_tdraw_*, svc_twin_poll_interrupt) as a seam for the view tests: they
+// count every batch, line style, fill and input poll, which the pixels alone
+// do not show.
 #include "modeler/views/plot.h"
 
 #include <cmath>

@@ -1,4 +1,8 @@
 // Solid plotting: triangles filled and shaded into a view with a z-buffer.
+// It draws through the window library's slots of the object model's table
+// (svc_tdraw_*, svc_display_depth, svc_twin_poll_interrupt) as a seam for the
+// view tests: they read every filled run, colour row and pen, and choose the
+// display depth, which the pixels alone do not show.
 #include <algorithm>
 #include <cmath>
 #include <vector>

@@ -192,6 +192,8 @@ int project_record(PointSet* set, ViewProjection* vp, const ListNode* list)
     uint8_t counter = 0;
     for (int i = 0; i < n; i++) {
         project_index(v, set, vp, i);
+        // The input poll goes through the object model's table as a seam:
+        // the view tests answer it to stop a projection part way.
         if (is_camera(v) && counter++ == 0 && svc_twin_poll_interrupt())
             return 0;
     }

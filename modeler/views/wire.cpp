@@ -1,4 +1,8 @@
 // Wire models in the views: projection and drawing of the line symbols.
+// It draws through the window library's slots of the object model's table
+// (svc_tdraw_*) as a seam for the view tests: they
+// count every batch, line style and text, which the pixels alone
+// do not show.
 #include "modeler/views/wire.h"
 
 #include "modeler/views/plot.h"

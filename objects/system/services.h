@@ -22,6 +22,14 @@
 // where it has one (the delete hooks, a call run at once, the texture path
 // list, the single-line drawing calls). No empty slot reports success. Tests
 // assign the fields they watch.
+//
+// The tables are for the layers that may not link their provider (the object
+// model, its editors, the geometry and the animation model). The modeler links
+// every provider and calls their functions directly; it goes through a slot
+// only as a test seam, where a test watches what the real code leaves no trace
+// of: the drawing calls of the views' plotters, the tools' progress window with
+// its wait cursor, the wave drawing of the orientation tools and the frame
+// count of the recorded preview (each said where it is called).
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -86,9 +94,6 @@ struct ShellServices {
     void (*dm_draw_camera_compass)(void);
     // Up to n pens of the display manager's pen cycle; their number.
     int (*dm_get_pen_cycle)(int* pens, int n);
-    // Adds an object to the scene's list and draws it into the shown views;
-    // 1, or 0 when it could not be added. Empty: only added to the main list.
-    int (*dm_add_to_scene_pkl)(GEO_OBJEKT* o);
     // The pending-input hook that never reports input, pushed so that a
     // redraw is not cut short. Empty: none is pushed.
     int (*dm_never_abort)(void);
@@ -156,7 +161,7 @@ struct ShellServices {
 };
 // The number of slots; a slot added or removed changes it here and in the
 // provider's table.
-constexpr int SHELL_SERVICE_SLOTS = 49;
+constexpr int SHELL_SERVICE_SLOTS = 48;
 static_assert(sizeof(ShellServices) == SHELL_SERVICE_SLOTS * sizeof(void*), "one pointer per slot");
 
 // Settings of the shell that the object model reads.
@@ -397,10 +402,6 @@ inline void svc_dm_draw_camera_compass(void)
 inline int svc_dm_get_pen_cycle(int* pens, int n)
 {
     return shell_svc.dm_get_pen_cycle ? shell_svc.dm_get_pen_cycle(pens, n) : 0;
-}
-inline int svc_dm_add_to_scene_pkl(GEO_OBJEKT* o)
-{
-    return shell_svc.dm_add_to_scene_pkl ? shell_svc.dm_add_to_scene_pkl(o) : pkl_add_object(pkl_main_id, o);
 }
 inline ViewRecord* svc_view_find(int view) { return shell_svc.view_find ? shell_svc.view_find(view) : nullptr; }
 inline int svc_view_get_type(int view) { return shell_svc.view_get_type ? shell_svc.view_get_type(view) : -1; }

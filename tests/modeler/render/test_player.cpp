@@ -7,11 +7,12 @@
 
 #include "modeler/render/player.h"
 #include "objects/system/services.h"
+#include "tests/modeler/message_boxes.h"
 
 namespace {
 
 std::vector<int32_t> answers;
-std::vector<std::string> notices;
+BoxTexts notices{"Meldung"};  // the refusals shown
 
 int scripted_values(const char*, int, const char* const*, int32_t* values)
 {
@@ -21,13 +22,11 @@ int scripted_values(const char*, int, const char* const*, int32_t* values)
     answers.erase(answers.begin());
     return 1;
 }
-void note(const char* text) { notices.emplace_back(text); }
 
 TEST(Player, FrameCountBelowTwoIsRefused)
 {
     TovakServices saved = tovak_svc;
     tovak_svc.ask_values = scripted_values;
-    tovak_svc.notice = note;
     struct Case {
         std::vector<int32_t> typed;
         int result, frames, refusals;

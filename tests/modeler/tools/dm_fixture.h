@@ -6,6 +6,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/list.h"
 #include "base/vec.h"
 #include "modeler/app/app.h"
@@ -18,6 +20,16 @@
 #include "platform/testing.h"
 #include "tests/modeler/tools/screen_fixture.h"
 #include "tovak/twin_loop.h"
+
+// The fixed pens the Display-Manager holds for an object, in its table's order.
+inline std::vector<int> dm_fixed_pens_of(const GEO_OBJEKT* o)
+{
+    std::vector<int> out;
+    for (const DmFixedPen& f : dm.fixed)
+        if (f.object && f.object == o)
+            out.push_back(f.pen);
+    return out;
+}
 
 struct DmBench {
     TwinScreen* screen = nullptr;

@@ -7,23 +7,19 @@
 #include "tests/geometry/tools_fixture.h"
 #include "geometry/body_actions.h"
 #include "modeler/tools/body_shown.h"
+#include "tests/modeler/message_boxes.h"
 
 namespace {
 
-int answer = 0, asked = 0;
-int scripted_answer(const char*)
-{
-    asked++;
-    return answer;
-}
+// The questions asked, answered "no" unless a "yes" is scripted.
+BoxTexts questions{"Frage"};
 
 class BodyActions : public BodyToolTest {
 protected:
     void SetUp() override
     {
         BodyToolTest::SetUp();
-        tovak_svc.ask_yes_no = scripted_answer;
-        asked = 0;
+        questions.clear();
     }
     static void select_upper(GEO_OBJEKT* b)
     {
@@ -44,18 +40,17 @@ TEST_F(BodyActions, SubtractThatEmptiesAsksFirst)
     select_upper(q);
     ASSERT_EQ(body_define_selected(q, "a", msg), 1);
     ASSERT_EQ(body_define_selected(q, "b", msg), 1);
-    answer = 0;
     EXPECT_EQ(body_subtract_asking(q, {group(q, "a")}, group(q, "b"), msg), 0);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(questions.size(), 1u);
     EXPECT_NE(group(q, "b"), nullptr);
-    answer = 1;
+    answer_yes(1);
     EXPECT_EQ(body_subtract_asking(q, {group(q, "a")}, group(q, "b"), msg), 1);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(questions.size(), 2u);
     EXPECT_EQ(group(q, "b"), nullptr);
     EXPECT_EQ(drei_get_triangle_count(q), 12);
     // Taking "a" from ALL leaves ten triangles without asking.
     EXPECT_EQ(body_subtract_asking(q, {group(q, "a")}, group(q, DREI_ALL_GROUP), msg), 1);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(questions.size(), 2u);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "objects/system/tool_regs.h"
 #include "tests/geometry/tools_fixture.h"
+#include "tests/modeler/help_pages.h"
+#include "tests/modeler/tools/screen_fixture.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"
 #include "modeler/tools/body_tools.h"
@@ -22,6 +24,22 @@ protected:
         BodyToolTest::SetUp();
         toolreg_reset();
     }
+    void TearDown() override
+    {
+        help_exit();
+        app.screen = nullptr;
+        BodyToolTest::TearDown();
+        // The window library goes last: it takes the list pool with it.
+        if (screen)
+            tools_close_test_screen();
+    }
+    // The program's screen, for the help viewer.
+    void open_screen()
+    {
+        screen = app.screen = tools_open_test_screen();
+        ASSERT_TRUE(screen);
+    }
+    TwinScreen* screen = nullptr;
 };
 
 // The registered tool of that name and kind, or none.
@@ -33,17 +51,11 @@ const ToolRecord* tool(int kind, const char* name)
     return nullptr;
 }
 
-std::vector<std::string> help_topics;
-int record_help(TwinWindow*, const char* topic)
-{
-    help_topics.emplace_back(topic);
-    return 1;
-}
-
 TEST_F(BodyTools, RegistersTheSetWithKindsTypesAndHelp)
 {
-    shell_svc.help_show = record_help;
-    help_topics.clear();
+    // Each tool's help opens its page in the help viewer on the program's screen.
+    open_screen();
+    help_pages_start();
     ASSERT_EQ(bodytool_register_tools(), 1);
     struct Row {
         const char* name;
@@ -77,10 +89,10 @@ TEST_F(BodyTools, RegistersTheSetWithKindsTypesAndHelp)
         if (r.kind == 1) {
             EXPECT_EQ(t->second_type, static_cast<uint32_t>(r.second));
         }
-        help_topics.clear();
+        help_close_all();
         ASSERT_TRUE(t->help);
         t->help(nullptr);
-        EXPECT_EQ(help_topics, std::vector<std::string>{r.topic});
+        EXPECT_EQ(help_pages_shown(), std::vector<std::string>{r.topic});
     }
 }
 

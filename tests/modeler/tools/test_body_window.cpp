@@ -10,6 +10,8 @@
 
 #include "objects/geo/pointset.h"
 #include "platform/testing.h"
+#include "tests/modeler/help_pages.h"
+#include "tests/modeler/message_boxes.h"
 #include "tests/modeler/tools/screen_fixture.h"
 #include "tests/geometry/tools_fixture.h"
 #include "geometry/body_actions.h"
@@ -27,8 +29,8 @@ namespace {
 using Step = std::function<void()>;
 std::vector<Step> steps;
 size_t next_step = 0;
-std::vector<std::string> notices, help_topics, questions;
-int yes_answers = 0;
+// The notices and questions the window showed.
+BoxTexts notices{"Meldung"}, questions{"Frage"};
 
 int run_step()
 {
@@ -100,18 +102,6 @@ Step pick(std::string text)
     };
 }
 
-void record_notice(const char* text) { notices.emplace_back(text); }
-int record_question(const char* text)
-{
-    questions.emplace_back(text);
-    return yes_answers-- > 0;
-}
-int record_help(TwinWindow*, const char* topic)
-{
-    help_topics.emplace_back(topic);
-    return 1;
-}
-
 int closed_calls = 0;
 void on_closed() { closed_calls++; }
 
@@ -126,13 +116,9 @@ protected:
         ASSERT_TRUE(main_window);
         shell_settings.main_window = main_window;
         shell_settings.screen = screen;
-        tovak_svc.notice = record_notice;
-        tovak_svc.ask_yes_no = record_question;
-        shell_svc.help_show = record_help;
+        help_pages_start();
         notices.clear();
-        help_topics.clear();
         questions.clear();
-        yes_answers = 0;
         closed_calls = 0;
         steps.clear();
         next_step = 0;
@@ -144,6 +130,7 @@ protected:
         plat_test_set_idle_hook(nullptr);
         body_window_set_close_callback(nullptr);
         body_window_close();
+        help_exit();
         BodyToolTest::TearDown();
         tools_close_test_screen();
     }
@@ -224,7 +211,7 @@ TEST_F(BodyWindow, LayoutListAndInfo)
     EXPECT_EQ(listed(), std::vector<std::string>{"ALL"});
     EXPECT_EQ(body_window_object(), q);
     click(BODY_WINDOW_BUTTONS);
-    EXPECT_EQ(help_topics, std::vector<std::string>{"KP_FUNCS"});
+    EXPECT_EQ(help_pages_shown(), std::vector<std::string>{"KP_FUNCS"});
 
     // The object deleted while shown: the window forgets it, its buttons do nothing.
     GEO_OBJEKT* r = box("R");
@@ -317,7 +304,7 @@ TEST_F(BodyWindow, DefineDoubleAndDeleteThroughButtons)
     EXPECT_EQ(drei_get_triangle_count(q), 14);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], "Wirklich Dreiecke der Koerper loeschen ");
-    yes_answers = 1;
+    answer_yes(1);
     click(12);  // the choice stayed after the refused action
     EXPECT_EQ(geo_get_point_count(q), 8);
     EXPECT_EQ(drei_get_triangle_count(q), 12);
@@ -410,7 +397,7 @@ TEST_F(BodyWindow, SubtractAddRenameAndFlags)
     EXPECT_EQ(round, 0);
 
     // "K-Loesch" removes the body, the triangles stay.
-    yes_answers = 1;
+    answer_yes(1);
     choose("beide");
     click(11);
     EXPECT_FALSE(drei_find_point_group(q, "beide"));

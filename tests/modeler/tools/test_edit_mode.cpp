@@ -17,9 +17,6 @@
 
 namespace {
 
-std::vector<std::string> g_notices;
-void notice(const char* t) { g_notices.emplace_back(t); }
-
 int g_released = 0;
 void on_release(GEO_OBJEKT*) { g_released++; }
 
@@ -28,11 +25,9 @@ protected:
     void SetUp() override
     {
         BodyToolTest::SetUp();
-        g_notices.clear();
         g_released = 0;
         pkl_main_id = pkl_new();
         bench.open(pkl_main_id, 'v');
-        tovak_svc.notice = notice;
         ASSERT_EQ(edm_init(), 1);
     }
     void TearDown() override

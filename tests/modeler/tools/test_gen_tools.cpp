@@ -18,6 +18,7 @@
 #include "objects/system/services.h"
 #include "objects/system/tool_regs.h"
 #include "modeler/app/app.h"
+#include "tests/modeler/help_pages.h"
 #include "tests/modeler/tools/dm_fixture.h"
 #include "tests/tovak/tovak_fixture.h"
 #include "modeler/tools/gen_tools.h"
@@ -49,6 +50,9 @@ protected:
         anim_services_reset();
         treq_panels_reset();
         pkl_main_id = pkl_new();
+        // The Display-Manager's list is the main list, as in the program;
+        // its window stays closed, so nothing is drawn.
+        dm.pkl = pkl_main_id;
         main = open_window(100, 50, 400, 300);
         shell_settings.main_window = main;
         ASSERT_EQ(gen_register_tools(), 1);
@@ -60,6 +64,11 @@ protected:
         while (ObjectWorld)
             obj_delete(reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data));
         pkl_reset();
+        dm.pkl = 0;
+        // The panels listed themselves as the program's tool windows; the
+        // list's nodes go with the pool.
+        list_free(app.tool_windows);
+        app.tool_windows = nullptr;
         shell_services_reset();
         anim_services_reset();
         shell_settings.main_window = nullptr;
@@ -293,12 +302,13 @@ TEST_F(GenToolTest, FifteenToolsInTableOrder)
     for (int i = 0; i < 5; i++)
         EXPECT_STREQ(tman_tool_at(1, i)->name, pair[i]);
     // The help callbacks show the tools' topics.
-    static std::string shown;
-    shell_svc.help_show = [](TwinWindow*, const char* topic) { return shown = topic, 1; };
+    help_pages_start();
     tman_tool_at(1, 0)->help(main);
-    EXPECT_EQ(shown, "TOOLPOLUMPOL");
+    EXPECT_EQ(help_pages_shown(), std::vector<std::string>{"TOOLPOLUMPOL"});
+    help_close_all();
     toolreg_find("3D-Linie->Sequ")->help(main);
-    EXPECT_EQ(shown, "TL_POL2SEQ");
+    EXPECT_EQ(help_pages_shown(), std::vector<std::string>{"TL_POL2SEQ"});
+    help_exit();
 }
 
 TEST_F(GenToolTest, PairDropsThroughTheRegistry)
@@ -549,29 +559,12 @@ protected:
 
 TEST_F(GenToolDm, PreviewAndInputPensAndCentring)
 {
-    static std::vector<std::pair<GEO_OBJEKT*, int>> pens;
-    pens.clear();
-    shell_svc.dm_get_pen_cycle = [](int* out, int n) {
-        for (int i = 0; i < n && i < 4; i++)
-            out[i] = 10 + i;
-        return n < 4 ? n : 4;
-    };
-    shell_svc.dm_set_object_pen = [](GEO_OBJEKT* o, int pen) {
-        for (auto& e : pens)
-            if (e.first == o)
-                return void(e.second = pen);
-        pens.push_back({o, pen});
-    };
-    shell_svc.dm_clear_object_pen = [](GEO_OBJEKT* o) {
-        for (auto& e : pens)
-            if (e.first == o)
-                e.second = -1;
-    };
+    // The display's pen cycle: the drawing pen 10, then 11 to 14.
+    dm_build_pen_cycle(5, 10, 11);
     auto pen_of = [](GEO_OBJEKT* o) {
-        for (auto& e : pens)
-            if (e.first == o)
-                return e.second;
-        return -1;
+        std::vector<int> fixed = dm_fixed_pens_of(o);
+        EXPECT_LE(fixed.size(), 1u);
+        return fixed.empty() ? -1 : fixed[0];
     };
     GEO_OBJEKT* path = line({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, "Weg");
     ASSERT_EQ(apply("Schlauch", path), 1) << msg;

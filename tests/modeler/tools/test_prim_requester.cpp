@@ -21,6 +21,7 @@
 #include "pictures/picture.h"
 #include "tests/modeler/tools/dm_fixture.h"
 #include "tests/tovak/tovak_fixture.h"
+#include "modeler/app/app.h"
 #include "modeler/tools/prim_requester.h"
 #include "geometry/primitives.h"
 #include "tovak/treq_panels.h"
@@ -64,6 +65,10 @@ protected:
         while (ObjectWorld)
             obj_delete(reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data));
         pkl_reset();
+        // The panels listed themselves as the program's tool windows; the
+        // list's nodes go with the pool.
+        list_free(app.tool_windows);
+        app.tool_windows = nullptr;
         shell_settings.main_window = nullptr;
         twin_dispose_window(main);
         TovakTest::TearDown();
@@ -142,23 +147,16 @@ protected:
 
 TEST_F(PrimPanelDm, PreviewDrawnWithThePreviewPenAndCentred)
 {
-    static std::vector<std::pair<GEO_OBJEKT*, int>> pens;
-    pens.clear();
-    shell_svc.dm_get_pen_cycle = [](int* out, int n) {
-        for (int i = 0; i < n && i < 3; i++)
-            out[i] = 20 + i;
-        return n < 3 ? n : 3;
-    };
-    shell_svc.dm_set_object_pen = [](GEO_OBJEKT* o, int pen) { pens.push_back({o, pen}); };
-    shell_svc.dm_clear_object_pen = [](GEO_OBJEKT* o) { pens.push_back({o, -1}); };
+    // The display's pen cycle: the drawing pen 20, then 21 to 24.
+    dm_build_pen_cycle(5, 20, 21);
+    ASSERT_EQ(dm.fixed_count, 0);
     // The view looks far away; the preview brings it back, centred on it.
     const Vec3 away = {100, 100, 0};
     view_set_parallel(DmBench::view(), &away, 30.0f);
     ASSERT_EQ(prim_requester(PRIM_BOX, "Quader"), 1);
     GEO_OBJEKT* demo = prim_preview(PRIM_BOX);
-    ASSERT_EQ(pens.size(), 1u);
-    EXPECT_EQ(pens[0].first, demo);
-    EXPECT_EQ(pens[0].second, 21);
+    ASSERT_EQ(dm.fixed_count, 1);
+    EXPECT_EQ(dm_fixed_pens_of(demo), std::vector<int>{21});
     int extent = 0, rebuilt_extent = 0;
     EXPECT_TRUE(DmBench::shows_centred(demo, &extent));
     // A rebuild centres on the new preview: twice as wide, it fills the
@@ -169,8 +167,8 @@ TEST_F(PrimPanelDm, PreviewDrawnWithThePreviewPenAndCentred)
     EXPECT_NEAR(rebuilt_extent, extent, 1);
     GEO_OBJEKT* kept = prim_preview(PRIM_BOX);
     treq_param_data(prim_window(PRIM_BOX))->create(PRIM_BOX);
-    EXPECT_EQ(pens.back().first, kept);
-    EXPECT_EQ(pens.back().second, -1);
+    EXPECT_TRUE(dm_fixed_pens_of(kept).empty());
+    EXPECT_EQ(dm.fixed_count, 0);
 }
 
 TEST_F(PrimPanelTest, EscapeClosesEveryPanelAndADeletedPreviewClosesItsPanel)

@@ -90,8 +90,10 @@ TEST_P(ImpDxf, CubeOfSixQuadrilateralsMeltsToEightPointsAndTwelveTriangles)
     obj_delete(OBJ(raw));
 
     int status = -1;
-    QVL_OBJEKT* o = imp_read_qvl2_project(path.c_str(), &status);
+    std::strcpy(msg, "x");
+    QVL_OBJEKT* o = imp_read_qvl2_project(path.c_str(), &status, nullptr, msg);
     ASSERT_NE(o, nullptr);
+    EXPECT_STREQ(msg, "");
     EXPECT_EQ(status, IMP_OK);
     GEO_OBJEKT* body = GEO(o);
     EXPECT_EQ(geo_get_point_count(body), 8);
@@ -222,14 +224,17 @@ TEST_P(ImpDxf, FilesThatAreNoDxfOrHoldNoFace)
     EXPECT_EQ(std::string(msg), "Keine Dreiecke/Vierecke in Dxf-Datei " + path + " gefunden");
     EXPECT_EQ(bodies(), 0);
 
-    // Through the importer the message is shown and the status is 3.
+    // Through the importer the message comes back to the caller, who shows
+    // it; the importer shows nothing itself. The status is 3.
     static std::string shown;
     shown.clear();
     tovak_svc.notice = [](const char* text) { shown = text; };
     int status = -1;
-    EXPECT_EQ(imp_read_qvl2_project(path.c_str(), &status), nullptr);
+    char imported[IMP_MSG_SIZE] = "";
+    EXPECT_EQ(imp_read_qvl2_project(path.c_str(), &status, nullptr, imported), nullptr);
     EXPECT_EQ(status, IMP_ERR_TYPE);
-    EXPECT_EQ(shown, "Keine Dreiecke/Vierecke in Dxf-Datei " + path + " gefunden");
+    EXPECT_EQ(std::string(imported), "Keine Dreiecke/Vierecke in Dxf-Datei " + path + " gefunden");
+    EXPECT_EQ(shown, "");
     EXPECT_EQ(bodies(), 0);
     tovak_services_reset();
 }
@@ -245,14 +250,15 @@ TEST(ImpDxfFiles, MissingAndBinaryFiles)
     EXPECT_EQ(imp_read_dxf("/nonexistent/x.dxf", msg), nullptr);
     EXPECT_STREQ(msg, "/nonexistent/x.dxf nicht zu finden");
     int status = -1;
-    EXPECT_EQ(imp_read_qvl2_project("/nonexistent/x.dxf", &status), nullptr);
+    EXPECT_EQ(imp_read_qvl2_project("/nonexistent/x.dxf", &status, nullptr, msg), nullptr);
     EXPECT_EQ(status, IMP_ERR_NOT_FOUND);
 
     std::string path = scenetest::temp_path("binary");
     scenetest::write_bytes(path, {0x89, 'P', 'N', 'G', 0, 0, 0, 13, 0xFF, 0x00, '\n', 0x01});
     EXPECT_EQ(imp_is_dxf(path.c_str()), 0);
-    EXPECT_EQ(imp_read_qvl2_project(path.c_str(), &status), nullptr);
+    EXPECT_EQ(imp_read_qvl2_project(path.c_str(), &status, nullptr, msg), nullptr);
     EXPECT_EQ(status, IMP_ERR_TYPE);
+    EXPECT_STREQ(msg, "");
     EXPECT_STREQ(imp_status_text(status), "unbekannter Datei-Typ");
     remove(path.c_str());
 }

@@ -183,6 +183,42 @@ void object_to_lattice(GEO_OBJEKT* lat, GEO_OBJEKT* object, std::vector<float>& 
     }
 }
 
+// Sizes the binding's tables for its points and the lattice's cells;
+// false when memory runs out.
+bool size_binding(LatBinding* b, int cells)
+{
+    try {
+        b->cells.assign(size_t(cells), {});
+        for (std::vector<float>* v : {&b->X, &b->Y, &b->Z, &b->U, &b->V, &b->W})
+            v->assign(size_t(b->n), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// Puts each bound point (in the lattice's coordinates) into its cell with
+// its place in the cell; false when memory runs out.
+bool sort_into_cells(GEO_OBJEKT* g, LatBinding* b)
+{
+    Vec3 mn, mx;
+    geo_get_bounds(g, &mn, &mx);
+    const LatticeRecord& r = *L(g)->lattice;
+    try {
+        for (int i = 0; i < b->n; i++) {
+            int cx, cy, cz;
+            locate(b->X[i], mn.x, mx.x - mn.x, r.nx, &cx, &b->U[i]);
+            locate(b->Y[i], mn.y, mx.y - mn.y, r.ny, &cy, &b->V[i]);
+            locate(b->Z[i], mn.z, mx.z - mn.z, r.nz, &cz, &b->W[i]);
+            auto& list = b->cells[size_t(cx + r.nx * (cy + r.ny * cz))];
+            list.insert(list.begin(), i);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 int bind_impl(GEO_OBJEKT* g, GEO_OBJEKT* object, char* msg)
 {
     LATTICE_OBJEKT* l = L(g);
@@ -191,43 +227,22 @@ int bind_impl(GEO_OBJEKT* g, GEO_OBJEKT* object, char* msg)
     int n = geo_bind_begin(object, g, msg);
     if (n <= 0)
         return 0;
-    LatBinding* b = new (std::nothrow) LatBinding();
     GEO_OBJEKT* father = geo_get_father(object);
-    bool hung = false;
-    try {
-        if (!b)
-            throw std::bad_alloc();
+    LatBinding* b = new (std::nothrow) LatBinding();
+    if (b) {
         b->lattice = g;
         b->object = object;
         b->n = n;
         b->former_father = father;
-        b->cells.assign(size_t(l->lattice->cell_count), {});
-        b->X.assign(size_t(n), 0);
-        b->Y.assign(size_t(n), 0);
-        b->Z.assign(size_t(n), 0);
-        b->U.assign(size_t(n), 0);
-        b->V.assign(size_t(n), 0);
-        b->W.assign(size_t(n), 0);
-        if (!geo_bind_apply(object, g, 1, 0, n, b->X.data(), b->Y.data(), b->Z.data()))
-            throw std::bad_alloc();
-        if (!geo_add_son(g, object))
-            throw std::bad_alloc();
-        hung = true;
+    }
+    bool ok = b && size_binding(b, l->lattice->cell_count) &&
+              geo_bind_apply(object, g, 1, 0, n, b->X.data(), b->Y.data(), b->Z.data());
+    bool hung = ok && geo_add_son(g, object);
+    if (hung)
         object_to_lattice(g, object, b->X, b->Y, b->Z);
-        Vec3 mn, mx;
-        geo_get_bounds(g, &mn, &mx);
-        const LatticeRecord& r = *l->lattice;
-        for (int i = 0; i < n; i++) {
-            int cx, cy, cz;
-            locate(b->X[i], mn.x, mx.x - mn.x, r.nx, &cx, &b->U[i]);
-            locate(b->Y[i], mn.y, mx.y - mn.y, r.ny, &cy, &b->V[i]);
-            locate(b->Z[i], mn.z, mx.z - mn.z, r.nz, &cz, &b->W[i]);
-            auto& list = b->cells[size_t(cx + r.nx * (cy + r.ny * cz))];
-            list.insert(list.begin(), i);
-        }
-        if (!list_append(&l->bindings, reinterpret_cast<intptr_t>(b)))
-            throw std::bad_alloc();
-    } catch (const std::bad_alloc&) {
+    ok = hung && sort_into_cells(g, b) && list_append(&l->bindings, reinterpret_cast<intptr_t>(b));
+    if (!ok) {
+        // Memory ran out: the object goes back as it was.
         delete b;
         geo_unbind(object);
         if (hung) {

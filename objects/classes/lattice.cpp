@@ -585,8 +585,12 @@ WireModel* lat_symbol(GEO_OBJEKT* g)
 int lat_class_init(void)
 {
     geo_cls_inherit(lat_class_desc);
-    for (int w = GEO_WORDS; w < LAT_WORDS; w++)
-        lat_class_desc[w].fn = nullptr;
+    obj_cls_set_own_slots(lat_class_desc, GEO_WORDS, LAT_WORDS,
+                          {
+                              reinterpret_cast<ObjSlot>(lat_build),
+                              reinterpret_cast<ObjSlot>(lat_has_bound_objects),
+                              reinterpret_cast<ObjSlot>(lat_fit_to_objects),
+                          });
     OBJ_SET_SLOT(lat_class_desc, obj_allocate, lat_alloc);
     OBJ_SET_SLOT(lat_class_desc, obj_init, lat_init);
     OBJ_SET_SLOT(lat_class_desc, obj_release, lat_release);
@@ -609,9 +613,6 @@ int lat_class_init(void)
     OBJ_SET_SLOT(lat_class_desc, geo_draw_solid, lat_draw_solid);
     OBJ_SET_SLOT(lat_class_desc, geo_update_view_projection, lat_update_view);
     OBJ_SET_SLOT(lat_class_desc, geo_remove_view, lat_remove_view);
-    lat_class_desc[GEO_WORDS].fn = reinterpret_cast<ObjSlot>(lat_build);
-    lat_class_desc[GEO_WORDS + 1].fn = reinterpret_cast<ObjSlot>(lat_has_bound_objects);
-    lat_class_desc[GEO_WORDS + 2].fn = reinterpret_cast<ObjSlot>(lat_fit_to_objects);
     ClassTable[CLS_GITTER] = lat_class_desc;
     return 1;
 }

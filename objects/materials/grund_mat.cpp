@@ -264,19 +264,11 @@ int mat_class_init(void)
     OBJ_SET_SLOT(mat_class_desc, obj_prop_name, mat_prop_name);
     OBJ_SET_SLOT(mat_class_desc, obj_prop_begin, mat_prop_begin);
     OBJ_SET_SLOT(mat_class_desc, obj_prop_end, mat_prop_end);
-    mat_cls_set_slot(mat_class_desc, 0, OBJ_SLOT_FN(mat_set_colour, mat_set_colour_impl));
-    mat_cls_set_slot(mat_class_desc, 1, OBJ_SLOT_FN(mat_get_colour, mat_get_colour_impl));
-    mat_cls_set_slot(mat_class_desc, 2, OBJ_SLOT_FN(mat_assign_to, mat_assign_to_impl));
-    mat_cls_set_slot(mat_class_desc, 3, OBJ_SLOT_FN(mat_remove_user, mat_remove_user_impl));
+    obj_cls_set_own_slots(
+        mat_class_desc, MAT_WORD_SET_COLOUR, MAT_WORDS,
+        {OBJ_SLOT_FN(mat_set_colour, mat_set_colour_impl), OBJ_SLOT_FN(mat_get_colour, mat_get_colour_impl),
+         OBJ_SLOT_FN(mat_assign_to, mat_assign_to_impl), OBJ_SLOT_FN(mat_remove_user, mat_remove_user_impl)});
     ClassTable[CLS_GRUND_MAT] = mat_class_desc;
-    return 1;
-}
-
-int mat_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn)
-{
-    if (index < 0 || index > 3)
-        return 0;
-    desc[MAT_WORD_SET_COLOUR + index].fn = fn;
     return 1;
 }
 

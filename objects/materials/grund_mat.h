@@ -46,8 +46,6 @@ extern QVL_OBJEKT* mat_ambient_light;
 // Registration: builds the descriptor, stores it as class 4 and empties the
 // material list.
 int mat_class_init(void);
-// Stores a class word by index 0..3 (words 27..30); 0 for another index.
-int mat_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn);
 // Copies the 31 words into a derived descriptor and makes this one its parent.
 void mat_cls_inherit(ObjectClass* desc);
 

@@ -328,22 +328,13 @@ int surf_class_init(void)
     OBJ_SET_SLOT(surf_class_desc, obj_prop_name, surf_prop_name);
     OBJ_SET_SLOT(surf_class_desc, obj_prop_begin, surf_prop_begin);
     OBJ_SET_SLOT(surf_class_desc, obj_prop_end, surf_prop_end);
-    surf_cls_set_slot(surf_class_desc, 0, OBJ_SLOT_FN(surf_set_param, set_param_impl));
-    surf_cls_set_slot(surf_class_desc, 1, OBJ_SLOT_FN(surf_get_param, get_param_impl));
-    surf_cls_set_slot(surf_class_desc, 2, OBJ_SLOT_FN(surf_copy_values, copy_values_impl));
-    surf_cls_set_slot(surf_class_desc, 3, OBJ_SLOT_FN(surf_set_curve, set_curve_impl));
-    surf_cls_set_slot(surf_class_desc, 4, OBJ_SLOT_FN(surf_get_curve, get_curve_impl));
-    surf_cls_set_slot(surf_class_desc, 5, OBJ_SLOT_FN(surf_apply_preset, apply_preset_impl));
-    surf_cls_set_slot(surf_class_desc, 6, OBJ_SLOT_FN(surf_set_params, set_params_impl));
+    obj_cls_set_own_slots(
+        surf_class_desc, SURF_WORD_SET_PARAM, SURF_WORDS,
+        {OBJ_SLOT_FN(surf_set_param, set_param_impl), OBJ_SLOT_FN(surf_get_param, get_param_impl),
+         OBJ_SLOT_FN(surf_copy_values, copy_values_impl), OBJ_SLOT_FN(surf_set_curve, set_curve_impl),
+         OBJ_SLOT_FN(surf_get_curve, get_curve_impl), OBJ_SLOT_FN(surf_apply_preset, apply_preset_impl),
+         OBJ_SLOT_FN(surf_set_params, set_params_impl)});
     ClassTable[CLS_OBERFL_MAT] = surf_class_desc;
-    return 1;
-}
-
-int surf_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn)
-{
-    if (index < 0 || index > 6)
-        return 0;
-    desc[SURF_WORD_SET_PARAM + index].fn = fn;
     return 1;
 }
 

@@ -156,6 +156,45 @@ TEST_P(ImpDxf, FaceWithoutFourthCornerEndsAtTheNextEntity)
     EXPECT_FLOAT_EQ(p.z, 1.0f);
 }
 
+// Two files read face by face side by side: each keeps its own place when
+// a face of three corners ended at the next 3DFACE group.
+TEST_P(ImpDxf, FilesReadSideBySideKeepTheirPlaces)
+{
+    auto text = [](int z) {
+        std::string t = "  0\nSECTION\n  2\nENTITIES\n";
+        for (int face = 0; face < 2; face++) {
+            t += "  0\n3DFACE\n";
+            for (int c = 0; c < 3; c++)
+                t += " 1" + std::to_string(c) + "\n" + std::to_string(c) + "\n 2" + std::to_string(c) + "\n" +
+                     std::to_string(face) + "\n 3" + std::to_string(c) + "\n" + std::to_string(z) + "\n";
+        }
+        return t + "  0\nENDSEC\n  0\nEOF\n";
+    };
+    std::string a = write("side_a.dxf", text(5)), b = write("side_b.dxf", text(7));
+    char msg[IMP_MSG_SIZE] = "";
+    FILE* fa = dxf_open(a.c_str(), msg);
+    FILE* fb = dxf_open(b.c_str(), msg);
+    ASSERT_TRUE(fa && fb) << msg;
+    GEO_OBJEKT* ba = GEO(obj_create(CLS_DREI_OBJEKT));
+    GEO_OBJEKT* bb = GEO(obj_create(CLS_DREI_OBJEKT));
+    EXPECT_EQ(dxf_read_face(ba, fa, msg), 1);
+    EXPECT_EQ(dxf_read_face(bb, fb, msg), 1);
+    EXPECT_EQ(dxf_read_face(ba, fa, msg), 1);
+    EXPECT_EQ(dxf_read_face(bb, fb, msg), 1);
+    EXPECT_EQ(dxf_read_face(ba, fa, msg), -1);
+    dxf_close(fa);
+    dxf_close(fb);
+    for (GEO_OBJEKT* body : {ba, bb}) {
+        ASSERT_EQ(drei_get_triangle_count(body), 2);
+        Vec3 p;
+        geo_get_point(body, 4, &p);  // the second face's second corner
+        EXPECT_FLOAT_EQ(p.y, 1.0f);
+        EXPECT_FLOAT_EQ(p.z, body == ba ? 5.0f : 7.0f);
+    }
+    obj_delete(OBJ(ba));
+    obj_delete(OBJ(bb));
+}
+
 // Comment groups (999) stand anywhere: before the SECTION, between entities,
 // inside a face between its corners. Their values look like codes and
 // entities on purpose: a reader that took a comment's value line for a code

@@ -51,24 +51,12 @@ LatticeRecord* new_record(GEO_OBJEKT* g, int nx, int ny, int nz)
     std::snprintf(w->name, sizeof w->name, "%s", "LATTICE");
     w->points.matrix = &g->world;
     const int sx = r->sx, sy = r->sy, sz = r->sz;
-    const int edges = nx * sy * sz + sx * ny * sz + sx * sy * nz;
-    if (!wsym_size(w, sx * sy * sz, edges, 0)) {
+    if (!wsym_size(w, sx * sy * sz, wire_lattice_edge_count(sx, sy, sz), 0)) {
         wsym_release(w);
         delete r;
         return nullptr;
     }
-    int e = 0;
-    for (int z = 0; z < sz; z++)
-        for (int y = 0; y < sy; y++)
-            for (int x = 0; x < sx; x++) {
-                const int i = x + sx * y + sx * sy * z;
-                if (x + 1 < sx)
-                    wsym_set_edge(w, e++, i, i + 1);
-                if (y + 1 < sy)
-                    wsym_set_edge(w, e++, i, i + sx);
-                if (z + 1 < sz)
-                    wsym_set_edge(w, e++, i, i + sx * sy);
-            }
+    wire_set_lattice_edges(w, sx, sy, sz);
     return r;
 }
 

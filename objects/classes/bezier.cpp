@@ -830,13 +830,18 @@ int bez_class_init(void)
 {
     ObjectClass* d = bez_class_desc;
     geo_cls_inherit(d);
-    obj_cls_set_own_slots(
-        d, GEO_WORDS, BEZ_WORDS,
-        {OBJ_SLOT_FN(bez_set_net_size, set_net_size), OBJ_SLOT_FN(bez_resize_net, resize_net),
-         OBJ_SLOT_FN(bez_set_plot_flags, set_plot_flags), OBJ_SLOT_FN(bez_get_plot_flags, get_plot_flags),
-         OBJ_SLOT_FN(bez_get_net_size, get_net_size), OBJ_SLOT_FN(bez_set_resolution, set_resolution),
-         OBJ_SLOT_FN(bez_get_resolution, get_resolution), OBJ_SLOT_FN(bez_surface_point, surface_point),
-         OBJ_SLOT_FN(bez_surface_point_normal, surface_point_normal)});
+    obj_cls_set_own_slots(d, GEO_WORDS, BEZ_WORDS,
+                          {
+                              OBJ_SLOT_FN(bez_set_net_size, set_net_size),
+                              OBJ_SLOT_FN(bez_resize_net, resize_net),
+                              OBJ_SLOT_FN(bez_set_plot_flags, set_plot_flags),
+                              OBJ_SLOT_FN(bez_get_plot_flags, get_plot_flags),
+                              OBJ_SLOT_FN(bez_get_net_size, get_net_size),
+                              OBJ_SLOT_FN(bez_set_resolution, set_resolution),
+                              OBJ_SLOT_FN(bez_get_resolution, get_resolution),
+                              OBJ_SLOT_FN(bez_surface_point, surface_point),
+                              OBJ_SLOT_FN(bez_surface_point_normal, surface_point_normal),
+                          });
     OBJ_SET_SLOT(d, obj_allocate, bez_allocate);
     OBJ_SET_SLOT(d, obj_get_record_size, bez_record_size);
     OBJ_SET_SLOT(d, obj_init, bez_init);

@@ -573,12 +573,16 @@ int kam_class_init(void)
 {
     ObjectClass* d = kam_class_desc;
     geo_cls_inherit(d);
-    obj_cls_set_own_slots(
-        d, GEO_WORDS, KAM_WORDS,
-        {OBJ_SLOT_FN(kam_set_opening_angle, set_opening_angle), OBJ_SLOT_FN(kam_aim_through, aim_through),
-         OBJ_SLOT_FN(kam_set_focus, set_focus), OBJ_SLOT_FN(kam_has_focus, has_focus),
-         OBJ_SLOT_FN(kam_set_focus_params, set_focus_params), OBJ_SLOT_FN(kam_get_focus_params, get_focus_params),
-         OBJ_SLOT_FN(kam_get_opening_angle, get_opening_angle)});
+    obj_cls_set_own_slots(d, GEO_WORDS, KAM_WORDS,
+                          {
+                              OBJ_SLOT_FN(kam_set_opening_angle, set_opening_angle),
+                              OBJ_SLOT_FN(kam_aim_through, aim_through),
+                              OBJ_SLOT_FN(kam_set_focus, set_focus),
+                              OBJ_SLOT_FN(kam_has_focus, has_focus),
+                              OBJ_SLOT_FN(kam_set_focus_params, set_focus_params),
+                              OBJ_SLOT_FN(kam_get_focus_params, get_focus_params),
+                              OBJ_SLOT_FN(kam_get_opening_angle, get_opening_angle),
+                          });
     OBJ_SET_SLOT(d, obj_allocate, kam_allocate);
     OBJ_SET_SLOT(d, obj_get_record_size, kam_record_size);
     OBJ_SET_SLOT(d, obj_init, kam_init);

@@ -485,13 +485,19 @@ int licht_class_init(void)
 {
     ObjectClass* d = licht_class_desc;
     geo_cls_inherit(d);
-    obj_cls_set_own_slots(
-        d, GEO_WORDS, LICHT_WORDS,
-        {OBJ_SLOT_FN(licht_set_kind, set_kind), OBJ_SLOT_FN(licht_get_kind, get_kind),
-         OBJ_SLOT_FN(licht_set_colour, set_colour), OBJ_SLOT_FN(licht_get_colour, get_colour),
-         OBJ_SLOT_FN(licht_set_angle, set_angle), OBJ_SLOT_FN(licht_get_angle, get_angle),
-         OBJ_SLOT_FN(licht_get_effects, get_effects), OBJ_SLOT_FN(licht_set_effects, set_effects),
-         OBJ_SLOT_FN(licht_get_effect_data, get_effect_data), OBJ_SLOT_FN(licht_has_effects, has_effects)});
+    obj_cls_set_own_slots(d, GEO_WORDS, LICHT_WORDS,
+                          {
+                              OBJ_SLOT_FN(licht_set_kind, set_kind),
+                              OBJ_SLOT_FN(licht_get_kind, get_kind),
+                              OBJ_SLOT_FN(licht_set_colour, set_colour),
+                              OBJ_SLOT_FN(licht_get_colour, get_colour),
+                              OBJ_SLOT_FN(licht_set_angle, set_angle),
+                              OBJ_SLOT_FN(licht_get_angle, get_angle),
+                              OBJ_SLOT_FN(licht_get_effects, get_effects),
+                              OBJ_SLOT_FN(licht_set_effects, set_effects),
+                              OBJ_SLOT_FN(licht_get_effect_data, get_effect_data),
+                              OBJ_SLOT_FN(licht_has_effects, has_effects),
+                          });
     OBJ_SET_SLOT(d, obj_allocate, licht_allocate);
     OBJ_SET_SLOT(d, obj_get_record_size, licht_record_size);
     OBJ_SET_SLOT(d, obj_init, licht_init);

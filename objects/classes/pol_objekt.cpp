@@ -325,11 +325,15 @@ Fn class_word(GEO_OBJEKT* g, int word)
 int pol_class_init(void)
 {
     geo_cls_inherit(pol_class_desc);
-    obj_cls_set_own_slots(
-        pol_class_desc, GEO_WORDS, POL_WORDS,
-        {OBJ_SLOT_FN(pol_close, close_impl), OBJ_SLOT_FN(pol_open, open_impl),
-         OBJ_SLOT_FN(pol_is_closed, is_closed_impl), OBJ_SLOT_FN(pol_get_length, get_length_impl),
-         OBJ_SLOT_FN(pol_point_at_fraction, pol_point_at_fraction), OBJ_SLOT_FN(pol_reverse, reverse_impl)});
+    obj_cls_set_own_slots(pol_class_desc, GEO_WORDS, POL_WORDS,
+                          {
+                              OBJ_SLOT_FN(pol_close, close_impl),
+                              OBJ_SLOT_FN(pol_open, open_impl),
+                              OBJ_SLOT_FN(pol_is_closed, is_closed_impl),
+                              OBJ_SLOT_FN(pol_get_length, get_length_impl),
+                              OBJ_SLOT_FN(pol_point_at_fraction, pol_point_at_fraction),
+                              OBJ_SLOT_FN(pol_reverse, reverse_impl),
+                          });
     OBJ_SET_SLOT(pol_class_desc, obj_allocate, pol_alloc);
     OBJ_SET_SLOT(pol_class_desc, obj_init, pol_init);
     OBJ_SET_SLOT(pol_class_desc, obj_release, pol_release);

@@ -505,12 +505,17 @@ int txo_class_init(void)
     }
     ObjectClass* d = txo_class_desc;
     geo_cls_inherit(d);
-    obj_cls_set_own_slots(
-        d, GEO_WORDS, TXO_WORDS,
-        {OBJ_SLOT_FN(txo_set_kind, set_kind), OBJ_SLOT_FN(txo_get_kind, get_kind),
-         OBJ_SLOT_FN(txo_set_projection_record, set_record), OBJ_SLOT_FN(txo_get_projection_record, get_record),
-         OBJ_SLOT_FN(txo_set_material, set_material), OBJ_SLOT_FN(txo_get_material, get_material),
-         OBJ_SLOT_FN(txo_set_projection, set_projection), OBJ_SLOT_FN(txo_get_projection, get_projection)});
+    obj_cls_set_own_slots(d, GEO_WORDS, TXO_WORDS,
+                          {
+                              OBJ_SLOT_FN(txo_set_kind, set_kind),
+                              OBJ_SLOT_FN(txo_get_kind, get_kind),
+                              OBJ_SLOT_FN(txo_set_projection_record, set_record),
+                              OBJ_SLOT_FN(txo_get_projection_record, get_record),
+                              OBJ_SLOT_FN(txo_set_material, set_material),
+                              OBJ_SLOT_FN(txo_get_material, get_material),
+                              OBJ_SLOT_FN(txo_set_projection, set_projection),
+                              OBJ_SLOT_FN(txo_get_projection, get_projection),
+                          });
     OBJ_SET_SLOT(d, obj_allocate, txo_allocate);
     OBJ_SET_SLOT(d, obj_delete, txo_delete);
     OBJ_SET_SLOT(d, obj_init, txo_init);

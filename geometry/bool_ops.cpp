@@ -52,109 +52,112 @@ struct BoolEdge {
     uint8_t cut;            // lies on the intersection curve
 };
 
-// Working state of one call.
-std::vector<Vec3> pts;
-std::vector<BoolTri> tris;
-std::vector<float> planes;  // 4 per top-level triangle
-std::vector<std::unique_ptr<BoolTri[]>> pool;
-size_t pool_used = 0;
-std::vector<BoolEdge> edges;
-uint32_t edge_cap = 0, edge_count = 0;
-int grid_n = 0;
-std::vector<std::vector<int32_t>> cells;
-std::vector<uint8_t> cell_bounds;  // 6 per top-level triangle
-Vec3 box_min, box_size;
-int nA = 0, nB = 0;
-int op = 0;
-bool abort_flag = false, too_many = false;
-const GeoProgress* progress_to = nullptr;  // the running operation's progress
+// Working state of one operation, passed through every step.
+struct BoolRun {
+    std::vector<Vec3> pts;
+    std::vector<BoolTri> tris;
+    std::vector<float> planes;  // 4 per top-level triangle
+    std::vector<std::unique_ptr<BoolTri[]>> pool;
+    size_t pool_used = 0;
+    std::vector<BoolEdge> edges;
+    uint32_t edge_cap = 0, edge_count = 0;
+    int grid_n = 0;
+    std::vector<std::vector<int32_t>> cells;
+    std::vector<uint8_t> cell_bounds;  // 6 per top-level triangle
+    Vec3 box_min{}, box_size{};
+    int nA = 0, nB = 0;
+    int op = 0;
+    bool abort_flag = false, too_many = false;
+    const GeoProgress* progress_to = nullptr;  // the operation's progress
+    char name_a[OBJ_NAME_LEN] = "", name_b[OBJ_NAME_LEN] = "";
+};
 
-void clear_state()
+void clear_state(BoolRun& r)
 {
-    pts.clear();
-    pts.shrink_to_fit();
-    tris.clear();
-    tris.shrink_to_fit();
-    planes.clear();
-    planes.shrink_to_fit();
-    pool.clear();
-    pool_used = 0;
-    edges.clear();
-    edges.shrink_to_fit();
-    edge_cap = edge_count = 0;
-    cells.clear();
-    cells.shrink_to_fit();
-    cell_bounds.clear();
-    cell_bounds.shrink_to_fit();
-    grid_n = 0;
-    abort_flag = too_many = false;
+    r.pts.clear();
+    r.pts.shrink_to_fit();
+    r.tris.clear();
+    r.tris.shrink_to_fit();
+    r.planes.clear();
+    r.planes.shrink_to_fit();
+    r.pool.clear();
+    r.pool_used = 0;
+    r.edges.clear();
+    r.edges.shrink_to_fit();
+    r.edge_cap = r.edge_count = 0;
+    r.cells.clear();
+    r.cells.shrink_to_fit();
+    r.cell_bounds.clear();
+    r.cell_bounds.shrink_to_fit();
+    r.grid_n = 0;
+    r.abort_flag = r.too_many = false;
 }
 
 // ---- Edge table ----------------------------------------------------------
 
-uint32_t edge_slot(uint32_t lo, uint32_t hi)
+uint32_t edge_slot(BoolRun& r, uint32_t lo, uint32_t hi)
 {
-    return static_cast<uint32_t>(((uint64_t(lo) + 1) * hi + lo) % edge_cap);
+    return static_cast<uint32_t>(((uint64_t(lo) + 1) * hi + lo) % r.edge_cap);
 }
 
 // The slot of the edge (a, b), or FREE when it is not stored.
-uint32_t edge_find(uint32_t a, uint32_t b)
+uint32_t edge_find(BoolRun& r, uint32_t a, uint32_t b)
 {
     uint32_t lo = std::min(a, b), hi = std::max(a, b);
-    uint32_t s = edge_slot(lo, hi);
-    for (uint32_t k = 0; k < edge_cap; k++) {
-        const BoolEdge& e = edges[s];
+    uint32_t s = edge_slot(r, lo, hi);
+    for (uint32_t k = 0; k < r.edge_cap; k++) {
+        const BoolEdge& e = r.edges[s];
         if (e.lo == FREE)
             return FREE;
         if (e.lo == lo && e.hi == hi)
             return s;
-        s = (s + 1 == edge_cap) ? 0 : s + 1;
+        s = (s + 1 == r.edge_cap) ? 0 : s + 1;
     }
     return FREE;
 }
 
 // Stores the edge once; its slot, or FREE (abort) when the table is full.
-uint32_t edge_register(uint32_t a, uint32_t b)
+uint32_t edge_register(BoolRun& r, uint32_t a, uint32_t b)
 {
     uint32_t lo = std::min(a, b), hi = std::max(a, b);
-    uint32_t s = edge_slot(lo, hi);
-    for (uint32_t k = 0; k < edge_cap; k++) {
-        BoolEdge& e = edges[s];
+    uint32_t s = edge_slot(r, lo, hi);
+    for (uint32_t k = 0; k < r.edge_cap; k++) {
+        BoolEdge& e = r.edges[s];
         if (e.lo == lo && e.hi == hi)
             return s;
         if (e.lo == FREE) {
-            if (edge_count + 1 > edge_cap - 5) {
-                abort_flag = true;
+            if (r.edge_count + 1 > r.edge_cap - 5) {
+                r.abort_flag = true;
                 return FREE;
             }
             e = BoolEdge{lo, hi, FREE, FREE, FREE, 0};
-            edge_count++;
+            r.edge_count++;
             return s;
         }
-        s = (s + 1 == edge_cap) ? 0 : s + 1;
+        s = (s + 1 == r.edge_cap) ? 0 : s + 1;
     }
-    abort_flag = true;
+    r.abort_flag = true;
     return FREE;
 }
 
 // ---- Child pool ----------------------------------------------------------
 
-BoolTri* new_child(const BoolTri* parent, uint32_t a, uint32_t b, uint32_t c)
+BoolTri* new_child(BoolRun& r, const BoolTri* parent, uint32_t a, uint32_t b, uint32_t c)
 {
-    if (pool_used >= POOL_LIMIT) {
-        abort_flag = too_many = true;
+    if (r.pool_used >= POOL_LIMIT) {
+        r.abort_flag = r.too_many = true;
         return nullptr;
     }
-    if (pool_used % POOL_BLOCK == 0) {
+    if (r.pool_used % POOL_BLOCK == 0) {
         BoolTri* block = new (std::nothrow) BoolTri[POOL_BLOCK];
         if (!block) {
-            abort_flag = too_many = true;
+            r.abort_flag = r.too_many = true;
             return nullptr;
         }
-        pool.emplace_back(block);
+        r.pool.emplace_back(block);
     }
-    BoolTri* t = &pool.back()[pool_used % POOL_BLOCK];
-    pool_used++;
+    BoolTri* t = &r.pool.back()[r.pool_used % POOL_BLOCK];
+    r.pool_used++;
     *t = *parent;
     t->a = a;
     t->b = b;
@@ -168,24 +171,24 @@ BoolTri* new_child(const BoolTri* parent, uint32_t a, uint32_t b, uint32_t c)
 // ---- Splitting -------------------------------------------------------------
 
 // The point that splits the edge (a, b), or FREE.
-uint32_t split_point(uint32_t a, uint32_t b)
+uint32_t split_point(BoolRun& r, uint32_t a, uint32_t b)
 {
-    uint32_t s = edge_find(a, b);
-    return s == FREE ? FREE : edges[s].mid;
+    uint32_t s = edge_find(r, a, b);
+    return s == FREE ? FREE : r.edges[s].mid;
 }
 
-float dist2(uint32_t i, uint32_t j)
+float dist2(BoolRun& r, uint32_t i, uint32_t j)
 {
-    float dx = pts[i].x - pts[j].x, dy = pts[i].y - pts[j].y, dz = pts[i].z - pts[j].z;
+    float dx = r.pts[i].x - r.pts[j].x, dy = r.pts[i].y - r.pts[j].y, dz = r.pts[i].z - r.pts[j].z;
     return dx * dx + dy * dy + dz * dz;
 }
 
-void split_leaf(BoolTri* t);
+void split_leaf(BoolRun& r, BoolTri* t);
 
-bool add_children(BoolTri* t, std::initializer_list<std::array<uint32_t, 3>> list)
+bool add_children(BoolRun& r, BoolTri* t, std::initializer_list<std::array<uint32_t, 3>> list)
 {
     for (const auto& k : list) {
-        BoolTri* ch = new_child(t, k[0], k[1], k[2]);
+        BoolTri* ch = new_child(r, t, k[0], k[1], k[2]);
         if (!ch)
             return false;
         t->child[t->nchild++] = ch;
@@ -195,15 +198,15 @@ bool add_children(BoolTri* t, std::initializer_list<std::array<uint32_t, 3>> lis
 
 // Splits a leaf by the splits its edges have, then its children the same
 // way, so that edges split by later cuts are honoured.
-void split_leaf(BoolTri* t)
+void split_leaf(BoolRun& r, BoolTri* t)
 {
-    if (abort_flag || t->nchild)
+    if (r.abort_flag || t->nchild)
         return;
     const uint32_t v[3] = {t->a, t->b, t->c};
     uint32_t m[3];  // split point of edge (v[i], v[i+1])
     int n = 0;
     for (int i = 0; i < 3; i++) {
-        m[i] = split_point(v[i], v[(i + 1) % 3]);
+        m[i] = split_point(r, v[i], v[(i + 1) % 3]);
         n += m[i] != FREE;
     }
     if (n == 0)
@@ -211,66 +214,67 @@ void split_leaf(BoolTri* t)
     if (n == 1) {
         int i = m[0] != FREE ? 0 : m[1] != FREE ? 1 : 2;
         uint32_t e1 = v[i], e2 = v[(i + 1) % 3], o = v[(i + 2) % 3], mm = m[i];
-        if (edge_register(mm, o) == FREE)
+        if (edge_register(r, mm, o) == FREE)
             return;
-        add_children(t, {{o, e1, mm}, {mm, e2, o}});
+        add_children(r, t, {{o, e1, mm}, {mm, e2, o}});
     } else if (n == 2) {
         // The shared corner w sits between the split edges (u, w) and (w, x).
         int k = m[0] == FREE ? 1 : m[1] == FREE ? 2 : 0;  // first split edge in order, (c, a) before (a, b)
         int j = (k + 1) % 3;
         uint32_t u = v[k], w = v[j], x = v[(j + 1) % 3];
         uint32_t m1 = m[k], m2 = m[j];
-        if (edge_register(m1, m2) == FREE)
+        if (edge_register(r, m1, m2) == FREE)
             return;
-        if (dist2(m1, x) < dist2(u, m2)) {
-            if (edge_register(m1, x) == FREE)
+        if (dist2(r, m1, x) < dist2(r, u, m2)) {
+            if (edge_register(r, m1, x) == FREE)
                 return;
-            add_children(t, {{m1, w, m2}, {u, m1, x}, {m1, m2, x}});
+            add_children(r, t, {{m1, w, m2}, {u, m1, x}, {m1, m2, x}});
         } else {
-            if (edge_register(u, m2) == FREE)
+            if (edge_register(r, u, m2) == FREE)
                 return;
-            add_children(t, {{m1, w, m2}, {u, m1, m2}, {u, m2, x}});
+            add_children(r, t, {{m1, w, m2}, {u, m1, m2}, {u, m2, x}});
         }
     } else {
         uint32_t a = v[0], b = v[1], c = v[2], mab = m[0], mbc = m[1], mca = m[2];
-        if (edge_register(mab, mbc) == FREE || edge_register(mbc, mca) == FREE || edge_register(mca, mab) == FREE)
+        if (edge_register(r, mab, mbc) == FREE || edge_register(r, mbc, mca) == FREE ||
+            edge_register(r, mca, mab) == FREE)
             return;
-        add_children(t, {{a, mab, mca}, {mab, b, mbc}, {mbc, c, mca}, {mab, mbc, mca}});
+        add_children(r, t, {{a, mab, mca}, {mab, b, mbc}, {mbc, c, mca}, {mab, mbc, mca}});
     }
     for (int i = 0; i < t->nchild; i++)
-        split_leaf(t->child[i]);
+        split_leaf(r, t->child[i]);
 }
 
-void split_tree(BoolTri* t)
+void split_tree(BoolRun& r, BoolTri* t)
 {
-    if (abort_flag)
+    if (r.abort_flag)
         return;
     if (t->nchild) {
         for (int i = 0; i < t->nchild; i++)
-            split_tree(t->child[i]);
+            split_tree(r, t->child[i]);
     } else {
-        split_leaf(t);
+        split_leaf(r, t);
     }
 }
 
 // Splits the edge (a, b) at p: the new point, or FREE.
-uint32_t split_edge(uint32_t a, uint32_t b, const Vec3& p)
+uint32_t split_edge(BoolRun& r, uint32_t a, uint32_t b, const Vec3& p)
 {
-    uint32_t s = edge_register(a, b);
+    uint32_t s = edge_register(r, a, b);
     if (s == FREE)
         return FREE;
-    if (edges[s].mid != FREE)
-        return edges[s].mid;
-    uint32_t m = static_cast<uint32_t>(pts.size());
-    pts.push_back(p);
-    uint32_t h1 = edge_register(a, m);
-    uint32_t h2 = edge_register(m, b);
+    if (r.edges[s].mid != FREE)
+        return r.edges[s].mid;
+    uint32_t m = static_cast<uint32_t>(r.pts.size());
+    r.pts.push_back(p);
+    uint32_t h1 = edge_register(r, a, m);
+    uint32_t h2 = edge_register(r, m, b);
     if (h1 == FREE || h2 == FREE)
         return FREE;
-    s = edge_find(a, b);
-    edges[s].half1 = h1;
-    edges[s].half2 = h2;
-    edges[s].mid = m;
+    s = edge_find(r, a, b);
+    r.edges[s].half1 = h1;
+    r.edges[s].half2 = h2;
+    r.edges[s].mid = m;
     return m;
 }
 
@@ -290,13 +294,13 @@ int major_axis(const Vec3& d)
 float comp(const Vec3& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
 
 // The cut points of the triangle's edges (a,b), (b,c), (a,c) with a plane.
-int edge_cuts(const uint32_t v[3], const float* pl, Cut out[3])
+int edge_cuts(BoolRun& r, const uint32_t v[3], const float* pl, Cut out[3])
 {
     static const int E[3][2] = {{0, 1}, {1, 2}, {0, 2}};
     int n = 0;
     for (int e = 0; e < 3; e++) {
-        const Vec3& p0 = pts[v[E[e][0]]];
-        const Vec3& p1 = pts[v[E[e][1]]];
+        const Vec3& p0 = r.pts[v[E[e][0]]];
+        const Vec3& p1 = r.pts[v[E[e][1]]];
         double s0 = pl[3] - (pl[0] * p0.x + pl[1] * p0.y + pl[2] * p0.z);
         double s1 = pl[3] - (pl[0] * p1.x + pl[1] * p1.y + pl[2] * p1.z);
         double a0 = std::fabs(s0), a1 = std::fabs(s1);
@@ -315,123 +319,123 @@ int edge_cuts(const uint32_t v[3], const float* pl, Cut out[3])
     return n;
 }
 
-uint32_t find_or_add_point(const Vec3& p)
+uint32_t find_or_add_point(BoolRun& r, const Vec3& p)
 {
-    for (size_t i = 0; i < pts.size(); i++)
-        if (std::fabs(pts[i].x - p.x) < 0.00001f && std::fabs(pts[i].y - p.y) < 0.00001f &&
-            std::fabs(pts[i].z - p.z) < 0.00001f)
+    for (size_t i = 0; i < r.pts.size(); i++)
+        if (std::fabs(r.pts[i].x - p.x) < 0.00001f && std::fabs(r.pts[i].y - p.y) < 0.00001f &&
+            std::fabs(r.pts[i].z - p.z) < 0.00001f)
             return static_cast<uint32_t>(i);
-    pts.push_back(p);
-    return static_cast<uint32_t>(pts.size() - 1);
+    r.pts.push_back(p);
+    return static_cast<uint32_t>(r.pts.size() - 1);
 }
 
 // Cuts T (or its children) along the segment S = p..q that the other
 // triangle, with plane upl, has in T's plane.
-void cut_node(BoolTri* t, const float* upl, const Vec3& p, const Vec3& q)
+void cut_node(BoolRun& r, BoolTri* t, const float* upl, const Vec3& p, const Vec3& q)
 {
-    if (abort_flag)
+    if (r.abort_flag)
         return;
     if (t->nchild) {
         for (int i = 0; i < t->nchild; i++)
-            cut_node(t->child[i], upl, p, q);
+            cut_node(r, t->child[i], upl, p, q);
         return;
     }
     const uint32_t v[3] = {t->a, t->b, t->c};
     Cut cut[3];
-    int nc = edge_cuts(v, upl, cut);
+    int nc = edge_cuts(r, v, upl, cut);
     if (nc == 0)
         return;
     static const int opposite[3] = {2, 0, 1};
-    Vec3 r = cut[0].p;
-    Vec3 s = nc >= 2 ? cut[1].p : pts[v[opposite[cut[0].edge]]];
+    Vec3 c0 = cut[0].p;
+    Vec3 s = nc >= 2 ? cut[1].p : r.pts[v[opposite[cut[0].edge]]];
     Vec3 dir{q.x - p.x, q.y - p.y, q.z - p.z};
     int ax = major_axis(dir);
     float dd = comp(dir, ax);
     if (std::fabs(dd) < 0.00000001f)
         return;
-    float tr = (comp(r, ax) - comp(p, ax)) / dd, ts = (comp(s, ax) - comp(p, ax)) / dd;
+    float tr = (comp(c0, ax) - comp(p, ax)) / dd, ts = (comp(s, ax) - comp(p, ax)) / dd;
     float lo = std::min(tr, ts), hi = std::max(tr, ts);
     if (!(lo < 0.999f && hi >= 0.001f))
         return;
-    if (op == BOOL_CUT_POLYGON) {
+    if (r.op == BOOL_CUT_POLYGON) {
         float k[4] = {0.0f, 1.0f, lo, hi};
         std::sort(k, k + 4);
         Vec3 e1{p.x + dir.x * k[1], p.y + dir.y * k[1], p.z + dir.z * k[1]};
         Vec3 e2{p.x + dir.x * k[2], p.y + dir.y * k[2], p.z + dir.z * k[2]};
-        uint32_t i1 = find_or_add_point(e1), i2 = find_or_add_point(e2);
+        uint32_t i1 = find_or_add_point(r, e1), i2 = find_or_add_point(r, e2);
         if (i1 != i2) {
-            uint32_t sl = edge_register(i1, i2);
+            uint32_t sl = edge_register(r, i1, i2);
             if (sl != FREE)
-                edges[sl].cut = 1;
+                r.edges[sl].cut = 1;
         }
         return;
     }
-    split_leaf(t);
-    if (abort_flag)
+    split_leaf(r, t);
+    if (r.abort_flag)
         return;
     if (!t->nchild) {
         static const int E[3][2] = {{0, 1}, {1, 2}, {0, 2}};
         for (int i = 0; i < nc && i < 2; i++)
-            if (split_edge(v[E[cut[i].edge][0]], v[E[cut[i].edge][1]], cut[i].p) == FREE)
+            if (split_edge(r, v[E[cut[i].edge][0]], v[E[cut[i].edge][1]], cut[i].p) == FREE)
                 return;
-        split_leaf(t);
+        split_leaf(r, t);
         return;
     }
     for (int i = 0; i < t->nchild; i++)
-        cut_node(t->child[i], upl, p, q);
+        cut_node(r, t->child[i], upl, p, q);
 }
 
-void pair_test(int ti, int ui)
+void pair_test(BoolRun& r, int ti, int ui)
 {
-    const float* tpl = &planes[size_t(ti) * 4];
-    const float* upl = &planes[size_t(ui) * 4];
-    const BoolTri& u = tris[ui];
+    const float* tpl = &r.planes[size_t(ti) * 4];
+    const float* upl = &r.planes[size_t(ui) * 4];
+    const BoolTri& u = r.tris[ui];
     const uint32_t uv[3] = {u.a, u.b, u.c};
     Cut cut[3];
-    int nc = edge_cuts(uv, tpl, cut);
+    int nc = edge_cuts(r, uv, tpl, cut);
     if (nc == 0)
         return;
     static const int opposite[3] = {2, 0, 1};
     Vec3 p = cut[0].p;
-    Vec3 q = nc >= 2 ? cut[1].p : pts[uv[opposite[cut[0].edge]]];
-    cut_node(&tris[ti], upl, p, q);
+    Vec3 q = nc >= 2 ? cut[1].p : r.pts[uv[opposite[cut[0].edge]]];
+    cut_node(r, &r.tris[ti], upl, p, q);
 }
 
 // ---- Grid --------------------------------------------------------------------
 
-int cell_of(float v, float mn, float size)
+int cell_of(BoolRun& r, float v, float mn, float size)
 {
-    int k = static_cast<int>((v - mn) / size * (grid_n - 0.000001));
-    return std::clamp(k, 0, grid_n - 1);
+    int k = static_cast<int>((v - mn) / size * (r.grid_n - 0.000001));
+    return std::clamp(k, 0, r.grid_n - 1);
 }
 
-size_t cell_index(int x, int y, int z) { return (size_t(z) * grid_n + y) * grid_n + x; }
+size_t cell_index(BoolRun& r, int x, int y, int z) { return (size_t(z) * r.grid_n + y) * r.grid_n + x; }
 
 // Tests every triangle of the range [first, last) against the triangles of
 // the other range found in its cells, each pair once.
-void intersect_pass(int first, int last, int ofirst, int olast, float p0, float p1)
+void intersect_pass(BoolRun& r, int first, int last, int ofirst, int olast, float p0, float p1)
 {
     std::vector<uint8_t> seen(size_t(olast - ofirst), 0);
     std::vector<int32_t> touched;
-    for (int ti = first; ti < last && !abort_flag; ti++) {
-        const uint8_t* cb = &cell_bounds[size_t(ti) * 6];
+    for (int ti = first; ti < last && !r.abort_flag; ti++) {
+        const uint8_t* cb = &r.cell_bounds[size_t(ti) * 6];
         touched.clear();
         for (int z = cb[4]; z <= cb[5]; z++)
             for (int y = cb[2]; y <= cb[3]; y++)
                 for (int x = cb[0]; x <= cb[1]; x++)
-                    for (int32_t ui : cells[cell_index(x, y, z)]) {
+                    for (int32_t ui : r.cells[cell_index(r, x, y, z)]) {
                         if (ui < ofirst || ui >= olast || seen[ui - ofirst])
                             continue;
                         seen[ui - ofirst] = 1;
                         touched.push_back(ui);
-                        pair_test(ti, ui);
-                        if (abort_flag)
+                        pair_test(r, ti, ui);
+                        if (r.abort_flag)
                             break;
                     }
         for (int32_t ui : touched)
             seen[ui - ofirst] = 0;
         if ((ti - first) % 20 == 0)
-            geo_progress(progress_to, p0 + p1 * float(ti - first) / float(std::max(1, last - first)));
+            geo_progress(r.progress_to, p0 + p1 * float(ti - first) / float(std::max(1, last - first)));
     }
 }
 
@@ -439,33 +443,33 @@ void intersect_pass(int first, int last, int ofirst, int olast, float p0, float 
 
 // The sign of nx of the nearest triangle of [yfirst, ylast) that a ray from
 // c along +X meets, 0 when none.
-int ray_sign(const Vec3& c, int yfirst, int ylast, std::vector<uint8_t>& seen)
+int ray_sign(BoolRun& r, const Vec3& c, int yfirst, int ylast, std::vector<uint8_t>& seen)
 {
-    int cx = cell_of(c.x, box_min.x, box_size.x);
-    int cy = cell_of(c.y, box_min.y, box_size.y);
-    int cz = cell_of(c.z, box_min.z, box_size.z);
-    double cellw = box_size.x / (grid_n - 0.000001);
+    int cx = cell_of(r, c.x, r.box_min.x, r.box_size.x);
+    int cy = cell_of(r, c.y, r.box_min.y, r.box_size.y);
+    int cz = cell_of(r, c.z, r.box_min.z, r.box_size.z);
+    double cellw = r.box_size.x / (r.grid_n - 0.000001);
     double nearest = 100000000.0;
     int sign = 0;
     std::vector<int32_t> touched;
     int walked = 0;
-    for (int x = cx; x < grid_n; x++, walked++) {
+    for (int x = cx; x < r.grid_n; x++, walked++) {
         if ((walked - 1) * cellw >= nearest)
             break;
-        for (int32_t yi : cells[cell_index(x, cy, cz)]) {
+        for (int32_t yi : r.cells[cell_index(r, x, cy, cz)]) {
             if (yi < yfirst || yi >= ylast || seen[yi - yfirst])
                 continue;
             seen[yi - yfirst] = 1;
             touched.push_back(yi);
-            const float* pl = &planes[size_t(yi) * 4];
+            const float* pl = &r.planes[size_t(yi) * 4];
             double nx = pl[0], ny = pl[1], nz = pl[2];
             if (nx == 0)
                 continue;
             double t = (pl[3] - nz * c.z - nx * c.x - ny * c.y) / nx;
             if (t <= 0 || t >= nearest)
                 continue;
-            const BoolTri& y = tris[yi];
-            const Vec3* P[3] = {&pts[y.a], &pts[y.b], &pts[y.c]};
+            const BoolTri& y = r.tris[yi];
+            const Vec3* P[3] = {&r.pts[y.a], &r.pts[y.b], &r.pts[y.c]};
             double h[3] = {c.x + t, c.y, c.z};
             int i, j;
             if (nx >= 0.5 || nx < -0.5) {
@@ -500,27 +504,27 @@ int ray_sign(const Vec3& c, int yfirst, int ylast, std::vector<uint8_t>& seen)
     return sign;
 }
 
-void classify(BoolTri* t, int yfirst, int ylast, int want, std::vector<uint8_t>& seen)
+void classify(BoolRun& r, BoolTri* t, int yfirst, int ylast, int want, std::vector<uint8_t>& seen)
 {
     if (t->nchild) {
         for (int i = 0; i < t->nchild; i++)
-            classify(t->child[i], yfirst, ylast, want, seen);
+            classify(r, t->child[i], yfirst, ylast, want, seen);
         return;
     }
-    const Vec3 &p0 = pts[t->a], &p1 = pts[t->b], &p2 = pts[t->c];
+    const Vec3 &p0 = r.pts[t->a], &p1 = r.pts[t->b], &p2 = r.pts[t->c];
     Vec3 c{(p0.x + p1.x + p2.x) / 3.0f, (p0.y + p1.y + p2.y) / 3.0f, (p0.z + p1.z + p2.z) / 3.0f};
-    int s = ray_sign(c, yfirst, ylast, seen);
+    int s = ray_sign(r, c, yfirst, ylast, seen);
     if (s == want || (s == 0 && want == -1))
         t->flags |= KEPT;
 }
 
-void classify_range(int first, int last, int yfirst, int ylast, int want, float p0, float p1)
+void classify_range(BoolRun& r, int first, int last, int yfirst, int ylast, int want, float p0, float p1)
 {
     std::vector<uint8_t> seen(size_t(std::max(0, ylast - yfirst)), 0);
-    for (int i = first; i < last && !abort_flag; i++) {
-        classify(&tris[i], yfirst, ylast, want, seen);
+    for (int i = first; i < last && !r.abort_flag; i++) {
+        classify(r, &r.tris[i], yfirst, ylast, want, seen);
         if ((i - first) % 5 == 0)
-            geo_progress(progress_to, p0 + p1 * float(i - first) / float(std::max(1, last - first)));
+            geo_progress(r.progress_to, p0 + p1 * float(i - first) / float(std::max(1, last - first)));
     }
 }
 
@@ -554,8 +558,6 @@ void each_kept_leaf(BoolTri* t, Fn&& fn)
     }
 }
 
-char name_a[OBJ_NAME_LEN], name_b[OBJ_NAME_LEN];
-
 void set_name(GEO_OBJEKT* o, const std::string& name)
 {
     char buf[OBJ_NAME_LEN];
@@ -563,12 +565,12 @@ void set_name(GEO_OBJEKT* o, const std::string& name)
     obj_set_name(OBJ(o), buf);
 }
 
-int build_body(GEO_OBJEKT* a, int last)
+int build_body(BoolRun& r, GEO_OBJEKT* a, int last)
 {
-    std::vector<int32_t> index(pts.size(), -1);
+    std::vector<int32_t> index(r.pts.size(), -1);
     for (int i = 0; i < last; i++)
-        each_kept_leaf(&tris[i], [&](const BoolTri& t) { index[t.a] = index[t.b] = index[t.c] = 0; });
-    too_many = true;
+        each_kept_leaf(&r.tris[i], [&](const BoolTri& t) { index[t.a] = index[t.b] = index[t.c] = 0; });
+    r.too_many = true;
     GEO_OBJEKT* body = GEO(obj_create(CLS_DREI_OBJEKT));
     if (!body)
         return 0;
@@ -580,56 +582,56 @@ int build_body(GEO_OBJEKT* a, int last)
             k = n++;
     bool ok = geo_set_point_count(body, n) != 0 || n == 0;
     if (ok) {
-        too_many = false;
-        for (size_t i = 0; i < pts.size(); i++) {
+        r.too_many = false;
+        for (size_t i = 0; i < r.pts.size(); i++) {
             if (index[i] < 0)
                 continue;
-            Vec3 p = pts[i];
+            Vec3 p = r.pts[i];
             geo_point_to_object(body, &p);
             geo_set_point(body, index[i], &p);
         }
         for (int i = 0; i < last && ok; i++)
-            each_kept_leaf(&tris[i], [&](const BoolTri& t) {
+            each_kept_leaf(&r.tris[i], [&](const BoolTri& t) {
                 if (ok && drei_add_triangle(body, index[t.a], index[t.b], index[t.c]) < 0)
                     ok = false;
             });
     }
     if (!ok) {
-        too_many = true;
+        r.too_many = true;
         obj_delete(OBJ(body));
         return 0;
     }
     static const char* const sep[5] = {"-", "*", "+", "", "(-)"};
-    if (op == BOOL_CUT) {
+    if (r.op == BOOL_CUT) {
         char buf[OBJ_NAME_LEN + 16];
-        std::snprintf(buf, sizeof buf, "%s-zerteilt", name_a);
+        std::snprintf(buf, sizeof buf, "%s-zerteilt", r.name_a);
         set_name(body, buf);
     } else {
-        set_name(body, std::string(name_a) + sep[op] + name_b);
+        set_name(body, std::string(r.name_a) + sep[r.op] + r.name_b);
     }
     geo_points_changed(body);
     bool_result = body;
     return 1;
 }
 
-int build_lines(GEO_OBJEKT* a)
+int build_lines(BoolRun& r, GEO_OBJEKT* a)
 {
     std::vector<uint32_t> open;
-    for (uint32_t s = 0; s < edge_cap; s++)
-        if (edges[s].lo != FREE && edges[s].cut)
+    for (uint32_t s = 0; s < r.edge_cap; s++)
+        if (r.edges[s].lo != FREE && r.edges[s].cut)
             open.push_back(s);
     char prefix[OBJ_NAME_LEN + 16];
-    std::snprintf(prefix, sizeof prefix, "%s-schnittpol", name_a);
+    std::snprintf(prefix, sizeof prefix, "%s-schnittpol", r.name_a);
     std::vector<GEO_OBJEKT*> made;
     bool ok = true;
     int counter = 1;
     while (!open.empty() && ok) {
-        std::deque<uint32_t> line{edges[open[0]].lo, edges[open[0]].hi};
+        std::deque<uint32_t> line{r.edges[open[0]].lo, r.edges[open[0]].hi};
         open.erase(open.begin());
         for (;;) {
             bool grown = false;
             for (size_t k = 0; k < open.size(); k++) {
-                const BoolEdge& e = edges[open[k]];
+                const BoolEdge& e = r.edges[open[k]];
                 if (e.lo == line.back() || e.hi == line.back()) {
                     line.push_back(e.lo == line.back() ? e.hi : e.lo);
                     open.erase(open.begin() + long(k));
@@ -640,7 +642,7 @@ int build_lines(GEO_OBJEKT* a)
             if (grown)
                 continue;
             for (size_t k = 0; k < open.size(); k++) {
-                const BoolEdge& e = edges[open[k]];
+                const BoolEdge& e = r.edges[open[k]];
                 if (e.lo == line.front() || e.hi == line.front()) {
                     line.push_front(e.lo == line.front() ? e.hi : e.lo);
                     open.erase(open.begin() + long(k));
@@ -665,7 +667,7 @@ int build_lines(GEO_OBJEKT* a)
         }
         int i = 0;
         for (uint32_t k : line) {
-            Vec3 p = pts[k];
+            Vec3 p = r.pts[k];
             geo_point_to_object(pol, &p);
             geo_set_point(pol, i++, &p);
         }
@@ -697,106 +699,106 @@ void world_box(GEO_OBJEKT* o, Vec3* mn, Vec3* mx)
     geo_box_corners(o, mn, mx);
 }
 
-int bool_prepare(GEO_OBJEKT* a, GEO_OBJEKT* b, int factor)
+int bool_prepare(BoolRun& r, GEO_OBJEKT* a, GEO_OBJEKT* b, int factor)
 {
-    clear_state();
+    clear_state(r);
     DREI_OBJEKT* da = drei_body(a);
     DREI_OBJEKT* db = drei_body(b);
     if (!da || !db)
         return 0;
     try {
-        nA = da->count;
-        nB = db->count;
+        r.nA = da->count;
+        r.nB = db->count;
         int na = geo_get_point_count(a), nb = geo_get_point_count(b);
-        pts.reserve(size_t(na + nb) * 2);
+        r.pts.reserve(size_t(na + nb) * 2);
         for (int i = 0; i < na; i++) {
             Vec3 p;
             geo_get_point(a, i, &p);
             geo_point_to_world(a, &p);
-            pts.push_back(p);
+            r.pts.push_back(p);
         }
         for (int i = 0; i < nb; i++) {
             Vec3 p;
             geo_get_point(b, i, &p);
             geo_point_to_world(b, &p);
-            pts.push_back(p);
+            r.pts.push_back(p);
         }
-        int total = nA + nB;
-        grid_n = 50;
+        int total = r.nA + r.nB;
+        r.grid_n = 50;
         for (int n = 8; n <= 50; n++)
             if (total > 0 && (n * n * n) / total > 5) {
-                grid_n = n;
+                r.grid_n = n;
                 break;
             }
-        cells.assign(size_t(grid_n) * grid_n * grid_n, {});
-        cell_bounds.assign(size_t(total) * 6, 0);
-        tris.assign(size_t(total) + 5, BoolTri{});
-        for (int i = 0; i < nA; i++) {
+        r.cells.assign(size_t(r.grid_n) * r.grid_n * r.grid_n, {});
+        r.cell_bounds.assign(size_t(total) * 6, 0);
+        r.tris.assign(size_t(total) + 5, BoolTri{});
+        for (int i = 0; i < r.nA; i++) {
             const Triangle& t = da->triangles[i];
-            tris[i] = BoolTri{t.a, t.b, t.c, {}, nullptr, 0, 0};
+            r.tris[i] = BoolTri{t.a, t.b, t.c, {}, nullptr, 0, 0};
         }
-        for (int i = 0; i < nB; i++) {
+        for (int i = 0; i < r.nB; i++) {
             const Triangle& t = db->triangles[i];
             uint32_t off = static_cast<uint32_t>(na);
-            tris[nA + i] = BoolTri{t.a + off, t.b + off, t.c + off, {}, nullptr, 0, 0};
+            r.tris[r.nA + i] = BoolTri{t.a + off, t.b + off, t.c + off, {}, nullptr, 0, 0};
         }
-        planes.assign(size_t(total) * 4 + 4, 0.0f);
-        edge_cap = static_cast<uint32_t>(std::max(total * factor, 16));
-        edges.assign(edge_cap, BoolEdge{FREE, FREE, FREE, FREE, FREE, 0});
+        r.planes.assign(size_t(total) * 4 + 4, 0.0f);
+        r.edge_cap = static_cast<uint32_t>(std::max(total * factor, 16));
+        r.edges.assign(r.edge_cap, BoolEdge{FREE, FREE, FREE, FREE, FREE, 0});
     } catch (const std::bad_alloc&) {
-        clear_state();
+        clear_state(r);
         return 0;
     }
     Vec3 amn, amx, bmn, bmx;
     world_box(a, &amn, &amx);
     world_box(b, &bmn, &bmx);
-    box_min = Vec3{std::min(amn.x, bmn.x), std::min(amn.y, bmn.y), std::min(amn.z, bmn.z)};
-    box_size = Vec3{std::max(amx.x, bmx.x) - box_min.x, std::max(amx.y, bmx.y) - box_min.y,
-                    std::max(amx.z, bmx.z) - box_min.z};
+    r.box_min = Vec3{std::min(amn.x, bmn.x), std::min(amn.y, bmn.y), std::min(amn.z, bmn.z)};
+    r.box_size = Vec3{std::max(amx.x, bmx.x) - r.box_min.x, std::max(amx.y, bmx.y) - r.box_min.y,
+                      std::max(amx.z, bmx.z) - r.box_min.z};
     // A flat pair of bodies has an axis of size 0: it counts as 1.
-    if (box_size.x <= 0)
-        box_size.x = 1;
-    if (box_size.y <= 0)
-        box_size.y = 1;
-    if (box_size.z <= 0)
-        box_size.z = 1;
+    if (r.box_size.x <= 0)
+        r.box_size.x = 1;
+    if (r.box_size.y <= 0)
+        r.box_size.y = 1;
+    if (r.box_size.z <= 0)
+        r.box_size.z = 1;
     return 1;
 }
 
-int bool_execute(GEO_OBJEKT* a)
+int bool_execute(BoolRun& r, GEO_OBJEKT* a)
 {
-    int total = nA + nB;
+    int total = r.nA + r.nB;
     // Indices must address the merged point set.
     for (int i = 0; i < total; i++) {
-        const BoolTri& t = tris[i];
-        if (t.a >= pts.size() || t.b >= pts.size() || t.c >= pts.size())
+        const BoolTri& t = r.tris[i];
+        if (t.a >= r.pts.size() || t.b >= r.pts.size() || t.c >= r.pts.size())
             return 0;
     }
-    for (int i = 0; i < total && !abort_flag; i++) {
-        edge_register(tris[i].a, tris[i].b);
-        edge_register(tris[i].b, tris[i].c);
-        edge_register(tris[i].a, tris[i].c);
+    for (int i = 0; i < total && !r.abort_flag; i++) {
+        edge_register(r, r.tris[i].a, r.tris[i].b);
+        edge_register(r, r.tris[i].b, r.tris[i].c);
+        edge_register(r, r.tris[i].a, r.tris[i].c);
         if (i % 50 == 0)
-            geo_progress(progress_to, 0.05f * float(i) / float(total));
+            geo_progress(r.progress_to, 0.05f * float(i) / float(total));
     }
-    for (int i = 0; i < total && !abort_flag; i++) {
-        float* pl = &planes[size_t(i) * 4];
-        vec_plane_from_points(&pts[tris[i].a], &pts[tris[i].b], &pts[tris[i].c], pl);
-        tris[i].plane = pl;
+    for (int i = 0; i < total && !r.abort_flag; i++) {
+        float* pl = &r.planes[size_t(i) * 4];
+        vec_plane_from_points(&r.pts[r.tris[i].a], &r.pts[r.tris[i].b], &r.pts[r.tris[i].c], pl);
+        r.tris[i].plane = pl;
         if (i % 50 == 0)
-            geo_progress(progress_to, 0.05f + 0.05f * float(i) / float(total));
+            geo_progress(r.progress_to, 0.05f + 0.05f * float(i) / float(total));
     }
     try {
-        for (int i = 0; i < total && !abort_flag; i++) {
-            const BoolTri& t = tris[i];
-            const Vec3* P[3] = {&pts[t.a], &pts[t.b], &pts[t.c]};
-            uint8_t* cb = &cell_bounds[size_t(i) * 6];
-            const float mn[3] = {box_min.x, box_min.y, box_min.z};
-            const float sz[3] = {box_size.x, box_size.y, box_size.z};
+        for (int i = 0; i < total && !r.abort_flag; i++) {
+            const BoolTri& t = r.tris[i];
+            const Vec3* P[3] = {&r.pts[t.a], &r.pts[t.b], &r.pts[t.c]};
+            uint8_t* cb = &r.cell_bounds[size_t(i) * 6];
+            const float mn[3] = {r.box_min.x, r.box_min.y, r.box_min.z};
+            const float sz[3] = {r.box_size.x, r.box_size.y, r.box_size.z};
             for (int k = 0; k < 3; k++) {
-                int lo = grid_n, hi = -1;
+                int lo = r.grid_n, hi = -1;
                 for (const Vec3* p : P) {
-                    int c = cell_of(comp(*p, k), mn[k], sz[k]);
+                    int c = cell_of(r, comp(*p, k), mn[k], sz[k]);
                     lo = std::min(lo, c);
                     hi = std::max(hi, c);
                 }
@@ -806,58 +808,58 @@ int bool_execute(GEO_OBJEKT* a)
             for (int z = cb[4]; z <= cb[5]; z++)
                 for (int y = cb[2]; y <= cb[3]; y++)
                     for (int x = cb[0]; x <= cb[1]; x++)
-                        cells[cell_index(x, y, z)].push_back(i);
+                        r.cells[cell_index(r, x, y, z)].push_back(i);
             if (i % 5 == 0)
-                geo_progress(progress_to, 0.1f + 0.05f * float(i) / float(total));
+                geo_progress(r.progress_to, 0.1f + 0.05f * float(i) / float(total));
         }
     } catch (const std::bad_alloc&) {
-        abort_flag = true;
+        r.abort_flag = true;
     }
-    if (!abort_flag)
-        intersect_pass(0, nA, nA, total, 0.15f, 0.25f);
-    if (!abort_flag && op != BOOL_CUT && op != BOOL_CUT_POLYGON)
-        intersect_pass(nA, total, 0, nA, 0.4f, 0.25f);
-    if (op != BOOL_CUT_POLYGON)
-        for (int i = 0; i < total && !abort_flag; i++) {
-            split_tree(&tris[i]);
+    if (!r.abort_flag)
+        intersect_pass(r, 0, r.nA, r.nA, total, 0.15f, 0.25f);
+    if (!r.abort_flag && r.op != BOOL_CUT && r.op != BOOL_CUT_POLYGON)
+        intersect_pass(r, r.nA, total, 0, r.nA, 0.4f, 0.25f);
+    if (r.op != BOOL_CUT_POLYGON)
+        for (int i = 0; i < total && !r.abort_flag; i++) {
+            split_tree(r, &r.tris[i]);
             if (i % 50 == 0)
-                geo_progress(progress_to, 0.65f + 0.175f * float(i) / float(total));
+                geo_progress(r.progress_to, 0.65f + 0.175f * float(i) / float(total));
         }
     int ok = 0;
-    if (!abort_flag) {
-        switch (op) {
+    if (!r.abort_flag) {
+        switch (r.op) {
         case BOOL_DIFFERENCE:
-            classify_range(nA, total, 0, nA, 1, 0.825f, 0.0875f);
-            for (int i = nA; i < total; i++)
-                flip(&tris[i]);
-            classify_range(0, nA, nA, total, -1, 0.9125f, 0.0875f);
+            classify_range(r, r.nA, total, 0, r.nA, 1, 0.825f, 0.0875f);
+            for (int i = r.nA; i < total; i++)
+                flip(&r.tris[i]);
+            classify_range(r, 0, r.nA, r.nA, total, -1, 0.9125f, 0.0875f);
             break;
         case BOOL_INTERSECTION:
-            classify_range(nA, total, 0, nA, 1, 0.825f, 0.0875f);
-            classify_range(0, nA, nA, total, 1, 0.9125f, 0.0875f);
+            classify_range(r, r.nA, total, 0, r.nA, 1, 0.825f, 0.0875f);
+            classify_range(r, 0, r.nA, r.nA, total, 1, 0.9125f, 0.0875f);
             break;
         case BOOL_UNION:
-            classify_range(nA, total, 0, nA, -1, 0.825f, 0.0875f);
-            classify_range(0, nA, nA, total, -1, 0.9125f, 0.0875f);
+            classify_range(r, r.nA, total, 0, r.nA, -1, 0.825f, 0.0875f);
+            classify_range(r, 0, r.nA, r.nA, total, -1, 0.9125f, 0.0875f);
             break;
         case BOOL_CUT:
-            for (int i = 0; i < nA; i++)
-                mark_all(&tris[i]);
+            for (int i = 0; i < r.nA; i++)
+                mark_all(&r.tris[i]);
             break;
-        case BOOL_OUTSIDE: classify_range(0, nA, nA, total, -1, 0.825f, 0.175f); break;
+        case BOOL_OUTSIDE: classify_range(r, 0, r.nA, r.nA, total, -1, 0.825f, 0.175f); break;
         default: break;
         }
-        if (!abort_flag) {
-            if (op == BOOL_CUT_POLYGON)
-                ok = build_lines(a);
+        if (!r.abort_flag) {
+            if (r.op == BOOL_CUT_POLYGON)
+                ok = build_lines(r, a);
             else
-                ok = build_body(a, op == BOOL_CUT ? nA : total);
+                ok = build_body(r, a, r.op == BOOL_CUT ? r.nA : total);
         }
     }
     {
-        bool keep_too_many = too_many;
-        clear_state();
-        too_many = keep_too_many;
+        bool keep_too_many = r.too_many;
+        clear_state(r);
+        r.too_many = keep_too_many;
     }
     return ok;
 }
@@ -872,19 +874,20 @@ int bool_run(GEO_OBJEKT* a, GEO_OBJEKT* b, int operation, char* msg, const GeoPr
     bool_lines = nullptr;
     if (!a || !b || operation < 0 || operation > 5)
         return 0;
-    obj_get_name(OBJ(a), name_a);
-    obj_get_name(OBJ(b), name_b);
-    op = operation;
-    progress_to = progress;
+    BoolRun r;
+    obj_get_name(OBJ(a), r.name_a);
+    obj_get_name(OBJ(b), r.name_b);
+    r.op = operation;
+    r.progress_to = progress;
     int factor = 10;
     for (int attempt = 1; attempt <= 3; attempt++) {
-        if (!bool_prepare(a, b, factor)) {
+        if (!bool_prepare(r, a, b, factor)) {
             std::snprintf(msg, 200, "%s", "Speichermangel !  Abbruch");
             return 0;
         }
-        int ok = bool_execute(a);
+        int ok = bool_execute(r, a);
         if (!ok && attempt < 3) {
-            if (too_many) {
+            if (r.too_many) {
                 std::snprintf(msg, 200, "%s", "Zu viele Dreiecke entstanden !  Abbruch");
                 return 0;
             }
@@ -893,7 +896,7 @@ int bool_run(GEO_OBJEKT* a, GEO_OBJEKT* b, int operation, char* msg, const GeoPr
             factor *= 2;
             continue;
         }
-        if (too_many) {
+        if (r.too_many) {
             std::snprintf(msg, 200, "%s", "Zu viele Dreiecke entstanden !  Abbruch");
             return 0;
         }

@@ -67,6 +67,15 @@ void import_failed(int code)
     app_notice(text ? text : imp_status_text(IMP_ERR_CREATE));
 }
 
+// The importer's questions go to the user through the main window's
+// requesters.
+int ask_import_yes_no(void*, const char* question) { return app_ask(question); }
+int ask_import_values(void*, const char* title, int n, const char* const* labels, int32_t* values)
+{
+    return treq_ask_values(app.main_window, title, n, labels, values);
+}
+const ImpQuestions import_questions{ask_import_yes_no, ask_import_values, nullptr};
+
 void read_file(intptr_t what)
 {
     if (!app_guard_no_animation())
@@ -83,8 +92,11 @@ void read_file(intptr_t what)
                 import_failed(static_cast<int>(code));
         } else {
             int status = 0;
-            QVL_OBJEKT* o = imp_read_qvl2_project(full, &status);
+            char msg[IMP_MSG_SIZE] = "";
+            QVL_OBJEKT* o = imp_read_qvl2_project(full, &status, &import_questions, msg);
             if (!o) {
+                if (msg[0])
+                    app_notice(msg);
                 import_failed(status);
                 return;
             }

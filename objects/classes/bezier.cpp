@@ -826,20 +826,22 @@ const char* bez_plot_mode_label(uint32_t flags)
 
 // ---- Registration ------------------------------------------------------------------------------
 
-int bez_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn)
-{
-    if (index < 0 || index > 8)
-        return 0;
-    desc[GEO_WORDS + index].fn = fn;
-    return 1;
-}
-
 int bez_class_init(void)
 {
     ObjectClass* d = bez_class_desc;
     geo_cls_inherit(d);
-    for (int w = GEO_WORDS; w < BEZ_WORDS; w++)
-        d[w].fn = nullptr;
+    obj_cls_set_own_slots(d, GEO_WORDS, BEZ_WORDS,
+                          {
+                              OBJ_SLOT_FN(bez_set_net_size, set_net_size),
+                              OBJ_SLOT_FN(bez_resize_net, resize_net),
+                              OBJ_SLOT_FN(bez_set_plot_flags, set_plot_flags),
+                              OBJ_SLOT_FN(bez_get_plot_flags, get_plot_flags),
+                              OBJ_SLOT_FN(bez_get_net_size, get_net_size),
+                              OBJ_SLOT_FN(bez_set_resolution, set_resolution),
+                              OBJ_SLOT_FN(bez_get_resolution, get_resolution),
+                              OBJ_SLOT_FN(bez_surface_point, surface_point),
+                              OBJ_SLOT_FN(bez_surface_point_normal, surface_point_normal),
+                          });
     OBJ_SET_SLOT(d, obj_allocate, bez_allocate);
     OBJ_SET_SLOT(d, obj_get_record_size, bez_record_size);
     OBJ_SET_SLOT(d, obj_init, bez_init);
@@ -876,15 +878,6 @@ int bez_class_init(void)
     OBJ_SET_SLOT(d, geo_bind_object, bez_bind);
     OBJ_SET_SLOT(d, geo_unbind_object, bez_unbind);
     OBJ_SET_SLOT(d, geo_destroy_hook, bez_destroy_hook);
-    bez_cls_set_slot(d, 0, OBJ_SLOT_FN(bez_set_net_size, set_net_size));
-    bez_cls_set_slot(d, 1, OBJ_SLOT_FN(bez_resize_net, resize_net));
-    bez_cls_set_slot(d, 2, OBJ_SLOT_FN(bez_set_plot_flags, set_plot_flags));
-    bez_cls_set_slot(d, 3, OBJ_SLOT_FN(bez_get_plot_flags, get_plot_flags));
-    bez_cls_set_slot(d, 4, OBJ_SLOT_FN(bez_get_net_size, get_net_size));
-    bez_cls_set_slot(d, 5, OBJ_SLOT_FN(bez_set_resolution, set_resolution));
-    bez_cls_set_slot(d, 6, OBJ_SLOT_FN(bez_get_resolution, get_resolution));
-    bez_cls_set_slot(d, 7, OBJ_SLOT_FN(bez_surface_point, surface_point));
-    bez_cls_set_slot(d, 8, OBJ_SLOT_FN(bez_surface_point_normal, surface_point_normal));
     ClassTable[CLS_BEZIER] = d;
     return 1;
 }

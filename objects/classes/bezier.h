@@ -62,8 +62,6 @@ typedef int (*SlotFn_bez_surface_point_normal)(GEO_OBJEKT* b, float u, float v, 
 extern ObjectClass bez_class_desc[BEZ_WORDS];
 
 int bez_class_init(void);
-// Stores class word 110 + index for index 0..8; 0 for another index.
-int bez_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn);
 
 // Class words.
 int bez_set_net_size(GEO_OBJEKT* b, int nx, int ny);  // once, 2..20 each

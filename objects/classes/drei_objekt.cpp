@@ -279,8 +279,7 @@ int drei_class_init(void)
 {
     using namespace drei;
     geo_cls_inherit(drei_class_desc);
-    for (int w = GEO_WORDS; w < DREI_WORDS; w++)
-        drei_class_desc[w].fn = nullptr;
+    obj_cls_set_own_slots(drei_class_desc, GEO_WORDS, DREI_WORDS, {});
     OBJ_SET_SLOT(drei_class_desc, obj_allocate, drei_allocate);
     OBJ_SET_SLOT(drei_class_desc, obj_init, drei_init);
     OBJ_SET_SLOT(drei_class_desc, obj_release, drei_release);

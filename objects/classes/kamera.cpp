@@ -569,20 +569,20 @@ int show_run(ListNode* list, intptr_t, char*)
 
 // ---- Registration ---------------------------------------------------------------------
 
-int kam_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn)
-{
-    if (index < 0 || index > 6)
-        return 0;
-    desc[GEO_WORDS + index].fn = fn;
-    return 1;
-}
-
 int kam_class_init(void)
 {
     ObjectClass* d = kam_class_desc;
     geo_cls_inherit(d);
-    for (int w = GEO_WORDS; w < KAM_WORDS; w++)
-        d[w].fn = nullptr;
+    obj_cls_set_own_slots(d, GEO_WORDS, KAM_WORDS,
+                          {
+                              OBJ_SLOT_FN(kam_set_opening_angle, set_opening_angle),
+                              OBJ_SLOT_FN(kam_aim_through, aim_through),
+                              OBJ_SLOT_FN(kam_set_focus, set_focus),
+                              OBJ_SLOT_FN(kam_has_focus, has_focus),
+                              OBJ_SLOT_FN(kam_set_focus_params, set_focus_params),
+                              OBJ_SLOT_FN(kam_get_focus_params, get_focus_params),
+                              OBJ_SLOT_FN(kam_get_opening_angle, get_opening_angle),
+                          });
     OBJ_SET_SLOT(d, obj_allocate, kam_allocate);
     OBJ_SET_SLOT(d, obj_get_record_size, kam_record_size);
     OBJ_SET_SLOT(d, obj_init, kam_init);
@@ -625,13 +625,6 @@ int kam_class_init(void)
     OBJ_SET_SLOT(d, geo_points_changed, kam_points_changed);
     OBJ_SET_SLOT(d, geo_assign_material, kam_assign_material);
     OBJ_SET_SLOT(d, geo_release_material, kam_release_material);
-    kam_cls_set_slot(d, 0, OBJ_SLOT_FN(kam_set_opening_angle, set_opening_angle));
-    kam_cls_set_slot(d, 1, OBJ_SLOT_FN(kam_aim_through, aim_through));
-    kam_cls_set_slot(d, 2, OBJ_SLOT_FN(kam_set_focus, set_focus));
-    kam_cls_set_slot(d, 3, OBJ_SLOT_FN(kam_has_focus, has_focus));
-    kam_cls_set_slot(d, 4, OBJ_SLOT_FN(kam_set_focus_params, set_focus_params));
-    kam_cls_set_slot(d, 5, OBJ_SLOT_FN(kam_get_focus_params, get_focus_params));
-    kam_cls_set_slot(d, 6, OBJ_SLOT_FN(kam_get_opening_angle, get_opening_angle));
     ClassTable[CLS_KAMERA] = d;
     pkl_add_listener(on_pkl_add);
     pkl_add_remove_listener(on_pkl_remove);

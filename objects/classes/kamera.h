@@ -50,8 +50,6 @@ extern ObjectClass kam_class_desc[KAM_WORDS];
 
 // Registration (class 10): descriptor and the two PKL listeners.
 int kam_class_init(void);
-// Stores class word 110 + index for index 0..6; 0 for another index.
-int kam_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn);
 
 // Class words (0 for an object that is no camera).
 int kam_set_opening_angle(GEO_OBJEKT* cam, float degrees);

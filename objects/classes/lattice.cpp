@@ -51,24 +51,12 @@ LatticeRecord* new_record(GEO_OBJEKT* g, int nx, int ny, int nz)
     std::snprintf(w->name, sizeof w->name, "%s", "LATTICE");
     w->points.matrix = &g->world;
     const int sx = r->sx, sy = r->sy, sz = r->sz;
-    const int edges = nx * sy * sz + sx * ny * sz + sx * sy * nz;
-    if (!wsym_size(w, sx * sy * sz, edges, 0)) {
+    if (!wsym_size(w, sx * sy * sz, wire_lattice_edge_count(sx, sy, sz), 0)) {
         wsym_release(w);
         delete r;
         return nullptr;
     }
-    int e = 0;
-    for (int z = 0; z < sz; z++)
-        for (int y = 0; y < sy; y++)
-            for (int x = 0; x < sx; x++) {
-                const int i = x + sx * y + sx * sy * z;
-                if (x + 1 < sx)
-                    wsym_set_edge(w, e++, i, i + 1);
-                if (y + 1 < sy)
-                    wsym_set_edge(w, e++, i, i + sx);
-                if (z + 1 < sz)
-                    wsym_set_edge(w, e++, i, i + sx * sy);
-            }
+    wire_set_lattice_edges(w, sx, sy, sz);
     return r;
 }
 
@@ -183,6 +171,42 @@ void object_to_lattice(GEO_OBJEKT* lat, GEO_OBJEKT* object, std::vector<float>& 
     }
 }
 
+// Sizes the binding's tables for its points and the lattice's cells;
+// false when memory runs out.
+bool size_binding(LatBinding* b, int cells)
+{
+    try {
+        b->cells.assign(size_t(cells), {});
+        for (std::vector<float>* v : {&b->X, &b->Y, &b->Z, &b->U, &b->V, &b->W})
+            v->assign(size_t(b->n), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// Puts each bound point (in the lattice's coordinates) into its cell with
+// its place in the cell; false when memory runs out.
+bool sort_into_cells(GEO_OBJEKT* g, LatBinding* b)
+{
+    Vec3 mn, mx;
+    geo_get_bounds(g, &mn, &mx);
+    const LatticeRecord& r = *L(g)->lattice;
+    try {
+        for (int i = 0; i < b->n; i++) {
+            int cx, cy, cz;
+            locate(b->X[i], mn.x, mx.x - mn.x, r.nx, &cx, &b->U[i]);
+            locate(b->Y[i], mn.y, mx.y - mn.y, r.ny, &cy, &b->V[i]);
+            locate(b->Z[i], mn.z, mx.z - mn.z, r.nz, &cz, &b->W[i]);
+            auto& list = b->cells[size_t(cx + r.nx * (cy + r.ny * cz))];
+            list.insert(list.begin(), i);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 int bind_impl(GEO_OBJEKT* g, GEO_OBJEKT* object, char* msg)
 {
     LATTICE_OBJEKT* l = L(g);
@@ -191,43 +215,22 @@ int bind_impl(GEO_OBJEKT* g, GEO_OBJEKT* object, char* msg)
     int n = geo_bind_begin(object, g, msg);
     if (n <= 0)
         return 0;
-    LatBinding* b = new (std::nothrow) LatBinding();
     GEO_OBJEKT* father = geo_get_father(object);
-    bool hung = false;
-    try {
-        if (!b)
-            throw std::bad_alloc();
+    LatBinding* b = new (std::nothrow) LatBinding();
+    if (b) {
         b->lattice = g;
         b->object = object;
         b->n = n;
         b->former_father = father;
-        b->cells.assign(size_t(l->lattice->cell_count), {});
-        b->X.assign(size_t(n), 0);
-        b->Y.assign(size_t(n), 0);
-        b->Z.assign(size_t(n), 0);
-        b->U.assign(size_t(n), 0);
-        b->V.assign(size_t(n), 0);
-        b->W.assign(size_t(n), 0);
-        if (!geo_bind_apply(object, g, 1, 0, n, b->X.data(), b->Y.data(), b->Z.data()))
-            throw std::bad_alloc();
-        if (!geo_add_son(g, object))
-            throw std::bad_alloc();
-        hung = true;
+    }
+    bool ok = b && size_binding(b, l->lattice->cell_count) &&
+              geo_bind_apply(object, g, 1, 0, n, b->X.data(), b->Y.data(), b->Z.data());
+    bool hung = ok && geo_add_son(g, object);
+    if (hung)
         object_to_lattice(g, object, b->X, b->Y, b->Z);
-        Vec3 mn, mx;
-        geo_get_bounds(g, &mn, &mx);
-        const LatticeRecord& r = *l->lattice;
-        for (int i = 0; i < n; i++) {
-            int cx, cy, cz;
-            locate(b->X[i], mn.x, mx.x - mn.x, r.nx, &cx, &b->U[i]);
-            locate(b->Y[i], mn.y, mx.y - mn.y, r.ny, &cy, &b->V[i]);
-            locate(b->Z[i], mn.z, mx.z - mn.z, r.nz, &cz, &b->W[i]);
-            auto& list = b->cells[size_t(cx + r.nx * (cy + r.ny * cz))];
-            list.insert(list.begin(), i);
-        }
-        if (!list_append(&l->bindings, reinterpret_cast<intptr_t>(b)))
-            throw std::bad_alloc();
-    } catch (const std::bad_alloc&) {
+    ok = hung && sort_into_cells(g, b) && list_append(&l->bindings, reinterpret_cast<intptr_t>(b));
+    if (!ok) {
+        // Memory ran out: the object goes back as it was.
         delete b;
         geo_unbind(object);
         if (hung) {
@@ -570,8 +573,12 @@ WireModel* lat_symbol(GEO_OBJEKT* g)
 int lat_class_init(void)
 {
     geo_cls_inherit(lat_class_desc);
-    for (int w = GEO_WORDS; w < LAT_WORDS; w++)
-        lat_class_desc[w].fn = nullptr;
+    obj_cls_set_own_slots(lat_class_desc, GEO_WORDS, LAT_WORDS,
+                          {
+                              reinterpret_cast<ObjSlot>(lat_build),
+                              reinterpret_cast<ObjSlot>(lat_has_bound_objects),
+                              reinterpret_cast<ObjSlot>(lat_fit_to_objects),
+                          });
     OBJ_SET_SLOT(lat_class_desc, obj_allocate, lat_alloc);
     OBJ_SET_SLOT(lat_class_desc, obj_init, lat_init);
     OBJ_SET_SLOT(lat_class_desc, obj_release, lat_release);
@@ -594,9 +601,6 @@ int lat_class_init(void)
     OBJ_SET_SLOT(lat_class_desc, geo_draw_solid, lat_draw_solid);
     OBJ_SET_SLOT(lat_class_desc, geo_update_view_projection, lat_update_view);
     OBJ_SET_SLOT(lat_class_desc, geo_remove_view, lat_remove_view);
-    lat_class_desc[GEO_WORDS].fn = reinterpret_cast<ObjSlot>(lat_build);
-    lat_class_desc[GEO_WORDS + 1].fn = reinterpret_cast<ObjSlot>(lat_has_bound_objects);
-    lat_class_desc[GEO_WORDS + 2].fn = reinterpret_cast<ObjSlot>(lat_fit_to_objects);
     ClassTable[CLS_GITTER] = lat_class_desc;
     return 1;
 }

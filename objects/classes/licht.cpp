@@ -481,20 +481,23 @@ int licht_toggle_effect(GEO_OBJEKT* o, uint32_t bit, int on)
 
 // ---- Registration ---------------------------------------------------------------------------
 
-int licht_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn)
-{
-    if (index < 0 || index > 9)
-        return 0;
-    desc[GEO_WORDS + index].fn = fn;
-    return 1;
-}
-
 int licht_class_init(void)
 {
     ObjectClass* d = licht_class_desc;
     geo_cls_inherit(d);
-    for (int w = GEO_WORDS; w < LICHT_WORDS; w++)
-        d[w].fn = nullptr;
+    obj_cls_set_own_slots(d, GEO_WORDS, LICHT_WORDS,
+                          {
+                              OBJ_SLOT_FN(licht_set_kind, set_kind),
+                              OBJ_SLOT_FN(licht_get_kind, get_kind),
+                              OBJ_SLOT_FN(licht_set_colour, set_colour),
+                              OBJ_SLOT_FN(licht_get_colour, get_colour),
+                              OBJ_SLOT_FN(licht_set_angle, set_angle),
+                              OBJ_SLOT_FN(licht_get_angle, get_angle),
+                              OBJ_SLOT_FN(licht_get_effects, get_effects),
+                              OBJ_SLOT_FN(licht_set_effects, set_effects),
+                              OBJ_SLOT_FN(licht_get_effect_data, get_effect_data),
+                              OBJ_SLOT_FN(licht_has_effects, has_effects),
+                          });
     OBJ_SET_SLOT(d, obj_allocate, licht_allocate);
     OBJ_SET_SLOT(d, obj_get_record_size, licht_record_size);
     OBJ_SET_SLOT(d, obj_init, licht_init);
@@ -517,16 +520,6 @@ int licht_class_init(void)
     OBJ_SET_SLOT(d, geo_add_view, licht_add_view);
     OBJ_SET_SLOT(d, geo_remove_view, licht_remove_view);
     OBJ_SET_SLOT(d, geo_screen_rect, licht_screen_rect);
-    licht_cls_set_slot(d, 0, OBJ_SLOT_FN(licht_set_kind, set_kind));
-    licht_cls_set_slot(d, 1, OBJ_SLOT_FN(licht_get_kind, get_kind));
-    licht_cls_set_slot(d, 2, OBJ_SLOT_FN(licht_set_colour, set_colour));
-    licht_cls_set_slot(d, 3, OBJ_SLOT_FN(licht_get_colour, get_colour));
-    licht_cls_set_slot(d, 4, OBJ_SLOT_FN(licht_set_angle, set_angle));
-    licht_cls_set_slot(d, 5, OBJ_SLOT_FN(licht_get_angle, get_angle));
-    licht_cls_set_slot(d, 6, OBJ_SLOT_FN(licht_get_effects, get_effects));
-    licht_cls_set_slot(d, 7, OBJ_SLOT_FN(licht_set_effects, set_effects));
-    licht_cls_set_slot(d, 8, OBJ_SLOT_FN(licht_get_effect_data, get_effect_data));
-    licht_cls_set_slot(d, 9, OBJ_SLOT_FN(licht_has_effects, has_effects));
     ClassTable[CLS_LICHT] = d;
     return 1;
 }

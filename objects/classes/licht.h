@@ -50,8 +50,6 @@ typedef int (*SlotFn_licht_has_effects)(GEO_OBJEKT* l);
 extern ObjectClass licht_class_desc[LICHT_WORDS];
 
 int licht_class_init(void);
-// Stores class word 110 + index for index 0..9; 0 for another index.
-int licht_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn);
 
 // Class words (0 for an object that is no light).
 int licht_set_kind(GEO_OBJEKT* l, int kind);  // 0 for a kind outside 0..3

@@ -181,8 +181,13 @@ Fn class_word(GEO_OBJEKT* g, int word)
 int pol2d_class_init(void)
 {
     pol_copy_class(pol2d_class_desc);
-    for (int w = POL_WORDS; w < POL2D_WORDS; w++)
-        pol2d_class_desc[w].fn = nullptr;
+    obj_cls_set_own_slots(pol2d_class_desc, POL_WORDS, POL2D_WORDS,
+                          {
+                              OBJ_SLOT_FN(pol2d_add_subpolygon, add_sub_impl),
+                              OBJ_SLOT_FN(pol2d_remove_subpolygon, remove_sub_impl),
+                              OBJ_SLOT_FN(pol2d_get_subpolygons, get_subs_impl),
+                              OBJ_SLOT_FN(pol2d_get_subpolygon_count, sub_count_impl),
+                          });
     OBJ_SET_SLOT(pol2d_class_desc, obj_allocate, pol2d_alloc);
     OBJ_SET_SLOT(pol2d_class_desc, obj_init, pol2d_init);
     OBJ_SET_SLOT(pol2d_class_desc, obj_release, pol2d_release);
@@ -192,20 +197,13 @@ int pol2d_class_init(void)
     OBJ_SET_SLOT(pol2d_class_desc, geo_get_point, pol2d_get_point);
     OBJ_SET_SLOT(pol2d_class_desc, geo_transform_points, pol2d_transform_points);
     OBJ_SET_SLOT(pol2d_class_desc, geo_transform_points_ex, pol2d_transform_points_ex);
-    pol2d_cls_set_slot(pol2d_class_desc, 0, OBJ_SLOT_FN(pol2d_add_subpolygon, add_sub_impl));
-    pol2d_cls_set_slot(pol2d_class_desc, 1, OBJ_SLOT_FN(pol2d_remove_subpolygon, remove_sub_impl));
-    pol2d_cls_set_slot(pol2d_class_desc, 2, OBJ_SLOT_FN(pol2d_get_subpolygons, get_subs_impl));
-    pol2d_cls_set_slot(pol2d_class_desc, 3, OBJ_SLOT_FN(pol2d_get_subpolygon_count, sub_count_impl));
     ClassTable[CLS_POL2D_OBJEKT] = pol2d_class_desc;
     return 1;
 }
 
 int pol2d_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn)
 {
-    if (index < 0 || index > 3)
-        return 0;
-    desc[POL2D_WORD_ADD_SUB + index].fn = fn;
-    return 1;
+    return obj_cls_set_own_slot(desc, POL2D_WORD_ADD_SUB, 4, index, fn);
 }
 
 int pol2d_add_subpolygon(GEO_OBJEKT* polygon, GEO_OBJEKT* sub)

@@ -5,7 +5,10 @@
 
 struct GEO_OBJEKT;
 
-enum { POLGEN_NAME_SIZE = 201 };
+enum {
+    POLGEN_NAME_SIZE = 201,
+    POLGEN_MSG_SIZE = 200,  // message buffers of the generators
+};
 
 // The values of the generator panels. The two circle panels share theirs.
 struct PolCircleValues {
@@ -26,8 +29,11 @@ extern PolSpiralValues pol_spiral_values;
 void pol_generator_values_reset(void);
 
 // Appends n points (fx(T), fy(T), fz(T)) for T from t0 to t1 in n steps.
-// A formula error shows its text; 1 when all n points were appended.
-int pol_from_formulas(GEO_OBJEKT* line, const char* fx, const char* fy, const char* fz, float t0, float t1, int n);
-// The circle of the circle values (closed) and the spiral (open).
-int pol_preset_circle(GEO_OBJEKT* object);
-int pol_preset_spiral(GEO_OBJEKT* line);
+// 1 when all n points were appended, else 0 with the text for the user in
+// msg (POLGEN_MSG_SIZE bytes): the formula's error text or "Kein Speicher".
+int pol_from_formulas(GEO_OBJEKT* line, const char* fx, const char* fy, const char* fz, float t0, float t1, int n,
+                      char* msg);
+// The circle of the circle values (closed) and the spiral (open); 1, or 0
+// with the message as above.
+int pol_preset_circle(GEO_OBJEKT* object, char* msg);
+int pol_preset_spiral(GEO_OBJEKT* line, char* msg);

@@ -325,8 +325,15 @@ Fn class_word(GEO_OBJEKT* g, int word)
 int pol_class_init(void)
 {
     geo_cls_inherit(pol_class_desc);
-    for (int w = GEO_WORDS; w < POL_WORDS; w++)
-        pol_class_desc[w].fn = nullptr;
+    obj_cls_set_own_slots(pol_class_desc, GEO_WORDS, POL_WORDS,
+                          {
+                              OBJ_SLOT_FN(pol_close, close_impl),
+                              OBJ_SLOT_FN(pol_open, open_impl),
+                              OBJ_SLOT_FN(pol_is_closed, is_closed_impl),
+                              OBJ_SLOT_FN(pol_get_length, get_length_impl),
+                              OBJ_SLOT_FN(pol_point_at_fraction, pol_point_at_fraction),
+                              OBJ_SLOT_FN(pol_reverse_points, reverse_impl),
+                          });
     OBJ_SET_SLOT(pol_class_desc, obj_allocate, pol_alloc);
     OBJ_SET_SLOT(pol_class_desc, obj_init, pol_init);
     OBJ_SET_SLOT(pol_class_desc, obj_release, pol_release);
@@ -348,22 +355,13 @@ int pol_class_init(void)
     OBJ_SET_SLOT(pol_class_desc, geo_transform_points, pol_transform_points);
     OBJ_SET_SLOT(pol_class_desc, geo_transform_points_box, pol_transform_points_box);
     OBJ_SET_SLOT(pol_class_desc, geo_transform_points_ex, pol_transform_points_ex);
-    pol_cls_set_slot(pol_class_desc, 0, OBJ_SLOT_FN(pol_close, close_impl));
-    pol_cls_set_slot(pol_class_desc, 1, OBJ_SLOT_FN(pol_open, open_impl));
-    pol_cls_set_slot(pol_class_desc, 2, OBJ_SLOT_FN(pol_is_closed, is_closed_impl));
-    pol_cls_set_slot(pol_class_desc, 3, OBJ_SLOT_FN(pol_get_length, get_length_impl));
-    pol_cls_set_slot(pol_class_desc, 4, OBJ_SLOT_FN(pol_point_at_fraction, pol_point_at_fraction));
-    pol_cls_set_slot(pol_class_desc, 5, OBJ_SLOT_FN(pol_reverse_points, reverse_impl));
     ClassTable[CLS_POL_OBJEKT] = pol_class_desc;
     return 1;
 }
 
 int pol_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn)
 {
-    if (index < 0 || index > 5)
-        return 0;
-    desc[POL_WORD_CLOSE + index].fn = fn;
-    return 1;
+    return obj_cls_set_own_slot(desc, POL_WORD_CLOSE, 6, index, fn);
 }
 
 void pol_copy_class(ObjectClass* desc)

@@ -496,14 +496,6 @@ int txo_points_changed(GEO_OBJEKT* o)
 
 // ---- Registration ---------------------------------------------------------------------
 
-int txo_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn)
-{
-    if (index < 0 || index > 7)
-        return 0;
-    desc[GEO_WORDS + index].fn = fn;
-    return 1;
-}
-
 int txo_class_init(void)
 {
     double a = 0.0;
@@ -513,8 +505,17 @@ int txo_class_init(void)
     }
     ObjectClass* d = txo_class_desc;
     geo_cls_inherit(d);
-    for (int w = GEO_WORDS; w < TXO_WORDS; w++)
-        d[w].fn = nullptr;
+    obj_cls_set_own_slots(d, GEO_WORDS, TXO_WORDS,
+                          {
+                              OBJ_SLOT_FN(txo_set_kind, set_kind),
+                              OBJ_SLOT_FN(txo_get_kind, get_kind),
+                              OBJ_SLOT_FN(txo_set_projection_record, set_record),
+                              OBJ_SLOT_FN(txo_get_projection_record, get_record),
+                              OBJ_SLOT_FN(txo_set_material, set_material),
+                              OBJ_SLOT_FN(txo_get_material, get_material),
+                              OBJ_SLOT_FN(txo_set_projection, set_projection),
+                              OBJ_SLOT_FN(txo_get_projection, get_projection),
+                          });
     OBJ_SET_SLOT(d, obj_allocate, txo_allocate);
     OBJ_SET_SLOT(d, obj_delete, txo_delete);
     OBJ_SET_SLOT(d, obj_init, txo_init);
@@ -542,14 +543,6 @@ int txo_class_init(void)
     OBJ_SET_SLOT(d, geo_rotate_axes_rel, txo_rotate_axes_rel);
     OBJ_SET_SLOT(d, geo_set_angles, txo_set_angles);
     OBJ_SET_SLOT(d, geo_points_changed, txo_points_changed);
-    txo_cls_set_slot(d, 0, OBJ_SLOT_FN(txo_set_kind, set_kind));
-    txo_cls_set_slot(d, 1, OBJ_SLOT_FN(txo_get_kind, get_kind));
-    txo_cls_set_slot(d, 2, OBJ_SLOT_FN(txo_set_projection_record, set_record));
-    txo_cls_set_slot(d, 3, OBJ_SLOT_FN(txo_get_projection_record, get_record));
-    txo_cls_set_slot(d, 4, OBJ_SLOT_FN(txo_set_material, set_material));
-    txo_cls_set_slot(d, 5, OBJ_SLOT_FN(txo_get_material, get_material));
-    txo_cls_set_slot(d, 6, OBJ_SLOT_FN(txo_set_projection, set_projection));
-    txo_cls_set_slot(d, 7, OBJ_SLOT_FN(txo_get_projection, get_projection));
     ClassTable[CLS_TEXTUR_OBJ] = d;
     return 1;
 }

@@ -49,8 +49,6 @@ extern float txo_sin_table[32];
 
 // Registration (class 15): descriptor, angle tables.
 int txo_class_init(void);
-// Stores class word 110 + index for index 0..7; 0 for another index.
-int txo_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn);
 
 // Class words (0 / none for an object that is no texture object).
 int txo_set_kind(GEO_OBJEKT* o, int kind);

@@ -60,8 +60,11 @@ int build_preview(int g)
         if (svc_dm_get_pen_cycle(&pen, 1) > 0)
             svc_dm_set_object_pen(line, pen);
     }
-    int ok = g == 1 ? pol_preset_spiral(line) : pol_preset_circle(line);
+    char msg[POLGEN_MSG_SIZE];
+    int ok = g == 1 ? pol_preset_spiral(line, msg) : pol_preset_circle(line, msg);
     if (!ok) {
+        if (msg[0])
+            svc_notice(msg);
         obj_delete(o);
         return 0;
     }

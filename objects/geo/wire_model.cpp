@@ -254,6 +254,27 @@ int wire_make_grid_2d(WireModel* w, int nx, int ny)
     return 1;
 }
 
+int wire_lattice_edge_count(int nx, int ny, int nz)
+{
+    return (nx - 1) * ny * nz + nx * (ny - 1) * nz + nx * ny * (nz - 1);
+}
+
+void wire_set_lattice_edges(WireModel* w, int nx, int ny, int nz)
+{
+    int e = 0;
+    for (int z = 0; z < nz; z++)
+        for (int y = 0; y < ny; y++)
+            for (int x = 0; x < nx; x++) {
+                const int i = x + nx * y + nx * ny * z;
+                if (x + 1 < nx)
+                    wire_set_edge(w, e++, i, i + 1);
+                if (y + 1 < ny)
+                    wire_set_edge(w, e++, i, i + nx);
+                if (z + 1 < nz)
+                    wire_set_edge(w, e++, i, i + nx * ny);
+            }
+}
+
 WireModel* wire_new_lattice(int nx, int ny, int nz, int tags, const char* name)
 {
     if (nx < 1 || ny < 1 || nz < 1)
@@ -261,24 +282,12 @@ WireModel* wire_new_lattice(int nx, int ny, int nz, int tags, const char* name)
     WireModel* w = wire_new();
     if (!w)
         return nullptr;
-    const int edges = (nx - 1) * ny * nz + nx * (ny - 1) * nz + nx * ny * (nz - 1);
     const intptr_t style[4] = {WIRE_WINDOW_COLOUR, WIRE_WINDOW_COLOUR, 1, 0};
-    if (!wire_alloc(w, nx * ny * nz, edges, tags, style, name)) {
+    if (!wire_alloc(w, nx * ny * nz, wire_lattice_edge_count(nx, ny, nz), tags, style, name)) {
         wire_delete(w);
         return nullptr;
     }
-    auto index = [&](int x, int y, int z) { return x + nx * y + nx * ny * z; };
-    int e = 0;
-    for (int z = 0; z < nz; z++)
-        for (int y = 0; y < ny; y++)
-            for (int x = 0; x < nx; x++) {
-                if (x + 1 < nx)
-                    wire_set_edge(w, e++, index(x, y, z), index(x + 1, y, z));
-                if (y + 1 < ny)
-                    wire_set_edge(w, e++, index(x, y, z), index(x, y + 1, z));
-                if (z + 1 < nz)
-                    wire_set_edge(w, e++, index(x, y, z), index(x, y, z + 1));
-            }
+    wire_set_lattice_edges(w, nx, ny, nz);
     return w;
 }
 

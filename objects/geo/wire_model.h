@@ -55,6 +55,11 @@ int wire_make_box(WireModel* w);
 void wire_set_box_corners(WireModel* w, const Vec3* a, const Vec3* b);
 int wire_make_grid_2d(WireModel* w, int nx, int ny);
 WireModel* wire_new_lattice(int nx, int ny, int nz, int tags, const char* name);
+// The grid lines of an nx x ny x nz point lattice (point x + nx y + nx ny z):
+// their number, and the edges from 0 set to them, each point's lines along
+// x, y and z in turn (the model holds that many edges).
+int wire_lattice_edge_count(int nx, int ny, int nz);
+void wire_set_lattice_edges(WireModel* w, int nx, int ny, int nz);
 int wire_make_three_rings(WireModel* w, double radius, int n);
 
 // Moves, and turns by an angle about a centre in the plane of axes i and j.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "base/bfile.h"
 #include "objects/system/classes.h"
@@ -22,9 +23,10 @@ constexpr double CORNER_TOLERANCE = 0.00001;
 // A comment group, which CAD writers put anywhere (most often at the top).
 constexpr int COMMENT_CODE = 999;
 
-// The file whose last group (code 0, "3DFACE") already started the next
-// face: the next read of a face begins with its corners.
-FILE* pending_face_file = nullptr;
+// The open files whose last group (code 0, "3DFACE") already started the
+// next face: the next read of a face from one begins with its corners.
+// Kept per file, so that files read side by side keep their places.
+std::set<FILE*> pending_face_files;
 
 // Reads one line (LF or CR LF) into buf, at most size - 1 characters; the
 // rest of a longer line is read over. 0 at the end of the file.
@@ -141,8 +143,7 @@ FILE* dxf_open(const char* name, char* msg)
         file_close(f);
         return nullptr;
     }
-    if (pending_face_file == f)
-        pending_face_file = nullptr;
+    pending_face_files.erase(f);
     return f;
 }
 
@@ -150,8 +151,7 @@ void dxf_close(FILE* f)
 {
     if (!f)
         return;
-    if (pending_face_file == f)
-        pending_face_file = nullptr;
+    pending_face_files.erase(f);
     file_close(f);
 }
 
@@ -181,8 +181,7 @@ int dxf_add_face(GEO_OBJEKT* body, const Vec3* p, char* msg)
 int dxf_read_face(GEO_OBJEKT* body, FILE* f, char* msg)
 {
     char value[LINE_LIMIT + 1];
-    bool in_face = pending_face_file == f;
-    pending_face_file = nullptr;
+    bool in_face = pending_face_files.erase(f) > 0;
     for (;;) {
         while (!in_face) {
             int code = dxf_read_group(f, value, sizeof value);
@@ -212,7 +211,7 @@ int dxf_read_face(GEO_OBJEKT* body, FILE* f, char* msg)
         if ((seen & THREE_CORNERS) == THREE_CORNERS) {
             p[3] = p[2];
             if (in_face)
-                pending_face_file = f;
+                pending_face_files.insert(f);
             return dxf_add_face(body, p, msg);
         }
     }

@@ -66,8 +66,8 @@ struct ImportState {
     std::vector<ReadTexture> textures;
     std::vector<ReadMaterial> materials;
     int first_attribute = 0;
+    const ImpQuestions* questions = nullptr;  // null: every question answered no
 };
-ImportState state;
 
 // ---- Reading ----------------------------------------------------------------------
 bool be16(FILE* f, uint16_t* v) { return file_read_be16(f, v) == 1; }
@@ -198,18 +198,28 @@ void merge_ranges(std::vector<std::pair<int, int>>* ranges)
     ranges->swap(merged);
 }
 
+int ask_yes_no(const ImpQuestions* q, const char* question)
+{
+    return q && q->ask_yes_no ? q->ask_yes_no(q->context, question) : 0;
+}
+
+int ask_values(const ImpQuestions* q, const char* title, int n, const char* const* labels, int32_t* values)
+{
+    return q && q->ask_values ? q->ask_values(q->context, title, n, labels, values) : 0;
+}
+
 // Asks whether and how finely the spheres are expanded; 1 with the counts in
 // imp_sphere_fineness when they are.
-int ask_sphere_expansion(int n)
+int ask_sphere_expansion(const ImpQuestions* q, int n)
 {
     char text[200];
     snprintf(text, sizeof text, "Quarvel-Szene enthaelt %d Kugeln. In Dreiecke expandieren ?", n);
-    if (!svc_ask_yes_no(text))
+    if (!ask_yes_no(q, text))
         return 0;
     static const char* const labels[2] = {"Nseg1", "Nseg2"};
     for (;;) {
         int32_t v[2] = {imp_sphere_fineness[0], imp_sphere_fineness[1]};
-        if (!svc_ask_values("Kugel-Feinheit:", 2, labels, v))
+        if (!ask_values(q, "Kugel-Feinheit:", 2, labels, v))
             return 0;
         for (int i = 0; i < 2; i++)
             imp_sphere_fineness[i] = std::clamp<int32_t>(v[i], 1, FINENESS_MAX);
@@ -218,7 +228,7 @@ int ask_sphere_expansion(int n)
         long points = n * (segments * (rings - 1) + 2), triangles = segments * n * (rings - 1) * 2;
         snprintf(text, sizeof text, "Dadurch werden %ld neuen Punkte und %ld neue Dreiecke erzeugt. Weiter ?", points,
                  triangles);
-        if (svc_ask_yes_no(text))
+        if (ask_yes_no(q, text))
             return 1;
     }
 }
@@ -285,8 +295,8 @@ GEO_OBJEKT* make_texture_object(const TextureRead& t)
 // The triangle records: triangles go into the body, spheres are kept for
 // later; false on a read error, a point outside the P points or (status 2)
 // a triangle that cannot be added.
-bool read_triangle_records(FILE* f, GEO_OBJEKT* body, int P, std::vector<Record>* records, std::vector<Sphere>* spheres,
-                           int* status)
+bool read_triangle_records(ImportState* st, FILE* f, GEO_OBJEKT* body, int P, std::vector<Record>* records,
+                           std::vector<Sphere>* spheres, int* status)
 {
     const int T = static_cast<int>(records->size());
     for (int r = 0; r < T; r++) {
@@ -295,7 +305,7 @@ bool read_triangle_records(FILE* f, GEO_OBJEKT* body, int P, std::vector<Record>
             return false;
         int attribute = static_cast<int16_t>(attr);
         if (r == 0)
-            state.first_attribute = attribute;
+            st->first_attribute = attribute;
         if (kind >= 8) {
             if (a < 1 || a > P)
                 return false;  // a centre outside the points
@@ -311,7 +321,7 @@ bool read_triangle_records(FILE* f, GEO_OBJEKT* body, int P, std::vector<Record>
                 return false;
             }
             (*records)[static_cast<size_t>(r)] = {i, 1};
-            state.keys.push_back(attribute);
+            st->keys.push_back(attribute);
         }
         if (r % 100 == 0)
             set_progress(0.0f, 0.25f, r, T);
@@ -387,9 +397,10 @@ bool read_texture_records(FILE* f, std::vector<TextureRead>* textures)
 
 // The spheres: expanded into triangles when the user wants it (a sphere's
 // record then stands for its triangles), else dropped.
-bool expand_spheres(GEO_OBJEKT* body, const std::vector<Sphere>& spheres, std::vector<Record>* records, int* status)
+bool expand_spheres(ImportState* st, GEO_OBJEKT* body, const std::vector<Sphere>& spheres, std::vector<Record>* records,
+                    int* status)
 {
-    if (spheres.empty() || !ask_sphere_expansion(static_cast<int>(spheres.size())))
+    if (spheres.empty() || !ask_sphere_expansion(st->questions, static_cast<int>(spheres.size())))
         return true;
     for (const Sphere& s : spheres) {
         Vec3 centre;
@@ -402,7 +413,7 @@ bool expand_spheres(GEO_OBJEKT* body, const std::vector<Sphere>& spheres, std::v
         int after = drei_get_triangle_count(body);
         for (int i = before; i < after; i++) {
             drei_set_triangle_flag(body, i, 1);
-            state.keys.push_back(s.attribute);
+            st->keys.push_back(s.attribute);
         }
         (*records)[static_cast<size_t>(s.record)] = {before, after - before};
     }
@@ -437,7 +448,7 @@ bool add_groups(GEO_OBJEKT* body, std::vector<GroupRead>* groups, const std::vec
 
 // Reads the object file after its tag into the body. 1, or 0 with the
 // status: 3 for a read error or a wrong structure, 2 when memory runs out.
-int read_object(FILE* f, GEO_OBJEKT* body, int* status)
+int read_object(ImportState* st, FILE* f, GEO_OBJEKT* body, int* status)
 {
     *status = IMP_ERR_TYPE;
     uint32_t unused;
@@ -455,22 +466,22 @@ int read_object(FILE* f, GEO_OBJEKT* body, int* status)
     std::vector<Sphere> spheres;
     std::vector<GroupRead> groups(G);
     std::vector<TextureRead> textures(X);
-    if (!read_triangle_records(f, body, P, &records, &spheres, status) || !read_points(f, body, P, status) ||
+    if (!read_triangle_records(st, f, body, P, &records, &spheres, status) || !read_points(f, body, P, status) ||
         !read_groups(f, T, &groups) || !read_texture_records(f, &textures) ||
-        !expand_spheres(body, spheres, &records, status) || !add_groups(body, &groups, records, status))
+        !expand_spheres(st, body, spheres, &records, status) || !add_groups(body, &groups, records, status))
         return 0;
     for (const TextureRead& t : textures)
-        state.textures.push_back({t, nullptr, false});
+        st->textures.push_back({t, nullptr, false});
     *status = IMP_OK;
     return 1;
 }
 
-void delete_texture_objects(bool unused_only)
+void delete_texture_objects(ImportState* st, bool unused_only)
 {
-    for (ReadTexture& t : state.textures)
+    for (ReadTexture& t : st->textures)
         if (t.object && !(unused_only && t.used))
             obj_delete(OBJ(t.object));
-    state.textures.clear();
+    st->textures.clear();
 }
 
 // ---- Material file ----------------------------------------------------------------
@@ -533,7 +544,7 @@ bool read_definitions(FILE* f, std::vector<SurfaceDef>* surfaces, std::vector<Te
 // Reads the material file after its tag. 1, or 0 with the status (1 in the
 // definitions, 5 in the materials); the materials made are kept in the
 // state, and taken back on failure.
-int read_materials(FILE* f, int* status)
+int read_materials(ImportState* st, FILE* f, int* status)
 {
     *status = IMP_ERR_FILE;
     uint16_t S, T, M;
@@ -552,7 +563,7 @@ int read_materials(FILE* f, int* status)
     auto take_back = [&]() {
         for (QVL_OBJEKT* m : made)
             obj_delete(m);
-        state.materials.clear();
+        st->materials.clear();
         return 0;
     };
     for (int j = 0; j < M; j++) {
@@ -597,13 +608,13 @@ int read_materials(FILE* f, int* status)
             if (texdef >= 0 && (texdefs[texdef].flags & (1 | 2 | 4)))
                 tables.push_back({m, texdef});
         }
-        state.materials.push_back({m, texdef});
+        st->materials.push_back({m, texdef});
     }
     for (auto [m, texdef] : tables)
         for (int i = 0; i < TXM_SLOTS; i++) {
             int n = texdefs[texdef].slots[i];
             if (n >= 1 && n <= M)
-                txm_set_slot(m, i, state.materials[n - 1].material);
+                txm_set_slot(m, i, st->materials[n - 1].material);
         }
     *status = IMP_OK;
     return 1;
@@ -626,15 +637,15 @@ int bind_key(GEO_OBJEKT* body, const std::vector<int>& tris, QVL_OBJEKT* materia
     return ok;
 }
 
-void assign_materials(GEO_OBJEKT* body)
+void assign_materials(ImportState* st, GEO_OBJEKT* body)
 {
     svc_progress_open("Materialien zuweisen");
     svc_wait_cursor(1);
-    int M = static_cast<int>(state.materials.size()), X = static_cast<int>(state.textures.size());
+    int M = static_cast<int>(st->materials.size()), X = static_cast<int>(st->textures.size());
     // The triangles of each key (1 to M, then -1 to -X), in one pass over them.
     std::vector<std::vector<int>> by_step(static_cast<size_t>(M + X));
-    for (size_t i = 0; i < state.keys.size(); i++) {
-        int key = state.keys[i];
+    for (size_t i = 0; i < st->keys.size(); i++) {
+        int key = st->keys[i];
         int step = key >= 1 ? key - 1 : M - 1 - key;
         if ((key >= 1 && key <= M) || (key <= -1 && -key <= X))
             by_step[static_cast<size_t>(step)].push_back(static_cast<int>(i));
@@ -646,15 +657,15 @@ void assign_materials(GEO_OBJEKT* body)
         if (tris.empty())
             continue;
         if (key >= 1) {
-            bind_key(body, tris, state.materials[key - 1].material, nullptr);
+            bind_key(body, tris, st->materials[key - 1].material, nullptr);
             continue;
         }
-        ReadTexture& t = state.textures[-1 - key];
+        ReadTexture& t = st->textures[-1 - key];
         // A triangle takes one material: the last one of the texture's
         // definition (an earlier binding would give its triangles up and
         // take the shared texture object with it).
         QVL_OBJEKT* material = nullptr;
-        for (const ReadMaterial& m : state.materials)
+        for (const ReadMaterial& m : st->materials)
             if (m.texdef == t.record.number - 1 && obj_get_type(m.material) == CLS_TEXTUR_MAT)
                 material = m.material;
         if (!material || !(t.object = make_texture_object(t.record)))
@@ -666,7 +677,7 @@ void assign_materials(GEO_OBJEKT* body)
             geo_detach_from_father(t.object);
     }
     drei_rebuild_material_bindings(body);
-    delete_texture_objects(true);
+    delete_texture_objects(st, true);
     svc_wait_cursor(0);
     svc_progress_close();
 }
@@ -840,10 +851,30 @@ GEO_OBJEKT* hand_over_camera(GEO_OBJEKT* cam)
     return GEO(existing);
 }
 
-void reset_state() { state = ImportState{}; }
-
 // ---- Top level of an object file --------------------------------------------------
-QVL_OBJEKT* import_object(FILE* f, const char* name, int* status)
+// Reads the materials of the file into the state: 1, or 0 with the status.
+int read_material_file(ImportState* st, const char* name, int* status)
+{
+    st->materials.clear();
+    char mat_name[1024];
+    FILE* f = name && app_change_extension(name, "mat", mat_name, sizeof mat_name) ? file_open_read(mat_name) : nullptr;
+    if (!f) {
+        *status = IMP_ERR_NOT_FOUND;
+        return 0;
+    }
+    uint16_t tag[3];
+    if (!be16(f, &tag[0]) || !be16(f, &tag[1]) || !be16(f, &tag[2]) || tag[0] != 'M' || tag[1] != 'A' ||
+        tag[2] != 'T') {
+        file_close(f);
+        *status = IMP_ERR_TYPE;
+        return 0;
+    }
+    int ok = read_materials(st, f, status);
+    file_close(f);
+    return ok;
+}
+
+QVL_OBJEKT* import_object(ImportState* st, FILE* f, const char* name, int* status)
 {
     QVL_OBJEKT* o = obj_create(CLS_DREI_OBJEKT);
     if (!o) {
@@ -853,11 +884,11 @@ QVL_OBJEKT* import_object(FILE* f, const char* name, int* status)
     }
     GEO_OBJEKT* body = GEO(o);
     svc_wait_cursor(1);
-    int ok = read_object(f, body, status);
+    int ok = read_object(st, f, body, status);
     svc_wait_cursor(0);
     file_close(f);
     if (!ok) {
-        delete_texture_objects(false);
+        delete_texture_objects(st, false);
         obj_delete(o);
         if (*status == IMP_ERR_TYPE)
             *status = IMP_ERR_STRUCTURE;
@@ -866,16 +897,33 @@ QVL_OBJEKT* import_object(FILE* f, const char* name, int* status)
     centre_object(body);
     obj_set_name(o, base_name(name));
     int mat_status;
-    if (!imp_read_qvl2_materials(name, &mat_status)) {
+    if (!read_material_file(st, name, &mat_status)) {
         // Without its materials the body is not imported at all.
-        delete_texture_objects(false);
+        delete_texture_objects(st, false);
         obj_delete(o);
         *status = IMP_ERR_MATERIAL;
         return nullptr;
     }
-    assign_materials(body);
+    assign_materials(st, body);
     *status = IMP_OK;
     return o;
+}
+
+// A file that is none of the Qvl2 files, read as a DXF file: its body with
+// coincident points melted and centred, or null with the DXF reader's
+// message.
+QVL_OBJEKT* import_dxf(const char* name, char* msg)
+{
+    svc_wait_cursor(1);
+    GEO_OBJEKT* body = imp_read_dxf(name, msg);
+    if (body) {
+        int last = geo_get_point_count(body) - 1;
+        if (last >= 1)
+            drei_melt_points(body, MELT_DISTANCE, 0, last, 0);
+        centre_object(body);
+    }
+    svc_wait_cursor(0);
+    return body ? OBJ(body) : nullptr;
 }
 
 }  // namespace
@@ -907,33 +955,19 @@ int imp_read_ffp(FILE* f, float* value)
 int imp_read_qvl2_materials(const char* name, int* status)
 {
     int dummy;
-    if (!status)
-        status = &dummy;
-    state.materials.clear();
-    char mat_name[1024];
-    FILE* f = name && app_change_extension(name, "mat", mat_name, sizeof mat_name) ? file_open_read(mat_name) : nullptr;
-    if (!f) {
-        *status = IMP_ERR_NOT_FOUND;
-        return 0;
-    }
-    uint16_t tag[3];
-    if (!be16(f, &tag[0]) || !be16(f, &tag[1]) || !be16(f, &tag[2]) || tag[0] != 'M' || tag[1] != 'A' ||
-        tag[2] != 'T') {
-        file_close(f);
-        *status = IMP_ERR_TYPE;
-        return 0;
-    }
-    int ok = read_materials(f, status);
-    file_close(f);
-    return ok;
+    ImportState st;
+    return read_material_file(&st, name, status ? status : &dummy);
 }
 
-QVL_OBJEKT* imp_read_qvl2_project(const char* name, int* status)
+QVL_OBJEKT* imp_read_qvl2_project(const char* name, int* status, const ImpQuestions* questions, char* msg)
 {
     int dummy;
     if (!status)
         status = &dummy;
-    reset_state();
+    char dxf_msg[IMP_MSG_SIZE] = "";
+    if (!msg)
+        msg = dxf_msg;
+    msg[0] = 0;
     FILE* f = name ? file_open_read(name) : nullptr;
     if (!f) {
         *status = IMP_ERR_NOT_FOUND;
@@ -944,11 +978,10 @@ QVL_OBJEKT* imp_read_qvl2_project(const char* name, int* status)
     bool tagged = be16(f, &t[0]) && be16(f, &t[1]) && be16(f, &t[2]);
     char tag[4] = {static_cast<char>(t[0] < 256 ? t[0] : 0), static_cast<char>(t[1] < 256 ? t[1] : 0),
                    static_cast<char>(t[2] < 256 ? t[2] : 0), 0};
-    QVL_OBJEKT* result = nullptr;
     if (tagged && std::strcmp(tag, "CON") == 0) {
-        result = import_object(f, name, status);
-        reset_state();
-        return result;
+        ImportState st;
+        st.questions = questions;
+        return import_object(&st, f, name, status);
     }
     if (tagged && std::strcmp(tag, "POL") == 0) {
         GEO_OBJEKT* first = read_polygons(f, status);
@@ -963,20 +996,8 @@ QVL_OBJEKT* imp_read_qvl2_project(const char* name, int* status)
     file_close(f);
     if (!imp_is_dxf(name))
         return nullptr;
-    char msg[IMP_MSG_SIZE] = "";
-    svc_wait_cursor(1);
-    GEO_OBJEKT* body = imp_read_dxf(name, msg);
-    if (body) {
-        int last = geo_get_point_count(body) - 1;
-        if (last >= 1)
-            drei_melt_points(body, MELT_DISTANCE, 0, last, 0);
-        centre_object(body);
-    }
-    svc_wait_cursor(0);
-    if (!body) {
-        svc_notice(msg);
-        return nullptr;
-    }
-    *status = IMP_OK;
-    return OBJ(body);
+    QVL_OBJEKT* body = import_dxf(name, msg);
+    if (body)
+        *status = IMP_OK;
+    return body;
 }

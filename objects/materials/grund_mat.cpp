@@ -19,16 +19,6 @@ namespace {
 
 GRUND_MAT* MAT(QVL_OBJEKT* o) { return reinterpret_cast<GRUND_MAT*>(o); }
 
-// A value that is no number (from a damaged file) counts as 0.
-float clamp01(float v)
-{
-    if (v >= 1.0f)
-        return 1.0f;
-    if (!(v > 0.0f))
-        return 0.0f;
-    return v;
-}
-
 QVL_OBJEKT* mat_allocate(void) { return static_cast<QVL_OBJEKT*>(std::calloc(1, sizeof(GRUND_MAT))); }
 
 int mat_record_size(QVL_OBJEKT*) { return sizeof(GRUND_MAT); }
@@ -200,9 +190,9 @@ int mat_prop_end(QVL_OBJEKT* o)
 int mat_set_colour_impl(QVL_OBJEKT* o, const float* rgb)
 {
     GRUND_MAT* m = MAT(o);
-    m->red = clamp01(rgb[0]);
-    m->green = clamp01(rgb[1]);
-    m->blue = clamp01(rgb[2]);
+    m->red = mat_clamp_unit(rgb[0]);
+    m->green = mat_clamp_unit(rgb[1]);
+    m->blue = mat_clamp_unit(rgb[2]);
     return 1;
 }
 
@@ -264,19 +254,14 @@ int mat_class_init(void)
     OBJ_SET_SLOT(mat_class_desc, obj_prop_name, mat_prop_name);
     OBJ_SET_SLOT(mat_class_desc, obj_prop_begin, mat_prop_begin);
     OBJ_SET_SLOT(mat_class_desc, obj_prop_end, mat_prop_end);
-    mat_cls_set_slot(mat_class_desc, 0, OBJ_SLOT_FN(mat_set_colour, mat_set_colour_impl));
-    mat_cls_set_slot(mat_class_desc, 1, OBJ_SLOT_FN(mat_get_colour, mat_get_colour_impl));
-    mat_cls_set_slot(mat_class_desc, 2, OBJ_SLOT_FN(mat_assign_to, mat_assign_to_impl));
-    mat_cls_set_slot(mat_class_desc, 3, OBJ_SLOT_FN(mat_remove_user, mat_remove_user_impl));
+    obj_cls_set_own_slots(mat_class_desc, MAT_WORD_SET_COLOUR, MAT_WORDS,
+                          {
+                              OBJ_SLOT_FN(mat_set_colour, mat_set_colour_impl),
+                              OBJ_SLOT_FN(mat_get_colour, mat_get_colour_impl),
+                              OBJ_SLOT_FN(mat_assign_to, mat_assign_to_impl),
+                              OBJ_SLOT_FN(mat_remove_user, mat_remove_user_impl),
+                          });
     ClassTable[CLS_GRUND_MAT] = mat_class_desc;
-    return 1;
-}
-
-int mat_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn)
-{
-    if (index < 0 || index > 3)
-        return 0;
-    desc[MAT_WORD_SET_COLOUR + index].fn = fn;
     return 1;
 }
 
@@ -285,6 +270,15 @@ void mat_cls_inherit(ObjectClass* desc)
     for (int w = 1; w < MAT_WORDS; w++)
         desc[w] = mat_class_desc[w];
     desc[0].parent = mat_class_desc;
+}
+
+float mat_clamp_unit(float v)
+{
+    if (v >= 1.0f)
+        return 1.0f;
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v;
 }
 
 int mat_is_material(const QVL_OBJEKT* o) { return o && obj_is_a(o, CLS_GRUND_MAT); }

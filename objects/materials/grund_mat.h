@@ -46,8 +46,6 @@ extern QVL_OBJEKT* mat_ambient_light;
 // Registration: builds the descriptor, stores it as class 4 and empties the
 // material list.
 int mat_class_init(void);
-// Stores a class word by index 0..3 (words 27..30); 0 for another index.
-int mat_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn);
 // Copies the 31 words into a derived descriptor and makes this one its parent.
 void mat_cls_inherit(ObjectClass* desc);
 
@@ -58,6 +56,9 @@ int mat_get_colour(QVL_OBJEKT* m, float* rgb);
 int mat_assign_to(QVL_OBJEKT* m, GEO_OBJEKT* o);    // 1 also when already a user
 int mat_remove_user(QVL_OBJEKT* m, GEO_OBJEKT* o);  // 0 when it was no user
 
+// A colour or weight value clamped to 0..1; a value that is no number (from
+// a damaged file) counts as 0.
+float mat_clamp_unit(float v);
 // 1 when the object is a GRUND_MAT or of a class derived from it.
 int mat_is_material(const QVL_OBJEKT* o);
 // 1 when the object's record is (or begins with) a whole OBERFL_MAT record:

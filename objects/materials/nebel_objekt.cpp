@@ -218,19 +218,14 @@ int nebel_class_init(void)
     OBJ_SET_SLOT(nebel_class_desc, obj_prop_read, nebel_prop_read);
     OBJ_SET_SLOT(nebel_class_desc, obj_prop_write, nebel_prop_write);
     OBJ_SET_SLOT(nebel_class_desc, obj_prop_name, nebel_prop_name);
-    nebel_cls_set_slot(nebel_class_desc, 0, OBJ_SLOT_FN(nebel_set_mode, set_mode_impl));
-    nebel_cls_set_slot(nebel_class_desc, 1, OBJ_SLOT_FN(nebel_get_mode, get_mode_impl));
-    nebel_cls_set_slot(nebel_class_desc, 2, OBJ_SLOT_FN(nebel_set_values, set_values_impl));
-    nebel_cls_set_slot(nebel_class_desc, 3, OBJ_SLOT_FN(nebel_get_values, get_values_impl));
+    obj_cls_set_own_slots(nebel_class_desc, NEBEL_WORD_SET_MODE, NEBEL_WORDS,
+                          {
+                              OBJ_SLOT_FN(nebel_set_mode, set_mode_impl),
+                              OBJ_SLOT_FN(nebel_get_mode, get_mode_impl),
+                              OBJ_SLOT_FN(nebel_set_values, set_values_impl),
+                              OBJ_SLOT_FN(nebel_get_values, get_values_impl),
+                          });
     ClassTable[CLS_NEBEL] = nebel_class_desc;
-    return 1;
-}
-
-int nebel_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn)
-{
-    if (index < 0 || index > 3)
-        return 0;
-    desc[NEBEL_WORD_SET_MODE + index].fn = fn;
     return 1;
 }
 

@@ -35,7 +35,6 @@ extern ObjectClass nebel_class_desc[NEBEL_WORDS];
 
 // Registration: the GRUND_MAT words, class 17 named "NEBEL_OBJEKT"/"NEBOBJ".
 int nebel_class_init(void);
-int nebel_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn);  // index 0..3
 
 // Dispatch; an object that is not a fog answers 0.
 int nebel_set_mode(QVL_OBJEKT* f, uint32_t mode);

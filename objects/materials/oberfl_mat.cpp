@@ -15,16 +15,6 @@ namespace {
 
 OBERFL_MAT* SURF(QVL_OBJEKT* o) { return reinterpret_cast<OBERFL_MAT*>(o); }
 
-// A value that is no number (from a damaged file) counts as 0.
-float clamp01(float v)
-{
-    if (v >= 1.0f)
-        return 1.0f;
-    if (!(v > 0.0f))
-        return 0.0f;
-    return v;
-}
-
 int clamp_count(int n) { return n < 0 ? 0 : n > SURF_CURVE_MAX ? SURF_CURVE_MAX : n; }
 
 // Presets: the five parameters, then 13 curve values.
@@ -67,7 +57,7 @@ int apply_preset(OBERFL_MAT* m, int n)
         *param_ref(m, i) = presets[n][i];
     m->curve_count = SURF_PRESET_CURVE;
     for (int k = 0; k < SURF_PRESET_CURVE; k++)
-        m->curve[k] = clamp01(presets[n][SURF_PARAM_COUNT + k]);
+        m->curve[k] = mat_clamp_unit(presets[n][SURF_PARAM_COUNT + k]);
     return 1;
 }
 
@@ -182,7 +172,7 @@ int set_curve_impl(QVL_OBJEKT* o, int n, const float* values)
         return 0;
     m->curve_count = count;
     for (int k = 0; k < count; k++)
-        m->curve[k] = clamp01(values[k]);
+        m->curve[k] = mat_clamp_unit(values[k]);
     return 1;
 }
 
@@ -205,7 +195,7 @@ int set_params_impl(QVL_OBJEKT* o, const float* p)
     float w[4];
     double sum = 0.0;
     for (int i = 0; i < 4; i++) {
-        w[i] = clamp01(p[i]);
+        w[i] = mat_clamp_unit(p[i]);
         sum += w[i];
     }
     if (!(sum > 0.0)) {
@@ -328,22 +318,17 @@ int surf_class_init(void)
     OBJ_SET_SLOT(surf_class_desc, obj_prop_name, surf_prop_name);
     OBJ_SET_SLOT(surf_class_desc, obj_prop_begin, surf_prop_begin);
     OBJ_SET_SLOT(surf_class_desc, obj_prop_end, surf_prop_end);
-    surf_cls_set_slot(surf_class_desc, 0, OBJ_SLOT_FN(surf_set_param, set_param_impl));
-    surf_cls_set_slot(surf_class_desc, 1, OBJ_SLOT_FN(surf_get_param, get_param_impl));
-    surf_cls_set_slot(surf_class_desc, 2, OBJ_SLOT_FN(surf_copy_values, copy_values_impl));
-    surf_cls_set_slot(surf_class_desc, 3, OBJ_SLOT_FN(surf_set_curve, set_curve_impl));
-    surf_cls_set_slot(surf_class_desc, 4, OBJ_SLOT_FN(surf_get_curve, get_curve_impl));
-    surf_cls_set_slot(surf_class_desc, 5, OBJ_SLOT_FN(surf_apply_preset, apply_preset_impl));
-    surf_cls_set_slot(surf_class_desc, 6, OBJ_SLOT_FN(surf_set_params, set_params_impl));
+    obj_cls_set_own_slots(surf_class_desc, SURF_WORD_SET_PARAM, SURF_WORDS,
+                          {
+                              OBJ_SLOT_FN(surf_set_param, set_param_impl),
+                              OBJ_SLOT_FN(surf_get_param, get_param_impl),
+                              OBJ_SLOT_FN(surf_copy_values, copy_values_impl),
+                              OBJ_SLOT_FN(surf_set_curve, set_curve_impl),
+                              OBJ_SLOT_FN(surf_get_curve, get_curve_impl),
+                              OBJ_SLOT_FN(surf_apply_preset, apply_preset_impl),
+                              OBJ_SLOT_FN(surf_set_params, set_params_impl),
+                          });
     ClassTable[CLS_OBERFL_MAT] = surf_class_desc;
-    return 1;
-}
-
-int surf_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn)
-{
-    if (index < 0 || index > 6)
-        return 0;
-    desc[SURF_WORD_SET_PARAM + index].fn = fn;
     return 1;
 }
 

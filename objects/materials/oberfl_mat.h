@@ -58,8 +58,6 @@ extern ObjectClass surf_class_desc[SURF_WORDS];
 
 // Registration: copies the GRUND_MAT words, sets the slots, class 7.
 int surf_class_init(void);
-// Stores a class word by index 0..6 (words 31..37); 0 for another index.
-int surf_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn);
 // Copies the 38 words into a derived descriptor (the texture material).
 void surf_cls_inherit(ObjectClass* desc);
 

@@ -278,21 +278,24 @@ void txm_picture_probe_reset(void) { txm_picture_probe = TxmPictureProbe{}; }
 
 // ---- Registration ------------------------------------------------------------------------
 
-int txm_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn)
-{
-    static const int words[9] = {38, 39, 40, 41, 42, 45, 46, 43, 44};
-    if (index < 0 || index > 8)
-        return 0;
-    desc[words[index]].fn = fn;
-    return 1;
-}
-
 int txm_class_init(void)
 {
     ObjectClass* d = txm_class_desc;
     surf_cls_inherit(d);
-    for (int w = SURF_WORDS; w < TXM_WORDS; w++)
-        d[w].fn = nullptr;
+    // The words in their order: the bump angle's pair (43, 44) comes
+    // before the table's (45, 46).
+    obj_cls_set_own_slots(d, SURF_WORDS, TXM_WORDS,
+                          {
+                              OBJ_SLOT_FN(txm_set_file, set_file),
+                              OBJ_SLOT_FN(txm_get_file, get_file),
+                              OBJ_SLOT_FN(txm_word40, word40),
+                              OBJ_SLOT_FN(txm_set_flags, set_flags),
+                              OBJ_SLOT_FN(txm_get_flags, get_flags),
+                              OBJ_SLOT_FN(txm_set_bump_angle, set_bump_angle),
+                              OBJ_SLOT_FN(txm_get_bump_angle, get_bump_angle),
+                              OBJ_SLOT_FN(txm_set_slot, set_slot),
+                              OBJ_SLOT_FN(txm_get_slot, get_slot),
+                          });
     OBJ_SET_SLOT(d, obj_allocate, txm_allocate);
     OBJ_SET_SLOT(d, obj_delete, txm_delete);
     OBJ_SET_SLOT(d, obj_init, txm_init);
@@ -306,15 +309,6 @@ int txm_class_init(void)
     OBJ_SET_SLOT(d, obj_prop_write, txm_prop_write);
     OBJ_SET_SLOT(d, obj_prop_name, txm_prop_name);
     OBJ_SET_SLOT(d, obj_get_dependents, txm_dependents);
-    txm_cls_set_slot(d, 0, OBJ_SLOT_FN(txm_set_file, set_file));
-    txm_cls_set_slot(d, 1, OBJ_SLOT_FN(txm_get_file, get_file));
-    txm_cls_set_slot(d, 2, OBJ_SLOT_FN(txm_word40, word40));
-    txm_cls_set_slot(d, 3, OBJ_SLOT_FN(txm_set_flags, set_flags));
-    txm_cls_set_slot(d, 4, OBJ_SLOT_FN(txm_get_flags, get_flags));
-    txm_cls_set_slot(d, 5, OBJ_SLOT_FN(txm_set_slot, set_slot));
-    txm_cls_set_slot(d, 6, OBJ_SLOT_FN(txm_get_slot, get_slot));
-    txm_cls_set_slot(d, 7, OBJ_SLOT_FN(txm_set_bump_angle, set_bump_angle));
-    txm_cls_set_slot(d, 8, OBJ_SLOT_FN(txm_get_bump_angle, get_bump_angle));
     obj_class_parents[CLS_TEXTUR_MAT] = CLS_OBERFL_MAT;
     ClassTable[CLS_TEXTUR_MAT] = d;
     // Registration comes before any texture material lives; a list left from

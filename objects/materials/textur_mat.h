@@ -49,8 +49,6 @@ extern ListNode* txm_texture_paths;
 
 // Registration (class 14, parent 7) and the delete hook.
 int txm_class_init(void);
-// Stores a class word by index 0..8 (words 38, 39, 40, 41, 42, 45, 46, 43, 44).
-int txm_cls_set_slot(ObjectClass* desc, int index, ObjSlot fn);
 
 // Class words (0 / none for an object that is no texture material).
 // Stores file name i (0 texture, 1 bump), cut to 49 characters; a name that

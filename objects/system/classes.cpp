@@ -133,6 +133,26 @@ int obj_cls_set_slot(ObjectClass* desc, int k, ObjSlot fn)
     return 1;
 }
 
+int obj_cls_set_own_slots(ObjectClass* desc, int first, int end, std::initializer_list<ObjSlot> fns)
+{
+    if (static_cast<int>(fns.size()) > end - first)
+        return 0;
+    for (int w = first; w < end; w++)
+        desc[w].fn = nullptr;
+    int w = first;
+    for (ObjSlot fn : fns)
+        desc[w++].fn = fn;
+    return 1;
+}
+
+int obj_cls_set_own_slot(ObjectClass* desc, int first, int count, int index, ObjSlot fn)
+{
+    if (index < 0 || index >= count)
+        return 0;
+    desc[first + index].fn = fn;
+    return 1;
+}
+
 int geo_slot_of_message(int m)
 {
     for (const MsgWord& mw : msg_words)

@@ -2,6 +2,7 @@
 // of slot functions indexed by slot word), registration, the one-shot parent
 // override, creation and deletion, type tests, type names and lookup by name.
 #pragma once
+#include <initializer_list>
 #include <cstdint>
 #include "objects/system/slots.h"
 
@@ -93,6 +94,13 @@ void obj_cls_inherit(ObjectClass* desc);
 void geo_cls_inherit(ObjectClass* desc);
 int obj_cls_set_slot(ObjectClass* desc, int k, ObjSlot fn);
 void geo_cls_set_slot(ObjectClass* desc, int m, ObjSlot fn);
+// The words a class adds to its parent's, from word `first` up to (not
+// including) word `end`: emptied, then given the functions in word order.
+// 1, or 0 (nothing changed) when there are more functions than words.
+int obj_cls_set_own_slots(ObjectClass* desc, int first, int end, std::initializer_list<ObjSlot> fns);
+// Slot `index` of the words a class adds from word `first`, `count` of
+// them: 1, or 0 for an index outside them.
+int obj_cls_set_own_slot(ObjectClass* desc, int first, int count, int index, ObjSlot fn);
 // Word of a geometric registration message, 0 for none.
 int geo_slot_of_message(int m);
 // Resets the class tables to their start-up state (no descriptors stored).

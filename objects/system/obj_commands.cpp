@@ -39,6 +39,16 @@ GEO_OBJEKT* lookup_geo(void** args, int i, int* err, char* msg, uint32_t mask)
     return GEO(cmd_lookup_object(text_arg(args, i), err, msg, mask, CLS_GEO_OBJEKT));
 }
 
+// The start of a handler on the geometric object its first argument names:
+// the object, or null with the message when fewer than `need` arguments
+// came or there is no such object.
+GEO_OBJEKT* geo_target(void** args, int argc, int need, int* err, char* msg, uint32_t mask)
+{
+    if (too_few(argc, need, msg))
+        return nullptr;
+    return lookup_geo(args, 0, err, msg, mask);
+}
+
 // ---- Handlers ---------------------------------------------------------------------
 
 int cmd_obj_delete(void** args, intptr_t, int argc, int* err, char* msg)
@@ -53,9 +63,7 @@ int cmd_obj_delete(void** args, intptr_t, int argc, int* err, char* msg)
 
 int cmd_geo_new_pt(void** args, intptr_t, int argc, int* err, char* msg)
 {
-    if (too_few(argc, 1, msg))
-        return 0;
-    GEO_OBJEKT* o = lookup_geo(args, 0, err, msg, 2048);
+    GEO_OBJEKT* o = geo_target(args, argc, 1, err, msg, 2048);
     if (!o)
         return 0;
     return geo_add_point(o) != -1 ? 1 : fail(msg, "Kein Speicher");
@@ -63,9 +71,7 @@ int cmd_geo_new_pt(void** args, intptr_t, int argc, int* err, char* msg)
 
 int cmd_geo_set_pt(void** args, intptr_t, int argc, int* err, char* msg)
 {
-    if (too_few(argc, 5, msg))
-        return 0;
-    GEO_OBJEKT* o = lookup_geo(args, 0, err, msg, 0);
+    GEO_OBJEKT* o = geo_target(args, argc, 5, err, msg, 0);
     if (!o)
         return 0;
     int i = int_arg(args, 1);
@@ -77,9 +83,7 @@ int cmd_geo_set_pt(void** args, intptr_t, int argc, int* err, char* msg)
 
 int cmd_geo_bewege(void** args, intptr_t, int argc, int* err, char* msg)
 {
-    if (too_few(argc, 4, msg))
-        return 0;
-    GEO_OBJEKT* o = lookup_geo(args, 0, err, msg, 8192);
+    GEO_OBJEKT* o = geo_target(args, argc, 4, err, msg, 8192);
     if (!o)
         return 0;
     Vec3 v = vec_arg(args, 1);
@@ -89,9 +93,7 @@ int cmd_geo_bewege(void** args, intptr_t, int argc, int* err, char* msg)
 
 int cmd_geo_set(void** args, intptr_t, int argc, int* err, char* msg)
 {
-    if (too_few(argc, 4, msg))
-        return 0;
-    GEO_OBJEKT* o = lookup_geo(args, 0, err, msg, 8192);
+    GEO_OBJEKT* o = geo_target(args, argc, 4, err, msg, 8192);
     if (!o)
         return 0;
     Vec3 v = vec_arg(args, 1);
@@ -101,9 +103,7 @@ int cmd_geo_set(void** args, intptr_t, int argc, int* err, char* msg)
 
 int cmd_geo_size(void** args, intptr_t, int argc, int* err, char* msg)
 {
-    if (too_few(argc, 2, msg))
-        return 0;
-    GEO_OBJEKT* o = lookup_geo(args, 0, err, msg, 256);
+    GEO_OBJEKT* o = geo_target(args, argc, 2, err, msg, 256);
     if (!o)
         return 0;
     geo_set_scale(o, real_arg(args, 1));
@@ -112,9 +112,7 @@ int cmd_geo_size(void** args, intptr_t, int argc, int* err, char* msg)
 
 int cmd_geo_rot(void** args, intptr_t, int argc, int* err, char* msg)
 {
-    if (too_few(argc, 3, msg))
-        return 0;
-    GEO_OBJEKT* o = lookup_geo(args, 0, err, msg, 16384);
+    GEO_OBJEKT* o = geo_target(args, argc, 3, err, msg, 16384);
     if (!o)
         return 0;
     int axis = int_arg(args, 1);
@@ -129,9 +127,7 @@ int cmd_geo_rot(void** args, intptr_t, int argc, int* err, char* msg)
 
 int cmd_geo_new_link(void** args, intptr_t, int argc, int* err, char* msg)
 {
-    if (too_few(argc, 2, msg))
-        return 0;
-    GEO_OBJEKT* o = lookup_geo(args, 0, err, msg, 0);
+    GEO_OBJEKT* o = geo_target(args, argc, 2, err, msg, 0);
     if (!o)
         return 0;
     return geo_new_link(o, text_arg(args, 1)) != -1 ? 1 : fail(msg, "Nicht geklappt");
@@ -139,9 +135,7 @@ int cmd_geo_new_link(void** args, intptr_t, int argc, int* err, char* msg)
 
 int cmd_geo_set_link_pos(void** args, intptr_t, int argc, int* err, char* msg)
 {
-    if (too_few(argc, 5, msg))
-        return 0;
-    GEO_OBJEKT* o = lookup_geo(args, 0, err, msg, 0);
+    GEO_OBJEKT* o = geo_target(args, argc, 5, err, msg, 0);
     if (!o)
         return 0;
     int link = cmd_find_link(o, text_arg(args, 1), msg);
@@ -153,9 +147,7 @@ int cmd_geo_set_link_pos(void** args, intptr_t, int argc, int* err, char* msg)
 
 int cmd_geo_link_to(void** args, intptr_t, int argc, int* err, char* msg)
 {
-    if (too_few(argc, 3, msg))
-        return 0;
-    GEO_OBJEKT* a = lookup_geo(args, 0, err, msg, 0);
+    GEO_OBJEKT* a = geo_target(args, argc, 3, err, msg, 0);
     if (!a)
         return 0;
     GEO_OBJEKT* b = lookup_geo(args, 1, err, msg, 0);
@@ -169,9 +161,7 @@ int cmd_geo_link_to(void** args, intptr_t, int argc, int* err, char* msg)
 
 int cmd_geo_delink_from(void** args, intptr_t, int argc, int* err, char* msg)
 {
-    if (too_few(argc, 2, msg))
-        return 0;
-    GEO_OBJEKT* a = lookup_geo(args, 0, err, msg, 0);
+    GEO_OBJEKT* a = geo_target(args, argc, 2, err, msg, 0);
     if (!a)
         return 0;
     GEO_OBJEKT* b = lookup_geo(args, 1, err, msg, 0);
@@ -202,11 +192,19 @@ int filled(QVL_OBJEKT* o, int built, char* msg)
     return fail(msg, "Kein Speicher");
 }
 
+// The start of a primitive's command: a new triangle body named by the
+// first argument, or null with the message when fewer than `need`
+// arguments came or the body cannot be made.
+QVL_OBJEKT* new_body(void** args, int argc, int need, char* msg)
+{
+    if (too_few(argc, need, msg))
+        return nullptr;
+    return new_named(CLS_DREI_OBJEKT, text_arg(args, 0), msg);
+}
+
 int cmd_drei_kugel(void** args, intptr_t, int argc, int*, char* msg)
 {
-    if (too_few(argc, 4, msg))
-        return 0;
-    QVL_OBJEKT* o = new_named(CLS_DREI_OBJEKT, text_arg(args, 0), msg);
+    QVL_OBJEKT* o = new_body(args, argc, 4, msg);
     if (!o)
         return 0;
     Vec3 centre = {0, 0, 0};
@@ -216,9 +214,7 @@ int cmd_drei_kugel(void** args, intptr_t, int argc, int*, char* msg)
 
 int cmd_drei_quader(void** args, intptr_t, int argc, int*, char* msg)
 {
-    if (too_few(argc, 4, msg))
-        return 0;
-    QVL_OBJEKT* o = new_named(CLS_DREI_OBJEKT, text_arg(args, 0), msg);
+    QVL_OBJEKT* o = new_body(args, argc, 4, msg);
     if (!o)
         return 0;
     Vec3 centre = {0, 0, 0};
@@ -228,9 +224,7 @@ int cmd_drei_quader(void** args, intptr_t, int argc, int*, char* msg)
 
 int cmd_drei_torus(void** args, intptr_t, int argc, int*, char* msg)
 {
-    if (too_few(argc, 5, msg))
-        return 0;
-    QVL_OBJEKT* o = new_named(CLS_DREI_OBJEKT, text_arg(args, 0), msg);
+    QVL_OBJEKT* o = new_body(args, argc, 5, msg);
     if (!o)
         return 0;
     Vec3 centre = {0, 0, 0};

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!import_fuzz::write_file(path, data, size))
         return 0;
     int status = 0;
-    imp_read_qvl2_project(path.c_str(), &status);
+    imp_read_qvl2_project(path.c_str(), &status, nullptr, nullptr);
     import_fuzz::clear_world();
     return 0;
 }

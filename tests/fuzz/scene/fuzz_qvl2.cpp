@@ -7,8 +7,8 @@
 #include "tests/fuzz/fuzz_file.h"
 
 namespace {
-int yes(const char*) { return 1; }
-int fineness(const char*, int, const char* const*, int32_t* v)
+int yes(void*, const char*) { return 1; }
+int fineness(void*, const char*, int, const char* const*, int32_t* v)
 {
     v[0] = v[1] = 3;
     return 1;
@@ -20,8 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool ready = false;
     if (!ready) {
         import_fuzz::setup_world();
-        tovak_svc.ask_yes_no = yes;
-        tovak_svc.ask_values = fineness;
         ready = true;
     }
     if (size < 2)
@@ -33,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         !import_fuzz::write_file(mat, data + 2 + first, size - 2 - first))
         return 0;
     int status = 0;
-    imp_read_qvl2_project((path + ".con").c_str(), &status);
+    const ImpQuestions expand{yes, fineness, nullptr};
+    imp_read_qvl2_project((path + ".con").c_str(), &status, &expand, nullptr);
     import_fuzz::clear_world();
     return 0;
 }

@@ -78,6 +78,30 @@ Qvl2Bytes material_file()
     return m;
 }
 
+// One triangle of material 1 and a sphere of material 1 round its first point.
+Qvl2Bytes object_file_with_sphere()
+{
+    Qvl2Bytes q;
+    q.tag("CON").w32(0).w32(0).w16(2).w16(3).w16(0).w16(0);
+    q.w16(0).w16(1).w16(1).w16(2).w16(3);
+    uint32_t radius = qvl2_ffp(0.5);
+    q.w16(8).w16(1).w16(1).w16(static_cast<uint16_t>(radius >> 16)).w16(static_cast<uint16_t>(radius));
+    q.f(0).f(0).f(0).f(2).f(0).f(0).f(0).f(2).f(0);
+    return q;
+}
+
+// Clicks the button of the running requester with this label.
+void click_requester(const char* label)
+{
+    TwinWindow* r = requester();
+    ASSERT_TRUE(r);
+    for (ListNode* n = r->data->gadgets; n; n = n->next) {
+        auto* g = reinterpret_cast<TwinGadget*>(n->data);
+        if (g->type == TGAD_BUTTON && g->label && !strcmp(g->label, label))
+            plat_test_click(r->x + g->x + g->w / 2, r->y + g->y + g->h / 2, 0);
+    }
+}
+
 int objects_named(const char* name)
 {
     int n = 0;
@@ -209,6 +233,45 @@ TEST_F(AppImport, Qvl2FailuresAndMaterials)
         EXPECT_EQ(drei_get_triangle_attr(GEO(body), 0), drei_attr_of_material(GEO(body), kupfer));
         EXPECT_EQ(fits, 1);
         EXPECT_EQ(plat_test_msgbox_transcript().size(), seen) << transcript_text();
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// The importer's sphere questions reach the user through the modeler's
+// requesters, in their order: expand, the fineness, the counts it makes.
+TEST_F(AppImport, SphereQuestionsAskedThroughTheModeler)
+{
+    const std::string dir = home + "szenen/";
+    ASSERT_TRUE(object_file_with_sphere().write(dir + "kugel.con"));
+    ASSERT_TRUE(material_file().write(dir + "kugel.mat"));
+    size_t seen = 0;
+    step([&] { seen = plat_test_msgbox_transcript().size(); });
+    choose_menu(0, 0, 0, [dir] {
+        plat_test_filedlg_answer((dir + "kugel.con").c_str());
+        plat_test_msgbox_answer(IDYES);
+        plat_test_msgbox_answer(IDYES);
+    });
+    step([] {
+        TwinWindow* r = requester();
+        ASSERT_TRUE(r);
+        EXPECT_STREQ(r->title, "Kugel-Feinheit:");
+        answer("4");
+    });
+    step([] {
+        answer("5");
+        click_requester("OK");
+    });
+    step([&] {
+        const auto& boxes = plat_test_msgbox_transcript();
+        ASSERT_EQ(boxes.size(), seen + 2) << transcript_text();
+        EXPECT_EQ(boxes[seen].text, "Quarvel-Szene enthaelt 1 Kugeln. In Dreiecke expandieren ?");
+        EXPECT_EQ(boxes[seen + 1].text, "Dadurch werden 17 neuen Punkte und 30 neue Dreiecke erzeugt. Weiter ?");
+        QVL_OBJEKT* body = obj_find_exact("kugel.con");
+        ASSERT_TRUE(body) << transcript_text();
+        EXPECT_EQ(drei_get_triangle_count(GEO(body)), 1 + 30);
+        EXPECT_EQ(geo_get_point_count(GEO(body)), 3 + 17);
+        EXPECT_TRUE(pkl_contains(app.main_pkl, GEO(body)));
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);

@@ -161,12 +161,18 @@ TEST_F(PolGeneratorTest, ToggleEscapeAndDeletedPreviews)
     }
 }
 
+// A formula error comes back as the text for the caller to show; the
+// generator shows nothing itself.
 TEST_F(PolGeneratorTest, FormulaErrorsAreShown)
 {
     GEO_OBJEKT* line = GEO(obj_create(CLS_POL_OBJEKT));
-    EXPECT_EQ(pol_from_formulas(line, "T", "T*2", "T*+", 0, 1, 5), 0);
-    EXPECT_FALSE(notice.empty());
-    EXPECT_EQ(pol_from_formulas(line, "T", "T*2", "0", 0, 1, 5), 1);
+    char msg[POLGEN_MSG_SIZE] = "";
+    EXPECT_EQ(pol_from_formulas(line, "T", "T*2", "T*+", 0, 1, 5, msg), 0);
+    EXPECT_FALSE(std::string(msg).empty());
+    EXPECT_TRUE(notice.empty()) << notice;
+    EXPECT_EQ(geo_get_point_count(line), 0);
+    EXPECT_EQ(pol_from_formulas(line, "T", "T*2", "0", 0, 1, 5, msg), 1);
+    EXPECT_STREQ(msg, "");
     ASSERT_EQ(geo_get_point_count(line), 5);
     EXPECT_NEAR(pt(line, 4).y, 2, 1e-5);
 }

@@ -90,8 +90,10 @@ TEST_P(ImpDxf, CubeOfSixQuadrilateralsMeltsToEightPointsAndTwelveTriangles)
     obj_delete(OBJ(raw));
 
     int status = -1;
-    QVL_OBJEKT* o = imp_read_qvl2_project(path.c_str(), &status);
+    std::strcpy(msg, "x");
+    QVL_OBJEKT* o = imp_read_qvl2_project(path.c_str(), &status, nullptr, msg);
     ASSERT_NE(o, nullptr);
+    EXPECT_STREQ(msg, "");
     EXPECT_EQ(status, IMP_OK);
     GEO_OBJEKT* body = GEO(o);
     EXPECT_EQ(geo_get_point_count(body), 8);
@@ -152,6 +154,45 @@ TEST_P(ImpDxf, FaceWithoutFourthCornerEndsAtTheNextEntity)
     Vec3 p;
     geo_get_point(body, 3, &p);
     EXPECT_FLOAT_EQ(p.z, 1.0f);
+}
+
+// Two files read face by face side by side: each keeps its own place when
+// a face of three corners ended at the next 3DFACE group.
+TEST_P(ImpDxf, FilesReadSideBySideKeepTheirPlaces)
+{
+    auto text = [](int z) {
+        std::string t = "  0\nSECTION\n  2\nENTITIES\n";
+        for (int face = 0; face < 2; face++) {
+            t += "  0\n3DFACE\n";
+            for (int c = 0; c < 3; c++)
+                t += " 1" + std::to_string(c) + "\n" + std::to_string(c) + "\n 2" + std::to_string(c) + "\n" +
+                     std::to_string(face) + "\n 3" + std::to_string(c) + "\n" + std::to_string(z) + "\n";
+        }
+        return t + "  0\nENDSEC\n  0\nEOF\n";
+    };
+    std::string a = write("side_a.dxf", text(5)), b = write("side_b.dxf", text(7));
+    char msg[IMP_MSG_SIZE] = "";
+    FILE* fa = dxf_open(a.c_str(), msg);
+    FILE* fb = dxf_open(b.c_str(), msg);
+    ASSERT_TRUE(fa && fb) << msg;
+    GEO_OBJEKT* ba = GEO(obj_create(CLS_DREI_OBJEKT));
+    GEO_OBJEKT* bb = GEO(obj_create(CLS_DREI_OBJEKT));
+    EXPECT_EQ(dxf_read_face(ba, fa, msg), 1);
+    EXPECT_EQ(dxf_read_face(bb, fb, msg), 1);
+    EXPECT_EQ(dxf_read_face(ba, fa, msg), 1);
+    EXPECT_EQ(dxf_read_face(bb, fb, msg), 1);
+    EXPECT_EQ(dxf_read_face(ba, fa, msg), -1);
+    dxf_close(fa);
+    dxf_close(fb);
+    for (GEO_OBJEKT* body : {ba, bb}) {
+        ASSERT_EQ(drei_get_triangle_count(body), 2);
+        Vec3 p;
+        geo_get_point(body, 4, &p);  // the second face's second corner
+        EXPECT_FLOAT_EQ(p.y, 1.0f);
+        EXPECT_FLOAT_EQ(p.z, body == ba ? 5.0f : 7.0f);
+    }
+    obj_delete(OBJ(ba));
+    obj_delete(OBJ(bb));
 }
 
 // Comment groups (999) stand anywhere: before the SECTION, between entities,
@@ -222,14 +263,17 @@ TEST_P(ImpDxf, FilesThatAreNoDxfOrHoldNoFace)
     EXPECT_EQ(std::string(msg), "Keine Dreiecke/Vierecke in Dxf-Datei " + path + " gefunden");
     EXPECT_EQ(bodies(), 0);
 
-    // Through the importer the message is shown and the status is 3.
+    // Through the importer the message comes back to the caller, who shows
+    // it; the importer shows nothing itself. The status is 3.
     static std::string shown;
     shown.clear();
     tovak_svc.notice = [](const char* text) { shown = text; };
     int status = -1;
-    EXPECT_EQ(imp_read_qvl2_project(path.c_str(), &status), nullptr);
+    char imported[IMP_MSG_SIZE] = "";
+    EXPECT_EQ(imp_read_qvl2_project(path.c_str(), &status, nullptr, imported), nullptr);
     EXPECT_EQ(status, IMP_ERR_TYPE);
-    EXPECT_EQ(shown, "Keine Dreiecke/Vierecke in Dxf-Datei " + path + " gefunden");
+    EXPECT_EQ(std::string(imported), "Keine Dreiecke/Vierecke in Dxf-Datei " + path + " gefunden");
+    EXPECT_EQ(shown, "");
     EXPECT_EQ(bodies(), 0);
     tovak_services_reset();
 }
@@ -245,14 +289,15 @@ TEST(ImpDxfFiles, MissingAndBinaryFiles)
     EXPECT_EQ(imp_read_dxf("/nonexistent/x.dxf", msg), nullptr);
     EXPECT_STREQ(msg, "/nonexistent/x.dxf nicht zu finden");
     int status = -1;
-    EXPECT_EQ(imp_read_qvl2_project("/nonexistent/x.dxf", &status), nullptr);
+    EXPECT_EQ(imp_read_qvl2_project("/nonexistent/x.dxf", &status, nullptr, msg), nullptr);
     EXPECT_EQ(status, IMP_ERR_NOT_FOUND);
 
     std::string path = scenetest::temp_path("binary");
     scenetest::write_bytes(path, {0x89, 'P', 'N', 'G', 0, 0, 0, 13, 0xFF, 0x00, '\n', 0x01});
     EXPECT_EQ(imp_is_dxf(path.c_str()), 0);
-    EXPECT_EQ(imp_read_qvl2_project(path.c_str(), &status), nullptr);
+    EXPECT_EQ(imp_read_qvl2_project(path.c_str(), &status, nullptr, msg), nullptr);
     EXPECT_EQ(status, IMP_ERR_TYPE);
+    EXPECT_STREQ(msg, "");
     EXPECT_STREQ(imp_status_text(status), "unbekannter Datei-Typ");
     remove(path.c_str());
 }

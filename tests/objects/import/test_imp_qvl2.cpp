@@ -14,7 +14,7 @@ struct Script {
     static inline std::deque<int> answers;     // yes/no questions
     static inline std::deque<int32_t> values;  // pairs for the value requester; none: cancel
     static inline std::vector<std::string> asked;
-    static int ask(const char* text)
+    static int ask(void*, const char* text)
     {
         asked.emplace_back(text);
         if (answers.empty())
@@ -23,7 +23,7 @@ struct Script {
         answers.pop_front();
         return a;
     }
-    static int ask_values(const char* title, int n, const char* const*, int32_t* v)
+    static int ask_values(void*, const char* title, int n, const char* const*, int32_t* v)
     {
         asked.emplace_back(title);
         if (n != 2 || values.size() < 2)
@@ -96,8 +96,6 @@ protected:
         Script::answers.clear();
         Script::values.clear();
         Script::asked.clear();
-        tovak_svc.ask_yes_no = Script::ask;
-        tovak_svc.ask_values = Script::ask_values;
         imp_sphere_fineness[0] = imp_sphere_fineness[1] = 10;
     }
     void TearDown() override
@@ -111,7 +109,8 @@ protected:
     GEO_OBJEKT* import(int expected_status = IMP_OK)
     {
         int status = -1;
-        QVL_OBJEKT* o = imp_read_qvl2_project(con.c_str(), &status);
+        const ImpQuestions questions{Script::ask, Script::ask_values, nullptr};
+        QVL_OBJEKT* o = imp_read_qvl2_project(con.c_str(), &status, &questions, nullptr);
         EXPECT_EQ(status, expected_status);
         return o ? GEO(o) : nullptr;
     }

@@ -61,6 +61,35 @@ TEST_F(ClassSystem, SetSlotByBaseIndexAndGeometricMessage)
     EXPECT_EQ(std::memcmp(before, d, sizeof d), 0);
 }
 
+// A class's own words: emptied from first to end, then filled in order;
+// more functions than words change nothing. One own slot by its index.
+TEST_F(ClassSystem, OwnSlotsFilledInWordOrder)
+{
+    ObjSlot f = reinterpret_cast<ObjSlot>(+[]() {}), g = reinterpret_cast<ObjSlot>(+[](int) {});
+    ObjSlot old = reinterpret_cast<ObjSlot>(+[](float) {});
+    ObjectClass d[8];
+    for (ObjectClass& w : d)
+        w.fn = old;
+    EXPECT_EQ(obj_cls_set_own_slots(d, 2, 6, {f, g}), 1);
+    const ObjSlot want[8] = {old, old, f, g, nullptr, nullptr, old, old};
+    for (int w = 0; w < 8; w++)
+        EXPECT_EQ(d[w].fn, want[w]) << w;
+    EXPECT_EQ(obj_cls_set_own_slots(d, 5, 6, {g, f}), 0);
+    for (int w = 0; w < 8; w++)
+        EXPECT_EQ(d[w].fn, want[w]) << w;
+
+    const struct {
+        int index, ok, word;
+    } cases[] = {{0, 1, 3}, {2, 1, 5}, {3, 0, -1}, {-1, 0, -1}};
+    for (auto c : cases) {
+        for (ObjectClass& w : d)
+            w.fn = old;
+        EXPECT_EQ(obj_cls_set_own_slot(d, 3, 3, c.index, f), c.ok) << c.index;
+        for (int w = 0; w < 8; w++)
+            EXPECT_EQ(d[w].fn, w == c.word ? f : old) << c.index << " word " << w;
+    }
+}
+
 TEST_F(ClassSystem, ParentOverrideIsConsumedByTheNextDispatch)
 {
     register_drei(drei_size);

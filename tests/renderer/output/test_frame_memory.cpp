@@ -19,6 +19,7 @@
 #define QVL3_FAILING_NEW 1
 #endif
 
+#if QVL3_FAILING_NEW
 namespace {
 
 // Allocations left before the one that fails; 0 while nothing is to fail.
@@ -27,7 +28,6 @@ std::atomic<bool> failed_one{false};
 
 }  // namespace
 
-#if QVL3_FAILING_NEW
 // Sanitizers bring their own operator new; the sweep runs without them.
 void* operator new(std::size_t size)
 {
@@ -49,7 +49,6 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
-#endif
 
 namespace {
 
@@ -72,6 +71,7 @@ void memory_scene()
 }
 
 }  // namespace
+#endif
 
 // Whichever allocation of a frame fails, no exception leaves the renderer:
 // the frame either copes or answers "kein Speicher", the older picture of

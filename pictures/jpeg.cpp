@@ -244,7 +244,8 @@ int img_jpeg_open_write(JpegWriter* wr, const char* name, int height, int width)
 {
     release_write(wr);
     size_t bytes = size_t(height > 0 ? height : 0) * size_t(width > 0 ? width : 0) * 3;
-    if (!name || bytes == 0 || height > JPEG_MAX_DIMENSION || width > JPEG_MAX_DIMENSION)
+    static_assert(IMG_JPEG_MAX_SIZE == JPEG_MAX_DIMENSION);
+    if (!name || bytes == 0 || height > IMG_JPEG_MAX_SIZE || width > IMG_JPEG_MAX_SIZE)
         return 0;
     wr->pixels = static_cast<uint8_t*>(std::calloc(bytes, 1));
     if (!wr->pixels) {

@@ -22,6 +22,10 @@ enum : PictureType {
     IMG_TYPE_TIFF24 = 10,
 };
 
+// A JPEG picture is at most this many pixels wide and high (the JPEG coder
+// keeps a margin below 16 bits).
+constexpr int IMG_JPEG_MAX_SIZE = 65500;
+
 // Opens a picture of any readable type. 1 with height, width and type; 0 with
 // the error text set ("unbekannter typ" when no reader knows the file).
 int img_open_read(const char* name, int* height, int* width, int* type);

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/bfile.h"
@@ -190,11 +192,18 @@ int rnd_frame_scene_prepare()
     return rnd_grid_prepare(0);
 }
 
-int rnd_render_frame(const char* scene_name, int width, int height, const char* picture_name)
+static int render_frame(const char* scene_name, int width, int height, const char* picture_name)
 {
-    rnd_frame.picture.clear();
     if (width < 1 || height < 1) {
         rnd_set_error("kein Speicher");
+        return 0;
+    }
+    // A JPEG picture has a smaller limit than the others: a size beyond it
+    // is refused before the frame is traced, with the cause named.
+    const int type = rnd_settings.output_type >= 0 ? rnd_settings.output_type : rnd_settings.picture_type;
+    if (picture_name && picture_name[0] && type == IMG_TYPE_JPEG &&
+        (width > IMG_JPEG_MAX_SIZE || height > IMG_JPEG_MAX_SIZE)) {
+        rnd_set_error("JPEG-Bild hoechstens %d x %d Pixel", IMG_JPEG_MAX_SIZE, IMG_JPEG_MAX_SIZE);
         return 0;
     }
     if (!rnd_frame_scene_prepare())
@@ -254,6 +263,30 @@ int rnd_render_frame(const char* scene_name, int width, int height, const char* 
     if (rnd_settings.write_grid)
         rnd_grid_file_write(scene_name);
     return 1;
+}
+
+// Memory that runs out in a small copy of the set-up (a name, a path) ends
+// the frame like any other lack of memory: the frame's buffers go back, the
+// camera keeps its place, a picture being written is abandoned (the older
+// picture of that name stays) and the answer is "kein Speicher". No
+// exception leaves the renderer.
+int rnd_render_frame(const char* scene_name, int width, int height, const char* picture_name)
+{
+    rnd_frame.picture.clear();
+    rnd_frame.work_picture.clear();
+    const Vec3 corner = rnd_scene.camera.corner;
+    try {
+        return render_frame(scene_name, width, height, picture_name);
+    } catch (const std::bad_alloc&) {
+        img_abandon_write();
+        rnd_aa_free();
+        rnd_line_buffers_free();
+        rnd_scene.camera.corner = corner;
+        rnd_frame.picture.clear();
+        rnd_frame.work_picture.clear();
+        rnd_set_error("kein Speicher");
+        return 0;
+    }
 }
 
 // ---- Output files ----------------------------------------------------------------------
@@ -595,6 +628,21 @@ static int frame_finish(FrameRun* run)
     return result;
 }
 
+// Memory ran out inside a step of the frame: a picture the line loop wrote
+// into is not finished, one begun before it is dropped unless it is a
+// continued one.
+static void frame_out_of_memory(FrameRun* run)
+{
+    if (run->traced) {
+        run->write_failed = true;
+        run->no_memory = true;
+        rnd_aa_free();
+    } else {
+        run->drop = FRAME_DROP_BEGUN;
+        rnd_set_error("kein Speicher");
+    }
+}
+
 int rnd_frame_lines(int width, int height, const char* picture_name)
 {
     FrameRun run{};
@@ -619,23 +667,39 @@ int rnd_frame_lines(int width, int height, const char* picture_name)
     run.eye = camera.eye, run.origin = camera.corner, run.hspan = camera.right, run.vspan = camera.up;
     run.start_line = 1;
 
+    // The names the frame leaves for the post pass are copied before the
+    // picture is begun: once it is finished nothing may fail for memory.
+    std::string picture = run.output ? run.pic : std::string();
+
     // A new picture that the post pass finishes is rendered into a work file
     // of its own: the picture's name gets only the finished picture.
-    if (frame_resume(&run)) {
-        if (forced && run.output && !run.continued && img_name_takes_picture(picture_name)) {
-            std::string work = rnd_post_work_name(picture_name);
-            if (!work.empty())
-                run.pic = work;
+    try {
+        if (frame_resume(&run)) {
+            if (forced && run.output && !run.continued && img_name_takes_picture(picture_name)) {
+                std::string work = rnd_post_work_name(picture_name);
+                if (!work.empty())
+                    run.pic = std::move(work);
+            }
+            if (frame_open(&run))
+                frame_trace(&run);
         }
-        if (frame_open(&run))
-            frame_trace(&run);
+    } catch (const std::bad_alloc&) {
+        // The clean-up path below closes or drops what is open.
+        frame_out_of_memory(&run);
     }
     int result = frame_finish(&run);
     const bool written = run.output && result && !rnd_frame.stop_request;
-    rnd_frame.picture = written ? std::string(picture_name) : std::string();
-    rnd_frame.work_picture = written && run.pic != picture_name ? run.pic : std::string();
+    const bool work_written = written && run.pic != picture;
+    rnd_frame.picture.clear();
+    rnd_frame.work_picture.clear();
+    if (written)
+        rnd_frame.picture.swap(picture);
+    if (work_written)
+        rnd_frame.work_picture.swap(run.pic);
     rnd_frame.picture_type = run.type;
     rnd_frame.final_type = forced ? wanted : run.type;
-    rnd_frame.depth_name = run.depth_map ? run.depth_name : std::string();
+    rnd_frame.depth_name.clear();
+    if (run.depth_map)
+        rnd_frame.depth_name.swap(run.depth_name);
     return result;
 }

@@ -123,6 +123,14 @@ struct LineSlot {
 
 struct Loop {
     explicit Loop(const RndLineLoop& l) : in(l) {}
+    // The lines' lists go back with the loop.
+    ~Loop()
+    {
+        for (LineSlot& s : slots)
+            rnd_prepass_free_list(&s.spans, &s.active);
+    }
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
     const RndLineLoop& in;
     int ring = 2;
     int k = 1;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -137,7 +138,7 @@ static int read_ext_list(const char* path)
     return 1;
 }
 
-int rnd_scn_read(const char* name)
+static int read_scene(const char* name)
 {
     char base[300];
     char path[600];
@@ -167,4 +168,19 @@ int rnd_scn_read(const char* name)
         return 0;
     rnd_scn_finish_read();
     return 1;
+}
+
+// Memory that runs out while the scene or its textures are read (a small
+// copy of a name or a path) is answered "kein Speicher" like a table that
+// cannot be had; the scene read so far is dropped. No exception leaves the
+// renderer.
+int rnd_scn_read(const char* name)
+{
+    try {
+        return read_scene(name);
+    } catch (const std::bad_alloc&) {
+        rnd_scn_delete();
+        rnd_set_error("kein Speicher");
+        return 0;
+    }
 }

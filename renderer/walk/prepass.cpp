@@ -617,6 +617,12 @@ int rnd_prepass_span(int32_t c, int r, const double plane[4], RndSpan* s)
     return 1;
 }
 
+void rnd_prepass_free_list(std::vector<RndSpan>* spans, std::vector<int32_t>* active)
+{
+    std::vector<RndSpan>().swap(*spans);
+    std::vector<int32_t>().swap(*active);
+}
+
 void rnd_prepass_free()
 {
     RndPrepass& pp = rnd_prepass;

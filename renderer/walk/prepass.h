@@ -99,6 +99,9 @@ int rnd_prepass_span(int32_t c, int r, const double plane[4], RndSpan* s);
 // own (the antialiasing reads a line's and its predecessor's after the
 // pre-pass has moved on): 1, or 0 without memory.
 int rnd_prepass_copy_list(std::vector<int32_t>* list);
+// Gives back a line's lists (its spans and its active candidates) when the
+// line's slot is done with them.
+void rnd_prepass_free_list(std::vector<RndSpan>* spans, std::vector<int32_t>* active);
 // Forgets the frame's candidates and clip pieces, which primitives the
 // camera sees: the next frame's pre-pass works them out anew.
 void rnd_prepass_clear_marks();

@@ -862,3 +862,50 @@ TEST(RndFrame, LineWithoutMemoryIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
         unsetenv("QVL3_THREADS");
     std::filesystem::remove_all(dir);
 }
+
+// A JPEG picture wider or higher than the JPEG coder allows is refused
+// before the frame is traced, with a message naming the limit; the older
+// picture of that name stays. The same sizes in another type, and the
+// largest JPEG size, are rendered.
+TEST(RndFrame, JpegBeyondItsSizeLimitIsRefusedWithTheCause)
+{
+    const std::string dir = kit::temp_name("jpegsize");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string name = dir + "/bild";
+    struct Case {
+        int type;
+        int width, height;
+        bool refused;
+    } const cases[] = {
+        {IMG_TYPE_JPEG, 65535, 1, true},  {IMG_TYPE_JPEG, 1, 65501, true},    {IMG_TYPE_JPEG, 65500, 1, false},
+        {IMG_TYPE_JPEG, 1, 65500, false}, {IMG_TYPE_TIFF24, 65535, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(img_type_name(c.type)) + " " + std::to_string(c.width) + " x " +
+                     std::to_string(c.height));
+        small_scene();
+        rnd_scn_bounds();
+        rnd_settings.output_type = c.type;
+        rnd_frame.stop_request = 0;
+        std::ofstream(name, std::ios::binary) << "alt";
+        const int result = rnd_render_frame("scene", c.width, c.height, name.c_str());
+        if (c.refused) {
+            EXPECT_EQ(result, 0);
+            EXPECT_STREQ(rnd_main_error, "JPEG-Bild hoechstens 65500 x 65500 Pixel");
+            std::ifstream in(name, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "alt");
+        } else {
+            ASSERT_EQ(result, 1) << rnd_main_error;
+            int h = 0, w = 0, t = -1;
+            ASSERT_TRUE(img_open_read(name.c_str(), &h, &w, &t));
+            img_close_read();
+            EXPECT_EQ(w, c.width);
+            EXPECT_EQ(h, c.height);
+            EXPECT_EQ(t, c.type);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1)
+            << "something was left beside the picture";
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -829,6 +829,40 @@ struct EnterRun {
     int64_t reserve_end = 0;
 };
 
+// The cells an object's box covers, per axis low and high clamped to 0..7,
+// from the box sides' distances to the origin (dist, below 0 when the side
+// lies before it) in cells of 2^shift units, or of icell units when the
+// cell size is no power of two (cell_shift < 0). 0 when the box misses
+// the grid on an axis.
+static inline __attribute__((always_inline)) int rnd_grid_cell_range(const int64_t dist[6], int shift, int cell_shift,
+                                                                     int32_t icell, int range[6])
+{
+#pragma GCC unroll 3
+    for (int a = 0; a < 3; a++) {
+        // Below the origin the range is clamped anyway; above it the
+        // power-of-two cell size divides by a shift.
+        int64_t dlo = dist[2 * a], dhi = dist[2 * a + 1];
+        int64_t lo = dlo < 0 ? 0 : (cell_shift >= 0 ? dlo >> shift : dlo / icell);
+        int64_t hi = dhi < 0 ? -1 : (cell_shift >= 0 ? dhi >> shift : dhi / icell);
+        if (lo < 0)
+            lo = 0;
+        if (hi > 7)
+            hi = 7;
+        if (lo > 7)
+            lo = 8;
+        range[2 * a] = static_cast<int>(lo);
+        range[2 * a + 1] = static_cast<int>(hi);
+    }
+    return range[0] <= range[1] && range[2] <= range[3] && range[4] <= range[5];
+}
+
+// An object whose cell range spans more than one cell along at least two
+// axes is tested against each cell; else every cell of its range is taken.
+static inline bool rnd_grid_range_needs_test(const int range[6])
+{
+    return (range[1] > range[0]) + (range[3] > range[2]) + (range[5] > range[4]) >= 2;
+}
+
 // Enters object n into the cells it meets; a failure's text, or null. Kept
 // inline: it runs once per object of every build.
 static inline __attribute__((always_inline)) const char* enter_object(EnterRun& e, int32_t n)
@@ -870,23 +904,7 @@ static inline __attribute__((always_inline)) const char* enter_object(EnterRun& 
             dist[2 * a + 1] = static_cast<int64_t>(box[2 * a + 1]) - iorigin[a];
         }
     }
-#pragma GCC unroll 3
-    for (int a = 0; a < 3; a++) {
-        // Below the origin the range is clamped anyway; above it the
-        // power-of-two cell size divides by a shift.
-        int64_t dlo = dist[2 * a], dhi = dist[2 * a + 1];
-        int64_t lo = dlo < 0 ? 0 : (cell_shift >= 0 ? dlo >> shift : dlo / icell);
-        int64_t hi = dhi < 0 ? -1 : (cell_shift >= 0 ? dhi >> shift : dhi / icell);
-        if (lo < 0)
-            lo = 0;
-        if (hi > 7)
-            hi = 7;
-        if (lo > 7)
-            lo = 8;
-        range[2 * a] = static_cast<int>(lo);
-        range[2 * a + 1] = static_cast<int>(hi);
-    }
-    if (range[0] > range[1] || range[2] > range[3] || range[4] > range[5])
+    if (!rnd_grid_cell_range(dist, shift, cell_shift, icell, range))
         return nullptr;
     const int64_t span =
         static_cast<int64_t>(range[1] - range[0] + 1) * (range[3] - range[2] + 1) * (range[5] - range[4] + 1);
@@ -909,8 +927,7 @@ static inline __attribute__((always_inline)) const char* enter_object(EnterRun& 
         // Spanning more than one cell along at least two axes, the
         // object is tested against each cell; else it is in every cell
         // of its range.
-        const int wide = (range[1] > range[0]) + (range[3] > range[2]) + (range[5] > range[4]);
-        entered = wide >= 2
+        entered = rnd_grid_range_needs_test(range)
                       ? enter_tested(prim ? prim : rnd_scene.prims[n], n, weight, range, e.cube_min, e.side, &last_cell)
                       : enter_line(n, weight, range, &last_cell);
     }

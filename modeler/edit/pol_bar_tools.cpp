@@ -100,7 +100,7 @@ int open_close(GEO_OBJEKT* o, char*)
 
 int reverse(GEO_OBJEKT* o, char* msg)
 {
-    if (!pol_reverse_points(o))
+    if (!pol_reverse(o))
         return set_msg(msg, "Kein Speicher"), 0;
     project_and_redraw(o);
     return 1;

@@ -292,7 +292,8 @@ int open_impl(GEO_OBJEKT* g)
 int is_closed_impl(GEO_OBJEKT* g) { return POL(g)->closed; }
 float get_length_impl(GEO_OBJEKT* g, int i) { return pol_segment_length(g, i); }
 
-int reverse_impl(GEO_OBJEKT* g)
+// Reverses the points through a temporary copy of the line.
+int pol_reverse_points(GEO_OBJEKT* g)
 {
     QVL_OBJEKT* tmp = obj_create(obj_get_type(&g->obj));
     if (!tmp)
@@ -332,7 +333,7 @@ int pol_class_init(void)
                               OBJ_SLOT_FN(pol_is_closed, is_closed_impl),
                               OBJ_SLOT_FN(pol_get_length, get_length_impl),
                               OBJ_SLOT_FN(pol_point_at_fraction, pol_point_at_fraction),
-                              OBJ_SLOT_FN(pol_reverse_points, reverse_impl),
+                              OBJ_SLOT_FN(pol_reverse, pol_reverse_points),
                           });
     OBJ_SET_SLOT(pol_class_desc, obj_allocate, pol_alloc);
     OBJ_SET_SLOT(pol_class_desc, obj_init, pol_init);
@@ -395,9 +396,9 @@ float pol_get_length(GEO_OBJEKT* line, int i)
     return fn ? fn(line, i) : 0.0f;
 }
 
-int pol_reverse_points(GEO_OBJEKT* line)
+int pol_reverse(GEO_OBJEKT* line)
 {
-    auto fn = class_word<SlotFn_pol_reverse_points>(line, POL_WORD_REVERSE);
+    auto fn = class_word<SlotFn_pol_reverse>(line, POL_WORD_REVERSE);
     return fn ? fn(line) : 0;
 }
 

@@ -29,7 +29,7 @@ typedef int (*SlotFn_pol_open)(GEO_OBJEKT* line);
 typedef int (*SlotFn_pol_is_closed)(GEO_OBJEKT* line);
 typedef float (*SlotFn_pol_get_length)(GEO_OBJEKT* line, int i);
 typedef int (*SlotFn_pol_point_at_fraction)(GEO_OBJEKT* line, float f, Vec3* out);
-typedef int (*SlotFn_pol_reverse_points)(GEO_OBJEKT* line);
+typedef int (*SlotFn_pol_reverse)(GEO_OBJEKT* line);
 
 extern ObjectClass pol_class_desc[POL_WORDS];
 int pol_class_init(void);
@@ -41,7 +41,7 @@ int pol_close(GEO_OBJEKT* line);
 int pol_open(GEO_OBJEKT* line);
 int pol_is_closed(GEO_OBJEKT* line);
 float pol_get_length(GEO_OBJEKT* line, int i);
-int pol_reverse_points(GEO_OBJEKT* line);
+int pol_reverse(GEO_OBJEKT* line);
 
 // Called directly.
 // Point at fraction f (clamped to [0, 1]) of the line's whole length: 1, or

@@ -108,7 +108,7 @@ TEST_F(PolTest, ReverseKeepsTheClosedState)
 {
     GEO_OBJEKT* l = line({{1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
     pol_close(l);
-    ASSERT_EQ(pol_reverse_points(l), 1);
+    ASSERT_EQ(pol_reverse(l), 1);
     EXPECT_FLOAT_EQ(pt(l, 0).x, 3.0f);
     EXPECT_FLOAT_EQ(pt(l, 1).x, 2.0f);
     EXPECT_FLOAT_EQ(pt(l, 2).x, 1.0f);

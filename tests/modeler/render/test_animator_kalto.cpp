@@ -25,6 +25,7 @@
 #include "objects/materials/grund_mat.h"
 #include "objects/system/qvl_objekt.h"
 #include "objects/system/register.h"
+#include "objects/system/tool_regs.h"
 #include "objects/scene/scene_file.h"
 #include "platform/path_map.h"
 #include "pictures/anim.h"
@@ -75,6 +76,9 @@ protected:
         ASSERT_EQ(obj_register_classes(), 1);
         ASSERT_EQ(seqpf_class_setup(), 1);
         anim_install_scene_hooks();
+        // As in the modeler: a deleted object leaves its sequence, for the
+        // resumed job reads its scene anew over the old objects.
+        ASSERT_TRUE(mgr_add_delete_hook(seq_object_deleted));
         body_tools_install();  // bodies bind their materials when read
         // The modeler's default objects: the camera and the ambient light.
         QVL_OBJEKT* camera = obj_create(CLS_KAMERA);

@@ -1157,27 +1157,30 @@ def w10_geometry_keeps_four_views(args):
             raise Failure("the views show no labels in two rows (four views expected)")
         before = parallel_view_ink(four)
         geometrie = centre(buttons(four, (410, 40, 612, 64))[0])
-        for step in ("on", "off"):
-            b.click(*geometrie)
-            b.wait_change(four if step == "on" else bars, "the edit mode's bars to %s" % ("come" if step == "on"
-                                                                                         else "go"), area=VIEWS)
-            shot = b.wait_still("the views after \"Geometrie\" (edit mode %s)" % step)
-            if step == "on":
-                bars = shot
-                if not edit_bar_cells(shot):
-                    b.save(shot, "edit-mode-on")
-                    raise Failure("\"Geometrie\" shows no edit mode bars right of the views")
-                ink = parallel_view_ink(shot)
-                blank = [name for name in ink if ink[name] < before[name] * 0.4]
-                if blank:
-                    b.save(shot, "edit-mode-on")
-                    raise Failure("with the edit mode's bars the view(s) %s show(s) little or nothing of the "
-                                  "scene (sampled ink %s, before %s)" % (", ".join(blank), ink, before))
+        # A slow build draws the bars, and takes them away, in passes with
+        # pauses long enough to look still: the bench waits for the bars'
+        # buttons to come and then for the views to be as they were.
+        b.click(*geometrie)
+        b.wait_change(four, "the edit mode's bars to come", area=VIEWS)
+        wait_edit_bars(b)
+        shot = b.last
+        ink = parallel_view_ink(shot)
+        blank = [name for name in ink if ink[name] < before[name] * 0.4]
+        if blank:
+            b.save(shot, "edit-mode-on")
+            raise Failure("with the edit mode's bars the view(s) %s show(s) little or nothing of the "
+                          "scene (sampled ink %s, before %s)" % (", ".join(blank), ink, before))
+        b.click(*geometrie)
         x0, y0, x1, y1 = VIEWS
-        if shot.crop(x0, y0, x1 - x0, y1 - y0).data != four.crop(x0, y0, x1 - x0, y1 - y0).data:
-            b.save(shot, "edit-mode-off")
+        drawn_before = four.crop(x0, y0, x1 - x0, y1 - y0).data
+        try:
+            b.wait_for("the views as they were before the edit mode's bars",
+                       lambda s: s if s.crop(x0, y0, x1 - x0, y1 - y0).data == drawn_before else None,
+                       timeout=30.0)
+        except Failure:
+            b.save(b.last, "edit-mode-off")
             raise Failure("after \"Geometrie\" on and off the views differ from before (ink %s, before %s)"
-                          % (parallel_view_ink(shot), before))
+                          % (parallel_view_ink(b.last), before))
         end_modeler(m)
 
 

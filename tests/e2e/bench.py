@@ -251,7 +251,7 @@ class Display:
         for n in range(100, 400):
             if not _display_free(n):
                 continue
-            if failures >= 5:
+            if failures >= 20:
                 break
             r, w = os.pipe()
             proc = subprocess.Popen(
@@ -319,6 +319,10 @@ class Bench:
         self.grabber = None
         self.scale = 1  # host pixels per desktop pixel
         self.pace = float(os.environ.get("QVL3_E2E_PACE", "0"))
+        # How much longer the screen must stay unchanged before it counts as
+        # settled: a sanitizer build on a busy machine pauses for longer
+        # between the passes of one redraw.
+        self.settle = max(1.0, float(os.environ.get("QVL3_E2E_SETTLE", "1")))
         self.step = 0
 
     # -- life -------------------------------------------------------------
@@ -540,8 +544,10 @@ class Bench:
         return self.wait_for(what, lambda s: s.diff_box(before, x0, y0, x1, y1), timeout)
 
     def wait_still(self, what="the screen to settle", timeout=10.0, quiet=0.3):
-        """Waits until two screenshots `quiet` seconds apart are equal."""
-        end = time.monotonic() + timeout
+        """Waits until two screenshots `quiet` seconds (times the settle
+        factor) apart are equal."""
+        quiet *= self.settle
+        end = time.monotonic() + timeout * self.settle
         prev = self.screenshot()
         while True:
             time.sleep(quiet)

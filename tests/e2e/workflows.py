@@ -69,11 +69,16 @@ def four_views_and_back(b, one):
     b.move(500, 400)
     b.key("4")
     b.wait_change(one, "four views after key 4", area=VIEWS)
+
+    def both_rows(shot):
+        return [band for band, left, right in view_label_rows(shot) if left and right]
+    try:
+        b.wait_for("view labels in two rows across both halves", lambda s: len(both_rows(s)) >= 2, timeout=30)
+    except Failure:
+        b.save(b.last, "four-views")
+        raise Failure("after key 4: view labels in %d row(s) across both halves, expected 2 (four views)"
+                      % len(both_rows(b.last)))
     four = b.wait_still("the four views to be drawn")
-    both = [band for band, left, right in view_label_rows(four) if left and right]
-    if len(both) < 2:
-        b.save(four, "four-views")
-        raise Failure("after key 4: view labels in %d row(s) across both halves, expected 2 (four views)" % len(both))
     b.key("4")
     b.wait_for("one view again after key 4", lambda s: s.crop(*VIEWS[:2], VIEWS[2] - VIEWS[0], VIEWS[3] - VIEWS[1]).data
                == one.crop(*VIEWS[:2], VIEWS[2] - VIEWS[0], VIEWS[3] - VIEWS[1]).data)
@@ -873,12 +878,15 @@ def animation_done(b, m, flc, ink_before):
 
     ok = b.wait_for("the notice \"Animation fertig\"", notice, timeout=120)
     b.click(*centre(ok))
-    shot = b.wait_still("the views after the animation")
-    ink = scene_ink(shot)
-    if ink < ink_before // 2:
-        b.save(shot, "views-after-animation")
+    # The views are cleared and drawn anew; a slow build takes a while.
+    try:
+        b.wait_for("the views to show the scene after the animation",
+                   lambda s: scene_ink(s) >= ink_before // 2, timeout=30)
+    except Failure:
+        b.save(b.last, "views-after-animation")
         raise Failure("after \"Animation fertig\" the views show %d drawn samples, %d before the start: "
-                      "the scene is gone from them" % (ink, ink_before))
+                      "the scene is gone from them" % (scene_ink(b.last), ink_before))
+    b.wait_still("the views after the animation")
     # The file holds the 5 frames and, as an FLC does, the ring frame back
     # to the first: its header counts 5, ffprobe decodes 6, the sixth the
     # same as the first.

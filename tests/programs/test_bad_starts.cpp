@@ -64,6 +64,24 @@ int wait_for(pid_t pid, int ms)
     return -1;
 }
 
+// Waits up to `ms` until the child catches SIGTERM (its SigCgt mask in
+// /proc): a start slowed by a busy machine or a sanitizer must not meet the
+// signal before the program has said how it answers it. 1 once it does.
+int wait_catches_sigterm(pid_t pid, int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const std::string status_path = "/proc/" + std::to_string(pid) + "/status";
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream f(status_path);
+        std::string line;
+        while (std::getline(f, line))
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1)
+                return 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
 class BadStart : public ::testing::TestWithParam<Start> {};
 
 TEST_P(BadStart, SaysSoAndEnds)
@@ -112,6 +130,7 @@ TEST_P(BadStart, SaysSoAndEnds)
     }
     int status = -1;
     if (c.sigterm_after_ms > 0) {
+        EXPECT_EQ(wait_catches_sigterm(pid, time_limit_ms), 1) << "never caught SIGTERM";
         status = wait_for(pid, c.sigterm_after_ms);
         EXPECT_EQ(status, -1) << "ended before it was asked to: " << read_file(err);
         if (status == -1)

@@ -1,7 +1,7 @@
 // Sizes that animation files declare are held against the file before any
 // memory is taken for them: a small file that declares a huge frame, or a
 // frame or delta longer than the rest of the file, is refused at once.
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -86,7 +86,8 @@ TEST_F(AnimSizes, HugeDeclaredFramesAreRefusedBeforeAnyMemoryIsTaken)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         write_file_bytes(path, c.bytes);
-        const auto start = std::chrono::steady_clock::now();
+        // Processor time, not the clock: a busy machine must not fail the test.
+        const std::clock_t start = std::clock();
         if (c.whole) {
             EXPECT_EQ(anim_read_file(path.c_str(), nullptr, message), nullptr);
             EXPECT_EQ(std::string(message), "Falsches Dateiformat : " + path);
@@ -95,7 +96,7 @@ TEST_F(AnimSizes, HugeDeclaredFramesAreRefusedBeforeAnyMemoryIsTaken)
         EXPECT_FALSE(anim_stream_open(path.c_str(), &h, &w, &colours, &type, message));
         EXPECT_EQ(std::string(message), "Falsches Dateiformat : " + path);
         anim_stream_close();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
         EXPECT_LT(seconds, 1.0);
     }
     // A frame of a size the file can hold opens.

@@ -183,12 +183,15 @@ TEST(JpegPicture, DeclaredSizeTheFileCannotHoldIsRefused)
     int h, w, t;
     rusage before, after;
     getrusage(RUSAGE_SELF, &before);
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(img_jpeg_open_read(&rd, path.c_str(), &h, &w), 0);
     EXPECT_STREQ(img_error_text(), "Fehler beim Dekodieren der JEPG-Datei!");
     EXPECT_EQ(img_open_read(path.c_str(), &h, &w, &t), 0);
     getrusage(RUSAGE_SELF, &after);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    // Processor time, not the clock: a busy machine must not fail the test.
+    auto cpu_ms = [](const rusage& u) {
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    };
+    EXPECT_LT(cpu_ms(after) - cpu_ms(before), 200.0);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB taken";
 
     RgbPicture flat(1200, 1600);

@@ -27,7 +27,6 @@
 #include "geometry/progress.h"
 
 GEO_OBJEKT* bool_result = nullptr;
-ListNode* bool_lines = nullptr;
 
 namespace {
 
@@ -70,6 +69,13 @@ struct BoolRun {
     bool abort_flag = false, too_many = false;
     const GeoProgress* progress_to = nullptr;  // the operation's progress
     char name_a[OBJ_NAME_LEN] = "", name_b[OBJ_NAME_LEN] = "";
+    GEO_OBJEKT* result = nullptr;  // the body made by operations 0-4
+    ListNode* lines = nullptr;     // the lines made by operation 5 (the list is the run's)
+
+    BoolRun() = default;
+    BoolRun(const BoolRun&) = delete;
+    BoolRun& operator=(const BoolRun&) = delete;
+    ~BoolRun() { list_free(lines); }
 };
 
 void clear_state(BoolRun& r)
@@ -610,7 +616,7 @@ int build_body(BoolRun& r, GEO_OBJEKT* a, int last)
         set_name(body, std::string(r.name_a) + sep[r.op] + r.name_b);
     }
     geo_points_changed(body);
-    bool_result = body;
+    r.result = body;
     return 1;
 }
 
@@ -684,7 +690,7 @@ int build_lines(BoolRun& r, GEO_OBJEKT* a)
     bool in_main = pkl_contains(pkl_main_id, a);
     for (GEO_OBJEKT* g : made) {
         geo_add_son(a, g);
-        list_append(&bool_lines, reinterpret_cast<intptr_t>(g));
+        list_append(&r.lines, reinterpret_cast<intptr_t>(g));
         if (in_main)
             pkl_add_object(pkl_main_id, g);
     }
@@ -867,11 +873,11 @@ int bool_execute(BoolRun& r, GEO_OBJEKT* a)
 }  // namespace
 
 int bool_run(GEO_OBJEKT* a, GEO_OBJEKT* b, int operation, char* msg, const GeoProgress* progress,
-             const BoolRetry* retry)
+             const BoolRetry* retry, ListNode** lines)
 {
     bool_result = nullptr;
-    list_free(bool_lines);
-    bool_lines = nullptr;
+    if (lines)
+        *lines = nullptr;
     if (!a || !b || operation < 0 || operation > 5)
         return 0;
     BoolRun r;
@@ -900,8 +906,14 @@ int bool_run(GEO_OBJEKT* a, GEO_OBJEKT* b, int operation, char* msg, const GeoPr
             std::snprintf(msg, 200, "%s", "Zu viele Dreiecke entstanden !  Abbruch");
             return 0;
         }
-        if (ok)
+        if (ok) {
+            bool_result = r.result;
+            if (lines) {
+                *lines = r.lines;
+                r.lines = nullptr;
+            }
             return 1;
+        }
     }
     // The third attempt failed too.
     std::snprintf(msg, 200, "%s", "Zu viele Dreiecke entstanden !  Abbruch");

@@ -30,12 +30,11 @@ struct BoolRetry {
 // 1 when done, 0 on failure with a text in msg (200 bytes). The body made by
 // operations 0-4 is left in bool_result; the lines of operation 5 hang under
 // A and, when A is in the main plot-body list, join it (they are not drawn).
+// When lines is given, a successful operation 5 gives it a new list of the
+// lines made (the caller frees the list; the lines are the scene's).
 int bool_run(GEO_OBJEKT* a, GEO_OBJEKT* b, int operation, char* msg, const GeoProgress* progress = nullptr,
-             const BoolRetry* retry = nullptr);
+             const BoolRetry* retry = nullptr, ListNode** lines = nullptr);
 extern GEO_OBJEKT* bool_result;
-// Lines made by the last operation 5 (the list is the module's, valid until
-// the next call).
-extern ListNode* bool_lines;
 
 // The tools' check: the object list holds A first, then one or more
 // bodies; A and the first body must be triangle bodies whose world boxes

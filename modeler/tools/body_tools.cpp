@@ -124,9 +124,9 @@ void bool_try_again(void* context)
 }
 
 // Draws the lines of a cut polygon that joined the main plot-body list.
-void draw_cut_lines(void)
+void draw_cut_lines(ListNode* lines)
 {
-    for (ListNode* n = bool_lines; n; n = n->next) {
+    for (ListNode* n = lines; n; n = n->next) {
         GEO_OBJEKT* line = reinterpret_cast<GEO_OBJEKT*>(n->data);
         if (pkl_contains(pkl_main_id, line))
             pkl_draw_object_in_views(pkl_main_id, line);
@@ -171,9 +171,10 @@ int bool_tool_run(int operation, ListNode* objects, char* msg)
     bar.title = "Bool-Op";
     const GeoProgress progress = tool_progress(&bar);
     const BoolRetry retry{bool_try_again, &bar};
-    int ok = bool_run(a, temp ? temp : b, operation, msg, &progress, &retry);
-    if (ok)
-        draw_cut_lines();
+    ListNode* lines = nullptr;
+    int ok = bool_run(a, temp ? temp : b, operation, msg, &progress, &retry, &lines);
+    draw_cut_lines(lines);
+    list_free(lines);
     tool_progress_done(&bar);
     svc_wait_cursor(0);
     if (temp)

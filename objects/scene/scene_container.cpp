@@ -9,7 +9,6 @@
 #include "base/scene_ids.h"
 #include "objects/scene/scene_file.h"
 
-SceneReaderState scn_reader;
 char scn_current_name[SCN_NAME_MAX];
 
 // ---- Opening -----------------------------------------------------------------
@@ -335,23 +334,23 @@ void scn_free_read_record(SceneReadRecord* r)
     free(r);
 }
 
-void scn_free_read_records(void)
+void scn_free_read_records(SceneReaderState* rs)
 {
-    for (ListNode* n = scn_reader.records; n; n = n->next)
+    for (ListNode* n = rs->records; n; n = n->next)
         scn_free_read_record(reinterpret_cast<SceneReadRecord*>(n->data));
-    list_free(scn_reader.records);
-    scn_reader.records = nullptr;
-    scn_reader.current = nullptr;
+    list_free(rs->records);
+    rs->records = nullptr;
+    rs->current = nullptr;
 }
 
-void scn_reader_reset(void)
+void scn_reader_reset(SceneReaderState* rs)
 {
-    scn_free_read_records();
-    list_free(scn_reader.gmats);
-    scn_reader = SceneReaderState{};
+    scn_free_read_records(rs);
+    list_free(rs->gmats);
+    *rs = SceneReaderState{};
 }
 
-SceneReadRecord* scn_new_read_record(QVL_OBJEKT* o, uint32_t id)
+SceneReadRecord* scn_new_read_record(SceneReaderState* rs, QVL_OBJEKT* o, uint32_t id)
 {
     auto* r = static_cast<SceneReadRecord*>(calloc(1, sizeof(SceneReadRecord)));
     if (!r)
@@ -361,19 +360,19 @@ SceneReadRecord* scn_new_read_record(QVL_OBJEKT* o, uint32_t id)
     r->father = SCN_NO_ID;
     for (uint32_t& w : r->words)
         w = SCN_NO_ID;
-    if (!list_push_front(&scn_reader.records, reinterpret_cast<intptr_t>(r))) {
+    if (!list_push_front(&rs->records, reinterpret_cast<intptr_t>(r))) {
         free(r);
         return nullptr;
     }
-    scn_reader.current = r;
+    rs->current = r;
     return r;
 }
 
-SceneReadRecord* scn_find_read_record_by_id(const QVL_OBJEKT* o)
+SceneReadRecord* scn_find_read_record_by_id(const SceneReaderState* rs, const QVL_OBJEKT* o)
 {
     if (!o)
         return nullptr;
-    for (ListNode* n = scn_reader.records; n; n = n->next) {
+    for (ListNode* n = rs->records; n; n = n->next) {
         auto* r = reinterpret_cast<SceneReadRecord*>(n->data);
         if (r->object == o)
             return r;
@@ -381,11 +380,11 @@ SceneReadRecord* scn_find_read_record_by_id(const QVL_OBJEKT* o)
     return nullptr;
 }
 
-QVL_OBJEKT* scn_find_object_by_id(uint32_t id)
+QVL_OBJEKT* scn_find_object_by_id(const SceneReaderState* rs, uint32_t id)
 {
     if (id == SCN_NO_ID)
         return nullptr;
-    for (ListNode* n = scn_reader.records; n; n = n->next) {
+    for (ListNode* n = rs->records; n; n = n->next) {
         auto* r = reinterpret_cast<SceneReadRecord*>(n->data);
         if (!r->is_sequence && r->id == id)
             return r->object;
@@ -393,15 +392,15 @@ QVL_OBJEKT* scn_find_object_by_id(uint32_t id)
     return nullptr;
 }
 
-void scn_record_set_father(const QVL_OBJEKT* o, uint32_t father)
+void scn_record_set_father(SceneReaderState* rs, const QVL_OBJEKT* o, uint32_t father)
 {
-    if (SceneReadRecord* r = scn_find_read_record_by_id(o))
+    if (SceneReadRecord* r = scn_find_read_record_by_id(rs, o))
         r->father = father;
 }
 
-int scn_record_add_material(const QVL_OBJEKT* o, uint32_t id)
+int scn_record_add_material(SceneReaderState* rs, const QVL_OBJEKT* o, uint32_t id)
 {
-    SceneReadRecord* r = scn_find_read_record_by_id(o);
+    SceneReadRecord* r = scn_find_read_record_by_id(rs, o);
     if (!r)
         return 1;
     if (!list_append(&r->materials, static_cast<intptr_t>(id)))
@@ -410,9 +409,9 @@ int scn_record_add_material(const QVL_OBJEKT* o, uint32_t id)
     return 1;
 }
 
-int scn_record_add_binding(const QVL_OBJEKT* o, ScenePendingBinding* b)
+int scn_record_add_binding(SceneReaderState* rs, const QVL_OBJEKT* o, ScenePendingBinding* b)
 {
-    SceneReadRecord* r = scn_find_read_record_by_id(o);
+    SceneReadRecord* r = scn_find_read_record_by_id(rs, o);
     if (!r)
         return 0;
     if (!list_append(&r->bindings, reinterpret_cast<intptr_t>(b)))
@@ -421,9 +420,9 @@ int scn_record_add_binding(const QVL_OBJEKT* o, ScenePendingBinding* b)
     return 1;
 }
 
-int scn_record_add_texture_binding(const QVL_OBJEKT* o, ScenePendingBinding* b)
+int scn_record_add_texture_binding(SceneReaderState* rs, const QVL_OBJEKT* o, ScenePendingBinding* b)
 {
-    SceneReadRecord* r = scn_find_read_record_by_id(o);
+    SceneReadRecord* r = scn_find_read_record_by_id(rs, o);
     if (!r)
         return 0;
     if (!list_append(&r->texture_bindings, reinterpret_cast<intptr_t>(b)))

@@ -63,7 +63,14 @@ struct SceneReadRecord {
     uint32_t words[SCN_RECORD_WORDS];  // chunk-dependent; SCN_NO_ID when unset
 };
 
-// Reader state of one read (reset at its start).
+// The progress slice [low, high] of the chunk being read or written.
+struct SceneSlice {
+    float low;
+    float high;
+};
+
+// Reader state of one read: made by the read and handed to every chunk
+// reader, so that no read sees another's records.
 struct SceneReaderState {
     SceneInfo info;
     uint32_t next_id;          // identifier of the next object chunk
@@ -75,8 +82,8 @@ struct SceneReaderState {
     ListNode* gmats;           // GRUND_MAT objects read, in reading order
     uint64_t file_size;        // size of the file being read
     uint64_t surface_samples;  // Bezier surface samples the file has been given so far
+    SceneSlice slice;          // the progress slice of the current chunk
 };
-extern SceneReaderState scn_reader;
 
 // The current scene file name (empty at start).
 extern char scn_current_name[SCN_NAME_MAX];
@@ -120,20 +127,21 @@ int scn_write_floats(FILE* f, const float* v, int n);
 // Object identifiers.
 uint32_t scn_object_id(const ListNode* written_list, const QVL_OBJEKT* o);
 
-// Records of the reader.
-void scn_reader_reset(void);
-SceneReadRecord* scn_new_read_record(QVL_OBJEKT* o, uint32_t id);
-SceneReadRecord* scn_find_read_record_by_id(const QVL_OBJEKT* o);
-QVL_OBJEKT* scn_find_object_by_id(uint32_t id);
-void scn_record_set_father(const QVL_OBJEKT* o, uint32_t father);
-int scn_record_add_material(const QVL_OBJEKT* o, uint32_t id);
-int scn_record_add_binding(const QVL_OBJEKT* o, ScenePendingBinding* b);
-int scn_record_add_texture_binding(const QVL_OBJEKT* o, ScenePendingBinding* b);
+// Records of the reader, kept in the reader state rs of one read.
+// scn_reader_reset frees what rs holds (the objects stay) and clears it.
+void scn_reader_reset(SceneReaderState* rs);
+SceneReadRecord* scn_new_read_record(SceneReaderState* rs, QVL_OBJEKT* o, uint32_t id);
+SceneReadRecord* scn_find_read_record_by_id(const SceneReaderState* rs, const QVL_OBJEKT* o);
+QVL_OBJEKT* scn_find_object_by_id(const SceneReaderState* rs, uint32_t id);
+void scn_record_set_father(SceneReaderState* rs, const QVL_OBJEKT* o, uint32_t father);
+int scn_record_add_material(SceneReaderState* rs, const QVL_OBJEKT* o, uint32_t id);
+int scn_record_add_binding(SceneReaderState* rs, const QVL_OBJEKT* o, ScenePendingBinding* b);
+int scn_record_add_texture_binding(SceneReaderState* rs, const QVL_OBJEKT* o, ScenePendingBinding* b);
 void scn_free_pending_binding(ScenePendingBinding* b);
 // Frees one record's lists and the record.
 void scn_free_read_record(SceneReadRecord* r);
-// Frees every record (the objects stay).
-void scn_free_read_records(void);
+// Frees every record of rs (the objects stay).
+void scn_free_read_records(SceneReaderState* rs);
 
 // ---- Whole scenes ----------------------------------------------------------------
 // Kind set: bit c set = object chunks of class c are read.

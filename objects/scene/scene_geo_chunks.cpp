@@ -18,11 +18,7 @@
 #include "objects/system/services.h"
 #include "objects/classes/textur_obj.h"
 
-SceneWriterState scn_writer;
-
 namespace {
-float slice_low = 0.0f, slice_high = 1.0f;
-
 int fail(uint32_t* code, uint32_t value)
 {
     *code = value;
@@ -31,21 +27,15 @@ int fail(uint32_t* code, uint32_t value)
 
 // Fails a reader: the object made goes, the code is set.
 template <typename T>
-T* fail_object(uint32_t* code, uint32_t value, QVL_OBJEKT* o)
+T* fail_object(SceneReaderState* rs, uint32_t* code, uint32_t value, QVL_OBJEKT* o)
 {
-    scn_discard_object(o);
+    scn_discard_object(rs, o);
     *code = value;
     return nullptr;
 }
 }  // namespace
 
-void scn_set_slice(float low, float high)
-{
-    slice_low = low;
-    slice_high = high;
-}
-
-void scn_progress_points(int i, int n, int second_half)
+void scn_progress_points(const SceneSlice* slice, int i, int n, int second_half)
 {
     if (n <= 0)
         return;
@@ -53,7 +43,7 @@ void scn_progress_points(int i, int n, int second_half)
     if (i % step != 0)
         return;
     float f = static_cast<float>(i) / static_cast<float>(n) * 0.5f + (second_half ? 0.5f : 0.0f);
-    svc_progress_set(slice_low + f * (slice_high - slice_low));
+    svc_progress_set(slice->low + f * (slice->high - slice->low));
 }
 
 uint64_t scn_remaining(FILE* f)
@@ -65,20 +55,20 @@ uint64_t scn_remaining(FILE* f)
     return static_cast<uint64_t>(size - here);
 }
 
-void scn_discard_object(QVL_OBJEKT* o)
+void scn_discard_object(SceneReaderState* rs, QVL_OBJEKT* o)
 {
     if (!o)
         return;
-    if (SceneReadRecord* r = scn_find_read_record_by_id(o)) {
-        list_remove(&scn_reader.records, reinterpret_cast<intptr_t>(r));
-        if (scn_reader.current == r)
-            scn_reader.current = nullptr;
+    if (SceneReadRecord* r = scn_find_read_record_by_id(rs, o)) {
+        list_remove(&rs->records, reinterpret_cast<intptr_t>(r));
+        if (rs->current == r)
+            rs->current = nullptr;
         scn_free_read_record(r);
     }
     obj_delete(o);
 }
 
-uint32_t scn_written_id(const QVL_OBJEKT* o) { return scn_object_id(scn_writer.written, o); }
+uint32_t scn_written_id(const SceneWriterState* ws, const QVL_OBJEKT* o) { return scn_object_id(ws->written, o); }
 
 // ---- ROBJ, KSYS, PKTM ------------------------------------------------------------
 int scn_write_robj(FILE* f, QVL_OBJEKT* o, uint32_t* code)
@@ -92,25 +82,25 @@ int scn_write_robj(FILE* f, QVL_OBJEKT* o, uint32_t* code)
     return 1;
 }
 
-QVL_OBJEKT* scn_read_object_head(FILE* f, uint32_t* code, int class_id)
+QVL_OBJEKT* scn_read_object_head(SceneReaderState* rs, FILE* f, uint32_t* code, int class_id)
 {
     QVL_OBJEKT* o = obj_create(class_id);
     if (!o) {
         *code = SCN_ERR_MEMORY;
         return nullptr;
     }
-    if (!scn_read_string(f, scn_reader.last_name, sizeof scn_reader.last_name)) {
+    if (!scn_read_string(f, rs->last_name, sizeof rs->last_name)) {
         obj_delete(o);
         *code = SCN_ERR_IO;
         return nullptr;
     }
-    obj_set_name(o, scn_reader.last_name);
-    if (!scn_new_read_record(o, scn_reader.next_id)) {
+    obj_set_name(o, rs->last_name);
+    if (!scn_new_read_record(rs, o, rs->next_id)) {
         obj_delete(o);
         *code = SCN_ERR_MEMORY;
         return nullptr;
     }
-    scn_reader.next_id++;
+    rs->next_id++;
     return o;
 }
 
@@ -126,7 +116,7 @@ int scn_write_ksys(FILE* f, GEO_OBJEKT* o)
     return scn_write_chunk_head(f, SCN_CHUNK_KSYS, 52) && scn_write_floats(f, v, 13);
 }
 
-int scn_read_pktm(FILE* f, uint32_t* code, GEO_OBJEKT* o)
+int scn_read_pktm(SceneReaderState* rs, FILE* f, uint32_t* code, GEO_OBJEKT* o)
 {
     uint32_t n = 0;
     if (!scn_read_u32(f, &n))
@@ -146,12 +136,12 @@ int scn_read_pktm(FILE* f, uint32_t* code, GEO_OBJEKT* o)
             return fail(code, SCN_ERR_IO);
         Vec3 p = {xyz[0], xyz[1], xyz[2]};
         geo_set_point(o, i, &p);
-        scn_progress_points(i, count, 0);
+        scn_progress_points(&rs->slice, i, count, 0);
     }
     return 1;
 }
 
-int scn_write_pktm(FILE* f, uint32_t* code, GEO_OBJEKT* o)
+int scn_write_pktm(SceneWriterState* ws, FILE* f, uint32_t* code, GEO_OBJEKT* o)
 {
     // The object's own point set: symbol points that a class counts beside
     // it (texture objects) are not the object's to store.
@@ -167,7 +157,7 @@ int scn_write_pktm(FILE* f, uint32_t* code, GEO_OBJEKT* o)
         const float v[3] = {p.x, p.y, p.z};
         if (!scn_write_floats(f, v, 3))
             return fail(code, SCN_ERR_IO);
-        scn_progress_points(i, n, 0);
+        scn_progress_points(&ws->slice, i, n, 0);
     }
     return 1;
 }
@@ -176,23 +166,23 @@ int scn_write_pktm(FILE* f, uint32_t* code, GEO_OBJEKT* o)
 namespace {
 
 // ROBJ (its header already read), KSYS and PKTM; the frame is set after the points.
-GEO_OBJEKT* read_container_body(FILE* f, uint32_t* code, int class_id)
+GEO_OBJEKT* read_container_body(SceneReaderState* rs, FILE* f, uint32_t* code, int class_id)
 {
-    QVL_OBJEKT* o = scn_read_object_head(f, code, class_id);
+    QVL_OBJEKT* o = scn_read_object_head(rs, f, code, class_id);
     if (!o)
         return nullptr;
     GEO_OBJEKT* g = GEO(o);
     float k[13];
     if (!scn_expect_chunk(f, SCN_CHUNK_KSYS) || !scn_read_ksys(f, k) || !scn_expect_chunk(f, SCN_CHUNK_PKTM))
-        return fail_object<GEO_OBJEKT>(code, SCN_ERR_IO, o);
-    if (!scn_read_pktm(f, code, g))
-        return fail_object<GEO_OBJEKT>(code, *code, o);
+        return fail_object<GEO_OBJEKT>(rs, code, SCN_ERR_IO, o);
+    if (!scn_read_pktm(rs, f, code, g))
+        return fail_object<GEO_OBJEKT>(rs, code, *code, o);
     Vec3 origin = {k[0], k[1], k[2]}, x = {k[3], k[4], k[5]}, y = {k[6], k[7], k[8]}, z = {k[9], k[10], k[11]};
     geo_set_coord_system(g, &origin, &x, &y, &z, k[12]);
     return g;
 }
 
-int read_ids_tail(FILE* f, uint32_t* code, GEO_OBJEKT* g, int single_material)
+int read_ids_tail(SceneReaderState* rs, FILE* f, uint32_t* code, GEO_OBJEKT* g, int single_material)
 {
     uint32_t m = 1;
     if (!single_material && !scn_read_u32(f, &m))
@@ -203,60 +193,60 @@ int read_ids_tail(FILE* f, uint32_t* code, GEO_OBJEKT* g, int single_material)
         uint32_t id = 0;
         if (!scn_read_u32(f, &id))
             return fail(code, SCN_ERR_IO);
-        if (id != SCN_NO_ID && !scn_record_add_material(&g->obj, id))
+        if (id != SCN_NO_ID && !scn_record_add_material(rs, &g->obj, id))
             return fail(code, SCN_ERR_MEMORY);
     }
     uint32_t father = SCN_NO_ID;
     if (!scn_read_u32(f, &father))
         return fail(code, SCN_ERR_IO);
     if (father != SCN_NO_ID)
-        scn_record_set_father(&g->obj, father);
+        scn_record_set_father(rs, &g->obj, father);
     return 1;
 }
 
-GEO_OBJEKT* read_container(FILE* f, uint32_t* code, int class_id, const char* id, int old)
+GEO_OBJEKT* read_container(SceneReaderState* rs, FILE* f, uint32_t* code, int class_id, const char* id, int old)
 {
     if (!scn_expect_chunk(f, id) || !scn_expect_chunk(f, SCN_CHUNK_ROBJ)) {
         *code = SCN_ERR_IO;
         return nullptr;
     }
-    GEO_OBJEKT* g = read_container_body(f, code, class_id);
+    GEO_OBJEKT* g = read_container_body(rs, f, code, class_id);
     if (!g)
         return nullptr;
-    if (!read_ids_tail(f, code, g, old))
-        return fail_object<GEO_OBJEKT>(code, *code, &g->obj);
+    if (!read_ids_tail(rs, f, code, g, old))
+        return fail_object<GEO_OBJEKT>(rs, code, *code, &g->obj);
     return g;
 }
 
 }  // namespace
 
-GEO_OBJEKT* scn_read_geometry(FILE* f, uint32_t* code, int class_id)
+GEO_OBJEKT* scn_read_geometry(SceneReaderState* rs, FILE* f, uint32_t* code, int class_id)
 {
-    return read_container(f, code, class_id, SCN_CHUNK_RGE1, 0);
+    return read_container(rs, f, code, class_id, SCN_CHUNK_RGE1, 0);
 }
 
-GEO_OBJEKT* scn_read_old_geometry(FILE* f, uint32_t* code, int class_id)
+GEO_OBJEKT* scn_read_old_geometry(SceneReaderState* rs, FILE* f, uint32_t* code, int class_id)
 {
     if (!scn_expect_chunk(f, SCN_CHUNK_ROBJ)) {
         *code = SCN_ERR_IO;
         return nullptr;
     }
-    GEO_OBJEKT* g = read_container_body(f, code, class_id);
+    GEO_OBJEKT* g = read_container_body(rs, f, code, class_id);
     if (!g)
         return nullptr;
-    if (!read_ids_tail(f, code, g, 1))
-        return fail_object<GEO_OBJEKT>(code, *code, &g->obj);
+    if (!read_ids_tail(rs, f, code, g, 1))
+        return fail_object<GEO_OBJEKT>(rs, code, *code, &g->obj);
     return g;
 }
 
-GEO_OBJEKT* scn_read_versioned_geometry(FILE* f, uint32_t* code, int class_id)
+GEO_OBJEKT* scn_read_versioned_geometry(SceneReaderState* rs, FILE* f, uint32_t* code, int class_id)
 {
-    const SceneInfo& in = scn_reader.info;
+    const SceneInfo& in = rs->info;
     bool old = in.major == 1 && in.minor < 3;
-    return read_container(f, code, class_id, old ? SCN_CHUNK_RGEO : SCN_CHUNK_RGE1, 0);
+    return read_container(rs, f, code, class_id, old ? SCN_CHUNK_RGEO : SCN_CHUNK_RGE1, 0);
 }
 
-int scn_write_geometry(FILE* f, uint32_t* code, GEO_OBJEKT* o)
+int scn_write_geometry(SceneWriterState* ws, FILE* f, uint32_t* code, GEO_OBJEKT* o)
 {
     long lp = 0;
     if (!scn_begin_chunk(f, SCN_CHUNK_RGE1, &lp))
@@ -265,15 +255,15 @@ int scn_write_geometry(FILE* f, uint32_t* code, GEO_OBJEKT* o)
         return 0;
     if (!scn_write_ksys(f, o))
         return fail(code, SCN_ERR_IO);
-    if (!scn_write_pktm(f, code, o))
+    if (!scn_write_pktm(ws, f, code, o))
         return 0;
     ListNode* mats = geo_get_materials(o);
     int ok = scn_write_u32(f, static_cast<uint32_t>(list_count(mats)));
     for (ListNode* n = mats; ok && n; n = n->next)
-        ok = scn_write_u32(f, scn_written_id(reinterpret_cast<QVL_OBJEKT*>(n->data)));
+        ok = scn_write_u32(f, scn_written_id(ws, reinterpret_cast<QVL_OBJEKT*>(n->data)));
     list_free(mats);
     GEO_OBJEKT* father = geo_get_father(o);
-    if (!ok || !scn_write_u32(f, scn_written_id(father ? &father->obj : nullptr)) || !scn_patch_length(f, lp))
+    if (!ok || !scn_write_u32(f, scn_written_id(ws, father ? &father->obj : nullptr)) || !scn_patch_length(f, lp))
         return fail(code, SCN_ERR_IO);
     return 1;
 }
@@ -283,7 +273,7 @@ namespace {
 
 enum BodyForm { FORM_DREI, FORM_DRE1, FORM_DRE2 };
 
-int read_triangles(FILE* f, uint32_t* code, GEO_OBJEKT* g, int32_t* count)
+int read_triangles(SceneReaderState* rs, FILE* f, uint32_t* code, GEO_OBJEKT* g, int32_t* count)
 {
     uint32_t t = 0;
     if (!scn_read_u32(f, &t))
@@ -304,7 +294,7 @@ int read_triangles(FILE* f, uint32_t* code, GEO_OBJEKT* g, int32_t* count)
             return fail(code, SCN_ERR_IO);
         if (drei_add_triangle(g, static_cast<int>(a), static_cast<int>(b), static_cast<int>(c)) < 0)
             return fail(code, SCN_ERR_MEMORY);
-        scn_progress_points(i, n, 1);
+        scn_progress_points(&rs->slice, i, n, 1);
     }
     *count = n;
     return 1;
@@ -332,7 +322,7 @@ int read_groups(FILE* f, uint32_t* code, GEO_OBJEKT* g, int32_t t)
     return 1;
 }
 
-int read_bindings(FILE* f, uint32_t* code, GEO_OBJEKT* g, int32_t t)
+int read_bindings(SceneReaderState* rs, FILE* f, uint32_t* code, GEO_OBJEKT* g, int32_t t)
 {
     uint32_t bc = 0;
     if (!scn_read_u32(f, &bc))
@@ -355,7 +345,7 @@ int read_bindings(FILE* f, uint32_t* code, GEO_OBJEKT* g, int32_t t)
             scn_free_pending_binding(pb);
             return fail(code, SCN_ERR_IO);
         }
-        int ok = kind ? scn_record_add_texture_binding(&g->obj, pb) : scn_record_add_binding(&g->obj, pb);
+        int ok = kind ? scn_record_add_texture_binding(rs, &g->obj, pb) : scn_record_add_binding(rs, &g->obj, pb);
         if (!ok) {
             scn_free_pending_binding(pb);
             return fail(code, SCN_ERR_MEMORY);
@@ -364,24 +354,24 @@ int read_bindings(FILE* f, uint32_t* code, GEO_OBJEKT* g, int32_t t)
     return 1;
 }
 
-QVL_OBJEKT* read_body(FILE* f, uint32_t* code, BodyForm form)
+QVL_OBJEKT* read_body(SceneReaderState* rs, FILE* f, uint32_t* code, BodyForm form)
 {
     GEO_OBJEKT* g = nullptr;
     if (form != FORM_DREI)
-        g = scn_read_geometry(f, code, CLS_DREI_OBJEKT);
+        g = scn_read_geometry(rs, f, code, CLS_DREI_OBJEKT);
     else if (scn_expect_chunk(f, SCN_CHUNK_RGEO))
-        g = scn_read_old_geometry(f, code, CLS_DREI_OBJEKT);
+        g = scn_read_old_geometry(rs, f, code, CLS_DREI_OBJEKT);
     else
         *code = SCN_ERR_IO;
     if (!g)
         return nullptr;
     QVL_OBJEKT* o = &g->obj;
     int32_t t = 0;
-    if (!read_triangles(f, code, g, &t))
-        return fail_object<QVL_OBJEKT>(code, *code, o);
+    if (!read_triangles(rs, f, code, g, &t))
+        return fail_object<QVL_OBJEKT>(rs, code, *code, o);
     std::vector<uint8_t> flags(static_cast<size_t>(t));
     if (t > 0 && file_read(flags.data(), 1, flags.size(), f) != flags.size())
-        return fail_object<QVL_OBJEKT>(code, SCN_ERR_IO, o);
+        return fail_object<QVL_OBJEKT>(rs, code, SCN_ERR_IO, o);
     if (form == FORM_DREI)
         return o;
     for (int32_t i = 0; i < t; i++)
@@ -391,23 +381,23 @@ QVL_OBJEKT* read_body(FILE* f, uint32_t* code, BodyForm form)
         for (int32_t i = 0; i < t; i++) {
             uint16_t attr = 0;
             if (!file_read_be16(f, &attr))
-                return fail_object<QVL_OBJEKT>(code, SCN_ERR_IO, o);
+                return fail_object<QVL_OBJEKT>(rs, code, SCN_ERR_IO, o);
         }
     }
     if (!read_groups(f, code, g, t))
-        return fail_object<QVL_OBJEKT>(code, *code, o);
-    if (form == FORM_DRE2 && !read_bindings(f, code, g, t))
-        return fail_object<QVL_OBJEKT>(code, *code, o);
+        return fail_object<QVL_OBJEKT>(rs, code, *code, o);
+    if (form == FORM_DRE2 && !read_bindings(rs, f, code, g, t))
+        return fail_object<QVL_OBJEKT>(rs, code, *code, o);
     return o;
 }
 
 }  // namespace
 
-QVL_OBJEKT* scn_read_drei(FILE* f, uint32_t* code) { return read_body(f, code, FORM_DREI); }
-QVL_OBJEKT* scn_read_dre1(FILE* f, uint32_t* code) { return read_body(f, code, FORM_DRE1); }
-QVL_OBJEKT* scn_read_dre2(FILE* f, uint32_t* code) { return read_body(f, code, FORM_DRE2); }
+QVL_OBJEKT* scn_read_drei(SceneReaderState* rs, FILE* f, uint32_t* code) { return read_body(rs, f, code, FORM_DREI); }
+QVL_OBJEKT* scn_read_dre1(SceneReaderState* rs, FILE* f, uint32_t* code) { return read_body(rs, f, code, FORM_DRE1); }
+QVL_OBJEKT* scn_read_dre2(SceneReaderState* rs, FILE* f, uint32_t* code) { return read_body(rs, f, code, FORM_DRE2); }
 
-int scn_write_dre2(FILE* f, uint32_t* code, QVL_OBJEKT* o)
+int scn_write_dre2(SceneWriterState* ws, FILE* f, uint32_t* code, QVL_OBJEKT* o)
 {
     GEO_OBJEKT* g = GEO(o);
     DREI_OBJEKT* d = drei_body(g);
@@ -416,7 +406,7 @@ int scn_write_dre2(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     long lp = 0;
     if (!scn_begin_chunk(f, SCN_CHUNK_DRE2, &lp))
         return fail(code, SCN_ERR_IO);
-    if (!scn_write_geometry(f, code, g))
+    if (!scn_write_geometry(ws, f, code, g))
         return 0;
     int t = d->count;
     if (!scn_write_u32(f, static_cast<uint32_t>(t)))
@@ -425,7 +415,7 @@ int scn_write_dre2(FILE* f, uint32_t* code, QVL_OBJEKT* o)
         const Triangle& tr = d->triangles[i];
         if (!scn_write_u32(f, tr.a) || !scn_write_u32(f, tr.b) || !scn_write_u32(f, tr.c))
             return fail(code, SCN_ERR_IO);
-        scn_progress_points(i, t, 1);
+        scn_progress_points(&ws->slice, i, t, 1);
     }
     if (t > 0 && file_write(d->flags, 1, static_cast<size_t>(t), f) != static_cast<size_t>(t))
         return fail(code, SCN_ERR_IO);
@@ -449,7 +439,7 @@ int scn_write_dre2(FILE* f, uint32_t* code, QVL_OBJEKT* o)
         if (!scn_write_ranges(f, mb->group.ranges, code))
             return 0;
         bool texture = mb->kind == BINDING_TEXTURE;
-        uint32_t id = scn_written_id(texture ? mb->texture_object : mb->material);
+        uint32_t id = scn_written_id(ws, texture ? mb->texture_object : mb->material);
         if (!scn_write_u32(f, texture ? 1 : 0) || !scn_write_u32(f, id))
             return fail(code, SCN_ERR_IO);
     }
@@ -459,14 +449,14 @@ int scn_write_dre2(FILE* f, uint32_t* code, QVL_OBJEKT* o)
 }
 
 // ---- Lines and polygons -------------------------------------------------------------------
-QVL_OBJEKT* scn_read_poly(FILE* f, uint32_t* code, int class_id)
+QVL_OBJEKT* scn_read_poly(SceneReaderState* rs, FILE* f, uint32_t* code, int class_id)
 {
-    GEO_OBJEKT* g = scn_read_versioned_geometry(f, code, class_id);
+    GEO_OBJEKT* g = scn_read_versioned_geometry(rs, f, code, class_id);
     if (!g)
         return nullptr;
     uint32_t closed = 0;
     if (!scn_read_u32(f, &closed))
-        return fail_object<QVL_OBJEKT>(code, SCN_ERR_IO, &g->obj);
+        return fail_object<QVL_OBJEKT>(rs, code, SCN_ERR_IO, &g->obj);
     if (closed & 1u)
         pol_close(g);
     else
@@ -474,20 +464,26 @@ QVL_OBJEKT* scn_read_poly(FILE* f, uint32_t* code, int class_id)
     return &g->obj;
 }
 
-static int write_line(FILE* f, uint32_t* code, QVL_OBJEKT* o, const char* id)
+static int write_line(SceneWriterState* ws, FILE* f, uint32_t* code, QVL_OBJEKT* o, const char* id)
 {
     long lp = 0;
     if (!scn_begin_chunk(f, id, &lp))
         return fail(code, SCN_ERR_IO);
-    if (!scn_write_geometry(f, code, GEO(o)))
+    if (!scn_write_geometry(ws, f, code, GEO(o)))
         return 0;
     if (!scn_write_u32(f, pol_is_closed(GEO(o)) ? 1 : 0) || !scn_patch_length(f, lp))
         return fail(code, SCN_ERR_IO);
     return 1;
 }
 
-int scn_write_poly(FILE* f, uint32_t* code, QVL_OBJEKT* o) { return write_line(f, code, o, SCN_CHUNK_POLY); }
-int scn_write_pol2(FILE* f, uint32_t* code, QVL_OBJEKT* o) { return write_line(f, code, o, SCN_CHUNK_POL2); }
+int scn_write_poly(SceneWriterState* ws, FILE* f, uint32_t* code, QVL_OBJEKT* o)
+{
+    return write_line(ws, f, code, o, SCN_CHUNK_POLY);
+}
+int scn_write_pol2(SceneWriterState* ws, FILE* f, uint32_t* code, QVL_OBJEKT* o)
+{
+    return write_line(ws, f, code, o, SCN_CHUNK_POL2);
+}
 
 // ---- Bezier surfaces ----------------------------------------------------------------------
 namespace {
@@ -503,10 +499,10 @@ constexpr uint64_t FILE_SAMPLES_PER_BYTE = 4;
 
 // Halves the sampling (never below the net) until it fits in what the file
 // has left; a finer sampling can be set again once the object is read.
-void fit_sampling(uint32_t nx, uint32_t ny, uint32_t* rx, uint32_t* ry)
+void fit_sampling(SceneReaderState* rs, uint32_t nx, uint32_t ny, uint32_t* rx, uint32_t* ry)
 {
-    uint64_t budget = std::max(FILE_SAMPLES_MIN, FILE_SAMPLES_PER_BYTE * scn_reader.file_size);
-    uint64_t left = budget > scn_reader.surface_samples ? budget - scn_reader.surface_samples : 0;
+    uint64_t budget = std::max(FILE_SAMPLES_MIN, FILE_SAMPLES_PER_BYTE * rs->file_size);
+    uint64_t left = budget > rs->surface_samples ? budget - rs->surface_samples : 0;
     *rx = std::max(*rx, nx);
     *ry = std::max(*ry, ny);
     while (uint64_t{*rx} * *ry > left && (*rx > nx || *ry > ny)) {
@@ -515,33 +511,33 @@ void fit_sampling(uint32_t nx, uint32_t ny, uint32_t* rx, uint32_t* ry)
         else
             *ry = std::max(ny, *ry / 2);
     }
-    scn_reader.surface_samples += uint64_t{*rx} * *ry;
+    rs->surface_samples += uint64_t{*rx} * *ry;
 }
 }  // namespace
 
-QVL_OBJEKT* scn_read_rbez(FILE* f, uint32_t* code)
+QVL_OBJEKT* scn_read_rbez(SceneReaderState* rs, FILE* f, uint32_t* code)
 {
-    GEO_OBJEKT* g = scn_read_geometry(f, code, CLS_BEZIER);
+    GEO_OBJEKT* g = scn_read_geometry(rs, f, code, CLS_BEZIER);
     if (!g)
         return nullptr;
     uint32_t w[6];
     for (uint32_t& x : w)
         if (!scn_read_u32(f, &x))
-            return fail_object<QVL_OBJEKT>(code, SCN_ERR_IO, &g->obj);
+            return fail_object<QVL_OBJEKT>(rs, code, SCN_ERR_IO, &g->obj);
     uint32_t nx = w[0], ny = w[1], rx = w[2], ry = w[3];
     bool netless = nx == 0 && ny == 0;
     bool sizes_ok = netless || (nx >= BEZ_NET_MIN && nx <= BEZ_NET_MAX && ny >= BEZ_NET_MIN && ny <= BEZ_NET_MAX &&
                                 geo_get_point_count(g) == int(nx * ny));
     if (!sizes_ok || rx > BEZ_SAMPLING_MAX || ry > BEZ_SAMPLING_MAX)
-        return fail_object<QVL_OBJEKT>(code, SCN_ERR_IO, &g->obj);
+        return fail_object<QVL_OBJEKT>(rs, code, SCN_ERR_IO, &g->obj);
     if (!bez_setup_from_points(g, static_cast<int>(nx), static_cast<int>(ny), w[4], nullptr))
-        return fail_object<QVL_OBJEKT>(code, SCN_ERR_MEMORY, &g->obj);
+        return fail_object<QVL_OBJEKT>(rs, code, SCN_ERR_MEMORY, &g->obj);
     bez_set_resolution(g, w[4]);
     // A sampling that is set computes the surface from the net read; only
     // when it is not does the surface need computing here.
     bool computed = false;
     if (!netless) {
-        fit_sampling(nx, ny, &rx, &ry);
+        fit_sampling(rs, nx, ny, &rx, &ry);
         computed = bez_resize_net(g, static_cast<int>(rx), static_cast<int>(ry)) != 0;
     }
     bez_set_plot_flags(g, w[5]);
@@ -550,7 +546,7 @@ QVL_OBJEKT* scn_read_rbez(FILE* f, uint32_t* code)
     return &g->obj;
 }
 
-int scn_write_rbez(FILE* f, uint32_t* code, QVL_OBJEKT* o)
+int scn_write_rbez(SceneWriterState* ws, FILE* f, uint32_t* code, QVL_OBJEKT* o)
 {
     GEO_OBJEKT* g = GEO(o);
     int nx = 0, ny = 0, rx = 0, ry = 0;
@@ -558,7 +554,7 @@ int scn_write_rbez(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     long lp = 0;
     if (!scn_begin_chunk(f, SCN_CHUNK_RBEZ, &lp))
         return fail(code, SCN_ERR_IO);
-    if (!scn_write_geometry(f, code, g))
+    if (!scn_write_geometry(ws, f, code, g))
         return 0;
     const uint32_t w[6] = {uint32_t(nx), uint32_t(ny),          uint32_t(rx),
                            uint32_t(ry), bez_get_resolution(g), uint32_t(bez_get_plot_flags(g))};
@@ -571,31 +567,31 @@ int scn_write_rbez(FILE* f, uint32_t* code, QVL_OBJEKT* o)
 }
 
 // ---- Texture objects ----------------------------------------------------------------------
-QVL_OBJEKT* scn_read_txo1(FILE* f, uint32_t* code)
+QVL_OBJEKT* scn_read_txo1(SceneReaderState* rs, FILE* f, uint32_t* code)
 {
-    GEO_OBJEKT* g = scn_read_geometry(f, code, CLS_TEXTUR_OBJ);
+    GEO_OBJEKT* g = scn_read_geometry(rs, f, code, CLS_TEXTUR_OBJ);
     if (!g)
         return nullptr;
     uint32_t kind = 0, grid[2], material = 0;
     float uv[4], rec[TXO_RECORD_SIZE];
     if (!scn_read_u32(f, &kind) || !scn_read_floats(f, uv, 4) || !scn_read_floats(f, rec, TXO_RECORD_SIZE) ||
         !scn_read_u32(f, &grid[0]) || !scn_read_u32(f, &grid[1]) || !scn_read_u32(f, &material))
-        return fail_object<QVL_OBJEKT>(code, SCN_ERR_IO, &g->obj);
+        return fail_object<QVL_OBJEKT>(rs, code, SCN_ERR_IO, &g->obj);
     if (kind > TXO_NONE)
-        return fail_object<QVL_OBJEKT>(code, SCN_ERR_IO, &g->obj);
+        return fail_object<QVL_OBJEKT>(rs, code, SCN_ERR_IO, &g->obj);
     txo_set_projection(g, uv[0], uv[1], uv[2], uv[3]);
     txo_set_projection_record(g, rec);
     txo_set_kind(g, static_cast<int>(kind));
-    if (material != SCN_NO_ID && !scn_record_add_material(&g->obj, material))
-        return fail_object<QVL_OBJEKT>(code, SCN_ERR_MEMORY, &g->obj);
+    if (material != SCN_NO_ID && !scn_record_add_material(rs, &g->obj, material))
+        return fail_object<QVL_OBJEKT>(rs, code, SCN_ERR_MEMORY, &g->obj);
     return &g->obj;
 }
 
-int scn_write_txo1(FILE* f, uint32_t* code, QVL_OBJEKT* o)
+int scn_write_txo1(SceneWriterState* ws, FILE* f, uint32_t* code, QVL_OBJEKT* o)
 {
     GEO_OBJEKT* g = GEO(o);
     QVL_OBJEKT* m = txo_get_material(g);
-    uint32_t mid = scn_written_id(m);
+    uint32_t mid = scn_written_id(ws, m);
     if (m && mid == SCN_NO_ID)
         return fail(code, SCN_ERR_MEMORY);
     float u = 0, v = 0, du = 0, dv = 0, rec[TXO_RECORD_SIZE] = {};
@@ -604,7 +600,7 @@ int scn_write_txo1(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     long lp = 0;
     if (!scn_begin_chunk(f, SCN_CHUNK_TXO1, &lp))
         return fail(code, SCN_ERR_IO);
-    if (!scn_write_geometry(f, code, g))
+    if (!scn_write_geometry(ws, f, code, g))
         return 0;
     const float uv[4] = {u, v, du, dv};
     if (!scn_write_u32(f, static_cast<uint32_t>(txo_get_kind(g))) || !scn_write_floats(f, uv, 4) ||

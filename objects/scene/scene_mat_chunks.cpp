@@ -26,9 +26,9 @@ int fail(uint32_t* code, uint32_t value)
     return 0;
 }
 
-QVL_OBJEKT* fail_object(uint32_t* code, uint32_t value, QVL_OBJEKT* o)
+QVL_OBJEKT* fail_object(SceneReaderState* rs, uint32_t* code, uint32_t value, QVL_OBJEKT* o)
 {
-    scn_discard_object(o);
+    scn_discard_object(rs, o);
     *code = value;
     return nullptr;
 }
@@ -38,23 +38,23 @@ enum { SURF_READ_BUFFER = 200, LIGHT_BLOCK = 20 };
 }  // namespace
 
 // ---- GMAT ---------------------------------------------------------------------------
-QVL_OBJEKT* scn_read_gmat(FILE* f, uint32_t* code, int class_id)
+QVL_OBJEKT* scn_read_gmat(SceneReaderState* rs, FILE* f, uint32_t* code, int class_id)
 {
     if (!scn_expect_chunk(f, SCN_CHUNK_ROBJ)) {
         *code = SCN_ERR_IO;
         return nullptr;
     }
-    QVL_OBJEKT* o = scn_read_object_head(f, code, class_id);
+    QVL_OBJEKT* o = scn_read_object_head(rs, f, code, class_id);
     if (!o)
         return nullptr;
     float rgb[3];
     if (!scn_read_floats(f, rgb, 3))
-        return fail_object(code, SCN_ERR_IO, o);
+        return fail_object(rs, code, SCN_ERR_IO, o);
     mat_set_colour(o, rgb);
     return o;
 }
 
-int scn_write_gmat(FILE* f, uint32_t* code, QVL_OBJEKT* o)
+int scn_write_gmat(SceneWriterState* /*ws*/, FILE* f, uint32_t* code, QVL_OBJEKT* o)
 {
     long lp = 0;
     float rgb[3] = {0, 0, 0};
@@ -69,37 +69,37 @@ int scn_write_gmat(FILE* f, uint32_t* code, QVL_OBJEKT* o)
 }
 
 // ---- SURF ---------------------------------------------------------------------------
-QVL_OBJEKT* scn_read_surf(FILE* f, uint32_t* code, int class_id)
+QVL_OBJEKT* scn_read_surf(SceneReaderState* rs, FILE* f, uint32_t* code, int class_id)
 {
     if (!scn_expect_chunk(f, SCN_CHUNK_GMAT)) {
         *code = SCN_ERR_IO;
         return nullptr;
     }
-    QVL_OBJEKT* o = scn_read_gmat(f, code, class_id);
+    QVL_OBJEKT* o = scn_read_gmat(rs, f, code, class_id);
     if (!o)
         return nullptr;
     float params[SURF_PARAM_COUNT];
     uint32_t c = 0;
     if (!scn_read_floats(f, params, SURF_PARAM_COUNT) || !scn_read_u32(f, &c) || 4ull * c > scn_remaining(f))
-        return fail_object(code, SCN_ERR_IO, o);
+        return fail_object(rs, code, SCN_ERR_IO, o);
     std::vector<float> values;
     if (c > SURF_READ_BUFFER) {
         try {
             values.resize(c);
         } catch (...) {
-            return fail_object(code, SCN_ERR_MEMORY, o);
+            return fail_object(rs, code, SCN_ERR_MEMORY, o);
         }
     } else {
         values.resize(SURF_READ_BUFFER);
     }
     if (!scn_read_floats(f, values.data(), static_cast<int>(c)))
-        return fail_object(code, SCN_ERR_IO, o);
+        return fail_object(rs, code, SCN_ERR_IO, o);
     surf_set_curve(o, static_cast<int>(c < uint32_t(SURF_CURVE_MAX) ? c : uint32_t(SURF_CURVE_MAX)), values.data());
     surf_set_params(o, params);
     return o;
 }
 
-int scn_write_surf(FILE* f, uint32_t* code, QVL_OBJEKT* o)
+int scn_write_surf(SceneWriterState* ws, FILE* f, uint32_t* code, QVL_OBJEKT* o)
 {
     float params[SURF_PARAM_COUNT] = {};
     for (int i = 0; i < SURF_PARAM_COUNT; i++)
@@ -114,7 +114,7 @@ int scn_write_surf(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     long lp = 0;
     if (!scn_begin_chunk(f, SCN_CHUNK_SURF, &lp))
         return fail(code, SCN_ERR_IO);
-    if (!scn_write_gmat(f, code, o))
+    if (!scn_write_gmat(ws, f, code, o))
         return 0;
     if (!scn_write_floats(f, params, SURF_PARAM_COUNT) || !scn_write_u32(f, static_cast<uint32_t>(count)) ||
         !scn_write_floats(f, curve, count) || !scn_patch_length(f, lp))
@@ -123,26 +123,26 @@ int scn_write_surf(FILE* f, uint32_t* code, QVL_OBJEKT* o)
 }
 
 // ---- NEBL ---------------------------------------------------------------------------
-QVL_OBJEKT* scn_read_nebl(FILE* f, uint32_t* code)
+QVL_OBJEKT* scn_read_nebl(SceneReaderState* rs, FILE* f, uint32_t* code)
 {
     if (!scn_expect_chunk(f, SCN_CHUNK_GMAT)) {
         *code = SCN_ERR_IO;
         return nullptr;
     }
-    QVL_OBJEKT* o = scn_read_gmat(f, code, CLS_NEBEL);
+    QVL_OBJEKT* o = scn_read_gmat(rs, f, code, CLS_NEBEL);
     if (!o)
         return nullptr;
     uint32_t mode = 0, power = 0;
     float v[NEBEL_VALUE_COUNT];
     if (!scn_read_u32(f, &mode) || !scn_read_floats(f, v, 4) || !scn_read_u32(f, &power))
-        return fail_object(code, SCN_ERR_IO, o);
+        return fail_object(rs, code, SCN_ERR_IO, o);
     v[4] = static_cast<float>(static_cast<int32_t>(power));
     nebel_set_mode(o, mode);
     nebel_set_values(o, v);
     return o;
 }
 
-int scn_write_nebl(FILE* f, uint32_t* code, QVL_OBJEKT* o)
+int scn_write_nebl(SceneWriterState* ws, FILE* f, uint32_t* code, QVL_OBJEKT* o)
 {
     uint32_t mode = 0;
     float v[NEBEL_VALUE_COUNT] = {};
@@ -151,7 +151,7 @@ int scn_write_nebl(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     long lp = 0;
     if (!scn_begin_chunk(f, SCN_CHUNK_NEBL, &lp))
         return fail(code, SCN_ERR_IO);
-    if (!scn_write_gmat(f, code, o))
+    if (!scn_write_gmat(ws, f, code, o))
         return 0;
     if (!scn_write_u32(f, mode) || !scn_write_floats(f, v, 4) ||
         !scn_write_u32(f, static_cast<uint32_t>(static_cast<int32_t>(v[4]))) || !scn_patch_length(f, lp))
@@ -160,13 +160,13 @@ int scn_write_nebl(FILE* f, uint32_t* code, QVL_OBJEKT* o)
 }
 
 // ---- TXMA, TXM1 -----------------------------------------------------------------------
-static QVL_OBJEKT* read_texture_material(FILE* f, uint32_t* code, int with_table)
+static QVL_OBJEKT* read_texture_material(SceneReaderState* rs, FILE* f, uint32_t* code, int with_table)
 {
     if (!scn_expect_chunk(f, SCN_CHUNK_SURF)) {
         *code = SCN_ERR_IO;
         return nullptr;
     }
-    QVL_OBJEKT* o = scn_read_surf(f, code, CLS_TEXTUR_MAT);
+    QVL_OBJEKT* o = scn_read_surf(rs, f, code, CLS_TEXTUR_MAT);
     if (!o)
         return nullptr;
     uint32_t flags = 0;
@@ -174,29 +174,35 @@ static QVL_OBJEKT* read_texture_material(FILE* f, uint32_t* code, int with_table
     float bump = 0;
     if (!scn_read_u32(f, &flags) || !scn_read_string(f, file0, sizeof file0) ||
         !scn_read_string(f, file1, sizeof file1) || !scn_read_float(f, &bump))
-        return fail_object(code, SCN_ERR_IO, o);
+        return fail_object(rs, code, SCN_ERR_IO, o);
     uint32_t ids[TXM_SLOTS];
     for (uint32_t& id : ids)
         id = SCN_NO_ID;
     if (with_table)
         for (uint32_t& id : ids)
             if (!scn_read_u32(f, &id))
-                return fail_object(code, SCN_ERR_IO, o);
+                return fail_object(rs, code, SCN_ERR_IO, o);
     int status = 0;
     txm_set_flags(o, flags);
     txm_set_file(o, 0, file0, &status);
     txm_set_file(o, 1, file1, &status);
     txm_set_bump_angle(o, bump);
-    if (SceneReadRecord* r = scn_find_read_record_by_id(o))
+    if (SceneReadRecord* r = scn_find_read_record_by_id(rs, o))
         for (int i = 0; i < TXM_SLOTS; i++)
             r->words[i] = ids[i];
     return o;
 }
 
-QVL_OBJEKT* scn_read_txma(FILE* f, uint32_t* code) { return read_texture_material(f, code, 0); }
-QVL_OBJEKT* scn_read_txm1(FILE* f, uint32_t* code) { return read_texture_material(f, code, 1); }
+QVL_OBJEKT* scn_read_txma(SceneReaderState* rs, FILE* f, uint32_t* code)
+{
+    return read_texture_material(rs, f, code, 0);
+}
+QVL_OBJEKT* scn_read_txm1(SceneReaderState* rs, FILE* f, uint32_t* code)
+{
+    return read_texture_material(rs, f, code, 1);
+}
 
-int scn_write_txm1(FILE* f, uint32_t* code, QVL_OBJEKT* o)
+int scn_write_txm1(SceneWriterState* ws, FILE* f, uint32_t* code, QVL_OBJEKT* o)
 {
     char file0[TXM_NAME_SIZE] = "", file1[TXM_NAME_SIZE] = "";
     float bump = 0;
@@ -206,13 +212,13 @@ int scn_write_txm1(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     long lp = 0;
     if (!scn_begin_chunk(f, SCN_CHUNK_TXM1, &lp))
         return fail(code, SCN_ERR_IO);
-    if (!scn_write_surf(f, code, o))
+    if (!scn_write_surf(ws, f, code, o))
         return 0;
     if (!scn_write_u32(f, txm_get_flags(o)) || !scn_write_string(f, file0) || !scn_write_string(f, file1) ||
         !scn_write_float(f, bump))
         return fail(code, SCN_ERR_IO);
     for (int i = 0; i < TXM_SLOTS; i++)
-        if (!scn_write_u32(f, scn_written_id(txm_get_slot(o, i))))
+        if (!scn_write_u32(f, scn_written_id(ws, txm_get_slot(o, i))))
             return fail(code, SCN_ERR_IO);
     if (!scn_patch_length(f, lp))
         return fail(code, SCN_ERR_IO);
@@ -224,36 +230,36 @@ namespace {
 
 enum CameraForm { CAM_RKAM, CAM_RKA1, CAM_RKA2 };
 
-QVL_OBJEKT* read_camera(FILE* f, uint32_t* code, CameraForm form)
+QVL_OBJEKT* read_camera(SceneReaderState* rs, FILE* f, uint32_t* code, CameraForm form)
 {
-    GEO_OBJEKT* g =
-        form == CAM_RKAM ? scn_read_versioned_geometry(f, code, CLS_KAMERA) : scn_read_geometry(f, code, CLS_KAMERA);
+    GEO_OBJEKT* g = form == CAM_RKAM ? scn_read_versioned_geometry(rs, f, code, CLS_KAMERA)
+                                     : scn_read_geometry(rs, f, code, CLS_KAMERA);
     if (!g)
         return nullptr;
     QVL_OBJEKT* o = &g->obj;
-    memcpy(scn_reader.camera_name, scn_reader.last_name, sizeof scn_reader.camera_name);
+    memcpy(rs->camera_name, rs->last_name, sizeof rs->camera_name);
     float angle = 0;
     if (!scn_read_float(f, &angle))
-        return fail_object(code, SCN_ERR_IO, o);
+        return fail_object(rs, code, SCN_ERR_IO, o);
     kam_set_opening_angle(g, angle);
     if (form == CAM_RKAM)
         return o;
     uint32_t background = SCN_NO_ID;
     if (!scn_read_u32(f, &background))
-        return fail_object(code, SCN_ERR_IO, o);
-    if (SceneReadRecord* r = scn_find_read_record_by_id(o))
+        return fail_object(rs, code, SCN_ERR_IO, o);
+    if (SceneReadRecord* r = scn_find_read_record_by_id(rs, o))
         r->words[0] = background;
     if (form == CAM_RKA1)
         return o;
     uint32_t flags = 0, reserved = 0;
     float focus[KAM_FOCUS_WORDS];
     if (!scn_read_u32(f, &flags))
-        return fail_object(code, SCN_ERR_IO, o);
+        return fail_object(rs, code, SCN_ERR_IO, o);
     for (int i = 0; i < 10; i++)
         if (!scn_read_u32(f, &reserved))
-            return fail_object(code, SCN_ERR_IO, o);
+            return fail_object(rs, code, SCN_ERR_IO, o);
     if (!scn_read_floats(f, focus, KAM_FOCUS_WORDS))
-        return fail_object(code, SCN_ERR_IO, o);
+        return fail_object(rs, code, SCN_ERR_IO, o);
     if (flags & KAM_FOCUS_ON) {
         kam_set_focus(g, 1);
         kam_set_focus_params(g, focus);
@@ -263,11 +269,11 @@ QVL_OBJEKT* read_camera(FILE* f, uint32_t* code, CameraForm form)
 
 }  // namespace
 
-QVL_OBJEKT* scn_read_rkam(FILE* f, uint32_t* code) { return read_camera(f, code, CAM_RKAM); }
-QVL_OBJEKT* scn_read_rka1(FILE* f, uint32_t* code) { return read_camera(f, code, CAM_RKA1); }
-QVL_OBJEKT* scn_read_rka2(FILE* f, uint32_t* code) { return read_camera(f, code, CAM_RKA2); }
+QVL_OBJEKT* scn_read_rkam(SceneReaderState* rs, FILE* f, uint32_t* code) { return read_camera(rs, f, code, CAM_RKAM); }
+QVL_OBJEKT* scn_read_rka1(SceneReaderState* rs, FILE* f, uint32_t* code) { return read_camera(rs, f, code, CAM_RKA1); }
+QVL_OBJEKT* scn_read_rka2(SceneReaderState* rs, FILE* f, uint32_t* code) { return read_camera(rs, f, code, CAM_RKA2); }
 
-int scn_write_rka2(FILE* f, uint32_t* code, QVL_OBJEKT* o)
+int scn_write_rka2(SceneWriterState* ws, FILE* f, uint32_t* code, QVL_OBJEKT* o)
 {
     GEO_OBJEKT* g = GEO(o);
     float angle = 0, focus[KAM_FOCUS_WORDS] = {};
@@ -279,9 +285,9 @@ int scn_write_rka2(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     long lp = 0;
     if (!scn_begin_chunk(f, SCN_CHUNK_RKA2, &lp))
         return fail(code, SCN_ERR_IO);
-    if (!scn_write_geometry(f, code, g))
+    if (!scn_write_geometry(ws, f, code, g))
         return 0;
-    if (!scn_write_float(f, angle) || !scn_write_u32(f, scn_written_id(background ? &background->obj : nullptr)) ||
+    if (!scn_write_float(f, angle) || !scn_write_u32(f, scn_written_id(ws, background ? &background->obj : nullptr)) ||
         !scn_write_u32(f, flags))
         return fail(code, SCN_ERR_IO);
     for (int i = 0; i < 10; i++)
@@ -297,10 +303,10 @@ namespace {
 
 enum LightForm { LIGHT_LGH1, LIGHT_LGH2, LIGHT_LGH3 };
 
-QVL_OBJEKT* read_light(FILE* f, uint32_t* code, LightForm form)
+QVL_OBJEKT* read_light(SceneReaderState* rs, FILE* f, uint32_t* code, LightForm form)
 {
-    GEO_OBJEKT* g =
-        form == LIGHT_LGH3 ? scn_read_geometry(f, code, CLS_LICHT) : scn_read_versioned_geometry(f, code, CLS_LICHT);
+    GEO_OBJEKT* g = form == LIGHT_LGH3 ? scn_read_geometry(rs, f, code, CLS_LICHT)
+                                       : scn_read_versioned_geometry(rs, f, code, CLS_LICHT);
     if (!g)
         return nullptr;
     QVL_OBJEKT* o = &g->obj;
@@ -308,9 +314,9 @@ QVL_OBJEKT* read_light(FILE* f, uint32_t* code, LightForm form)
     float rgb[3], angle = 0, second = 0;
     if (!scn_read_u32(f, &kind) || !scn_read_floats(f, rgb, 3) || !scn_read_float(f, &angle) ||
         (form == LIGHT_LGH3 && !scn_read_float(f, &second)))
-        return fail_object(code, SCN_ERR_IO, o);
+        return fail_object(rs, code, SCN_ERR_IO, o);
     if (kind > 3 || !licht_set_kind(g, static_cast<int>(kind)))
-        return fail_object(code, SCN_ERR_IO, o);
+        return fail_object(rs, code, SCN_ERR_IO, o);
     licht_set_colour(g, rgb);
     licht_set_angle(g, angle);
     if (form == LIGHT_LGH1) {
@@ -320,24 +326,24 @@ QVL_OBJEKT* read_light(FILE* f, uint32_t* code, LightForm form)
     uint32_t effects = 0, word = 0;
     float value = 0;
     if (!scn_read_u32(f, &effects))
-        return fail_object(code, SCN_ERR_IO, o);
+        return fail_object(rs, code, SCN_ERR_IO, o);
     for (int i = 0; i < LIGHT_BLOCK; i++)
         if (!scn_read_u32(f, &word))
-            return fail_object(code, SCN_ERR_IO, o);
+            return fail_object(rs, code, SCN_ERR_IO, o);
     for (int i = 0; i < LIGHT_BLOCK; i++)
         if (!scn_read_float(f, &value))
-            return fail_object(code, SCN_ERR_IO, o);
+            return fail_object(rs, code, SCN_ERR_IO, o);
     licht_set_effects(g, effects);
     return o;
 }
 
 }  // namespace
 
-QVL_OBJEKT* scn_read_lgh1(FILE* f, uint32_t* code) { return read_light(f, code, LIGHT_LGH1); }
-QVL_OBJEKT* scn_read_lgh2(FILE* f, uint32_t* code) { return read_light(f, code, LIGHT_LGH2); }
-QVL_OBJEKT* scn_read_lgh3(FILE* f, uint32_t* code) { return read_light(f, code, LIGHT_LGH3); }
+QVL_OBJEKT* scn_read_lgh1(SceneReaderState* rs, FILE* f, uint32_t* code) { return read_light(rs, f, code, LIGHT_LGH1); }
+QVL_OBJEKT* scn_read_lgh2(SceneReaderState* rs, FILE* f, uint32_t* code) { return read_light(rs, f, code, LIGHT_LGH2); }
+QVL_OBJEKT* scn_read_lgh3(SceneReaderState* rs, FILE* f, uint32_t* code) { return read_light(rs, f, code, LIGHT_LGH3); }
 
-int scn_write_lgh3(FILE* f, uint32_t* code, QVL_OBJEKT* o)
+int scn_write_lgh3(SceneWriterState* ws, FILE* f, uint32_t* code, QVL_OBJEKT* o)
 {
     GEO_OBJEKT* g = GEO(o);
     float rgb[3] = {}, angle = 0;
@@ -360,7 +366,7 @@ int scn_write_lgh3(FILE* f, uint32_t* code, QVL_OBJEKT* o)
     long lp = 0;
     if (!scn_begin_chunk(f, SCN_CHUNK_LGH3, &lp))
         return fail(code, SCN_ERR_IO);
-    if (!scn_write_geometry(f, code, g))
+    if (!scn_write_geometry(ws, f, code, g))
         return 0;
     // The second value: the light's reserved value beside the cone angle.
     if (!scn_write_u32(f, static_cast<uint32_t>(licht_get_kind(g))) || !scn_write_floats(f, rgb, 3) ||
@@ -375,7 +381,7 @@ int scn_write_lgh3(FILE* f, uint32_t* code, QVL_OBJEKT* o)
 }
 
 // ---- Sequences ------------------------------------------------------------------------
-int scn_write_seq1(FILE* f, uint32_t* code, SequenceRecord* sequence)
+int scn_write_seq1(SceneWriterState* ws, FILE* f, uint32_t* code, SequenceRecord* sequence)
 {
     char name[33] = "";
     QVL_OBJEKT *bound = nullptr, *second = nullptr;
@@ -386,8 +392,8 @@ int scn_write_seq1(FILE* f, uint32_t* code, SequenceRecord* sequence)
     name[32] = '\0';
     long lp = 0;
     if (!scn_begin_chunk(f, SCN_CHUNK_SEQ1, &lp) || !scn_write_string(f, name) ||
-        !scn_write_u32(f, scn_written_id(bound)) || !scn_write_u32(f, value) ||
-        !scn_write_u32(f, scn_written_id(second)) || !file_write_be16(f, static_cast<uint16_t>(tracks)))
+        !scn_write_u32(f, scn_written_id(ws, bound)) || !scn_write_u32(f, value) ||
+        !scn_write_u32(f, scn_written_id(ws, second)) || !file_write_be16(f, static_cast<uint16_t>(tracks)))
         return fail(code, SCN_ERR_IO);
     for (int i = 0; i < tracks; i++) {
         Track* t = svc_seq_get_track(sequence, i);
@@ -399,7 +405,7 @@ int scn_write_seq1(FILE* f, uint32_t* code, SequenceRecord* sequence)
     return 1;
 }
 
-static int read_sequence(FILE* f, uint32_t* code, int old)
+static int read_sequence(SceneReaderState* rs, FILE* f, uint32_t* code, int old)
 {
     char name[SCN_NAME_MAX];
     uint32_t object = SCN_NO_ID, value = 0, second = SCN_NO_ID;
@@ -410,7 +416,7 @@ static int read_sequence(FILE* f, uint32_t* code, int old)
     SequenceRecord* seq = svc_seq_new_record(name, n);
     if (!seq)
         return fail(code, SCN_ERR_MEMORY);
-    SceneReadRecord* r = scn_new_read_record(nullptr, SCN_NO_ID);
+    SceneReadRecord* r = scn_new_read_record(rs, nullptr, SCN_NO_ID);
     if (!r) {
         svc_seq_free(seq);
         return fail(code, SCN_ERR_MEMORY);
@@ -431,8 +437,8 @@ static int read_sequence(FILE* f, uint32_t* code, int old)
             failure = SCN_ERR_MEMORY;
         }
         if (failure) {
-            list_remove(&scn_reader.records, reinterpret_cast<intptr_t>(r));
-            scn_reader.current = nullptr;
+            list_remove(&rs->records, reinterpret_cast<intptr_t>(r));
+            rs->current = nullptr;
             scn_free_read_record(r);
             svc_seq_free(seq);
             return fail(code, failure);
@@ -441,5 +447,5 @@ static int read_sequence(FILE* f, uint32_t* code, int old)
     return 1;
 }
 
-int scn_read_sequ(FILE* f, uint32_t* code) { return read_sequence(f, code, 1); }
-int scn_read_seq1(FILE* f, uint32_t* code) { return read_sequence(f, code, 0); }
+int scn_read_sequ(SceneReaderState* rs, FILE* f, uint32_t* code) { return read_sequence(rs, f, code, 1); }
+int scn_read_seq1(SceneReaderState* rs, FILE* f, uint32_t* code) { return read_sequence(rs, f, code, 0); }

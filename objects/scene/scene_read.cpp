@@ -24,12 +24,24 @@
 
 namespace {
 
-using ObjectReader = QVL_OBJEKT* (*)(FILE* f, uint32_t* code);
+using ObjectReader = QVL_OBJEKT* (*)(SceneReaderState* rs, FILE* f, uint32_t* code);
 
-QVL_OBJEKT* read_poly(FILE* f, uint32_t* code) { return scn_read_poly(f, code, CLS_POL_OBJEKT); }
-QVL_OBJEKT* read_pol2(FILE* f, uint32_t* code) { return scn_read_poly(f, code, CLS_POL2D_OBJEKT); }
-QVL_OBJEKT* read_gmat(FILE* f, uint32_t* code) { return scn_read_gmat(f, code, CLS_GRUND_MAT); }
-QVL_OBJEKT* read_surf(FILE* f, uint32_t* code) { return scn_read_surf(f, code, CLS_OBERFL_MAT); }
+QVL_OBJEKT* read_poly(SceneReaderState* rs, FILE* f, uint32_t* code)
+{
+    return scn_read_poly(rs, f, code, CLS_POL_OBJEKT);
+}
+QVL_OBJEKT* read_pol2(SceneReaderState* rs, FILE* f, uint32_t* code)
+{
+    return scn_read_poly(rs, f, code, CLS_POL2D_OBJEKT);
+}
+QVL_OBJEKT* read_gmat(SceneReaderState* rs, FILE* f, uint32_t* code)
+{
+    return scn_read_gmat(rs, f, code, CLS_GRUND_MAT);
+}
+QVL_OBJEKT* read_surf(SceneReaderState* rs, FILE* f, uint32_t* code)
+{
+    return scn_read_surf(rs, f, code, CLS_OBERFL_MAT);
+}
 
 enum ChunkKind { KIND_GEO, KIND_GMAT, KIND_SURF, KIND_FOG, KIND_TXM, KIND_CAMERA };
 
@@ -65,51 +77,51 @@ const ChunkEntry chunk_table[] = {
 SceneReadRecord* rec(ListNode* n) { return reinterpret_cast<SceneReadRecord*>(n->data); }
 
 // The object of an identifier after substitution, or none.
-QVL_OBJEKT* mapped(uint32_t id) { return imp_mat_map(scn_find_object_by_id(id)); }
+QVL_OBJEKT* mapped(const SceneReaderState* rs, uint32_t id) { return imp_mat_map(scn_find_object_by_id(rs, id)); }
 
-QVL_OBJEKT* first_material(const SceneReadRecord* r)
+QVL_OBJEKT* first_material(const SceneReaderState* rs, const SceneReadRecord* r)
 {
-    return r && r->materials ? mapped(static_cast<uint32_t>(r->materials->data)) : nullptr;
+    return r && r->materials ? mapped(rs, static_cast<uint32_t>(r->materials->data)) : nullptr;
 }
 
 int is_material(const QVL_OBJEKT* o) { return o && mat_is_material(o); }
 
-// Texture objects already given to a body binding or a camera in this read:
+// Texture objects already given to a body binding or a camera in one read:
 // each belongs to one owner, which deletes it with itself.
-std::vector<QVL_OBJEKT*> claimed_texture_objects;
+using ClaimedObjects = std::vector<QVL_OBJEKT*>;
 
 // A body drops a binding left without triangles, and with it its texture
 // object: the records must not point at such an object any more.
-void forget_deleted_texture_objects()
+void forget_deleted_texture_objects(SceneReaderState* rs, const ClaimedObjects& claimed)
 {
-    for (QVL_OBJEKT* txo : claimed_texture_objects)
+    for (QVL_OBJEKT* txo : claimed)
         if (!list_find(reinterpret_cast<intptr_t>(txo), ObjectWorld))
-            for (ListNode* n = scn_reader.records; n; n = n->next)
+            for (ListNode* n = rs->records; n; n = n->next)
                 if (rec(n)->object == txo)
                     rec(n)->object = nullptr;
 }
 
-bool claim_texture_object(QVL_OBJEKT* txo)
+bool claim_texture_object(ClaimedObjects& claimed, QVL_OBJEKT* txo)
 {
-    for (QVL_OBJEKT* c : claimed_texture_objects)
+    for (QVL_OBJEKT* c : claimed)
         if (c == txo)
             return false;
-    claimed_texture_objects.push_back(txo);
+    claimed.push_back(txo);
     return true;
 }
 
 // ---- Hierarchy --------------------------------------------------------------------
-void link_hierarchy()
+void link_hierarchy(SceneReaderState* rs)
 {
     std::vector<SceneReadRecord*> set;
-    for (ListNode* n = scn_reader.records; n; n = n->next)
+    for (ListNode* n = rs->records; n; n = n->next)
         if (!rec(n)->is_sequence && obj_is_a(rec(n)->object, CLS_GEO_OBJEKT))
             set.push_back(rec(n));
     // A father that names no geometric object read counts as none.
     for (SceneReadRecord* r : set) {
         if (r->father == SCN_NO_ID)
             continue;
-        QVL_OBJEKT* father = scn_find_object_by_id(r->father);
+        QVL_OBJEKT* father = scn_find_object_by_id(rs, r->father);
         if (!father || father == r->object || !obj_is_a(father, CLS_GEO_OBJEKT))
             r->father = SCN_NO_ID;
     }
@@ -134,20 +146,20 @@ void link_hierarchy()
 }
 
 // ---- Materials ------------------------------------------------------------------------
-void fill_texture_tables()
+void fill_texture_tables(SceneReaderState* rs)
 {
-    for (ListNode* n = scn_reader.records; n; n = n->next) {
+    for (ListNode* n = rs->records; n; n = n->next) {
         SceneReadRecord* r = rec(n);
         if (r->is_sequence || obj_get_type(r->object) != CLS_TEXTUR_MAT)
             continue;
         for (int i = 0; i < TXM_SLOTS; i++) {
-            QVL_OBJEKT* m = mapped(r->words[i]);
+            QVL_OBJEKT* m = mapped(rs, r->words[i]);
             if (is_material(m) && obj_get_type(m) != CLS_TEXTUR_MAT)
                 txm_set_slot(r->object, i, m);
         }
     }
     // Only now, with their tables filled, are texture materials compared.
-    for (ListNode* n = scn_reader.records; n; n = n->next) {
+    for (ListNode* n = rs->records; n; n = n->next) {
         SceneReadRecord* r = rec(n);
         if (!r->is_sequence && obj_get_type(r->object) == CLS_TEXTUR_MAT)
             imp_mat_note_duplicate(r->object);
@@ -167,23 +179,23 @@ int bind_pending(GEO_OBJEKT* body, ScenePendingBinding* pb, QVL_OBJEKT* material
     return svc_bind_material(body, &group, material, msg, 0);
 }
 
-int assign_body(SceneReadRecord* r)
+int assign_body(SceneReaderState* rs, SceneReadRecord* r, ClaimedObjects& claimed)
 {
     GEO_OBJEKT* body = GEO(r->object);
     int ok = 1;
     for (ListNode* n = r->texture_bindings; ok && n; n = n->next) {
         auto* pb = reinterpret_cast<ScenePendingBinding*>(n->data);
-        QVL_OBJEKT* txo = scn_find_object_by_id(pb->id);
+        QVL_OBJEKT* txo = scn_find_object_by_id(rs, pb->id);
         if (!txo || obj_get_type(txo) != CLS_TEXTUR_OBJ)
             continue;
-        QVL_OBJEKT* m = first_material(scn_find_read_record_by_id(txo));
-        if (!m || obj_get_type(m) != CLS_TEXTUR_MAT || !claim_texture_object(txo))
+        QVL_OBJEKT* m = first_material(rs, scn_find_read_record_by_id(rs, txo));
+        if (!m || obj_get_type(m) != CLS_TEXTUR_MAT || !claim_texture_object(claimed, txo))
             continue;
         ok = bind_pending(body, pb, m, txo);
     }
     for (ListNode* n = r->bindings; ok && n; n = n->next) {
         auto* pb = reinterpret_cast<ScenePendingBinding*>(n->data);
-        QVL_OBJEKT* m = mapped(pb->id);
+        QVL_OBJEKT* m = mapped(rs, pb->id);
         if (!is_material(m))
             continue;
         ok = bind_pending(body, pb, m, nullptr);
@@ -192,14 +204,14 @@ int assign_body(SceneReadRecord* r)
     return ok;
 }
 
-int assign_camera(SceneReadRecord* r)
+int assign_camera(SceneReaderState* rs, SceneReadRecord* r, ClaimedObjects& claimed)
 {
     GEO_OBJEKT* cam = GEO(r->object);
-    QVL_OBJEKT* m = first_material(r);
-    QVL_OBJEKT* l = scn_find_object_by_id(r->words[0]);
+    QVL_OBJEKT* m = first_material(rs, r);
+    QVL_OBJEKT* l = scn_find_object_by_id(rs, r->words[0]);
     if (l && obj_get_type(l) == CLS_TEXTUR_OBJ) {
-        QVL_OBJEKT* lm = first_material(scn_find_read_record_by_id(l));
-        if (!lm || obj_get_type(lm) != CLS_TEXTUR_MAT || !claim_texture_object(l))
+        QVL_OBJEKT* lm = first_material(rs, scn_find_read_record_by_id(rs, l));
+        if (!lm || obj_get_type(lm) != CLS_TEXTUR_MAT || !claim_texture_object(claimed, l))
             return 1;
         return kam_couple_texture_object(cam, GEO(l), lm);
     }
@@ -208,15 +220,15 @@ int assign_camera(SceneReadRecord* r)
     return 1;
 }
 
-int assign_materials()
+int assign_materials(SceneReaderState* rs)
 {
     svc_progress_open("Materialien zuweisen");
-    claimed_texture_objects.clear();
-    fill_texture_tables();
-    int records = list_count(scn_reader.records);
+    ClaimedObjects claimed;
+    fill_texture_tables(rs);
+    int records = list_count(rs->records);
     float step = 1.0f / static_cast<float>(records + 1), at = 0.0f;
     int ok = 1;
-    for (ListNode* n = scn_reader.records; ok && n; n = n->next) {
+    for (ListNode* n = rs->records; ok && n; n = n->next) {
         SceneReadRecord* r = rec(n);
         svc_progress_set(at += step);
         if (r->is_sequence || !r->object || !obj_is_a(r->object, CLS_GEO_OBJEKT))
@@ -225,19 +237,18 @@ int assign_materials()
         if (type == CLS_TEXTUR_OBJ)
             continue;
         if (type == CLS_KAMERA) {
-            ok = assign_camera(r);
+            ok = assign_camera(rs, r, claimed);
         } else if (type == CLS_DREI_OBJEKT) {
-            ok = assign_body(r);
-            forget_deleted_texture_objects();
+            ok = assign_body(rs, r, claimed);
+            forget_deleted_texture_objects(rs, claimed);
         } else {
             for (ListNode* m = r->materials; ok && m; m = m->next) {
-                QVL_OBJEKT* mat = mapped(static_cast<uint32_t>(m->data));
+                QVL_OBJEKT* mat = mapped(rs, static_cast<uint32_t>(m->data));
                 if (is_material(mat))
                     ok = mat_assign_to(mat, GEO(r->object));
             }
         }
     }
-    claimed_texture_objects.clear();
     svc_progress_close();
     return ok;
 }
@@ -263,30 +274,30 @@ void rehome_sequence(QVL_OBJEKT* from, QVL_OBJEKT* to, bool replace = false)
         svc_seq_free(seq);
 }
 
-void bind_sequences()
+void bind_sequences(SceneReaderState* rs)
 {
-    for (ListNode* n = scn_reader.records; n; n = n->next) {
+    for (ListNode* n = rs->records; n; n = n->next) {
         SceneReadRecord* r = rec(n);
         if (!r->is_sequence || !r->sequence)
             continue;
         SequenceRecord* seq = r->sequence;
         r->sequence = nullptr;
-        QVL_OBJEKT* o = scn_find_object_by_id(r->words[0]);
+        QVL_OBJEKT* o = scn_find_object_by_id(rs, r->words[0]);
         // An object has one sequence: a further one naming the same object is
         // dropped, as nothing would take it along when the object goes.
         if (!o || svc_seq_find_for_object(o)) {
             svc_seq_free(seq);
             continue;
         }
-        svc_seq_bind_object(seq, o, scn_find_object_by_id(r->words[1]), r->words[2]);
+        svc_seq_bind_object(seq, o, scn_find_object_by_id(rs, r->words[1]), r->words[2]);
     }
 }
 
 // ---- Taking a failed read back -----------------------------------------------------------
-void discard_all_read()
+void discard_all_read(SceneReaderState* rs)
 {
     imp_mat_forget();
-    for (ListNode* n = scn_reader.records; n; n = n->next) {
+    for (ListNode* n = rs->records; n; n = n->next) {
         SceneReadRecord* r = rec(n);
         if (r->is_sequence) {
             if (r->sequence)
@@ -297,7 +308,7 @@ void discard_all_read()
         r->object = nullptr;
         r->sequence = nullptr;
     }
-    scn_reader_reset();
+    scn_reader_reset(rs);
 }
 
 QVL_OBJEKT* other_camera(const QVL_OBJEKT* read)
@@ -331,22 +342,22 @@ const ChunkEntry* entry_of(const char id[4])
 
 // Reads one chunk (its header read). 1 when read, 0 when it is to be
 // skipped, -1 on failure.
-int read_chunk(FILE* f, uint32_t* code, const char id[4], SceneKindSet kinds, int sequences)
+int read_chunk(SceneReaderState* rs, FILE* f, uint32_t* code, const char id[4], SceneKindSet kinds, int sequences)
 {
     const ChunkEntry* e = entry_of(id);
     if (e) {
         if (!(kinds & (1u << e->class_id)))
             return 0;
-        if (e->kind == KIND_CAMERA && scn_reader.camera)
+        if (e->kind == KIND_CAMERA && rs->camera)
             return 0;
-        QVL_OBJEKT* o = e->read(f, code);
+        QVL_OBJEKT* o = e->read(rs, f, code);
         if (!o)
             return -1;
         switch (e->kind) {
         case KIND_GEO:
         case KIND_CAMERA: geo_sync_points(GEO(o)); break;
         case KIND_GMAT:
-            if (!list_append(&scn_reader.gmats, reinterpret_cast<intptr_t>(o))) {
+            if (!list_append(&rs->gmats, reinterpret_cast<intptr_t>(o))) {
                 *code = SCN_ERR_MEMORY;
                 return -1;
             }
@@ -360,47 +371,23 @@ int read_chunk(FILE* f, uint32_t* code, const char id[4], SceneKindSet kinds, in
         case KIND_FOG: break;
         }
         if (e->kind == KIND_CAMERA)
-            scn_reader.camera = GEO(o);
+            rs->camera = GEO(o);
         return 1;
     }
     if (!sequences)
         return 0;
     if (std::memcmp(id, SCN_CHUNK_SEQ1, 4) == 0)
-        return scn_read_seq1(f, code) ? 1 : -1;
+        return scn_read_seq1(rs, f, code) ? 1 : -1;
     if (std::memcmp(id, SCN_CHUNK_SEQU, 4) == 0)
-        return scn_read_sequ(f, code) ? 1 : -1;
+        return scn_read_sequ(rs, f, code) ? 1 : -1;
     return 0;
 }
 
-}  // namespace
-
-int scn_read_scene_file(const char* name, uint32_t* code, SceneKindSet kinds, int read_sequences, int add_to_pkl)
+// The chunk loop: reads or skips each chunk after INFO until the FORM or the
+// count of INFO ends. 1, or 0 with the code set.
+int read_chunks(SceneReaderState* rs, FILE* f, uint32_t* code, uint32_t form_length, SceneKindSet kinds, int sequences)
 {
-    uint32_t form_length = 0;
-    FILE* f = scn_open_read(name, code, &form_length);
-    if (!f)
-        return 0;
-    svc_wait_cursor(1);
-    scn_reader_reset();
-    imp_mat_forget();
-    long size = file_size(f);
-    scn_reader.file_size = size > 0 ? static_cast<uint64_t>(size) : 0;
-    // The FORM length is the file size - 8, patched in when a save ends: a
-    // file cut short, or one whose save never finished (length 0), is no scene.
-    if (size < 0 || static_cast<uint64_t>(form_length) + 8 != static_cast<uint64_t>(size)) {
-        *code = SCN_ERR_IO;
-        file_close(f);
-        svc_wait_cursor(0);
-        return 0;
-    }
-    if (!scn_read_info(f, &scn_reader.info, code)) {
-        file_close(f);
-        svc_wait_cursor(0);
-        return 0;
-    }
-    int sequences = read_sequences && svc_seq_available();
-    svc_progress_open(name);
-    uint32_t count = scn_reader.info.count;
+    uint32_t count = rs->info.count;
     float step = count ? 1.0f / static_cast<float>(count) : 1.0f;
     float low = 0.0f;
     uint32_t chunks = 0;
@@ -413,9 +400,9 @@ int scn_read_scene_file(const char* name, uint32_t* code, SceneKindSet kinds, in
             *code = SCN_ERR_IO;
             break;
         }
-        scn_set_slice(low, low + step);
+        rs->slice = SceneSlice{low, low + step};
         svc_progress_set(low);
-        int r = read_chunk(f, code, id, kinds, sequences);
+        int r = read_chunk(rs, f, code, id, kinds, sequences);
         if (r < 0) {
             if (*code == SCN_OK)
                 *code = SCN_ERR_IO;
@@ -426,7 +413,7 @@ int scn_read_scene_file(const char* name, uint32_t* code, SceneKindSet kinds, in
                 *code = SCN_ERR_IO;
                 break;
             }
-            scn_reader.next_id++;
+            rs->next_id++;
         }
         chunks++;
         low += step;
@@ -434,71 +421,125 @@ int scn_read_scene_file(const char* name, uint32_t* code, SceneKindSet kinds, in
         if (pos < 0 || static_cast<uint64_t>(pos) >= end || chunks >= count)
             break;
     }
-    svc_progress_close();
-    file_close(f);
-    if (*code != SCN_OK) {
-        discard_all_read();
-        svc_wait_cursor(0);
-        return 0;
-    }
+    return *code == SCN_OK;
+}
 
-    link_hierarchy();
-    int materials_ok = assign_materials();
-    bind_sequences();
+// The camera read goes into a camera that was there before, which keeps
+// its place in the scene.
+void merge_camera(SceneReaderState* rs, int add_to_pkl)
+{
+    GEO_OBJEKT* cam = rs->camera;
+    rs->camera = nullptr;
+    QVL_OBJEKT* existing = other_camera(&cam->obj);
+    if (!existing || !obj_copy_to(&cam->obj, existing))
+        return;
+    // The camera takes the values of the camera read, its sequence and its
+    // place among the objects (so that it is written where the file had it).
+    rehome_sequence(&cam->obj, existing, true);
+    take_place_of(existing, &cam->obj);
+    // A background texture object comes as a copy: it takes the place and
+    // the name of the one read, which goes with the camera.
+    GEO_OBJEKT* read_txo = KAM(cam)->texture_object;
+    GEO_OBJEKT* copy_txo = KAM(GEO(existing))->texture_object;
+    std::string txo_name = read_txo ? read_txo->obj.name : "";
+    if (read_txo && copy_txo)
+        take_place_of(&copy_txo->obj, &read_txo->obj);
+    obj_delete(&cam->obj);
+    if (read_txo && copy_txo)
+        obj_set_name(&copy_txo->obj, txo_name.c_str());
+    obj_set_name(existing, rs->camera_name);
+    if (add_to_pkl)
+        pkl_add_object(pkl_main_id, GEO(existing));
+}
+
+// Links what a complete chunk loop read: hierarchy, materials, sequences,
+// the duplicates, the main plot-body list, the camera and the ambient
+// light. 1, or 0 when the materials could not all be assigned.
+int link_read(SceneReaderState* rs, int add_to_pkl)
+{
+    link_hierarchy(rs);
+    int materials_ok = assign_materials(rs);
+    bind_sequences(rs);
     // The duplicates go; their records must not be looked at any more.
-    for (ListNode* n = scn_reader.records; n; n = n->next)
+    for (ListNode* n = rs->records; n; n = n->next)
         if (!rec(n)->is_sequence && imp_mat_is_duplicate(rec(n)->object)) {
             rehome_sequence(rec(n)->object, imp_mat_map(rec(n)->object));
             rec(n)->object = nullptr;
         }
     imp_mat_delete_duplicates();
-    for (ListNode* n = scn_reader.records; n; n = n->next) {
+    for (ListNode* n = rs->records; n; n = n->next) {
         QVL_OBJEKT* o = rec(n)->object;
         if (rec(n)->is_sequence || !o || !obj_is_a(o, CLS_GEO_OBJEKT) || obj_is_secret(o))
             continue;
         if (add_to_pkl)
             pkl_add_object(pkl_main_id, GEO(o));
     }
-    scn_free_read_records();
-
-    if (GEO_OBJEKT* cam = scn_reader.camera) {
-        QVL_OBJEKT* existing = other_camera(&cam->obj);
-        if (existing && obj_copy_to(&cam->obj, existing)) {
-            // The camera takes the values of the camera read, its sequence
-            // and its place among the objects (so that it is written where
-            // the file had it).
-            rehome_sequence(&cam->obj, existing, true);
-            take_place_of(existing, &cam->obj);
-            // A background texture object comes as a copy: it takes the
-            // place and the name of the one read, which goes with the camera.
-            GEO_OBJEKT* read_txo = KAM(cam)->texture_object;
-            GEO_OBJEKT* copy_txo = KAM(GEO(existing))->texture_object;
-            std::string txo_name = read_txo ? read_txo->obj.name : "";
-            if (read_txo && copy_txo)
-                take_place_of(&copy_txo->obj, &read_txo->obj);
-            obj_delete(&cam->obj);
-            if (read_txo && copy_txo)
-                obj_set_name(&copy_txo->obj, txo_name.c_str());
-            obj_set_name(existing, scn_reader.camera_name);
-            if (add_to_pkl)
-                pkl_add_object(pkl_main_id, GEO(existing));
-        }
-        scn_reader.camera = nullptr;
-    }
-    if (scn_reader.gmats) {
+    scn_free_read_records(rs);
+    if (rs->camera)
+        merge_camera(rs, add_to_pkl);
+    if (rs->gmats) {
         // The first plain material is the ambient light of the file: it
         // colours the ambient light, which takes its place. The other plain
         // materials (a camera's background colour among them) stay as read.
-        auto* first = reinterpret_cast<QVL_OBJEKT*>(scn_reader.gmats->data);
+        auto* first = reinterpret_cast<QVL_OBJEKT*>(rs->gmats->data);
         if (mat_ambient_light && obj_copy_to(first, mat_ambient_light)) {
             rehome_sequence(first, mat_ambient_light);
             take_place_of(mat_ambient_light, first);
             obj_delete(first);
         }
     }
-    scn_reader_reset();
+    return materials_ok;
+}
+
+// The state of one read, freed however the read ends.
+struct ReadState {
+    SceneReaderState rs{};
+    ReadState() = default;
+    ReadState(const ReadState&) = delete;
+    ReadState& operator=(const ReadState&) = delete;
+    ~ReadState() { scn_reader_reset(&rs); }
+};
+
+}  // namespace
+
+int scn_read_scene_file(const char* name, uint32_t* code, SceneKindSet kinds, int read_sequences, int add_to_pkl)
+{
+    uint32_t form_length = 0;
+    FILE* f = scn_open_read(name, code, &form_length);
+    if (!f)
+        return 0;
+    svc_wait_cursor(1);
+    ReadState state;
+    SceneReaderState* rs = &state.rs;
+    imp_mat_forget();
+    long size = file_size(f);
+    rs->file_size = size > 0 ? static_cast<uint64_t>(size) : 0;
+    // The FORM length is the file size - 8, patched in when a save ends: a
+    // file cut short, or one whose save never finished (length 0), is no scene.
+    if (size < 0 || static_cast<uint64_t>(form_length) + 8 != static_cast<uint64_t>(size)) {
+        *code = SCN_ERR_IO;
+        file_close(f);
+        svc_wait_cursor(0);
+        return 0;
+    }
+    if (!scn_read_info(f, &rs->info, code)) {
+        file_close(f);
+        svc_wait_cursor(0);
+        return 0;
+    }
+    int sequences = read_sequences && svc_seq_available();
+    svc_progress_open(name);
+    int read = read_chunks(rs, f, code, form_length, kinds, sequences);
+    svc_progress_close();
+    file_close(f);
+    if (!read) {
+        discard_all_read(rs);
+        svc_wait_cursor(0);
+        return 0;
+    }
+    int linked = link_read(rs, add_to_pkl);
     svc_wait_cursor(0);
-    if (!materials_ok) {
+    if (!linked) {
         *code = SCN_ERR_LINK;
         return 0;
     }

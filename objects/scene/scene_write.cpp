@@ -12,7 +12,7 @@
 
 namespace {
 
-using ChunkWriter = int (*)(FILE* f, uint32_t* code, QVL_OBJEKT* o);
+using ChunkWriter = int (*)(SceneWriterState* ws, FILE* f, uint32_t* code, QVL_OBJEKT* o);
 
 ChunkWriter writer_of(int class_id)
 {
@@ -62,7 +62,7 @@ int scn_write_scene_file(const char* name, uint32_t* code, ListNode* objects, Li
         list_free(written);
         return 0;
     }
-    scn_writer.written = written;
+    SceneWriterState ws{written, SceneSlice{0.0f, 1.0f}};
     svc_wait_cursor(1);
     svc_progress_open(name);
     int total = list_count(objects) + list_count(sequences);
@@ -73,7 +73,7 @@ int scn_write_scene_file(const char* name, uint32_t* code, ListNode* objects, Li
     int ok = scn_write_info(f, &info, code, &info_pos);
     for (ListNode* n = written; ok && n; n = n->next) {
         auto* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
-        scn_set_slice(low, low + step);
+        ws.slice = SceneSlice{low, low + step};
         svc_progress_set(low);
         if (obj_is_a(o, CLS_GEO_OBJEKT)) {
             uint32_t points = 0, topology = 0;
@@ -82,15 +82,15 @@ int scn_write_scene_file(const char* name, uint32_t* code, ListNode* objects, Li
             info.point_sum ^= points;
             info.topo_sum ^= topology;
         }
-        ok = writer_of(obj_get_type(o))(f, code, o);
+        ok = writer_of(obj_get_type(o))(&ws, f, code, o);
         if (ok)
             info.count++;
         low += step;
     }
     for (ListNode* n = sequences; ok && n; n = n->next) {
-        scn_set_slice(low, low + step);
+        ws.slice = SceneSlice{low, low + step};
         svc_progress_set(low);
-        ok = scn_write_seq1(f, code, reinterpret_cast<SequenceRecord*>(n->data));
+        ok = scn_write_seq1(&ws, f, code, reinterpret_cast<SequenceRecord*>(n->data));
         if (ok)
             info.count++;
         low += step;
@@ -107,7 +107,6 @@ int scn_write_scene_file(const char* name, uint32_t* code, ListNode* objects, Li
         ok = 0;
         *code = SCN_ERR_IO;
     }
-    scn_writer.written = nullptr;
     list_free(written);
     svc_wait_cursor(0);
     if (!file_save_finish(target, ok)) {

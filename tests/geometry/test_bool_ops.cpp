@@ -171,3 +171,33 @@ TEST_F(BoolTest, BoxesThatOnlyTouchSplitNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// Each cut polygon run hands its own lines to its caller: a later run
+// neither takes them back nor adds to them, and other operations give none.
+TEST_F(BoolTest, CutPolygonLinesBelongToTheirRun)
+{
+    GEO_OBJEKT* a = box("A");
+    GEO_OBJEKT* b = box("B", 0.5f, 0.3f, 0.2f);
+    char msg[200] = "";
+    ListNode* first = nullptr;
+    ListNode* second = nullptr;
+    ListNode* none = reinterpret_cast<ListNode*>(&msg);
+    ASSERT_EQ(bool_run(a, b, BOOL_CUT_POLYGON, msg, nullptr, nullptr, &first), 1) << msg;
+    ASSERT_EQ(bool_run(a, b, BOOL_CUT_POLYGON, msg, nullptr, nullptr, &second), 1) << msg;
+    ASSERT_EQ(bool_run(a, b, BOOL_UNION, msg, nullptr, nullptr, &none), 1) << msg;
+    EXPECT_EQ(none, nullptr);
+    ASSERT_EQ(list_count(first), 1);
+    ASSERT_EQ(list_count(second), 1);
+    GEO_OBJEKT* line1 = GEO(reinterpret_cast<QVL_OBJEKT*>(first->data));
+    GEO_OBJEKT* line2 = GEO(reinterpret_cast<QVL_OBJEKT*>(second->data));
+    EXPECT_NE(line1, line2);
+    EXPECT_EQ(name_of(line1), "A-schnittpol_1");
+    EXPECT_EQ(geo_get_father(line1), a);
+    EXPECT_EQ(geo_get_father(line2), a);
+    list_free(first);
+    list_free(second);
+}
+
+}  // namespace

@@ -49,9 +49,11 @@ TEST_F(BoolTest, CutPolygonHangsOneClosedLineUnderA)
     list_append(&ops, reinterpret_cast<intptr_t>(a));
     list_append(&ops, reinterpret_cast<intptr_t>(b));
     char msg[200] = "";
+    int before = list_count(ObjectWorld);
     ASSERT_EQ(bool_tool_run(BOOL_CUT_POLYGON, ops, msg), 1) << msg;
-    ASSERT_EQ(list_count(bool_lines), 1);
-    GEO_OBJEKT* line = GEO(reinterpret_cast<QVL_OBJEKT*>(bool_lines->data));
+    // The lines made are the newest objects.
+    ASSERT_EQ(list_count(ObjectWorld) - before, 1);
+    GEO_OBJEKT* line = GEO(reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data));
     EXPECT_EQ(name_of(line), "A-schnittpol_1");
     EXPECT_EQ(geo_get_father(line), a);
     EXPECT_NEAR(line_length(line), 4.0, 1e-4);

@@ -19,14 +19,11 @@ namespace {
 class SceneContainer : public ::testing::Test {
 protected:
     std::string path = scenetest::temp_path("container");
-    void SetUp() override
-    {
-        objects_reset();
-        scn_reader_reset();
-    }
+    SceneReaderState rs{};
+    void SetUp() override { objects_reset(); }
     void TearDown() override
     {
-        scn_reader_reset();
+        scn_reader_reset(&rs);
         remove(path.c_str());
         list_pool_free();
     }
@@ -245,31 +242,31 @@ TEST_F(SceneContainer, IdentifiersAndRecords)
     EXPECT_EQ(scn_object_id(written, nullptr), SCN_NO_ID);
     list_free(written);
 
-    SceneReadRecord* ra = scn_new_read_record(oa, 0);
+    SceneReadRecord* ra = scn_new_read_record(&rs, oa, 0);
     ASSERT_NE(ra, nullptr);
     EXPECT_EQ(ra->father, SCN_NO_ID);
     EXPECT_EQ(ra->words[31], SCN_NO_ID);
-    SceneReadRecord* seq = scn_new_read_record(nullptr, SCN_NO_ID);
+    SceneReadRecord* seq = scn_new_read_record(&rs, nullptr, SCN_NO_ID);
     seq->is_sequence = 1;
-    scn_new_read_record(ob, 1);
-    EXPECT_EQ(scn_reader.current->object, ob);
-    EXPECT_EQ(scn_find_object_by_id(0), oa);
-    EXPECT_EQ(scn_find_object_by_id(1), ob);
-    EXPECT_EQ(scn_find_object_by_id(2), nullptr);
-    EXPECT_EQ(scn_find_object_by_id(SCN_NO_ID), nullptr);
-    scn_record_set_father(ob, 0);
-    EXPECT_TRUE(scn_record_add_material(ob, 5));
-    EXPECT_TRUE(scn_record_add_material(oc, 5)) << "no record: nothing happens";
-    SceneReadRecord* rb = scn_find_read_record_by_id(ob);
+    scn_new_read_record(&rs, ob, 1);
+    EXPECT_EQ(rs.current->object, ob);
+    EXPECT_EQ(scn_find_object_by_id(&rs, 0), oa);
+    EXPECT_EQ(scn_find_object_by_id(&rs, 1), ob);
+    EXPECT_EQ(scn_find_object_by_id(&rs, 2), nullptr);
+    EXPECT_EQ(scn_find_object_by_id(&rs, SCN_NO_ID), nullptr);
+    scn_record_set_father(&rs, ob, 0);
+    EXPECT_TRUE(scn_record_add_material(&rs, ob, 5));
+    EXPECT_TRUE(scn_record_add_material(&rs, oc, 5)) << "no record: nothing happens";
+    SceneReadRecord* rb = scn_find_read_record_by_id(&rs, ob);
     ASSERT_NE(rb, nullptr);
     EXPECT_EQ(rb->father, 0u);
     EXPECT_EQ(rb->material_count, 1);
     EXPECT_EQ(static_cast<uint32_t>(list_nth_data(rb->materials, 0)), 5u);
     auto* pb = static_cast<ScenePendingBinding*>(calloc(1, sizeof(ScenePendingBinding)));
-    EXPECT_TRUE(scn_record_add_binding(ob, pb));
+    EXPECT_TRUE(scn_record_add_binding(&rs, ob, pb));
     EXPECT_EQ(rb->binding_count, 1);
-    scn_free_read_records();
-    EXPECT_EQ(scn_reader.records, nullptr);
+    scn_free_read_records(&rs);
+    EXPECT_EQ(rs.records, nullptr);
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 // view and in four, in plot modes 0, 1 and 2 and solid, through the camera
 // and a parallel direction.
 //
-// For each it reports the lines, triangles and pixels drawn and a checksum
-// of the window's pixels, so that a change of speed cannot hide a change of
-// what is drawn; "Present" times handing a composed frame to the on-screen
+// For each it reports the line pieces and drawing calls the platform
+// received in one redraw (counted outside the timing), the pixels drawn and
+// a checksum of the window's pixels, so that a change of speed cannot hide a
+// change of what is drawn; "Present" times handing a composed frame to the on-screen
 // presenter where a display exists.
 // Run: build/bench/bench_views [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -39,39 +40,28 @@ namespace {
 
 enum Scene { SAMPLE, BIG_BODY };
 
-// What reached the window library during one redraw.
+// What the platform received during one redraw: the line pieces (a
+// polyline of n points is n - 1 of them; a triangle outline 3, and a joint
+// between triangles of one run 1) and the drawing calls.
 struct Counts {
-    int64_t lines = 0, triangles = 0;
+    int64_t lines = 0, calls = 0;
 };
-Counts counts;
-TovakServices plain_services;
 
-// Counting wrappers around the drawing calls of the service table.
-void count_draw_calls()
+// One more redraw with the platform's record of drawing calls on, outside
+// the timing (the record keeps every point).
+Counts count_one_redraw()
 {
-    plain_services = tovak_svc;
-    tovak_svc.tdraw_segments_indexed = [](TwinWindow* w, int n, const int32_t* f, const int32_t* t, const int32_t* x,
-                                          const int32_t* y) {
-        counts.lines += n;
-        plain_services.tdraw_segments_indexed(w, n, f, t, x, y);
-    };
-    tovak_svc.tdraw_triangles_indexed = [](TwinWindow* w, int n, const int32_t* t, const int32_t* x, const int32_t* y) {
-        counts.triangles += n;
-        plain_services.tdraw_triangles_indexed(w, n, t, x, y);
-    };
-    tovak_svc.tdraw_polylines = [](TwinWindow* w, int count, int total, const int32_t* c, const int32_t* x,
-                                   const int32_t* y) {
-        counts.lines += total - count;
-        plain_services.tdraw_polylines(w, count, total, c, x, y);
-    };
-    tovak_svc.tdraw_polyline = [](TwinWindow* w, int n, const int32_t* x, const int32_t* y) {
-        counts.lines += n > 1 ? n - 1 : 0;
-        plain_services.tdraw_polyline(w, n, x, y);
-    };
-    tovak_svc.tdraw_line = [](TwinWindow* w, int x0, int y0, int x1, int y1) {
-        counts.lines++;
-        plain_services.tdraw_line(w, x0, y0, x1, y1);
-    };
+    plat_test_record_drawing(true);
+    dm_redraw();
+    Counts c;
+    for (const PlatDrawCall& call : plat_test_drawing()) {
+        c.calls++;
+        if (call.kind == PLAT_DRAW_LINE || call.kind == PLAT_DRAW_POLYLINE || call.kind == PLAT_DRAW_POLYPOLYLINE)
+            for (int n : call.counts)
+                c.lines += n - 1;
+    }
+    plat_test_record_drawing(false);
+    return c;
 }
 
 // The window library, the object model and the Display-Manager on one
@@ -107,10 +97,7 @@ struct Bench {
         pkl = pkl_new();
         if (!build(scene))
             return false;
-        if (dm_init(win, OBJ(camera), pkl) != 1)
-            return false;
-        count_draw_calls();
-        return true;
+        return dm_init(win, OBJ(camera), pkl) == 1;
     }
 
     void stop()
@@ -223,14 +210,13 @@ void BM_Redraw(benchmark::State& state)
         return;
     }
     set_up_views(four, camera, mode);
-    for (auto _ : state) {
-        counts = Counts{};
+    for (auto _ : state)
         dm_redraw();
-    }
     int64_t lit = 0;
     uint64_t sum = window_checksum(b.win, &lit);
+    const Counts counts = count_one_redraw();
     state.counters["lines"] = static_cast<double>(counts.lines);
-    state.counters["triangles"] = static_cast<double>(counts.triangles);
+    state.counters["calls"] = static_cast<double>(counts.calls);
     state.counters["pixels"] = static_cast<double>(lit);
     char label[40];
     std::snprintf(label, sizeof label, "sum %016llx", static_cast<unsigned long long>(sum));

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/gdi_raster.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -183,6 +184,23 @@ void draw_path(HDC hdc, const GdiSurface& s, const POINT* pts, int n)
              int64_t{pts[i + 1].y} + s.oy, plot);
 }
 
+// Notes a call for the test interface's record while it records: its points,
+// the pen in use and the colour it draws in (the brush's for a rectangle).
+void note(HDC hdc, PlatDrawKind kind, const POINT* pts, int n, std::vector<int> counts, HGDIOBJ colour_of)
+{
+    if (!gdi_recording)
+        return;
+    PlatGdiObject* pen = usable_pen(hdc);
+    PlatGdiObject* source = gdi_object(colour_of);
+    PlatDrawCall call{};
+    call.kind = kind;
+    call.points.assign(pts, pts + n);
+    call.counts = std::move(counts);
+    call.colour = source ? gdi_colour_index(source->colour) : -1;
+    call.style = pen ? pen->style : PS_NULL;
+    gdi_note(std::move(call));
+}
+
 // The outermost pixels of [l, r) x [t, b), each once, clockwise from the
 // top left; the walk skips what lies more than 2 pixels outside the clip.
 template <typename Plot>
@@ -260,6 +278,7 @@ BOOL LineTo(HDC hdc, int x, int y)
         return FALSE;
     GdiSurface s;
     POINT pts[2] = {hdc->pos, POINT{x, y}};
+    note(hdc, PLAT_DRAW_LINE, pts, 2, {2}, hdc->pen);
     if (gdi_surface(hdc, &s))
         draw_path(hdc, s, pts, 2);
     hdc->pos = pts[1];
@@ -272,6 +291,7 @@ BOOL Polyline(HDC hdc, const POINT* points, int count)
         return FALSE;
     GdiSurface s;
     hdc->dot_phase = 0;
+    note(hdc, PLAT_DRAW_POLYLINE, points, count, {count}, hdc->pen);
     if (gdi_surface(hdc, &s))
         draw_path(hdc, s, points, count);
     return TRUE;
@@ -284,6 +304,13 @@ BOOL PolyPolyline(HDC hdc, const POINT* points, const DWORD* counts, DWORD polyl
     for (DWORD i = 0; i < polylines; ++i)
         if (counts[i] < 2)
             return FALSE;
+    if (gdi_recording) {
+        const std::vector<int> lengths(counts, counts + polylines);
+        size_t total = 0;
+        for (int n : lengths)
+            total += static_cast<size_t>(n);
+        note(hdc, PLAT_DRAW_POLYPOLYLINE, points, static_cast<int>(total), lengths, hdc->pen);
+    }
     GdiSurface s;
     bool ok = gdi_surface(hdc, &s);
     hdc->dot_phase = 0;
@@ -300,6 +327,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 {
     if (!gdi_valid_dc(hdc))
         return FALSE;
+    const POINT corners[2] = {POINT{left, top}, POINT{right, bottom}};
+    note(hdc, PLAT_DRAW_RECTANGLE, corners, 2, {2}, hdc->brush);
     GdiSurface s;
     if (!gdi_surface(hdc, &s))
         return TRUE;

@@ -55,5 +55,10 @@ uint32_t gdi_palette_generation();
 int gdi_display_depth();
 void gdi_set_display_depth(int bits);
 void gdi_reset();
+// The test interface's record of drawing calls (testing.h): whether it is
+// on, and a call noted when it is.
+extern bool gdi_recording;
+struct PlatDrawCall;
+void gdi_note(PlatDrawCall call);
 PlatGdiObject* gdi_object(HGDIOBJ obj);  // null for a dead or foreign handle
 HGDIOBJ gdi_new_object(PlatGdiObject o);

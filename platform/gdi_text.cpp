@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/gdi_raster.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -253,6 +254,16 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count)
     if (align & TA_UPDATECP) {
         x = hdc->pos.x;
         y = hdc->pos.y;
+    }
+    if (gdi_recording) {
+        PlatDrawCall call{};
+        call.kind = PLAT_DRAW_TEXT;
+        call.points = {POINT{x, y}};
+        call.counts = {1};
+        call.colour = gdi_colour_index(hdc->text_colour);
+        call.style = PS_NULL;
+        call.text.assign(text ? text : "", static_cast<size_t>(count));
+        gdi_note(std::move(call));
     }
     int width = text_width(fi, text, count);
     // The reference point may lie anywhere in 32 bits: the text's corner is

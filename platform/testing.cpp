@@ -29,7 +29,27 @@ void plat_test_reset()
     wm_set_desktop_size(1024, 768);
     plat_clock_set_virtual(false);
     plat_clock_set_virtual(true);
+    plat_test_record_drawing(false);
 }
+
+namespace {
+std::vector<PlatDrawCall> g_drawing;
+}
+
+bool gdi_recording = false;
+
+void gdi_note(PlatDrawCall call) { g_drawing.push_back(std::move(call)); }
+
+void plat_test_record_drawing(bool on)
+{
+    gdi_recording = on;
+    g_drawing.clear();
+    g_drawing.shrink_to_fit();
+}
+
+const std::vector<PlatDrawCall>& plat_test_drawing() { return g_drawing; }
+
+int plat_test_input_polls() { return wm_input_polls; }
 
 int plat_test_run_until_idle()
 {

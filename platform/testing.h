@@ -78,3 +78,29 @@ int plat_test_write_bmp(const char* path, HWND hwnd);
 
 // The window under a desktop point, and the update state of a window.
 HWND plat_test_window_at(int x, int y);
+
+// A record of the drawing calls the platform receives, for what pixels do
+// not show: how many calls a drawing took, how many points each carried, and
+// the pen in use. Pixels themselves (SetPixel, bitmaps, DIBs) are judged by
+// snapshots and are not recorded. Recording is off after plat_test_reset
+// (a long redraw would otherwise keep every point); turning it on empties it.
+enum PlatDrawKind {
+    PLAT_DRAW_LINE,          // LineTo: points from and to
+    PLAT_DRAW_POLYLINE,      // Polyline
+    PLAT_DRAW_POLYPOLYLINE,  // PolyPolyline: counts of each polyline
+    PLAT_DRAW_RECTANGLE,     // Rectangle: points top-left and bottom-right (exclusive)
+    PLAT_DRAW_TEXT,          // TextOutA: the reference point
+};
+struct PlatDrawCall {
+    PlatDrawKind kind;
+    std::vector<POINT> points;  // as given, in context coordinates
+    std::vector<int> counts;    // points of each polyline (one entry but for PolyPolyline)
+    int colour;                 // system palette index of the pen, the brush (Rectangle) or the text
+    int style;                  // pen style: PS_SOLID, PS_DOT, or PS_NULL when none draws
+    std::string text;
+};
+void plat_test_record_drawing(bool on);
+const std::vector<PlatDrawCall>& plat_test_drawing();
+// How often a program asked whether input waits (PeekMessageA without
+// PM_REMOVE) since plat_test_reset; counted whether recording or not.
+int plat_test_input_polls();

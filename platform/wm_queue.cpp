@@ -22,6 +22,8 @@ MessageQueue& wm_queue()
     return *q;
 }
 
+int wm_input_polls = 0;
+
 void wm_reset_queue()
 {
     MessageQueue& q = wm_queue();
@@ -31,6 +33,7 @@ void wm_reset_queue()
     q.timers.clear();
     q.next_timer_id = 1;
     q.last_pos = 0;
+    wm_input_polls = 0;
 }
 
 void wm_post(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, POINT pt, DWORD ch)
@@ -216,6 +219,8 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT first, UINT last)
 // millisecond pass, so that busy waits on the clock come to an end.
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
 {
+    if (!(remove & PM_REMOVE))
+        ++wm_input_polls;
     bool dead = false;
     if (wm_peek(msg, hwnd, first, last, remove, &dead))
         return TRUE;

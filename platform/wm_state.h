@@ -142,6 +142,7 @@ void wm_check_close_request();  // a SIGINT or SIGTERM arrived: close the top wi
 // blocks until input, a due timer that the filter and range take, or a close request
 void wm_wait_for_input(HWND filter = nullptr, UINT first = 0, UINT last = 0);
 extern int (*wm_idle_hook)();  // virtual time: asked when nothing could ever arrive
+extern int wm_input_polls;     // PeekMessageA calls that only looked, for the test interface
 
 // Presenting: forgets what was opened and shown (the presenter in use changed).
 void wm_screen_forget();

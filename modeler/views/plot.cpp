@@ -1,14 +1,11 @@
 // Wireframe plotting of projected points into one view.
-// It draws through the window library's slots of the object model's table
-// (svc_tdraw_*, svc_twin_poll_interrupt) as a seam for the view tests: they
-// count every batch, line style, fill and input poll, which the pixels alone
-// do not show.
 #include "modeler/views/plot.h"
 
 #include <cmath>
 
 #include "objects/geo/geo_objekt.h"
 #include "tovak/tdraw.h"
+#include "tovak/twin_loop.h"
 #include "modeler/views/view.h"
 
 namespace {
@@ -67,21 +64,21 @@ struct TriangleBatches {
     {
         if (front == 0 && back == 0)
             return true;
-        if (svc_twin_poll_interrupt()) {
+        if (twin_poll_interrupt()) {
             stopped = true;
             return false;
         }
         if (mode == 2) {
             if (back > 0) {
-                svc_tdraw_set_line_style(win, 2);
-                svc_tdraw_triangles_indexed(win, back, tri_back, vp->sx, vp->sy);
+                tdraw_set_line_style(win, 2);
+                tdraw_triangles_indexed(win, back, tri_back, vp->sx, vp->sy);
             }
             if (front > 0) {
-                svc_tdraw_set_line_style(win, 1);
-                svc_tdraw_triangles_indexed(win, front, tri_front, vp->sx, vp->sy);
+                tdraw_set_line_style(win, 1);
+                tdraw_triangles_indexed(win, front, tri_front, vp->sx, vp->sy);
             }
         } else {
-            svc_tdraw_triangles_indexed(win, front, tri_front, vp->sx, vp->sy);
+            tdraw_triangles_indexed(win, front, tri_front, vp->sx, vp->sy);
         }
         front = back = 0;
         return true;
@@ -125,12 +122,12 @@ int plot_triangles(PointSet* set, const uint32_t* tris, int view, int mode, Walk
         return 0;
     TriangleBatches b{win, vp, mode};
     const int n = usable_count(set, vp);
-    int style = mode == 2 ? svc_tdraw_get_line_style(win) : 0;
+    int style = mode == 2 ? tdraw_get_line_style(win) : 0;
     walk([&](int t) { return b.add(n, tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]); });
     if (!b.stopped)
         b.flush();
     if (mode == 2)
-        svc_tdraw_set_line_style(win, style);
+        tdraw_set_line_style(win, style);
     return 1;
 }
 
@@ -160,7 +157,7 @@ void draw_square(TwinWindow* win, int x, int y)
 {
     const int32_t xs[5] = {x - 3, x + 3, x + 3, x - 3, x - 3};
     const int32_t ys[5] = {y - 3, y - 3, y + 3, y + 3, y - 3};
-    svc_tdraw_polyline(win, 5, xs, ys);
+    tdraw_polyline(win, 5, xs, ys);
 }
 
 // A world point as the parallel views see it with an object aligned on:
@@ -181,7 +178,7 @@ int plot_points_in_view(const PointSet* set, int view)
         return 0;
     // One call for all points; those not projected lie far outside every
     // window and are clipped away.
-    svc_tdraw_pixels(win, usable_count(set, vp), vp->sx, vp->sy);
+    tdraw_pixels(win, usable_count(set, vp), vp->sx, vp->sy, nullptr, 0);
     return 1;
 }
 
@@ -202,11 +199,11 @@ int plot_polyline_in_view(const PointSet* set, int view, int closed)
             continue;
         }
         if (start >= 0 && i - start >= 2)
-            svc_tdraw_polyline(win, i - start, vp->sx + start, vp->sy + start);
+            tdraw_polyline(win, i - start, vp->sx + start, vp->sy + start);
         start = -1;
     }
     if (closed && projected(vp, 0) && projected(vp, n - 1))
-        svc_tdraw_line(win, vp->sx[n - 1], vp->sy[n - 1], vp->sx[0], vp->sy[0]);
+        tdraw_line(win, vp->sx[n - 1], vp->sy[n - 1], vp->sx[0], vp->sy[0]);
     return 1;
 }
 
@@ -227,13 +224,13 @@ int plot_segments_in_view(const PointSet* set, int count, const int32_t* from, c
             continue;
         // A full batch is handed over before the next entry goes in.
         if (k == PLOT_SEGMENT_BATCH) {
-            svc_tdraw_segments_indexed(win, k, seg_from, seg_to, vp->sx, vp->sy);
+            tdraw_segments_indexed(win, k, seg_from, seg_to, vp->sx, vp->sy);
             k = 0;
         }
         seg_from[k] = a, seg_to[k] = b, k++;
     }
     if (k > 0)
-        svc_tdraw_segments_indexed(win, k, seg_from, seg_to, vp->sx, vp->sy);
+        tdraw_segments_indexed(win, k, seg_from, seg_to, vp->sx, vp->sy);
     return 1;
 }
 
@@ -272,7 +269,7 @@ int plot_grid_lines(const PointSet* set, int rows, const int32_t* lengths, const
     int total = 0, lines = 0, run = 0;  // run: points of the open polyline
     auto hand_over = [&]() {
         if (lines > 0)
-            svc_tdraw_polylines(win, lines, total, grid_counts, grid_x, grid_y);
+            tdraw_polylines(win, lines, total, grid_counts, grid_x, grid_y);
         total = lines = 0;
     };
     // Closes the open run as a polyline (at least 2 points) or drops it.
@@ -308,7 +305,7 @@ int plot_grid_lines(const PointSet* set, int rows, const int32_t* lengths, const
     };
     int k = 0;
     for (int l = 0; l < rows; l++) {
-        if (svc_twin_poll_interrupt())
+        if (twin_poll_interrupt())
             return 1;
         for (int e = 0; e < lengths[l]; e++) {
             int i = indices[k + e];
@@ -385,11 +382,11 @@ int plot_curve_preview(GEO_OBJEKT* o, const int32_t* control, int count, int n, 
             continue;
         }
         if (m >= 2)
-            svc_tdraw_polyline(win, m, curve_x, curve_y);
+            tdraw_polyline(win, m, curve_x, curve_y);
         m = 0;
     }
     if (m >= 2)
-        svc_tdraw_polyline(win, m, curve_x, curve_y);
+        tdraw_polyline(win, m, curve_x, curve_y);
     return 1;
 }
 
@@ -407,7 +404,7 @@ int plot_line_in_view(const Vec3* a, const Vec3* b, int view)
             return 1;
         xs[k] = x, ys[k] = y;
     }
-    svc_tdraw_polyline(v->head.window, 4, xs, ys);
+    tdraw_polyline(v->head.window, 4, xs, ys);
     return 1;
 }
 
@@ -421,14 +418,14 @@ int plot_point_path_in_views(GEO_OBJEKT* o, int count, const int32_t* index, int
         if (!vp)
             continue;
         const int pc = usable_count(&o->points, vp);
-        int keep = svc_tdraw_get_color(win);
-        svc_tdraw_set_color(win, pen);
+        int keep = tdraw_get_color(win);
+        tdraw_set_color(win, pen);
         for (int k = 0; k < count; k++) {
             int i = index[k];
             if (i >= 0 && i < pc && projected(vp, i))
                 draw_square(win, vp->sx[i], vp->sy[i]);
         }
-        svc_tdraw_set_color(win, keep);
+        tdraw_set_color(win, keep);
     }
     return 1;
 }
@@ -444,7 +441,7 @@ int plot_point_in_view(const Vec3* world, int view, PlotPointFn fn)
     if (fn)
         return fn(v->head.window, x, y);
     int32_t px = x, py = y;
-    svc_tdraw_pixels(v->head.window, 1, &px, &py);
+    tdraw_pixels(v->head.window, 1, &px, &py, nullptr, 0);
     return 1;
 }
 
@@ -461,7 +458,7 @@ int plot_point_marks(const PointSet* set, int view, PlotMarkFn fn)
         if (fn)
             fn(win, i, vp->sx[i], vp->sy[i]);
         else
-            svc_tdraw_pixels(win, 1, &vp->sx[i], &vp->sy[i]);
+            tdraw_pixels(win, 1, &vp->sx[i], &vp->sy[i], nullptr, 0);
     }
     return 1;
 }
@@ -483,13 +480,13 @@ int plot_box_in_view(GEO_OBJEKT* o, const Vec3* c1, const Vec3* c2, int pen, int
         xs[k] = x, ys[k] = y;
     }
     TwinWindow* win = v->head.window;
-    int keep = svc_tdraw_get_color(win);
-    svc_tdraw_set_color(win, pen);
+    int keep = tdraw_get_color(win);
+    tdraw_set_color(win, pen);
     for (int k = 0; k < 4; k++) {
-        svc_tdraw_line(win, xs[k], ys[k], xs[(k + 1) % 4], ys[(k + 1) % 4]);
-        svc_tdraw_line(win, xs[4 + k], ys[4 + k], xs[4 + (k + 1) % 4], ys[4 + (k + 1) % 4]);
-        svc_tdraw_line(win, xs[k], ys[k], xs[4 + k], ys[4 + k]);
+        tdraw_line(win, xs[k], ys[k], xs[(k + 1) % 4], ys[(k + 1) % 4]);
+        tdraw_line(win, xs[4 + k], ys[4 + k], xs[4 + (k + 1) % 4], ys[4 + (k + 1) % 4]);
+        tdraw_line(win, xs[k], ys[k], xs[4 + k], ys[4 + k]);
     }
-    svc_tdraw_set_color(win, keep);
+    tdraw_set_color(win, keep);
     return 1;
 }

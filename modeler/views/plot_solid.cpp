@@ -1,8 +1,4 @@
 // Solid plotting: triangles filled and shaded into a view with a z-buffer.
-// It draws through the window library's slots of the object model's table
-// (svc_tdraw_*, svc_display_depth, svc_twin_poll_interrupt) as a seam for the
-// view tests: they read every filled run, colour row and pen, and choose the
-// display depth, which the pixels alone do not show.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -11,6 +7,9 @@
 #include "objects/geo/geo_objekt.h"
 #include "modeler/views/plot.h"
 #include "modeler/views/view.h"
+#include "tovak/tdraw.h"
+#include "tovak/twin_loop.h"
+#include "tovak/twin_screen.h"
 
 int plot_ramp_base = 0;
 int plot_ramp_count = 0;
@@ -73,20 +72,20 @@ void flush_runs()
     if (s.runs == 0)
         return;
     if (plot_ramp_count > 0) {
-        svc_tdraw_set_color(s.win, s.pen);
+        tdraw_set_color(s.win, s.pen);
         for (int k = 0; k < s.runs; k++)
-            svc_tdraw_fill_rect(s.win, s.run_start[k], s.run_row[k], s.run_end[k] - 1, s.run_row[k]);
+            tdraw_fill_rect(s.win, s.run_start[k], s.run_row[k], s.run_end[k] - 1, s.run_row[k]);
     } else {
         // No ramp: the run's two end pixels in the text colour, the pixels
         // between in the frame pen.
         for (int k = 0; k < s.runs; k++) {
             int32_t xs[2] = {s.run_start[k], s.run_end[k] - 1}, ys[2] = {s.run_row[k], s.run_row[k]};
             if (s.run_end[k] - s.run_start[k] > 2) {
-                svc_tdraw_set_color(s.win, s.frame_pen);
-                svc_tdraw_fill_rect(s.win, s.run_start[k] + 1, s.run_row[k], s.run_end[k] - 2, s.run_row[k]);
+                tdraw_set_color(s.win, s.frame_pen);
+                tdraw_fill_rect(s.win, s.run_start[k] + 1, s.run_row[k], s.run_end[k] - 2, s.run_row[k]);
             }
-            svc_tdraw_set_color(s.win, s.text_colour);
-            svc_tdraw_pixels(s.win, 2, xs, ys);
+            tdraw_set_color(s.win, s.text_colour);
+            tdraw_pixels(s.win, 2, xs, ys, nullptr, 0);
         }
     }
     s.runs = 0;
@@ -97,7 +96,7 @@ void add_run(int x0, int x1, int row)
     SolidState& s = *state;
     if (s.true_colour) {
         const int off = x0 - s.view->head.origin_x;
-        svc_tdraw_put_rgb_row(s.win, x0, row, x1 - 1, s.red.data() + off, s.green.data() + off, s.blue.data() + off);
+        tdraw_put_rgb_dib(s.win, x0, row, x1 - 1, row, s.red.data() + off, s.green.data() + off, s.blue.data() + off);
         return;
     }
     if (s.runs == RUN_BATCH)
@@ -160,7 +159,7 @@ void span(int xl, int xr, int y)
 int poll_stop()
 {
     SolidState& s = *state;
-    if ((++s.polls & 15) == 0 && svc_twin_poll_interrupt())
+    if ((++s.polls & 15) == 0 && twin_poll_interrupt())
         s.stopped = true;
     return s.stopped ? 1 : 0;
 }
@@ -232,7 +231,7 @@ int plot_solid(PointSet* set, int count, const uint32_t* tris, const float* rgb,
     s.win = v->head.window;
     s.zbuffer = zbuffer;
     s.camera = v->head.type == VIEW_TYPE_CAMERA;
-    s.true_colour = svc_display_depth(s.win) >= 24;
+    s.true_colour = s.win && s.win->screen && s.win->screen->depth >= 24;
     if (rgb)
         s.rgb[0] = rgb[0], s.rgb[1] = rgb[1], s.rgb[2] = rgb[2];
     if (!set_up(s, view))
@@ -242,10 +241,10 @@ int plot_solid(PointSet* set, int count, const uint32_t* tris, const float* rgb,
         s.green.assign(static_cast<size_t>(v->head.width) + 10, 0);
         s.blue.assign(static_cast<size_t>(v->head.width) + 10, 0);
     }
-    const int keep_pen = svc_tdraw_get_color(s.win);
-    const int keep_style = svc_tdraw_get_line_style(s.win);
+    const int keep_pen = tdraw_get_color(s.win);
+    const int keep_style = tdraw_get_line_style(s.win);
     s.frame_pen = keep_pen;
-    s.text_colour = svc_tdraw_text_color(s.win);
+    s.text_colour = tdraw_text_color(s.win);
     state = &s;
 
     const int x0 = v->head.origin_x, y0 = v->head.origin_y;
@@ -300,7 +299,7 @@ int plot_solid(PointSet* set, int count, const uint32_t* tris, const float* rgb,
     }
     flush_runs();
     state = nullptr;
-    svc_tdraw_set_color(s.win, keep_pen);
-    svc_tdraw_set_line_style(s.win, keep_style);
+    tdraw_set_color(s.win, keep_pen);
+    tdraw_set_line_style(s.win, keep_style);
     return 1;
 }

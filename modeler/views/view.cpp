@@ -11,6 +11,7 @@
 #include "objects/classes/kamera.h"
 #include "objects/geo/pkl.h"
 #include "objects/system/services.h"
+#include "tovak/twin_loop.h"
 #include "tovak/twin_window.h"
 
 ListNode* view_list = nullptr;
@@ -192,9 +193,9 @@ int project_record(PointSet* set, ViewProjection* vp, const ListNode* list)
     uint8_t counter = 0;
     for (int i = 0; i < n; i++) {
         project_index(v, set, vp, i);
-        // The input poll goes through the object model's table as a seam:
-        // the view tests answer it to stop a projection part way.
-        if (is_camera(v) && counter++ == 0 && svc_twin_poll_interrupt())
+        // A camera projection asks for waiting input every 256 points and
+        // stops part way when there is some.
+        if (is_camera(v) && counter++ == 0 && twin_poll_interrupt())
             return 0;
     }
     return 1;

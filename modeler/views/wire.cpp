@@ -1,13 +1,9 @@
 // Wire models in the views: projection and drawing of the line symbols.
-// It draws through the window library's slots of the object model's table
-// (svc_tdraw_*) as a seam for the view tests: they
-// count every batch, line style and text, which the pixels alone
-// do not show.
 #include "modeler/views/wire.h"
 
 #include "modeler/views/plot.h"
 #include "modeler/views/view.h"
-#include "objects/system/services.h"
+#include "tovak/tdraw.h"
 
 int wire_refresh_projection(WireModel* w, int view)
 {
@@ -28,16 +24,16 @@ int wire_draw_in_view(WireModel* w, int view)
     if (w->tag_count <= 0)
         return 1;
     TwinWindow* win = vp->view->window;
-    int keep = svc_tdraw_get_color(win);
-    int colour = w->style[1] == WIRE_WINDOW_COLOUR ? svc_tdraw_text_color(win) : static_cast<int>(w->style[1]);
-    svc_tdraw_set_color(win, colour);
+    int keep = tdraw_get_color(win);
+    int colour = w->style[1] == WIRE_WINDOW_COLOUR ? tdraw_text_color(win) : static_cast<int>(w->style[1]);
+    tdraw_set_color(win, colour);
     for (int t = 0; t < w->tag_count; t++) {
         int i = w->tag_points[t];
         const char* text = w->tag_texts[t];
         if (!text || !*text || i < 0 || i >= vp->count || i >= w->points.count || vp->sx[i] == PTS_NOT_PROJECTED)
             continue;
-        svc_tdraw_text(win, text, vp->sx[i], vp->sy[i]);
+        tdraw_text(win, text, vp->sx[i], vp->sy[i]);
     }
-    svc_tdraw_set_color(win, keep);
+    tdraw_set_color(win, keep);
     return 1;
 }

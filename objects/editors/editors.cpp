@@ -121,13 +121,6 @@ int ask_values(const char* title, int n, const char* const* labels, int32_t* val
 }
 void notice(const char* text) { treq_message(shell_settings.main_window, text); }
 
-void rgb_row(TwinWindow* win, int x0, int y, int x1, const uint8_t* r, const uint8_t* g, const uint8_t* b)
-{
-    tdraw_put_rgb_dib(win, x0, y, x1, y, r, g, b);
-}
-
-int display_depth(TwinWindow* win) { return win && win->screen ? win->screen->depth : 8; }
-
 void wait_cursor(int on)
 {
     if (on)
@@ -154,12 +147,6 @@ const TovakServices window_calls = {
     .tdraw_set_line_style = tdraw_set_line_style,
     .tdraw_line_dashed = tdraw_line_dashed,
     .tdraw_line_solid = tdraw_line_solid,
-    .tdraw_segments_indexed = tdraw_segments_indexed,
-    .tdraw_triangles_indexed = tdraw_triangles_indexed,
-    .tdraw_polylines = tdraw_polylines,
-    .tdraw_text_color = tdraw_text_color,
-    .tdraw_put_rgb_row = rgb_row,
-    .display_depth = display_depth,
     .tdraw_get_clip = tdraw_get_clip,
     .tdraw_set_clip = tdraw_set_clip,
     .obj_window_close = obj_window_close,

@@ -71,26 +71,3 @@ int svc_append_texture_path(const char* dir)
     added_paths.emplace_back(dir);
     return list_append(&txm_texture_paths, reinterpret_cast<intptr_t>(added_paths.back().c_str()));
 }
-
-void svc_segments_one_by_one(TwinWindow* win, int n, const int32_t* from, const int32_t* to, const int32_t* x,
-                             const int32_t* y)
-{
-    for (int k = 0; k < n; k++)
-        svc_tdraw_line(win, x[from[k]], y[from[k]], x[to[k]], y[to[k]]);
-}
-
-void svc_triangles_one_by_one(TwinWindow* win, int n, const int32_t* triples, const int32_t* x, const int32_t* y)
-{
-    for (int k = 0; k < n; k++) {
-        const int32_t* t = &triples[3 * k];
-        const int32_t xs[4] = {x[t[0]], x[t[1]], x[t[2]], x[t[0]]};
-        const int32_t ys[4] = {y[t[0]], y[t[1]], y[t[2]], y[t[0]]};
-        svc_tdraw_polyline(win, 4, xs, ys);
-    }
-}
-
-void svc_polylines_one_by_one(TwinWindow* win, int count, const int32_t* counts, const int32_t* x, const int32_t* y)
-{
-    for (int k = 0, at = 0; k < count; at += counts[k], k++)
-        svc_tdraw_polyline(win, counts[k], x + at, y + at);
-}

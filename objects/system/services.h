@@ -20,14 +20,14 @@
 // checks for an empty slot: it then answers the slot's "not supported" value
 // (0, null or -1, as each slot says) or does the object model's own work
 // where it has one (the delete hooks, a call run at once, the texture path
-// list, the single-line drawing calls). No empty slot reports success. Tests
+// list). No empty slot reports success. Tests
 // assign the fields they watch.
 //
 // The tables are for the layers that may not link their provider (the object
 // model, its editors, the geometry and the animation model). The modeler links
 // every provider and calls their functions directly; it goes through a slot
 // only as a test seam, where a test watches what the real code leaves no trace
-// of: the drawing calls of the views' plotters, the tools' progress window with
+// of: the tools' progress window with
 // its wait cursor, the wave drawing of the orientation tools and the frame
 // count of the recorded preview (each said where it is called).
 #pragma once
@@ -218,22 +218,6 @@ struct TovakServices {
     void (*tdraw_set_line_style)(TwinWindow* win, int style);
     void (*tdraw_line_dashed)(TwinWindow* win);
     void (*tdraw_line_solid)(TwinWindow* win);
-    // Batches of the plotters: segments as index pairs into the screen
-    // arrays, triangle outlines as index triples, several polylines one after
-    // the other (counts[k] points each, total in all). Empty: one tdraw_line
-    // per segment, one closed tdraw_polyline per triangle and one
-    // tdraw_polyline per polyline.
-    void (*tdraw_segments_indexed)(TwinWindow* win, int n, const int32_t* from, const int32_t* to, const int32_t* x,
-                                   const int32_t* y);
-    void (*tdraw_triangles_indexed)(TwinWindow* win, int n, const int32_t* triples, const int32_t* x, const int32_t* y);
-    void (*tdraw_polylines)(TwinWindow* win, int count, int total, const int32_t* counts, const int32_t* x,
-                            const int32_t* y);
-    int (*tdraw_text_color)(TwinWindow* win);
-    // One row of pixels from x0 to x1 in their own red, green and blue values.
-    void (*tdraw_put_rgb_row)(TwinWindow* win, int x0, int y, int x1, const uint8_t* r, const uint8_t* g,
-                              const uint8_t* b);
-    // Bits per pixel of the window's display (empty: 0, not known).
-    int (*display_depth)(TwinWindow* win);
     // The window's clip rectangle, read and set (empty: 0 0 0 0, nothing).
     void (*tdraw_get_clip)(TwinWindow* win, int* x0, int* y0, int* x1, int* y1);
     void (*tdraw_set_clip)(TwinWindow* win, int x0, int y0, int x1, int y1);
@@ -270,7 +254,7 @@ struct TovakServices {
     void (*wait_cursor)(int on);
 };
 
-constexpr int TOVAK_SERVICE_SLOTS = 37;
+constexpr int TOVAK_SERVICE_SLOTS = 31;
 static_assert(sizeof(TovakServices) == TOVAK_SERVICE_SLOTS * sizeof(void*), "one pointer per slot");
 
 extern TovakServices tovak_svc;
@@ -346,12 +330,6 @@ int svc_run_delete_hooks(QVL_OBJEKT* o);
 int svc_call_at_once(DeferredFn fn, intptr_t arg);
 // The directory goes to txm_texture_paths (1, or 0).
 int svc_append_texture_path(const char* dir);
-// The batches drawn with the single-line calls, so that a test that watches
-// those sees every line.
-void svc_segments_one_by_one(TwinWindow* win, int n, const int32_t* from, const int32_t* to, const int32_t* x,
-                             const int32_t* y);
-void svc_triangles_one_by_one(TwinWindow* win, int n, const int32_t* triples, const int32_t* x, const int32_t* y);
-void svc_polylines_one_by_one(TwinWindow* win, int count, const int32_t* counts, const int32_t* x, const int32_t* y);
 
 // ---- Wrappers: one per slot ---------------------------------------------------------
 inline void svc_app_shutdown(void)
@@ -622,38 +600,6 @@ inline void svc_tdraw_mark_listed_points(TwinWindow* win, const ListNode* list, 
     if (tovak_svc.tdraw_mark_listed_points)
         tovak_svc.tdraw_mark_listed_points(win, list, index, x, y);
 }
-inline void svc_tdraw_segments_indexed(TwinWindow* win, int n, const int32_t* from, const int32_t* to, const int32_t* x,
-                                       const int32_t* y)
-{
-    if (tovak_svc.tdraw_segments_indexed)
-        return tovak_svc.tdraw_segments_indexed(win, n, from, to, x, y);
-    svc_segments_one_by_one(win, n, from, to, x, y);
-}
-inline void svc_tdraw_triangles_indexed(TwinWindow* win, int n, const int32_t* triples, const int32_t* x,
-                                        const int32_t* y)
-{
-    if (tovak_svc.tdraw_triangles_indexed)
-        return tovak_svc.tdraw_triangles_indexed(win, n, triples, x, y);
-    svc_triangles_one_by_one(win, n, triples, x, y);
-}
-inline void svc_tdraw_polylines(TwinWindow* win, int count, int total, const int32_t* counts, const int32_t* x,
-                                const int32_t* y)
-{
-    if (tovak_svc.tdraw_polylines)
-        return tovak_svc.tdraw_polylines(win, count, total, counts, x, y);
-    svc_polylines_one_by_one(win, count, counts, x, y);
-}
-inline int svc_tdraw_text_color(TwinWindow* win)
-{
-    return tovak_svc.tdraw_text_color ? tovak_svc.tdraw_text_color(win) : 0;
-}
-inline void svc_tdraw_put_rgb_row(TwinWindow* win, int x0, int y, int x1, const uint8_t* r, const uint8_t* g,
-                                  const uint8_t* b)
-{
-    if (tovak_svc.tdraw_put_rgb_row)
-        tovak_svc.tdraw_put_rgb_row(win, x0, y, x1, r, g, b);
-}
-inline int svc_display_depth(TwinWindow* win) { return tovak_svc.display_depth ? tovak_svc.display_depth(win) : 0; }
 inline void svc_tdraw_get_clip(TwinWindow* win, int* x0, int* y0, int* x1, int* y1)
 {
     if (tovak_svc.tdraw_get_clip)

@@ -56,6 +56,9 @@ protected:
                 list_remove(&ObjectWorld, reinterpret_cast<intptr_t>(o));
         }
         pkl_reset();
+        toolreg_reset();
+        delhook_reset();
+        plot_window_close();
     }
     GEO_OBJEKT* bez = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "base/tree.h"
 #include "objects/classes/pol2d_objekt.h"
 #include "objects/system/services.h"
+#include "tests/objects/wire_drawing.h"
 
 class PolFixture : public ::testing::Test {
 protected:
@@ -27,6 +28,7 @@ protected:
     {
         while (ObjectWorld)
             obj_delete(reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data));
+        plot_window_close();
     }
     static GEO_OBJEKT* line(std::initializer_list<Vec3> pts, int cls = CLS_POL_OBJEKT)
     {

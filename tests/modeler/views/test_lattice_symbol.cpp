@@ -18,11 +18,6 @@
 
 namespace {
 
-struct Segment {
-    int x0, y0, x1, y1;
-};
-std::vector<Segment> drawn;
-
 class LatticeSymbol : public ViewsTest {
 protected:
     void SetUp() override
@@ -34,12 +29,7 @@ protected:
         geo_class_init();
         drei_class_init();
         lat_class_init();
-        drawn.clear();
-        tovak_svc.tdraw_segments_indexed = [](TwinWindow*, int n, const int32_t* from, const int32_t* to,
-                                              const int32_t* x, const int32_t* y) {
-            for (int k = 0; k < n; k++)
-                drawn.push_back({x[from[k]], y[from[k]], x[to[k]], y[to[k]]});
-        };
+        forget_drawing();
     }
     void TearDown() override
     {
@@ -52,11 +42,25 @@ protected:
         toolreg_reset();
         ViewsTest::TearDown();
     }
+    struct Segment {
+        int x0, y0, x1, y1;
+    };
+    // The segments drawn: the polylines of two points the platform drew in
+    // PolyPolyline calls, as the segment batches reach it.
+    static std::vector<Segment> drawn()
+    {
+        std::vector<Segment> out;
+        for (const PlatDrawCall& c : calls(PLAT_DRAW_POLYPOLYLINE))
+            for (size_t k = 0; k < c.counts.size(); k++)
+                if (c.counts[k] == 2)
+                    out.push_back({c.points[2 * k].x, c.points[2 * k].y, c.points[2 * k + 1].x, c.points[2 * k + 1].y});
+        return out;
+    }
     // The drawn lines as unordered pairs of screen points.
     static std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> lines()
     {
         std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> out;
-        for (const Segment& s : drawn) {
+        for (const Segment& s : drawn()) {
             std::pair<int, int> a{s.x0, s.y0}, b{s.x1, s.y1};
             out.insert(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
         }
@@ -95,7 +99,7 @@ TEST_F(LatticeSymbol, DrawsEveryGridLineBetweenProjectedControlPoints)
     ASSERT_EQ(geo_add_view(lattice, view), 1);
     geo_update_view_projection(lattice, view);
     ASSERT_EQ(geo_draw(lattice, view), 1);
-    ASSERT_EQ(drawn.size(), 54u);
+    ASSERT_EQ(drawn().size(), 54u);
 
     // Each line joins two control points one step apart on one axis.
     auto expected = [&] {
@@ -126,12 +130,12 @@ TEST_F(LatticeSymbol, DrawsEveryGridLineBetweenProjectedControlPoints)
     geo_get_point(lattice, 26, &top);
     top.z += 0.5f;
     ASSERT_EQ(geo_set_point(lattice, 26, &top), 1);
-    drawn.clear();
+    forget_drawing();
     ASSERT_EQ(geo_draw(lattice, view), 1);
     EXPECT_EQ(lines(), expected());
     const auto raised = at(lattice, 26, view);
     int touching = 0;
-    for (const Segment& s : drawn)
+    for (const Segment& s : drawn())
         touching += (s.x0 == raised.first && s.y0 == raised.second) || (s.x1 == raised.first && s.y1 == raised.second);
     EXPECT_EQ(touching, 3);
 

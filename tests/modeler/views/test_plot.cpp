@@ -11,7 +11,9 @@
 namespace {
 
 // One triangle (corners 0, 1, 2) in each plot mode: how many outlines are
-// drawn solid and how many dotted.
+// drawn solid and how many dotted. Each triangle reaches the platform as a
+// closed run of four points (a, b, c, a) in one PolyPolyline call per batch,
+// so a batch's points over four are its triangles.
 TEST_F(ViewsTest, TriangleModesDrawByScreenOrientation)
 {
     int v = make_view(0, 0, 0, 99, 99);
@@ -28,25 +30,26 @@ TEST_F(ViewsTest, TriangleModesDrawByScreenOrientation)
     };
     for (const auto& c : cases) {
         PointSet* s = screen_points(c.corners, v);
-        auto drawn = [](int style) {
+        // Pen style -1: any.
+        auto drawn = [](int pen_style) {
             int n = 0;
-            for (auto b : spy.triangles)
-                if (style == 0 || b.style == style)
-                    n += b.n;
+            for (const PlatDrawCall& b : calls(PLAT_DRAW_POLYPOLYLINE))
+                if (pen_style < 0 || b.style == pen_style)
+                    n += points_of(b) / 4;
             return n;
         };
-        spy.triangles.clear();
+        forget_drawing();
         EXPECT_EQ(plot_triangles_mode0(s, 1, tri, v), 1);
-        EXPECT_EQ(drawn(0), c.mode0) << c.what;
-        spy.triangles.clear();
+        EXPECT_EQ(drawn(-1), c.mode0) << c.what;
+        forget_drawing();
         EXPECT_EQ(plot_triangles_mode1(s, 1, tri, v), 1);
-        EXPECT_EQ(drawn(0), c.mode1) << c.what;
-        spy.triangles.clear();
-        spy.style = 7;
+        EXPECT_EQ(drawn(-1), c.mode1) << c.what;
+        forget_drawing();
+        tdraw_set_line_style(win, 7);
         EXPECT_EQ(plot_triangles_mode2(s, 1, tri, v), 1);
-        EXPECT_EQ(drawn(1), c.mode2_solid) << c.what;
-        EXPECT_EQ(drawn(2), c.mode2_dotted) << c.what;
-        EXPECT_EQ(spy.style, 7) << "the window's line style comes back";
+        EXPECT_EQ(drawn(PS_SOLID), c.mode2_solid) << c.what;
+        EXPECT_EQ(drawn(PS_DOT), c.mode2_dotted) << c.what;
+        EXPECT_EQ(style(), 7) << "the window's line style comes back";
     }
     // A set without a record for the view draws nothing.
     PointSet* other = points({{0, 0, 0}}, 0);
@@ -62,25 +65,29 @@ TEST_F(ViewsTest, WaitingInputStopsATrianglePlotBeforeTheNextBatch)
     std::vector<uint32_t> tris(3 * 1000);
     for (int t = 0; t < 1000; t++)
         tris[3 * t] = 0, tris[3 * t + 1] = 1, tris[3 * t + 2] = 2;
+    // A batch is one PolyPolyline call of four points per triangle.
     EXPECT_EQ(plot_triangles_mode0(s, 1000, tris.data(), v), 1);
-    ASSERT_EQ(spy.triangles.size(), 2u);
-    EXPECT_EQ(spy.triangles[0].n, 667);
-    EXPECT_EQ(spy.triangles[1].n, 333);
+    std::vector<PlatDrawCall> batches = calls(PLAT_DRAW_POLYPOLYLINE);
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(points_of(batches[0]) / 4, 667);
+    EXPECT_EQ(points_of(batches[1]) / 4, 333);
 
-    spy.triangles.clear();
-    spy.polls = 0;
-    spy.poll_answers = {0, 1};
+    forget_drawing();
+    count_polls_from_here();
+    poll_answers = {0, 1};
     EXPECT_EQ(plot_triangles_mode0(s, 1000, tris.data(), v), 1);
-    ASSERT_EQ(spy.triangles.size(), 1u);
-    EXPECT_EQ(spy.triangles[0].n, 667);
-    EXPECT_EQ(spy.polls, 2);
+    batches = calls(PLAT_DRAW_POLYPOLYLINE);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(points_of(batches[0]) / 4, 667);
+    EXPECT_EQ(polls(), 2);
 
     // The group plot walks the ranges (3 to 5, 900 to 901) of the same body.
-    spy.triangles.clear();
+    forget_drawing();
     const int32_t ranges[] = {3, 5, 900, 901, -1};
     EXPECT_EQ(plot_group_mode1(s, 5, tris.data(), reinterpret_cast<const RangeList*>(ranges), v), 1);
-    ASSERT_EQ(spy.triangles.size(), 1u);
-    EXPECT_EQ(spy.triangles[0].n, 5);
+    batches = calls(PLAT_DRAW_POLYPOLYLINE);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(points_of(batches[0]) / 4, 5);
 }
 
 TEST_F(ViewsTest, PolylinesBreakAtUnprojectedPointsAndCloseOnlyBetweenProjectedEnds)
@@ -100,23 +107,23 @@ TEST_F(ViewsTest, PolylinesBreakAtUnprojectedPointsAndCloseOnlyBetweenProjectedE
     };
     for (const auto& c : cases) {
         PointSet* s = screen_points(c.pts, v);
-        spy.polyline_lengths.clear();
-        spy.lines = 0;
+        forget_drawing();
         EXPECT_EQ(plot_polyline_in_view(s, v, 1), 1);
-        EXPECT_EQ(spy.polyline_lengths, c.runs) << c.what;
-        EXPECT_EQ(spy.lines, c.closing) << c.what;
-        spy.lines = 0;
+        EXPECT_EQ(polyline_lengths(), c.runs) << c.what;
+        EXPECT_EQ(static_cast<int>(calls(PLAT_DRAW_LINE).size()), c.closing) << c.what;
+        forget_drawing();
         plot_polyline_in_view(s, v, 0);
-        EXPECT_EQ(spy.lines, 0) << c.what;
+        EXPECT_EQ(calls(PLAT_DRAW_LINE).size(), 0u) << c.what;
     }
     PointSet* one = screen_points({{1, 1}}, v);
-    spy.polyline_lengths.clear();
+    forget_drawing();
     EXPECT_EQ(plot_polyline_in_view(one, v, 1), 1);
-    EXPECT_TRUE(spy.polyline_lengths.empty());
+    EXPECT_TRUE(polyline_lengths().empty());
 }
 
 // A wire model of 1000 edges draws all of them, in batches of at most 300;
-// edges with an end that is not projected or out of range are left out.
+// edges with an end that is not projected or out of range are left out. A
+// batch is one PolyPolyline call of one polyline of two points per edge.
 TEST_F(ViewsTest, SegmentsAreDrawnInBatchesOfThreeHundred)
 {
     int v = make_view(3, 0, 0, 199, 99);
@@ -133,21 +140,24 @@ TEST_F(ViewsTest, SegmentsAreDrawnInBatchesOfThreeHundred)
         wire_set_edge(w, e, e, e + 1);
     ASSERT_EQ(pts_add_view_proj(&w->points, v), 1);
     ASSERT_EQ(wire_refresh_projection(w, v), 1);
+    forget_drawing();
     EXPECT_EQ(wire_draw_in_view(w, v), 1);
     int total = 0;
-    for (auto b : spy.segments) {
-        EXPECT_LE(b.n, 300);
-        total += b.n;
+    for (const PlatDrawCall& b : calls(PLAT_DRAW_POLYPOLYLINE)) {
+        EXPECT_LE(b.counts.size(), 300u);
+        EXPECT_EQ(points_of(b), 2 * static_cast<int>(b.counts.size()));
+        total += static_cast<int>(b.counts.size());
     }
     EXPECT_EQ(total, 1000);
-    EXPECT_EQ(spy.segments.size(), 4u);
+    EXPECT_EQ(calls(PLAT_DRAW_POLYPOLYLINE).size(), 4u);
 
-    spy.segments.clear();
+    forget_drawing();
     wire_set_edge(w, 0, 0, 5000);
     pts_find_view_proj(&w->points, v)->sx[10] = NP;
     wire_draw_in_view(w, v);
-    EXPECT_EQ(std::accumulate(spy.segments.begin(), spy.segments.end(), 0,
-                              [](int a, const DrawSpy::Batch& b) { return a + b.n; }),
+    const std::vector<PlatDrawCall> batches = calls(PLAT_DRAW_POLYPOLYLINE);
+    EXPECT_EQ(std::accumulate(batches.begin(), batches.end(), 0,
+                              [](int a, const PlatDrawCall& b) { return a + static_cast<int>(b.counts.size()); }),
               1000 - 3);
     pts_remove_view_proj(&w->points, v);
     EXPECT_EQ(wire_draw_in_view(w, v), 0);
@@ -155,7 +165,8 @@ TEST_F(ViewsTest, SegmentsAreDrawnInBatchesOfThreeHundred)
 }
 
 // 250 rows of two points and one lone point: the polylines go out at most
-// 200 at a time, the lone point at a row's end as a polyline of two.
+// 200 at a time (one PolyPolyline call each), the lone point at a row's end
+// as a polyline of two.
 TEST_F(ViewsTest, GridRowsAreHandedOverAtTwoHundredPolylines)
 {
     int v = make_view(0, 0, 0, 99, 99);
@@ -169,12 +180,14 @@ TEST_F(ViewsTest, GridRowsAreHandedOverAtTwoHundredPolylines)
     indices.insert(indices.end(), {3, 2, 0});
     lengths.push_back(2);  // a lone point at the end is drawn
     indices.insert(indices.end(), {2, 3});
+    forget_drawing();
     EXPECT_EQ(plot_grid_lines(s, static_cast<int>(lengths.size()), lengths.data(), indices.data(), v), 1);
-    ASSERT_EQ(spy.polylines.size(), 2u);
-    EXPECT_EQ(spy.polylines[0].n, 200);
-    EXPECT_EQ(spy.polylines[1].n, 52);
-    EXPECT_EQ(spy.polyline_lengths.size(), 252u);
-    EXPECT_EQ(spy.polyline_lengths.back(), 2);
+    const std::vector<PlatDrawCall> batches = calls(PLAT_DRAW_POLYPOLYLINE);
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].counts.size(), 200u);
+    EXPECT_EQ(batches[1].counts.size(), 52u);
+    EXPECT_EQ(polyline_lengths().size(), 252u);
+    EXPECT_EQ(polyline_lengths().back(), 2);
 
     // A row longer than the point buffer goes on without a gap.
     PointSet* long_row = points({}, v);
@@ -184,16 +197,15 @@ TEST_F(ViewsTest, GridRowsAreHandedOverAtTwoHundredPolylines)
     for (int i = 0; i < 4500; i++)
         vp->sx[i] = i, vp->sy[i] = 0, all[i] = i;
     const int32_t one[] = {4500};
-    spy.polyline_lengths.clear();
+    forget_drawing();
     EXPECT_EQ(plot_grid_lines(long_row, 1, one, all.data(), v), 1);
-    EXPECT_EQ(std::accumulate(spy.polyline_lengths.begin(), spy.polyline_lengths.end(), 0) -
-                  static_cast<int>(spy.polyline_lengths.size()),
-              4499);
+    const std::vector<int> runs = polyline_lengths();
+    EXPECT_EQ(std::accumulate(runs.begin(), runs.end(), 0) - static_cast<int>(runs.size()), 4499);
     // Waiting input stops before the next row.
-    spy.polylines.clear();
-    spy.poll_answers = {1};
+    forget_drawing();
+    poll_answers = {1};
     EXPECT_EQ(plot_grid_lines(s, static_cast<int>(lengths.size()), lengths.data(), indices.data(), v), 1);
-    EXPECT_TRUE(spy.polylines.empty());
+    EXPECT_TRUE(calls(PLAT_DRAW_POLYPOLYLINE).empty());
 }
 
 TEST_F(ViewsTest, CirclePointsNeedTwoAndStayWithinTwoHundred)
@@ -221,7 +233,7 @@ TEST_F(ViewsTest, CurvePreviewsBoxesAndPointsOfAnObject)
 {
     objects_reset();  // the service tables too
     shell_services_install();
-    spy_install();
+    watch_drawing();
     obj_class_init();
     geo_class_init();
     GEO_OBJEKT* o = GEO(obj_create(CLS_GEO_OBJEKT));
@@ -237,10 +249,10 @@ TEST_F(ViewsTest, CurvePreviewsBoxesAndPointsOfAnObject)
         int n, result, drawn;
     } previews[] = {{-3, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 1, 2}, {9, 1, 9}, {5000, 1, PLOT_GRID_POINTS}};
     for (auto c : previews) {
-        spy.polyline_lengths.clear();
+        forget_drawing();
         EXPECT_EQ(plot_curve_preview(o, control, 3, c.n, v), c.result) << c.n;
         int drawn = 0;
-        for (int n : spy.polyline_lengths)
+        for (int n : polyline_lengths())
             drawn += n;
         EXPECT_EQ(drawn, c.drawn) << c.n;
     }
@@ -248,16 +260,18 @@ TEST_F(ViewsTest, CurvePreviewsBoxesAndPointsOfAnObject)
     EXPECT_EQ(plot_curve_preview(o, bad, 2, 5, v), 0);
 
     // The box of two corners: twelve lines in the given pen, the pen back.
-    spy.pen = 4;
-    spy.lines = 0;
+    tdraw_set_color(win, 4);
+    forget_drawing();
     const Vec3 a = {0, 0, 0}, b = {1, 1, 1};
     EXPECT_EQ(plot_box_in_view(o, &a, &b, 9, v), 1);
-    EXPECT_EQ(spy.lines, 12);
-    EXPECT_EQ(spy.pen, 4);
+    EXPECT_EQ(calls(PLAT_DRAW_LINE).size(), 12u);
+    for (const PlatDrawCall& line : calls(PLAT_DRAW_LINE))
+        EXPECT_EQ(line.colour, 9);
+    EXPECT_EQ(pen(), 4);
     // The axis-parallel path between two points: one polyline of four.
-    spy.polyline_lengths.clear();
+    forget_drawing();
     EXPECT_EQ(plot_line_in_view(&a, &b, v), 1);
-    EXPECT_EQ(spy.polyline_lengths, std::vector<int>{4});
+    EXPECT_EQ(polyline_lengths(), std::vector<int>{4});
     // A single point: a pixel, or the callback with its screen position.
     static int marked_x, marked_y;
     const Vec3 centre = {1, 0, 1};

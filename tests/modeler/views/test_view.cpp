@@ -219,14 +219,15 @@ TEST_F(CameraViewTest, AnInterruptedProjectionLeavesTheCacheStale)
         s->tx[i] = 0, s->ty[i] = -1, s->tz[i] = 0;
     ViewProjection* vp = pts_find_view_proj(s, id);
     // Input waits at the second poll (after point 257).
-    spy.poll_answers = {0, 1};
+    count_polls_from_here();
+    poll_answers = {0, 1};
     view_refresh_object_cache(s, id);
-    EXPECT_EQ(spy.polls, 2);
+    EXPECT_EQ(polls(), 2);
     EXPECT_NE(vp->cached_counter, view_find(id)->change_counter);
     EXPECT_EQ(vp->sx[0], 100);
     // The next refresh projects again, to the end.
     view_refresh_object_cache(s, id);
-    EXPECT_EQ(spy.polls, 2 + 3);
+    EXPECT_EQ(polls(), 2 + 3);
     EXPECT_EQ(vp->cached_counter, view_find(id)->change_counter);
     EXPECT_EQ(vp->sx[599], 100);
     // A current cache is not projected again; a stale mark makes it project.

@@ -24,16 +24,21 @@ TEST_F(ViewsTest, TagsAtUnprojectedPointsAreNotDrawn)
     ASSERT_EQ(wire_set_tag(&w, 2, 2, ""), 1);
     ASSERT_EQ(pts_add_view_proj(&w.points, v), 1);
     ASSERT_EQ(wire_refresh_projection(&w, v), 1);
-    spy.pen = 3;
+    tdraw_set_color(win, 3);
+    forget_drawing();
     ASSERT_EQ(wire_draw_in_view(&w, v), 1);
-    ASSERT_EQ(spy.texts.size(), 1u);
-    EXPECT_EQ(spy.texts[0].text, "0");
-    EXPECT_EQ(spy.texts[0].x, 100);
-    EXPECT_EQ(spy.texts[0].y, 50);
-    EXPECT_EQ(spy.texts[0].pen, 77);
-    EXPECT_EQ(spy.pen, 3);
-    ASSERT_EQ(spy.segments.size(), 1u);
-    EXPECT_EQ(spy.segments[0].n, 1);
+    const std::vector<PlatDrawCall> texts = calls(PLAT_DRAW_TEXT);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "0");
+    EXPECT_EQ(texts[0].points[0].x, 100);
+    EXPECT_EQ(texts[0].points[0].y, 50);
+    ASSERT_NE(tdraw_text_color(win), 3) << "the text colour differs from the pen";
+    EXPECT_EQ(texts[0].colour, tdraw_text_color(win));
+    EXPECT_EQ(pen(), 3);
+    // The one edge: one PolyPolyline call of one polyline of two points.
+    const std::vector<PlatDrawCall> segments = calls(PLAT_DRAW_POLYPOLYLINE);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].counts.size(), 1u);
     pts_remove_view_proj(&w.points, v);
     wire_release(&w);
 }

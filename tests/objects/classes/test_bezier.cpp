@@ -369,11 +369,14 @@ TEST_F(BezierTest, SamplingFormRefusesLessThanTheNet)
 
 namespace {
 
-int polylines;
-void count_polyline(TwinWindow*, int n, const int32_t*, const int32_t*)
+// The polylines of more than one point the platform drew since the record
+// was emptied.
+int count_polylines()
 {
-    if (n > 1)
-        ++polylines;
+    int n = 0;
+    for (const auto& p : drawn_polylines())
+        n += p.size() > 1;
+    return n;
 }
 ViewRecord the_view = {3, nullptr, 0, 100, 100, 0, 0, 1.0f, 0};
 ViewRecord* find_view(int id) { return id == 3 ? &the_view : nullptr; }
@@ -388,7 +391,8 @@ void project_all(PointSet* set, int view)
 
 TEST_F(BezierTest, DrawsNetAndMeshAsRowAndColumnLines)
 {
-    tovak_svc.tdraw_polyline = count_polyline;
+    the_view.window = plot_window_open();
+    ASSERT_NE(the_view.window, nullptr);
     shell_svc.view_find = find_view;
     ASSERT_EQ(bez_build_flat(bez, 1.0f, 1.0f, 4, 3, nullptr), 1);
     ASSERT_EQ(geo_add_view(bez, 3), 1);
@@ -400,18 +404,18 @@ TEST_F(BezierTest, DrawsNetAndMeshAsRowAndColumnLines)
     } cases[] = {{0, 0}, {1, 4 + 3}, {2, 16 + 12}, {3, 16 + 12 + 4 + 3}};
     for (auto c : cases) {
         BEZ(bez)->plot_flags = c.flags;
-        polylines = 0;
+        plat_test_record_drawing(true);
         EXPECT_EQ(geo_draw(bez, 3), 1);
-        EXPECT_EQ(polylines, c.lines) << c.flags;
+        EXPECT_EQ(count_polylines(), c.lines) << c.flags;
     }
     // A point that is not projected breaks its lines.
     BEZ(bez)->plot_flags = 1;
     pts_find_view_proj(&bez->points, 3)->sx[5] = PTS_NOT_PROJECTED;
-    polylines = 0;
+    plat_test_record_drawing(true);
     geo_draw(bez, 3);
     // Row 1 keeps only 6-7 as a line; column 1 (1, 5, 9) has no line, only
     // its lone last point 9, drawn as a point (a polyline of it twice).
-    EXPECT_EQ(polylines, 4 + 3 - 1 + 1);
+    EXPECT_EQ(count_polylines(), 4 + 3 - 1 + 1);
     EXPECT_EQ(geo_remove_view(bez, 3), 1);
     EXPECT_EQ(pts_find_view_proj(&BEZ(bez)->surface, 3), nullptr);
 }
@@ -420,26 +424,29 @@ TEST_F(BezierTest, DrawsNetAndMeshAsRowAndColumnLines)
 
 namespace {
 
-long segments;
-void count_segments(TwinWindow*, int n, const int32_t*, const int32_t*)
+// The line pieces of the polylines the platform drew.
+long count_segments()
 {
-    if (n > 1)
-        segments += n - 1;
+    long segments = 0;
+    for (const auto& p : drawn_polylines())
+        segments += p.size() > 1 ? static_cast<long>(p.size()) - 1 : 0;
+    return segments;
 }
 
 TEST_F(BezierTest, LongMeshLinesAreDrawnWithoutGapsAndHugeSamplingsRefused)
 {
-    tovak_svc.tdraw_polyline = count_segments;
+    the_view.window = plot_window_open();
+    ASSERT_NE(the_view.window, nullptr);
     shell_svc.view_find = find_view;
     ASSERT_EQ(bez_build_flat(bez, 1.0f, 1.0f, 2, 2, nullptr), 1);
     ASSERT_EQ(bez_resize_net(bez, 1500, 2), 1);
     ASSERT_EQ(geo_add_view(bez, 3), 1);
     project_all(&BEZ(bez)->surface, 3);
     bez_set_plot_flags(bez, BEZ_PLOT_SURFACE);
-    segments = 0;
+    plat_test_record_drawing(true);
     ASSERT_EQ(geo_draw(bez, 3), 1);
     // Two rows of 1499 segments and 1500 columns of one.
-    EXPECT_EQ(segments, 2 * 1499 + 1500);
+    EXPECT_EQ(count_segments(), 2 * 1499 + 1500);
     // A sampling beyond what a surface holds is refused and changes nothing.
     EXPECT_EQ(bez_resize_net(bez, 100000, 100000), 0);
     EXPECT_EQ(bez_sampling_form_ok(bez, 70000, 70000), 0);

@@ -226,24 +226,31 @@ struct Seg {
     int x0, y0, x1, y1;
     bool operator==(const Seg&) const = default;
 };
-std::vector<Seg> segs;
-int pixel_calls, marker_x, marker_y;
-ViewRecord pol_view = {1, reinterpret_cast<TwinWindow*>(0x10), 0, 200, 200, 0, 0, 1.0f, 5};
+int marker_x, marker_y;
+ViewRecord pol_view = {1, nullptr, 0, 200, 200, 0, 0, 1.0f, 5};
+// The line pieces the platform drew since the record was emptied, in order.
+std::vector<Seg> segs()
+{
+    std::vector<Seg> out;
+    for (const auto& p : drawn_polylines())
+        for (size_t i = 1; i < p.size(); i++)
+            out.push_back({p[i - 1].x, p[i - 1].y, p[i].x, p[i].y});
+    return out;
+}
 
 TEST_F(PolTest, DrawingJoinsTheProjectedPointsAndMarksTheFirst)
 {
     shell_svc.view_find = [](int id) { return id == 1 ? &pol_view : nullptr; };
     shell_svc.view_project_points = [](GEO_OBJEKT*, int) { return 1; };
-    // The views' plotters of the modeler draw the line.
+    // The views' plotters of the modeler draw the line into a window; the
+    // object model's own lines go there too.
+    pol_view.window = plot_window_open();
+    ASSERT_NE(pol_view.window, nullptr);
     shell_svc.plot_points_in_view = plot_points_in_view;
     shell_svc.plot_polyline_in_view = plot_polyline_in_view;
-    tovak_svc.tdraw_line = [](TwinWindow*, int x0, int y0, int x1, int y1) { segs.push_back({x0, y0, x1, y1}); };
-    tovak_svc.tdraw_polyline = [](TwinWindow*, int n, const int32_t* x, const int32_t* y) {
-        for (int i = 1; i < n; i++)
-            segs.push_back({x[i - 1], y[i - 1], x[i], y[i]});
-    };
+    tovak_svc.tdraw_line = tdraw_line;
+    tovak_svc.tdraw_polyline = tdraw_polyline;
     tovak_svc.tdraw_fill_rect = [](TwinWindow*, int x0, int y0, int, int) { marker_x = x0 + 1, marker_y = y0 + 1; };
-    tovak_svc.tdraw_pixels = [](TwinWindow*, int, const int32_t*, const int32_t*) { pixel_calls++; };
     tovak_svc.tdraw_get_color = [](TwinWindow*) { return 1; };
     tovak_svc.tdraw_set_color = [](TwinWindow*, int) {};
     tovak_svc.tdraw_text = [](TwinWindow*, const char*, int, int) {};
@@ -254,34 +261,42 @@ TEST_F(PolTest, DrawingJoinsTheProjectedPointsAndMarksTheFirst)
     const int32_t xs[3] = {0, 10, 10}, ys[3] = {0, 0, 10};
     for (int i = 0; i < 3; i++)
         vp->sx[i] = xs[i], vp->sy[i] = ys[i];
-    segs.clear();
+    plat_test_record_drawing(true);
     EXPECT_EQ(geo_draw(l, 1), 1);
-    EXPECT_EQ(segs, (std::vector<Seg>{{0, 0, 10, 0}, {10, 0, 10, 10}}));
+    EXPECT_EQ(segs(), (std::vector<Seg>{{0, 0, 10, 0}, {10, 0, 10, 10}}));
     EXPECT_EQ(marker_x, 0);
     EXPECT_EQ(marker_y, 0);
     pol_close(l);
-    segs.clear();
+    plat_test_record_drawing(true);
     geo_draw(l, 1);
-    EXPECT_EQ(segs, (std::vector<Seg>{{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 0}}));
+    EXPECT_EQ(segs(), (std::vector<Seg>{{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 0}}));
     // a point that is not projected breaks the line at it
     vp->sx[1] = PTS_NOT_PROJECTED;
-    segs.clear();
+    plat_test_record_drawing(true);
     geo_draw(l, 1);
-    EXPECT_EQ(segs, (std::vector<Seg>{{10, 10, 0, 0}}));
+    EXPECT_EQ(segs(), (std::vector<Seg>{{10, 10, 0, 0}}));
     // a long line in an edit shows its points only
     GEO_OBJEKT* big = line({});
     geo_set_point_count(big, 200);
     geo_add_view(big, 1);
     ViewProjection* bp = pts_find_view_proj(&big->points, 1);
     for (int i = 0; i < 200; i++)
-        bp->sx[i] = i, bp->sy[i] = 0;
+        bp->sx[i] = 10 + i, bp->sy[i] = 50;
     tovak_svc.twin_poll_interrupt = [] { return 0; };
     geo_begin_edit(big);
-    segs.clear();
-    pixel_calls = 0;
+    plat_test_record_drawing(true);
+    tdraw_set_color(pol_view.window, tdraw_black_color(pol_view.window));
     geo_draw(big, 1);
-    EXPECT_TRUE(segs.empty());
-    EXPECT_EQ(pixel_calls, 1);
+    EXPECT_TRUE(segs().empty());
+    // The points go to the window as pixels: each of the 200 differs from the
+    // row below, where nothing is drawn.
+    std::vector<BYTE> shown;
+    int w = 0, h = 0;
+    ASSERT_EQ(plat_test_snapshot(pol_view.window->data->hwnd, shown, &w, &h), 1);
+    int pixels = 0;
+    for (int i = 0; i < 200; i++)
+        pixels += shown[static_cast<size_t>(50 * w + 10 + i)] != shown[static_cast<size_t>(60 * w + 10 + i)];
+    EXPECT_EQ(pixels, 200);
     geo_end_edit(big);
     tovak_services_reset();
 }

@@ -244,12 +244,15 @@ TEST_F(BezPanel, ClosingEscapeAndDeletingElsewhereLeaveNoPreviewOrWindow)
 
 namespace {
 
-// The line style of each polyline drawn into the main window.
-std::vector<int> styles;
-void note_style(TwinWindow* win, int n, const int32_t*, const int32_t*)
+// The line style of each polyline the platform drew since the record was
+// emptied, one Polyline call or many in one PolyPolyline call.
+std::vector<int> styles()
 {
-    if (n > 1)
-        styles.push_back(tdraw_get_line_style(win));
+    std::vector<int> out;
+    for (const PlatDrawCall& c : plat_test_drawing())
+        if (c.kind == PLAT_DRAW_POLYLINE || c.kind == PLAT_DRAW_POLYPOLYLINE)
+            out.insert(out.end(), c.counts.size(), c.style == PS_DOT ? TDRAW_LINE_DOTTED : TDRAW_LINE_SOLID);
+    return out;
 }
 ViewRecord drawn_view = {3, nullptr, 0, 300, 200, 0, 0, 1.0f, 0};
 ViewRecord* find_drawn(int id) { return id == 3 ? &drawn_view : nullptr; }
@@ -258,13 +261,6 @@ TEST_F(BezWindow, MeshUnderTheNetIsDashedAndTheStyleComesBack)
 {
     drawn_view.window = main_window;
     shell_svc.view_find = find_drawn;
-    tovak_svc.tdraw_polyline = note_style;
-    // The grid's batches of polylines, one polyline at a time.
-    tovak_svc.tdraw_polylines = [](TwinWindow* win, int count, int, const int32_t* counts, const int32_t* x,
-                                   const int32_t* y) {
-        for (int k = 0, at = 0; k < count; at += counts[k], k++)
-            tovak_svc.tdraw_polyline(win, counts[k], x + at, y + at);
-    };
     GEO_OBJEKT* b = GEO(obj_create(CLS_BEZIER));
     ASSERT_EQ(bez_build_flat(b, 1.0f, 1.0f, 2, 2, nullptr), 1);
     ASSERT_EQ(bez_resize_net(b, 2, 2), 1);
@@ -276,20 +272,21 @@ TEST_F(BezWindow, MeshUnderTheNetIsDashedAndTheStyleComesBack)
             vp->sx[i] = 10 * i, vp->sy[i] = 5;
     }
     tdraw_set_line_style(main_window, TDRAW_LINE_SOLID);
-    styles.clear();
+    plat_test_record_drawing(true);
     ASSERT_EQ(geo_draw(b, 3), 1);  // flags 3: mesh, then net
+    const std::vector<int> drawn = styles();
     const std::vector<int> want = {TDRAW_LINE_DOTTED, TDRAW_LINE_DOTTED, TDRAW_LINE_DOTTED, TDRAW_LINE_DOTTED,
                                    TDRAW_LINE_SOLID,  TDRAW_LINE_SOLID,  TDRAW_LINE_SOLID,  TDRAW_LINE_SOLID};
-    ASSERT_GE(styles.size(), want.size());
+    ASSERT_GE(drawn.size(), want.size());
     for (size_t i = 0; i < want.size(); i++)
-        EXPECT_EQ(styles[i], want[i]) << i;
+        EXPECT_EQ(drawn[i], want[i]) << i;
     // A dotted style set before the drawing is back afterwards.
     tdraw_set_line_style(main_window, TDRAW_LINE_DOTTED);
     bez_set_plot_flags(b, BEZ_PLOT_NET);
-    styles.clear();
+    plat_test_record_drawing(true);
     geo_draw(b, 3);
-    ASSERT_FALSE(styles.empty());
-    EXPECT_EQ(styles[0], TDRAW_LINE_DOTTED);
+    ASSERT_FALSE(styles().empty());
+    EXPECT_EQ(styles().front(), TDRAW_LINE_DOTTED);
     bez_set_plot_flags(b, 3);
     geo_draw(b, 3);
     EXPECT_EQ(tdraw_get_line_style(main_window), TDRAW_LINE_DOTTED);

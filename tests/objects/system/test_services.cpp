@@ -121,8 +121,6 @@ TEST(ServiceTables, EveryWrapperAnswersNotSupportedWhenItsSlotIsEmpty)
         {"tdraw_get_color", svc_tdraw_get_color(nullptr), 0},
         {"tdraw_white_color", svc_tdraw_white_color(nullptr), 0},
         {"tdraw_get_line_style", svc_tdraw_get_line_style(nullptr), 0},
-        {"tdraw_text_color", svc_tdraw_text_color(nullptr), 0},
-        {"display_depth", svc_display_depth(nullptr), 0},
         {"obj_window_refresh", svc_obj_window_refresh(nullptr), 0},
         {"ask_yes_no", svc_ask_yes_no("?"), 0},
         {"ask_values", svc_ask_values("t", 0, nullptr, nullptr), 0},
@@ -187,13 +185,11 @@ TEST(ServiceTables, EveryWrapperAnswersNotSupportedWhenItsSlotIsEmpty)
 
 // Where the object model has its own work for an empty slot, the wrapper
 // does it: the deferred call runs at once, a deleted object goes through the
-// delete hooks, a texture path joins the list, and a batch of lines is drawn
-// line by line through the single-line calls.
+// delete hooks, and a texture path joins the list.
 std::vector<intptr_t> ran;
 void note_run(intptr_t arg) { ran.push_back(arg); }
 int hooked = 0;
 void note_hook(QVL_OBJEKT*) { hooked++; }
-int lines = 0, polylines = 0;
 
 TEST(ServiceTables, EmptySlotsFallBackOnTheObjectModelsOwnWork)
 {
@@ -214,17 +210,6 @@ TEST(ServiceTables, EmptySlotsFallBackOnTheObjectModelsOwnWork)
     EXPECT_STREQ(reinterpret_cast<const char*>(txm_texture_paths->data), "texturen/");
     list_free(txm_texture_paths);
     txm_texture_paths = saved;
-
-    lines = polylines = 0;
-    tovak_svc.tdraw_line = [](TwinWindow*, int, int, int, int) { lines++; };
-    tovak_svc.tdraw_polyline = [](TwinWindow*, int, const int32_t*, const int32_t*) { polylines++; };
-    const int32_t xs[3] = {0, 1, 2}, ys[3] = {0, 1, 2}, from[2] = {0, 1}, to[2] = {1, 2}, triple[3] = {0, 1, 2},
-                  counts[2] = {2, 1};
-    svc_tdraw_segments_indexed(nullptr, 2, from, to, xs, ys);
-    EXPECT_EQ(lines, 2);
-    svc_tdraw_triangles_indexed(nullptr, 1, triple, xs, ys);
-    svc_tdraw_polylines(nullptr, 2, 3, counts, xs, ys);
-    EXPECT_EQ(polylines, 3);
     objects_reset();
 }
 

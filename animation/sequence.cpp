@@ -232,8 +232,6 @@ const AnimServices kAnimationServices = {
     .trk_write_chunk = trk_write_chunk,
     .trk_read_chunk = trk_read_chunk,
     .trk_free = trk_free,
-    .seq_eval_object_sequence = seq_eval_object_sequence,
-    .seq_get_time_range = nullptr,  // not filled: the object model's range 0 to 10 applies
 };
 }  // namespace
 

@@ -139,6 +139,9 @@ void plat_test_set_program_dir(const char* dir) { plat_set_program_dir(dir); }
 
 HWND plat_test_window_at(int x, int y) { return WindowFromPoint(POINT{x, y}); }
 
+void plat_test_record_windows(bool on) { wm_desktop().record_events = on; }
+const std::vector<PlatWindowEvent>& plat_test_window_events() { return wm_desktop().events; }
+
 int plat_test_snapshot(HWND hwnd, std::vector<BYTE>& indices, int* width, int* height)
 {
     if (!hwnd) {

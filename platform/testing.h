@@ -57,6 +57,19 @@ HWND plat_test_msgbox_window();  // the newest box on the desktop, or null
 // `answer`: 1, or 0 when no box is open or it has no such button.
 int plat_test_msgbox_button(int answer, POINT* centre);
 
+// Window events: while recording (off after plat_test_reset), the top-level
+// windows created and destroyed and the cursors set, in order. A destroyed
+// window keeps the picture it showed last, as plat_test_snapshot gives it.
+struct PlatWindowEvent {
+    enum Kind { CREATED, DESTROYED, CURSOR } kind;
+    std::string title;  // of the window created or destroyed
+    HCURSOR cursor;     // the cursor set
+    std::vector<BYTE> picture;
+    int width, height;
+};
+void plat_test_record_windows(bool on);
+const std::vector<PlatWindowEvent>& plat_test_window_events();
+
 // System values.
 void plat_test_set_version(DWORD version);
 void plat_test_set_processor_type(DWORD type);

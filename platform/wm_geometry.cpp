@@ -256,7 +256,10 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) { return cursor_by_name(name); }
 
 HCURSOR SetCursor(HCURSOR cursor)
 {
-    HCURSOR old = wm_desktop().current_cursor;
-    wm_desktop().current_cursor = cursor;
+    Desktop& d = wm_desktop();
+    HCURSOR old = d.current_cursor;
+    d.current_cursor = cursor;
+    if (d.record_events && cursor != old)
+        d.events.push_back({PlatWindowEvent::CURSOR, "", cursor, {}, 0, 0});
     return old;
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/testing.h"
 #include "platform/windows.h"
 
 // Fixed system metrics of the virtual desktop (GetSystemMetrics).
@@ -90,6 +91,9 @@ struct Desktop {
     bool right_down = false;
     Tracking track;
     HCURSOR current_cursor = nullptr;
+    // The window events of the test interface (testing.h).
+    bool record_events = false;
+    std::vector<PlatWindowEvent> events;
 };
 
 struct ThreadTimer {

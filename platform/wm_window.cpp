@@ -155,6 +155,8 @@ void wm_reset_windows()
     d.left_down = d.right_down = false;
     d.cursor = POINT{0, 0};
     d.current_cursor = nullptr;
+    d.record_events = false;
+    d.events.clear();
 }
 
 // Creation: WM_NCCREATE, WM_CREATE, then WM_SIZE and WM_MOVE; WS_VISIBLE shows the window.
@@ -199,6 +201,8 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
         d.zorder.insert(d.zorder.begin(), hwnd);
     d.windows.emplace(serial, std::move(rec));
     if (!(style & WS_CHILD)) {
+        if (d.record_events)
+            d.events.push_back({PlatWindowEvent::CREATED, title ? title : "", nullptr, {}, 0, 0});
         // Behind a running message box that keeps it from input.
         auto& z = d.zorder;
         z.erase(std::remove(z.begin(), z.end(), hwnd), z.end());
@@ -242,6 +246,11 @@ BOOL DestroyWindow(HWND hwnd)
     bool was_active = d.active && wm_is_descendant(hwnd, d.active);
     bool had_focus = d.focus && wm_is_descendant(hwnd, d.focus);
     bool top_level = wm_find(hwnd) && !wm_find(hwnd)->parent;
+    if (top_level && d.record_events) {
+        PlatWindowEvent e{PlatWindowEvent::DESTROYED, w->title, nullptr, {}, 0, 0};
+        plat_window_indices(hwnd, e.picture, &e.width, &e.height);
+        d.events.push_back(std::move(e));
+    }
     if (had_focus)
         d.focus = nullptr;
     std::vector<HWND> gone;

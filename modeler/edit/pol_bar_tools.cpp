@@ -74,7 +74,9 @@ int pick(int view, int x, int y)
     return tool.object ? geo_pick_point(tool.object, view, x, y, &dist) : -1;
 }
 
-int ask_with_requester(int32_t default_value, int32_t* result)
+// Asks "Wieviele Punkte" with the default; 1 with the answer, 0 when
+// cancelled.
+int ask_count(int32_t default_value, int32_t* result)
 {
     return treq_ask_int(shell_settings.main_window, "Wieviele Punkte", default_value, result);
 }
@@ -205,7 +207,7 @@ int spline_click(int view, int x, int y, char* msg)
             return 1;
         }
         int32_t n = tool.spline_answer;
-        if (pol_tool_ask_count(tool.spline_answer, &n)) {
+        if (ask_count(tool.spline_answer, &n)) {
             tool.spline_answer = n;
             int lo = tool.first < tool.second ? tool.first : tool.second;
             int hi = tool.first < tool.second ? tool.second : tool.first;
@@ -350,7 +352,7 @@ int arc_second(int, int, int, char* msg)
         pkl_remove_object(pkl_main_id, tool.preview);
     int32_t n = tool.arc_answer;
     int ok = 1;
-    if (pol_tool_ask_count(tool.arc_answer, &n)) {
+    if (ask_count(tool.arc_answer, &n)) {
         n = n < 1 ? 1 : n > 100 ? 100 : n;
         tool.arc_answer = n;
         ok = pol_insert_arc(tool.object, tool.edge, &tool.arc, n, msg);
@@ -445,8 +447,6 @@ const TwinPictureDescription* picture(int i)
 void deleted(QVL_OBJEKT* o) { pol_tool_object_deleted(GEO(o)); }
 
 }  // namespace
-
-int (*pol_tool_ask_count)(int32_t default_value, int32_t* result) = ask_with_requester;
 
 int pol_tool_state(void) { return tool.state; }
 GEO_OBJEKT* pol_tool_arc_preview(void) { return tool.preview; }

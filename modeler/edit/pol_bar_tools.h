@@ -13,9 +13,6 @@ struct TwinWindow;
 int pol_register_tools(void);
 // The deletion hook: a running tool lets go of a deleted line or preview.
 void pol_tool_object_deleted(GEO_OBJEKT* o);
-// Asks "Wieviele Punkte" with the default; 1 with the answer, 0 when
-// cancelled. The tools ask through this pointer (a test may answer).
-extern int (*pol_tool_ask_count)(int32_t default_value, int32_t* result);
 // The state of the running interactive tool (0 none) and the arc preview.
 int pol_tool_state(void);
 GEO_OBJEKT* pol_tool_arc_preview(void);

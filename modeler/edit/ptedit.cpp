@@ -41,24 +41,11 @@ void message(char* msg, const char* text)
 
 namespace {
 
-const char* ask_name_default(const char* prompt, const char* proposal)
-{
-    return treq_ask_string(shell_settings.main_window, prompt, proposal);
-}
-
 const char* binding_text(intptr_t data)
 {
     auto* mb = reinterpret_cast<MaterialBinding*>(data);
     return mb ? mb->group.name : "";
 }
-
-ListNode* choose_bindings_default(ListNode* bindings)
-{
-    return treq_select_from_list(shell_settings.main_window, bindings, -1, -1, -1, -1, "Textur", 1, binding_text,
-                                 nullptr);
-}
-
-void notice_default(const char* text) { treq_message(shell_settings.main_window, text); }
 
 }  // namespace
 
@@ -221,9 +208,6 @@ int help_turn(char* b) { return help_into(b, "TL_DREI_UMDREH"); }
 int never_called(void) { return 1; }
 
 }  // namespace
-const char* (*ptedit_ask_name)(const char* prompt, const char* proposal) = ask_name_default;
-ListNode* (*ptedit_choose_bindings)(ListNode* bindings) = choose_bindings_default;
-void (*ptedit_notice)(const char* text) = notice_default;
 
 // ---- "KP_FUNCS" ------------------------------------------------------------------
 
@@ -294,7 +278,8 @@ int ptedit_show_textures(GEO_OBJEKT* o, char* msg)
         message(msg, "Kein Speicher");
         return 0;
     }
-    ListNode* chosen = ptedit_choose_bindings(all);
+    ListNode* chosen =
+        treq_select_from_list(shell_settings.main_window, all, -1, -1, -1, -1, "Textur", 1, binding_text, nullptr);
     list_free(all);
     if (chosen && in_main_list(o)) {
         for (ListNode* n = chosen; n; n = n->next) {

@@ -62,12 +62,3 @@ int ptedit_halve_edge(GEO_OBJEKT* o, int a, int b, char* msg);
 int ptedit_show_textures_check(GEO_OBJEKT* o, char* msg);
 int ptedit_show_textures(GEO_OBJEKT* o, char* msg);
 int ptedit_edit_body(GEO_OBJEKT* o, char* msg);
-
-// The questions of the tools, replaceable for tests: the name of the
-// extruded triangles (the entered text, or none for no group), the texture
-// bindings to show (a new list of MaterialBinding* chosen among `bindings`,
-// or none) and the notices shown in a message requester.
-extern const char* (*ptedit_ask_name)(const char* prompt, const char* proposal);
-struct ListNode;
-extern ListNode* (*ptedit_choose_bindings)(ListNode* bindings);
-extern void (*ptedit_notice)(const char* text);

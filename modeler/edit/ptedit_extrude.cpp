@@ -252,7 +252,7 @@ int ptedit_extrude_end(void)
         obj_get_name(OBJ(o), name);
         name[OBJ_NAME_LEN - 1] = '\0';
         body_unique_name(o, name);
-        const char* given = ptedit_ask_name("Name", name);
+        const char* given = treq_ask_string(shell_settings.main_window, "Name", name);
         if (given && *given) {
             auto* ranges = static_cast<RangeList*>(std::malloc(3 * sizeof(RangeList)));
             if (ranges) {

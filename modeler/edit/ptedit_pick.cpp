@@ -255,7 +255,7 @@ int ptedit_edge_up(int view, int x, int y, char* msg)
     case 1: {
         const int pair[2] = {p.pts[0], i};
         if (i == p.pts[0] || first_triangle_with(p.body, pair, 2) < 0) {
-            ptedit_notice("kante existiert nicht");
+            treq_message(shell_settings.main_window, "kante existiert nicht");
             break;
         }
         p.pts[1] = i;
@@ -269,7 +269,7 @@ int ptedit_edge_up(int view, int x, int y, char* msg)
         const int ok = p.op == OP_HALVE_EDGE ? ptedit_halve_edge(p.body, p.pts[0], p.pts[1], msg)
                                              : ptedit_delete_edge(p.body, p.pts[0], p.pts[1], msg);
         if (!ok)
-            ptedit_notice(msg);
+            treq_message(shell_settings.main_window, msg);
         break;
     }
     }
@@ -314,11 +314,11 @@ int ptedit_triangle_up(int view, int x, int y, char* msg)
     case 1: {
         const int pair[2] = {p.pts[0], i};
         if (i == p.pts[0]) {
-            ptedit_notice("3 verschiedene Pkte auswaehlen !!");
+            treq_message(shell_settings.main_window, "3 verschiedene Pkte auswaehlen !!");
             break;
         }
         if (p.op == OP_DELETE_TRIANGLE && first_triangle_with(p.body, pair, 2) < 0) {
-            ptedit_notice("kante existiert nicht");
+            treq_message(shell_settings.main_window, "kante existiert nicht");
             break;
         }
         p.pts[1] = i;
@@ -327,17 +327,17 @@ int ptedit_triangle_up(int view, int x, int y, char* msg)
     }
     case 2: {
         if (i == p.pts[0] || i == p.pts[1]) {
-            ptedit_notice("3 verschiedene Pkte auswaehlen !!");
+            treq_message(shell_settings.main_window, "3 verschiedene Pkte auswaehlen !!");
             break;
         }
         const int three[3] = {p.pts[0], p.pts[1], i};
         const int t = first_triangle_with(p.body, three, 3);
         if (p.op == OP_NEW_TRIANGLE && t >= 0) {
-            ptedit_notice("Dreieck existiert bereits");
+            treq_message(shell_settings.main_window, "Dreieck existiert bereits");
             break;
         }
         if (p.op == OP_DELETE_TRIANGLE && t < 0) {
-            ptedit_notice("Dreieck existiert nicht");
+            treq_message(shell_settings.main_window, "Dreieck existiert nicht");
             break;
         }
         p.pts[2] = i;
@@ -351,7 +351,7 @@ int ptedit_triangle_up(int view, int x, int y, char* msg)
         if (p.op == OP_NEW_TRIANGLE) {
             if (drei_add_triangle(p.body, p.pts[0], p.pts[1], p.pts[2]) < 0) {
                 message(msg, "Kein Speicher");
-                ptedit_notice(msg);
+                treq_message(shell_settings.main_window, msg);
             }
         } else {
             const int t = first_triangle_with(p.body, p.pts, 3);

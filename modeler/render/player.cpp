@@ -13,11 +13,12 @@
 #include "tovak/twin_loop.h"
 #include "tovak/twin_window.h"
 #include "modeler/app/app.h"
+#include "modeler/views/dm.h"
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"
 
 PlayerState player_state = {};
-void (*player_info_fn)(const char* text) = nullptr;
+void (*player_info_fn)(const char* text) = dm_set_status_text;
 
 namespace {
 
@@ -115,10 +116,10 @@ int anim_play_frames(TwinWindow* win, Animation* anim, float start, float end, i
     p.normal_delay = frame_count > 1 ? (end - start) / static_cast<float>(frame_count - 1) : 0.1f;
     p.delay = p.normal_delay;
     twin_add_key_handler(win, player_key);
-    if (show_help && player_info_fn)
+    if (show_help)
         player_info_fn(HELP);
     anim_play_preview(0, nullptr, advance, delay, stopped);
-    if (show_help && player_info_fn)
+    if (show_help)
         player_info_fn("");
     twin_remove_key_handler(win, player_key);
     anim_stop_display(anim);
@@ -187,11 +188,7 @@ int anim_ask_frame_count(int* frames)
     int32_t n = *frames;
     static const char* const label[1] = {"Wieviel Bilder"};
     for (;;) {
-        // Asked through the object model's table, which the modeler fills
-        // with the window library's value requester, as a seam: the tests
-        // queue the keys that end the recording before the count is asked,
-        // and the requester's own loop would take them.
-        if (!svc_ask_values("Wieviel Bilder", 1, label, &n))
+        if (!treq_ask_values(app.main_window, "Wieviel Bilder", 1, label, &n))
             return 0;
         if (n >= 2) {
             *frames = n;

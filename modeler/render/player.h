@@ -21,7 +21,12 @@ struct PlayerState {
 };
 extern PlayerState player_state;
 
-// The info line the help text of a playback goes to; none shows nothing.
+// The info line the help text of a playback goes to: the Display-Manager's
+// status line. A test seam: the playback loop only peeks at its own
+// window's messages and never waits, so a test gets no turn while it plays,
+// and the recording it plays is freed when it ends; the help text shown at
+// its start is the one moment a test can look at the recording (and stop
+// the playback).
 extern void (*player_info_fn)(const char* text);
 
 // Reads, asks, loads and plays one animation file: 1 after playing or when

@@ -142,8 +142,4 @@ void anim_job_command(int command)
     ajob_show_window(ajob_window);
 }
 
-void render_ops_install(void)
-{
-    ajob_first_resolution = first_resolution;
-    player_info_fn = dm_set_status_text;
-}
+void render_ops_install(void) { ajob_first_resolution = first_resolution; }

@@ -19,6 +19,7 @@
 #include "modeler/tools/tool_progress.h"
 #include "modeler/managers/managers.h"
 #include "tovak/treq.h"
+#include "tovak/twin_init.h"
 #include "modeler/app/app.h"
 #include "modeler/help/help.h"
 #include "modeler/views/dm.h"
@@ -164,9 +165,7 @@ int bool_tool_run(int operation, ListNode* objects, char* msg)
             }
         }
     }
-    // The wait cursor around the progress window goes through the same seam
-    // as the window (tool_progress.cpp).
-    svc_wait_cursor(1);
+    twin_busy_on();
     ToolProgress bar;
     bar.title = "Bool-Op";
     const GeoProgress progress = tool_progress(&bar);
@@ -176,7 +175,7 @@ int bool_tool_run(int operation, ListNode* objects, char* msg)
     draw_cut_lines(lines);
     list_free(lines);
     tool_progress_done(&bar);
-    svc_wait_cursor(0);
+    twin_busy_off();
     if (temp)
         obj_delete(OBJ(temp));
     if (!ok)
@@ -220,13 +219,13 @@ int subdiv_tool_run(int mode, ListNode* list, intptr_t context, char* msg)
         ctx->factor = f;
     }
     ctx->mode = mode;
-    svc_wait_cursor(1);  // the seam of tool_progress.cpp
+    twin_busy_on();
     ToolProgress bar;
     bar.title = "Unterteilen";
     const GeoProgress progress = tool_progress(&bar);
     int ok = body_subdivide(body, mode, ctx->factor, &progress);
     tool_progress_done(&bar);
-    svc_wait_cursor(0);
+    twin_busy_off();
     if (!ok) {
         std::snprintf(msg, 200, "%s", "Kein Speicher");
         return 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "animation/sequence.h"
 #include "base/list.h"
 #include "base/utf8.h"
 #include "objects/classes/drei_objekt.h"
@@ -134,16 +135,13 @@ int lattice_run(ListNode* list, intptr_t, char* msg)
 
 namespace {
 
-// The object a sequence of the list node is bound to, or none.
-QVL_OBJEKT* sequence_object(ListNode* n)
+// Whether some object has a sequence.
+bool any_bound_sequence()
 {
-    QVL_OBJEKT *bound = nullptr, *second = nullptr;
-    char name[64];
-    uint32_t value = 0;
-    int tracks = 0;
-    if (!svc_seq_describe(reinterpret_cast<SequenceRecord*>(n->data), name, &bound, &second, &value, &tracks))
-        return nullptr;
-    return bound;
+    for (ListNode* n = seq_list(); n; n = n->next)
+        if (reinterpret_cast<SequenceRecord*>(n->data)->object)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -157,23 +155,20 @@ int to_sequence_check(intptr_t, ListNode*, QVL_OBJEKT* o, char* msg)
     list_free(sel);
     if (!any)
         return set_msg(msg, "Zuerst Punkte selektieren"), 0;
-    ListNode* seqs = svc_seq_available() ? svc_seq_list() : nullptr;
-    for (ListNode* n = seqs; n; n = n->next) {
-        if (sequence_object(n))
-            return 1;
-    }
+    if (any_bound_sequence())
+        return 1;
     return set_msg(msg, "Es gibt noch keine Sequenzen von Geo-Objekten"), 0;
 }
 
 // The selected points of the line, in selection order, become the positions
-// of a chosen object's sequence spread evenly over the manager's time range.
+// of a chosen object's sequence spread evenly over the sequence manager's
+// interval.
 int to_sequence_run(ListNode* list, intptr_t, char* msg)
 {
     GEO_OBJEKT* line = only_object(list);
     ListNode* objects = nullptr;
-    ListNode* seqs = svc_seq_available() ? svc_seq_list() : nullptr;
-    for (ListNode* n = seqs; n; n = n->next) {
-        QVL_OBJEKT* bound = sequence_object(n);
+    for (ListNode* n = seq_list(); n; n = n->next) {
+        QVL_OBJEKT* bound = reinterpret_cast<SequenceRecord*>(n->data)->object;
         if (bound && !list_find(reinterpret_cast<intptr_t>(bound), objects))
             list_append(&objects, reinterpret_cast<intptr_t>(bound));
     }
@@ -190,7 +185,7 @@ int to_sequence_run(ListNode* list, intptr_t, char* msg)
     if (k == 0)
         return 1;
     float t0 = 0, t1 = 0;
-    svc_seq_get_time_range(&t0, &t1);
+    seq_get_time_range(&t0, &t1);
     const float dt = k > 1 ? (t1 - t0) / float(k - 1) : 0.0f;
     geo_update_world_matrix(line);
     for (int i = 0; i < k; i++) {
@@ -199,7 +194,7 @@ int to_sequence_run(ListNode* list, intptr_t, char* msg)
         geo_point_to_world(line, &p);
         const float at[3] = {p.x, p.y, p.z};
         char err[GEN_MSG_SIZE] = "Kein Speicher";
-        if (!svc_seq_eval_object_sequence(target, t0 + float(i) * dt, at, i == k - 1, err))
+        if (!seq_eval_object_sequence(target, t0 + float(i) * dt, at, i == k - 1, err))
             return set_msg(msg, err), 0;
     }
     return 1;

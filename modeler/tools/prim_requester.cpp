@@ -28,9 +28,9 @@
 
 namespace {
 
-void default_notice(const char* text) { treq_message(shell_settings.main_window, text); }
-
-int default_ask_picture(char* file, int size)
+// The picture's file requester: the chosen name into `file`, 0 when
+// cancelled.
+int ask_picture(char* file, int size)
 {
     char dir[TREQ_PATH] = "", name[TREQ_PATH] = "";
     int32_t error = 0;
@@ -236,9 +236,6 @@ float picture_height(float x, float y)
 
 }  // namespace
 
-void (*prim_notice)(const char* text) = default_notice;
-int (*prim_ask_picture)(char* file, int size) = default_ask_picture;
-
 PrimValues* prim_values(int kind)
 {
     if (kind < 0 || kind >= PRIM_KINDS)
@@ -284,11 +281,11 @@ int prim_requester(int kind, const char* title)
     Kind& k = state[kind];
     if (kind == PRIM_PICTURE && !(k.window && k.window->open)) {
         char file[TREQ_PATH] = "";
-        if (!prim_ask_picture(file, sizeof file))
+        if (!ask_picture(file, sizeof file))
             return 1;
         char msg[PRIM_MSG_SIZE] = "";
         if (!prim_load_height_picture(file, msg)) {
-            prim_notice(msg);
+            treq_message(shell_settings.main_window, msg);
             return 0;
         }
         utf8_copy_text(k.v.name, sizeof k.v.name, file);
@@ -491,7 +488,7 @@ int prim_make_formula_surface(GEO_OBJEKT* o)
     char error[EXPR_ERROR_SIZE] = "";
     FormulaTree* tree = expr_compile(v->name, &code, error, prim_formula_xy);
     if (!tree) {
-        prim_notice(error);
+        treq_message(shell_settings.main_window, error);
         return 0;
     }
     twin_busy_on();

@@ -62,11 +62,6 @@ GEO_OBJEKT* prim_preview(int kind);
 TwinWindow* prim_window(int kind);
 // The panel's check: rebuilds the preview when a value changed.
 void prim_check(int kind);
-// Notices (formula and picture errors); a message requester by default.
-extern void (*prim_notice)(const char* text);
-// The picture's file requester; the chosen name into `file`, 0 when
-// cancelled. Defaults to the window library's file requester.
-extern int (*prim_ask_picture)(char* file, int size);
 // Forgets every panel (freeing the windows) and preview and puts the values
 // back to their defaults; for a fresh start of the window library.
 void prim_reset(void);

@@ -1,11 +1,9 @@
-// The progress window fed by a geometry run. It is opened, set and closed
-// through the object model's shell table (which the modeler fills with the
-// window library's progress window) as a seam for the tool tests: a tool runs
-// in one call and leaves no trace of the window, so they watch the table to
-// see it shown once, fed and closed, inside the wait cursor.
+// The progress window fed by a geometry run: the window library's progress
+// window over the modeler's main window.
 #include "modeler/tools/tool_progress.h"
 
-#include "objects/system/services.h"
+#include "modeler/app/app.h"
+#include "tovak/treq_panels.h"
 
 namespace {
 
@@ -13,10 +11,10 @@ void step(void* context, float fraction)
 {
     auto* bar = static_cast<ToolProgress*>(context);
     if (bar->title && !bar->open) {
-        svc_progress_open(bar->title);
+        treq_progress_open(app.main_window, bar->title);
         bar->open = true;
     }
-    svc_progress_set(bar->start + bar->share * fraction);
+    treq_progress_set(bar->start + bar->share * fraction);
 }
 
 }  // namespace
@@ -26,6 +24,6 @@ GeoProgress tool_progress(ToolProgress* bar) { return GeoProgress{step, bar}; }
 void tool_progress_done(ToolProgress* bar)
 {
     if (bar->open)
-        svc_progress_close();
+        treq_progress_close();
     bar->open = false;
 }

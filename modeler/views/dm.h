@@ -197,8 +197,6 @@ void dm_center_drop(int x, int y);
 int dm_dual_dropped(int x, int y);
 // Writes the objects (the list is taken over) once the drop is over.
 void dm_save_objects(ListNode* objects);
-// The choice of several objects (the tools "Del" and "Del-PKL"); a new list.
-extern ListNode* (*dm_choose_many)(const char* title, ListNode* objects);
 
 // Hooks.
 int dm_add_view_hook(DmViewHook fn);

@@ -38,10 +38,6 @@ void dm_center_click(void)
 
 // ---- Tools ----------------------------------------------------------------------------------
 
-ListNode* (*dm_choose_many)(const char* title, ListNode* objects) = [](const char* title, ListNode* objects) {
-    return app_choose_objects(title, objects, 0, 0);
-};
-
 namespace {
 // The PKL's objects a tool offers: those not secret, with the texture
 // objects where asked.
@@ -76,7 +72,7 @@ std::vector<GEO_OBJEKT*> choose_several(const char* title)
     std::vector<GEO_OBJEKT*> out;
     if (!offered)
         return out;
-    ListNode* chosen = dm_choose_many(title, offered);
+    ListNode* chosen = app_choose_objects(title, offered, 0, 0);
     for (ListNode* n = chosen; n; n = n->next)
         out.push_back(reinterpret_cast<GEO_OBJEKT*>(n->data));
     list_free(chosen);

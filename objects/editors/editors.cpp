@@ -115,10 +115,6 @@ void pixels_in_colour(TwinWindow* win, int n, const int32_t* x, const int32_t* y
 }
 
 int ask_yes_no(const char* text) { return treq_ask(shell_settings.main_window, text); }
-int ask_values(const char* title, int n, const char* const* labels, int32_t* values)
-{
-    return treq_ask_values(shell_settings.main_window, title, n, labels, values);
-}
 void notice(const char* text) { treq_message(shell_settings.main_window, text); }
 
 void wait_cursor(int on)
@@ -158,7 +154,6 @@ const TovakServices window_calls = {
     .txm_editor_angle_changed = txm_editor_angle_changed,
     .txm_table_refresh = txm_table_refresh,
     .ask_yes_no = ask_yes_no,
-    .ask_values = ask_values,
     .notice = notice,
     .wait_cursor = wait_cursor,
 };

@@ -27,9 +27,7 @@
 // model, its editors, the geometry and the animation model). The modeler links
 // every provider and calls their functions directly; it goes through a slot
 // only as a test seam, where a test watches what the real code leaves no trace
-// of: the tools' progress window with
-// its wait cursor, the wave drawing of the orientation tools and the frame
-// count of the recorded preview (each said where it is called).
+// of: the wave drawing of the orientation tools (said where it is called).
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -241,20 +239,16 @@ struct TovakServices {
     void (*txm_editor_angle_changed)(QVL_OBJEKT* m);
     void (*txm_table_refresh)(QVL_OBJEKT* m);
 
-    // Requesters of the importers over the main window. Without the editors
-    // library nobody answers: a question is answered "no" (0), a value
-    // requester is cancelled (0, values unchanged) and a notice is not shown.
+    // Requesters over the main window. Without the editors library nobody
+    // answers: a question is answered "no" (0) and a notice is not shown.
     int (*ask_yes_no)(const char* text);  // 1 for yes
-    // n labelled integer values, the defaults in and the results out; 1 when
-    // confirmed.
-    int (*ask_values)(const char* title, int n, const char* const* labels, int32_t* values);
     void (*notice)(const char* text);
     // The wait cursor during long work: shown (1), taken back (0). Empty:
     // the cursor stays as it is.
     void (*wait_cursor)(int on);
 };
 
-constexpr int TOVAK_SERVICE_SLOTS = 31;
+constexpr int TOVAK_SERVICE_SLOTS = 30;
 static_assert(sizeof(TovakServices) == TOVAK_SERVICE_SLOTS * sizeof(void*), "one pointer per slot");
 
 extern TovakServices tovak_svc;
@@ -308,15 +302,9 @@ struct AnimServices {
     // (empty: none, status 0).
     Track* (*trk_read_chunk)(FILE* f, int* status);
     void (*trk_free)(Track* track);
-    // A key at the time whose position is the point (world coordinates) in
-    // the object's sequence; last marks the last of a run of points. 1, or 0
-    // with the message in msg (200 bytes). Empty: 0, msg untouched.
-    int (*seq_eval_object_sequence)(QVL_OBJEKT* o, float time, const float* point, int last, char* msg);
-    // The sequence manager's time range. Empty: 0.0 to 10.0.
-    void (*seq_get_time_range)(float* t0, float* t1);
 };
 
-constexpr int ANIM_SERVICE_SLOTS = 16;
+constexpr int ANIM_SERVICE_SLOTS = 14;
 static_assert(sizeof(AnimServices) == ANIM_SERVICE_SLOTS * sizeof(void*), "one pointer per slot");
 
 extern AnimServices anim_svc;
@@ -651,10 +639,6 @@ inline void svc_txm_table_refresh(QVL_OBJEKT* m)
         tovak_svc.txm_table_refresh(m);
 }
 inline int svc_ask_yes_no(const char* text) { return tovak_svc.ask_yes_no ? tovak_svc.ask_yes_no(text) : 0; }
-inline int svc_ask_values(const char* title, int n, const char* const* labels, int32_t* values)
-{
-    return tovak_svc.ask_values ? tovak_svc.ask_values(title, n, labels, values) : 0;
-}
 inline void svc_notice(const char* text)
 {
     if (tovak_svc.notice)
@@ -753,14 +737,4 @@ inline void svc_trk_free(Track* track)
 {
     if (anim_svc.trk_free)
         anim_svc.trk_free(track);
-}
-inline int svc_seq_eval_object_sequence(QVL_OBJEKT* o, float time, const float* point, int last, char* msg)
-{
-    return anim_svc.seq_eval_object_sequence ? anim_svc.seq_eval_object_sequence(o, time, point, last, msg) : 0;
-}
-inline void svc_seq_get_time_range(float* t0, float* t1)
-{
-    if (anim_svc.seq_get_time_range)
-        return anim_svc.seq_get_time_range(t0, t1);
-    *t0 = 0.0f, *t1 = 10.0f;
 }

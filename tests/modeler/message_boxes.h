@@ -28,6 +28,7 @@ public:
     size_t size() const { return texts().size(); }
     bool empty() const { return texts().empty(); }
     std::string operator[](size_t i) const { return texts().at(i); }
+    std::string back() const { return empty() ? std::string() : texts().back(); }
     friend bool operator==(const BoxTexts& a, const std::vector<std::string>& b) { return a.texts() == b; }
     friend std::ostream& operator<<(std::ostream& out, const BoxTexts& a)
     {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/modeler/app_fixture.h"
+#include "tests/modeler/list_answers.h"
 #include "platform/presenter.h"
 #include "objects/geo/geo_objekt.h"
 #include "objects/geo/pkl.h"
@@ -63,15 +64,12 @@ IconToolButton* dm_tool(const char* name)
     return nullptr;
 }
 
-std::vector<std::string> chosen_titles;
-ListNode* choose_new_body(const char* title, ListNode* objects)
+// The choice of several objects: the user takes "Neu-Drei" when it is
+// offered and escapes the list otherwise.
+std::vector<std::string>& chosen_titles = list_answers::titles;
+void choose_new_body()
 {
-    chosen_titles.emplace_back(title);
-    ListNode* out = nullptr;
-    for (ListNode* n = objects; n; n = n->next)
-        if (std::string(reinterpret_cast<QVL_OBJEKT*>(n->data)->name) == "Neu-Drei")
-            list_append(&out, n->data);
-    return out;
+    step([] { ASSERT_EQ(list_answers::choose({"Neu-Drei"}), 1) << "no list shown"; });
 }
 
 // What went to the renderer: the objects of the main list and the camera
@@ -95,8 +93,6 @@ TEST_F(AppDm, SampleSceneInTheViewsAndANewBodyDeletedAgain)
     const std::string scene = home + "szenen/beispiel.q3";
     std::filesystem::copy_file(QVL3_SAMPLE_SCENE, scene);
     chosen_titles.clear();
-    auto* saved_many = dm_choose_many;
-    dm_choose_many = choose_new_body;
     int camera_empty = 0;
     std::vector<std::vector<BYTE>> before(4);
     // The Display-Manager to the front; the camera view shows the empty scene.
@@ -146,6 +142,7 @@ TEST_F(AppDm, SampleSceneInTheViewsAndANewBodyDeletedAgain)
         plat_test_msgbox_answer(IDYES);
         click_in_main(del->x + 5, del->y + 5);
     });
+    choose_new_body();
     step([&] {
         EXPECT_EQ(chosen_titles, std::vector<std::string>{"Objekte Loeschen"});
         EXPECT_FALSE(obj_find_exact("Neu-Drei"));
@@ -155,7 +152,6 @@ TEST_F(AppDm, SampleSceneInTheViewsAndANewBodyDeletedAgain)
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);
-    dm_choose_many = saved_many;
 }
 
 // The tool buttons above the views act in edit mode as in navigation mode:
@@ -166,8 +162,6 @@ TEST_F(AppDm, ToolButtonsActInEditMode)
     const std::string scene = home + "szenen/beispiel.q3";
     std::filesystem::copy_file(QVL3_SAMPLE_SCENE, scene);
     chosen_titles.clear();
-    auto* saved_many = dm_choose_many;
-    dm_choose_many = choose_new_body;  // the scene has no "Neu-Drei": nothing chosen
     step([&] { plat_test_type("D"); });
     choose_menu(0, 0, 0, [&] { plat_test_filedlg_answer(scene.c_str()); });
     step([&] {
@@ -192,13 +186,13 @@ TEST_F(AppDm, ToolButtonsActInEditMode)
         ASSERT_TRUE(del);
         click_in_main(del->x + 5, del->y + 5);
     });
+    choose_new_body();  // the scene has no "Neu-Drei": nothing chosen
     step([&] {
         EXPECT_EQ(chosen_titles, std::vector<std::string>{"Objekte Loeschen"});
         EXPECT_EQ(dm.nav_mode, 0);
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);
-    dm_choose_many = saved_many;
 }
 
 // The materials and texture objects of a scene file: the top-level SURF,

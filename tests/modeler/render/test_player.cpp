@@ -1,51 +1,67 @@
 // The frame count of a recorded preview: counts below 2 are refused, as the
-// spacing of the frames divides by the count less one.
+// spacing of the frames divides by the count less one. The count is typed
+// into the window library's value requester as the user types it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "modeler/app/app.h"
 #include "modeler/render/player.h"
-#include "objects/system/services.h"
+#include "tests/modeler/requester_answers.h"
 #include "tests/modeler/message_boxes.h"
+#include "tests/tovak/tovak_fixture.h"
+#include "tovak/treq.h"
 
 namespace {
 
-std::vector<int32_t> answers;
 BoxTexts notices{"Meldung"};  // the refusals shown
 
-int scripted_values(const char*, int, const char* const*, int32_t* values)
-{
-    if (answers.empty())
-        return 0;
-    values[0] = answers.front();
-    answers.erase(answers.begin());
-    return 1;
-}
+class Player : public TovakTest {
+protected:
+    void SetUp() override
+    {
+        TovakTest::SetUp();
+        ASSERT_EQ(treq_init(), 1);
+    }
+    void TearDown() override
+    {
+        treq_exit();
+        TovakTest::TearDown();
+    }
+};
 
-TEST(Player, FrameCountBelowTwoIsRefused)
+TEST_F(Player, FrameCountBelowTwoIsRefused)
 {
-    TovakServices saved = tovak_svc;
-    tovak_svc.ask_values = scripted_values;
+    TwinWindow* main = open_window(100, 50, 400, 300);
+    TwinWindow* saved_main = app.main_window;
+    app.main_window = main;
+    plat_test_set_idle_hook(requester_answers::answer);
     struct Case {
         std::vector<int32_t> typed;
         int result, frames, refusals;
     };
+    // The field takes digits only: no count below 0 can be typed.
     const Case cases[] = {
-        {{1, 0, -3, 2}, 1, 2, 3},
+        {{1, 0, 1, 2}, 1, 2, 3},
         {{25}, 1, 25, 0},
         {{1}, 0, 10, 1},  // refused, then cancelled: the count stays
         {{}, 0, 10, 0},
     };
     for (const Case& c : cases) {
-        answers = c.typed;
+        requester_answers::script_counts(c.typed);
         notices.clear();
         int frames = 10;
         EXPECT_EQ(anim_ask_frame_count(&frames), c.result);
         EXPECT_EQ(frames, c.frames);
         EXPECT_EQ(static_cast<int>(notices.size()), c.refusals);
+        EXPECT_EQ(requester_answers::titles,
+                  std::vector<std::string>(static_cast<size_t>(c.refusals) + 1, "Wieviel Bilder"));
+        EXPECT_EQ(requester_answers::shown(), nullptr);
     }
-    tovak_svc = saved;
+    plat_test_set_idle_hook(nullptr);
+    app.main_window = saved_main;
+    twin_dispose_window(main);
 }
 
 }  // namespace

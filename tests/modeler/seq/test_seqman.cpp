@@ -10,6 +10,7 @@
 
 #include "animation/sequence.h"
 #include "tests/modeler/app_fixture.h"
+#include "tests/modeler/requester_answers.h"
 #include "animation/seq_path.h"
 #include "objects/geo/geo_objekt.h"
 #include "objects/geo/pkl.h"
@@ -615,15 +616,16 @@ TEST_F(SeqManager, TheIntervalEndsAreDottedDashesInTheBarRows)
     EXPECT_EQ(run(), 1);
 }
 
-std::vector<int32_t> typed_counts;
-int typed_values(const char*, int, const char* const*, int32_t* values)
+// The user's Esc twice while the first frame is recorded: the first stops
+// the recording, the second the playback.
+void escape_twice(int)
 {
-    if (typed_counts.empty())
-        return 0;
-    values[0] = typed_counts.front();
-    typed_counts.erase(typed_counts.begin());
-    return 1;
+    dm_remove_view_hook(escape_twice);
+    twin_to_front(app.main_window);
+    plat_test_key(VK_ESCAPE, 27);
+    plat_test_key(VK_ESCAPE, 27);
 }
+void escape_once_recording() { dm_add_view_hook(escape_twice); }
 
 // "Wire" refuses without a body in the plot-body list, asks the frame count
 // (refusing 1), records the first view until a key and plays the recording
@@ -646,23 +648,23 @@ TEST_F(SeqManager, WireAsksTheCountRecordsAndPlays)
         EXPECT_EQ(boxes_with("Eine Wire-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind"), 1);
 
         pkl_add_object(app.main_pkl, GEO(s->object));
-        auto saved = tovak_svc.ask_values;
-        tovak_svc.ask_values = typed_values;
-        typed_counts = {};  // cancelled: nothing is recorded
+        // The count typed into the value requester while it waits.
+        plat_test_set_idle_hook(requester_answers::answer);
+        requester_answers::script({});  // cancelled: nothing is recorded
         seq_state.current_time = 0.0f;
         tool("Wire")->object(w(s));
         EXPECT_FLOAT_EQ(seq_state.current_time, 0.0f);
+        EXPECT_EQ(requester_answers::titles, std::vector<std::string>{"Wieviel Bilder"});
 
         // A count of 1 is refused, 3 taken; a key stops the recording
         // early, the next ends the playback.
-        typed_counts = {1, 3};
-        twin_to_front(app.main_window);
-        plat_test_key(VK_ESCAPE, 27);
-        plat_test_key(VK_ESCAPE, 27);
+        requester_answers::script_counts({1, 3});
+        requester_answers::after_last = escape_once_recording;
         tool("Wire")->object(w(s));
-        tovak_svc.ask_values = saved;
+        requester_answers::after_last = nullptr;
+        plat_test_set_idle_hook(run_step);
         EXPECT_EQ(boxes_with("Mindestens 2 Bilder"), 1);
-        EXPECT_TRUE(typed_counts.empty());
+        EXPECT_TRUE(requester_answers::answers.empty());
         // Stopped before the last of the three times (0.25, 0.625, 1.0).
         EXPECT_GE(seq_state.current_time, 0.25f);
         EXPECT_LT(seq_state.current_time, 1.0f);
@@ -772,15 +774,14 @@ TEST_F(SeqManager, WireRecordsASolidViewInThePalettesColours)
         drawn_frames.clear();
         frames_checked = 0;
         auto saved_info = player_info_fn;
-        auto saved_ask = tovak_svc.ask_values;
         ASSERT_TRUE(dm_add_view_hook(snap_view));
         player_info_fn = check_recording;
-        tovak_svc.ask_values = typed_values;
-        typed_counts = {3};
+        plat_test_set_idle_hook(requester_answers::answer);
+        requester_answers::script_counts({3});
         tool("Wire")->object(w(s));
+        plat_test_set_idle_hook(run_step);
         dm_remove_view_hook(snap_view);
         player_info_fn = saved_info;
-        tovak_svc.ask_values = saved_ask;
         EXPECT_EQ(drawn_frames.size(), 3u);
         EXPECT_EQ(frames_checked, 3);
     });

@@ -4,6 +4,7 @@
 // subdivision tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,11 @@
 #include <vector>
 
 #include "tests/geometry/tools_fixture.h"
+#include "tests/modeler/tools/screen_fixture.h"
+#include "modeler/app/app.h"
+#include "platform/testing.h"
+#include "tovak/tdraw.h"
+#include "tovak/twin_init.h"
 #include "geometry/bool_ops.h"
 #include "geometry/subdivide.h"
 #include "modeler/tools/body_tools.h"
@@ -104,27 +110,56 @@ TEST_F(BoolTest, ToolReplacesOperandsInTheMainListAndRefusesApartBodies)
 
 namespace {
 
-// What the tools show while they run, in order: the wait cursor, the
-// progress window's opening (with its title), its steps and its closing.
-std::vector<std::string> shown;
-std::vector<float> steps;
-
+// What the tools show while they run, in order, as the platform saw it: the
+// wait cursor, the progress window's opening (with its title), its bar fed
+// (white in the picture it showed last) and its closing, and the cursor
+// given back.
 class ToolWindows : public BodyToolTest {
 protected:
     void SetUp() override
     {
         BodyToolTest::SetUp();
-        shown.clear();
-        steps.clear();
-        tovak_svc.wait_cursor = [](int on) { shown.push_back(on ? "wait" : "done"); };
-        shell_svc.progress_open = [](const char* title) { shown.push_back(std::string("open ") + title); };
-        shell_svc.progress_set = [](float f) {
-            if (shown.back() != "step")
-                shown.push_back("step");
-            steps.push_back(f);
-        };
-        shell_svc.progress_close = []() { shown.push_back("close"); };
+        screen = app.screen = tools_open_test_screen();
+        ASSERT_TRUE(screen);
+        main = twin_create_window(screen, 100, 50, 400, 300, "QVL3.0", nullptr, nullptr, TWIN_MOVABLE);
+        ASSERT_TRUE(main);
+        plat_test_run_until_idle();
+        app.main_window = main;
+        arrow = twin_lib.current_cursor;
+        ASSERT_NE(arrow, twin_lib.wait_cursor);
+        plat_test_record_windows(true);
     }
+    void TearDown() override
+    {
+        app.main_window = nullptr;
+        app.screen = nullptr;
+        BodyToolTest::TearDown();
+        twin_dispose_window(main);
+        tools_close_test_screen();  // last: it takes the list pool with it
+    }
+    std::vector<std::string> shown() const
+    {
+        std::vector<std::string> out;
+        const std::vector<PlatWindowEvent>& all = plat_test_window_events();
+        for (size_t i = from; i < all.size(); i++) {
+            const PlatWindowEvent& e = all[i];
+            if (e.kind == PlatWindowEvent::CURSOR) {
+                out.push_back(e.cursor == twin_lib.wait_cursor ? "wait" : e.cursor == arrow ? "done" : "other");
+            } else if (e.kind == PlatWindowEvent::CREATED) {
+                out.push_back("open " + e.title);
+            } else {
+                const int white = tdraw_white_color(main);
+                if (std::count(e.picture.begin(), e.picture.end(), white) > 0)
+                    out.push_back("step");
+                out.push_back("close");
+            }
+        }
+        return out;
+    }
+    TwinScreen* screen = nullptr;
+    TwinWindow* main = nullptr;
+    HCURSOR arrow = nullptr;
+    size_t from = 0;  // the first event of the run watched
 };
 
 TEST_F(ToolWindows, BooleanAndSubdivisionToolsShowTheirProgressWindowOnce)
@@ -139,16 +174,13 @@ TEST_F(ToolWindows, BooleanAndSubdivisionToolsShowTheirProgressWindowOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        shown.clear();
-        steps.clear();
+        from = plat_test_window_events().size();
         ListNode* ops = nullptr;
         list_append(&ops, reinterpret_cast<intptr_t>(box("A")));
         list_append(&ops, reinterpret_cast<intptr_t>(box("B", 0.5f, 0.3f, 0.2f)));
         char msg[200] = "";
         ASSERT_EQ(c.run(ops, msg), 1) << msg;
-        EXPECT_EQ(shown, (std::vector<std::string>{"wait", std::string("open ") + c.title, "step", "close", "done"}));
-        ASSERT_FALSE(steps.empty());
-        EXPECT_EQ(steps.front(), 0.0f);
+        EXPECT_EQ(shown(), (std::vector<std::string>{"wait", std::string("open ") + c.title, "step", "close", "done"}));
         list_free(ops);
     }
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "animation/sequence.h"
 #include "base/list.h"
 #include "base/tree.h"
 #include "objects/classes/drei_objekt.h"
@@ -61,6 +62,9 @@ protected:
     {
         gen_tools_reset();
         treq_panels_exit();
+        seq_free_all();
+        seq_redraw_hook = nullptr;
+        seq_state = SequenceManagerState{5.0f, 0.0f, 10.0f, 2.0f, 8.0f};
         while (ObjectWorld)
             obj_delete(reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data));
         pkl_reset();
@@ -386,31 +390,45 @@ TEST_F(GenToolTest, LatticeAroundAnObject)
     EXPECT_EQ(pkl_contains(pkl_main_id, GEO(obj_find_exact("3DGitt:Abseits"))), 0);
 }
 
-// A sequence world of one object for the points-to-sequence tool.
-// Sequence 1 is bound to `bound`, sequence 2 to `other`.
-struct SeqFake {
-    static inline QVL_OBJEKT* bound = nullptr;
-    static inline QVL_OBJEKT* other = nullptr;
-    static inline ListNode* list = nullptr;
-    static inline std::vector<std::pair<float, int>> keys;
-    static inline std::vector<Vec3> points;
-    static void install()
-    {
-        anim_svc.seq_available = [] { return list ? 1 : 0; };
-        anim_svc.seq_list = [] { return list; };
-        anim_svc.seq_describe = [](SequenceRecord* seq, char* name, QVL_OBJEKT** b, QVL_OBJEKT** s, uint32_t* v,
-                                   int* t) {
-            const bool second = seq == reinterpret_cast<SequenceRecord*>(2);
-            return name[0] = 0, *b = second ? other : bound, *s = nullptr, *v = 0, *t = 0, 1;
-        };
-        anim_svc.seq_get_time_range = [](float* t0, float* t1) { *t0 = 2, *t1 = 6; };
-        anim_svc.seq_eval_object_sequence = [](QVL_OBJEKT*, float time, const float* p, int last, char*) {
-            keys.push_back({time, last});
-            points.push_back({p[0], p[1], p[2]});
-            return 1;
-        };
-    }
+// The keys of an object's sequence as the points-to-sequence tool leaves
+// them: the time and the position (tracks 0 to 2) of each key, and how often
+// the sequence manager was told to redraw.
+struct SeqKey {
+    float time;
+    Vec3 at;
 };
+std::vector<SeqKey> sequence_keys(QVL_OBJEKT* o)
+{
+    std::vector<SeqKey> keys;
+    SequenceRecord* s = seq_find_for_object(o);
+    const Track* axes[3] = {trkset_get_track(s->tracks, 0), trkset_get_track(s->tracks, 1),
+                            trkset_get_track(s->tracks, 2)};
+    for (int k = 0; k < axes[0]->key_count; k++) {
+        SeqKey key{};
+        trk_get_key(axes[0], k, &key.at.x, &key.time);
+        trk_get_key(axes[1], k, &key.at.y, &key.time);
+        trk_get_key(axes[2], k, &key.at.z, &key.time);
+        keys.push_back(key);
+    }
+    return keys;
+}
+// The key count of the watched object's sequence at each redraw the last
+// point of a run asks of the sequence manager.
+QVL_OBJEKT* watched = nullptr;
+std::vector<int> redraws;
+void count_keys_at_redraw()
+{
+    redraws.push_back(trk_key_count(trkset_get_track(seq_find_for_object(watched)->tracks, 0)));
+}
+// A fresh sequence for the object, watched: the keys of a former run are gone.
+void fresh_sequence(QVL_OBJEKT* o)
+{
+    seq_free(seq_find_for_object(o));
+    char err[80] = "";
+    ASSERT_NE(seq_create_for_object(o, err), nullptr) << err;
+    watched = o;
+    redraws.clear();
+}
 
 // The modeler's list choice, waiting for an answer, escaped as a user
 // escapes it; the titles of the lists escaped.
@@ -439,41 +457,58 @@ TEST_F(GenToolTest, SelectedPointsBecomeSequenceKeys)
     EXPECT_EQ(apply("3D-Linie->Sequ", path), 0);
     EXPECT_STREQ(msg, "Es gibt noch keine Sequenzen von Geo-Objekten");
 
-    anim_services_reset();
-    SeqFake::install();
     GEO_OBJEKT* mover = line({{0, 0, 0}}, "Flieger");
-    SeqFake::bound = &mover->obj;
-    list_append(&SeqFake::list, 1);
-    SeqFake::keys.clear();
-    SeqFake::points.clear();
-    // One selected point: one key at t0, marked last.
+    fresh_sequence(&mover->obj);
+    seq_redraw_hook = count_keys_at_redraw;
+    // The sequence manager's interval as the user set it.
+    seq_state.interval_start = 2, seq_state.interval_end = 6;
+    // One selected point: one key at t0, marked last (the manager redraws).
     ASSERT_EQ(apply("3D-Linie->Sequ", path), 1) << msg;
-    ASSERT_EQ(SeqFake::keys.size(), 1u);
-    EXPECT_FLOAT_EQ(SeqFake::keys[0].first, 2);
-    EXPECT_EQ(SeqFake::keys[0].second, 1);
-    EXPECT_FLOAT_EQ(SeqFake::points[0].x, 2);
-    EXPECT_FLOAT_EQ(SeqFake::points[0].z, 5);  // world coordinates
-    // Three points in selection order, spread over the range.
-    SeqFake::keys.clear();
+    std::vector<SeqKey> keys = sequence_keys(&mover->obj);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_FLOAT_EQ(keys[0].time, 2);
+    EXPECT_EQ(redraws, std::vector<int>{1});
+    EXPECT_FLOAT_EQ(keys[0].at.x, 2);
+    EXPECT_FLOAT_EQ(keys[0].at.z, 5);  // world coordinates
+    // Three points in selection order, spread over the range; only the last
+    // one is marked.
+    fresh_sequence(&mover->obj);
     geo_select_point(path, 0);
     geo_select_point(path, 1);
     ASSERT_EQ(apply("3D-Linie->Sequ", path), 1) << msg;
-    ASSERT_EQ(SeqFake::keys.size(), 3u);
-    EXPECT_FLOAT_EQ(SeqFake::keys[1].first, 4);
-    EXPECT_FLOAT_EQ(SeqFake::keys[2].first, 6);
-    EXPECT_EQ(SeqFake::keys[1].second, 0);
-    EXPECT_EQ(SeqFake::keys[2].second, 1);
-    // A refusal stops the run with the sequence code's message.
-    anim_svc.seq_eval_object_sequence = [](QVL_OBJEKT*, float, const float*, int, char*) { return 0; };
+    keys = sequence_keys(&mover->obj);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_FLOAT_EQ(keys[1].time, 4);
+    EXPECT_FLOAT_EQ(keys[2].time, 6);
+    EXPECT_FLOAT_EQ(keys[0].at.x, 0);  // the selection list holds them by index
+    EXPECT_FLOAT_EQ(keys[1].at.x, 1);
+    EXPECT_FLOAT_EQ(keys[2].at.x, 2);
+    EXPECT_EQ(redraws, std::vector<int>{3});
+    // The manager's interval as it is at its creation, 2 to 8, not the shown
+    // time line.
+    seq_state = SequenceManagerState{5.0f, 0.0f, 10.0f, 2.0f, 8.0f};
+    fresh_sequence(&mover->obj);
+    ASSERT_EQ(apply("3D-Linie->Sequ", path), 1) << msg;
+    keys = sequence_keys(&mover->obj);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_FLOAT_EQ(keys[0].time, 2);
+    EXPECT_FLOAT_EQ(keys[1].time, 5);
+    EXPECT_FLOAT_EQ(keys[2].time, 8);
+    // A refusal stops the run with the sequence code's message: a material's
+    // sequence takes no positions.
+    seq_free(seq_find_for_object(&mover->obj));
+    QVL_OBJEKT* paint = obj_create(CLS_GRUND_MAT);
+    obj_set_name(paint, "Lack");
+    fresh_sequence(paint);
     EXPECT_EQ(apply("3D-Linie->Sequ", path), 0);
-    EXPECT_STREQ(msg, "Kein Speicher");
+    EXPECT_STREQ(msg, "Lack ist kein Geo-Objekt");
+    seq_free(seq_find_for_object(paint));
+    watched = nullptr;
     // With sequences of two objects the user chooses one; cancelling the
     // choice changes nothing and succeeds.
-    SeqFake::install();
+    fresh_sequence(&mover->obj);
     GEO_OBJEKT* second = line({{0, 0, 0}}, "Zweiter");
-    SeqFake::other = &second->obj;
-    list_append(&SeqFake::list, 2);
-    SeqFake::keys.clear();
+    fresh_sequence(&second->obj);
     escaped_lists.clear();
     plat_test_set_idle_hook(escape_list);
     TwinWindow* saved_main = app.main_window;
@@ -482,10 +517,10 @@ TEST_F(GenToolTest, SelectedPointsBecomeSequenceKeys)
     app.main_window = saved_main;
     plat_test_set_idle_hook(nullptr);
     EXPECT_EQ(escaped_lists, std::vector<std::string>{"Sequenz von welchem Objekt"});
-    EXPECT_TRUE(SeqFake::keys.empty());
-    list_free(SeqFake::list);
-    SeqFake::list = nullptr;
-    anim_services_reset();
+    EXPECT_TRUE(sequence_keys(&mover->obj).empty());
+    EXPECT_TRUE(sequence_keys(&second->obj).empty());
+    seq_free_all();
+    seq_redraw_hook = nullptr;
     GEO_OBJEKT* box = GEO(obj_create(CLS_DREI_OBJEKT));
     EXPECT_EQ(apply("3D-Linie->Sequ", box), 0);
     EXPECT_STREQ(msg, "Nur für 3D-Linien und Subclasses");

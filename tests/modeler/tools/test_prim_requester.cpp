@@ -19,6 +19,7 @@
 #include "objects/system/services.h"
 #include "objects/system/tool_regs.h"
 #include "pictures/picture.h"
+#include "tests/modeler/message_boxes.h"
 #include "tests/modeler/tools/dm_fixture.h"
 #include "tests/tovak/tovak_fixture.h"
 #include "modeler/app/app.h"
@@ -28,8 +29,8 @@
 
 namespace {
 
-std::string notice;
-void keep_notice(const char* text) { notice = text; }
+// The notices shown over the main window.
+BoxTexts notice{"Meldung"};
 
 class PrimPanelTest : public TovakTest {
 protected:
@@ -51,7 +52,6 @@ protected:
         treq_panels_reset();
         prim_reset();
         prim_install();
-        prim_notice = keep_notice;
         notice.clear();
         pkl_main_id = pkl_new();
         main = open_window(100, 50, 400, 300);

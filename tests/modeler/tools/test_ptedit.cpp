@@ -6,11 +6,14 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "objects/system/tool_regs.h"
+#include "tests/modeler/message_boxes.h"
+#include "tests/modeler/requester_answers.h"
 #include "tests/modeler/tools/pt_fixture.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/edit/ptedit.h"
@@ -18,12 +21,26 @@
 
 namespace {
 
+// The notices come as message boxes over the Display-Manager's window; the
+// name of extruded triangles is typed into the text requester (its proposal
+// read from the field as shown), or the requester is cancelled.
 class PtEdit : public PointToolTest {
 public:
-    static inline std::vector<std::string> notices;
+    BoxTexts notices{"Meldung"};
     static inline std::string asked_proposal;
     static inline const char* name_answer = nullptr;
     char msg[PTEDIT_MSG_SIZE] = "";
+
+    static int answer_name()
+    {
+        TwinWindow* w = requester_answers::shown();
+        if (w && w != requester_answers::typed_into)
+            requester_answers::script({name_answer ? std::optional<std::string>(name_answer) : std::nullopt});
+        const int answered = requester_answers::answer();
+        if (!requester_answers::proposals.empty())
+            asked_proposal = requester_answers::proposals.back();
+        return answered;
+    }
 
     void SetUp() override
     {
@@ -31,14 +48,13 @@ public:
         notices.clear();
         asked_proposal.clear();
         name_answer = nullptr;
-        ptedit_notice = [](const char* text) { notices.push_back(text); };
-        ptedit_ask_name = [](const char*, const char* proposal) {
-            asked_proposal = proposal;
-            return name_answer;
-        };
+        shell_settings.main_window = bench.win;
+        plat_test_set_idle_hook(answer_name);
     }
     void TearDown() override
     {
+        plat_test_set_idle_hook(nullptr);
+        shell_settings.main_window = nullptr;
         ptedit_extrude_end();
         ptedit_melt_end();
         ptedit_edge_end();

@@ -27,7 +27,9 @@
 #include "objects/system/services.h"
 #include "modeler/views/view.h"
 #include "geometry/primitives.h"
+#include "tovak/tdraw.h"
 #include "tovak/tgad.h"
+#include "tests/modeler/list_answers.h"
 #include "tests/modeler/window_fixture.h"
 
 namespace {
@@ -922,12 +924,9 @@ int scripted_popup()
     popup_titles.push_back(popup_script::shown.back()[0]);
     return 1;
 }
-std::vector<std::string> many_titles;
-ListNode* choose_all(const char* title, ListNode* objects)
-{
-    many_titles.emplace_back(title);
-    return list_copy(objects);
-}
+// The choice of several objects: the user takes every object offered.
+std::vector<std::string>& many_titles = list_answers::titles;
+int popup_or_choose_all() { return scripted_popup() || list_answers::choose_all(); }
 std::vector<std::string> pair_runs;
 int pair_run(ListNode* list, intptr_t, char*)
 {
@@ -947,12 +946,13 @@ protected:
         popup_titles.clear();
         many_titles.clear();
         pair_runs.clear();
-        plat_test_set_idle_hook(scripted_popup);
+        plat_test_set_idle_hook(popup_or_choose_all);
+        // The program font the modeler sets at its start on this screen: the
+        // object chooser measures its lines with it.
+        ASSERT_EQ(tdraw_set_font("", 15), 1);
         // The tool chooser shows over the main window.
         saved_main = app.main_window;
         app.main_window = win;
-        saved_many = dm_choose_many;
-        dm_choose_many = choose_all;
         a = box({0, -3, 0}, 2, "A");
         b = box({0, 3, 0}, 2, "B");
         dm_key('v');
@@ -960,7 +960,6 @@ protected:
     }
     void TearDown() override
     {
-        dm_choose_many = saved_many;
         app.main_window = saved_main;
         plat_test_set_idle_hook(nullptr);
         toolreg_reset();
@@ -973,7 +972,6 @@ protected:
         ASSERT_EQ(geo_screen_rect(o, dm.views[0], mn, mx), 1);
         *x = (mn[0] + mx[0]) / 2, *y = (mn[1] + mx[1]) / 2;
     }
-    ListNode* (*saved_many)(const char*, ListNode*) = nullptr;
     TwinWindow* saved_main = nullptr;
     GEO_OBJEKT* a = nullptr;
     GEO_OBJEKT* b = nullptr;

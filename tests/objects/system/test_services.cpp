@@ -123,7 +123,6 @@ TEST(ServiceTables, EveryWrapperAnswersNotSupportedWhenItsSlotIsEmpty)
         {"tdraw_get_line_style", svc_tdraw_get_line_style(nullptr), 0},
         {"obj_window_refresh", svc_obj_window_refresh(nullptr), 0},
         {"ask_yes_no", svc_ask_yes_no("?"), 0},
-        {"ask_values", svc_ask_values("t", 0, nullptr, nullptr), 0},
         {"prim_build_box", svc_prim_build_box(nullptr, &v, 1, 1, 1), 0},
         {"prim_build_sphere", svc_prim_build_sphere(nullptr, &v, 1, 4, 4, 0), 0},
         {"prim_build_torus", svc_prim_build_torus(nullptr, &v, 2, 1, 4, 4), 0},
@@ -138,7 +137,6 @@ TEST(ServiceTables, EveryWrapperAnswersNotSupportedWhenItsSlotIsEmpty)
         {"seq_describe", svc_seq_describe(nullptr, msg, nullptr, nullptr, nullptr, nullptr), 0},
         {"seq_get_track", svc_seq_get_track(nullptr, 0) != nullptr, 0},
         {"trk_write_chunk", svc_trk_write_chunk(nullptr, nullptr), 0},
-        {"seq_eval_object_sequence", svc_seq_eval_object_sequence(nullptr, 0, nullptr, 1, msg), 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.answer, c.expected) << c.slot;
@@ -169,18 +167,13 @@ TEST(ServiceTables, EveryWrapperAnswersNotSupportedWhenItsSlotIsEmpty)
     svc_seq_free(nullptr);
     svc_trk_free(nullptr);
 
-    // Out-values of the empty slots: an empty clip, no track read, the
-    // default time range.
+    // Out-values of the empty slots: an empty clip, no track read.
     int c0 = 9, c1 = 9, c2 = 9, c3 = 9;
     svc_tdraw_get_clip(nullptr, &c0, &c1, &c2, &c3);
     EXPECT_EQ((std::vector<int>{c0, c1, c2, c3}), (std::vector<int>{0, 0, 0, 0}));
     int status = 9;
     EXPECT_EQ(svc_trk_read_chunk(nullptr, &status), nullptr);
     EXPECT_EQ(status, 0);
-    float t0 = -1, t1 = -1;
-    svc_seq_get_time_range(&t0, &t1);
-    EXPECT_EQ(t0, 0.0f);
-    EXPECT_EQ(t1, 10.0f);
 }
 
 // Where the object model has its own work for an empty slot, the wrapper

@@ -668,7 +668,7 @@ TEST(RndFrame, PrimaryHitsMatchTestingEveryPrimitive)
             double nx = ly * hspan.z - lz * hspan.y, ny = lz * hspan.x - lx * hspan.z, nz = lx * hspan.y - ly * hspan.x;
             double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
             double plane[4] = {nx / nl, ny / nl, nz / nl, (nx * eye.x + ny * eye.y + nz * eye.z) / nl};
-            ASSERT_TRUE(rnd_prepass_line(y * c.k, plane, &spans));
+            ASSERT_TRUE(rnd_prepass_advance(y * c.k) && rnd_prepass_spans(y * c.k, plane, rnd_prepass.active, &spans));
             rnd_trace_line(y, &spans, dirs.data(), W, 0.0, c.k, r.data(), g.data(), b.data(), 1.0f, materials.data(),
                            objects.data(), nullptr);
             for (int x = 0; x < W; x++) {
@@ -717,7 +717,7 @@ TEST(RndFrame, LineSpansComeInTheFirstHitOrder)
                      nz = lx * hspan.y - ly * hspan.x;
         const double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
         const double plane[4] = {nx / nl, ny / nl, nz / nl, (nx * eye.x + ny * eye.y + nz * eye.z) / nl};
-        ASSERT_TRUE(rnd_prepass_line(y, plane, &spans));
+        ASSERT_TRUE(rnd_prepass_advance(y) && rnd_prepass_spans(y, plane, rnd_prepass.active, &spans));
         ASSERT_TRUE(std::is_sorted(spans.begin(), spans.end(), before)) << "line " << y;
         std::vector<int32_t> want, got;
         for (size_t c = 0; c < rnd_prepass.cand.size(); c++) {

@@ -63,6 +63,7 @@ int rnd_threads_from(const char* text)
 }
 
 int rnd_line_no_memory_at = 0;
+int rnd_line_bad_alloc_at = 0;
 
 int rnd_frame_thread_count() { return rnd_threads_from(getenv("QVL3_THREADS")); }
 
@@ -210,6 +211,8 @@ bool line_rays(Loop& L, LineSlot& s)
     double plane[4] = {nx, ny, nz, nx * eye.x + ny * eye.y + nz * eye.z};
     if (y == rnd_line_no_memory_at)
         return false;
+    if (y == rnd_line_bad_alloc_at)
+        throw std::bad_alloc();
     return rnd_prepass_spans(y * L.k, plane, s.active, &s.spans);
 }
 
@@ -366,9 +369,16 @@ void worker_main(Loop& L, RndStats* stats)
         if (ready)
             rnd_aa_view(&in.eye, &in.origin, &in.hspan, &in.vspan, in.height);
     }
-    if (ready) {
-        work(L);
-    } else {
+    // Memory that runs out inside a line (a list or a table that grows
+    // while the line is traced) fails the frame like tables it cannot have:
+    // an exception must not end the thread, nor the program with it.
+    try {
+        if (ready)
+            work(L);
+    } catch (const std::bad_alloc&) {
+        ready = false;
+    }
+    if (!ready) {
         std::lock_guard<std::mutex> hold(L.lock);
         fail(L);
     }
@@ -442,7 +452,14 @@ RndLoopEnd run_pool(Loop& L, int threads)
     }
     if (pool.empty())
         return run_alone(L);
-    const RndLoopEnd result = run_main(L);
+    // The workers are stopped and joined however the main thread's part
+    // ends; memory it runs out of (writing a line) ends the frame.
+    RndLoopEnd result;
+    try {
+        result = run_main(L);
+    } catch (const std::bad_alloc&) {
+        result = RND_LOOP_NO_MEMORY;
+    }
     {
         std::lock_guard<std::mutex> hold(L.lock);
         L.end = true;

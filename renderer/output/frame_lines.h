@@ -47,6 +47,9 @@ enum RndLoopEnd {
 // A test hook: the pre-pass of line n (1 = first) gets no memory, as when
 // its tables cannot grow; 0, the default, for none.
 extern int rnd_line_no_memory_at;
+// A test hook: an allocation made while line n is traced fails with
+// std::bad_alloc, on whichever thread traces it; 0, the default, for none.
+extern int rnd_line_bad_alloc_at;
 
 // Runs the line loop with the given number of threads (1: on the calling
 // thread alone). The pre-pass, the grids and the antialiasing's settings

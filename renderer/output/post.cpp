@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct PostFiles {
     int depth_width;
     std::vector<uint8_t> depth_bytes;
     bool no_memory;  // a picture call failed for want of memory
+    bool finished;   // the new picture is whole and has the picture's name
 } g_post;
 
 // A picture call's result, noting a failure for want of memory (the
@@ -135,7 +137,8 @@ int rnd_post_dst_close()
         img_abandon_write();
         return 0;
     }
-    return picture_call(img_close_write());
+    g_post.finished = picture_call(img_close_write()) != 0;
+    return g_post.finished ? 1 : 0;
 }
 
 int rnd_post_dpt_open(int* height, int* width)
@@ -189,13 +192,10 @@ int rnd_post_dpt_close()
 
 // ---- The pass ----------------------------------------------------------------------------
 
-int rnd_post_pass(char* message, size_t size)
-{
-    // The frame's flare records go back to the pool however the pass ends.
-    struct ReleaseFlares {
-        ~ReleaseFlares() { rnd_flare_release(); }
-    } release_flares;
+namespace {
 
+int post_pass(char* message, size_t size)
+{
     const std::string picture = rnd_frame.picture;
     // A frame rendered into a work file always needs the pass that makes
     // its picture; one that wrote the picture itself is changed in place.
@@ -241,11 +241,18 @@ int rnd_post_pass(char* message, size_t size)
         }
     }
     if (dof) {
-        // Without a usable depth map or formulas the pass goes on unblurred.
+        // Without a usable depth map or formulas the pass goes on unblurred;
+        // memory that runs out is no reason to leave the blur out unsaid.
         char dof_message[RND_ERROR_SIZE];
-        rnd_tpicop_dof_setup(rnd_scene.dof_values[0], rnd_scene.dof_values[1], rnd_settings.dof_formula[RND_DOF_RAD],
-                             rnd_settings.dof_formula[RND_DOF_MAXRAD], rnd_settings.dof_formula[RND_DOF_MAXABST],
-                             dof_message, sizeof dof_message);
+        if (!rnd_tpicop_dof_setup(rnd_scene.dof_values[0], rnd_scene.dof_values[1],
+                                  rnd_settings.dof_formula[RND_DOF_RAD], rnd_settings.dof_formula[RND_DOF_MAXRAD],
+                                  rnd_settings.dof_formula[RND_DOF_MAXABST], dof_message, sizeof dof_message) &&
+            (rnd_tpicop.no_memory || g_post.no_memory)) {
+            rnd_tpicop_cleanup();
+            drop_files();
+            snprintf(message, size, "%s", "kein Speicher");
+            return 0;
+        }
     }
     int ok = rnd_tpicop_run();
     rnd_tpicop_cleanup();
@@ -259,4 +266,55 @@ int rnd_post_pass(char* message, size_t size)
     }
     rnd_status("Nachbrenner fertig");
     return 1;
+}
+
+// Deletes a file of the frame's own. Memory that runs out for its name
+// (the clean-up after memory ran out) leaves it to the next frame, which
+// writes it anew.
+void drop_file(const char* name)
+{
+    try {
+        file_remove(name);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// Memory that ran out outside the picture calls (a name, a shape's list):
+// what the pass holds is released, the pictures it reads and writes are
+// closed (a new picture that did not take the name never does, so the older
+// picture of that name stays), and the frame's depth map and work file go
+// as after any other ending. True when the new picture had taken the name
+// already: the pass did its work.
+bool post_out_of_memory()
+{
+    const bool finished = g_post.finished;
+    rnd_tpicop_cleanup();
+    img_close_read();
+    img_abandon_write();
+    rnd_post_dpt_close();
+    g_post = PostFiles{};
+    if (rnd_frame.depth_map_on && !rnd_frame.depth_name.empty())
+        drop_file(rnd_frame.depth_name.c_str());
+    if (!rnd_frame.work_picture.empty())
+        drop_file(rnd_frame.work_picture.c_str());
+    return finished;
+}
+
+}  // namespace
+
+int rnd_post_pass(char* message, size_t size)
+{
+    // The frame's flare records go back to the pool however the pass ends.
+    struct ReleaseFlares {
+        ~ReleaseFlares() { rnd_flare_release(); }
+    } release_flares;
+    g_post.finished = false;
+    try {
+        return post_pass(message, size);
+    } catch (const std::bad_alloc&) {
+        if (post_out_of_memory())
+            return 1;
+        snprintf(message, size, "%s", "kein Speicher");
+        return 0;
+    }
 }

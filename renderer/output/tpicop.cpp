@@ -37,6 +37,15 @@ int dof_var(const char* name, double* value)
     return 1;
 }
 
+// A formula that cannot be compiled: the message, and whether the compiler
+// ran out of memory for its nodes (its text for that is "Kein Speicher").
+void formula_failed(const char* error, char* message, size_t size)
+{
+    snprintf(message, size, "Fehler in Formel : %s", error);
+    if (strcmp(error, "Kein Speicher") == 0)
+        rnd_tpicop.no_memory = true;
+}
+
 // Compiles and evaluates a depth-of-field text: 1 with the value, or 0 with
 // the formula library's message.
 int dof_eval(const char* text, double* value, char* message, size_t size)
@@ -45,7 +54,7 @@ int dof_eval(const char* text, double* value, char* message, size_t size)
     int code = 0;
     FormulaTree* tree = expr_compile(text ? text : "", &code, error, dof_var);
     if (!tree) {
-        snprintf(message, size, "Fehler in Formel : %s", error);
+        formula_failed(error, message, size);
         return 0;
     }
     int ok = expr_eval(tree, value, error);
@@ -328,6 +337,7 @@ int rnd_tpicop_dof_setup(float focus, float focal, const char* blur_text, const 
                          const char* depth_text, char* message, size_t size)
 {
     TpState& t = rnd_tpicop;
+    t.no_memory = false;
     free_kernels();
     expr_free(static_cast<FormulaTree*>(t.blur));
     t.blur = nullptr;
@@ -359,7 +369,7 @@ int rnd_tpicop_dof_setup(float focus, float focal, const char* blur_text, const 
     int code = 0;
     FormulaTree* blur = expr_compile(blur_text ? blur_text : "", &code, error, dof_var);
     if (!blur) {
-        snprintf(message, size, "Fehler in Formel : %s", error);
+        formula_failed(error, message, size);
         return 0;
     }
     t.blur = blur;
@@ -379,6 +389,7 @@ int rnd_tpicop_dof_setup(float focus, float focal, const char* blur_text, const 
         ok = (t.kernels[i] = rnd_tpicop_kernel(1.0 + i * 0.1, &t.kernel_sides[i])) != nullptr;
     if (!ok) {
         free_kernels();
+        t.no_memory = true;
         snprintf(message, size, "%s", "Kein Speicher");
         return 0;
     }
@@ -455,7 +466,7 @@ int rnd_tpicop_run()
             break;
         if (S == 1) {
             rnd_tpicop_shapes_advance(y);
-            ok = rnd_tpicop_shapes_activate(y);
+            ok = rnd_tpicop_shapes_activate(y) && !t.no_memory;
             rnd_tpicop_shapes_paint(W, out[0], out[1], out[2]);
             ok = ok && t.cb.dst_write(out[0], out[1], out[2]);
             continue;
@@ -471,7 +482,7 @@ int rnd_tpicop_run()
         for (int j = 0; j < S && ok; j++) {
             const int row = y * S + j;
             rnd_tpicop_shapes_advance(row);
-            ok = rnd_tpicop_shapes_activate(row);
+            ok = rnd_tpicop_shapes_activate(row) && !t.no_memory;
             rnd_tpicop_shapes_paint(static_cast<int>(sw), b[0] + j * sw, b[1] + j * sw, b[2] + j * sw);
         }
         // Back to one row: the S pixels of each group, then the S sub-rows.

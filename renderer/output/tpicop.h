@@ -105,6 +105,7 @@ TpShape* rnd_tpicop_ring_new(float x, float y, float r1, float r2, int mode, con
 TpShape* rnd_tpicop_polygon_new(int x, int y, int count, const float* xs, const float* ys, float radius, int mode,
                                 const float colour[3], float s1, float s2, float floor, int rays);
 // The row protocol, row by row from the top: advance, activate, paint.
+// Advance sets rnd_tpicop.no_memory when the spans it moves find no room.
 void rnd_tpicop_shapes_advance(int row);
 int rnd_tpicop_shapes_activate(int row);  // 0 when a start fails
 void rnd_tpicop_shapes_paint(int width, uint8_t* red, uint8_t* green, uint8_t* blue);
@@ -138,7 +139,7 @@ struct TpState {
     int* kernel_sides;
     int kernel_count;
     int window;      // K
-    bool no_memory;  // the last run failed for want of memory
+    bool no_memory;  // the last run or depth-of-field set-up failed for want of memory
 };
 extern TpState rnd_tpicop;
 

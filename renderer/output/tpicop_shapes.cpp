@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "base/vec.h"
@@ -374,13 +375,16 @@ void rnd_tpicop_shapes_advance(int row)
 {
     g_new_spans.clear();
     size_t kept = 0;
-    for (TpSpan* s : g_active)
-        if (s->shape->next(s, row))
-            g_active[kept++] = s;
-    g_active.resize(kept);
+    // Spans handed back that find no room would be missing from the picture
+    // unnoticed: the run is failed instead (the driver looks at no_memory).
     try {
+        for (TpSpan* s : g_active)
+            if (s->shape->next(s, row))
+                g_active[kept++] = s;
+        g_active.resize(kept);
         g_active.insert(g_active.end(), g_new_spans.begin(), g_new_spans.end());
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        rnd_tpicop.no_memory = true;
     }
     g_new_spans.clear();
 }

@@ -579,11 +579,6 @@ int rnd_prepass_spans(int r, const double plane[4], const std::vector<int32_t>& 
     return 1;
 }
 
-int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans)
-{
-    return rnd_prepass_advance(r) && rnd_prepass_spans(r, plane, rnd_prepass.active, spans);
-}
-
 int rnd_prepass_span(int32_t c, int r, const double plane[4], RndSpan* s)
 {
     const RndPrepass& pp = rnd_prepass;

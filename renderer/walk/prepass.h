@@ -80,14 +80,12 @@ int rnd_prepass_project_point(const Vec3* p, double* col, double* row);
 // 1, or 0 without memory.
 int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3* origin, const Vec3* hspan,
                       const Vec3* vspan);
-// The spans of the sub-row r (line y has r = y x k) into spans; the line's
-// plane (unit normal, constant) decides the sphere spans. 1, or 0 without
-// memory.
-int rnd_prepass_line(int r, const double plane[4], std::vector<RndSpan>* spans);
-// The two steps of rnd_prepass_line, for lines handed out in order and
-// traced on several threads: advance moves the active candidates on to
-// sub-row r (rows in order, one caller at a time); spans makes the spans
-// of a copy of them, on any thread. Both 1, or 0 without memory.
+// A line's spans come in two steps, so that lines handed out in order can
+// be traced on several threads: advance moves the active candidates on to
+// sub-row r (line y has r = y x k; rows in order, one caller at a time);
+// spans makes the spans of a copy of them (or of rnd_prepass.active) on
+// sub-row r into spans, on any thread, the line's plane (unit normal,
+// constant) deciding the sphere spans. Both 1, or 0 without memory.
 int rnd_prepass_advance(int r);
 int rnd_prepass_spans(int r, const double plane[4], const std::vector<int32_t>& active, std::vector<RndSpan>* spans);
 // Span of a sphere on a line plane: 1 with the left and right columns

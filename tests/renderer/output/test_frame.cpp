@@ -668,7 +668,7 @@ TEST(RndFrame, PrimaryHitsMatchTestingEveryPrimitive)
             double nx = ly * hspan.z - lz * hspan.y, ny = lz * hspan.x - lx * hspan.z, nz = lx * hspan.y - ly * hspan.x;
             double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
             double plane[4] = {nx / nl, ny / nl, nz / nl, (nx * eye.x + ny * eye.y + nz * eye.z) / nl};
-            ASSERT_TRUE(rnd_prepass_line(y * c.k, plane, &spans));
+            ASSERT_TRUE(rnd_prepass_advance(y * c.k) && rnd_prepass_spans(y * c.k, plane, rnd_prepass.active, &spans));
             rnd_trace_line(y, &spans, dirs.data(), W, 0.0, c.k, r.data(), g.data(), b.data(), 1.0f, materials.data(),
                            objects.data(), nullptr);
             for (int x = 0; x < W; x++) {
@@ -717,7 +717,7 @@ TEST(RndFrame, LineSpansComeInTheFirstHitOrder)
                      nz = lx * hspan.y - ly * hspan.x;
         const double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
         const double plane[4] = {nx / nl, ny / nl, nz / nl, (nx * eye.x + ny * eye.y + nz * eye.z) / nl};
-        ASSERT_TRUE(rnd_prepass_line(y, plane, &spans));
+        ASSERT_TRUE(rnd_prepass_advance(y) && rnd_prepass_spans(y, plane, rnd_prepass.active, &spans));
         ASSERT_TRUE(std::is_sorted(spans.begin(), spans.end(), before)) << "line " << y;
         std::vector<int32_t> want, got;
         for (size_t c = 0; c < rnd_prepass.cand.size(); c++) {
@@ -804,8 +804,10 @@ TEST(RndFrame, FailedOrStoppedReRenderKeepsTheOldPicture)
 
 // Memory that runs out for a line in flight ends the frame with "kein
 // Speicher" (not a write error), on one thread or several, on the first,
-// a middle or the last line; the older picture of that name stays byte for
-// byte with nothing beside it, and the next frame renders whole again.
+// a middle or the last line, whether a step of the line says so or an
+// allocation deep in its tracing throws (on a line thread that must not end
+// the program); the older picture of that name stays byte for byte with
+// nothing beside it, and the next frame renders whole again.
 TEST(RndFrame, LineWithoutMemoryIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
 {
     const std::string dir = kit::temp_name("nomem");
@@ -822,13 +824,16 @@ TEST(RndFrame, LineWithoutMemoryIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
         int type;
         const char* threads;
         int line;
+        bool thrown = false;  // the allocation throws std::bad_alloc
     } const cases[] = {
-        {IMG_TYPE_TIFF24, "1", 1}, {IMG_TYPE_TIFF24, "1", 9}, {IMG_TYPE_RGB, "1", 16},  {IMG_TYPE_TIFF24, "3", 1},
-        {IMG_TYPE_RGB, "3", 9},    {IMG_TYPE_KALTO, "3", 16}, {IMG_TYPE_IFF24, "1", 5},
+        {IMG_TYPE_TIFF24, "1", 1},    {IMG_TYPE_TIFF24, "1", 9},       {IMG_TYPE_RGB, "1", 16},
+        {IMG_TYPE_TIFF24, "3", 1},    {IMG_TYPE_RGB, "3", 9},          {IMG_TYPE_KALTO, "3", 16},
+        {IMG_TYPE_IFF24, "1", 5},     {IMG_TYPE_TIFF24, "1", 9, true}, {IMG_TYPE_TIFF24, "3", 1, true},
+        {IMG_TYPE_RGB, "3", 9, true}, {IMG_TYPE_KALTO, "3", 16, true}, {IMG_TYPE_IFF24, "4", 5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(img_type_name(c.type)) + ", " + c.threads + " threads, line " +
-                     std::to_string(c.line));
+                     std::to_string(c.line) + (c.thrown ? ", thrown" : ""));
         setenv("QVL3_THREADS", c.threads, 1);
         small_scene();
         rnd_scn_bounds();
@@ -841,9 +846,9 @@ TEST(RndFrame, LineWithoutMemoryIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
         const std::vector<char> old_bytes = {'a', 'l', 't'};
         std::ofstream(name, std::ios::binary).write(old_bytes.data(), static_cast<std::streamsize>(old_bytes.size()));
 
-        rnd_line_no_memory_at = c.line;
+        (c.thrown ? rnd_line_bad_alloc_at : rnd_line_no_memory_at) = c.line;
         const int result = rnd_render_frame("scene", 24, 16, name.c_str());
-        rnd_line_no_memory_at = 0;
+        rnd_line_no_memory_at = rnd_line_bad_alloc_at = 0;
         EXPECT_EQ(result, 0);
         EXPECT_STREQ(rnd_main_error, "kein Speicher");
         EXPECT_EQ(bytes(name), old_bytes) << "the older picture was replaced";

@@ -2,8 +2,8 @@
 // new fails the n-th allocation of a frame, for every n the frame makes.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,44 +11,12 @@
 
 #include "renderer/output/frame_driver.h"
 #include "renderer/settings.h"
+#include "tests/renderer/failing_new.h"
 #include "tests/renderer/render_kit.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QVL3_FAILING_NEW 0
-#else
-#define QVL3_FAILING_NEW 1
-#endif
-
 #if QVL3_FAILING_NEW
-namespace {
-
-// Allocations left before the one that fails; 0 while nothing is to fail.
-std::atomic<long> allocations_left{0};
-std::atomic<bool> failed_one{false};
-
-}  // namespace
-
-// Sanitizers bring their own operator new; the sweep runs without them.
-void* operator new(std::size_t size)
-{
-    if (allocations_left.load(std::memory_order_relaxed) > 0 &&
-        allocations_left.fetch_sub(1, std::memory_order_relaxed) == 1) {
-        failed_one = true;
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-// The replaced operator new takes its memory from malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+using failing_new::allocations_left;
+using failing_new::failed_one;
 
 namespace {
 
@@ -76,7 +44,9 @@ void memory_scene()
 // Whichever allocation of a frame fails, no exception leaves the renderer:
 // the frame either copes or answers "kein Speicher", the older picture of
 // that name stays byte for byte with nothing beside it, and the next frame
-// renders the same pixels as before.
+// renders the same pixels as before. On several threads the allocations of
+// the threads that trace the lines fail in turn: one that fails there must
+// not end the program.
 TEST(RndFrameMemory, EveryFailedAllocationIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
 {
 #if !QVL3_FAILING_NEW
@@ -88,13 +58,15 @@ TEST(RndFrameMemory, EveryFailedAllocationIsAnsweredKeinSpeicherAndKeepsTheOldPi
     const std::string name = dir + "/bild";
     const char* threads_env = getenv("QVL3_THREADS");
     const std::string old_threads = threads_env ? threads_env : "";
-    setenv("QVL3_THREADS", "1", 1);
     struct Case {
         int type;
         int antialias;
-    } const cases[] = {{IMG_TYPE_TIFF24, 0}, {IMG_TYPE_KALTO, 2}, {IMG_TYPE_RGB, 0}};
+        const char* threads = "1";  // more than one: only the line threads' allocations fail
+    } const cases[] = {{IMG_TYPE_TIFF24, 0}, {IMG_TYPE_KALTO, 2}, {IMG_TYPE_RGB, 0}, {IMG_TYPE_TIFF24, 2, "3"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(img_type_name(c.type)) + ", antialias " + std::to_string(c.antialias));
+        SCOPED_TRACE(std::string(img_type_name(c.type)) + ", antialias " + std::to_string(c.antialias) + ", " +
+                     c.threads + " threads");
+        setenv("QVL3_THREADS", c.threads, 1);
         memory_scene();
         rnd_settings.antialias_level = c.antialias;
         rnd_settings.supersample = 2;
@@ -106,6 +78,10 @@ TEST(RndFrameMemory, EveryFailedAllocationIsAnsweredKeinSpeicherAndKeepsTheOldPi
         const std::vector<char> old_bytes = {'a', 'l', 't'};
         int refused = 0;
         long n = 1;
+        struct LineThreadsOnly {
+            explicit LineThreadsOnly(bool on) { failing_new::off_main_thread_only = on; }
+            ~LineThreadsOnly() { failing_new::off_main_thread_only = false; }
+        } line_threads_only(strcmp(c.threads, "1") != 0);
         for (; n < 100000; n++) {
             std::ofstream(name, std::ios::binary)
                 .write(old_bytes.data(), static_cast<std::streamsize>(old_bytes.size()));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/renderer/failing_new.h"
 #include "tests/renderer/render_kit.h"
 #include "renderer/output/flare.h"
 #include "renderer/pool.h"
@@ -76,6 +77,26 @@ protected:
         return rnd_post_pass(message, sizeof message);
     }
     bool saw(const char* status) const { return std::find(statuses.begin(), statuses.end(), status) != statuses.end(); }
+    // What a render whose allocation n failed left: nothing beside the
+    // picture, and either the whole picture (it coped: no shape or row
+    // missing) or the answer "kein Speicher" with the older picture as it
+    // was. Counts the refusals.
+    void left_right(long n, bool escaped, bool passed, const std::string& answer, const std::string& pic,
+                    const kit::Picture& whole, const std::vector<char>& old_bytes, int* refused)
+    {
+        ASSERT_FALSE(escaped) << "an exception left the render at allocation " << n;
+        ASSERT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+            << "something was left beside the picture at allocation " << n;
+        if (passed) {
+            kit::Picture p;
+            ASSERT_TRUE(kit::read_picture(pic, &p)) << "allocation " << n;
+            ASSERT_TRUE(p.r == whole.r && p.g == whole.g && p.b == whole.b) << "allocation " << n;
+            return;
+        }
+        ++*refused;
+        ASSERT_EQ(answer, "kein Speicher") << "allocation " << n;
+        ASSERT_EQ(bytes_of(pic), old_bytes) << "the older picture was replaced at allocation " << n;
+    }
     char message[256] = "";
 };
 
@@ -263,4 +284,102 @@ TEST_F(RndPost, FailedPassKeepsTheOldPicture)
     EXPECT_STREQ(message, "Lensflare-berechung nicht geklappt");
     EXPECT_EQ(bytes_of(pic), (std::vector<char>{'a', 'l', 't', 'e', 's', ' ', 'B', 'i', 'l', 'd'}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// Whichever allocation of the pass fails, on a frame with every kind of
+// flare and depth of field, no exception leaves it: the pass either copes
+// or answers "kein Speicher", the older picture of that name stays byte for
+// byte with neither the work file nor the depth map beside it, the flare
+// records are back, and the next pass makes the same picture as before.
+TEST_F(RndPost, EveryFailedAllocationIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
+{
+#if !QVL3_FAILING_NEW
+    GTEST_SKIP() << "the sanitizers' operator new is not replaced";
+#else
+    const std::string pic = dir + "bild.rgb";
+    const std::vector<char> old_bytes = {'a', 'l', 't'};
+    auto frame = [&] {
+        scene(1 | 2 | 4 | 8 | 16);
+        rnd_scene.dof_on = 1;
+        rnd_scene.dof_values[0] = 1.0f;
+        rnd_scene.dof_values[1] = 45.0f;
+        rnd_scn_bounds();
+        rnd_settings.output_type = IMG_TYPE_RGB;
+        std::ofstream(pic, std::ios::binary).write(old_bytes.data(), static_cast<std::streamsize>(old_bytes.size()));
+        ASSERT_TRUE(rnd_render_frame("scene", 40, 30, pic.c_str())) << rnd_main_error;
+        ASSERT_NE(rnd_flare_list, nullptr);
+        ASSERT_TRUE(fs::exists(dir + "bild.dpt"));
+    };
+    frame();
+    ASSERT_EQ(rnd_post_pass(message, sizeof message), 1) << message;
+    kit::Picture whole;
+    ASSERT_TRUE(kit::read_picture(pic, &whole));
+
+    // Only the pass's own allocations fail, not the status lines kept here.
+    rnd_hooks.status_hook = nullptr;
+    int passed = 0, refused = 0;
+    const long failed_runs = failing_new::sweep(
+        frame, [&] { passed = rnd_post_pass(message, sizeof message); },
+        [&](long n, bool escaped) {
+            EXPECT_EQ(rnd_flare_list, nullptr) << "allocation " << n;
+            left_right(n, escaped, passed, message, pic, whole, old_bytes, &refused);
+        });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_GT(failed_runs, 0);
+    EXPECT_GT(refused, 0) << "no allocation of the pass was failed";
+    EXPECT_EQ(passed, 1) << message;
+
+    frame();
+    ASSERT_EQ(rnd_post_pass(message, sizeof message), 1) << message;
+    kit::Picture again;
+    ASSERT_TRUE(kit::read_picture(pic, &again));
+    EXPECT_TRUE(again.r == whole.r && again.g == whole.g && again.b == whole.b);
+#endif
+}
+
+// A JPEG picture is coded as it is closed, by the frame or, after flares,
+// by the post pass: memory that runs out for the coder there is answered
+// "kein Speicher", and the older picture of that name stays byte for byte
+// with nothing beside it. A closing that copes gives the whole picture.
+TEST_F(RndPost, MemoryRunningOutAsThePictureIsClosedIsAnsweredKeinSpeicher)
+{
+    const std::string pic = dir + "bild.jpg";
+    const std::vector<char> old_bytes = {'a', 'l', 't'};
+    for (const int flags : {0, 1 | 16}) {
+        SCOPED_TRACE(flags ? "closed by the post pass" : "closed by the frame");
+        scene(flags);
+        rnd_scn_bounds();
+        rnd_settings.output_type = IMG_TYPE_JPEG;
+        ASSERT_TRUE(rnd_render_frame("scene", 40, 30, pic.c_str())) << rnd_main_error;
+        ASSERT_EQ(rnd_post_pass(message, sizeof message), 1) << message;
+        kit::Picture whole;
+        ASSERT_TRUE(kit::read_picture(pic, &whole));
+
+        int result = 0, refused = 0;
+        std::string answer;
+        const long failed_runs = failing_new::sweep(
+            [&] {
+                scene(flags);
+                rnd_scn_bounds();
+                rnd_settings.output_type = IMG_TYPE_JPEG;
+                std::ofstream(pic, std::ios::binary)
+                    .write(old_bytes.data(), static_cast<std::streamsize>(old_bytes.size()));
+            },
+            [&] {
+                result = rnd_render_frame("scene", 40, 30, pic.c_str());
+                answer = rnd_main_error;
+                if (result) {
+                    result = rnd_post_pass(message, sizeof message);
+                    answer = message;
+                } else {
+                    rnd_flare_release();
+                }
+            },
+            [&](long n, bool escaped) { left_right(n, escaped, result, answer, pic, whole, old_bytes, &refused); },
+            failing_new::jpeg_allocations_left);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_GT(failed_runs, 0) << "the JPEG coder's memory was not failed";
+        EXPECT_GT(refused, 0);
+        fs::remove(pic);
+    }
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -346,6 +347,42 @@ TEST_F(RndThreadsFrame, StopInTheMiddleDiscardsThePicture)
         EXPECT_FALSE(file_is_regular(name.c_str())) << threads << " threads: the stopped picture stays";
         EXPECT_LT(rnd_stats.primary_rays, 120u * 90) << threads << " threads: every line was traced";
         EXPECT_TRUE(rnd_frame.picture.empty()) << threads;
+        remove(name.c_str());
+    }
+}
+
+// A message pump that runs out of memory at its n-th call.
+int pump_calls_left = 0;
+void pump_without_memory()
+{
+    if (--pump_calls_left == 0)
+        throw std::bad_alloc();
+}
+
+// Memory that runs out on the main thread while the line threads trace
+// (in its message pump, as in writing a line) ends the frame with "kein
+// Speicher": the threads are stopped and joined, the picture begun is not
+// left behind, and the next frame renders whole.
+TEST_F(RndThreadsFrame, MainThreadWithoutMemoryEndsTheFrameKeinSpeicher)
+{
+    mirror_glass_scene(24);
+    rnd_scn_bounds();
+    const std::string name = kit::temp_name("nomem_main.pic");
+    remove(name.c_str());
+    for (int threads : {1, 4}) {
+        setenv("QVL3_THREADS", std::to_string(threads).c_str(), 1);
+        rnd_scene.new_scene = 1;
+        pump_calls_left = 20;
+        rnd_hooks.event_hook = pump_without_memory;
+        const int result = rnd_render_frame("scene", 120, 90, name.c_str());
+        rnd_hooks.event_hook = nullptr;
+        EXPECT_EQ(pump_calls_left, 0) << threads;
+        EXPECT_EQ(result, 0) << threads;
+        EXPECT_STREQ(rnd_main_error, "kein Speicher") << threads;
+        EXPECT_FALSE(file_exists(name.c_str())) << threads << " threads: the picture begun stays";
+        EXPECT_TRUE(rnd_frame.picture.empty()) << threads;
+        EXPECT_EQ(rnd_render_frame("scene", 120, 90, name.c_str()), 1) << threads << ": " << rnd_main_error;
+        EXPECT_TRUE(file_is_regular(name.c_str())) << threads;
         remove(name.c_str());
     }
 }

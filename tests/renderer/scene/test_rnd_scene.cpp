@@ -11,10 +11,13 @@
 #include <random>
 #include <string>
 
+#include "pictures/picture.h"
 #include "renderer/scene/camera.h"
 #include "renderer/scene/scnread.h"
 #include "renderer/settings.h"
 #include "renderer/scene/store.h"
+#include "renderer/shading/texpic.h"
+#include "tests/renderer/failing_new.h"
 #include "tests/renderer/scene_bytes.h"
 #include "tests/renderer/scene_home.h"
 
@@ -626,4 +629,75 @@ TEST_F(RndScene, HugeFileIsRefusedFromItsHead)
         EXPECT_LT(peak_resident_kb() - before, 100 * 1024) << "kB taken while reading";
     }
     std::filesystem::remove(path);
+}
+
+// Whichever allocation of reading a scene fails (its body, camera, light,
+// materials, a texture and the texture's picture), no exception leaves the
+// reader: it reads the scene or answers "kein Speicher" with nothing of the
+// scene and no texture picture left, and the next read gives the whole
+// scene again.
+TEST_F(RndScene, EveryFailedAllocationIsAnsweredKeinSpeicherAndLeavesNoScene)
+{
+#if !QVL3_FAILING_NEW
+    GTEST_SKIP() << "the sanitizers' operator new is not replaced";
+#else
+    // A 4 x 2 texture picture in a folder on the texture path.
+    const std::string pictures = dir + "texturen_mit_langem_namen/";
+    std::filesystem::create_directories(pictures);
+    ASSERT_TRUE(img_open_write((pictures + "holz.rgb").c_str(), 2, 4, IMG_TYPE_RGB, 0));
+    const uint8_t red[4] = {200, 10, 20, 30}, green[4] = {1, 2, 3, 4}, blue[4] = {9, 8, 7, 6};
+    ASSERT_TRUE(img_write_line(red, green, blue) && img_write_line(blue, red, green));
+    ASSERT_TRUE(img_close_write());
+    rnd_settings.texture_paths.push_back(pictures);
+    struct PathBack {
+        ~PathBack() { rnd_settings.texture_paths.pop_back(); }
+    } path_back;
+    TestFrame cam;
+    cam.origin = {0, -10, 0};
+    TestFrame lamp;
+    lamp.origin = {5, 5, 5};
+    SceneBytes surf;
+    surf.chunk("SURF", surf_payload("Rot mit einem langen Namen", {1, 0, 0}, plain_factors, 15));
+    // Ids: 0 TXM1, 1 texture object, 2 SURF, 3 body, 4 camera, 5 light.
+    const SceneBytes file = scene_file({txm1("holz.rgb", "", 0, 0xFFFFFFFFu), txo1(TestFrame{}, 0, 0), surf,
+                                        dre2("Koerper mit einem langen Namen", TestFrame{}, tri_points, {0, 1, 2}, {0}),
+                                        rka2(cam, 30.0f, 1), lgh3(lamp, 2, {1, 0.5f, 0.25f}, 60.0f, 1 | 16)});
+    const std::string path = dir + "szene_mit_einem_langen_namen.q3";
+    ASSERT_TRUE(file.write(path));
+    ASSERT_EQ(rnd_scn_read(path.c_str()), 1) << rnd_main_error;
+    const int points = rnd_scene.point_count, prims = rnd_scene.prim_count, materials = rnd_scene.material_count,
+              textures = rnd_scene.texture_count, lights = rnd_scene.light_count;
+    ASSERT_GT(prims, 0);
+    ASSERT_GT(textures, 0);
+    ASSERT_GT(lights, 0);
+    ASSERT_EQ(rnd_texpic_count(), 1);
+
+    int result = 0, refused = 0;
+    auto judge = [&](long n, bool escaped) {
+        ASSERT_FALSE(escaped) << "an exception left the reader at allocation " << n;
+        if (result)
+            return;
+        refused++;
+        ASSERT_STREQ(rnd_main_error, "kein Speicher") << "allocation " << n;
+        EXPECT_EQ(rnd_scene.point_count, 0) << "allocation " << n;
+        EXPECT_EQ(rnd_scene.prim_count, 0) << "allocation " << n;
+        EXPECT_EQ(rnd_scene.texture_count, 0) << "allocation " << n;
+        EXPECT_EQ(rnd_scene.light_count, 0) << "allocation " << n;
+        ASSERT_EQ(rnd_texpic_count(), 0) << "a texture picture was left at allocation " << n;
+    };
+    const long failed_runs =
+        failing_new::sweep([] { rnd_scn_delete(); }, [&] { result = rnd_scn_read(path.c_str()); }, judge);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_GT(failed_runs, 0);
+    EXPECT_GT(refused, 0) << "no allocation of the reader was failed";
+
+    rnd_scn_delete();
+    ASSERT_EQ(rnd_scn_read(path.c_str()), 1) << rnd_main_error;
+    EXPECT_EQ(rnd_scene.point_count, points);
+    EXPECT_EQ(rnd_scene.prim_count, prims);
+    EXPECT_EQ(rnd_scene.material_count, materials);
+    EXPECT_EQ(rnd_scene.texture_count, textures);
+    EXPECT_EQ(rnd_scene.light_count, lights);
+    EXPECT_EQ(rnd_texpic_count(), 1);
+#endif
 }

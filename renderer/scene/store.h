@@ -42,19 +42,21 @@ struct RndPrimitive {
             int32_t unused;
         } sphere;
     };
-    int32_t word1;  // further word, 0 when made
-    int32_t word2;  // last word, 0 when made
     // Derived by the triangle set-up before a frame (intersection reads them).
     Vec3 normal;     // face normal
     float plane_d;   // normal . X = plane_d on the plane
     float camera_d;  // plane_d - normal . eye
-    int32_t axis_u;  // projection axes
-    int32_t axis_v;
     float e1u, e1v;  // projected edges from corner 0
     float e2u, e2v;
-    float inv_det;  // 1 / (e1u e2v - e1v e2u)
-    int32_t form;   // which division gives the second weight
+    float inv_det;   // 1 / (e1u e2v - e1v e2u)
+    uint8_t axis_u;  // projection axes
+    uint8_t axis_v;
+    uint8_t form;  // which division gives the second weight
 };
+// One record a cache line: a ray's test of an object reads one line of it
+// (the words the scene file gives an object are kept in rnd_scene.prim_word1
+// and prim_word2).
+static_assert(sizeof(RndPrimitive) == 64);
 
 constexpr int RND_PRIM_BLOCK = 1000;
 int rnd_prims_reserve(int n);  // room for n primitives in all; 1 or 0

@@ -34,6 +34,13 @@ struct WideEntry {
 template <typename T>
 using BigVector = std::vector<T, RndBigAlloc<T>>;
 
+// An object in a cell's list, with its smallest distance from the light:
+// the query reads both together and stops at the first too far away.
+struct CellEntry {
+    float near;
+    int32_t object;
+};
+
 struct Face {
     bool used = false;
     double u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // window
@@ -47,10 +54,9 @@ struct Buffer {
     const RndLight* light = nullptr;
     double pos[3] = {0, 0, 0};
     Face face[6];
-    BigVector<uint32_t> start;    // per cell its first entry, and the end
-    BigVector<int32_t> entries;   // the cells' objects, nearest first
-    BigVector<float> near;        // per object the smallest distance any of its points has from the light
-    std::vector<int32_t> always;  // objects that come close to the light
+    BigVector<uint32_t> start;     // per cell its first entry, and the end
+    BigVector<CellEntry> entries;  // the cells' objects, nearest first
+    std::vector<int32_t> always;   // objects that come close to the light
 };
 
 std::vector<Buffer> buffers;
@@ -224,7 +230,6 @@ bool build_one(Buffer* buf, double per_object, BigVector<Footprint>& fps)
         ext = 1.0;
     fps.clear();
     fps.reserve(static_cast<size_t>(rnd_scene.prim_count) * 2);
-    buf->near.assign(static_cast<size_t>(rnd_scene.prim_count) + 1, 0.0f);
     for (int32_t n = 1; n <= rnd_scene.prim_count; n++) {
         const RndPrimitive* prim = rnd_scene.prims[n];
         if (!prim || !rnd_isect_table[prim->type])
@@ -300,12 +305,9 @@ bool build_one(Buffer* buf, double per_object, BigVector<Footprint>& fps)
         buf->start[c + 1] += buf->start[c];
     buf->entries.resize(buf->start[cells + 1]);
     for (const Footprint& fp : fps)
-        each_cell(fp, false, [&](uint32_t c) { buf->entries[buf->start[c + 1]++] = fp.object; });
-    for (const Footprint& fp : fps)
-        buf->near[static_cast<size_t>(fp.object)] = fp.near;
+        each_cell(fp, false, [&](uint32_t c) { buf->entries[buf->start[c + 1]++] = {fp.near, fp.object}; });
     buf->start.pop_back();
-    const float* near = buf->near.data();
-    auto nearest_first = [near](int32_t x, int32_t y) { return near[x] < near[y]; };
+    auto nearest_first = [](const CellEntry& x, const CellEntry& y) { return x.near < y.near; };
     for (uint32_t c = 0; c < cells; c++)
         std::sort(buf->entries.begin() + buf->start[c], buf->entries.begin() + buf->start[c + 1], nearest_first);
     for (Face& face : buf->face)
@@ -357,7 +359,11 @@ void rnd_shadow_buffers_free()
 
 void rnd_shadow_buffers_build(int64_t pixels)
 {
-    const double per_object = std::clamp(static_cast<double>(pixels) / 100000.0, 1.0, 8.0);
+    // Finer cells pay only when many segments ask: a 1024 x 768 frame of
+    // 60,000 triangles takes less time in all at about one and a half cells
+    // an object than at eight (the buffers fill faster than their longer
+    // lists are read).
+    const double per_object = std::clamp(static_cast<double>(pixels) / 500000.0, 1.0, 8.0);
     rnd_shadow_buffers_free();
     // A buffer costs about what a few walks an object do, in its footprints,
     // cells and fresh memory: a frame of fewer than two pixels an object
@@ -467,10 +473,9 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     const int j = std::min(static_cast<int>((v - face.v0) * face.cv), face.nv - 1);
     const uint32_t c =
         face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i);
-    const float* near = buf->near.data();
-    for (const int32_t *e = buf->entries.data() + buf->start[c], *end = buf->entries.data() + buf->start[c + 1];
-         e < end && near[*e] <= reach; e++)
-        if (!q.test(*e))
+    for (const CellEntry *e = buf->entries.data() + buf->start[c], *end = buf->entries.data() + buf->start[c + 1];
+         e < end && e->near <= reach; e++)
+        if (!q.test(e->object))
             break;
     return answer();
 }

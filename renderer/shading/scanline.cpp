@@ -91,6 +91,27 @@ static void rnd_span_planes(const RndPrimitive* prim, int32_t number, const Vec3
     }
 }
 
+// A sphere as the camera rays see it: the eye's offset from the centre and
+// |offset|^2 - r^2, the same for every pixel of a span.
+struct RndEyeSphere {
+    double px, py, pz, c;
+};
+
+// The two parameters at which a camera ray along d meets the sphere, the
+// smaller first; 0 when the ray misses it.
+static inline int rnd_sphere_roots(const Vec3& d, const RndEyeSphere& sphere, double* near_t, double* far_t)
+{
+    double a = dot(d, d);
+    double b = 2.0 * (d.x * sphere.px + d.y * sphere.py + d.z * sphere.pz);
+    double disc = b * b - 4.0 * a * sphere.c;
+    if (disc < 0 || a == 0)
+        return 0;
+    double root = std::sqrt(disc);
+    *near_t = (-b - root) / (2.0 * a);
+    *far_t = (-b + root) / (2.0 * a);
+    return 1;
+}
+
 static void rnd_span_sphere(const RndPrimitive* prim, int32_t number, const Vec3* dirs, int first, int last)
 {
     const RndTracerThread* th = rnd_tracer;
@@ -99,21 +120,16 @@ static void rnd_span_sphere(const RndPrimitive* prim, int32_t number, const Vec3
     uint8_t* px_back = th->px_back;
     const Vec3& m = rnd_scene.points[prim->sphere.centre];
     const Vec3& e = rnd_prepass.eye;
-    double px = static_cast<double>(e.x) - m.x, py = static_cast<double>(e.y) - m.y,
-           pz = static_cast<double>(e.z) - m.z;
+    RndEyeSphere sphere;
+    sphere.px = static_cast<double>(e.x) - m.x;
+    sphere.py = static_cast<double>(e.y) - m.y;
+    sphere.pz = static_cast<double>(e.z) - m.z;
     double r = prim->sphere.radius;
-    double c = px * px + py * py + pz * pz - r * r;
+    sphere.c = sphere.px * sphere.px + sphere.py * sphere.py + sphere.pz * sphere.pz - r * r;
     for (int i = first; i <= last; i++) {
-        const Vec3& d = dirs[i];
-        double a = dot(d, d);
-        double b = 2.0 * (d.x * px + d.y * py + d.z * pz);
-        double disc = b * b - 4.0 * a * c;
-        if (disc < 0 || a == 0)
-            continue;
-        double root = std::sqrt(disc);
-        double t0 = (-b - root) / (2.0 * a);
+        double t0, t1;
         // Only a sphere wholly in front of the eye can be a first hit.
-        if (!(t0 > 0.0) || !(t0 < px_t[i]))
+        if (!rnd_sphere_roots(dirs[i], sphere, &t0, &t1) || !(t0 > 0.0) || !(t0 < px_t[i]))
             continue;
         px_t[i] = t0;
         px_object[i] = number;

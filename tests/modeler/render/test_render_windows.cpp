@@ -556,6 +556,24 @@ TEST_F(App, JobStartHandsTheJobOn)
         EXPECT_EQ(boxes_with(home + "bild0 konnte nicht nach " + home + "tmp/tmp.rgb kopiert werden"), 1)
             << transcript_text();
         EXPECT_TRUE(tgad_find(id_of(ajob_window, "Neu"))->enabled);
+    });
+    step([this] {
+        // A render job while the renderer is gone from beside the modeler:
+        // the start is refused, and the gadgets come back.
+        QVL_OBJEKT* body = nullptr;
+        for (ListNode* n = ObjectWorld; n && !body; n = n->next)
+            if (obj_is_a(reinterpret_cast<QVL_OBJEKT*>(n->data), CLS_DREI_OBJEKT))
+                body = reinterpret_cast<QVL_OBJEKT*>(n->data);
+        ASSERT_TRUE(body);
+        char msg[APP_MSG] = "";
+        ASSERT_EQ(seq_new_for_object(body, msg), 1) << msg;
+        std::filesystem::remove(home + "kalto3");
+        j->settings[5] = AJOB_RENDER | AJOB_CMAP;
+        j->current_frame = 0;
+        ajob_enable_gadgets(ajob_window, 1);
+        tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
+        EXPECT_EQ(boxes_with("Kalto nicht zu starten"), 1) << transcript_text();
+        EXPECT_TRUE(tgad_find(id_of(ajob_window, "Neu"))->enabled);
         ajob_hide_window(ajob_window);
     });
     end_with_ende();
@@ -692,35 +710,40 @@ TEST_F(App, ConvertedFramesShareAColourTableFromChosenPictures)
         job->colour_count = 16;
         job->dither = 0;
         job->frame_count = 3;
-        job->settings[2] = 0;
-        job->settings[3] = 2;
         grey_picture(home + "rgb000.kal", 8, 4, 10);
         grey_picture(home + "rgb002.kal", 8, 4, 200);
+        // A chosen frame without its picture stops the conversion: of the
+        // frames 5 to 7, 5 and 7 are picked, and 7 has none.
+        grey_picture(home + "rgb005.kal", 8, 4, 50);
+        job->settings[2] = 5;
+        job->settings[3] = 7;
         lists_shown.clear();
-        // A chosen frame without its picture stops the conversion.
         boxes = plat_test_msgbox_transcript().size();
-        picked = {0, 1};
+        picked = {0, 2};
         plat_test_msgbox_answer(IDYES);
         EXPECT_EQ(animator_start(job, error, nullptr), 0);
-        EXPECT_STREQ(error, "Bild 1 nicht da");
+        EXPECT_STREQ(error, "Bild 7 nicht da");
         const std::vector<std::string> asked = asked_since(boxes, plat_test_filedlg_transcript().size());
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0], "ask:Farbtabelle aus mehreren Bildern berechnen");
         ASSERT_EQ(lists_shown.size(), 1u);
-        EXPECT_EQ(lists_shown[0], "Von welchen Bildern 0 1 2");
+        EXPECT_EQ(lists_shown[0], "Von welchen Bildern 5 6 7");
     });
     step(pick_frames);
     step([this] {
         grey_picture(home + "rgb001.kal", 8, 4, 100);
+        job->settings[2] = 0;
+        job->settings[3] = 2;
         boxes = plat_test_msgbox_transcript().size();
         picked = {0, 2};
         lists_shown.clear();
         job->current_frame = 0;
         plat_test_msgbox_answer(IDYES);
         ASSERT_EQ(animator_start(job, error, nullptr), 1) << error;
-        // Asked once for the whole run.
+        // Asked once for the whole run, the list offering the job's frames.
         EXPECT_EQ(asked_since(boxes, plat_test_filedlg_transcript().size()).size(), 1u);
-        EXPECT_EQ(lists_shown.size(), 1u);
+        ASSERT_EQ(lists_shown.size(), 1u);
+        EXPECT_EQ(lists_shown[0], "Von welchen Bildern 0 1 2");
         std::vector<uint32_t> first;
         for (int f = 0; f < 3; f++) {
             std::string name = home + "cma00" + std::to_string(f) + ".cma";

@@ -7,6 +7,7 @@
 #include "platform/gdi_state.h"
 #include "platform/path_map.h"
 #include "platform/presenter.h"
+#include "platform/wm_state.h"
 #include "platform/ctl_state.h"
 
 extern DWORD g_plat_version;
@@ -38,7 +39,11 @@ std::vector<PlatDrawCall> g_drawing;
 
 bool gdi_recording = false;
 
-void gdi_note(PlatDrawCall call) { g_drawing.push_back(std::move(call)); }
+void gdi_note(PlatDrawCall call)
+{
+    call.cursor = wm_desktop().current_cursor;
+    g_drawing.push_back(std::move(call));
+}
 
 void plat_test_record_drawing(bool on)
 {

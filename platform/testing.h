@@ -111,6 +111,7 @@ struct PlatDrawCall {
     int colour;                 // system palette index of the pen, the brush (Rectangle) or the text
     int style;                  // pen style: PS_SOLID, PS_DOT, or PS_NULL when none draws
     std::string text;
+    HCURSOR cursor;  // the cursor shown while it was drawn
 };
 void plat_test_record_drawing(bool on);
 const std::vector<PlatDrawCall>& plat_test_drawing();

@@ -8,7 +8,7 @@
 #include "base/list.h"
 #include "objects/classes/drei_objekt.h"
 #include "objects/geo/pkl.h"
-#include "objects/system/services.h"
+#include "modeler/views/plot.h"
 #include "geometry/body_actions.h"
 #include "geometry/body_functions.h"
 #include "modeler/views/dm.h"
@@ -43,10 +43,7 @@ void draw_wave_white(void*, GEO_OBJEKT* body, const int* triangles, int count)
         view_clip_to_view(view);
         int keep = tdraw_get_color(v->window);
         tdraw_set_color(v->window, tdraw_white_color(v->window));
-        // Through the shell table as a seam for the tests: the views share one
-        // window, so only the plotter's call says which view got which
-        // triangles.
-        svc_plot_triangles_mode0(&d->geo.points, count, corners.data(), view);
+        plot_triangles_mode0(&d->geo.points, count, corners.data(), view);
         tdraw_set_color(v->window, keep);
     }
     list_free(views);

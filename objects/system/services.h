@@ -25,9 +25,7 @@
 //
 // The tables are for the layers that may not link their provider (the object
 // model, its editors, the geometry and the animation model). The modeler links
-// every provider and calls their functions directly; it goes through a slot
-// only as a test seam, where a test watches what the real code leaves no trace
-// of: the wave drawing of the orientation tools (said where it is called).
+// every provider and calls their functions directly.
 #pragma once
 #include <cstdint>
 #include <cstdio>

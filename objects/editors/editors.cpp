@@ -114,7 +114,6 @@ void pixels_in_colour(TwinWindow* win, int n, const int32_t* x, const int32_t* y
     tdraw_pixels(win, n, x, y, nullptr, 0);
 }
 
-int ask_yes_no(const char* text) { return treq_ask(shell_settings.main_window, text); }
 void notice(const char* text) { treq_message(shell_settings.main_window, text); }
 
 void wait_cursor(int on)
@@ -153,7 +152,6 @@ const TovakServices window_calls = {
     .surf_window_draw_curve = surf_window_draw_curve,
     .txm_editor_angle_changed = txm_editor_angle_changed,
     .txm_table_refresh = txm_table_refresh,
-    .ask_yes_no = ask_yes_no,
     .notice = notice,
     .wait_cursor = wait_cursor,
 };

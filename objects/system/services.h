@@ -237,16 +237,15 @@ struct TovakServices {
     void (*txm_editor_angle_changed)(QVL_OBJEKT* m);
     void (*txm_table_refresh)(QVL_OBJEKT* m);
 
-    // Requesters over the main window. Without the editors library nobody
-    // answers: a question is answered "no" (0) and a notice is not shown.
-    int (*ask_yes_no)(const char* text);  // 1 for yes
+    // A notice over the main window. Without the editors library it is not
+    // shown.
     void (*notice)(const char* text);
     // The wait cursor during long work: shown (1), taken back (0). Empty:
     // the cursor stays as it is.
     void (*wait_cursor)(int on);
 };
 
-constexpr int TOVAK_SERVICE_SLOTS = 30;
+constexpr int TOVAK_SERVICE_SLOTS = 29;
 static_assert(sizeof(TovakServices) == TOVAK_SERVICE_SLOTS * sizeof(void*), "one pointer per slot");
 
 extern TovakServices tovak_svc;
@@ -636,7 +635,6 @@ inline void svc_txm_table_refresh(QVL_OBJEKT* m)
     if (tovak_svc.txm_table_refresh)
         tovak_svc.txm_table_refresh(m);
 }
-inline int svc_ask_yes_no(const char* text) { return tovak_svc.ask_yes_no ? tovak_svc.ask_yes_no(text) : 0; }
 inline void svc_notice(const char* text)
 {
     if (tovak_svc.notice)

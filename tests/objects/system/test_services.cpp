@@ -122,7 +122,6 @@ TEST(ServiceTables, EveryWrapperAnswersNotSupportedWhenItsSlotIsEmpty)
         {"tdraw_white_color", svc_tdraw_white_color(nullptr), 0},
         {"tdraw_get_line_style", svc_tdraw_get_line_style(nullptr), 0},
         {"obj_window_refresh", svc_obj_window_refresh(nullptr), 0},
-        {"ask_yes_no", svc_ask_yes_no("?"), 0},
         {"prim_build_box", svc_prim_build_box(nullptr, &v, 1, 1, 1), 0},
         {"prim_build_sphere", svc_prim_build_sphere(nullptr, &v, 1, 4, 4, 0), 0},
         {"prim_build_torus", svc_prim_build_torus(nullptr, &v, 2, 1, 4, 4), 0},

@@ -147,6 +147,18 @@ inline bool read_picture(const std::string& name, Picture* pic)
     return ok;
 }
 
+// A grey sphere with a red triangle in front of its lower half, lit, in a
+// fresh store.
+inline void small_scene()
+{
+    reset();
+    int red = material(1, 0, 0, 0.8f, 0, 0, 0.2f, 1.0f);
+    sphere({0, 0, 0}, 1);
+    tri({-0.5f, -1.5f, -0.8f}, {0.5f, -1.5f, -0.8f}, {0, -1.5f, -0.2f}, red);
+    camera_y({0, -5, 0}, 2, 1, 1);
+    light({-2, -5, 3});
+}
+
 // Renders the scene in the store into a picture file of the type and reads
 // it back; the file is removed afterwards.
 inline bool render(int width, int height, Picture* pic, int type = 3)

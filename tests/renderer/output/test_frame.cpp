@@ -30,17 +30,6 @@ bool exists(const std::string& name)
     return stat(name.c_str(), &st) == 0;
 }
 
-// A grey sphere with a red triangle in front of its lower half.
-void small_scene()
-{
-    kit::reset();
-    int red = kit::material(1, 0, 0, 0.8f, 0, 0, 0.2f, 1.0f);
-    kit::sphere({0, 0, 0}, 1);
-    kit::tri({-0.5f, -1.5f, -0.8f}, {0.5f, -1.5f, -0.8f}, {0, -1.5f, -0.2f}, red);
-    kit::camera_y({0, -5, 0}, 2, 1, 1);
-    kit::light({-2, -5, 3});
-}
-
 int stop_after = 0;
 void count_down_pump()
 {
@@ -68,7 +57,7 @@ int32_t nearest_of_all(const Vec3& eye, const Vec3& dir)
 // the Kalto picture (its runs are straight lines within 1) and JPEG close.
 TEST(RndFrame, WritesEveryTrueColourType)
 {
-    small_scene();
+    kit::small_scene();
     kit::Picture ref;
     ASSERT_TRUE(kit::render(24, 16, &ref, 3)) << rnd_main_error;
     const int types[] = {0, 2, 10, 9};
@@ -105,10 +94,10 @@ TEST(RndFrame, WritesEveryTrueColourType)
 // The same scene gives the same picture bit for bit.
 TEST(RndFrame, SameSceneSamePicture)
 {
-    small_scene();
+    kit::small_scene();
     kit::Picture a, b;
     ASSERT_TRUE(kit::render(32, 24, &a));
-    small_scene();
+    kit::small_scene();
     ASSERT_TRUE(kit::render(32, 24, &b));
     EXPECT_EQ(a.r, b.r);
     EXPECT_EQ(a.g, b.g);
@@ -119,7 +108,7 @@ TEST(RndFrame, SameSceneSamePicture)
 // returns success and deletes the picture being written.
 TEST(RndFrame, StopRequests)
 {
-    small_scene();
+    kit::small_scene();
     rnd_scn_bounds();
     rnd_settings.output_type = 3;
     std::string name = kit::temp_name("stopped.rgb");
@@ -142,7 +131,7 @@ TEST(RndFrame, StopRequests)
 // message; an empty picture name renders without writing anything.
 TEST(RndFrame, OutputFailuresAndNoOutput)
 {
-    small_scene();
+    kit::small_scene();
     rnd_scn_bounds();
     EXPECT_EQ(rnd_render_frame("scene", 8, 8, "/nonexistent-dir/x.rgb"), 0);
     EXPECT_STREQ(rnd_main_error, "/nonexistent-dir/x.rgb nicht zu oeffnen");
@@ -211,7 +200,7 @@ TEST(RndFrame, CameraNeverSeesWhatIsNotInFront)
 // from line 1.
 TEST(RndFrame, StaleResumeFileIsDeleted)
 {
-    small_scene();
+    kit::small_scene();
     rnd_scn_bounds();
     rnd_settings.output_type = 3;
     std::string name = kit::temp_name("resumed.rgb");
@@ -332,7 +321,7 @@ void write_half_done_picture(const std::string& name, const kit::Picture& ref, i
 // also when no depth map lay beside the picture.
 TEST(RndFrame, ResumeContinuesAtStoredLine)
 {
-    small_scene();
+    kit::small_scene();
     rnd_scn_bounds();
     rnd_settings.output_type = 0;
     std::string name = kit::temp_name("resume.klt");
@@ -377,7 +366,7 @@ TEST(RndFrame, ResumeContinuesAtStoredLine)
 // 1, so no picture comes out with lines missing, doubled or cut.
 TEST(RndFrame, ResumePositionThatIsNoLineEndRendersAnew)
 {
-    small_scene();
+    kit::small_scene();
     rnd_scn_bounds();
     struct Case {
         const char* what;
@@ -465,7 +454,7 @@ TEST(RndFrame, FailedOrStoppedRenderKeepsWhatIsNoPlainFile)
         if (c.needs_node && !have_node)
             continue;
         SCOPED_TRACE(c.what);
-        small_scene();
+        kit::small_scene();
         rnd_scn_bounds();
         rnd_settings.output_type = c.type;
         rnd_frame.stop_request = 0;
@@ -542,7 +531,7 @@ TEST_F(RndFrameMapped, StoppedRenderLeavesNoCutPictureOrStaleResumeFile)
     const char* const name = "q:\\out\\pic.tif";
     for (int dof : {0, 1}) {
         SCOPED_TRACE(dof ? "with depth map" : "picture only");
-        small_scene();
+        kit::small_scene();
         rnd_scn_bounds();
         rnd_settings.output_type = IMG_TYPE_TIFF24;
         FILE* f = fopen(host_resume.c_str(), "wb");
@@ -580,7 +569,7 @@ TEST_F(RndFrameMapped, StoppedRenderLeavesNoCutPictureOrStaleResumeFile)
 TEST_F(RndFrameMapped, ContinuedPictureLosesItsResumeFile)
 {
     const char* const name = "q:\\out\\pic.tif";
-    small_scene();
+    kit::small_scene();
     rnd_scn_bounds();
     rnd_settings.output_type = IMG_TYPE_KALTO;
     ASSERT_EQ(rnd_render_frame("scene", 8, 8, name), 1) << rnd_main_error;
@@ -769,7 +758,7 @@ TEST(RndFrame, FailedOrStoppedReRenderKeepsTheOldPicture)
     };
     for (int type : {IMG_TYPE_KALTO, IMG_TYPE_IFF24, IMG_TYPE_RGB, IMG_TYPE_TIFF24, IMG_TYPE_JPEG}) {
         SCOPED_TRACE(img_type_name(type));
-        small_scene();
+        kit::small_scene();
         rnd_scn_bounds();
         rnd_settings.output_type = type;
         rnd_frame.stop_request = 0;
@@ -835,7 +824,7 @@ TEST(RndFrame, LineWithoutMemoryIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
         SCOPED_TRACE(std::string(img_type_name(c.type)) + ", " + c.threads + " threads, line " +
                      std::to_string(c.line) + (c.thrown ? ", thrown" : ""));
         setenv("QVL3_THREADS", c.threads, 1);
-        small_scene();
+        kit::small_scene();
         rnd_scn_bounds();
         rnd_settings.output_type = c.type;
         rnd_frame.stop_request = 0;
@@ -889,7 +878,7 @@ TEST(RndFrame, JpegBeyondItsSizeLimitIsRefusedWithTheCause)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(img_type_name(c.type)) + " " + std::to_string(c.width) + " x " +
                      std::to_string(c.height));
-        small_scene();
+        kit::small_scene();
         rnd_scn_bounds();
         rnd_settings.output_type = c.type;
         rnd_frame.stop_request = 0;

@@ -26,18 +26,6 @@ std::vector<char> file_bytes(const std::string& path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A grey sphere and a red triangle in front of its lower half, lit.
-void memory_scene()
-{
-    kit::reset();
-    int red = kit::material(1, 0, 0, 0.8f, 0, 0, 0.2f, 1.0f);
-    kit::sphere({0, 0, 0}, 1);
-    kit::tri({-0.5f, -1.5f, -0.8f}, {0.5f, -1.5f, -0.8f}, {0, -1.5f, -0.2f}, red);
-    kit::camera_y({0, -5, 0}, 2, 1, 1);
-    kit::light({-2, -5, 3});
-    rnd_scn_bounds();
-}
-
 }  // namespace
 #endif
 
@@ -67,7 +55,8 @@ TEST(RndFrameMemory, EveryFailedAllocationIsAnsweredKeinSpeicherAndKeepsTheOldPi
         SCOPED_TRACE(std::string(img_type_name(c.type)) + ", antialias " + std::to_string(c.antialias) + ", " +
                      c.threads + " threads");
         setenv("QVL3_THREADS", c.threads, 1);
-        memory_scene();
+        kit::small_scene();
+        rnd_scn_bounds();
         rnd_settings.antialias_level = c.antialias;
         rnd_settings.supersample = 2;
         rnd_settings.output_type = c.type;

@@ -163,8 +163,6 @@ static bool scene_has_flares()
 
 int rnd_frame_scene_prepare()
 {
-    if (!rnd_scene_free_hook)
-        rnd_scene_free_hook = rnd_frame_scene_free;
     const Vec3 eye = rnd_scene.camera.eye;
     // A scene whose tables changed since the last frame is a new scene, even
     // when nobody said so: the grid and the tables must never outlive it.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "renderer/config.h"
+#include "renderer/output/frame_driver.h"
 #include "renderer/settings.h"
 #include "renderer/shading/texpic.h"
 
@@ -269,14 +270,11 @@ void rnd_lights_free()
     rnd_scene.light_count = rnd_light_capacity = 0;
 }
 
-// ---- Scene-wide values ------------------------------------------------------
-RndSceneFreeHook rnd_scene_free_hook = nullptr;
-
 // ---- Deleting -----------------------------------------------------------------
 void rnd_scn_delete()
 {
-    if (rnd_scene_free_hook)
-        rnd_scene_free_hook();
+    // The grid, the pre-pass and the frame buffers go with the scene.
+    rnd_frame_scene_free();
     rnd_scn_root_list_free();
     points_free();
     prims_free();

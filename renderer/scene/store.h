@@ -231,7 +231,3 @@ void rnd_scn_root_list_free();
 void rnd_scn_delete();
 void rnd_scn_delete_all();
 void rnd_tex_delete_all();
-// Called by rnd_scn_delete so that the grid, the pre-pass and the frame
-// buffers can free what they hold for the scene; null by default.
-using RndSceneFreeHook = void (*)();
-extern RndSceneFreeHook rnd_scene_free_hook;

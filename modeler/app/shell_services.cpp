@@ -3,6 +3,7 @@
 // progress window and help.
 #include "modeler/app/shell_services.h"
 
+#include "objects/classes/kamera.h"
 #include "objects/geo/geo_objekt.h"
 #include "objects/system/services.h"
 #include "modeler/app/app.h"
@@ -82,4 +83,8 @@ const ShellServices kModelerShell = {
 
 }  // namespace
 
-void shell_services_install(void) { shell_svc = kModelerShell; }
+void shell_services_install(void)
+{
+    shell_svc = kModelerShell;
+    kam_camera_views_follow = dm_camera_views_follow;
+}

@@ -12,7 +12,6 @@
 int app_main(int argc, char** argv);
 
 // Puts the modeler's table of the object model's shell services into
-// shell_svc (objects/system/services.h). The slots of the picture viewer and the
-// render link are not part of it yet, nor is gui_defer_call: the object model
-// runs a deferred call at once.
+// shell_svc (objects/system/services.h) and lets the camera views follow an
+// edited camera (kam_camera_views_follow).
 void shell_services_install(void);

@@ -225,6 +225,8 @@ int dm_add_to_scene_pkl(GEO_OBJEKT* o);
 void dm_free_zbuffers(void);
 int dm_never_abort(void);
 void dm_draw_camera_compass(void);
+// The shown camera views set from the camera again when it is the one they show.
+void dm_camera_views_follow(GEO_OBJEKT* cam);
 int dm_set_draw_mode(TwinWindow* win, int mode);
 // The camera turned to look through a screen position of a camera view.
 int dm_aim_camera_at(int view, int x, int y);

@@ -1,11 +1,12 @@
 // The Display-Manager's small services: suspending and resuming it, adding
-// an object to the scene's list, the views' z-buffers, the draw mode and the
-// camera compass.
+// an object to the scene's list, the views' z-buffers, the draw mode, the
+// camera compass and the camera views following their camera.
 #include <algorithm>
 
 #include "modeler/views/dm_internal.h"
 
 #include "base/list.h"
+#include "objects/geo/geo_objekt.h"
 #include "objects/geo/pkl.h"
 #include "objects/system/qvl_objekt.h"
 #include "modeler/app/app.h"
@@ -19,6 +20,18 @@ void dm_suspend(void)
     dm.choosers_were_open = dm_choosers_open();
     dm_show_choosers(0);
     dm.suppressed = 1;
+}
+
+// After an edit that moved the camera the shown camera views look through it
+// again; their change counters make every object of the list re-project.
+void dm_camera_views_follow(GEO_OBJEKT* cam)
+{
+    if (!cam || !dm.window || &cam->obj != dm_get_camera())
+        return;
+    const int shown = dm.mode == 7 ? 4 : 1;
+    for (int s = 0; s < shown; s++)
+        if (dm.views[s] && view_get_type(dm.views[s]) == 6)
+            view_set_camera_view(dm.views[s], cam);
 }
 
 void dm_resume(void)

@@ -19,10 +19,7 @@
 ObjectClass kam_class_desc[KAM_WORDS];
 ListNode* kam_hierarchy_listeners;
 
-namespace {
-void no_views_follow(GEO_OBJEKT*) {}
-}  // namespace
-void (*kam_camera_views_follow)(GEO_OBJEKT* cam) = no_views_follow;
+void (*kam_camera_views_follow)(GEO_OBJEKT* cam) = nullptr;
 
 namespace {
 
@@ -378,7 +375,8 @@ void kam_end_edit(GEO_OBJEKT* o)
     if (!changed)
         return;
     symbol_refresh(KAM(o));
-    kam_camera_views_follow(o);
+    if (kam_camera_views_follow)
+        kam_camera_views_follow(o);
 }
 
 int kam_screen_rect(GEO_OBJEKT* o, int view, int32_t* mn, int32_t* mx)

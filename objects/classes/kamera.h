@@ -78,7 +78,7 @@ extern ListNode* kam_hierarchy_listeners;
 
 // After an edit that moved the camera, the shell's camera views that show it
 // are set from it again and re-project the main list (the shell installs
-// this; until then nothing follows).
+// this; empty, nothing follows).
 extern void (*kam_camera_views_follow)(GEO_OBJEKT* cam);
 
 // Registers the tool "Zeige-Textur" for class 10.

@@ -825,6 +825,47 @@ TEST_F(DmCamera, ClickKeepsTheCameraAndTheOrbitCentreIsAhead)
     }
 }
 
+// An edit that moves the camera shown in the camera views turns those views
+// with it, in the single view and among the four; an edit of another camera
+// leaves them.
+TEST_F(DmCamera, EditedCameraTakesItsViewsAlong)
+{
+    GEO_OBJEKT* other = GEO(obj_create(CLS_KAMERA));
+    ASSERT_NE(other, nullptr);
+    pkl_add_object(pkl, other);  // behind the first: not the one shown
+    ASSERT_EQ(&cam->obj, dm_get_camera());
+    auto eye_of = [](int view) {
+        float ratio = 0;
+        Vec3 eye{}, corner{}, sx{}, sz{};
+        EXPECT_EQ(view_get_camera_frame(view, &ratio, &eye, &corner, &sx, &sz), 1);
+        return eye;
+    };
+    auto move = [](GEO_OBJEKT* c, Vec3 by) {
+        geo_begin_edit(c);
+        geo_set_position(c, &by);
+        geo_end_edit(c);
+    };
+    struct Case {
+        char key;  // 0: the single camera view the fixture shows
+        Vec3 by;
+    } cases[] = {{0, {-6, 3, 2}}, {'4', {-8, -2, 5}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        if (c.key)
+            dm_key(c.key);
+        const int view = dm_find_shown_view_of_type(6);
+        ASSERT_NE(view, 0);
+        const Vec3 before = eye_of(view);
+        move(other, Vec3{30, 30, 30});
+        const Vec3 kept = eye_of(view);
+        EXPECT_TRUE(vec_equal(&kept, &before));
+        move(cam, c.by);
+        const Vec3 eye = eye_of(view);
+        EXPECT_GT(distance(eye, before), 1.0f);
+        EXPECT_NEAR(distance(eye, cam->frame.origin), 0.0f, 1e-5);
+    }
+}
+
 TEST_F(DmCamera, OrbitAboutTheEyeDoesNotStart)
 {
     // The eye on the plane through the scene's middle, looking along it:

@@ -243,7 +243,7 @@ TEST_F(KameraTest, AnEditThatMovedTheCameraMakesItsViewsFollow)
     EXPECT_NEAR(tw.x, centre.x, 1e-4);
     EXPECT_NEAR(tw.y, centre.y, 1e-4);
     EXPECT_NEAR(tw.z, centre.z, 1e-4);
-    kam_camera_views_follow = [](GEO_OBJEKT*) {};
+    kam_camera_views_follow = nullptr;
 }
 
 // A view hook that counts what is drawn into it.

@@ -24,5 +24,7 @@ int img_show_picture(const char* name, int mode, int planes, char* message);
 TwinWindow* img_show_window();
 
 // The display's capabilities as the target choice asks for them (the window
-// library's by default).
+// library's by default). A test seam: the window library's display offers
+// only true-colour pictures (13), so the own-screen and palette entries of
+// the target table can be chosen only on a display a test makes up.
 extern int (*img_show_display_can)(int capability);

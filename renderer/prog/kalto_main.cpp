@@ -179,6 +179,9 @@ void status_to_window(const char* text)
         status_to_console(text);
 }
 
+// The renderer's own errors in a notice box over the main window.
+void notice_box(const char* text) { treq_message(rnd_main_window, text); }
+
 static_assert(RND_STATUS_SIZE == TDRAW_LABEL_TEXT, "the status text must fit the label");
 
 void make_status_line(TwinWindow* window)
@@ -315,6 +318,7 @@ int rnd_main(int argc, char** argv)
         make_status_line(rnd_main_window);
         rnd_hooks.status_hook = status_to_window;
         rnd_hooks.event_hook = rnd_remote_pump;
+        rnd_hooks.notice_hook = notice_box;
         ok = rnd_settings.remote_mode || rnd_ui_menus(rnd_main_window);
         if (!ok)
             rnd_set_error("%s", "kein Speicher");
@@ -345,6 +349,7 @@ int rnd_main(int argc, char** argv)
     rnd_shutdown_release();
     rnd_hooks.status_hook = nullptr;
     rnd_hooks.event_hook = nullptr;
+    rnd_hooks.notice_hook = nullptr;
     if (rnd_status_label >= 0)
         tdraw_label_free(rnd_status_label);
     rnd_status_label = -1;

@@ -390,6 +390,10 @@ TEST_F(RndInteractive, FailuresGoIntoNoticesAndTheCloseBoxEnds)
         EXPECT_FALSE(notices[notices.size() - 2].text.empty());
         EXPECT_EQ(notices.back().text.rfind("Rechenzeit: ", 0), 0u);
         EXPECT_TRUE(tgad_find(rnd_ui.start_button)->enabled);
+        // The renderer's own error report is a notice too.
+        rnd_set_error("%s", "kein Speicher");
+        rnd_report_error();
+        EXPECT_EQ(notices_with("kein Speicher"), 1);
         // The close box of the main window ends the loop.
         TwinWindow* w = rnd_main_window;
         plat_test_click(w->x + w->w - 1 - 10, w->y + 10, 0);

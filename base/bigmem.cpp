@@ -8,11 +8,16 @@
 
 static size_t big_round(size_t bytes) { return (bytes + MEM_BIG_PAGE - 1) & ~(MEM_BIG_PAGE - 1); }
 
+// A run that would get no large page (less than half of one) comes from
+// the heap all the same: there it may reuse memory the program gave back
+// before, where a mapping of its own is fresh pages throughout.
+static bool mapped(size_t bytes, bool large_pages) { return large_pages && bytes >= MEM_BIG_PAGE / 2; }
+
 void* mem_big_map(size_t bytes, bool large_pages)
 {
     if (bytes == 0 || bytes > (size_t{1} << 40))
         return nullptr;
-    if (!large_pages)
+    if (!mapped(bytes, large_pages))
         return malloc(bytes);
     const size_t size = big_round(bytes);
     // Map one large page more than asked and cut the ends off, so that the
@@ -40,7 +45,7 @@ void* mem_big_map(size_t bytes, bool large_pages)
 
 void mem_big_unmap(void* run, size_t bytes, bool large_pages)
 {
-    if (!large_pages)
+    if (!mapped(bytes, large_pages))
         free(run);
     else if (run && bytes > 0)
         munmap(run, big_round(bytes));

@@ -11,16 +11,17 @@
 
 constexpr size_t MEM_BIG_PAGE = size_t{1} << 21;
 
-// Memory for a run (not cleared). With large_pages it is mapped in whole
-// runs of 2 MB, of which the system may back those the run fills at least
-// half of with large pages; without, it comes from the heap, whose pages
-// may be in use already. Null without memory.
+// Memory for a run (not cleared). With large_pages a run of at least half
+// a large page is mapped in whole runs of 2 MB, of which the system may
+// back those the run fills at least half of with large pages; a shorter
+// run, or any without, comes from the heap, whose pages may be in use
+// already. Null without memory.
 void* mem_big_map(size_t bytes, bool large_pages);
 // Gives back a run of mem_big_map with the same byte count and flag.
 void mem_big_unmap(void* run, size_t bytes, bool large_pages);
 
-// Allocator of large runs: from the heap while small, in large pages from
-// a quarter of a large page on.
+// Allocator of large runs: from the heap while small, asking for large
+// pages from a quarter of a large page on.
 template <typename T>
 struct MemBigAlloc {
     using value_type = T;

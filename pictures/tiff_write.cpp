@@ -19,8 +19,10 @@
 
 namespace {
 
-// Bytes gathered before they go to the file together.
-constexpr size_t kBatch = size_t{1} << 20;
+// Bytes gathered before they go to the file together: enough to keep the
+// writes few, small enough that the batch's pages, fresh memory the first
+// time they are touched, are few and are reused for every batch.
+constexpr size_t kBatch = size_t{1} << 17;
 
 // Little-endian output into the batch of bytes not yet in the file.
 struct Out {

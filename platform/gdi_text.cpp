@@ -141,9 +141,12 @@ FontInstance* instance_of(HGDIOBJ font_handle)
     FontInstance* p = fi.get();
     e.instances.emplace(key, std::move(fi));
     p->average = glyph_of(p, 'x').advance;
+    // The widest character needs only the advances, not the drawn glyphs:
+    // the same hinting without drawing, so that an instance does not draw
+    // every character of the set before its first text.
     for (uint32_t c = 32; c < 256; ++c)
-        if (c < 127 || c >= 160)
-            p->widest = std::max(p->widest, glyph_of(p, c).advance);
+        if ((c < 127 || c >= 160) && FT_Load_Char(f, c, FT_LOAD_TARGET_MONO) == 0)
+            p->widest = std::max(p->widest, static_cast<int>((f->glyph->advance.x + 32) >> 6));
     return p;
 }
 

@@ -29,7 +29,7 @@ struct RndPoolBlock {
 using RndRecordFn = void (*)(void* record);
 
 // First block of a new pool; null when memory is short or a size is 0. A
-// block of a quarter of a large page or more is mapped in large pages.
+// block of a quarter of a large page or more asks for large pages.
 RndPoolBlock* rnd_pool_create(uint32_t capacity, uint32_t record_size);
 // Next record of the pool (not cleared); chains a new block when the newest
 // one is full. Null for a damaged pool or without memory.

@@ -2,7 +2,7 @@
 // antialiased and written in order.
 //
 // The lines in flight live in a ring of 2 n + 2 to 8 n + 2 slots (n
-// threads). A line's slot is taken again only once the line after it is
+// threads; one thread alone needs two). A line's slot is taken again only once the line after it is
 // written: that line's antialiasing reads it. The pre-pass walks the lines in order, so a line's
 // spans are taken from it when the line is handed out, under the loop's
 // lock; the tracing itself, and the antialiasing of a line once the line
@@ -476,9 +476,13 @@ RndLoopEnd run_pool(Loop& L, int threads)
 // Lines in flight: at least two per thread and two more (the line being
 // written and the one its successor's antialiasing reads); up to eight per
 // thread while their rows take less than 32 MB, so that the workers go on
-// while the main thread waits for the processor or for a slow line.
+// while the main thread waits for the processor or for a slow line. One
+// thread alone has only the line it traces and the one before it in
+// flight: more slots would be fresh memory no line uses.
 int ring_size(const RndLineLoop& in, int threads)
 {
+    if (threads <= 1)
+        return 2;
     const size_t row_bytes =
         static_cast<size_t>(in.width + 10) * (sizeof(Vec3) + 6 + 2 * sizeof(int32_t) + (in.distances ? 4 : 0));
     const size_t fitting = (size_t{32} << 20) / row_bytes;

@@ -1,5 +1,7 @@
 // The renderer program kalto3: started alone it shows its window; started
 // with a temporary directory it renders the scripts that arrive there.
+#include <malloc.h>
+
 #include <cstdio>
 #include <string_view>
 
@@ -30,6 +32,13 @@ int kalto3_main(int argc, char** argv)
         twin_program.exit_code = 1;
         return 1;
     }
+    // Tables of up to 32 MB come from the heap and go back to it, not to the
+    // system: a frame's tables reuse the memory of those given back before
+    // them (the scene file once read, the last frame's), where a mapping of
+    // their own would be fresh pages, each cleared by the system at its
+    // first touch.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     return rnd_main(argc, argv);
 }
 

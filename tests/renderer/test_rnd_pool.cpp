@@ -206,18 +206,26 @@ TEST(RndPool, ArenaShrinkLastGivesTheRestBack)
 }
 
 // Large runs: writable over their whole size with or without large pages;
-// a run in large pages starts on a large-page border. No run of 0 bytes.
+// a run in large pages of at least half a large page starts on a
+// large-page border (a shorter one comes from the heap). No run of 0 bytes.
 TEST(RndPool, BigRunsAreWritable)
 {
     const struct {
         size_t bytes;
         bool large;
-    } cases[] = {{1, false}, {100000, false}, {1, true}, {RND_BIG_PAGE, true}, {RND_BIG_PAGE + 1, true}};
+        bool aligned;
+    } cases[] = {{1, false, false},
+                 {100000, false, false},
+                 {1, true, false},
+                 {RND_BIG_PAGE / 2 - 1, true, false},
+                 {RND_BIG_PAGE / 2, true, true},
+                 {RND_BIG_PAGE, true, true},
+                 {RND_BIG_PAGE + 1, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bytes << (c.large ? " large" : ""));
         auto* run = static_cast<uint8_t*>(rnd_big_map(c.bytes, c.large));
         ASSERT_NE(run, nullptr);
-        if (c.large) {
+        if (c.aligned) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(run) % RND_BIG_PAGE, 0u);
         }
         memset(run, 0x5a, c.bytes);

@@ -366,10 +366,11 @@ void rnd_shadow_buffers_free()
 void rnd_shadow_buffers_build(int64_t pixels)
 {
     // Finer cells pay only when many segments ask: a 1024 x 768 frame of
-    // 60,000 triangles takes less time in all at about one and a half cells
-    // an object than at eight (the buffers fill faster than their longer
-    // lists are read).
-    const double per_object = std::clamp(static_cast<double>(pixels) / 500000.0, 1.0, 8.0);
+    // 60,000 triangles takes less time in all at about one cell for every
+    // two objects than at one and a half an object (the query passes over
+    // the objects whose box misses its direction, so a longer list costs
+    // little, and fewer entries are made and sorted).
+    const double per_object = std::clamp(static_cast<double>(pixels) / 1000000.0, 0.5, 4.0);
     rnd_shadow_buffers_free();
     // A buffer costs about what a few walks an object do, in its footprints,
     // cells and fresh memory: a frame of fewer than two pixels an object

@@ -34,11 +34,15 @@ struct WideEntry {
 template <typename T>
 using BigVector = std::vector<T, RndBigAlloc<T>>;
 
-// An object in a cell's list, with its smallest distance from the light:
-// the query reads both together and stops at the first too far away.
+// An object in a cell's list, with its smallest distance from the light
+// and its box of (u, v) on the face: the query reads them together, stops at
+// the first too far away and tests only the objects whose box holds its
+// direction (an object whose box does not cannot meet the segment, just as
+// one whose box misses the cell).
 struct CellEntry {
     float near;
     int32_t object;
+    float u0, v0, u1, v1;
 };
 
 struct Face {
@@ -305,7 +309,9 @@ bool build_one(Buffer* buf, double per_object, BigVector<Footprint>& fps)
         buf->start[c + 1] += buf->start[c];
     buf->entries.resize(buf->start[cells + 1]);
     for (const Footprint& fp : fps)
-        each_cell(fp, false, [&](uint32_t c) { buf->entries[buf->start[c + 1]++] = {fp.near, fp.object}; });
+        each_cell(fp, false, [&](uint32_t c) {
+            buf->entries[buf->start[c + 1]++] = {fp.near, fp.object, fp.u0, fp.v0, fp.u1, fp.v1};
+        });
     buf->start.pop_back();
     auto nearest_first = [](const CellEntry& x, const CellEntry& y) { return x.near < y.near; };
     for (uint32_t c = 0; c < cells; c++)
@@ -360,10 +366,11 @@ void rnd_shadow_buffers_free()
 void rnd_shadow_buffers_build(int64_t pixels)
 {
     // Finer cells pay only when many segments ask: a 1024 x 768 frame of
-    // 60,000 triangles takes less time in all at about one and a half cells
-    // an object than at eight (the buffers fill faster than their longer
-    // lists are read).
-    const double per_object = std::clamp(static_cast<double>(pixels) / 500000.0, 1.0, 8.0);
+    // 60,000 triangles takes less time in all at about one cell for every
+    // two objects than at one and a half an object (the query passes over
+    // the objects whose box misses its direction, so a longer list costs
+    // little, and fewer entries are made and sorted).
+    const double per_object = std::clamp(static_cast<double>(pixels) / 1000000.0, 0.5, 4.0);
     rnd_shadow_buffers_free();
     // A buffer costs about what a few walks an object do, in its footprints,
     // cells and fresh memory: a frame of fewer than two pixels an object
@@ -475,7 +482,7 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
         face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i);
     for (const CellEntry *e = buf->entries.data() + buf->start[c], *end = buf->entries.data() + buf->start[c + 1];
          e < end && e->near <= reach; e++)
-        if (!q.test(e->object))
+        if (u >= e->u0 && u <= e->u1 && v >= e->v0 && v <= e->v1 && !q.test(e->object))
             break;
     return answer();
 }

@@ -21,6 +21,7 @@
 #include "modeler/app/app.h"
 #include "modeler/app/cfg.h"
 #include "modeler/help/help.h"
+#include "objects/system/classes.h"
 #include "popup_script.h"
 #include "shell_fixture.h"
 #include "tovak/tgad.h"
@@ -35,6 +36,15 @@ namespace shell_test {
 inline std::vector<std::function<void()>> steps;
 inline size_t next_step = 0;
 inline void step(std::function<void()> f) { steps.push_back(std::move(f)); }
+
+// The first body (class DREI_OBJEKT) of a list of objects, or null.
+inline QVL_OBJEKT* first_body(ListNode* objects)
+{
+    for (ListNode* n = objects; n; n = n->next)
+        if (obj_is_a(reinterpret_cast<QVL_OBJEKT*>(n->data), CLS_DREI_OBJEKT))
+            return reinterpret_cast<QVL_OBJEKT*>(n->data);
+    return nullptr;
+}
 
 // The texts of the "Info" windows shown, in the order shown: each line the
 // window holds ended by a line feed. The user reads each and closes it,

@@ -142,10 +142,7 @@ protected:
         const std::string sample = home + "szenen/beispiel.q3";
         choose_menu(0, 0, 0, [sample] { plat_test_filedlg_answer(sample.c_str()); });
         step([] {
-            QVL_OBJEKT* body = nullptr;
-            for (ListNode* n = ObjectWorld; n && !body; n = n->next)
-                if (obj_is_a(reinterpret_cast<QVL_OBJEKT*>(n->data), CLS_DREI_OBJEKT))
-                    body = reinterpret_cast<QVL_OBJEKT*>(n->data);
+            QVL_OBJEKT* body = first_body(ObjectWorld);
             ASSERT_TRUE(body) << transcript_text();
             char msg[APP_MSG] = "";
             ASSERT_EQ(seq_new_for_object(body, msg), 1) << msg;

@@ -187,10 +187,7 @@ TEST_F(AppRepaint, PreviewEndedWithEscLeavesTheWindowAsBefore)
     choose_menu(0, 0, 0, [&] { plat_test_filedlg_answer(scene.c_str()); });
     expect_as_redrawn("the scene read");
     step([] {
-        QVL_OBJEKT* body = nullptr;
-        for (ListNode* n = ObjectWorld; n && !body; n = n->next)
-            if (obj_is_a(reinterpret_cast<QVL_OBJEKT*>(n->data), CLS_DREI_OBJEKT))
-                body = reinterpret_cast<QVL_OBJEKT*>(n->data);
+        QVL_OBJEKT* body = first_body(ObjectWorld);
         ASSERT_TRUE(body);
         char msg[APP_MSG] = "";
         ASSERT_EQ(seq_new_for_object(body, msg), 1) << msg;

@@ -560,10 +560,7 @@ TEST_F(App, JobStartHandsTheJobOn)
     step([this] {
         // A render job while the renderer is gone from beside the modeler:
         // the start is refused, and the gadgets come back.
-        QVL_OBJEKT* body = nullptr;
-        for (ListNode* n = ObjectWorld; n && !body; n = n->next)
-            if (obj_is_a(reinterpret_cast<QVL_OBJEKT*>(n->data), CLS_DREI_OBJEKT))
-                body = reinterpret_cast<QVL_OBJEKT*>(n->data);
+        QVL_OBJEKT* body = first_body(ObjectWorld);
         ASSERT_TRUE(body);
         char msg[APP_MSG] = "";
         ASSERT_EQ(seq_new_for_object(body, msg), 1) << msg;

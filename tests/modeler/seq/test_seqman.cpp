@@ -744,10 +744,7 @@ TEST_F(SeqManager, WireRecordsASolidViewInThePalettesColours)
     choose_menu(0, 0, 0, [&] { plat_test_filedlg_answer(scene.c_str()); });
     static SequenceRecord* s = nullptr;
     step([] {
-        QVL_OBJEKT* body = nullptr;
-        for (ListNode* n = pkl_get_objects(app.main_pkl); n && !body; n = n->next)
-            if (obj_is_a(reinterpret_cast<QVL_OBJEKT*>(n->data), CLS_DREI_OBJEKT))
-                body = reinterpret_cast<QVL_OBJEKT*>(n->data);
+        QVL_OBJEKT* body = first_body(pkl_get_objects(app.main_pkl));
         ASSERT_TRUE(body) << transcript_text();
         char msg[100] = "";
         ASSERT_EQ(seq_new_for_object(body, msg), 1) << msg;

@@ -22,11 +22,16 @@ namespace {
 // (u, v) = (d_b, d_c) / |d_a|. The cells cover the window of the face the
 // objects fill.
 // A wide object with its box of (u, v) on the face, and the smallest
-// distance any of its points can have from the light.
+// distance any of its points can have from the light. A wide triangle also
+// keeps its plane: most segments its box holds run clear of that plane
+// between their ends, which the query sees without the full test.
 struct WideEntry {
     float near;
     int32_t object;
     float u0, v0, u1, v1;
+    // The plane in doubles (its floats exactly), as the test computes in.
+    double nx, ny, nz, plane_d;
+    bool triangle;  // its test starts with the plane step
 };
 
 // The large tables of a buffer come in large pages: fresh memory costs a
@@ -221,6 +226,30 @@ void face_cells(const Footprint& fp, const Face& face, int* i0, int* j0, int* i1
     *j0 = cell(fp.v0, face.v0, face.cv, face.nv), *j1 = cell(fp.v1, face.v0, face.cv, face.nv);
 }
 
+// The triangle tests share their first step, the segment's parameter where
+// it crosses the triangle's plane.
+bool plane_step_first(const RndPrimitive* prim)
+{
+    const RndIsectFn fn = rnd_isect_table[prim->type];
+    return fn == rnd_isect_flat_tri || fn == rnd_isect_smooth_tri;
+}
+
+WideEntry wide_entry(const Footprint& fp)
+{
+    const RndPrimitive* prim = rnd_scene.prims[fp.object];
+    return {fp.near,
+            fp.object,
+            fp.u0,
+            fp.v0,
+            fp.u1,
+            fp.v1,
+            prim->normal.x,
+            prim->normal.y,
+            prim->normal.z,
+            prim->plane_d,
+            plane_step_first(prim)};
+}
+
 // Builds the buffer of one light; fps is room for the footprints, kept
 // from light to light.
 bool build_one(Buffer* buf, double per_object, BigVector<Footprint>& fps)
@@ -288,7 +317,7 @@ bool build_one(Buffer* buf, double per_object, BigVector<Footprint>& fps)
         face_cells(fp, face, &i0, &j0, &i1, &j1);
         if (static_cast<int64_t>(i1 - i0 + 1) * (j1 - j0 + 1) > WIDE_CELLS) {
             if (first_pass)
-                face.wide.push_back({fp.near, fp.object, fp.u0, fp.v0, fp.u1, fp.v1});
+                face.wide.push_back(wide_entry(fp));
             return;
         }
         for (int j = j0; j <= j1; j++)
@@ -329,6 +358,9 @@ struct Query {
     int32_t excluded;
     bool hit = false;
     int32_t blocker = 0;
+    // The ray in doubles, for the plane step.
+    double ox = ray.origin.x, oy = ray.origin.y, oz = ray.origin.z;
+    double dx = ray.dir.x, dy = ray.dir.y, dz = ray.dir.z;
 
     // False when the segment is blocked (no further object matters).
     bool test(int32_t n)
@@ -351,6 +383,20 @@ struct Query {
         }
         hit = true;
         return true;
+    }
+    // The triangle's plane step in the test's own operations (so with the
+    // same result): false when the test would find no hit on the segment.
+    bool test_wide(const WideEntry& w)
+    {
+        if (w.triangle) {
+            const double denom = w.nx * dx + w.ny * dy + w.nz * dz;
+            if (denom == 0.0)
+                return true;
+            const double t = (w.plane_d - (w.nx * ox + w.ny * oy + w.nz * oz)) / denom;
+            if (!(t < 1.0 && t > RND_HIT_EPSILON))
+                return true;
+        }
+        return test(w.object);
     }
     int result() const { return blocker ? -1 : (hit ? 0 : 1); }
 };
@@ -471,7 +517,7 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     for (const WideEntry& w : face.wide) {
         if (w.near > reach)
             break;
-        if (u >= w.u0 && u <= w.u1 && v >= w.v0 && v <= w.v1 && !q.test(w.object))
+        if (u >= w.u0 && u <= w.u1 && v >= w.v0 && v <= w.v1 && !q.test_wide(w))
             return answer();
     }
     if (!(u >= face.u0 && u <= face.u1 && v >= face.v0 && v <= face.v1))

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -514,10 +515,17 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     if (!face.used)
         return answer();
     const double u = d[(a + 1) % 3] / z, v = d[(a + 2) % 3] / z;
+    // The entries are compared in floats, with the reach raised by more
+    // than a float can round it down: rounding keeps the order to a float
+    // bound (u >= u0 gives float(u) >= u0), so every entry the doubles
+    // would pass passes, and the few more lie off the direction or beyond
+    // the reach, where their objects cannot meet the segment.
+    const float uf = static_cast<float>(u), vf = static_cast<float>(v);
+    const float reach_f = static_cast<float>(std::min(reach * (1.0 + 1e-7), static_cast<double>(FLT_MAX)));
     for (const WideEntry& w : face.wide) {
-        if (w.near > reach)
+        if (w.near > reach_f)
             break;
-        if (u >= w.u0 && u <= w.u1 && v >= w.v0 && v <= w.v1 && !q.test_wide(w))
+        if (uf >= w.u0 && uf <= w.u1 && vf >= w.v0 && vf <= w.v1 && !q.test_wide(w))
             return answer();
     }
     if (!(u >= face.u0 && u <= face.u1 && v >= face.v0 && v <= face.v1))
@@ -527,8 +535,8 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     const uint32_t c =
         face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i);
     for (const CellEntry *e = buf->entries.data() + buf->start[c], *end = buf->entries.data() + buf->start[c + 1];
-         e < end && e->near <= reach; e++)
-        if (u >= e->u0 && u <= e->u1 && v >= e->v0 && v <= e->v1 && !q.test(e->object))
+         e < end && e->near <= reach_f; e++)
+        if (uf >= e->u0 && uf <= e->u1 && vf >= e->v0 && vf <= e->v1 && !q.test(e->object))
             break;
     return answer();
 }

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -80,16 +82,33 @@ struct Footprint {
     float u0, v0, u1, v1;
 };
 
+// The float next to f downwards (f above -inf) and upwards (f below inf),
+// as std::nextafter gives, by its bits.
+float float_down(float f)
+{
+    if (f == 0.0f)
+        return -std::numeric_limits<float>::denorm_min();
+    const uint32_t bits = std::bit_cast<uint32_t>(f);
+    return std::bit_cast<float>(f > 0.0f ? bits - 1 : bits + 1);
+}
+float float_up(float f)
+{
+    if (f == 0.0f)
+        return std::numeric_limits<float>::denorm_min();
+    const uint32_t bits = std::bit_cast<uint32_t>(f);
+    return std::bit_cast<float>(f > 0.0f ? bits + 1 : bits - 1);
+}
+
 // The float at or below x, and at or above it.
 float float_below(double x)
 {
     const float f = static_cast<float>(x);
-    return static_cast<double>(f) > x ? std::nextafter(f, -HUGE_VALF) : f;
+    return static_cast<double>(f) > x ? float_down(f) : f;
 }
 float float_above(double x)
 {
     const float f = static_cast<float>(x);
-    return static_cast<double>(f) < x ? std::nextafter(f, HUGE_VALF) : f;
+    return static_cast<double>(f) < x ? float_up(f) : f;
 }
 
 constexpr int WIDE_CELLS = 256;
@@ -97,14 +116,15 @@ constexpr int WIDE_CELLS = 256;
 // The part of a triangle on the face's side of the plane z = eps (z the
 // distance along the face's axis), projected: its box of (u, v). False when
 // nothing of it lies there.
-bool triangle_box(const double p[3][3], int a, double s, const double l[3], double eps, double box[4])
+// The corners are given relative to the light.
+bool triangle_box(const double rel[3][3], int a, double s, double eps, double box[4])
 {
-    const int b = (a + 1) % 3, c = (a + 2) % 3;
-    double q[3][3];  // z, x_b, x_c relative to the light
+    const int b = a == 2 ? 0 : a + 1, c = a == 0 ? 2 : a - 1;
+    double q[3][3];  // z, x_b, x_c
     for (int k = 0; k < 3; k++) {
-        q[k][0] = s * (p[k][a] - l[a]);
-        q[k][1] = p[k][b] - l[b];
-        q[k][2] = p[k][c] - l[c];
+        q[k][0] = s * rel[k][a];
+        q[k][1] = rel[k][b];
+        q[k][2] = rel[k][c];
     }
     double out[4][3];
     int n = 0;
@@ -146,7 +166,7 @@ bool object_footprints(int32_t n, const RndPrimitive* prim, const double l[3], d
     // directions.
     const double near_limit = 1e-3 * ext, eps = 1e-4 * ext;
     double lo[3], hi[3];
-    double p[3][3];
+    double p[3][3], rel[3][3];  // a triangle's corners, and relative to the light
     const bool sphere = prim->type == RND_PRIM_SPHERE;
     if (sphere) {
         const Vec3& m = rnd_scene.points[prim->sphere.centre];
@@ -162,6 +182,9 @@ bool object_footprints(int32_t n, const RndPrimitive* prim, const double l[3], d
             lo[a] = std::min(std::min(p[0][a], p[1][a]), p[2][a]);
             hi[a] = std::max(std::max(p[0][a], p[1][a]), p[2][a]);
         }
+        for (int k = 0; k < 3; k++)
+            for (int a = 0; a < 3; a++)
+                rel[k][a] = p[k][a] - l[a];
     }
     double d2 = 0;
     for (int a = 0; a < 3; a++) {
@@ -176,9 +199,19 @@ bool object_footprints(int32_t n, const RndPrimitive* prim, const double l[3], d
     // Below every distance a point of the object can have, by more than
     // the float it is kept in can round.
     const float near_f = static_cast<float>(near * (1.0 - 1e-6));
+    // How far a footprint is widened beyond the rounding of a direction and
+    // of a hit point (a hit lies on the rounded face plane, a little off the
+    // corners): by more the nearer the object comes.
+    const double tol = 1e-6 + 1e-5 * ext / near;
     for (int f = 0; f < 6; f++) {
         const int a = f / 2;
         const double s = f & 1 ? -1.0 : 1.0;
+        // Nothing of it lies eps or more in front of the face's plane when
+        // its farthest point along the axis does not (a difference rounds
+        // in the order of its operands, so the farthest corner's is the
+        // largest of all).
+        if (!(s * (f & 1 ? lo[a] - l[a] : hi[a] - l[a]) >= eps))
+            continue;
         double box[4];
         if (sphere) {
             // The corners of its cube: the cube lies within their hull, whose
@@ -200,13 +233,10 @@ bool object_footprints(int32_t n, const RndPrimitive* prim, const double l[3], d
                 continue;
             if (in_front < 8)
                 box[0] = box[1] = -1.0, box[2] = box[3] = 1.0;  // across the face's plane: all of it
-        } else if (!triangle_box(p, a, s, l, eps, box)) {
+        } else if (!triangle_box(rel, a, s, eps, box)) {
             continue;
         }
-        // Clipped to the face and widened beyond the rounding of a direction
-        // and of a hit point (a hit lies on the rounded face plane, a little
-        // off the corners): by more the nearer the object comes.
-        const double tol = 1e-6 + 1e-5 * ext / near;
+        // Clipped to the face and widened.
         box[0] = std::max(box[0], -1.0) - tol, box[1] = std::max(box[1], -1.0) - tol;
         box[2] = std::min(box[2], 1.0) + tol, box[3] = std::min(box[3], 1.0) + tol;
         if (!(box[0] <= box[2] && box[1] <= box[3]))
@@ -217,7 +247,7 @@ bool object_footprints(int32_t n, const RndPrimitive* prim, const double l[3], d
     return true;
 }
 
-void face_cells(const Footprint& fp, const Face& face, int* i0, int* j0, int* i1, int* j1)
+inline void face_cells(const Footprint& fp, const Face& face, int* i0, int* j0, int* i1, int* j1)
 {
     auto cell = [](double x, double x0, double per, int count) {
         const double c = (x - x0) * per;

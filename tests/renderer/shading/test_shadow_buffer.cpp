@@ -141,6 +141,41 @@ TEST(RndShadowBuffer, FreeSegmentsMeetNoObject)
     }
 }
 
+// A sheet of two large triangles (one flat, one smooth) just below a light,
+// over many small ones: the sheet spans most of the light's directions, and
+// a segment from below meets it near its far end (parameter about 0.85),
+// one from above crosses its plane behind the start. Every segment from
+// below is known blocked by the sheet, every one from above known free.
+TEST(RndShadowBuffer, LargeTrianglesNearTheLightBlockWhatLiesBelow)
+{
+    const BuffersOn restore;
+    rnd_shadow_buffers_on = 1;
+    std::mt19937 rng(31);
+    random_scene(rng, 2000, 0, 0.4f);
+    const RndPrimitive* flat = kit::tri({-60, -60, 16}, {60, -60, 16}, {60, 60, 16});
+    const RndPrimitive* smooth = kit::tri({-60, -60, 16}, {60, 60, 16}, {-60, 60, 16}, 1, RND_PRIM_SMOOTH);
+    const RndLight* light = kit::light({0.3f, -0.2f, 19});
+    ASSERT_TRUE(kit::prepare());
+    rnd_shadow_buffers_build(4000000);
+    std::uniform_real_distribution<float> across(-12, 12), below(-10, 10), above(16.5f, 18.5f);
+    for (int i = 0; i < 400; i++) {
+        for (bool under : {true, false}) {
+            const Vec3 p =
+                under ? Vec3{across(rng), across(rng), below(rng)} : Vec3{across(rng) / 6, across(rng) / 6, above(rng)};
+            const Vec3 L = {light->position.x - p.x, light->position.y - p.y, light->position.z - p.z};
+            int32_t blocker = 0;
+            const int known = rnd_shadow_buffer_query(light, &p, &L, 0, &blocker);
+            if (under) {
+                EXPECT_EQ(known, -1) << "segment " << i << " from below";
+                EXPECT_TRUE(blocker == flat->number || blocker == smooth->number) << "segment " << i << ": " << blocker;
+            } else {
+                EXPECT_EQ(known, 1) << "segment " << i << " from above";
+            }
+        }
+    }
+    rnd_shadow_buffers_free();
+}
+
 // A frame of fewer than two pixels an object walks its segments: no buffer
 // is built for it.
 TEST(RndShadowBuffer, TinyFramesGetNone)

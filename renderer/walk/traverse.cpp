@@ -559,10 +559,16 @@ enum WalkStep { STEP_MOVED, STEP_LEFT, STEP_ENDED };
 [[gnu::always_inline]] static inline bool meets_box(const WalkRay& r, const VoxelGrid* child, double tenter,
                                                     double bound, double& box_near)
 {
+    // Per axis the parameters at the box's low and high side: the smaller
+    // is where the ray enters the slab, the larger where it leaves (the
+    // low side lies below the high one, and the ray crosses every axis).
     const double(*box)[3] = child->box;
-    double near = (box[r.n0][0] - r.o0) * r.i0, far = (box[r.n0 ^ 1][0] - r.o0) * r.i0;
-    const double near1 = (box[r.n1][1] - r.o1) * r.i1, far1 = (box[r.n1 ^ 1][1] - r.o1) * r.i1;
-    const double near2 = (box[r.n2][2] - r.o2) * r.i2, far2 = (box[r.n2 ^ 1][2] - r.o2) * r.i2;
+    const double lo0 = (box[0][0] - r.o0) * r.i0, hi0 = (box[1][0] - r.o0) * r.i0;
+    const double lo1 = (box[0][1] - r.o1) * r.i1, hi1 = (box[1][1] - r.o1) * r.i1;
+    const double lo2 = (box[0][2] - r.o2) * r.i2, hi2 = (box[1][2] - r.o2) * r.i2;
+    double near = lo0 < hi0 ? lo0 : hi0, far = lo0 < hi0 ? hi0 : lo0;
+    const double near1 = lo1 < hi1 ? lo1 : hi1, far1 = lo1 < hi1 ? hi1 : lo1;
+    const double near2 = lo2 < hi2 ? lo2 : hi2, far2 = lo2 < hi2 ? hi2 : lo2;
     near = near1 > near ? near1 : near;
     far = far1 < far ? far1 : far;
     near = near2 > near ? near2 : near;

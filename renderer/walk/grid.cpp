@@ -27,6 +27,7 @@ int rnd_grid_nest_visits = 30;
 Vec3 rnd_grid_min = {0, 0, 0};
 double rnd_grid_scale = 1.0;
 uint32_t rnd_grid_serial = 1;
+double rnd_grid_reach[2][3] = {{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, {HUGE_VAL, HUGE_VAL, HUGE_VAL}};
 double rnd_grid_build_seconds = 0.0;
 
 static constexpr std::array<uint8_t, 256> make_bit_counts()
@@ -1237,6 +1238,8 @@ void rnd_grid_release()
     box_cache = nullptr;
     box_known = nullptr;
     top_grid = nullptr;
+    for (int a = 0; a < 3; a++)
+        rnd_grid_reach[0][a] = -HUGE_VAL, rnd_grid_reach[1][a] = HUGE_VAL;
     top_tried = 0;
     packed = nullptr;  // it lay in the arena
     packed_n = packed_cap = 0;
@@ -1250,6 +1253,45 @@ void rnd_grid_release()
     large_objs.shrink_to_fit();
     std::vector<uint64_t>().swap(large_bits);
     grid_inited = 0;
+}
+
+// The scene's objects' box from the boxes the top grid's build kept: each
+// kept side lies within a cell of the finest size outside the object's own
+// box (widened by 3 % about its middle), and two further cells of margin
+// cover hit points that rounding puts just off an object. Left spanning
+// everything when an object that a ray can hit has no kept box.
+static void objects_reach()
+{
+    for (int a = 0; a < 3; a++)
+        rnd_grid_reach[0][a] = -HUGE_VAL, rnd_grid_reach[1][a] = HUGE_VAL;
+    if (!top_grid || box_cache_size < rnd_scene.prim_count)
+        return;
+    int lo[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, hi[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+    for (int n = 1; n <= rnd_scene.prim_count; n++) {
+        if (!box_known[n]) {
+            const RndPrimitive* prim = rnd_scene.prims[n];
+            if (prim && rnd_isect_type_known(prim->type))
+                return;
+            continue;
+        }
+        const uint16_t* box = box_cache[n];
+        for (int a = 0; a < 3; a++) {
+            lo[a] = std::min(lo[a], static_cast<int>(box[2 * a]));
+            hi[a] = std::max(hi[a], static_cast<int>(box[2 * a + 1]));
+        }
+    }
+    if (lo[0] > hi[0])
+        return;
+    // A kept value is (units >> BOX_SHIFT) + 2; a side clamped to the
+    // scene cube (one unit beyond it) may hide an object reaching further.
+    const double cell = static_cast<double>(1 << BOX_SHIFT);
+    const int clamped_lo = (-1 >> BOX_SHIFT) + 2, clamped_hi = ((RND_GRID_UNITS + 1) >> BOX_SHIFT) + 2;
+    for (int a = 0; a < 3; a++) {
+        if (lo[a] > clamped_lo)
+            rnd_grid_reach[0][a] = (lo[a] - 2) * cell - 2 * cell;
+        if (hi[a] < clamped_hi)
+            rnd_grid_reach[1][a] = (hi[a] - 1) * cell + 2 * cell;
+    }
 }
 
 VoxelGrid* rnd_grid_top()
@@ -1277,5 +1319,6 @@ VoxelGrid* rnd_grid_top()
         top_grid = nullptr;
         rnd_set_error("kein Speicher");
     }
+    objects_reach();
     return top_grid;
 }

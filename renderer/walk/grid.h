@@ -90,6 +90,12 @@ extern double rnd_grid_build_seconds;
 // a grid remembered elsewhere can be checked for being still the scene's.
 extern uint32_t rnd_grid_serial;
 
+// The box of every object of the scene that a ray can hit, in units, widened
+// far beyond the rounding of hit points: [0] the low corner, [1] the high
+// one. A ray that leaves it meets nothing more. Set with the top grid; it
+// spans everything when the objects' boxes are not known.
+extern double rnd_grid_reach[2][3];
+
 // Number of set bits of every byte value.
 extern const std::array<uint8_t, 256> rnd_bit_count;
 

@@ -479,6 +479,7 @@ struct WalkRay {
     double i0, i1, i2;  // 1 / direction in units
     int n0, n1, n2;     // per axis the side of a box the ray enters by: 0 low, 1 high
     bool box_ok;        // the ray crosses every axis, so the box test applies
+    double reach;       // where the ray leaves the box of the scene's objects
 };
 
 // The walk state of the current level: grid, cell, next borders, the ray
@@ -509,7 +510,27 @@ enum WalkStep { STEP_MOVED, STEP_LEFT, STEP_ENDED };
     // The box test needs a crossing on every axis; a ray parallel to an axis
     // enters every nested grid it meets.
     r.box_ok = s->flags & 4;
+    // Every hit lies inside the objects' box: beyond where the ray leaves
+    // it, no cell holds a hit, as beyond the nearest hit so far. An axis the
+    // ray does not cross sets no bound.
+    r.reach = HUGE_VAL;
+    const double far0 = (rnd_grid_reach[r.n0 ^ 1][0] - r.o0) * r.i0;
+    const double far1 = (rnd_grid_reach[r.n1 ^ 1][1] - r.o1) * r.i1;
+    const double far2 = (rnd_grid_reach[r.n2 ^ 1][2] - r.o2) * r.i2;
+    if (s->du[0] != 0.0 && far0 < r.reach)
+        r.reach = far0;
+    if (s->du[1] != 0.0 && far1 < r.reach)
+        r.reach = far1;
+    if (s->du[2] != 0.0 && far2 < r.reach)
+        r.reach = far2;
     return r;
+}
+
+// The parameter from which on no cell can hold a nearer hit: the nearest
+// hit so far, or where the ray leaves the objects' box when that comes first.
+[[gnu::always_inline]] static inline double walk_bound(const WalkState* s, const WalkRay& r)
+{
+    return s->hit.nearest < r.reach ? s->hit.nearest : r.reach;
 }
 
 [[gnu::always_inline]] static inline void cell_load(const WalkState* s, int level, WalkCell& w)
@@ -532,21 +553,28 @@ enum WalkStep { STEP_MOVED, STEP_LEFT, STEP_ENDED };
 }
 
 // 1 when the ray, after entering the current cell at tenter, meets the box
-// of the nested grid's non-empty cells before the nearest hit so far;
-// box_near is then where it enters the box.
-[[gnu::always_inline]] static inline bool meets_box(const WalkState* s, const WalkRay& r, const VoxelGrid* child,
-                                                    double tenter, double& box_near)
+// of the nested grid's non-empty cells before bound (the nearest hit so far,
+// or where the ray leaves the objects' box); box_near is then where it
+// enters the box.
+[[gnu::always_inline]] static inline bool meets_box(const WalkRay& r, const VoxelGrid* child, double tenter,
+                                                    double bound, double& box_near)
 {
+    // Per axis the parameters at the box's low and high side: the smaller
+    // is where the ray enters the slab, the larger where it leaves (the
+    // low side lies below the high one, and the ray crosses every axis).
     const double(*box)[3] = child->box;
-    double near = (box[r.n0][0] - r.o0) * r.i0, far = (box[r.n0 ^ 1][0] - r.o0) * r.i0;
-    const double near1 = (box[r.n1][1] - r.o1) * r.i1, far1 = (box[r.n1 ^ 1][1] - r.o1) * r.i1;
-    const double near2 = (box[r.n2][2] - r.o2) * r.i2, far2 = (box[r.n2 ^ 1][2] - r.o2) * r.i2;
+    const double lo0 = (box[0][0] - r.o0) * r.i0, hi0 = (box[1][0] - r.o0) * r.i0;
+    const double lo1 = (box[0][1] - r.o1) * r.i1, hi1 = (box[1][1] - r.o1) * r.i1;
+    const double lo2 = (box[0][2] - r.o2) * r.i2, hi2 = (box[1][2] - r.o2) * r.i2;
+    double near = lo0 < hi0 ? lo0 : hi0, far = lo0 < hi0 ? hi0 : lo0;
+    const double near1 = lo1 < hi1 ? lo1 : hi1, far1 = lo1 < hi1 ? hi1 : lo1;
+    const double near2 = lo2 < hi2 ? lo2 : hi2, far2 = lo2 < hi2 ? hi2 : lo2;
     near = near1 > near ? near1 : near;
     far = far1 < far ? far1 : far;
     near = near2 > near ? near2 : near;
     far = far2 < far ? far2 : far;
     box_near = near;
-    return near <= far && far >= tenter && near < s->hit.nearest;
+    return near <= far && far >= tenter && near < bound;
 }
 
 // Visits the current cell of level L, a non-empty one (bits is its row's
@@ -573,7 +601,7 @@ enum WalkStep { STEP_MOVED, STEP_LEFT, STEP_ENDED };
             rnd_stats_here->cells_visited++;
             if (test_list(s, list))
                 return VISIT_STOP;
-            nearest = s->hit.nearest;
+            nearest = walk_bound(s, r);
         }
     }
     if (!is_grid(entry))
@@ -586,10 +614,10 @@ enum WalkStep { STEP_MOVED, STEP_LEFT, STEP_ENDED };
     if (child->large) {
         if (test_large(s, child->large))
             return VISIT_STOP;
-        nearest = s->hit.nearest;
+        nearest = walk_bound(s, r);
     }
     box_near = w.tenter;
-    if (r.box_ok && !meets_box(s, r, child, w.tenter, box_near))
+    if (r.box_ok && !meets_box(r, child, w.tenter, nearest, box_near))
         return VISIT_PASS;
     w.grid = const_cast<VoxelGrid*>(child);
     return VISIT_DESCEND;
@@ -715,7 +743,7 @@ __attribute__((noinline)) static int rnd_walk_run(WalkState* s)
         const int64_t step0 = r.sg0 * size, step1 = r.sg1 * size, step2 = r.sg2 * size;
         // When the ray leaves the cell at or beyond the nearest hit so far,
         // no later cell can hold a nearer one.
-        double nearest = s->hit.nearest;
+        double nearest = walk_bound(s, r);
         bool descend = false;
         for (;;) {
             if (visit) {

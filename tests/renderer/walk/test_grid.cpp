@@ -460,6 +460,93 @@ TEST(RndGridWalk, RaysFromInsideSpheres)
     EXPECT_EQ(walk(ray, 0, 100000.0).object, wall);
 }
 
+// A scene far flatter than its cube: a floor of triangles and spheres and
+// slanted triangles standing on it. The walk ends where a ray leaves the
+// objects' box; rays grazing the floor far off, skimming the tops of the
+// spheres and the upper corners of the triangles, and segments ending just
+// past such hits still find what testing every object finds.
+TEST(RndGridWalk, RaysSkimmingTheTopOfAFlatScene)
+{
+    kit::reset();
+    const float floor_y = 0.3f;
+    for (int i = 0; i < 40; i++)
+        for (int k = 0; k < 40; k++) {
+            const float x = -10 + 0.5f * i, z = -10 + 0.5f * k;
+            kit::tri({x, floor_y, z}, {x + 0.5f, floor_y, z}, {x + 0.5f, floor_y, z + 0.5f});
+            kit::tri({x, floor_y, z}, {x + 0.5f, floor_y, z + 0.5f}, {x, floor_y, z + 0.5f});
+        }
+    std::mt19937 rng(4040);
+    std::uniform_real_distribution<float> pos(-9, 9), rad(0.05f, 0.7f), lean(-0.3f, 0.3f);
+    std::vector<Vec3> tops;
+    for (int i = 0; i < 60; i++) {
+        const float r = rad(rng);
+        const Vec3 c = {pos(rng), floor_y + r, pos(rng)};
+        kit::sphere(c, r);
+        tops.push_back(Vec3{c.x, c.y + r, c.z});
+        const Vec3 b = {pos(rng), floor_y, pos(rng)}, t = {b.x + lean(rng), floor_y + 2 * rad(rng), b.z + lean(rng)};
+        kit::tri(b, Vec3{b.x + 0.3f, floor_y, b.z + 0.1f}, t);
+        tops.push_back(t);
+    }
+    // Above everything, level shelves with crowds of small triangles just
+    // under them: the highest objects have no height, and the cells around
+    // them are nested down to the finest.
+    const float shelf_y = floor_y + 1.6f;
+    std::uniform_real_distribution<float> under(-0.04f, 0.0f), speck(-0.01f, 0.01f), spot(0.0f, 0.5f);
+    const Vec3 shelves[3] = {{-6, shelf_y, 2}, {1, shelf_y, -4}, {5, shelf_y, 5}};
+    for (const Vec3& c : shelves) {
+        kit::tri(c, Vec3{c.x + 0.5f, c.y, c.z}, Vec3{c.x + 0.5f, c.y, c.z + 0.5f});
+        kit::tri(c, Vec3{c.x + 0.5f, c.y, c.z + 0.5f}, Vec3{c.x, c.y, c.z + 0.5f});
+        for (int i = 0; i < 150; i++) {
+            const Vec3 p = {c.x + spot(rng), c.y - 0.001f + under(rng), c.z + spot(rng)};
+            kit::tri(p, Vec3{p.x + speck(rng), p.y, p.z + speck(rng)},
+                     Vec3{p.x + speck(rng), p.y + speck(rng) / 10, p.z});
+        }
+    }
+    const NestVisits restore;
+    rnd_grid_nest_visits = 0;
+    ASSERT_TRUE(kit::prepare());
+    rnd_grid_nest_all(RND_GRID_LEVELS - 1);
+    // The objects' box ends far below the cube's top: the walk's early end
+    // is what these rays put to the test.
+    const double top_units = (shelf_y + 0.1 - rnd_grid_min.y) * rnd_grid_scale;
+    ASSERT_LT(rnd_grid_reach[1][1], top_units);
+    ASSERT_LT(top_units, 0.6 * RND_GRID_UNITS);
+    std::uniform_real_distribution<float> inside(-12, 12), height(0.0f, 0.02f), aside(-1e-3f, 1e-3f);
+    auto check = [&](const RndRay& ray, const char* what, int i) {
+        const Nearest b = brute_force(ray, 0, 100000.0);
+        expect_same(walk(ray, 0, 100000.0), b, what, i);
+        if (b.object) {
+            // Shadow segments ending just past the hit and just before it.
+            for (double end : {b.t * (1 + 1e-9), b.t * (1 - 1e-9)})
+                EXPECT_EQ(walk(ray, 0, end, true).object != 0, brute_force(ray, 0, end).object != 0)
+                    << what << " segment " << i;
+        }
+        return b.object;
+    };
+    int hits = 0;
+    for (int i = 0; i < 1500; i++) {
+        RndRay ray;
+        // Just above the floor, sinking onto it far away or rising off it.
+        ray.origin = Vec3{inside(rng), floor_y + height(rng), inside(rng)};
+        ray.dir = Vec3{inside(rng), i % 2 ? -height(rng) : height(rng), inside(rng)};
+        hits += check(ray, "grazing", i) != 0;
+        // From anywhere (outside the cube too) onto a top, or just past it.
+        const Vec3& t = tops[static_cast<size_t>(i) % tops.size()];
+        const float reach = i % 3 ? 12.0f : 40.0f;
+        ray.origin = Vec3{reach * (inside(rng) / 12), floor_y + reach * height(rng) * 20, reach * (inside(rng) / 12)};
+        ray.dir =
+            Vec3{t.x + aside(rng) - ray.origin.x, t.y + aside(rng) - ray.origin.y, t.z + aside(rng) - ray.origin.z};
+        hits += check(ray, "top", i) != 0;
+        // From below onto a shelf, rising slowly.
+        const Vec3& c = shelves[i % 3];
+        const Vec3 on = {c.x + spot(rng), shelf_y, c.z + spot(rng)};
+        ray.origin = Vec3{inside(rng), shelf_y - 0.1f * height(rng), inside(rng)};
+        ray.dir = Vec3{on.x - ray.origin.x, on.y - ray.origin.y, on.z - ray.origin.z};
+        hits += check(ray, "shelf", i) != 0;
+    }
+    EXPECT_GT(hits, 2000);
+}
+
 // Two triangles sharing an edge: a ray through the edge hits one of them,
 // and a ray through a corner of a fan of four hits too.
 TEST(RndGridWalk, HitsOnSharedEdges)

@@ -179,19 +179,24 @@ double rnd_shadow_segment(int32_t object, const InsideList* inside_in, int insid
 // against the next segment to that light. When it lies on the segment, the
 // segment's factor would be at most that object's transparency (below 0.05)
 // whatever else the segment meets, so the light is dropped without a walk.
-// The blockers are the tracing thread's (rnd_tracer->light_blocker), and
-// every line starts without them.
-static int32_t* blocker_slot(int light)
+// A blocker that misses is forgotten until a segment names the next one, so
+// lit stretches do not pay for a stale test at every point. Hits of camera
+// rays and of deeper rays alternate along a line and lie in different parts
+// of the scene: each kind keeps its own blocker per light (slots 2 i and
+// 2 i + 1 of light i). The blockers are the tracing thread's
+// (rnd_tracer->light_blocker), and every line starts without them.
+static int32_t* blocker_slots(int light_count)
 {
+    const size_t need = 2 * static_cast<size_t>(light_count);
     std::vector<int32_t>& light_blocker = rnd_tracer->light_blocker;
-    if (static_cast<size_t>(light) >= light_blocker.size()) {
+    if (light_blocker.size() < need) {
         try {
-            light_blocker.resize(static_cast<size_t>(light) + 8, 0);
+            light_blocker.resize(need, 0);
         } catch (...) {
             return nullptr;
         }
     }
-    return &light_blocker[static_cast<size_t>(light)];
+    return light_blocker.data();
 }
 
 // 1 when the object blocks the segment from the point along L (parameter 0
@@ -257,6 +262,9 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
             }
     }
     const double zero_below = zero_from < 12 ? spec_tables.zero_cosine[zero_from] : -2.0;
+    int32_t* blockers = rnd_settings.shadows_on ? blocker_slots(rnd_scene.light_count) : nullptr;
+    if (blockers && saved_level > 0)
+        blockers++;
     for (int li = 0; li < rnd_scene.light_count; li++) {
         const RndLight* light = rnd_scene.lights[li];
         if (!light)
@@ -291,10 +299,13 @@ void rnd_shade_lights(int32_t object, const RndMaterial* mat, const Vec3* normal
         }
         double s = 1.0;
         if (rnd_settings.shadows_on) {
-            int32_t* blocker = blocker_slot(li);
-            if (blocker && blocks_segment(*blocker, object, point, L, dist)) {
-                rnd_stats_here->shadow_rays++;
-                continue;
+            int32_t* blocker = blockers ? blockers + 2 * li : nullptr;
+            if (blocker && *blocker) {
+                if (blocks_segment(*blocker, object, point, L, dist)) {
+                    rnd_stats_here->shadow_rays++;
+                    continue;
+                }
+                *blocker = 0;
             }
             s = rnd_shadow_segment(object, inside, inside_flag, light, &L, dist, point);
             if (blocker && rnd_tracer->segment_blocker)

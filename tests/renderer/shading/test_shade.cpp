@@ -10,6 +10,7 @@
 
 #include "tests/renderer/render_kit.h"
 #include "renderer/settings.h"
+#include "renderer/tracer_thread.h"
 
 namespace {
 
@@ -148,6 +149,61 @@ TEST(RndShade, LightAtAPointDoesNotDependOnThePointsBefore)
         }
     EXPECT_GT(lit, 300);
     EXPECT_GT(dark, 200);
+}
+
+// Two lights over a floor with an opaque wall and ball, shaded as camera
+// hits (level 0) and as hits of deeper rays (levels 1 to 3) in a mixed order:
+// every point gets the colour it gets in a fresh state, without the
+// blockers the points before it left behind.
+TEST(RndShade, LightAtAPointIsTheSameAtEveryLevelAndInAnyOrder)
+{
+    kit::reset();
+    int grey = kit::material(0.5f, 0.5f, 0.5f, 0.8f, 0, 0, 0.1f, 1.0f);
+    kit::tri({-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, grey);  // floor z = 0
+    kit::tri({-10, -10, 0}, {10, 10, 0}, {-10, 10, 0}, grey);
+    kit::tri({3, -10, 0.5f}, {3, 10, 0.5f}, {3, 10, 8});  // opaque wall x = 3
+    kit::tri({3, -10, 0.5f}, {3, 10, 8}, {3, -10, 8});
+    kit::sphere({-6, 5, 2}, 1.5f);  // opaque ball
+    kit::light({0, 0, 4});
+    kit::light({-2, 9, 6}, 0.5f, 0.7f, 0.9f);
+    ASSERT_TRUE(kit::prepare());
+    const RndMaterial* mat = &rnd_scene.materials[grey];
+    const Vec3 up = {0, 0, 1};
+    auto shade = [&](const Vec3& p, int level) {
+        InsideList none{0, {}};
+        std::array<float, 3> out;
+        rnd_tracer->cur_level = level;
+        rnd_shade_lights(1, mat, &up, &up, &up, &p, out.data(), &none);
+        rnd_tracer->cur_level = 0;
+        return out;
+    };
+    auto fresh = [&](const Vec3& p) {
+        std::fill(rnd_tracer->light_blocker.begin(), rnd_tracer->light_blocker.end(), 0);
+        return shade(p, 0);
+    };
+    std::vector<Vec3> points;
+    for (int y = 0; y < 24; y++)
+        for (int x = 0; x < 24; x++)
+            points.push_back(Vec3{-9.5f + x * 0.8f, -9.5f + y * 0.8f, 0});
+    std::vector<std::array<float, 3>> expected;
+    int shadowed = 0;
+    for (const Vec3& p : points) {
+        expected.push_back(fresh(p));
+        rnd_settings.shadows_on = 0;
+        shadowed += fresh(p) != expected.back();
+        rnd_settings.shadows_on = 1;
+    }
+    EXPECT_GT(shadowed, 50);
+    EXPECT_LT(shadowed, static_cast<int>(points.size()) - 50);
+    // Both kinds of hit walk the rows, one of them from the far end, so each
+    // meets the blockers the other left at points far away.
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; i++) {
+        const size_t j = n - 1 - i;
+        ASSERT_EQ(shade(points[i], 0), expected[i]) << points[i].x << " " << points[i].y;
+        ASSERT_EQ(shade(points[j], 1 + static_cast<int>(i % 3)), expected[j]) << points[j].x << " " << points[j].y;
+        ASSERT_EQ(shade(points[i], 1), expected[i]) << points[i].x << " " << points[i].y;
+    }
 }
 
 // Shadows: a small opaque sphere between the light and a floor darkens the

@@ -288,10 +288,13 @@ static void add_sphere(int32_t prim, const RndPrimitive* p, CandTable& cand)
 
 // Sorts the candidates by first row, keeping the order of equal rows (the
 // order a stable sort gives). The rows of the candidates lie within a few
-// picture heights, so a counting pass over the rows does it in linear time;
-// a wider spread falls back to the merge sort.
-static std::vector<RndCandidate, RndBigAlloc<RndCandidate>> sort_scratch;
+// picture heights, so a counting pass over the rows gives every candidate
+// its place in linear time, and the candidates are then moved there in the
+// table itself, cycle by cycle: a second table of the candidates' size
+// would be fresh memory for every scene. A wider spread of rows falls back
+// to the merge sort.
 static std::vector<int32_t> sort_counts;
+static std::vector<int32_t> sort_places;
 
 static void sort_by_first_row(CandTable& cand)
 {
@@ -313,13 +316,17 @@ static void sort_by_first_row(CandTable& cand)
         sort_counts[static_cast<size_t>(c.first_row - lo) + 1]++;
     for (size_t i = 1; i < sort_counts.size(); i++)
         sort_counts[i] += sort_counts[i - 1];
-    // The two tables change places: both keep the room of the larger, so
-    // the next frame's reserve finds it.
-    sort_scratch.reserve(cand.capacity());
-    sort_scratch.resize(cand.size());
-    for (const RndCandidate& c : cand)
-        sort_scratch[static_cast<size_t>(sort_counts[static_cast<size_t>(c.first_row - lo)]++)] = c;
-    cand.swap(sort_scratch);
+    sort_places.resize(cand.size());
+    for (size_t i = 0; i < cand.size(); i++)
+        sort_places[i] = sort_counts[static_cast<size_t>(cand[i].first_row - lo)]++;
+    // Every exchange puts one candidate at its place for good.
+    for (size_t i = 0; i < cand.size(); i++) {
+        while (sort_places[i] != static_cast<int32_t>(i)) {
+            const auto j = static_cast<size_t>(sort_places[i]);
+            std::swap(cand[i], cand[j]);
+            std::swap(sort_places[i], sort_places[j]);
+        }
+    }
 }
 
 int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3* origin, const Vec3* hspan,
@@ -630,8 +637,8 @@ void rnd_prepass_free()
         std::vector<int32_t>().swap(pp.active);
         std::vector<int32_t>().swap(activated);
         std::vector<uint64_t>().swap(activated_keys);
-        std::vector<RndCandidate, RndBigAlloc<RndCandidate>>().swap(sort_scratch);
         std::vector<int32_t>().swap(sort_counts);
+        std::vector<int32_t>().swap(sort_places);
         std::vector<PointView, RndBigAlloc<PointView>>().swap(point_views);
     }
     rnd_prepass_clear_marks();

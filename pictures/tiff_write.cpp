@@ -180,15 +180,54 @@ void release(TiffWriter* wr)
 
 }  // namespace
 
+namespace {
+
+// Eight bytes from p, in memory order.
+inline uint64_t load8(const uint8_t* p)
+{
+    uint64_t v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether any of the eight bytes of v is 0.
+inline bool has_zero_byte(uint64_t v) { return ((v - 0x0101010101010101u) & ~v & 0x8080808080808080u) != 0; }
+
+// End of the replicate run of src[i] from i on: the first j (at most
+// limit) with src[j] != src[i]. Eight bytes at a time while all match.
+inline size_t run_end(const uint8_t* src, size_t i, size_t limit)
+{
+    const uint64_t pattern = src[i] * 0x0101010101010101u;
+    size_t j = i;
+    while (j + 8 <= limit && load8(src + j) == pattern)
+        j += 8;
+    while (j < limit && src[j] == src[i])
+        j++;
+    return j;
+}
+
+// End of the literal group from i on: the first j (at most limit) where two
+// equal neighbours start. Eight pairs at a time while none is equal.
+inline size_t literal_end(const uint8_t* src, size_t len, size_t i, size_t limit)
+{
+    size_t j = i;
+    while (j + 9 <= len && j + 8 <= limit && !has_zero_byte(load8(src + j) ^ load8(src + j + 1)))
+        j += 8;
+    while (j < limit && !(j + 1 < len && src[j] == src[j + 1]))
+        j++;
+    return j;
+}
+
+}  // namespace
+
 size_t img_packbits_pack(const uint8_t* src, size_t len, uint8_t* dst)
 {
     size_t out = 0, i = 0;
     while (i < len) {
+        const size_t limit = std::min(len, i + 128);
         if (i + 1 < len && src[i] == src[i + 1]) {
             // Replicate run: two equal neighbours already start one.
-            size_t j = i;
-            while (j < len && j - i < 128 && src[j] == src[i])
-                j++;
+            size_t j = run_end(src, i, limit);
             dst[out++] = uint8_t(1 - int(j - i));
             dst[out++] = src[i];
             // A run goes on past its 128 bytes: one byte left of it is a run
@@ -201,12 +240,10 @@ size_t img_packbits_pack(const uint8_t* src, size_t len, uint8_t* dst)
             i = j;
         } else {
             // Literal group up to the next equal pair, at most 128 bytes.
-            size_t j = i;
-            while (j < len && j - i < 128 && !(j + 1 < len && src[j] == src[j + 1]))
-                j++;
+            size_t j = literal_end(src, len, i, limit);
             dst[out++] = uint8_t(j - i - 1);
-            for (size_t k = i; k < j; k++)
-                dst[out++] = src[k];
+            memcpy(dst + out, src + i, j - i);
+            out += j - i;
             i = j;
         }
     }

@@ -114,11 +114,22 @@ int rnd_render_job(char* message, size_t size)
 namespace {
 
 // The status line: a text label 10 pixels right of the left border and 10
-// pixels above the bottom border; it erases its old text itself.
+// pixels above the bottom border; it erases its old text itself, by drawing
+// that text again in the background colour.
+//
+// The line progress comes for every line, faster than anyone reads it: it
+// is drawn at most every STATUS_DRAW_PERIOD, while the label always holds
+// the latest text. status_drawn is the text on screen, the one to erase.
+constexpr auto STATUS_DRAW_PERIOD = std::chrono::milliseconds(100);
+std::chrono::steady_clock::time_point status_last_draw{};
+char status_drawn[RND_STATUS_SIZE] = "";
+
 void refresh_main(TwinWindow*, int, int, int, int)
 {
-    if (rnd_status_label >= 0)
-        tdraw_label_set_text(rnd_status_label, nullptr);
+    if (rnd_status_label < 0)
+        return;
+    tdraw_label_set_text(rnd_status_label, nullptr);
+    snprintf(status_drawn, sizeof status_drawn, "%s", tdraw_labels[rnd_status_label]->text);
 }
 
 // Without a display nobody sees the status line: its texts go to standard
@@ -169,12 +180,33 @@ void fit_status_text(const char* text)
         twin_resize_window(w, needed, w->h);
 }
 
+// A progress text that comes soon after the last drawn one only goes into
+// the label; any other text is drawn at once.
+void status_to_label(const char* text)
+{
+    TwinLabel* label = tdraw_labels[rnd_status_label];
+    char latest[RND_STATUS_SIZE];
+    if (!text) {
+        snprintf(latest, sizeof latest, "%s", label->text);  // the label's own text once more
+        text = latest;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (strncmp(text, "Zeile", 5) == 0 && status_last_draw != std::chrono::steady_clock::time_point{} &&
+        now - status_last_draw < STATUS_DRAW_PERIOD) {
+        snprintf(label->text, sizeof label->text, "%s", text);
+        return;
+    }
+    status_last_draw = now;
+    fit_status_text(text);
+    snprintf(label->text, sizeof label->text, "%s", status_drawn);
+    tdraw_label_set_text(rnd_status_label, text);
+    snprintf(status_drawn, sizeof status_drawn, "%s", label->text);
+}
+
 void status_to_window(const char* text)
 {
-    if (rnd_status_label >= 0) {
-        fit_status_text(text);
-        tdraw_label_set_text(rnd_status_label, text);
-    }
+    if (rnd_status_label >= 0)
+        status_to_label(text);
     if (text && *text && plat_headless())
         status_to_console(text);
 }
@@ -186,6 +218,8 @@ static_assert(RND_STATUS_SIZE == TDRAW_LABEL_TEXT, "the status text must fit the
 
 void make_status_line(TwinWindow* window)
 {
+    status_drawn[0] = 0;
+    status_last_draw = {};
     rnd_status_label = tdraw_label_new(window, tdraw_text_color(window), tdraw_background_color(window),
                                        twin_border(window, 2) + 10, window->h - twin_border(window, 1) - 10);
 }

@@ -95,8 +95,10 @@ static inline double rnd_prepass_depths(const double dist[3])
 
 // Adds a projected triangle as a candidate of the rows and columns it
 // covers, unless it lies wholly outside the picture: a clip piece with its
-// corners in the table tris, a whole triangle (viewed) without them.
-static void add_projected(int32_t prim, const RndProjTri& t, bool viewed, double far, CandTable& cand, TriTable& tris)
+// corners in the table tris, a whole triangle with the points its corners
+// are the views of (points).
+static void add_projected(int32_t prim, const RndProjTri& t, const int32_t* points, double far, CandTable& cand,
+                          TriTable& tris)
 {
     double rmin = std::min({t.row[0], t.row[1], t.row[2]}), rmax = std::max({t.row[0], t.row[1], t.row[2]});
     double cmin = std::min({t.col[0], t.col[1], t.col[2]}), cmax = std::max({t.col[0], t.col[1], t.col[2]});
@@ -106,10 +108,12 @@ static void add_projected(int32_t prim, const RndProjTri& t, bool viewed, double
     c.whole_line = 0;
     if (!rnd_prepass_bounds(rmin, rmax, cmin, cmax, &c))
         return;
-    if (viewed) {
+    if (points) {
         c.tri = RND_TRI_VIEWED;
+        c.corner[0] = points[0], c.corner[1] = points[1], c.corner[2] = points[2];
     } else {
         c.tri = static_cast<int32_t>(tris.size());
+        c.corner[0] = c.corner[1] = c.corner[2] = 0;
         tris.push_back(t);
     }
     cand.push_back(c);
@@ -128,31 +132,37 @@ static void add_tri(int32_t prim, const D3 pts[3], CandTable& cand, TriTable& tr
         t.row[i] = r * pp.height * pp.k;
         dist[i] = len(pts[i] - pp_eye);
     }
-    add_projected(prim, t, false, rnd_prepass_depths(dist), cand, tris);
+    add_projected(prim, t, nullptr, rnd_prepass_depths(dist), cand, tris);
 }
 
 // What a triangle needs of each of its corners, worked out once per point of
-// the scene: a mesh's points are shared by several triangles. The table
-// serves the frame's lines as well: the spans of a whole triangle come from
-// its points' views.
+// the scene: a mesh's points are shared by several triangles. The projected
+// points serve the frame's lines as well: the spans of a whole triangle come
+// from its points' projections, a table of its own so that a line reads no
+// more than it needs.
+struct PointCorner {
+    double col, row;  // projected, in sub-sample units
+};
 struct PointView {
-    double col, row;   // projected, in sub-sample units
     double dist;       // distance from the eye
     uint32_t outside;  // bit i: on the outer side of side plane i
 };
+static std::vector<PointCorner, RndBigAlloc<PointCorner>> point_corners;
 static std::vector<PointView, RndBigAlloc<PointView>> point_views;
 
 static void view_points()
 {
     const RndPrepass& pp = rnd_prepass;
+    point_corners.resize(static_cast<size_t>(rnd_scene.point_count));
     point_views.resize(static_cast<size_t>(rnd_scene.point_count));
     for (int i = 0; i < rnd_scene.point_count; i++) {
         const D3 p = d3(rnd_scene.points[i]);
+        PointCorner& pc = point_corners[static_cast<size_t>(i)];
         PointView& v = point_views[static_cast<size_t>(i)];
         double c, r;
         project(p, &c, &r, nullptr);
-        v.col = c * pp.width * pp.k;
-        v.row = r * pp.height * pp.k;
+        pc.col = c * pp.width * pp.k;
+        pc.row = r * pp.height * pp.k;
         v.dist = len(p - pp_eye);
         v.outside = 0;
         for (int plane = 0; plane < 4; plane++)
@@ -160,28 +170,29 @@ static void view_points()
     }
 }
 
-// Adds a camera triangle whose corners all lie inside the pyramid, from the
+// Adds a camera triangle whose points all lie inside the pyramid, from the
 // views of its points: the same values add_tri works out from the corners.
-// Its spans take the corners from the views again (view_corners).
-static void add_tri_viewed(int32_t prim, const PointView* v[3], CandTable& cand, TriTable& tris)
+// Its spans take the corners from the projected points again (view_corners).
+static void add_tri_viewed(int32_t prim, const int32_t points[3], CandTable& cand, TriTable& tris)
 {
     RndProjTri t;
     double dist[3];
     for (int i = 0; i < 3; i++) {
-        t.col[i] = v[i]->col;
-        t.row[i] = v[i]->row;
-        dist[i] = v[i]->dist;
+        const PointCorner& pc = point_corners[static_cast<size_t>(points[i])];
+        t.col[i] = pc.col;
+        t.row[i] = pc.row;
+        dist[i] = point_views[static_cast<size_t>(points[i])].dist;
     }
-    add_projected(prim, t, true, rnd_prepass_depths(dist), cand, tris);
+    add_projected(prim, t, points, rnd_prepass_depths(dist), cand, tris);
 }
 
 // The projected corners of a whole triangle added by add_tri_viewed.
-static void view_corners(const RndPrimitive* p, RndProjTri* t)
+static inline void view_corners(const RndCandidate& cd, RndProjTri* t)
 {
     for (int i = 0; i < 3; i++) {
-        const PointView& v = point_views[static_cast<size_t>(p->point[i])];
-        t->col[i] = v.col;
-        t->row[i] = v.row;
+        const PointCorner& pc = point_corners[static_cast<size_t>(cd.corner[i])];
+        t->col[i] = pc.col;
+        t->row[i] = pc.row;
     }
 }
 
@@ -246,6 +257,7 @@ static void add_sphere(int32_t prim, const RndPrimitive* p, CandTable& cand)
     c.tri = -1;
     c.far = static_cast<float>(D + R);
     c.whole_line = 0;
+    c.corner[0] = c.corner[1] = c.corner[2] = 0;
     if (wc < R * 1.001) {
         // The sphere reaches behind the eye's plane: its outline does not
         // project; every line and every column may see it.
@@ -288,10 +300,13 @@ static void add_sphere(int32_t prim, const RndPrimitive* p, CandTable& cand)
 
 // Sorts the candidates by first row, keeping the order of equal rows (the
 // order a stable sort gives). The rows of the candidates lie within a few
-// picture heights, so a counting pass over the rows does it in linear time;
-// a wider spread falls back to the merge sort.
-static std::vector<RndCandidate, RndBigAlloc<RndCandidate>> sort_scratch;
+// picture heights, so a counting pass over the rows gives every candidate
+// its place in linear time, and the candidates are then moved there in the
+// table itself, cycle by cycle: a second table of the candidates' size
+// would be fresh memory for every scene. A wider spread of rows falls back
+// to the merge sort.
 static std::vector<int32_t> sort_counts;
+static std::vector<int32_t> sort_places;
 
 static void sort_by_first_row(CandTable& cand)
 {
@@ -313,13 +328,17 @@ static void sort_by_first_row(CandTable& cand)
         sort_counts[static_cast<size_t>(c.first_row - lo) + 1]++;
     for (size_t i = 1; i < sort_counts.size(); i++)
         sort_counts[i] += sort_counts[i - 1];
-    // The two tables change places: both keep the room of the larger, so
-    // the next frame's reserve finds it.
-    sort_scratch.reserve(cand.capacity());
-    sort_scratch.resize(cand.size());
-    for (const RndCandidate& c : cand)
-        sort_scratch[static_cast<size_t>(sort_counts[static_cast<size_t>(c.first_row - lo)]++)] = c;
-    cand.swap(sort_scratch);
+    sort_places.resize(cand.size());
+    for (size_t i = 0; i < cand.size(); i++)
+        sort_places[i] = sort_counts[static_cast<size_t>(cand[i].first_row - lo)]++;
+    // Every exchange puts one candidate at its place for good.
+    for (size_t i = 0; i < cand.size(); i++) {
+        while (sort_places[i] != static_cast<int32_t>(i)) {
+            const auto j = static_cast<size_t>(sort_places[i]);
+            std::swap(cand[i], cand[j]);
+            std::swap(sort_places[i], sort_places[j]);
+        }
+    }
 }
 
 int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3* origin, const Vec3* hspan,
@@ -381,10 +400,9 @@ int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3*
                 const int32_t a = p->point[0], b = p->point[1], c = p->point[2];
                 if (a >= 0 && b >= 0 && c >= 0 && a < rnd_scene.point_count && b < rnd_scene.point_count &&
                     c < rnd_scene.point_count) {
-                    const PointView* v[3] = {&point_views[static_cast<size_t>(a)], &point_views[static_cast<size_t>(b)],
-                                             &point_views[static_cast<size_t>(c)]};
-                    if (!(v[0]->outside | v[1]->outside | v[2]->outside)) {
-                        add_tri_viewed(p->number, v, pp.cand, pp.tris);
+                    if (!(point_views[static_cast<size_t>(a)].outside | point_views[static_cast<size_t>(b)].outside |
+                          point_views[static_cast<size_t>(c)].outside)) {
+                        add_tri_viewed(p->number, p->point, pp.cand, pp.tris);
                         continue;
                     }
                 }
@@ -589,12 +607,12 @@ int rnd_prepass_span(int32_t c, int r, const double plane[4], RndSpan* s)
     s->far = cd.far;
     if (cd.tri >= 0)
         return tri_span(pp.tris[static_cast<size_t>(cd.tri)], r, &s->xs, &s->xe);
-    const RndPrimitive* p = rnd_scene.prims[cd.prim];
     if (cd.tri == RND_TRI_VIEWED) {
         RndProjTri t;
-        view_corners(p, &t);
+        view_corners(cd, &t);
         return tri_span(t, r, &s->xs, &s->xe);
     }
+    const RndPrimitive* p = rnd_scene.prims[cd.prim];
     if (cd.whole_line) {
         D3 n = {plane[0], plane[1], plane[2]};
         double dist = dot(n, d3(rnd_scene.points[p->sphere.centre])) - plane[3];
@@ -630,8 +648,9 @@ void rnd_prepass_free()
         std::vector<int32_t>().swap(pp.active);
         std::vector<int32_t>().swap(activated);
         std::vector<uint64_t>().swap(activated_keys);
-        std::vector<RndCandidate, RndBigAlloc<RndCandidate>>().swap(sort_scratch);
         std::vector<int32_t>().swap(sort_counts);
+        std::vector<int32_t>().swap(sort_places);
+        std::vector<PointCorner, RndBigAlloc<PointCorner>>().swap(point_corners);
         std::vector<PointView, RndBigAlloc<PointView>>().swap(point_views);
     }
     rnd_prepass_clear_marks();

@@ -26,11 +26,12 @@ struct RndCandidate {
     int32_t last_col;
     float far;           // farthest distance from the eye
     int32_t whole_line;  // a sphere around the eye's plane: every column of a cut line
+    int32_t corner[3];   // a whole triangle's points (RND_TRI_VIEWED), else 0
 };
 
 // The tri of a whole triangle inside the viewing pyramid: its corners are
-// the projected points of its primitive, kept for the frame, and need no
-// table of their own.
+// the projected points named in the candidate, kept for the frame, and
+// need no table of their own.
 constexpr int32_t RND_TRI_VIEWED = -2;
 
 // Projected corners of a clip piece, in sub-sample units.

@@ -3,6 +3,8 @@
 // ImageMagick.
 #include <algorithm>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "pictures/tiff.h"
 #include "truecolour_util.h"
@@ -171,6 +173,60 @@ TEST(TiffPackBits, PackedBytes)
         std::vector<uint8_t> back(c.row.size());
         EXPECT_EQ(img_packbits_unpack(c.packed.data(), c.packed.size(), back.data(), back.size()), c.row.size());
         EXPECT_EQ(back, c.row) << c.what;
+    }
+}
+
+// The packer looks at several bytes at once; it must pack any row as a
+// byte-by-byte packer of the same rules does: runs from two equal bytes,
+// groups of at most 128, a run's one byte past 128 a run of its own.
+namespace {
+std::vector<uint8_t> packbits_bytewise(const std::vector<uint8_t>& src)
+{
+    std::vector<uint8_t> out;
+    const size_t len = src.size();
+    size_t i = 0;
+    while (i < len) {
+        if (i + 1 < len && src[i] == src[i + 1]) {
+            size_t j = i;
+            while (j < len && j - i < 128 && src[j] == src[i])
+                j++;
+            out.insert(out.end(), {uint8_t(1 - int(j - i)), src[i]});
+            if (j - i == 128 && j < len && src[j] == src[i] && (j + 1 == len || src[j + 1] != src[j])) {
+                out.insert(out.end(), {0, src[j]});
+                j++;
+            }
+            i = j;
+        } else {
+            size_t j = i;
+            while (j < len && j - i < 128 && !(j + 1 < len && src[j] == src[j + 1]))
+                j++;
+            out.push_back(uint8_t(j - i - 1));
+            out.insert(out.end(), src.begin() + long(i), src.begin() + long(j));
+            i = j;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+TEST(TiffPackBits, AnyRowPacksAsByteByByte)
+{
+    std::mt19937 random(57);
+    for (int round = 0; round < 400; round++) {
+        // Pieces of equal bytes and of changing bytes, of lengths around the
+        // group limit and the eight-byte steps, in rows of any length.
+        std::vector<uint8_t> row;
+        const size_t length = random() % 1200;
+        while (row.size() < length) {
+            const size_t piece = 1 + random() % (random() % 2 ? 9 : 300);
+            const uint8_t value = uint8_t(random() % 3);
+            const bool run = random() % 2;
+            for (size_t k = 0; k < piece && row.size() < length; k++)
+                row.push_back(run ? value : uint8_t(random() % (round % 2 ? 4 : 256)));
+        }
+        const std::vector<uint8_t> packed = packbits(row);
+        ASSERT_EQ(packed, packbits_bytewise(row)) << "round " << round;
+        ASSERT_LE(packed.size(), img_packbits_bound(row.size()));
     }
 }
 

@@ -358,6 +358,27 @@ TEST_F(RndInteractive, NewDuringARenderLeavesTheSceneToTheRender)
     EXPECT_EQ(next_step, steps.size());
 }
 
+TEST_F(RndInteractive, TheStatusLineHoldsItsLatestText)
+{
+    step([&] {
+        // Line progress comes for every line and need not be drawn each
+        // time, but the label holds the latest text at once.
+        rnd_status("Rechenzeit:  0 Stunden, 0 Minuten, 1 Sekunden");
+        for (const char* text : {"Zeile :    1 .", "Zeile :    1 ..", "fertig"}) {
+            rnd_status(text);
+            EXPECT_STREQ(tdraw_labels[rnd_status_label]->text, text);
+        }
+        TwinWindow* w = rnd_main_window;
+        plat_test_click(w->x + w->w - 1 - 10, w->y + 10, 0);
+    });
+    char name[] = "main";
+    char* argv[] = {name, nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(rnd_main(1, argv), 1) << rnd_main_error;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(next_step, steps.size());
+}
+
 TEST_F(RndInteractive, FailuresGoIntoNoticesAndTheCloseBoxEnds)
 {
     const std::string missing = dir + "fehlt.q3";

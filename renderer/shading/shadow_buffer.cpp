@@ -33,7 +33,7 @@ struct WideEntry {
     int32_t object;
     float u0, v0, u1, v1;
     // The plane in doubles (its floats exactly), as the test computes in.
-    double nx, ny, nz, plane_d;
+    double normal[3], plane_d;
     bool triangle;  // its test starts with the plane step
 };
 
@@ -274,9 +274,7 @@ WideEntry wide_entry(const Footprint& fp)
             fp.v0,
             fp.u1,
             fp.v1,
-            prim->normal.x,
-            prim->normal.y,
-            prim->normal.z,
+            {prim->normal.x, prim->normal.y, prim->normal.z},
             prim->plane_d,
             plane_step_first(prim)};
 }
@@ -390,8 +388,8 @@ struct Query {
     bool hit = false;
     int32_t blocker = 0;
     // The ray in doubles, for the plane step.
-    double ox = ray.origin.x, oy = ray.origin.y, oz = ray.origin.z;
-    double dx = ray.dir.x, dy = ray.dir.y, dz = ray.dir.z;
+    const double origin[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+    const double dir[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
 
     // False when the segment is blocked (no further object matters).
     bool test(int32_t n)
@@ -415,16 +413,14 @@ struct Query {
         hit = true;
         return true;
     }
-    // The triangle's plane step in the test's own operations (so with the
-    // same result): false when the test would find no hit on the segment.
+    // The triangle's plane step, the test's own: when it puts the crossing
+    // off the segment, the test would find no hit.
     bool test_wide(const WideEntry& w)
     {
         if (w.triangle) {
-            const double denom = w.nx * dx + w.ny * dy + w.nz * dz;
-            if (denom == 0.0)
-                return true;
-            const double t = (w.plane_d - (w.nx * ox + w.ny * oy + w.nz * oz)) / denom;
-            if (!(t < 1.0 && t > RND_HIT_EPSILON))
+            double denom, t;
+            rnd_plane_crossing(w.normal, w.plane_d, origin, dir, &denom, &t);
+            if (denom == 0.0 || !(t < 1.0 && t > RND_HIT_EPSILON))
                 return true;
         }
         return test(w.object);

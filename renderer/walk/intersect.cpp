@@ -25,13 +25,13 @@ template <bool Smooth>
 static inline int isect_triangle(const RndRay* ray, const RndPrimitive* prim, RndHitState* hit)
 {
     rnd_stats_here->triangle_tests++;
-    double denom = dot3(prim->normal, ray->dir);
+    const double n[3] = {prim->normal.x, prim->normal.y, prim->normal.z};
+    const double o[3] = {ray->origin.x, ray->origin.y, ray->origin.z};
+    const double d[3] = {ray->dir.x, ray->dir.y, ray->dir.z};
+    double denom, t;
+    rnd_plane_crossing(n, prim->plane_d, o, d, &denom, &t);
     if (denom == 0.0)
         return 0;
-    // The plane constant is always taken relative to this ray's own origin,
-    // so rays that restart at a hit point are never measured from the eye.
-    double num = prim->plane_d - dot3(prim->normal, ray->origin);
-    double t = num / denom;
     if (!(t < hit->nearest) || !(t > RND_HIT_EPSILON))
         return 0;
     double px = ray->origin.x + t * ray->dir.x;

@@ -28,6 +28,23 @@ struct RndHitState {
 
 constexpr double RND_HIT_EPSILON = 0.0001;
 
+// The first step of the triangle tests: where the ray from o along d
+// crosses the plane n . X = plane_d, as a parameter of the ray (0 at o, 1 at
+// o + d), and n . d (0 when the ray runs along the plane; then *t is not
+// set). All in doubles, the floats of a primitive and a ray exactly. A
+// caller that looks at a triangle's plane before its full test gets the very
+// values the test works with.
+inline void rnd_plane_crossing(const double n[3], double plane_d, const double o[3], const double d[3], double* denom,
+                               double* t)
+{
+    *denom = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];
+    if (*denom == 0.0)
+        return;
+    // The plane constant is always taken relative to this ray's own origin,
+    // so rays that restart at a hit point are never measured from the eye.
+    *t = (plane_d - (n[0] * o[0] + n[1] * o[1] + n[2] * o[2])) / *denom;
+}
+
 using RndIsectFn = int (*)(const RndRay* ray, const RndPrimitive* prim, RndHitState* hit);
 extern RndIsectFn rnd_isect_table[256];
 

@@ -89,6 +89,22 @@ int notices_with(const std::string& text)
     return n;
 }
 
+// A click on the close box of a window.
+void click_close_box(const TwinWindow* w) { plat_test_click(w->x + w->w - 1 - 10, w->y + 10, 0); }
+
+// Runs the program's window loop over the steps queued (one of them ends
+// it) and gives back what it wrote to standard error.
+std::string run_program()
+{
+    char name[] = "main";
+    char* argv[] = {name, nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(rnd_main(1, argv), 1) << rnd_main_error;
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(next_step, steps.size());
+    return err;
+}
+
 class RndInteractive : public ::testing::Test {
 protected:
     std::string dir;
@@ -210,8 +226,7 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
         EXPECT_EQ(rnd_settings.ray_depth, 3);
         EXPECT_FLOAT_EQ(reinterpret_cast<TgadSlider*>(tgad_find(rnd_ui.depth_slider))->value_x, 3.0f);
         // Closing the options window only hides it.
-        TwinWindow* w = rnd_ui.options;
-        plat_test_click(w->x + w->w - 1 - 10, w->y + 10, 0);
+        click_close_box(rnd_ui.options);
     });
     step([&] {
         EXPECT_FALSE(rnd_ui.options->open);
@@ -276,13 +291,8 @@ TEST_F(RndInteractive, MenusWindowsOptionsAndARender)
     // "Fertig" ends the loop.
     choose_menu(0, 1);
 
-    char name[] = "main";
-    char* argv[] = {name, nullptr};
     rnd_settings.shadows_on = 1;  // whatever was set before, the program starts without shadows
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(rnd_main(1, argv), 1) << rnd_main_error;
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(next_step, steps.size());
+    const std::string err = run_program();
     EXPECT_EQ(rnd_ui.render, nullptr);
     EXPECT_EQ(rnd_main_window, nullptr);
     // Headless, the notices went to standard error.
@@ -350,12 +360,7 @@ TEST_F(RndInteractive, NewDuringARenderLeavesTheSceneToTheRender)
     });
     choose_new_expect_empty();
     choose_menu(0, 1);
-    char name[] = "main";
-    char* argv[] = {name, nullptr};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(rnd_main(1, argv), 1) << rnd_main_error;
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(next_step, steps.size());
+    run_program();
 }
 
 TEST_F(RndInteractive, TheStatusLineHoldsItsLatestText)
@@ -368,15 +373,9 @@ TEST_F(RndInteractive, TheStatusLineHoldsItsLatestText)
             rnd_status(text);
             EXPECT_STREQ(tdraw_labels[rnd_status_label]->text, text);
         }
-        TwinWindow* w = rnd_main_window;
-        plat_test_click(w->x + w->w - 1 - 10, w->y + 10, 0);
+        click_close_box(rnd_main_window);
     });
-    char name[] = "main";
-    char* argv[] = {name, nullptr};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(rnd_main(1, argv), 1) << rnd_main_error;
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(next_step, steps.size());
+    run_program();
 }
 
 TEST_F(RndInteractive, FailuresGoIntoNoticesAndTheCloseBoxEnds)
@@ -416,15 +415,9 @@ TEST_F(RndInteractive, FailuresGoIntoNoticesAndTheCloseBoxEnds)
         rnd_report_error();
         EXPECT_EQ(notices_with("kein Speicher"), 1);
         // The close box of the main window ends the loop.
-        TwinWindow* w = rnd_main_window;
-        plat_test_click(w->x + w->w - 1 - 10, w->y + 10, 0);
+        click_close_box(rnd_main_window);
     });
-    char name[] = "main";
-    char* argv[] = {name, nullptr};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(rnd_main(1, argv), 1) << rnd_main_error;
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(next_step, steps.size());
+    run_program();
 }
 
 }  // namespace

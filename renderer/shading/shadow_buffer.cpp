@@ -35,6 +35,10 @@ struct WideEntry {
     // The plane in doubles (its floats exactly), as the test computes in.
     double normal[3], plane_d;
     bool triangle;  // its test starts with the plane step
+    // The triangles of a face's list that lie in one plane (a quad's two
+    // halves) share its number here, below 64, and the query its step; -1
+    // for the others.
+    int plane = -1;
 };
 
 // The large tables of a buffer come in large pages: fresh memory costs a
@@ -42,16 +46,49 @@ struct WideEntry {
 template <typename T>
 using BigVector = std::vector<T, RndBigAlloc<T>>;
 
+// A large table whose entries are all written before they are read: no
+// zeroing of fresh pages the system has just cleared.
+template <typename T>
+struct FillAlloc : RndBigAlloc<T> {
+    template <typename U>
+    struct rebind {
+        using other = FillAlloc<U>;
+    };
+    FillAlloc() = default;
+    template <typename U>
+    FillAlloc(const FillAlloc<U>&)
+    {}
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+};
+
 // An object in a cell's list, with its smallest distance from the light
 // and its box of (u, v) on the face: the query reads them together, stops at
 // the first too far away and tests only the objects whose box holds its
 // direction (an object whose box does not cannot meet the segment, just as
-// one whose box misses the cell).
+// one whose box misses the cell). The box is kept in steps of 1/256 of the
+// cell, rounded outwards (see cell_step), which keeps the lists short in
+// memory; a direction in the steps but not in the box itself only costs a
+// test that finds nothing.
 struct CellEntry {
     float near;
     int32_t object;
-    float u0, v0, u1, v1;
+    uint8_t u0, v0, u1, v1;
 };
+
+// The step of the cell's 256 along one side that x (on the face) lies in,
+// given the cell's index i there: the first or the last for a place
+// before or beyond the cell. It never decreases as x grows, so a direction
+// that lies within an object's box lies within the steps of its corners
+// (the query computes it as the build does).
+inline int cell_step(double x, double x0, double per, int i)
+{
+    const double f = ((x - x0) * per - i) * 256.0;
+    return f > 0 ? (f < 255 ? static_cast<int>(f) : 255) : 0;
+}
 
 struct Face {
     bool used = false;
@@ -66,9 +103,9 @@ struct Buffer {
     const RndLight* light = nullptr;
     double pos[3] = {0, 0, 0};
     Face face[6];
-    BigVector<uint32_t> start;     // per cell its first entry, and the end
-    BigVector<CellEntry> entries;  // the cells' objects, nearest first
-    std::vector<int32_t> always;   // objects that come close to the light
+    BigVector<uint32_t> start;                             // per cell its first entry, and the end
+    std::vector<CellEntry, FillAlloc<CellEntry>> entries;  // the cells' objects, nearest first
+    std::vector<int32_t> always;                           // objects that come close to the light
 };
 
 std::vector<Buffer> buffers;
@@ -279,6 +316,28 @@ WideEntry wide_entry(const Footprint& fp)
             plane_step_first(prim)};
 }
 
+// Gives the wide triangles of a face their plane numbers: those whose
+// planes are equal share one. A zero's sign may differ (the halves of a
+// quad can get -0 and 0): each product with it, and so each sum, is then
+// the same, or a zero either way, where the step finds no crossing.
+void number_planes(Face* face)
+{
+    int planes = 0;
+    for (size_t k = 0; k < face->wide.size(); k++) {
+        WideEntry& w = face->wide[k];
+        if (!w.triangle)
+            continue;
+        for (size_t m = 0; m < k && w.plane < 0; m++) {
+            const WideEntry& x = face->wide[m];
+            if (x.plane >= 0 && x.normal[0] == w.normal[0] && x.normal[1] == w.normal[1] &&
+                x.normal[2] == w.normal[2] && x.plane_d == w.plane_d)
+                w.plane = x.plane;
+        }
+        if (w.plane < 0 && planes < 64)
+            w.plane = planes++;
+    }
+}
+
 // Builds the buffer of one light; fps is room for the footprints, kept
 // from light to light.
 bool build_one(Buffer* buf, double per_object, BigVector<Footprint>& fps)
@@ -349,13 +408,25 @@ bool build_one(Buffer* buf, double per_object, BigVector<Footprint>& fps)
                 face.wide.push_back(wide_entry(fp));
             return;
         }
+        // The box in each cell's steps: where a corner lies, its own; in the
+        // cells the box passes through on that side, the first or the last
+        // (cell_step gives those there as well).
+        uint8_t edge[4] = {0, 0, 255, 255};
+        if (!first_pass) {
+            edge[0] = static_cast<uint8_t>(cell_step(fp.u0, face.u0, face.cu, i0));
+            edge[1] = static_cast<uint8_t>(cell_step(fp.v0, face.v0, face.cv, j0));
+            edge[2] = static_cast<uint8_t>(cell_step(fp.u1, face.u0, face.cu, i1));
+            edge[3] = static_cast<uint8_t>(cell_step(fp.v1, face.v0, face.cv, j1));
+        }
         for (int j = j0; j <= j1; j++)
             for (int i = i0; i <= i1; i++)
-                fn(face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i));
+                fn(face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i),
+                   i == i0 ? edge[0] : uint8_t{0}, j == j0 ? edge[1] : uint8_t{0}, i == i1 ? edge[2] : uint8_t{255},
+                   j == j1 ? edge[3] : uint8_t{255});
     };
     uint64_t total = 0;
     for (const Footprint& fp : fps)
-        each_cell(fp, true, [&](uint32_t c) {
+        each_cell(fp, true, [&](uint32_t c, uint8_t, uint8_t, uint8_t, uint8_t) {
             buf->start[c + 2]++;
             total++;
         });
@@ -367,16 +438,18 @@ bool build_one(Buffer* buf, double per_object, BigVector<Footprint>& fps)
         buf->start[c + 1] += buf->start[c];
     buf->entries.resize(buf->start[cells + 1]);
     for (const Footprint& fp : fps)
-        each_cell(fp, false, [&](uint32_t c) {
-            buf->entries[buf->start[c + 1]++] = {fp.near, fp.object, fp.u0, fp.v0, fp.u1, fp.v1};
+        each_cell(fp, false, [&](uint32_t c, uint8_t u0, uint8_t v0, uint8_t u1, uint8_t v1) {
+            buf->entries[buf->start[c + 1]++] = {fp.near, fp.object, u0, v0, u1, v1};
         });
     buf->start.pop_back();
     auto nearest_first = [](const CellEntry& x, const CellEntry& y) { return x.near < y.near; };
     for (uint32_t c = 0; c < cells; c++)
         std::sort(buf->entries.begin() + buf->start[c], buf->entries.begin() + buf->start[c + 1], nearest_first);
-    for (Face& face : buf->face)
+    for (Face& face : buf->face) {
         std::sort(face.wide.begin(), face.wide.end(),
                   [](const WideEntry& x, const WideEntry& y) { return x.near < y.near; });
+        number_planes(&face);
+    }
     return true;
 }
 
@@ -390,6 +463,9 @@ struct Query {
     // The ray in doubles, for the plane step.
     const double origin[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
     const double dir[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
+    // The numbered planes whose step is known, and those the segment
+    // crosses between its ends.
+    uint64_t planes_known = 0, planes_crossed = 0;
 
     // False when the segment is blocked (no further object matters).
     bool test(int32_t n)
@@ -418,10 +494,17 @@ struct Query {
     bool test_wide(const WideEntry& w)
     {
         if (w.triangle) {
-            double denom, t;
-            rnd_plane_crossing(w.normal, w.plane_d, origin, dir, &denom, &t);
-            if (denom == 0.0 || !(t < 1.0 && t > RND_HIT_EPSILON))
+            const uint64_t bit = w.plane >= 0 ? uint64_t{1} << w.plane : 0;
+            if (!(planes_known & bit)) {
+                double denom, t;
+                rnd_plane_crossing(w.normal, w.plane_d, origin, dir, &denom, &t);
+                planes_known |= bit;
+                if (denom == 0.0 || !(t < 1.0 && t > RND_HIT_EPSILON))
+                    return true;
+                planes_crossed |= bit;
+            } else if (!(planes_crossed & bit)) {
                 return true;
+            }
         }
         return test(w.object);
     }
@@ -545,24 +628,34 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     // than a float can round it down: rounding keeps the order to a float
     // bound (u >= u0 gives float(u) >= u0), so every entry the doubles
     // would pass passes, and the few more lie off the direction or beyond
-    // the reach, where their objects cannot meet the segment.
+    // the reach, where their objects cannot meet the segment. The boxes of
+    // a cell's entries are compared in the cell's steps, which pass every
+    // entry the doubles would as well.
     const float uf = static_cast<float>(u), vf = static_cast<float>(v);
     const float reach_f = static_cast<float>(std::min(reach * (1.0 + 1e-7), static_cast<double>(FLT_MAX)));
+    // The direction's cell, if it has one, is looked up before the wide
+    // objects are tested, so that its list is on its way meanwhile.
+    const CellEntry *e = nullptr, *end = nullptr;
+    int su = 0, sv = 0;
+    const bool in_window = u >= face.u0 && u <= face.u1 && v >= face.v0 && v <= face.v1;
+    if (in_window) {
+        const int i = std::min(static_cast<int>((u - face.u0) * face.cu), face.nu - 1);
+        const int j = std::min(static_cast<int>((v - face.v0) * face.cv), face.nv - 1);
+        const uint32_t c =
+            face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i);
+        su = cell_step(u, face.u0, face.cu, i), sv = cell_step(v, face.v0, face.cv, j);
+        e = buf->entries.data() + buf->start[c], end = buf->entries.data() + buf->start[c + 1];
+        __builtin_prefetch(e);
+    }
     for (const WideEntry& w : face.wide) {
         if (w.near > reach_f)
             break;
         if (uf >= w.u0 && uf <= w.u1 && vf >= w.v0 && vf <= w.v1 && !q.test_wide(w))
             return answer();
     }
-    if (!(u >= face.u0 && u <= face.u1 && v >= face.v0 && v <= face.v1))
-        return answer();  // no other object lies in this direction
-    const int i = std::min(static_cast<int>((u - face.u0) * face.cu), face.nu - 1);
-    const int j = std::min(static_cast<int>((v - face.v0) * face.cv), face.nv - 1);
-    const uint32_t c =
-        face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i);
-    for (const CellEntry *e = buf->entries.data() + buf->start[c], *end = buf->entries.data() + buf->start[c + 1];
-         e < end && e->near <= reach_f; e++)
-        if (uf >= e->u0 && uf <= e->u1 && vf >= e->v0 && vf <= e->v1 && !q.test(e->object))
+    // Outside the window no other object lies in this direction.
+    for (; e < end && e->near <= reach_f; e++)
+        if (su >= e->u0 && su <= e->u1 && sv >= e->v0 && sv <= e->v1 && !q.test(e->object))
             break;
     return answer();
 }

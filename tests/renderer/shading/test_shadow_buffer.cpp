@@ -176,6 +176,45 @@ TEST(RndShadowBuffer, LargeTrianglesNearTheLightBlockWhatLiesBelow)
     rnd_shadow_buffers_free();
 }
 
+// Two wide triangles facing the same way below a light, in planes 7.5 and 6
+// below it: the one in the farther plane lies straight below the light and
+// comes first in the list, the other lies off to the side. Segments from
+// between the planes cross only the nearer plane, where the side triangle
+// blocks them; from above both, they cross neither plane.
+TEST(RndShadowBuffer, ParallelWideTrianglesEachGetTheirOwnPlaneStep)
+{
+    const BuffersOn restore;
+    rnd_shadow_buffers_on = 1;
+    std::mt19937 rng(11);
+    random_scene(rng, 3000, 0, 0.4f);
+    kit::tri({-7.4f, -7.4f, 22.5f}, {7.4f, -7.4f, 22.5f}, {7.4f, 7.4f, 22.5f});
+    const RndPrimitive* side = kit::tri({4.5f, 1, 24}, {6, 1, 24}, {6, 6, 24});
+    const RndLight* light = kit::light({0, 0, 30});
+    ASSERT_TRUE(kit::prepare());
+    rnd_shadow_buffers_build(4000000);
+    std::uniform_real_distribution<float> along(0.05f, 0.95f), across(0.1f, 0.9f), between(22.7f, 23.8f),
+        above(24.2f, 26);
+    for (int i = 0; i < 200; i++) {
+        // A point of the side triangle, and points below and above it in its
+        // direction from the light.
+        const float t = along(rng), x = 4.5f + 1.5f * t, y = 1 + (5 * t) * across(rng);
+        for (float z : {between(rng), above(rng)}) {
+            const float f = (30 - z) / 6;
+            const Vec3 p = {x * f, y * f, z};
+            const Vec3 L = {-p.x, -p.y, 30 - p.z};
+            int32_t blocker = 0;
+            const int known = rnd_shadow_buffer_query(light, &p, &L, 0, &blocker);
+            if (z < 24) {
+                EXPECT_EQ(known, -1) << "segment " << i << " from " << z;
+                EXPECT_EQ(blocker, side->number) << "segment " << i << " from " << z;
+            } else {
+                EXPECT_EQ(known, 1) << "segment " << i << " from " << z;
+            }
+        }
+    }
+    rnd_shadow_buffers_free();
+}
+
 // A frame of fewer than two pixels an object walks its segments: no buffer
 // is built for it.
 TEST(RndShadowBuffer, TinyFramesGetNone)

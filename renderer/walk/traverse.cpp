@@ -577,6 +577,17 @@ enum WalkStep { STEP_MOVED, STEP_LEFT, STEP_ENDED };
     return near <= far && far >= tenter && near < bound;
 }
 
+// Builds the nested grid of the walk's current cell when it is due: 1 when
+// the walk can enter it. Kept out of the walk's loop: it is met about once
+// per nested grid, and inlined (with the lock) it makes the loop's code
+// larger and its register use worse.
+__attribute__((noinline, cold)) static bool nest_visit(WalkState* s, int L, const WalkCell& w, void** slot,
+                                                       uint32_t* list)
+{
+    cell_save(s, L, w);  // the build reads the cell from the level record
+    return build_nested(s, L, slot, list, nest_visits_wanted() <= 0);
+}
+
 // Visits the current cell of level L, a non-empty one (bits is its row's
 // occupancy): tests its list, or builds its nested grid when it is due, and
 // decides whether the walk descends into the nested grid. VISIT_DESCEND
@@ -592,8 +603,7 @@ enum WalkStep { STEP_MOVED, STEP_LEFT, STEP_ENDED };
         auto* list = static_cast<uint32_t*>(entry);
         bool nested = false;
         if (wants_nested(list, L) && nest_now(grid, slot)) {
-            cell_save(s, L, w);  // the build reads the cell from the level record
-            nested = build_nested(s, L, slot, list, nest_visits_wanted() <= 0);
+            nested = nest_visit(s, L, w, slot, list);
             if (nested)
                 entry = slot_load(slot);
         }

@@ -8,10 +8,10 @@
 
 static size_t big_round(size_t bytes) { return (bytes + MEM_BIG_PAGE - 1) & ~(MEM_BIG_PAGE - 1); }
 
-// A run that would get no large page (less than half of one) comes from
-// the heap all the same: there it may reuse memory the program gave back
-// before, where a mapping of its own is fresh pages throughout.
-static bool mapped(size_t bytes, bool large_pages) { return large_pages && bytes >= MEM_BIG_PAGE / 2; }
+// A run that would get no large page comes from the heap all the same:
+// there it may reuse memory the program gave back before, where a mapping
+// of its own is fresh pages throughout.
+static bool mapped(size_t bytes, bool large_pages) { return large_pages && bytes >= MEM_BIG_LEAST; }
 
 void* mem_big_map(size_t bytes, bool large_pages)
 {
@@ -34,13 +34,22 @@ void* mem_big_map(size_t bytes, bool large_pages)
         munmap(reinterpret_cast<void*>(aligned + size), tail);
 #ifdef MADV_HUGEPAGE
     // A hint: without it, small pages. A large page is cleared whole at its
-    // first touch, so only those the run fills at least half of are asked
-    // for; a short run, or the short end of a long one, takes small pages.
-    const size_t large = (bytes + MEM_BIG_PAGE / 2) & ~(MEM_BIG_PAGE - 1);
+    // first touch, so only those the run fills at least MEM_BIG_LEAST of
+    // are asked for; the short end of a long run takes small pages.
+    const size_t large = (bytes + MEM_BIG_PAGE - MEM_BIG_LEAST) & ~(MEM_BIG_PAGE - 1);
     if (large > 0)
         madvise(reinterpret_cast<void*>(aligned), large, MADV_HUGEPAGE);
 #endif
     return reinterpret_cast<void*>(aligned);
+}
+
+void* mem_big_map_cleared(size_t bytes, bool large_pages)
+{
+    if (bytes == 0 || bytes > (size_t{1} << 40))
+        return nullptr;
+    if (!mapped(bytes, large_pages))
+        return calloc(bytes, 1);
+    return mem_big_map(bytes, large_pages);
 }
 
 void mem_big_unmap(void* run, size_t bytes, bool large_pages)

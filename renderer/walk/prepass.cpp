@@ -147,14 +147,20 @@ struct PointView {
     double dist;       // distance from the eye
     uint32_t outside;  // bit i: on the outer side of side plane i
 };
-static std::vector<PointCorner, RndBigAlloc<PointCorner>> point_corners;
-static std::vector<PointView, RndBigAlloc<PointView>> point_views;
+// Both tables share one run (in large pages for a large scene), written
+// whole before they are read: it is not cleared first.
+static std::vector<uint8_t, MemBigRawAlloc<uint8_t>> point_run;
+static PointCorner* point_corners = nullptr;
+static PointView* point_views = nullptr;
+static_assert(sizeof(PointCorner) % alignof(PointView) == 0);
 
 static void view_points()
 {
     const RndPrepass& pp = rnd_prepass;
-    point_corners.resize(static_cast<size_t>(rnd_scene.point_count));
-    point_views.resize(static_cast<size_t>(rnd_scene.point_count));
+    const auto n = static_cast<size_t>(rnd_scene.point_count);
+    point_run.resize(n * (sizeof(PointCorner) + sizeof(PointView)));
+    point_corners = reinterpret_cast<PointCorner*>(point_run.data());
+    point_views = reinterpret_cast<PointView*>(point_run.data() + n * sizeof(PointCorner));
     for (int i = 0; i < rnd_scene.point_count; i++) {
         const D3 p = d3(rnd_scene.points[i]);
         PointCorner& pc = point_corners[static_cast<size_t>(i)];
@@ -650,8 +656,9 @@ void rnd_prepass_free()
         std::vector<uint64_t>().swap(activated_keys);
         std::vector<int32_t>().swap(sort_counts);
         std::vector<int32_t>().swap(sort_places);
-        std::vector<PointCorner, RndBigAlloc<PointCorner>>().swap(point_corners);
-        std::vector<PointView, RndBigAlloc<PointView>>().swap(point_views);
+        std::vector<uint8_t, MemBigRawAlloc<uint8_t>>().swap(point_run);
+        point_corners = nullptr;
+        point_views = nullptr;
     }
     rnd_prepass_clear_marks();
 }

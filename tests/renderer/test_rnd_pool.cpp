@@ -206,7 +206,7 @@ TEST(RndPool, ArenaShrinkLastGivesTheRestBack)
 }
 
 // Large runs: writable over their whole size with or without large pages;
-// a run in large pages of at least half a large page starts on a
+// a run in large pages of at least MEM_BIG_LEAST bytes starts on a
 // large-page border (a shorter one comes from the heap). No run of 0 bytes.
 TEST(RndPool, BigRunsAreWritable)
 {
@@ -217,7 +217,8 @@ TEST(RndPool, BigRunsAreWritable)
     } cases[] = {{1, false, false},
                  {100000, false, false},
                  {1, true, false},
-                 {RND_BIG_PAGE / 2 - 1, true, false},
+                 {MEM_BIG_LEAST - 1, true, false},
+                 {MEM_BIG_LEAST, true, true},
                  {RND_BIG_PAGE / 2, true, true},
                  {RND_BIG_PAGE, true, true},
                  {RND_BIG_PAGE + 1, true, true}};

@@ -238,4 +238,31 @@ TEST(RndPool, BigRunsAreWritable)
     rnd_big_unmap(nullptr, 0, false);
 }
 
+// Runs given back are handed out again: a cleared run is clear even when
+// it reuses a run that was written, and the two halves of a run given back
+// are two runs of their own.
+TEST(RndPool, BigRunsGivenBackAreReusedCleanly)
+{
+    auto* dirty = static_cast<uint8_t*>(mem_big_map(2 * RND_BIG_PAGE, true));
+    ASSERT_NE(dirty, nullptr);
+    memset(dirty, 0x5a, 2 * RND_BIG_PAGE);
+    mem_big_unmap(dirty, 2 * RND_BIG_PAGE, true);
+
+    auto* a = static_cast<uint8_t*>(mem_big_map_cleared(RND_BIG_PAGE, true));
+    auto* b = static_cast<uint8_t*>(mem_big_map_cleared(RND_BIG_PAGE - 100, true));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    for (size_t i = 0; i < RND_BIG_PAGE; i += 4093)
+        ASSERT_EQ(a[i], 0) << i;
+    for (size_t i = 0; i < RND_BIG_PAGE - 100; i += 4093)
+        ASSERT_EQ(b[i], 0) << i;
+    memset(a, 1, RND_BIG_PAGE);
+    memset(b, 2, RND_BIG_PAGE - 100);
+    EXPECT_EQ(a[RND_BIG_PAGE - 1], 1);
+    EXPECT_EQ(b[0], 2);
+    mem_big_unmap(a, RND_BIG_PAGE, true);
+    mem_big_unmap(b, RND_BIG_PAGE - 100, true);
+}
+
 }  // namespace

@@ -1,27 +1,35 @@
 // Memory for large runs that will be mostly used.
 //
-// Every fresh 4 KB page costs a fault of its own when it is first touched;
-// a large page (2 MB) costs one fault but is cleared at once. Runs mapped
-// for large pages pay only when they will be mostly used: tables of many
-// thousand entries, a picture's file image.
+// Every fresh 4 KB page costs a fault of its own when it is first touched,
+// and on a virtual machine that fault is dear: a megabyte of small pages
+// costs more than a large page (2 MB, one fault, cleared at once) even when
+// the host has yet to back the large page, and many times more once it has.
+// A large page therefore pays once a run fills a quarter of it: tables of
+// many thousand entries, a file's bytes, a picture's file image.
 #pragma once
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 constexpr size_t MEM_BIG_PAGE = size_t{1} << 21;
+// The shortest run that is worth a large page of its own.
+constexpr size_t MEM_BIG_LEAST = MEM_BIG_PAGE / 4;
 
-// Memory for a run (not cleared). With large_pages a run of at least half
-// a large page is mapped in whole runs of 2 MB, of which the system may
-// back those the run fills at least half of with large pages; a shorter
-// run, or any without, comes from the heap, whose pages may be in use
-// already. Null without memory.
+// Memory for a run (not cleared). With large_pages a run of at least
+// MEM_BIG_LEAST bytes is mapped in whole runs of 2 MB, of which the system
+// may back those the run fills at least MEM_BIG_LEAST of with large pages;
+// a shorter run, or any without, comes from the heap, whose pages may be in
+// use already. Null without memory.
 void* mem_big_map(size_t bytes, bool large_pages);
+// The same run, cleared: a fresh mapping is clear already, a run from the
+// heap is cleared here.
+void* mem_big_map_cleared(size_t bytes, bool large_pages);
 // Gives back a run of mem_big_map with the same byte count and flag.
 void mem_big_unmap(void* run, size_t bytes, bool large_pages);
 
 // Allocator of large runs: from the heap while small, asking for large
-// pages from a quarter of a large page on.
+// pages from MEM_BIG_LEAST bytes on.
 template <typename T>
 struct MemBigAlloc {
     using value_type = T;
@@ -29,7 +37,7 @@ struct MemBigAlloc {
     template <typename U>
     MemBigAlloc(const MemBigAlloc<U>&)
     {}
-    static bool large(size_t n) { return n * sizeof(T) >= MEM_BIG_PAGE / 4; }
+    static bool large(size_t n) { return n * sizeof(T) >= MEM_BIG_LEAST; }
     T* allocate(size_t n)
     {
         if (n > (size_t{1} << 40) / sizeof(T))
@@ -44,5 +52,26 @@ struct MemBigAlloc {
     bool operator==(const MemBigAlloc<U>&) const
     {
         return true;
+    }
+};
+
+// The same allocator, but a container's new items are left as they are
+// (not cleared): for runs that are written over before they are read, such
+// as a file's bytes, so that no fresh page is touched twice.
+template <typename T>
+struct MemBigRawAlloc : MemBigAlloc<T> {
+    MemBigRawAlloc() = default;
+    template <typename U>
+    MemBigRawAlloc(const MemBigRawAlloc<U>&)
+    {}
+    template <typename U>
+    void construct(U* item) noexcept
+    {
+        ::new (static_cast<void*>(item)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* item, Args&&... args)
+    {
+        ::new (static_cast<void*>(item)) U(std::forward<Args>(args)...);
     }
 };

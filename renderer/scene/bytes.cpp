@@ -5,7 +5,8 @@
 
 #include "base/bfile.h"
 
-int rnd_load_file(const char* path, std::vector<uint8_t>* bytes, size_t max_size)
+template <typename Bytes>
+static int load_file(const char* path, Bytes* bytes, size_t max_size)
 {
     FILE* file = file_open_read_plain(path);
     if (!file)
@@ -20,7 +21,7 @@ int rnd_load_file(const char* path, std::vector<uint8_t>* bytes, size_t max_size
         return -1;
     }
     try {
-        bytes->assign(static_cast<size_t>(size), 0);
+        bytes->resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc&) {
         file_close(file);
         return RND_LOAD_NO_MEMORY;
@@ -33,4 +34,16 @@ int rnd_load_file(const char* path, std::vector<uint8_t>* bytes, size_t max_size
     // The size routine answers 1 for an empty file: keep what was there.
     bytes->resize(got);
     return 1;
+}
+
+int rnd_load_file(const char* path, std::vector<uint8_t>* bytes, size_t max_size)
+{
+    bytes->clear();
+    return load_file(path, bytes, max_size);
+}
+
+int rnd_load_file(const char* path, RndFileBytes* bytes, size_t max_size)
+{
+    bytes->clear();
+    return load_file(path, bytes, max_size);
 }

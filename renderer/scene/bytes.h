@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/bigmem.h"
+
 struct RndBytes {
     const uint8_t* data = nullptr;
     size_t size = 0;
@@ -127,3 +129,7 @@ inline float rnd_bef_at(const uint8_t* p)
 // RND_LOAD_NO_MEMORY when there is no memory for it.
 constexpr int RND_LOAD_NO_MEMORY = -2;
 int rnd_load_file(const char* path, std::vector<uint8_t>* bytes, size_t max_size);
+// A file's bytes in memory of their own (large pages for a large file),
+// not cleared before the file is read into them.
+using RndFileBytes = std::vector<uint8_t, MemBigRawAlloc<uint8_t>>;
+int rnd_load_file(const char* path, RndFileBytes* bytes, size_t max_size);

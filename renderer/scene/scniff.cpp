@@ -366,7 +366,7 @@ int rnd_scn_read_iff(const char* path)
         rnd_set_error("Datei nicht korrekt");
         return 0;
     }
-    std::vector<uint8_t> bytes;
+    RndFileBytes bytes;
     int loaded = fits == 0 ? 0 : rnd_load_file(path, &bytes, RND_MAX_SCENE_FILE);
     if (loaded == 0) {
         rnd_set_error("%s %s", path, " : Datei nicht da");

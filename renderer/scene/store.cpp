@@ -29,39 +29,43 @@ static bool grow_table(T** table, int old_n, int new_n)
     return true;
 }
 
+// The points and their two word tables share one run, as do the primitive
+// pointers and their two word tables: many thousand entries, in large pages
+// (see base/bigmem.h), of which a scene touches most. A fresh run is clear.
+// A run is given back with the entry count it was made with.
+static size_t point_run_bytes(int n) { return static_cast<size_t>(n) * (sizeof(Vec3) + 2 * sizeof(int32_t)); }
+static size_t prim_run_bytes(int n) { return static_cast<size_t>(n) * (sizeof(RndPrimitive*) + 2 * sizeof(int32_t)); }
+
+// The run of the point words starts with the words; the points follow
+// when they need a table of their own.
+static void point_run_free(int32_t* words, int n)
+{
+    if (words)
+        mem_big_unmap(words, point_run_bytes(n), true);
+}
+
 int rnd_points_reserve(int n)
 {
     if (n < 0)
         return 0;
     if (n <= rnd_scene.point_capacity)
         return 1;
-    // The words first, then the points, so a failure changes nothing seen.
-    int32_t* w1 = nullptr;
-    int32_t* w2 = nullptr;
-    if (!grow_table(&w1, 0, n) || !grow_table(&w2, 0, n)) {
-        free(w1);
-        free(w2);
+    auto* run = static_cast<uint8_t*>(mem_big_map_cleared(point_run_bytes(n), true));
+    if (!run)
         return 0;
-    }
-    Vec3* points = rnd_scene.points;
+    auto* w1 = reinterpret_cast<int32_t*>(run);
+    int32_t* w2 = w1 + n;
+    Vec3* points = rnd_fixed_points;
     if (n > RND_FIXED_POINTS) {
-        points = static_cast<Vec3*>(malloc(static_cast<size_t>(n) * sizeof(Vec3)));
-        if (!points) {
-            free(w1);
-            free(w2);
-            return 0;
-        }
+        points = reinterpret_cast<Vec3*>(w2 + n);
         if (rnd_scene.point_count > 0)
             memcpy(points, rnd_scene.points, static_cast<size_t>(rnd_scene.point_count) * sizeof(Vec3));
-        if (rnd_scene.points != rnd_fixed_points)
-            free(rnd_scene.points);
     }
     if (rnd_scene.point_count > 0) {
         memcpy(w1, rnd_scene.point_word1, static_cast<size_t>(rnd_scene.point_count) * sizeof(int32_t));
         memcpy(w2, rnd_scene.point_word2, static_cast<size_t>(rnd_scene.point_count) * sizeof(int32_t));
     }
-    free(rnd_scene.point_word1);
-    free(rnd_scene.point_word2);
+    point_run_free(rnd_scene.point_word1, rnd_scene.point_capacity);
     rnd_scene.point_word1 = w1;
     rnd_scene.point_word2 = w2;
     rnd_scene.points = points;
@@ -85,11 +89,8 @@ int rnd_point_add(const Vec3* p)
 
 static void points_free()
 {
-    if (rnd_scene.points != rnd_fixed_points)
-        free(rnd_scene.points);
+    point_run_free(rnd_scene.point_word1, rnd_scene.point_capacity);
     rnd_scene.points = rnd_fixed_points;
-    free(rnd_scene.point_word1);
-    free(rnd_scene.point_word2);
     rnd_scene.point_word1 = rnd_scene.point_word2 = nullptr;
     rnd_scene.point_count = rnd_scene.point_capacity = 0;
 }
@@ -104,23 +105,19 @@ int rnd_prims_reserve(int n)
     int entries = n + 1;  // numbered from 1
     if (entries <= rnd_scene.prim_capacity)
         return 1;
-    RndPrimitive** table = nullptr;
-    int32_t* w1 = nullptr;
-    int32_t* w2 = nullptr;
-    if (!grow_table(&table, 0, entries) || !grow_table(&w1, 0, entries) || !grow_table(&w2, 0, entries)) {
-        free(table);
-        free(w1);
-        free(w2);
+    const int old = rnd_scene.prim_capacity;
+    auto* run = static_cast<uint8_t*>(mem_big_map_cleared(prim_run_bytes(entries), true));
+    if (!run)
         return 0;
+    auto** table = reinterpret_cast<RndPrimitive**>(run);
+    auto* w1 = reinterpret_cast<int32_t*>(table + entries);
+    int32_t* w2 = w1 + entries;
+    if (old > 0) {
+        memcpy(table, rnd_scene.prims, static_cast<size_t>(old) * sizeof *table);
+        memcpy(w1, rnd_scene.prim_word1, static_cast<size_t>(old) * sizeof *w1);
+        memcpy(w2, rnd_scene.prim_word2, static_cast<size_t>(old) * sizeof *w2);
+        mem_big_unmap(rnd_scene.prims, prim_run_bytes(old), true);
     }
-    if (rnd_scene.prim_capacity > 0) {
-        memcpy(table, rnd_scene.prims, static_cast<size_t>(rnd_scene.prim_capacity) * sizeof *table);
-        memcpy(w1, rnd_scene.prim_word1, static_cast<size_t>(rnd_scene.prim_capacity) * sizeof *w1);
-        memcpy(w2, rnd_scene.prim_word2, static_cast<size_t>(rnd_scene.prim_capacity) * sizeof *w2);
-    }
-    free(rnd_scene.prims);
-    free(rnd_scene.prim_word1);
-    free(rnd_scene.prim_word2);
     rnd_scene.prims = table;
     rnd_scene.prim_word1 = w1;
     rnd_scene.prim_word2 = w2;
@@ -164,9 +161,8 @@ static void prims_free()
 {
     rnd_pool_free_all(rnd_prim_blocks, nullptr);
     rnd_prim_blocks = nullptr;
-    free(rnd_scene.prims);
-    free(rnd_scene.prim_word1);
-    free(rnd_scene.prim_word2);
+    if (rnd_scene.prims)
+        mem_big_unmap(rnd_scene.prims, prim_run_bytes(rnd_scene.prim_capacity), true);
     rnd_scene.prims = nullptr;
     rnd_scene.prim_word1 = rnd_scene.prim_word2 = nullptr;
     rnd_scene.prim_count = rnd_scene.prim_capacity = 0;

@@ -147,14 +147,38 @@ struct PointView {
     double dist;       // distance from the eye
     uint32_t outside;  // bit i: on the outer side of side plane i
 };
-static std::vector<PointCorner, RndBigAlloc<PointCorner>> point_corners;
-static std::vector<PointView, RndBigAlloc<PointView>> point_views;
+// Both tables share one run (in large pages for a large scene), written
+// whole before they are read: it is not cleared first. The run has room
+// after them for the places of the candidates' sort (sort_places), which
+// so costs no fresh memory of its own.
+static std::vector<uint8_t, MemBigRawAlloc<uint8_t>> point_run;
+static PointCorner* point_corners = nullptr;
+static PointView* point_views = nullptr;
+static_assert(sizeof(PointCorner) % alignof(PointView) == 0);
+static_assert((sizeof(PointCorner) + sizeof(PointView)) % alignof(int32_t) == 0);
 
-static void view_points()
+static size_t point_tables_bytes()
+{
+    return static_cast<size_t>(rnd_scene.point_count) * (sizeof(PointCorner) + sizeof(PointView));
+}
+
+// Sizes the run for the point tables and places for `places` candidates,
+// keeping what it holds; the pointers into it follow it.
+static void point_run_size(size_t places)
+{
+    point_run.resize(point_tables_bytes() + places * sizeof(int32_t));
+    point_corners = reinterpret_cast<PointCorner*>(point_run.data());
+    point_views = reinterpret_cast<PointView*>(point_run.data() +
+                                               static_cast<size_t>(rnd_scene.point_count) * sizeof(PointCorner));
+}
+
+// The views of every point, with room kept for the places of `expect`
+// candidates.
+static void view_points(size_t expect)
 {
     const RndPrepass& pp = rnd_prepass;
-    point_corners.resize(static_cast<size_t>(rnd_scene.point_count));
-    point_views.resize(static_cast<size_t>(rnd_scene.point_count));
+    point_run.reserve(point_tables_bytes() + expect * sizeof(int32_t));
+    point_run_size(0);
     for (int i = 0; i < rnd_scene.point_count; i++) {
         const D3 p = d3(rnd_scene.points[i]);
         PointCorner& pc = point_corners[static_cast<size_t>(i)];
@@ -306,7 +330,6 @@ static void add_sphere(int32_t prim, const RndPrimitive* p, CandTable& cand)
 // would be fresh memory for every scene. A wider spread of rows falls back
 // to the merge sort.
 static std::vector<int32_t> sort_counts;
-static std::vector<int32_t> sort_places;
 
 static void sort_by_first_row(CandTable& cand)
 {
@@ -328,7 +351,8 @@ static void sort_by_first_row(CandTable& cand)
         sort_counts[static_cast<size_t>(c.first_row - lo) + 1]++;
     for (size_t i = 1; i < sort_counts.size(); i++)
         sort_counts[i] += sort_counts[i - 1];
-    sort_places.resize(cand.size());
+    point_run_size(cand.size());
+    auto* sort_places = reinterpret_cast<int32_t*>(point_run.data() + point_tables_bytes());
     for (size_t i = 0; i < cand.size(); i++)
         sort_places[i] = sort_counts[static_cast<size_t>(cand[i].first_row - lo)]++;
     // Every exchange puts one candidate at its place for good.
@@ -387,7 +411,7 @@ int rnd_prepass_frame(int height, int width, int k, const Vec3* eye, const Vec3*
         const size_t expect =
             static_cast<size_t>(rnd_scene.prim_count) + static_cast<size_t>(rnd_scene.prim_count) / 8 + 16;
         pp.cand.reserve(expect);
-        view_points();
+        view_points(expect);
         for (int i = 1; i <= rnd_scene.prim_count; i++) {
             const RndPrimitive* p = rnd_scene.prims[i];
             if (!p)
@@ -649,9 +673,9 @@ void rnd_prepass_free()
         std::vector<int32_t>().swap(activated);
         std::vector<uint64_t>().swap(activated_keys);
         std::vector<int32_t>().swap(sort_counts);
-        std::vector<int32_t>().swap(sort_places);
-        std::vector<PointCorner, RndBigAlloc<PointCorner>>().swap(point_corners);
-        std::vector<PointView, RndBigAlloc<PointView>>().swap(point_views);
+        std::vector<uint8_t, MemBigRawAlloc<uint8_t>>().swap(point_run);
+        point_corners = nullptr;
+        point_views = nullptr;
     }
     rnd_prepass_clear_marks();
 }

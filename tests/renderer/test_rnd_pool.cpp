@@ -206,7 +206,7 @@ TEST(RndPool, ArenaShrinkLastGivesTheRestBack)
 }
 
 // Large runs: writable over their whole size with or without large pages;
-// a run in large pages of at least half a large page starts on a
+// a run in large pages of at least MEM_BIG_LEAST bytes starts on a
 // large-page border (a shorter one comes from the heap). No run of 0 bytes.
 TEST(RndPool, BigRunsAreWritable)
 {
@@ -217,7 +217,8 @@ TEST(RndPool, BigRunsAreWritable)
     } cases[] = {{1, false, false},
                  {100000, false, false},
                  {1, true, false},
-                 {RND_BIG_PAGE / 2 - 1, true, false},
+                 {MEM_BIG_LEAST - 1, true, false},
+                 {MEM_BIG_LEAST, true, true},
                  {RND_BIG_PAGE / 2, true, true},
                  {RND_BIG_PAGE, true, true},
                  {RND_BIG_PAGE + 1, true, true}};
@@ -235,6 +236,33 @@ TEST(RndPool, BigRunsAreWritable)
     EXPECT_EQ(rnd_big_map(0, true), nullptr);
     EXPECT_EQ(rnd_big_map(0, false), nullptr);
     rnd_big_unmap(nullptr, 0, false);
+}
+
+// Runs given back are handed out again: a cleared run is clear even when
+// it reuses a run that was written, and the two halves of a run given back
+// are two runs of their own.
+TEST(RndPool, BigRunsGivenBackAreReusedCleanly)
+{
+    auto* dirty = static_cast<uint8_t*>(mem_big_map(2 * RND_BIG_PAGE, true));
+    ASSERT_NE(dirty, nullptr);
+    memset(dirty, 0x5a, 2 * RND_BIG_PAGE);
+    mem_big_unmap(dirty, 2 * RND_BIG_PAGE, true);
+
+    auto* a = static_cast<uint8_t*>(mem_big_map_cleared(RND_BIG_PAGE, true));
+    auto* b = static_cast<uint8_t*>(mem_big_map_cleared(RND_BIG_PAGE - 100, true));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    for (size_t i = 0; i < RND_BIG_PAGE; i += 4093)
+        ASSERT_EQ(a[i], 0) << i;
+    for (size_t i = 0; i < RND_BIG_PAGE - 100; i += 4093)
+        ASSERT_EQ(b[i], 0) << i;
+    memset(a, 1, RND_BIG_PAGE);
+    memset(b, 2, RND_BIG_PAGE - 100);
+    EXPECT_EQ(a[RND_BIG_PAGE - 1], 1);
+    EXPECT_EQ(b[0], 2);
+    mem_big_unmap(a, RND_BIG_PAGE, true);
+    mem_big_unmap(b, RND_BIG_PAGE - 100, true);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/bigmem.h"
 #include "renderer/output/frame_lines.h"
 #include "renderer/walk/intersect.h"
 #include "renderer/pool.h"
@@ -45,25 +46,6 @@ struct WideEntry {
 // fault a small page.
 template <typename T>
 using BigVector = std::vector<T, RndBigAlloc<T>>;
-
-// A large table whose entries are all written before they are read: no
-// zeroing of fresh pages the system has just cleared.
-template <typename T>
-struct FillAlloc : RndBigAlloc<T> {
-    template <typename U>
-    struct rebind {
-        using other = FillAlloc<U>;
-    };
-    FillAlloc() = default;
-    template <typename U>
-    FillAlloc(const FillAlloc<U>&)
-    {}
-    template <typename U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-};
 
 // An object in a cell's list, with its smallest distance from the light
 // and its box of (u, v) on the face: the query reads them together, stops at
@@ -103,9 +85,10 @@ struct Buffer {
     const RndLight* light = nullptr;
     double pos[3] = {0, 0, 0};
     Face face[6];
-    BigVector<uint32_t> start;                             // per cell its first entry, and the end
-    std::vector<CellEntry, FillAlloc<CellEntry>> entries;  // the cells' objects, nearest first
-    std::vector<int32_t> always;                           // objects that come close to the light
+    BigVector<uint32_t> start;  // per cell its first entry, and the end
+    // The cells' objects, nearest first: filled whole, so not cleared first.
+    std::vector<CellEntry, MemBigRawAlloc<CellEntry>> entries;
+    std::vector<int32_t> always;  // objects that come close to the light
 };
 
 std::vector<Buffer> buffers;

@@ -585,6 +585,25 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     const double z = std::fabs(d[a]);
     if (!(z > 0) || !std::isfinite(z))
         return 0;
+    // The direction's cell, if it has one, is looked up first, so that its
+    // list is on its way while the rest is set up and the wide objects are
+    // tested: the list is seldom in the cache.
+    const Face& face = buf->face[2 * a + (d[a] < 0 ? 1 : 0)];
+    const double u = d[(a + 1) % 3] / z, v = d[(a + 2) % 3] / z;
+    const CellEntry *e = nullptr, *end = nullptr;
+    int su = 0, sv = 0;
+    const bool in_window = face.used && u >= face.u0 && u <= face.u1 && v >= face.v0 && v <= face.v1;
+    if (in_window) {
+        const int i = std::min(static_cast<int>((u - face.u0) * face.cu), face.nu - 1);
+        const int j = std::min(static_cast<int>((v - face.v0) * face.cv), face.nv - 1);
+        const uint32_t c =
+            face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i);
+        e = buf->entries.data() + buf->start[c], end = buf->entries.data() + buf->start[c + 1];
+        // A list of a few entries often runs into the next cache line.
+        __builtin_prefetch(e);
+        __builtin_prefetch(reinterpret_cast<const char*>(e) + 63);
+        su = cell_step(u, face.u0, face.cu, i), sv = cell_step(v, face.v0, face.cv, j);
+    }
     // Every point of the segment lies within this distance of the light
     // (the segment's far end passes the light by no more than the start's
     // offset from the point it was made for). The length of to_light is
@@ -603,10 +622,8 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     for (int32_t n : buf->always)
         if (!q.test(n))
             return answer();
-    const Face& face = buf->face[2 * a + (d[a] < 0 ? 1 : 0)];
     if (!face.used)
         return answer();
-    const double u = d[(a + 1) % 3] / z, v = d[(a + 2) % 3] / z;
     // The entries are compared in floats, with the reach raised by more
     // than a float can round it down: rounding keeps the order to a float
     // bound (u >= u0 gives float(u) >= u0), so every entry the doubles
@@ -616,20 +633,6 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     // entry the doubles would as well.
     const float uf = static_cast<float>(u), vf = static_cast<float>(v);
     const float reach_f = static_cast<float>(std::min(reach * (1.0 + 1e-7), static_cast<double>(FLT_MAX)));
-    // The direction's cell, if it has one, is looked up before the wide
-    // objects are tested, so that its list is on its way meanwhile.
-    const CellEntry *e = nullptr, *end = nullptr;
-    int su = 0, sv = 0;
-    const bool in_window = u >= face.u0 && u <= face.u1 && v >= face.v0 && v <= face.v1;
-    if (in_window) {
-        const int i = std::min(static_cast<int>((u - face.u0) * face.cu), face.nu - 1);
-        const int j = std::min(static_cast<int>((v - face.v0) * face.cv), face.nv - 1);
-        const uint32_t c =
-            face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i);
-        su = cell_step(u, face.u0, face.cu, i), sv = cell_step(v, face.v0, face.cv, j);
-        e = buf->entries.data() + buf->start[c], end = buf->entries.data() + buf->start[c + 1];
-        __builtin_prefetch(e);
-    }
     for (const WideEntry& w : face.wide) {
         if (w.near > reach_f)
             break;

@@ -215,6 +215,50 @@ TEST(RndShadowBuffer, ParallelWideTrianglesEachGetTheirOwnPlaneStep)
     rnd_shadow_buffers_free();
 }
 
+// A sheet of two wide triangles in the plane x + z = 0, and a light a
+// hair off that plane beside it; segments to the light start a hair off the
+// plane on the light's side, far out over the sheet. Start and light lie on
+// the same side, yet to_light rounds to floats, and where that puts the
+// segment's end past the plane the segment crosses it over the sheet, well
+// before the end: such segments are never known free, though most others
+// are. (Small triangles off the plane make the sheet span many cells.)
+TEST(RndShadowBuffer, GrazingSegmentsEndingPastThePlaneAreNotFree)
+{
+    const BuffersOn restore;
+    rnd_shadow_buffers_on = 1;
+    kit::reset();
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> off(-0.4f, 0.4f), along(-14, 14), high(2, 28), side(2, 10);
+    for (int i = 0; i < 2000; i++) {
+        const float x = along(rng), y = high(rng), z = side(rng) - x;
+        kit::tri({x + off(rng), y + off(rng), z + off(rng)}, {x + off(rng), y + off(rng), z + off(rng)},
+                 {x + off(rng), y + off(rng), z + off(rng)});
+    }
+    kit::tri({-15, 0.1f, 15}, {15, 0.1f, -15}, {15, 30, -15});
+    kit::tri({-15, 0.1f, 15}, {15, 30, -15}, {-15, 30, 15}, 1, RND_PRIM_SMOOTH);
+    const RndLight* light = kit::light({0.3f, 0, -0.3f + 1e-7f});
+    ASSERT_TRUE(kit::prepare());
+    rnd_shadow_buffers_build(4000000);
+    std::uniform_real_distribution<float> across(-8, 8), out(10, 20);
+    int free = 0, crossing = 0;
+    for (int i = 0; i < 4000; i++) {
+        const float s = across(rng);
+        const Vec3 p = {s, out(rng), -s + 1e-5f};
+        const Vec3 L = {light->position.x - p.x, light->position.y - p.y, light->position.z - p.z};
+        int32_t blocker = 0;
+        const int known = rnd_shadow_buffer_query(light, &p, &L, 0, &blocker);
+        const bool meets = brute_meets(p, L, 0);
+        free += known == 1;
+        crossing += meets;
+        if (known == 1) {
+            EXPECT_FALSE(meets) << "segment " << i;
+        }
+    }
+    EXPECT_GT(crossing, 10) << "few segments end past the plane";
+    EXPECT_GT(free, 2000) << "the buffer shows few segments free";
+    rnd_shadow_buffers_free();
+}
+
 // A frame of fewer than two pixels an object walks its segments: no buffer
 // is built for it.
 TEST(RndShadowBuffer, TinyFramesGetNone)

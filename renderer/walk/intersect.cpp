@@ -21,6 +21,15 @@ static inline double dot3(const Vec3& a, const Vec3& b)
 
 // Both triangle routines share the plane step; smooth triangles refuse
 // w1 = 1 exactly.
+//
+// Most tests miss, but where they miss (behind the nearest hit, outside the
+// first weight's range, outside the second's) varies from test to test: a
+// branch per step would often be guessed wrong. All steps are worked out
+// and their outcomes combined, so that only the rare hit branches. The
+// values and comparisons are those of a step-by-step test; a step whose
+// input a failed earlier step left meaningless (a ray along the plane, a
+// hit point behind the nearest hit) only feeds comparisons whose result no
+// longer matters.
 template <bool Smooth>
 static inline int isect_triangle(const RndRay* ray, const RndPrimitive* prim, RndHitState* hit)
 {
@@ -28,31 +37,30 @@ static inline int isect_triangle(const RndRay* ray, const RndPrimitive* prim, Rn
     const double n[3] = {prim->normal.x, prim->normal.y, prim->normal.z};
     const double o[3] = {ray->origin.x, ray->origin.y, ray->origin.z};
     const double d[3] = {ray->dir.x, ray->dir.y, ray->dir.z};
-    double denom, t;
+    float c0[3];
+    std::memcpy(c0, &rnd_scene.points[prim->point[0]], sizeof c0);
+    double denom, t = 0.0;
     rnd_plane_crossing(n, prim->plane_d, o, d, &denom, &t);
-    if (denom == 0.0)
-        return 0;
-    if (!(t < hit->nearest) || !(t > RND_HIT_EPSILON))
+    if (!((denom != 0.0) & (t < hit->nearest) & (t > RND_HIT_EPSILON)))
         return 0;
     double px = ray->origin.x + t * ray->dir.x;
     double py = ray->origin.y + t * ray->dir.y;
     double pz = ray->origin.z + t * ray->dir.z;
     // The two projected axes are picked by index, without branching on them.
-    float c0[3];
-    std::memcpy(c0, &rnd_scene.points[prim->point[0]], sizeof c0);
     const double p[3] = {px, py, pz};
     double a = p[prim->axis_u] - c0[prim->axis_u];
     double b = p[prim->axis_v] - c0[prim->axis_v];
     double w1 = (a * prim->e2v - b * prim->e2u) * prim->inv_det;
-    if (Smooth) {
-        if (!(w1 >= 0.0 && w1 < 1.0))
-            return 0;
-    } else {
-        if (!(w1 >= 0.0 && w1 <= 1.0))
-            return 0;
-    }
-    double w2 = prim->form ? (a - w1 * prim->e1u) / prim->e2u : (b - w1 * prim->e1v) / prim->e2v;
-    if (!(w2 >= 0.0) || !(w1 + w2 <= 1.0))
+    // The second weight divides by the larger projected edge, never 0 on a
+    // triangle the set-up kept.
+    const double nums[2] = {b, a};
+    const float e1s[2] = {prim->e1v, prim->e1u};
+    const float e2s[2] = {prim->e2v, prim->e2u};
+    const int form = prim->form;
+    double w2 = (nums[form] - w1 * e1s[form]) / e2s[form];
+    const bool first_in = Smooth ? (w1 >= 0.0) & (w1 < 1.0) : (w1 >= 0.0) & (w1 <= 1.0);
+    const bool second_in = (w2 >= 0.0) & (w1 + w2 <= 1.0);
+    if (!(first_in & second_in))
         return 0;
     hit->nearest = t;
     hit->object = prim->number;

@@ -31,6 +31,8 @@ void build()
     rnd_point_normals[s->point[2]] = Vec3{0, 1, 0};
 }
 
+float comp_of(const Vec3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+
 }  // namespace
 
 TEST(RndIntersect, HandComputedCases)
@@ -174,4 +176,60 @@ TEST(RndIntersect, PointNormalsOfSmoothScenesOnly)
     const Vec3& own = rnd_point_normals[b->point[2]];
     EXPECT_NEAR(own.x, nb.x, 1e-6);
     EXPECT_NEAR(own.z, 0.0, 1e-6);
+}
+
+// Every projection a triangle can get (its plane facing along x, y or z)
+// with either edge giving the second weight's division: a ray through a
+// point just inside each edge hits, one just outside it misses, for flat and
+// smooth triangles alike. The corners are skewed so that no weight equals
+// another and an edge mixed up with another one shows.
+TEST(RndIntersect, EveryProjectionAndDivisionFindsTheEdges)
+{
+    struct Corners {
+        const char* name;
+        Vec3 c[3];
+        int axis;         // the axis the plane faces (rays run along it)
+        uint8_t along_u;  // 1 when the second weight divides by the u edge
+    } triangles[] = {
+        {"z, second edge along u", {{0, 0, 1}, {3, 0.5f, 1}, {0.5f, 2, 1}}, 2, 1},
+        {"z, second edge along v", {{0, 0, 1}, {0.5f, 3, 1}, {2, 0.5f, 1}}, 2, 0},
+        {"x, second edge along u", {{1, 0, 0}, {1, 3, 0.5f}, {1, 0.5f, 2}}, 0, 1},
+        {"x, second edge along v", {{1, 0, 0}, {1, 0.5f, 3}, {1, 2, 0.5f}}, 0, 0},
+        {"y, second edge along u", {{0, 1, 0}, {3, 1, 0.5f}, {0.5f, 1, 2}}, 1, 1},
+        {"y, second edge along v", {{0, 1, 0}, {0.5f, 1, 3}, {2, 1, 0.5f}}, 1, 0},
+    };
+    // Weights of corners 0, 1, 2: inside near each edge, then across it.
+    const double weights[][3] = {
+        {0.02, 0.3, 0.68},  {0.55, 0.02, 0.43}, {0.6, 0.38, 0.02},   // inside
+        {-0.02, 0.4, 0.62}, {0.5, -0.02, 0.52}, {0.3, 0.72, -0.02},  // outside
+    };
+    for (uint8_t type : {RND_PRIM_FLAT, RND_PRIM_SMOOTH}) {
+        for (const Corners& tr : triangles) {
+            kit::reset();
+            kit::tri(tr.c[0], tr.c[1], tr.c[2], 1, type);
+            ASSERT_TRUE(kit::prepare());
+            ASSERT_EQ(rnd_scene.prims[1]->type, type) << tr.name;
+            ASSERT_EQ(rnd_scene.prims[1]->form, tr.along_u) << tr.name;
+            for (int k = 0; k < 6; k++) {
+                const double* w = weights[k];
+                SCOPED_TRACE(testing::Message() << tr.name << ", type " << int(type) << ", weights " << w[0] << " "
+                                                << w[1] << " " << w[2]);
+                float p[3];
+                for (int a = 0; a < 3; a++)
+                    p[a] = static_cast<float>(w[0] * comp_of(tr.c[0], a) + w[1] * comp_of(tr.c[1], a) +
+                                              w[2] * comp_of(tr.c[2], a));
+                float origin[3] = {p[0], p[1], p[2]}, dir[3] = {0, 0, 0};
+                origin[tr.axis] += 4;  // from above the plane, down through it
+                dir[tr.axis] = -1;
+                RndRay ray{{origin[0], origin[1], origin[2]}, {dir[0], dir[1], dir[2]}};
+                RndHitState hit{100000.0, 0, {}, 0};
+                const int inside = k < 3;
+                ASSERT_EQ(rnd_isect_object(&ray, 1, &hit), inside);
+                if (inside) {
+                    EXPECT_NEAR(hit.nearest, 4.0, 1e-5);
+                    EXPECT_NEAR(comp_of(hit.point, tr.axis), comp_of(tr.c[0], tr.axis), 1e-5);
+                }
+            }
+        }
+    }
 }

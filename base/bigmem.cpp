@@ -272,6 +272,29 @@ void mem_big_unmap_alone(void* run, size_t bytes)
     unmap_any(run, mapped(bytes, true) ? big_round(bytes) : grain_round(bytes));
 }
 
+void* mem_big_take_room(size_t least, size_t most, size_t* got)
+{
+    *got = 0;
+    least = grain_round(least);
+    most = most & ~(GRAIN - 1);
+    if (least == 0 || most < least)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(lock);
+    int longest = -1;
+    for (int i = 0; i < room_count; i++)
+        if (rooms[i].size >= least && (longest < 0 || rooms[i].size > rooms[longest].size))
+            longest = i;
+    if (longest < 0)
+        return nullptr;
+    bool clear;
+    const size_t size = rooms[longest].size < most ? rooms[longest].size : most;
+    // The longest room is the shortest one of at least its own length.
+    uint8_t* run = take_room(size, &clear);
+    if (run)
+        *got = size;
+    return run;
+}
+
 size_t mem_big_room()
 {
     std::lock_guard<std::mutex> hold(lock);

@@ -44,6 +44,11 @@ void mem_big_unmap(void* run, size_t bytes, bool large_pages);
 // the runs after it. Given back with mem_big_unmap_alone and the same count.
 void* mem_big_map_alone(size_t bytes);
 void mem_big_unmap_alone(void* run, size_t bytes);
+// The longest piece of free room of at least least bytes, cut to at most
+// most bytes (both in whole small pages), for a table that can use room of
+// any length: *got its length. Null when none is that long. Given back with
+// mem_big_unmap(run, *got, true).
+void* mem_big_take_room(size_t least, size_t most, size_t* got);
 // Bytes of free room.
 size_t mem_big_room();
 

@@ -1,6 +1,7 @@
 // Block pools, the record pool and single tracked blocks.
 #include "renderer/pool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -124,11 +125,22 @@ void* rnd_arena_take(RndArena* arena, size_t bytes)
             *link = fresh->older;
         } else {
             size_t size = bytes > RND_ARENA_BLOCK ? bytes : RND_ARENA_BLOCK;
-            // A second block in use means many grids: large pages pay.
+            // A second block in use means many grids: large pages pay. Such
+            // a block takes the free room other tables left in their large
+            // pages first, of any length that holds the run, rather than a
+            // fresh large page.
             const bool large = arena->large_first || arena->newest != nullptr;
-            fresh = static_cast<RndArenaBlock*>(rnd_big_map(sizeof(RndArenaBlock) + size, large));
-            if (!fresh)
-                return nullptr;
+            size_t room = 0;
+            if (large)
+                fresh = static_cast<RndArenaBlock*>(mem_big_take_room(
+                    sizeof(RndArenaBlock) + std::max(bytes, MEM_LEND_LEAST), sizeof(RndArenaBlock) + size, &room));
+            if (fresh) {
+                size = room - sizeof(RndArenaBlock);
+            } else {
+                fresh = static_cast<RndArenaBlock*>(rnd_big_map(sizeof(RndArenaBlock) + size, large));
+                if (!fresh)
+                    return nullptr;
+            }
             fresh->size = size;
             fresh->large = large;
         }

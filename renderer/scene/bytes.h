@@ -130,6 +130,7 @@ inline float rnd_bef_at(const uint8_t* p)
 constexpr int RND_LOAD_NO_MEMORY = -2;
 int rnd_load_file(const char* path, std::vector<uint8_t>* bytes, size_t max_size);
 // A file's bytes in memory of their own (large pages for a large file),
-// not cleared before the file is read into them.
-using RndFileBytes = std::vector<uint8_t, MemBigRawAlloc<uint8_t>>;
+// not cleared before the file is read into them, and whole again for the
+// tables after them once they are given back.
+using RndFileBytes = std::vector<uint8_t, MemBigAloneAlloc<uint8_t>>;
 int rnd_load_file(const char* path, RndFileBytes* bytes, size_t max_size);

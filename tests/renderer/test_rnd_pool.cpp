@@ -205,6 +205,41 @@ TEST(RndPool, ArenaShrinkLastGivesTheRestBack)
     rnd_arena_free(&arena);
 }
 
+// A later block of an arena takes the free room another run left in its
+// large page when the room holds the run, and a fresh block when it does
+// not; given back, the room is whole again.
+TEST(RndPool, LaterArenaBlocksTakeFreeRoomFirst)
+{
+    if (mem_big_room() != 0)
+        GTEST_SKIP() << "needs a process of its own";
+    auto* other = static_cast<uint8_t*>(mem_big_map(MEM_BIG_LEAST, true));
+    ASSERT_NE(other, nullptr);
+    const size_t room = mem_big_room();
+    ASSERT_EQ(room, MEM_BIG_PAGE - MEM_BIG_LEAST);
+    auto in_room = [&](const void* p) { return p >= other + MEM_BIG_LEAST && p < other + MEM_BIG_PAGE; };
+
+    RndArena arena;
+    void* first = rnd_arena_take(&arena, RND_ARENA_BLOCK - 100);  // fills the first block
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(in_room(first));
+    auto* second = static_cast<uint8_t*>(rnd_arena_take(&arena, 100000));
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(in_room(second));
+    memset(second, 3, 100000);
+    // The rest of that block holds the next run; a run longer than any room
+    // gets a fresh block.
+    auto* third = static_cast<uint8_t*>(rnd_arena_take(&arena, 200000));
+    EXPECT_EQ(third, second + 100000);
+    void* fourth = rnd_arena_take(&arena, room);
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_FALSE(in_room(fourth));
+    EXPECT_EQ(second[99999], 3);
+
+    rnd_arena_free(&arena);
+    EXPECT_EQ(mem_big_room() % MEM_BIG_PAGE, room);
+    mem_big_unmap(other, MEM_BIG_LEAST, true);
+}
+
 // Large runs: writable over their whole size with or without large pages;
 // a run in large pages of at least MEM_BIG_LEAST bytes starts on a
 // large-page border (a shorter one comes from the heap). No run of 0 bytes.

@@ -62,14 +62,20 @@ struct MemBigAlloc {
     MemBigAlloc(const MemBigAlloc<U>&)
     {}
     static bool large(size_t n) { return n * sizeof(T) >= MEM_BIG_LEAST; }
-    T* allocate(size_t n)
+    // n items from map (given their byte count), or bad_alloc.
+    template <typename Map>
+    static T* items(size_t n, Map map)
     {
         if (n > (size_t{1} << 40) / sizeof(T))
             throw std::bad_alloc();
-        void* run = mem_big_map(n * sizeof(T), large(n));
+        void* run = map(n * sizeof(T));
         if (!run)
             throw std::bad_alloc();
         return static_cast<T*>(run);
+    }
+    T* allocate(size_t n)
+    {
+        return items(n, [n](size_t bytes) { return mem_big_map(bytes, large(n)); });
     }
     void deallocate(T* run, size_t n) { mem_big_unmap(run, n * sizeof(T), large(n)); }
     template <typename U>
@@ -108,15 +114,7 @@ struct MemBigAloneAlloc : MemBigRawAlloc<T> {
     template <typename U>
     MemBigAloneAlloc(const MemBigAloneAlloc<U>&)
     {}
-    T* allocate(size_t n)
-    {
-        if (n > (size_t{1} << 40) / sizeof(T))
-            throw std::bad_alloc();
-        void* run = mem_big_map_alone(n * sizeof(T));
-        if (!run)
-            throw std::bad_alloc();
-        return static_cast<T*>(run);
-    }
+    T* allocate(size_t n) { return MemBigRawAlloc<T>::items(n, mem_big_map_alone); }
     void deallocate(T* run, size_t n) { mem_big_unmap_alone(run, n * sizeof(T)); }
     template <typename U>
     bool operator==(const MemBigAloneAlloc<U>&) const

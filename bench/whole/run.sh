@@ -56,15 +56,16 @@ mkdir -p "$dir"
 
 # stamp PIDFILE: each status line with the time it came and the CPU clock
 # ticks (user + system) kalto3 has used so far, all threads and the main
-# thread alone (from /proc); the process's CPU time is taken at its last
-# script line, KALTO_FERTIG.
+# thread alone (from /proc). The stamps may lag behind the lines: once the
+# process has ended, /proc no longer has it and a line keeps the last ticks
+# read, so the ticks never go back. The process's own CPU time is not taken
+# from here but from the shell that waited for it (see one_run).
 hz=$(getconf CLK_TCK)
 stamp() {
-  local line pid="" f m
+  local line pid="" f m cpu=0 main=0
   while IFS= read -r line; do
     [[ -n $pid ]] || pid=$(cat "$1" 2>/dev/null || true)
     [[ -e /proc/$pid/stat ]] || pid=""
-    local cpu=0 main=0
     if [[ -n $pid ]] && read -r -a f <"/proc/$pid/stat" 2>/dev/null && read -r -a m <"/proc/$pid/task/$pid/stat" 2>/dev/null; then
       cpu=$((f[13] + f[14])) main=$((m[13] + m[14]))
     fi
@@ -97,10 +98,13 @@ KALTO_BERECHNE_BILD
 KALTO_FERTIG" >"${tmp}bscript.txt"
   printf 'xxxx' >"${tmp}bscript.sem"
   local t0=$EPOCHREALTIME
+  # The subshell's only child is kalto3: once it is waited for, the
+  # children's line of `times` is its CPU time, all threads, to its exit.
   (
     QVL3="$home" QVL3_HEADLESS=1 QVL3_THREADS=$threads "$kalto3" "$tmp" 2>&1 >/dev/null &
     echo $! >"$work/pid"
     wait $! || true
+    times >"$work/times"
   ) | stamp "$work/pid" >"$work/status" &
   local pid=$!
   while [[ ! -e ${tmp}bergeb.sem ]]; do
@@ -119,7 +123,9 @@ KALTO_FERTIG" >"${tmp}bscript.txt"
     echo "run.sh: kalto3: $(cat "${tmp}bergeb.txt")" >&2
     return 1
   fi
-  awk -v answered="$answered" -v t0="$t0" -v hz="$hz" '
+  local cpu
+  cpu=$(awk 'NR == 2 { n = split($0, t, /[ms ]+/); print t[1] * 60 + t[2] + t[3] * 60 + t[4] }' "$work/times")
+  awk -v answered="$answered" -v t0="$t0" -v hz="$hz" -v cpu="$cpu" '
     { $1 -= t0; $2 /= hz; $3 /= hz }
     $4 == "kalto3:" && $5 == "KALTO_DISPLAY_RATIO" && start == "" { start = $1 }
     $4 == "kalto3:" && $5 == "KALTO_LESE_SZENE" { read0 = $1; reading = 1; next }
@@ -127,7 +133,6 @@ KALTO_FERTIG" >"${tmp}bscript.txt"
     $4 == "kalto3:" && $5 == "KALTO_BERECHNE_BILD" { setup0 = $1 }
     $4 == "kalto3:" && $5 == "Zeile" && lines0 == "" { lines0 = $1; c0 = $2; m0 = $3 }
     $4 == "kalto3:" && $5 == "Rechenzeit:" { end = $1; c1 = $2; m1 = $3 }
-    $4 == "kalto3:" && $5 == "KALTO_FERTIG" { cpu = $2 }
     END {
       if (start == "" || read1 == "" || setup0 == "" || lines0 == "" || end == "") { print "run.sh: status lines missing" > "/dev/stderr"; exit 1 }
       printf "%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.2f %.2f\n", answered, cpu, start, read1 - read0, lines0 - setup0, end - lines0, answered - end, c1 - c0, m1 - m0

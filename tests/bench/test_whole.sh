@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # test_whole.sh RUN_SH BUILD_DIR COMPARE_SCENES
 # Runs the whole-run benchmark once at 64 x 48 with 1 and 2 threads and
-# checks that each thread count gives a row whose times are positive and
-# whose parts fit within its wall time, and the closing ratio.
+# checks that each thread count gives a row whose wall, CPU and start times
+# are positive, whose parts are not negative and fit within its wall time,
+# and the closing ratio.
 set -uo pipefail
 run=$1 build=$2 gen=$3
 work=$(mktemp -d /tmp/qvl3-whole-test.XXXXXX)
@@ -18,8 +19,13 @@ for threads in 1 2; do
   row=$(awk -v t="$threads" '$1 == t && NF == 11' "$work/table")
   [[ -n $row ]] || { fail "no row for $threads threads in: $(cat "$work/table")"; continue; }
   read -r _ wall cpu beyond start rd setup lines answer _ <<<"$row"
-  for v in "$wall" "$cpu" "$beyond" "$start" "$rd" "$setup" "$lines"; do
+  for v in "$wall" "$cpu" "$beyond" "$start"; do
     awk -v v="$v" 'BEGIN { exit !(v > 0) }' || fail "$threads threads: a time is not positive: $row"
+  done
+  # At this size a part may take less than the table's millisecond, or its
+  # two status lines may be stamped together; it must not be negative.
+  for v in "$rd" "$setup" "$lines" "$answer"; do
+    awk -v v="$v" 'BEGIN { exit !(v >= 0) }' || fail "$threads threads: a part is negative: $row"
   done
   # The start holds the fixed first look for a script, a second.
   awk -v s="$start" 'BEGIN { exit !(s >= 0.9) }' || fail "$threads threads: a start of $start s: $row"

@@ -36,11 +36,18 @@ struct WideEntry {
     // The plane in doubles (its floats exactly), as the test computes in.
     double normal[3], plane_d;
     bool triangle;  // its test starts with the plane step
-    // The triangles of a face's list that lie in one plane (a quad's two
-    // halves) share its number here, below 64, and the query its step; -1
-    // for the others.
-    int plane = -1;
 };
+
+// A plane of the wide triangles among the first 64 of a face's list (its
+// head), with the head's triangles in it (a quad's two halves) as bits and
+// the nearest one's distance. Most segments cross none of these planes
+// between their ends: one step a plane then passes over all its triangles.
+struct WidePlane {
+    float near;
+    double normal[3], plane_d;
+    uint64_t members;
+};
+constexpr size_t WIDE_HEAD = 64;
 
 // The large tables of a buffer come in large pages: fresh memory costs a
 // fault a small page.
@@ -77,8 +84,10 @@ struct Face {
     double u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // window
     double cu = 1, cv = 1;                  // cells per unit
     int nu = 0, nv = 0;
-    uint32_t first = 0;           // its first cell in the buffer's cell table
-    std::vector<WideEntry> wide;  // objects over many cells, nearest first
+    uint32_t first = 0;             // its first cell in the buffer's cell table
+    std::vector<WideEntry> wide;    // objects over many cells, nearest first
+    std::vector<WidePlane> planes;  // of its head, nearest first
+    uint64_t unplaned = 0;          // the head's objects that have no plane step
 };
 
 struct Buffer {
@@ -299,25 +308,27 @@ WideEntry wide_entry(const Footprint& fp)
             plane_step_first(prim)};
 }
 
-// Gives the wide triangles of a face their plane numbers: those whose
-// planes are equal share one. A zero's sign may differ (the halves of a
-// quad can get -0 and 0): each product with it, and so each sum, is then
-// the same, or a zero either way, where the step finds no crossing.
-void number_planes(Face* face)
+// Gathers the head of a face's list by planes, nearest first. Planes count
+// as one when their values are equal: a zero's sign may differ (the halves
+// of a quad can get -0 and 0), and each product with it, and so each sum,
+// is then the same, or a zero either way, where the step finds no crossing.
+void gather_planes(Face* face)
 {
-    int planes = 0;
-    for (size_t k = 0; k < face->wide.size(); k++) {
-        WideEntry& w = face->wide[k];
-        if (!w.triangle)
+    for (size_t k = 0; k < std::min(face->wide.size(), WIDE_HEAD); k++) {
+        const WideEntry& w = face->wide[k];
+        const uint64_t bit = uint64_t{1} << k;
+        if (!w.triangle) {
+            face->unplaned |= bit;
             continue;
-        for (size_t m = 0; m < k && w.plane < 0; m++) {
-            const WideEntry& x = face->wide[m];
-            if (x.plane >= 0 && x.normal[0] == w.normal[0] && x.normal[1] == w.normal[1] &&
-                x.normal[2] == w.normal[2] && x.plane_d == w.plane_d)
-                w.plane = x.plane;
         }
-        if (w.plane < 0 && planes < 64)
-            w.plane = planes++;
+        auto same = std::find_if(face->planes.begin(), face->planes.end(), [&](const WidePlane& p) {
+            return p.normal[0] == w.normal[0] && p.normal[1] == w.normal[1] && p.normal[2] == w.normal[2] &&
+                   p.plane_d == w.plane_d;
+        });
+        if (same != face->planes.end())
+            same->members |= bit;
+        else
+            face->planes.push_back({w.near, {w.normal[0], w.normal[1], w.normal[2]}, w.plane_d, bit});
     }
 }
 
@@ -431,7 +442,7 @@ bool build_one(Buffer* buf, double per_object, BigVector<Footprint>& fps)
     for (Face& face : buf->face) {
         std::sort(face.wide.begin(), face.wide.end(),
                   [](const WideEntry& x, const WideEntry& y) { return x.near < y.near; });
-        number_planes(&face);
+        gather_planes(&face);
     }
     return true;
 }
@@ -446,9 +457,6 @@ struct Query {
     // The ray in doubles, for the plane step.
     const double origin[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
     const double dir[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
-    // The numbered planes whose step is known, and those the segment
-    // crosses between its ends.
-    uint64_t planes_known = 0, planes_crossed = 0;
 
     // False when the segment is blocked (no further object matters).
     bool test(int32_t n)
@@ -472,25 +480,15 @@ struct Query {
         hit = true;
         return true;
     }
-    // The triangle's plane step, the test's own: when it puts the crossing
-    // off the segment, the test would find no hit.
-    bool test_wide(const WideEntry& w)
+    // The triangle tests' plane step: when it puts the crossing off the
+    // segment, the test would find no hit.
+    bool crosses(const double normal[3], double plane_d) const
     {
-        if (w.triangle) {
-            const uint64_t bit = w.plane >= 0 ? uint64_t{1} << w.plane : 0;
-            if (!(planes_known & bit)) {
-                double denom, t;
-                rnd_plane_crossing(w.normal, w.plane_d, origin, dir, &denom, &t);
-                planes_known |= bit;
-                if (denom == 0.0 || !(t < 1.0 && t > RND_HIT_EPSILON))
-                    return true;
-                planes_crossed |= bit;
-            } else if (!(planes_crossed & bit)) {
-                return true;
-            }
-        }
-        return test(w.object);
+        double denom, t;
+        rnd_plane_crossing(normal, plane_d, origin, dir, &denom, &t);
+        return denom != 0.0 && t < 1.0 && t > RND_HIT_EPSILON;
     }
+    bool test_wide(const WideEntry& w) { return (w.triangle && !crosses(w.normal, w.plane_d)) || test(w.object); }
     int result() const { return blocker ? -1 : (hit ? 0 : 1); }
 };
 
@@ -633,10 +631,28 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     // entry the doubles would as well.
     const float uf = static_cast<float>(u), vf = static_cast<float>(v);
     const float reach_f = static_cast<float>(std::min(reach * (1.0 + 1e-7), static_cast<double>(FLT_MAX)));
-    for (const WideEntry& w : face.wide) {
+    // The wide objects are tested nearest first, as far as the reach goes;
+    // those of the head only when the segment crosses their plane.
+    auto in_box = [&](const WideEntry& w) { return uf >= w.u0 && uf <= w.u1 && vf >= w.v0 && vf <= w.v1; };
+    uint64_t head = face.unplaned;
+    for (const WidePlane& p : face.planes) {
+        if (p.near > reach_f)
+            break;
+        if (q.crosses(p.normal, p.plane_d))
+            head |= p.members;
+    }
+    for (; head; head &= head - 1) {
+        const WideEntry& w = face.wide[static_cast<size_t>(std::countr_zero(head))];
         if (w.near > reach_f)
             break;
-        if (uf >= w.u0 && uf <= w.u1 && vf >= w.v0 && vf <= w.v1 && !q.test_wide(w))
+        if (in_box(w) && !q.test(w.object))
+            return answer();
+    }
+    for (size_t k = WIDE_HEAD; k < face.wide.size(); k++) {
+        const WideEntry& w = face.wide[k];
+        if (w.near > reach_f)
+            break;
+        if (in_box(w) && !q.test_wide(w))
             return answer();
     }
     // Outside the window no other object lies in this direction.

@@ -259,6 +259,62 @@ TEST(RndShadowBuffer, GrazingSegmentsEndingPastThePlaneAreNotFree)
     rnd_shadow_buffers_free();
 }
 
+// Below a light, 36 square tiles side by side, each in its own plane a
+// little farther from the light than the one before and each made of two
+// triangles, and two wide spheres among them (74 wide objects on one face,
+// more than the 64 of its head that the query gathers by planes); far above
+// the light a cluster of small triangles makes the cells fine. Segments from points at all depths
+// in the tiles' directions meet a tile, a sphere, both or nothing: the
+// buffer must name a blocker that blocks whenever it shows one, and miss
+// none (where it shows a segment free, nothing meets it).
+TEST(RndShadowBuffer, EveryWideObjectIsSeen)
+{
+    const BuffersOn restore;
+    rnd_shadow_buffers_on = 1;
+    kit::reset();
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<float> cluster(-0.5f, 0.5f), off(-0.03f, 0.03f);
+    for (int i = 0; i < 5000; i++) {
+        const Vec3 c = {cluster(rng), cluster(rng), 30 + cluster(rng)};
+        kit::tri({c.x + off(rng), c.y + off(rng), c.z + off(rng)}, {c.x + off(rng), c.y + off(rng), c.z + off(rng)},
+                 {c.x + off(rng), c.y + off(rng), c.z + off(rng)});
+    }
+    for (int k = 0; k < 36; k++) {
+        const float h = 3 + 0.25f * k, z = 20 - h;
+        const float x0 = (-0.9f + 0.3f * (k % 6)) * h, x1 = x0 + 0.3f * h;
+        const float y0 = (-0.9f + 0.3f * (k / 6)) * h, y1 = y0 + 0.3f * h;
+        kit::tri({x0, y0, z}, {x1, y0, z}, {x1, y1, z});
+        kit::tri({x0, y0, z}, {x1, y1, z}, {x0, y1, z}, 1, RND_PRIM_SMOOTH);
+    }
+    kit::sphere({1.5f, 1.5f, 14}, 1);
+    kit::sphere({-2, -1.5f, 12}, 1.2f);
+    const RndLight* light = kit::light({0, 0, 20});
+    ASSERT_TRUE(kit::prepare());
+    rnd_shadow_buffers_build(4000000);
+    std::uniform_real_distribution<float> across(-0.9f, 0.9f), depth(2.5f, 13);
+    int free = 0, blocked = 0, meeting = 0;
+    for (int i = 0; i < 3000; i++) {
+        const float u = across(rng), v = across(rng), t = depth(rng);
+        const Vec3 p = {u * t, v * t, 20 - t};
+        const Vec3 L = {-p.x, -p.y, t};
+        int32_t blocker = 0;
+        const int known = rnd_shadow_buffer_query(light, &p, &L, 0, &blocker);
+        const bool meets = brute_meets(p, L, 0);
+        meeting += meets;
+        if (known > 0) {
+            free++;
+            EXPECT_FALSE(meets) << "segment " << i << " from " << p.x << " " << p.y << " " << p.z;
+        } else if (known < 0) {
+            blocked++;
+            EXPECT_TRUE(blocks(p, L, blocker)) << "segment " << i << ": " << blocker;
+        }
+    }
+    EXPECT_GT(meeting, 1200) << "few segments meet an object";
+    EXPECT_GT(blocked, 1200) << "the buffer shows few segments blocked";
+    EXPECT_GT(free, 900) << "the buffer shows few segments free: " << free;
+    rnd_shadow_buffers_free();
+}
+
 // A frame of fewer than two pixels an object walks its segments: no buffer
 // is built for it.
 TEST(RndShadowBuffer, TinyFramesGetNone)

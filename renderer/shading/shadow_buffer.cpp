@@ -9,6 +9,9 @@
 #include <limits>
 #include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/bigmem.h"
 #include "renderer/output/frame_lines.h"
@@ -61,12 +64,44 @@ using BigVector = std::vector<T, RndBigAlloc<T>>;
 // one whose box misses the cell). The box is kept in steps of 1/256 of the
 // cell, rounded outwards (see cell_step), which keeps the lists short in
 // memory; a direction in the steps but not in the box itself only costs a
-// test that finds nothing.
+// test that finds nothing. The box's bytes are u0, v0, 255 - u1 and
+// 255 - v1 (see box_bytes): a direction's steps lie within it when each
+// byte is at most the direction's own (see step_bytes), which the query
+// compares all at once.
 struct CellEntry {
     float near;
     int32_t object;
-    uint8_t u0, v0, u1, v1;
+    uint32_t box;
 };
+
+inline uint32_t box_bytes(int u0, int v0, int u1, int v1)
+{
+    return static_cast<uint32_t>(u0) | static_cast<uint32_t>(v0) << 8 | static_cast<uint32_t>(255 - u1) << 16 |
+           static_cast<uint32_t>(255 - v1) << 24;
+}
+inline uint32_t step_bytes(int su, int sv) { return box_bytes(su, sv, su, sv); }
+
+// True when each byte of box is at most the same byte of steps: then the
+// bytes of box less those of steps, held at zero from below, are all zero.
+// (Without the vector unit the bytes' low seven bits are compared by a
+// subtraction that cannot borrow from the byte above, and their top bits
+// decide where they differ.) The outcome follows no pattern a branch
+// predictor could learn, so it is one branch, not four.
+#if defined(__SSE2__)
+inline bool bytes_at_most(uint32_t box, uint32_t steps)
+{
+    const __m128i over =
+        _mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int>(box)), _mm_cvtsi32_si128(static_cast<int>(steps)));
+    return _mm_cvtsi128_si32(over) == 0;
+}
+#else
+inline bool bytes_at_most(uint32_t box, uint32_t steps)
+{
+    constexpr uint32_t top = 0x80808080u;
+    const uint32_t low = (steps | top) - (box & ~top);
+    return (((steps & ~box) | (~(steps ^ box) & low)) & top) == top;
+}
+#endif
 
 // The step of the cell's 256 along one side that x (on the face) lies in,
 // given the cell's index i there: the first or the last for a place
@@ -433,7 +468,7 @@ bool build_one(Buffer* buf, double per_object, BigVector<Footprint>& fps)
     buf->entries.resize(buf->start[cells + 1]);
     for (const Footprint& fp : fps)
         each_cell(fp, false, [&](uint32_t c, uint8_t u0, uint8_t v0, uint8_t u1, uint8_t v1) {
-            buf->entries[buf->start[c + 1]++] = {fp.near, fp.object, u0, v0, u1, v1};
+            buf->entries[buf->start[c + 1]++] = {fp.near, fp.object, box_bytes(u0, v0, u1, v1)};
         });
     buf->start.pop_back();
     auto nearest_first = [](const CellEntry& x, const CellEntry& y) { return x.near < y.near; };
@@ -589,7 +624,7 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     const Face& face = buf->face[2 * a + (d[a] < 0 ? 1 : 0)];
     const double u = d[(a + 1) % 3] / z, v = d[(a + 2) % 3] / z;
     const CellEntry *e = nullptr, *end = nullptr;
-    int su = 0, sv = 0;
+    uint32_t steps = 0;
     const bool in_window = face.used && u >= face.u0 && u <= face.u1 && v >= face.v0 && v <= face.v1;
     if (in_window) {
         const int i = std::min(static_cast<int>((u - face.u0) * face.cu), face.nu - 1);
@@ -600,7 +635,7 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
         // A list of a few entries often runs into the next cache line.
         __builtin_prefetch(e);
         __builtin_prefetch(reinterpret_cast<const char*>(e) + 63);
-        su = cell_step(u, face.u0, face.cu, i), sv = cell_step(v, face.v0, face.cv, j);
+        steps = step_bytes(cell_step(u, face.u0, face.cu, i), cell_step(v, face.v0, face.cv, j));
     }
     // Every point of the segment lies within this distance of the light
     // (the segment's far end passes the light by no more than the start's
@@ -657,7 +692,7 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     }
     // Outside the window no other object lies in this direction.
     for (; e < end && e->near <= reach_f; e++)
-        if (su >= e->u0 && su <= e->u1 && sv >= e->v0 && sv <= e->v1 && !q.test(e->object))
+        if (bytes_at_most(e->box, steps) && !q.test(e->object))
             break;
     return answer();
 }

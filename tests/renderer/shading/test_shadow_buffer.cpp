@@ -141,6 +141,49 @@ TEST(RndShadowBuffer, FreeSegmentsMeetNoObject)
     }
 }
 
+// Segments aimed through the corners of small triangles, a hair inside
+// each: their directions lie at the very edge of the triangle's box in its
+// cells (in the box's first or last step), so a box that lost a step on any
+// side would show some of them free. None of them may be shown free while
+// it meets an object, and most meet their triangle.
+TEST(RndShadowBuffer, SegmentsThroughCornersAreSeen)
+{
+    const BuffersOn restore;
+    rnd_shadow_buffers_on = 1;
+    std::mt19937 rng(17);
+    random_scene(rng, 3000, 0, 0.4f);
+    const RndLight* lights[] = {kit::light({-30, -40, 50}), kit::light({0.5f, 0.25f, -0.5f})};
+    ASSERT_TRUE(kit::prepare());
+    rnd_shadow_buffers_build(4000000);
+    int meeting = 0, tested = 0;
+    for (const RndLight* light : lights) {
+        const Vec3& l = light->position;
+        for (int n = 1; n <= 600; n++) {
+            const RndPrimitive* prim = rnd_scene.prims[n];
+            const Vec3 c[3] = {rnd_scene.points[prim->point[0]], rnd_scene.points[prim->point[1]],
+                               rnd_scene.points[prim->point[2]]};
+            const Vec3 m = {(c[0].x + c[1].x + c[2].x) / 3, (c[0].y + c[1].y + c[2].y) / 3,
+                            (c[0].z + c[1].z + c[2].z) / 3};
+            for (const Vec3& k : c) {
+                // A point a hair inside the corner, and a start beyond it.
+                const Vec3 q = {k.x + 2e-5f * (m.x - k.x), k.y + 2e-5f * (m.y - k.y), k.z + 2e-5f * (m.z - k.z)};
+                const Vec3 p = {l.x + 1.5f * (q.x - l.x), l.y + 1.5f * (q.y - l.y), l.z + 1.5f * (q.z - l.z)};
+                const Vec3 L = {l.x - p.x, l.y - p.y, l.z - p.z};
+                int32_t blocker = 0;
+                const int known = rnd_shadow_buffer_query(light, &p, &L, 0, &blocker);
+                const bool meets = brute_meets(p, L, 0);
+                tested++;
+                meeting += meets;
+                if (known > 0) {
+                    EXPECT_FALSE(meets) << "triangle " << n;
+                }
+            }
+        }
+    }
+    EXPECT_GT(meeting, tested * 3 / 4) << "few segments meet their triangle";
+    rnd_shadow_buffers_free();
+}
+
 // A sheet of two large triangles (one flat, one smooth) just below a light,
 // over many small ones: the sheet spans most of the light's directions, and
 // a segment from below meets it near its far end (parameter about 0.85),

@@ -367,6 +367,66 @@ void gather_planes(Face* face)
     }
 }
 
+// Puts the footprints into the cells of the buffer's faces (wide objects
+// into their face's own list), each cell's entries nearest first; false
+// when they would take more than the buffer is worth.
+bool fill_cells(Buffer* buf, const BigVector<Footprint>& fps, uint32_t cells)
+{
+    // Count, place, fill: cell c is counted in start[c + 2]; summed up,
+    // start[c + 1] is where its entries begin, and filling it moves that on
+    // to where they end, which is where the next cell's begin.
+    buf->start.assign(static_cast<size_t>(cells) + 2, 0);
+    // The first pass puts the wide objects into their face's list, the
+    // second passes them over.
+    auto each_cell = [&](const Footprint& fp, bool first_pass, auto fn) {
+        Face& face = buf->face[fp.face];
+        int i0, j0, i1, j1;
+        face_cells(fp, face, &i0, &j0, &i1, &j1);
+        if (static_cast<int64_t>(i1 - i0 + 1) * (j1 - j0 + 1) > WIDE_CELLS) {
+            if (first_pass)
+                face.wide.push_back(wide_entry(fp));
+            return;
+        }
+        // The box in each cell's steps: where a corner lies, its own; in the
+        // cells the box passes through on that side, the first or the last
+        // (cell_step gives those there as well).
+        uint8_t edge[4] = {0, 0, 255, 255};
+        if (!first_pass) {
+            edge[0] = static_cast<uint8_t>(cell_step(fp.u0, face.u0, face.cu, i0));
+            edge[1] = static_cast<uint8_t>(cell_step(fp.v0, face.v0, face.cv, j0));
+            edge[2] = static_cast<uint8_t>(cell_step(fp.u1, face.u0, face.cu, i1));
+            edge[3] = static_cast<uint8_t>(cell_step(fp.v1, face.v0, face.cv, j1));
+        }
+        for (int j = j0; j <= j1; j++)
+            for (int i = i0; i <= i1; i++)
+                fn(face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i),
+                   i == i0 ? edge[0] : uint8_t{0}, j == j0 ? edge[1] : uint8_t{0}, i == i1 ? edge[2] : uint8_t{255},
+                   j == j1 ? edge[3] : uint8_t{255});
+    };
+    uint64_t total = 0;
+    for (const Footprint& fp : fps)
+        each_cell(fp, true, [&](uint32_t c, uint8_t, uint8_t, uint8_t, uint8_t) {
+            buf->start[c + 2]++;
+            total++;
+        });
+    // Objects seen at a slant over many cells each could ask for more than
+    // the buffer is worth: such a light's segments are walked instead.
+    if (total > std::max<uint64_t>(uint64_t{1} << 22, 16 * static_cast<uint64_t>(fps.size())))
+        return false;
+    for (uint32_t c = 1; c <= cells; c++)
+        buf->start[c + 1] += buf->start[c];
+    buf->entries.resize(buf->start[cells + 1]);
+    for (const Footprint& fp : fps)
+        each_cell(fp, false, [&](uint32_t c, uint8_t u0, uint8_t v0, uint8_t u1, uint8_t v1) {
+            buf->entries[buf->start[c + 1]++] = {fp.near, fp.object, box_bytes(u0, v0, u1, v1)};
+        });
+    buf->start.pop_back();
+    auto nearest_first = [](const CellEntry& x, const CellEntry& y) { return x.near < y.near; };
+    for (uint32_t c = 0; c < cells; c++)
+        std::sort(buf->entries.begin() + buf->start[c], buf->entries.begin() + buf->start[c + 1], nearest_first);
+    return true;
+}
+
 // Builds the buffer of one light; fps is room for the footprints, kept
 // from light to light.
 bool build_one(Buffer* buf, double per_object, BigVector<Footprint>& fps)
@@ -421,59 +481,8 @@ bool build_one(Buffer* buf, double per_object, BigVector<Footprint>& fps)
         face.first = cells;
         cells += static_cast<uint32_t>(face.nu) * static_cast<uint32_t>(face.nv);
     }
-    // Count, place, fill: wide objects go to their face's own list. Cell c
-    // is counted in start[c + 2]; summed up, start[c + 1] is where its
-    // entries begin, and filling it moves that on to where they end, which
-    // is where the next cell's begin.
-    buf->start.assign(static_cast<size_t>(cells) + 2, 0);
-    // The first pass puts the wide objects into their face's list, the
-    // second passes them over.
-    auto each_cell = [&](const Footprint& fp, bool first_pass, auto fn) {
-        Face& face = buf->face[fp.face];
-        int i0, j0, i1, j1;
-        face_cells(fp, face, &i0, &j0, &i1, &j1);
-        if (static_cast<int64_t>(i1 - i0 + 1) * (j1 - j0 + 1) > WIDE_CELLS) {
-            if (first_pass)
-                face.wide.push_back(wide_entry(fp));
-            return;
-        }
-        // The box in each cell's steps: where a corner lies, its own; in the
-        // cells the box passes through on that side, the first or the last
-        // (cell_step gives those there as well).
-        uint8_t edge[4] = {0, 0, 255, 255};
-        if (!first_pass) {
-            edge[0] = static_cast<uint8_t>(cell_step(fp.u0, face.u0, face.cu, i0));
-            edge[1] = static_cast<uint8_t>(cell_step(fp.v0, face.v0, face.cv, j0));
-            edge[2] = static_cast<uint8_t>(cell_step(fp.u1, face.u0, face.cu, i1));
-            edge[3] = static_cast<uint8_t>(cell_step(fp.v1, face.v0, face.cv, j1));
-        }
-        for (int j = j0; j <= j1; j++)
-            for (int i = i0; i <= i1; i++)
-                fn(face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i),
-                   i == i0 ? edge[0] : uint8_t{0}, j == j0 ? edge[1] : uint8_t{0}, i == i1 ? edge[2] : uint8_t{255},
-                   j == j1 ? edge[3] : uint8_t{255});
-    };
-    uint64_t total = 0;
-    for (const Footprint& fp : fps)
-        each_cell(fp, true, [&](uint32_t c, uint8_t, uint8_t, uint8_t, uint8_t) {
-            buf->start[c + 2]++;
-            total++;
-        });
-    // Objects seen at a slant over many cells each could ask for more than
-    // the buffer is worth: such a light's segments are walked instead.
-    if (total > std::max<uint64_t>(uint64_t{1} << 22, 16 * static_cast<uint64_t>(fps.size())))
+    if (!fill_cells(buf, fps, cells))
         return false;
-    for (uint32_t c = 1; c <= cells; c++)
-        buf->start[c + 1] += buf->start[c];
-    buf->entries.resize(buf->start[cells + 1]);
-    for (const Footprint& fp : fps)
-        each_cell(fp, false, [&](uint32_t c, uint8_t u0, uint8_t v0, uint8_t u1, uint8_t v1) {
-            buf->entries[buf->start[c + 1]++] = {fp.near, fp.object, box_bytes(u0, v0, u1, v1)};
-        });
-    buf->start.pop_back();
-    auto nearest_first = [](const CellEntry& x, const CellEntry& y) { return x.near < y.near; };
-    for (uint32_t c = 0; c < cells; c++)
-        std::sort(buf->entries.begin() + buf->start[c], buf->entries.begin() + buf->start[c + 1], nearest_first);
     for (Face& face : buf->face) {
         std::sort(face.wide.begin(), face.wide.end(),
                   [](const WideEntry& x, const WideEntry& y) { return x.near < y.near; });

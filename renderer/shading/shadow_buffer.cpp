@@ -9,6 +9,9 @@
 #include <limits>
 #include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/bigmem.h"
 #include "renderer/output/frame_lines.h"
@@ -36,11 +39,18 @@ struct WideEntry {
     // The plane in doubles (its floats exactly), as the test computes in.
     double normal[3], plane_d;
     bool triangle;  // its test starts with the plane step
-    // The triangles of a face's list that lie in one plane (a quad's two
-    // halves) share its number here, below 64, and the query its step; -1
-    // for the others.
-    int plane = -1;
 };
+
+// A plane of the wide triangles among the first 64 of a face's list (its
+// head), with the head's triangles in it (a quad's two halves) as bits and
+// the nearest one's distance. Most segments cross none of these planes
+// between their ends: one step a plane then passes over all its triangles.
+struct WidePlane {
+    float near;
+    double normal[3], plane_d;
+    uint64_t members;
+};
+constexpr size_t WIDE_HEAD = 64;
 
 // The large tables of a buffer come in large pages: fresh memory costs a
 // fault a small page.
@@ -54,12 +64,44 @@ using BigVector = std::vector<T, RndBigAlloc<T>>;
 // one whose box misses the cell). The box is kept in steps of 1/256 of the
 // cell, rounded outwards (see cell_step), which keeps the lists short in
 // memory; a direction in the steps but not in the box itself only costs a
-// test that finds nothing.
+// test that finds nothing. The box's bytes are u0, v0, 255 - u1 and
+// 255 - v1 (see box_bytes): a direction's steps lie within it when each
+// byte is at most the direction's own (see step_bytes), which the query
+// compares all at once.
 struct CellEntry {
     float near;
     int32_t object;
-    uint8_t u0, v0, u1, v1;
+    uint32_t box;
 };
+
+inline uint32_t box_bytes(int u0, int v0, int u1, int v1)
+{
+    return static_cast<uint32_t>(u0) | static_cast<uint32_t>(v0) << 8 | static_cast<uint32_t>(255 - u1) << 16 |
+           static_cast<uint32_t>(255 - v1) << 24;
+}
+inline uint32_t step_bytes(int su, int sv) { return box_bytes(su, sv, su, sv); }
+
+// True when each byte of box is at most the same byte of steps: then the
+// bytes of box less those of steps, held at zero from below, are all zero.
+// (Without the vector unit the bytes' low seven bits are compared by a
+// subtraction that cannot borrow from the byte above, and their top bits
+// decide where they differ.) The outcome follows no pattern a branch
+// predictor could learn, so it is one branch, not four.
+#if defined(__SSE2__)
+inline bool bytes_at_most(uint32_t box, uint32_t steps)
+{
+    const __m128i over =
+        _mm_subs_epu8(_mm_cvtsi32_si128(static_cast<int>(box)), _mm_cvtsi32_si128(static_cast<int>(steps)));
+    return _mm_cvtsi128_si32(over) == 0;
+}
+#else
+inline bool bytes_at_most(uint32_t box, uint32_t steps)
+{
+    constexpr uint32_t top = 0x80808080u;
+    const uint32_t low = (steps | top) - (box & ~top);
+    return (((steps & ~box) | (~(steps ^ box) & low)) & top) == top;
+}
+#endif
 
 // The step of the cell's 256 along one side that x (on the face) lies in,
 // given the cell's index i there: the first or the last for a place
@@ -77,8 +119,10 @@ struct Face {
     double u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // window
     double cu = 1, cv = 1;                  // cells per unit
     int nu = 0, nv = 0;
-    uint32_t first = 0;           // its first cell in the buffer's cell table
-    std::vector<WideEntry> wide;  // objects over many cells, nearest first
+    uint32_t first = 0;             // its first cell in the buffer's cell table
+    std::vector<WideEntry> wide;    // objects over many cells, nearest first
+    std::vector<WidePlane> planes;  // of its head, nearest first
+    uint64_t unplaned = 0;          // the head's objects that have no plane step
 };
 
 struct Buffer {
@@ -299,26 +343,88 @@ WideEntry wide_entry(const Footprint& fp)
             plane_step_first(prim)};
 }
 
-// Gives the wide triangles of a face their plane numbers: those whose
-// planes are equal share one. A zero's sign may differ (the halves of a
-// quad can get -0 and 0): each product with it, and so each sum, is then
-// the same, or a zero either way, where the step finds no crossing.
-void number_planes(Face* face)
+// Gathers the head of a face's list by planes, nearest first. Planes count
+// as one when their values are equal: a zero's sign may differ (the halves
+// of a quad can get -0 and 0), and each product with it, and so each sum,
+// is then the same, or a zero either way, where the step finds no crossing.
+void gather_planes(Face* face)
 {
-    int planes = 0;
-    for (size_t k = 0; k < face->wide.size(); k++) {
-        WideEntry& w = face->wide[k];
-        if (!w.triangle)
+    for (size_t k = 0; k < std::min(face->wide.size(), WIDE_HEAD); k++) {
+        const WideEntry& w = face->wide[k];
+        const uint64_t bit = uint64_t{1} << k;
+        if (!w.triangle) {
+            face->unplaned |= bit;
             continue;
-        for (size_t m = 0; m < k && w.plane < 0; m++) {
-            const WideEntry& x = face->wide[m];
-            if (x.plane >= 0 && x.normal[0] == w.normal[0] && x.normal[1] == w.normal[1] &&
-                x.normal[2] == w.normal[2] && x.plane_d == w.plane_d)
-                w.plane = x.plane;
         }
-        if (w.plane < 0 && planes < 64)
-            w.plane = planes++;
+        auto same = std::find_if(face->planes.begin(), face->planes.end(), [&](const WidePlane& p) {
+            return p.normal[0] == w.normal[0] && p.normal[1] == w.normal[1] && p.normal[2] == w.normal[2] &&
+                   p.plane_d == w.plane_d;
+        });
+        if (same != face->planes.end())
+            same->members |= bit;
+        else
+            face->planes.push_back({w.near, {w.normal[0], w.normal[1], w.normal[2]}, w.plane_d, bit});
     }
+}
+
+// Puts the footprints into the cells of the buffer's faces (wide objects
+// into their face's own list), each cell's entries nearest first; false
+// when they would take more than the buffer is worth.
+bool fill_cells(Buffer* buf, const BigVector<Footprint>& fps, uint32_t cells)
+{
+    // Count, place, fill: cell c is counted in start[c + 2]; summed up,
+    // start[c + 1] is where its entries begin, and filling it moves that on
+    // to where they end, which is where the next cell's begin.
+    buf->start.assign(static_cast<size_t>(cells) + 2, 0);
+    // The first pass puts the wide objects into their face's list, the
+    // second passes them over.
+    auto each_cell = [&](const Footprint& fp, bool first_pass, auto fn) {
+        Face& face = buf->face[fp.face];
+        int i0, j0, i1, j1;
+        face_cells(fp, face, &i0, &j0, &i1, &j1);
+        if (static_cast<int64_t>(i1 - i0 + 1) * (j1 - j0 + 1) > WIDE_CELLS) {
+            if (first_pass)
+                face.wide.push_back(wide_entry(fp));
+            return;
+        }
+        // The box in each cell's steps: where a corner lies, its own; in the
+        // cells the box passes through on that side, the first or the last
+        // (cell_step gives those there as well).
+        uint8_t edge[4] = {0, 0, 255, 255};
+        if (!first_pass) {
+            edge[0] = static_cast<uint8_t>(cell_step(fp.u0, face.u0, face.cu, i0));
+            edge[1] = static_cast<uint8_t>(cell_step(fp.v0, face.v0, face.cv, j0));
+            edge[2] = static_cast<uint8_t>(cell_step(fp.u1, face.u0, face.cu, i1));
+            edge[3] = static_cast<uint8_t>(cell_step(fp.v1, face.v0, face.cv, j1));
+        }
+        for (int j = j0; j <= j1; j++)
+            for (int i = i0; i <= i1; i++)
+                fn(face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i),
+                   i == i0 ? edge[0] : uint8_t{0}, j == j0 ? edge[1] : uint8_t{0}, i == i1 ? edge[2] : uint8_t{255},
+                   j == j1 ? edge[3] : uint8_t{255});
+    };
+    uint64_t total = 0;
+    for (const Footprint& fp : fps)
+        each_cell(fp, true, [&](uint32_t c, uint8_t, uint8_t, uint8_t, uint8_t) {
+            buf->start[c + 2]++;
+            total++;
+        });
+    // Objects seen at a slant over many cells each could ask for more than
+    // the buffer is worth: such a light's segments are walked instead.
+    if (total > std::max<uint64_t>(uint64_t{1} << 22, 16 * static_cast<uint64_t>(fps.size())))
+        return false;
+    for (uint32_t c = 1; c <= cells; c++)
+        buf->start[c + 1] += buf->start[c];
+    buf->entries.resize(buf->start[cells + 1]);
+    for (const Footprint& fp : fps)
+        each_cell(fp, false, [&](uint32_t c, uint8_t u0, uint8_t v0, uint8_t u1, uint8_t v1) {
+            buf->entries[buf->start[c + 1]++] = {fp.near, fp.object, box_bytes(u0, v0, u1, v1)};
+        });
+    buf->start.pop_back();
+    auto nearest_first = [](const CellEntry& x, const CellEntry& y) { return x.near < y.near; };
+    for (uint32_t c = 0; c < cells; c++)
+        std::sort(buf->entries.begin() + buf->start[c], buf->entries.begin() + buf->start[c + 1], nearest_first);
+    return true;
 }
 
 // Builds the buffer of one light; fps is room for the footprints, kept
@@ -375,63 +481,12 @@ bool build_one(Buffer* buf, double per_object, BigVector<Footprint>& fps)
         face.first = cells;
         cells += static_cast<uint32_t>(face.nu) * static_cast<uint32_t>(face.nv);
     }
-    // Count, place, fill: wide objects go to their face's own list. Cell c
-    // is counted in start[c + 2]; summed up, start[c + 1] is where its
-    // entries begin, and filling it moves that on to where they end, which
-    // is where the next cell's begin.
-    buf->start.assign(static_cast<size_t>(cells) + 2, 0);
-    // The first pass puts the wide objects into their face's list, the
-    // second passes them over.
-    auto each_cell = [&](const Footprint& fp, bool first_pass, auto fn) {
-        Face& face = buf->face[fp.face];
-        int i0, j0, i1, j1;
-        face_cells(fp, face, &i0, &j0, &i1, &j1);
-        if (static_cast<int64_t>(i1 - i0 + 1) * (j1 - j0 + 1) > WIDE_CELLS) {
-            if (first_pass)
-                face.wide.push_back(wide_entry(fp));
-            return;
-        }
-        // The box in each cell's steps: where a corner lies, its own; in the
-        // cells the box passes through on that side, the first or the last
-        // (cell_step gives those there as well).
-        uint8_t edge[4] = {0, 0, 255, 255};
-        if (!first_pass) {
-            edge[0] = static_cast<uint8_t>(cell_step(fp.u0, face.u0, face.cu, i0));
-            edge[1] = static_cast<uint8_t>(cell_step(fp.v0, face.v0, face.cv, j0));
-            edge[2] = static_cast<uint8_t>(cell_step(fp.u1, face.u0, face.cu, i1));
-            edge[3] = static_cast<uint8_t>(cell_step(fp.v1, face.v0, face.cv, j1));
-        }
-        for (int j = j0; j <= j1; j++)
-            for (int i = i0; i <= i1; i++)
-                fn(face.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(face.nu) + static_cast<uint32_t>(i),
-                   i == i0 ? edge[0] : uint8_t{0}, j == j0 ? edge[1] : uint8_t{0}, i == i1 ? edge[2] : uint8_t{255},
-                   j == j1 ? edge[3] : uint8_t{255});
-    };
-    uint64_t total = 0;
-    for (const Footprint& fp : fps)
-        each_cell(fp, true, [&](uint32_t c, uint8_t, uint8_t, uint8_t, uint8_t) {
-            buf->start[c + 2]++;
-            total++;
-        });
-    // Objects seen at a slant over many cells each could ask for more than
-    // the buffer is worth: such a light's segments are walked instead.
-    if (total > std::max<uint64_t>(uint64_t{1} << 22, 16 * static_cast<uint64_t>(fps.size())))
+    if (!fill_cells(buf, fps, cells))
         return false;
-    for (uint32_t c = 1; c <= cells; c++)
-        buf->start[c + 1] += buf->start[c];
-    buf->entries.resize(buf->start[cells + 1]);
-    for (const Footprint& fp : fps)
-        each_cell(fp, false, [&](uint32_t c, uint8_t u0, uint8_t v0, uint8_t u1, uint8_t v1) {
-            buf->entries[buf->start[c + 1]++] = {fp.near, fp.object, u0, v0, u1, v1};
-        });
-    buf->start.pop_back();
-    auto nearest_first = [](const CellEntry& x, const CellEntry& y) { return x.near < y.near; };
-    for (uint32_t c = 0; c < cells; c++)
-        std::sort(buf->entries.begin() + buf->start[c], buf->entries.begin() + buf->start[c + 1], nearest_first);
     for (Face& face : buf->face) {
         std::sort(face.wide.begin(), face.wide.end(),
                   [](const WideEntry& x, const WideEntry& y) { return x.near < y.near; });
-        number_planes(&face);
+        gather_planes(&face);
     }
     return true;
 }
@@ -446,9 +501,6 @@ struct Query {
     // The ray in doubles, for the plane step.
     const double origin[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
     const double dir[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
-    // The numbered planes whose step is known, and those the segment
-    // crosses between its ends.
-    uint64_t planes_known = 0, planes_crossed = 0;
 
     // False when the segment is blocked (no further object matters).
     bool test(int32_t n)
@@ -472,25 +524,15 @@ struct Query {
         hit = true;
         return true;
     }
-    // The triangle's plane step, the test's own: when it puts the crossing
-    // off the segment, the test would find no hit.
-    bool test_wide(const WideEntry& w)
+    // The triangle tests' plane step: when it puts the crossing off the
+    // segment, the test would find no hit.
+    bool crosses(const double normal[3], double plane_d) const
     {
-        if (w.triangle) {
-            const uint64_t bit = w.plane >= 0 ? uint64_t{1} << w.plane : 0;
-            if (!(planes_known & bit)) {
-                double denom, t;
-                rnd_plane_crossing(w.normal, w.plane_d, origin, dir, &denom, &t);
-                planes_known |= bit;
-                if (denom == 0.0 || !(t < 1.0 && t > RND_HIT_EPSILON))
-                    return true;
-                planes_crossed |= bit;
-            } else if (!(planes_crossed & bit)) {
-                return true;
-            }
-        }
-        return test(w.object);
+        double denom, t;
+        rnd_plane_crossing(normal, plane_d, origin, dir, &denom, &t);
+        return denom != 0.0 && t < 1.0 && t > RND_HIT_EPSILON;
     }
+    bool test_wide(const WideEntry& w) { return (w.triangle && !crosses(w.normal, w.plane_d)) || test(w.object); }
     int result() const { return blocker ? -1 : (hit ? 0 : 1); }
 };
 
@@ -591,7 +633,7 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     const Face& face = buf->face[2 * a + (d[a] < 0 ? 1 : 0)];
     const double u = d[(a + 1) % 3] / z, v = d[(a + 2) % 3] / z;
     const CellEntry *e = nullptr, *end = nullptr;
-    int su = 0, sv = 0;
+    uint32_t steps = 0;
     const bool in_window = face.used && u >= face.u0 && u <= face.u1 && v >= face.v0 && v <= face.v1;
     if (in_window) {
         const int i = std::min(static_cast<int>((u - face.u0) * face.cu), face.nu - 1);
@@ -602,7 +644,7 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
         // A list of a few entries often runs into the next cache line.
         __builtin_prefetch(e);
         __builtin_prefetch(reinterpret_cast<const char*>(e) + 63);
-        su = cell_step(u, face.u0, face.cu, i), sv = cell_step(v, face.v0, face.cv, j);
+        steps = step_bytes(cell_step(u, face.u0, face.cu, i), cell_step(v, face.v0, face.cv, j));
     }
     // Every point of the segment lies within this distance of the light
     // (the segment's far end passes the light by no more than the start's
@@ -633,15 +675,33 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     // entry the doubles would as well.
     const float uf = static_cast<float>(u), vf = static_cast<float>(v);
     const float reach_f = static_cast<float>(std::min(reach * (1.0 + 1e-7), static_cast<double>(FLT_MAX)));
-    for (const WideEntry& w : face.wide) {
+    // The wide objects are tested nearest first, as far as the reach goes;
+    // those of the head only when the segment crosses their plane.
+    auto in_box = [&](const WideEntry& w) { return uf >= w.u0 && uf <= w.u1 && vf >= w.v0 && vf <= w.v1; };
+    uint64_t head = face.unplaned;
+    for (const WidePlane& p : face.planes) {
+        if (p.near > reach_f)
+            break;
+        if (q.crosses(p.normal, p.plane_d))
+            head |= p.members;
+    }
+    for (; head; head &= head - 1) {
+        const WideEntry& w = face.wide[static_cast<size_t>(std::countr_zero(head))];
         if (w.near > reach_f)
             break;
-        if (uf >= w.u0 && uf <= w.u1 && vf >= w.v0 && vf <= w.v1 && !q.test_wide(w))
+        if (in_box(w) && !q.test(w.object))
+            return answer();
+    }
+    for (size_t k = WIDE_HEAD; k < face.wide.size(); k++) {
+        const WideEntry& w = face.wide[k];
+        if (w.near > reach_f)
+            break;
+        if (in_box(w) && !q.test_wide(w))
             return answer();
     }
     // Outside the window no other object lies in this direction.
     for (; e < end && e->near <= reach_f; e++)
-        if (su >= e->u0 && su <= e->u1 && sv >= e->v0 && sv <= e->v1 && !q.test(e->object))
+        if (bytes_at_most(e->box, steps) && !q.test(e->object))
             break;
     return answer();
 }

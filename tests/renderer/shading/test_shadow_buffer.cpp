@@ -141,6 +141,49 @@ TEST(RndShadowBuffer, FreeSegmentsMeetNoObject)
     }
 }
 
+// Segments aimed through the corners of small triangles, a hair inside
+// each: their directions lie at the very edge of the triangle's box in its
+// cells (in the box's first or last step), so a box that lost a step on any
+// side would show some of them free. None of them may be shown free while
+// it meets an object, and most meet their triangle.
+TEST(RndShadowBuffer, SegmentsThroughCornersAreSeen)
+{
+    const BuffersOn restore;
+    rnd_shadow_buffers_on = 1;
+    std::mt19937 rng(17);
+    random_scene(rng, 3000, 0, 0.4f);
+    const RndLight* lights[] = {kit::light({-30, -40, 50}), kit::light({0.5f, 0.25f, -0.5f})};
+    ASSERT_TRUE(kit::prepare());
+    rnd_shadow_buffers_build(4000000);
+    int meeting = 0, tested = 0;
+    for (const RndLight* light : lights) {
+        const Vec3& l = light->position;
+        for (int n = 1; n <= 600; n++) {
+            const RndPrimitive* prim = rnd_scene.prims[n];
+            const Vec3 c[3] = {rnd_scene.points[prim->point[0]], rnd_scene.points[prim->point[1]],
+                               rnd_scene.points[prim->point[2]]};
+            const Vec3 m = {(c[0].x + c[1].x + c[2].x) / 3, (c[0].y + c[1].y + c[2].y) / 3,
+                            (c[0].z + c[1].z + c[2].z) / 3};
+            for (const Vec3& k : c) {
+                // A point a hair inside the corner, and a start beyond it.
+                const Vec3 q = {k.x + 2e-5f * (m.x - k.x), k.y + 2e-5f * (m.y - k.y), k.z + 2e-5f * (m.z - k.z)};
+                const Vec3 p = {l.x + 1.5f * (q.x - l.x), l.y + 1.5f * (q.y - l.y), l.z + 1.5f * (q.z - l.z)};
+                const Vec3 L = {l.x - p.x, l.y - p.y, l.z - p.z};
+                int32_t blocker = 0;
+                const int known = rnd_shadow_buffer_query(light, &p, &L, 0, &blocker);
+                const bool meets = brute_meets(p, L, 0);
+                tested++;
+                meeting += meets;
+                if (known > 0) {
+                    EXPECT_FALSE(meets) << "triangle " << n;
+                }
+            }
+        }
+    }
+    EXPECT_GT(meeting, tested * 3 / 4) << "few segments meet their triangle";
+    rnd_shadow_buffers_free();
+}
+
 // A sheet of two large triangles (one flat, one smooth) just below a light,
 // over many small ones: the sheet spans most of the light's directions, and
 // a segment from below meets it near its far end (parameter about 0.85),
@@ -256,6 +299,62 @@ TEST(RndShadowBuffer, GrazingSegmentsEndingPastThePlaneAreNotFree)
     }
     EXPECT_GT(crossing, 10) << "few segments end past the plane";
     EXPECT_GT(free, 2000) << "the buffer shows few segments free";
+    rnd_shadow_buffers_free();
+}
+
+// Below a light, 36 square tiles side by side, each in its own plane a
+// little farther from the light than the one before and each made of two
+// triangles, and two wide spheres among them (74 wide objects on one face,
+// more than the 64 of its head that the query gathers by planes); far above
+// the light a cluster of small triangles makes the cells fine. Segments from points at all depths
+// in the tiles' directions meet a tile, a sphere, both or nothing: the
+// buffer must name a blocker that blocks whenever it shows one, and miss
+// none (where it shows a segment free, nothing meets it).
+TEST(RndShadowBuffer, EveryWideObjectIsSeen)
+{
+    const BuffersOn restore;
+    rnd_shadow_buffers_on = 1;
+    kit::reset();
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<float> cluster(-0.5f, 0.5f), off(-0.03f, 0.03f);
+    for (int i = 0; i < 5000; i++) {
+        const Vec3 c = {cluster(rng), cluster(rng), 30 + cluster(rng)};
+        kit::tri({c.x + off(rng), c.y + off(rng), c.z + off(rng)}, {c.x + off(rng), c.y + off(rng), c.z + off(rng)},
+                 {c.x + off(rng), c.y + off(rng), c.z + off(rng)});
+    }
+    for (int k = 0; k < 36; k++) {
+        const float h = 3 + 0.25f * k, z = 20 - h;
+        const float x0 = (-0.9f + 0.3f * (k % 6)) * h, x1 = x0 + 0.3f * h;
+        const float y0 = (-0.9f + 0.3f * (k / 6)) * h, y1 = y0 + 0.3f * h;
+        kit::tri({x0, y0, z}, {x1, y0, z}, {x1, y1, z});
+        kit::tri({x0, y0, z}, {x1, y1, z}, {x0, y1, z}, 1, RND_PRIM_SMOOTH);
+    }
+    kit::sphere({1.5f, 1.5f, 14}, 1);
+    kit::sphere({-2, -1.5f, 12}, 1.2f);
+    const RndLight* light = kit::light({0, 0, 20});
+    ASSERT_TRUE(kit::prepare());
+    rnd_shadow_buffers_build(4000000);
+    std::uniform_real_distribution<float> across(-0.9f, 0.9f), depth(2.5f, 13);
+    int free = 0, blocked = 0, meeting = 0;
+    for (int i = 0; i < 3000; i++) {
+        const float u = across(rng), v = across(rng), t = depth(rng);
+        const Vec3 p = {u * t, v * t, 20 - t};
+        const Vec3 L = {-p.x, -p.y, t};
+        int32_t blocker = 0;
+        const int known = rnd_shadow_buffer_query(light, &p, &L, 0, &blocker);
+        const bool meets = brute_meets(p, L, 0);
+        meeting += meets;
+        if (known > 0) {
+            free++;
+            EXPECT_FALSE(meets) << "segment " << i << " from " << p.x << " " << p.y << " " << p.z;
+        } else if (known < 0) {
+            blocked++;
+            EXPECT_TRUE(blocks(p, L, blocker)) << "segment " << i << ": " << blocker;
+        }
+    }
+    EXPECT_GT(meeting, 1200) << "few segments meet an object";
+    EXPECT_GT(blocked, 1200) << "the buffer shows few segments blocked";
+    EXPECT_GT(free, 900) << "the buffer shows few segments free: " << free;
     rnd_shadow_buffers_free();
 }
 

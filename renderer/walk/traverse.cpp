@@ -201,15 +201,6 @@ static inline void ray_locate(WalkState* s, const Vec3* start)
 static inline int ray_setup(WalkState* s, const Vec3* d)
 {
     s->ray.dir = *d;
-    double ax = std::fabs(d->x), ay = std::fabs(d->y), az = std::fabs(d->z);
-    int dom;
-    if (ay >= ax)
-        dom = az >= ay ? 2 : 1;
-    else
-        dom = az >= ax ? 2 : 0;
-    static const int order[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
-    for (int i = 0; i < 3; i++)
-        s->axis[i] = order[dom][i];
     if (!rnd_walkable_direction(d))
         return 0;
     double dd[3] = {d->x, d->y, d->z};

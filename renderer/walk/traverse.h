@@ -46,7 +46,6 @@ struct WalkState {
     int32_t result;       // of the last walk: 1 hit, 0 none
     int32_t flags;        // 1 start point set, 2 direction set up, 4 no zero component
     int16_t sign[3];      // 1 for a component >= 0, else -1
-    int32_t axis[3];      // dominant axis, then the two minor axes
     int32_t level;        // current (deepest) level
     uint32_t levels_set;  // bit per level whose cell borders are set
     int32_t outside;      // the start point lies outside the scene cube

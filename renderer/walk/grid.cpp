@@ -29,6 +29,7 @@ double rnd_grid_scale = 1.0;
 uint32_t rnd_grid_serial = 1;
 double rnd_grid_reach[2][3] = {{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, {HUGE_VAL, HUGE_VAL, HUGE_VAL}};
 double rnd_grid_build_seconds = 0.0;
+const uint16_t (*rnd_grid_object_box)[6] = nullptr;
 
 static constexpr std::array<uint8_t, 256> make_bit_counts()
 {
@@ -1237,6 +1238,7 @@ void rnd_grid_release()
     box_cache_size = 0;
     box_cache = nullptr;
     box_known = nullptr;
+    rnd_grid_object_box = nullptr;
     top_grid = nullptr;
     for (int a = 0; a < 3; a++)
         rnd_grid_reach[0][a] = -HUGE_VAL, rnd_grid_reach[1][a] = HUGE_VAL;
@@ -1294,6 +1296,52 @@ static void objects_reach()
     }
 }
 
+// The objects' boxes for the walk (rnd_grid_object_box), in the grid
+// arena beside the scene's grids. A triangle's hit point lies on its plane
+// as kept in floats and inside its edges as kept in floats: both differ
+// from the corners' own by a few float roundings of the scene's largest
+// coordinate at most, far less than the margin taken here.
+static void object_boxes()
+{
+    rnd_grid_object_box = nullptr;
+    const auto count = static_cast<size_t>(rnd_scene.prim_count) + 1;
+    auto* table = static_cast<uint16_t(*)[6]>(rnd_arena_take(&grid_arena, count * sizeof(uint16_t[6])));
+    if (!table)
+        return;
+    const double base[3] = {rnd_grid_min.x, rnd_grid_min.y, rnd_grid_min.z};
+    double largest = 0.0;
+    for (int a = 0; a < 3; a++) {
+        const double lo = a == 0 ? rnd_scene.bounds_min.x : (a == 1 ? rnd_scene.bounds_min.y : rnd_scene.bounds_min.z);
+        const double hi = a == 0 ? rnd_scene.bounds_max.x : (a == 1 ? rnd_scene.bounds_max.y : rnd_scene.bounds_max.z);
+        largest = std::max(largest, std::max(std::fabs(lo), std::fabs(hi)));
+    }
+    const double margin = 64.0 * std::ldexp(largest, -24) * rnd_grid_scale + 16.0;
+    const double step = 1.0 / RND_OBJECT_BOX_STEP;
+    for (size_t n = 0; n < count; n++) {
+        uint16_t* box = table[n];
+        const RndPrimitive* prim = n > 0 ? rnd_scene.prims[n] : nullptr;
+        if (!prim || prim->type > RND_PRIM_SMOOTH) {
+            box[0] = box[1] = box[4] = 0;
+            box[2] = box[3] = box[5] = UINT16_MAX;
+            continue;
+        }
+        const Vec3& p0 = rnd_scene.points[prim->point[0]];
+        const Vec3& p1 = rnd_scene.points[prim->point[1]];
+        const Vec3& p2 = rnd_scene.points[prim->point[2]];
+        const float lo[3] = {std::min({p0.x, p1.x, p2.x}), std::min({p0.y, p1.y, p2.y}), std::min({p0.z, p1.z, p2.z})};
+        const float hi[3] = {std::max({p0.x, p1.x, p2.x}), std::max({p0.y, p1.y, p2.y}), std::max({p0.z, p1.z, p2.z})};
+        for (int a = 0; a < 3; a++) {
+            const double low = std::floor(((lo[a] - base[a]) * rnd_grid_scale - margin) * step) + RND_OBJECT_BOX_BASE;
+            const double high = std::ceil(((hi[a] - base[a]) * rnd_grid_scale + margin) * step) + RND_OBJECT_BOX_BASE;
+            if (!(low >= 0.0 && high <= UINT16_MAX))
+                return;
+            box[a == 2 ? 4 : a] = static_cast<uint16_t>(low);
+            box[a == 2 ? 5 : a + 2] = static_cast<uint16_t>(high);
+        }
+    }
+    rnd_grid_object_box = table;
+}
+
 VoxelGrid* rnd_grid_top()
 {
     if (top_grid || top_tried)
@@ -1320,5 +1368,7 @@ VoxelGrid* rnd_grid_top()
         rnd_set_error("kein Speicher");
     }
     objects_reach();
+    if (top_grid)
+        object_boxes();
     return top_grid;
 }

@@ -96,6 +96,18 @@ extern uint32_t rnd_grid_serial;
 // spans everything when the objects' boxes are not known.
 extern double rnd_grid_reach[2][3];
 
+// Per object number the object's box for the walk, in steps of
+// RND_OBJECT_BOX_STEP units counted from RND_OBJECT_BOX_BASE steps below the
+// scene cube: low x, low y, high x, high y, low z, high z. Each side lies
+// outside the object by more than the rounding of the object's hit points
+// (its plane and edges are kept in floats) can ever move them, so a ray
+// that misses the box cannot hit the object. Spheres and objects of other
+// kinds span the whole range. Set with the top grid; null when a box does
+// not fit the range.
+constexpr double RND_OBJECT_BOX_STEP = 2048.0;
+constexpr int RND_OBJECT_BOX_BASE = 64;
+extern const uint16_t (*rnd_grid_object_box)[6];
+
 // Number of set bits of every byte value.
 extern const std::array<uint8_t, 256> rnd_bit_count;
 

@@ -250,14 +250,35 @@ static inline int rnd_grid_runs_next(const int32_t* numbers, int n, int i)
     return j;
 }
 
+// The box of the objects' boxes (rnd_grid_object_box) in the three words
+// at box; the whole range when the objects have no boxes.
+static void list_box(const int32_t* numbers, int n, uint32_t* box)
+{
+    uint16_t b[6] = {0, 0, UINT16_MAX, UINT16_MAX, 0, UINT16_MAX};
+    if (rnd_grid_object_box) {
+        b[0] = b[1] = b[4] = UINT16_MAX;
+        b[2] = b[3] = b[5] = 0;
+        for (int i = 0; i < n; i++) {
+            const uint16_t* o = rnd_grid_object_box[numbers[i]];
+            b[0] = std::min(b[0], o[0]), b[1] = std::min(b[1], o[1]), b[4] = std::min(b[4], o[4]);
+            b[2] = std::max(b[2], o[2]), b[3] = std::max(b[3], o[3]), b[5] = std::max(b[5], o[5]);
+        }
+    }
+    memcpy(box, b, sizeof b);
+}
+
 // Writes the numbers (ascending) as a packed list into the packed area.
 static int64_t rnd_grid_store_list(const int32_t* numbers, int n, int marked, int weighted, int level, int nesting)
 {
-    // A header, then a word per single number and two per run of two or more.
-    if (!packed_reserve(static_cast<int64_t>(n) + 1))
+    // A header (after the list's box), then a word per single number and two
+    // per run of two or more.
+    if (!packed_reserve(static_cast<int64_t>(n) + 1 + RND_LIST_BOX_WORDS))
         return -1;
     int64_t start = packed_n;
     if (nesting && (level == 0 || weighted > rnd_grid_threshold[level])) {
+        list_box(numbers, n, packed + packed_n);
+        packed_n += RND_LIST_BOX_WORDS;
+        start = packed_n;
         uint32_t count = weighted > static_cast<int>(RND_LIST_COUNT) ? RND_LIST_COUNT : static_cast<uint32_t>(weighted);
         packed[packed_n++] = count | (marked ? RND_LIST_HEADER : RND_LIST_HEADER | RND_LIST_NO_NEST);
     }
@@ -1166,7 +1187,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     int used_cells = 0;
     for (uint64_t w : cell_used)
         used_cells += __builtin_popcountll(w);
-    packed_cap = e.entries + used_cells + static_cast<int64_t>(large_objs.size()) + 1;
+    packed_cap = e.entries + (1 + RND_LIST_BOX_WORDS) * used_cells + static_cast<int64_t>(large_objs.size()) + 1;
     packed_n = 0;
     packed = static_cast<uint32_t*>(rnd_arena_take(&grid_arena, sizeof(uint32_t) * static_cast<size_t>(packed_cap)));
     if (!packed) {
@@ -1362,13 +1383,12 @@ VoxelGrid* rnd_grid_top()
     root_list[1] = 1u | RND_LIST_RUN;
     root_list[2] = count | RND_LIST_LAST;
     box_cache_alloc(rnd_scene.prim_count);
+    object_boxes();  // the boxes of the grids' long lists are made from them
     int32_t origin[3] = {0, 0, 0};
     if (!rnd_grid_build(&lo, &hi, root_list, 0, &top_grid, origin, RND_GRID_UNITS, 1)) {
         top_grid = nullptr;
         rnd_set_error("kein Speicher");
     }
     objects_reach();
-    if (top_grid)
-        object_boxes();
     return top_grid;
 }

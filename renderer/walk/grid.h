@@ -5,7 +5,9 @@
 // several have passed), down to level 4. Inside the
 // grid all positions are integer units: the scene cube is 2^26 units wide,
 // so every cell border is exact. Object lists are packed runs of 32-bit
-// words; identical short lists of one grid are stored once.
+// words; identical short lists of one grid are stored once. A list with a
+// header word has the box of its objects' boxes (rnd_grid_object_box) in
+// the RND_LIST_BOX_WORDS words before it.
 #pragma once
 
 #include <array>
@@ -25,6 +27,7 @@ constexpr uint32_t RND_LIST_NO_NEST = 0x10000000u;  // header: a nested grid may
 constexpr uint32_t RND_LIST_COUNT = 0x00FFFFFFu;    // count bits of a header
 constexpr uint32_t RND_LIST_NUMBER = 0x0FFFFFFFu;   // object number bits
 constexpr int32_t RND_GRID_MAX_OBJECTS = 0x0FFFFFFF;
+constexpr int RND_LIST_BOX_WORDS = 3;  // six 16-bit box values
 
 struct VoxelGrid {
     int32_t zero;        // always 0: tells a grid from a packed list

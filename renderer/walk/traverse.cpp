@@ -571,8 +571,10 @@ enum WalkStep { STEP_MOVED, STEP_LEFT, STEP_ENDED };
     return _mm_movemask_pd(beyond) != 0;
 }
 #else
-[[gnu::always_inline]] static inline bool object_box_missed(const WalkRay& r, const uint16_t* box, double nearest)
+[[gnu::always_inline]] static inline bool object_box_missed(const WalkRay& r, const uint16_t* words, double nearest)
 {
+    uint16_t box[6];
+    memcpy(box, words, sizeof box);  // a list's box lies in its 32-bit words
     const double lo0 = (box[0] - r.q[0]) * r.j[0], hi0 = (box[2] - r.q[0]) * r.j[0];
     const double lo1 = (box[1] - r.q[1]) * r.j[1], hi1 = (box[3] - r.q[1]) * r.j[1];
     const double lo2 = (box[4] - r.q[2]) * r.j[2], hi2 = (box[5] - r.q[2]) * r.j[2];
@@ -597,6 +599,11 @@ enum WalkStep { STEP_MOVED, STEP_LEFT, STEP_ENDED };
     const uint32_t number = s->ray_number;
     uint32_t* mailbox = s->mailbox;
     const uint16_t(*boxes)[6] = rnd_grid_object_box;
+    // A long list has the box of its objects' boxes before it: a ray that
+    // misses it meets none of them.
+    if (r.object_boxes && (list[0] & RND_LIST_HEADER) &&
+        object_box_missed(r, reinterpret_cast<const uint16_t*>(list - RND_LIST_BOX_WORDS), s->hit.nearest))
+        return 0;
     const int stop = rnd_list_until(list, [&](int32_t n) {
         if (mailbox[n] == number)
             return false;

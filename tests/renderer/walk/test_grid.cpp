@@ -574,18 +574,22 @@ TEST(RndGridWalk, HitsOnSharedEdges)
 // find what testing every object finds. A scene far from the origin keeps
 // its planes in floats much coarser than its cells, so that hit points lie
 // off the corners' own box by more than a cell of the finest grids; flat
-// triangles have boxes of no height.
+// triangles have boxes of no height. Crowded cells are nested at once, or
+// their long lists (which carry the box of their objects' boxes) are
+// tested directly for many rays.
 TEST(RndGridWalk, RaysAtCornersAndEdgesOfObjectBoxes)
 {
     struct Case {
         float offset;  // of the scene's centre on every axis
         float size;    // of the triangles
+        int visits;    // before a crowded cell is nested
     };
-    const Case cases[] = {{0.0f, 0.3f}, {30000.0f, 0.3f}, {-200.0f, 2.0f}};
+    const Case cases[] = {
+        {0.0f, 0.3f, 0}, {30000.0f, 0.3f, 0}, {-200.0f, 2.0f, 0}, {0.0f, 0.3f, 255}, {30000.0f, 0.3f, 255}};
     const NestVisits restore;
-    rnd_grid_nest_visits = 0;
     std::mt19937 rng(5150);
     for (const Case& c : cases) {
+        rnd_grid_nest_visits = c.visits;
         kit::reset();
         std::uniform_real_distribution<float> pos(-8, 8), off(-c.size, c.size);
         for (int i = 0; i < 1500; i++) {
@@ -631,7 +635,7 @@ TEST(RndGridWalk, RaysAtCornersAndEdgesOfObjectBoxes)
                 }
             }
         }
-        EXPECT_GT(hits, 10000) << c.offset;
+        EXPECT_GT(hits, 10000) << c.offset << " " << c.visits;
     }
 }
 

@@ -1337,7 +1337,15 @@ static void object_boxes()
         largest = std::max(largest, std::max(std::fabs(lo), std::fabs(hi)));
     }
     const double margin = 64.0 * std::ldexp(largest, -24) * rnd_grid_scale + 16.0;
-    const double step = 1.0 / RND_OBJECT_BOX_STEP;
+    // Per axis the box steps of a coordinate c are c * scale - offset (with
+    // the base steps added); the sides move out by the margin.
+    const double scale = rnd_grid_scale / RND_OBJECT_BOX_STEP;
+    const double low_offset[3] = {base[0] * scale + (margin / RND_OBJECT_BOX_STEP - RND_OBJECT_BOX_BASE),
+                                  base[1] * scale + (margin / RND_OBJECT_BOX_STEP - RND_OBJECT_BOX_BASE),
+                                  base[2] * scale + (margin / RND_OBJECT_BOX_STEP - RND_OBJECT_BOX_BASE)};
+    const double high_offset[3] = {base[0] * scale - (margin / RND_OBJECT_BOX_STEP + RND_OBJECT_BOX_BASE),
+                                   base[1] * scale - (margin / RND_OBJECT_BOX_STEP + RND_OBJECT_BOX_BASE),
+                                   base[2] * scale - (margin / RND_OBJECT_BOX_STEP + RND_OBJECT_BOX_BASE)};
     for (size_t n = 0; n < count; n++) {
         uint16_t* box = table[n];
         const RndPrimitive* prim = n > 0 ? rnd_scene.prims[n] : nullptr;
@@ -1349,15 +1357,23 @@ static void object_boxes()
         const Vec3& p0 = rnd_scene.points[prim->point[0]];
         const Vec3& p1 = rnd_scene.points[prim->point[1]];
         const Vec3& p2 = rnd_scene.points[prim->point[2]];
-        const float lo[3] = {std::min({p0.x, p1.x, p2.x}), std::min({p0.y, p1.y, p2.y}), std::min({p0.z, p1.z, p2.z})};
-        const float hi[3] = {std::max({p0.x, p1.x, p2.x}), std::max({p0.y, p1.y, p2.y}), std::max({p0.z, p1.z, p2.z})};
+        const float lo[3] = {std::min(std::min(p0.x, p1.x), p2.x), std::min(std::min(p0.y, p1.y), p2.y),
+                             std::min(std::min(p0.z, p1.z), p2.z)};
+        const float hi[3] = {std::max(std::max(p0.x, p1.x), p2.x), std::max(std::max(p0.y, p1.y), p2.y),
+                             std::max(std::max(p0.z, p1.z), p2.z)};
+        static constexpr int low_word[3] = {0, 1, 4}, high_word[3] = {2, 3, 5};
+#pragma GCC unroll 3
         for (int a = 0; a < 3; a++) {
-            const double low = std::floor(((lo[a] - base[a]) * rnd_grid_scale - margin) * step) + RND_OBJECT_BOX_BASE;
-            const double high = std::ceil(((hi[a] - base[a]) * rnd_grid_scale + margin) * step) + RND_OBJECT_BOX_BASE;
-            if (!(low >= 0.0 && high <= UINT16_MAX))
+            // Far beyond the rounding of these terms, the margin keeps the
+            // sides outside the object; a low side not below 0 rounds down
+            // when cut to an integer, and a high side is rounded up.
+            const double low = lo[a] * scale - low_offset[a];
+            const double high = hi[a] * scale - high_offset[a];
+            if (!(low >= 0.0 && high <= UINT16_MAX - 1))
                 return;
-            box[a == 2 ? 4 : a] = static_cast<uint16_t>(low);
-            box[a == 2 ? 5 : a + 2] = static_cast<uint16_t>(high);
+            const auto low_int = static_cast<int32_t>(low), high_int = static_cast<int32_t>(high);
+            box[low_word[a]] = static_cast<uint16_t>(low_int);
+            box[high_word[a]] = static_cast<uint16_t>(high_int + (high_int < high));
         }
     }
     rnd_grid_object_box = table;

@@ -256,6 +256,25 @@ static void list_box(const int32_t* numbers, int n, uint32_t* box)
 {
     uint16_t b[6] = {0, 0, UINT16_MAX, UINT16_MAX, 0, UINT16_MAX};
     if (rnd_grid_object_box) {
+#if defined(__SSE2__)
+        // All six values at once: minima and maxima of 16-bit values moved
+        // by 2^15, which order them as signed values.
+        const __m128i move = _mm_set1_epi16(INT16_MIN);
+        __m128i low = _mm_set1_epi16(INT16_MAX), high = _mm_set1_epi16(INT16_MIN);
+        for (int i = 0; i < n; i++) {
+            const uint16_t* o = rnd_grid_object_box[numbers[i]];
+            int32_t z_words;
+            memcpy(&z_words, o + 4, sizeof z_words);
+            const __m128i v = _mm_xor_si128(
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(o)), _mm_cvtsi32_si128(z_words)),
+                move);
+            low = _mm_min_epi16(low, v), high = _mm_max_epi16(high, v);
+        }
+        uint16_t lows[8], highs[8];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lows), _mm_xor_si128(low, move));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(highs), _mm_xor_si128(high, move));
+        b[0] = lows[0], b[1] = lows[1], b[2] = highs[2], b[3] = highs[3], b[4] = lows[4], b[5] = highs[5];
+#else
         b[0] = b[1] = b[4] = UINT16_MAX;
         b[2] = b[3] = b[5] = 0;
         for (int i = 0; i < n; i++) {
@@ -263,6 +282,7 @@ static void list_box(const int32_t* numbers, int n, uint32_t* box)
             b[0] = std::min(b[0], o[0]), b[1] = std::min(b[1], o[1]), b[4] = std::min(b[4], o[4]);
             b[2] = std::max(b[2], o[2]), b[3] = std::max(b[3], o[3]), b[5] = std::max(b[5], o[5]);
         }
+#endif
     }
     memcpy(box, b, sizeof b);
 }

@@ -29,6 +29,7 @@ double rnd_grid_scale = 1.0;
 uint32_t rnd_grid_serial = 1;
 double rnd_grid_reach[2][3] = {{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, {HUGE_VAL, HUGE_VAL, HUGE_VAL}};
 double rnd_grid_build_seconds = 0.0;
+const uint16_t (*rnd_grid_object_box)[6] = nullptr;
 
 static constexpr std::array<uint8_t, 256> make_bit_counts()
 {
@@ -249,14 +250,55 @@ static inline int rnd_grid_runs_next(const int32_t* numbers, int n, int i)
     return j;
 }
 
+// The box of the objects' boxes (rnd_grid_object_box) in the three words
+// at box; the whole range when the objects have no boxes.
+static void list_box(const int32_t* numbers, int n, uint32_t* box)
+{
+    uint16_t b[6] = {0, 0, UINT16_MAX, UINT16_MAX, 0, UINT16_MAX};
+    if (rnd_grid_object_box) {
+#if defined(__SSE2__)
+        // All six values at once: minima and maxima of 16-bit values moved
+        // by 2^15, which order them as signed values.
+        const __m128i move = _mm_set1_epi16(INT16_MIN);
+        __m128i low = _mm_set1_epi16(INT16_MAX), high = _mm_set1_epi16(INT16_MIN);
+        for (int i = 0; i < n; i++) {
+            const uint16_t* o = rnd_grid_object_box[numbers[i]];
+            int32_t z_words;
+            memcpy(&z_words, o + 4, sizeof z_words);
+            const __m128i v = _mm_xor_si128(
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(o)), _mm_cvtsi32_si128(z_words)),
+                move);
+            low = _mm_min_epi16(low, v), high = _mm_max_epi16(high, v);
+        }
+        uint16_t lows[8], highs[8];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lows), _mm_xor_si128(low, move));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(highs), _mm_xor_si128(high, move));
+        b[0] = lows[0], b[1] = lows[1], b[2] = highs[2], b[3] = highs[3], b[4] = lows[4], b[5] = highs[5];
+#else
+        b[0] = b[1] = b[4] = UINT16_MAX;
+        b[2] = b[3] = b[5] = 0;
+        for (int i = 0; i < n; i++) {
+            const uint16_t* o = rnd_grid_object_box[numbers[i]];
+            b[0] = std::min(b[0], o[0]), b[1] = std::min(b[1], o[1]), b[4] = std::min(b[4], o[4]);
+            b[2] = std::max(b[2], o[2]), b[3] = std::max(b[3], o[3]), b[5] = std::max(b[5], o[5]);
+        }
+#endif
+    }
+    memcpy(box, b, sizeof b);
+}
+
 // Writes the numbers (ascending) as a packed list into the packed area.
 static int64_t rnd_grid_store_list(const int32_t* numbers, int n, int marked, int weighted, int level, int nesting)
 {
-    // A header, then a word per single number and two per run of two or more.
-    if (!packed_reserve(static_cast<int64_t>(n) + 1))
+    // A header (after the list's box), then a word per single number and two
+    // per run of two or more.
+    if (!packed_reserve(static_cast<int64_t>(n) + 1 + RND_LIST_BOX_WORDS))
         return -1;
     int64_t start = packed_n;
     if (nesting && (level == 0 || weighted > rnd_grid_threshold[level])) {
+        list_box(numbers, n, packed + packed_n);
+        packed_n += RND_LIST_BOX_WORDS;
+        start = packed_n;
         uint32_t count = weighted > static_cast<int>(RND_LIST_COUNT) ? RND_LIST_COUNT : static_cast<uint32_t>(weighted);
         packed[packed_n++] = count | (marked ? RND_LIST_HEADER : RND_LIST_HEADER | RND_LIST_NO_NEST);
     }
@@ -1165,7 +1207,7 @@ static int grid_build(const Vec3* cube_min, const Vec3* cube_max, const uint32_t
     int used_cells = 0;
     for (uint64_t w : cell_used)
         used_cells += __builtin_popcountll(w);
-    packed_cap = e.entries + used_cells + static_cast<int64_t>(large_objs.size()) + 1;
+    packed_cap = e.entries + (1 + RND_LIST_BOX_WORDS) * used_cells + static_cast<int64_t>(large_objs.size()) + 1;
     packed_n = 0;
     packed = static_cast<uint32_t*>(rnd_arena_take(&grid_arena, sizeof(uint32_t) * static_cast<size_t>(packed_cap)));
     if (!packed) {
@@ -1237,6 +1279,7 @@ void rnd_grid_release()
     box_cache_size = 0;
     box_cache = nullptr;
     box_known = nullptr;
+    rnd_grid_object_box = nullptr;
     top_grid = nullptr;
     for (int a = 0; a < 3; a++)
         rnd_grid_reach[0][a] = -HUGE_VAL, rnd_grid_reach[1][a] = HUGE_VAL;
@@ -1294,6 +1337,68 @@ static void objects_reach()
     }
 }
 
+// The objects' boxes for the walk (rnd_grid_object_box), in the grid
+// arena beside the scene's grids. A triangle's hit point lies on its plane
+// as kept in floats and inside its edges as kept in floats: both differ
+// from the corners' own by a few float roundings of the scene's largest
+// coordinate at most, far less than the margin taken here.
+static void object_boxes()
+{
+    rnd_grid_object_box = nullptr;
+    const auto count = static_cast<size_t>(rnd_scene.prim_count) + 1;
+    auto* table = static_cast<uint16_t(*)[6]>(rnd_arena_take(&grid_arena, count * sizeof(uint16_t[6])));
+    if (!table)
+        return;
+    const double base[3] = {rnd_grid_min.x, rnd_grid_min.y, rnd_grid_min.z};
+    double largest = 0.0;
+    for (int a = 0; a < 3; a++) {
+        const double lo = a == 0 ? rnd_scene.bounds_min.x : (a == 1 ? rnd_scene.bounds_min.y : rnd_scene.bounds_min.z);
+        const double hi = a == 0 ? rnd_scene.bounds_max.x : (a == 1 ? rnd_scene.bounds_max.y : rnd_scene.bounds_max.z);
+        largest = std::max(largest, std::max(std::fabs(lo), std::fabs(hi)));
+    }
+    const double margin = 64.0 * std::ldexp(largest, -24) * rnd_grid_scale + 16.0;
+    // Per axis the box steps of a coordinate c are c * scale - offset (with
+    // the base steps added); the sides move out by the margin.
+    const double scale = rnd_grid_scale / RND_OBJECT_BOX_STEP;
+    const double low_offset[3] = {base[0] * scale + (margin / RND_OBJECT_BOX_STEP - RND_OBJECT_BOX_BASE),
+                                  base[1] * scale + (margin / RND_OBJECT_BOX_STEP - RND_OBJECT_BOX_BASE),
+                                  base[2] * scale + (margin / RND_OBJECT_BOX_STEP - RND_OBJECT_BOX_BASE)};
+    const double high_offset[3] = {base[0] * scale - (margin / RND_OBJECT_BOX_STEP + RND_OBJECT_BOX_BASE),
+                                   base[1] * scale - (margin / RND_OBJECT_BOX_STEP + RND_OBJECT_BOX_BASE),
+                                   base[2] * scale - (margin / RND_OBJECT_BOX_STEP + RND_OBJECT_BOX_BASE)};
+    for (size_t n = 0; n < count; n++) {
+        uint16_t* box = table[n];
+        const RndPrimitive* prim = n > 0 ? rnd_scene.prims[n] : nullptr;
+        if (!prim || prim->type > RND_PRIM_SMOOTH) {
+            box[0] = box[1] = box[4] = 0;
+            box[2] = box[3] = box[5] = UINT16_MAX;
+            continue;
+        }
+        const Vec3& p0 = rnd_scene.points[prim->point[0]];
+        const Vec3& p1 = rnd_scene.points[prim->point[1]];
+        const Vec3& p2 = rnd_scene.points[prim->point[2]];
+        const float lo[3] = {std::min(std::min(p0.x, p1.x), p2.x), std::min(std::min(p0.y, p1.y), p2.y),
+                             std::min(std::min(p0.z, p1.z), p2.z)};
+        const float hi[3] = {std::max(std::max(p0.x, p1.x), p2.x), std::max(std::max(p0.y, p1.y), p2.y),
+                             std::max(std::max(p0.z, p1.z), p2.z)};
+        static constexpr int low_word[3] = {0, 1, 4}, high_word[3] = {2, 3, 5};
+#pragma GCC unroll 3
+        for (int a = 0; a < 3; a++) {
+            // Far beyond the rounding of these terms, the margin keeps the
+            // sides outside the object; a low side not below 0 rounds down
+            // when cut to an integer, and a high side is rounded up.
+            const double low = lo[a] * scale - low_offset[a];
+            const double high = hi[a] * scale - high_offset[a];
+            if (!(low >= 0.0 && high <= UINT16_MAX - 1))
+                return;
+            const auto low_int = static_cast<int32_t>(low), high_int = static_cast<int32_t>(high);
+            box[low_word[a]] = static_cast<uint16_t>(low_int);
+            box[high_word[a]] = static_cast<uint16_t>(high_int + (high_int < high));
+        }
+    }
+    rnd_grid_object_box = table;
+}
+
 VoxelGrid* rnd_grid_top()
 {
     if (top_grid || top_tried)
@@ -1314,6 +1419,7 @@ VoxelGrid* rnd_grid_top()
     root_list[1] = 1u | RND_LIST_RUN;
     root_list[2] = count | RND_LIST_LAST;
     box_cache_alloc(rnd_scene.prim_count);
+    object_boxes();  // the boxes of the grids' long lists are made from them
     int32_t origin[3] = {0, 0, 0};
     if (!rnd_grid_build(&lo, &hi, root_list, 0, &top_grid, origin, RND_GRID_UNITS, 1)) {
         top_grid = nullptr;

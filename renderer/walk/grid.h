@@ -5,7 +5,9 @@
 // several have passed), down to level 4. Inside the
 // grid all positions are integer units: the scene cube is 2^26 units wide,
 // so every cell border is exact. Object lists are packed runs of 32-bit
-// words; identical short lists of one grid are stored once.
+// words; identical short lists of one grid are stored once. A list with a
+// header word has the box of its objects' boxes (rnd_grid_object_box) in
+// the RND_LIST_BOX_WORDS words before it.
 #pragma once
 
 #include <array>
@@ -25,6 +27,7 @@ constexpr uint32_t RND_LIST_NO_NEST = 0x10000000u;  // header: a nested grid may
 constexpr uint32_t RND_LIST_COUNT = 0x00FFFFFFu;    // count bits of a header
 constexpr uint32_t RND_LIST_NUMBER = 0x0FFFFFFFu;   // object number bits
 constexpr int32_t RND_GRID_MAX_OBJECTS = 0x0FFFFFFF;
+constexpr int RND_LIST_BOX_WORDS = 3;  // six 16-bit box values
 
 struct VoxelGrid {
     int32_t zero;        // always 0: tells a grid from a packed list
@@ -95,6 +98,18 @@ extern uint32_t rnd_grid_serial;
 // one. A ray that leaves it meets nothing more. Set with the top grid; it
 // spans everything when the objects' boxes are not known.
 extern double rnd_grid_reach[2][3];
+
+// Per object number the object's box for the walk, in steps of
+// RND_OBJECT_BOX_STEP units counted from RND_OBJECT_BOX_BASE steps below the
+// scene cube: low x, low y, high x, high y, low z, high z. Each side lies
+// outside the object by more than the rounding of the object's hit points
+// (its plane and edges are kept in floats) can ever move them, so a ray
+// that misses the box cannot hit the object. Spheres and objects of other
+// kinds span the whole range. Set with the top grid; null when a box does
+// not fit the range.
+constexpr double RND_OBJECT_BOX_STEP = 2048.0;
+constexpr int RND_OBJECT_BOX_BASE = 64;
+extern const uint16_t (*rnd_grid_object_box)[6];
 
 // Number of set bits of every byte value.
 extern const std::array<uint8_t, 256> rnd_bit_count;

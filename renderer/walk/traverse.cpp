@@ -8,6 +8,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "renderer/pool.h"
 #include "renderer/rstats.h"
 #include "renderer/scene/store.h"
@@ -471,6 +475,12 @@ struct WalkRay {
     int n0, n1, n2;     // per axis the side of a box the ray enters by: 0 low, 1 high
     bool box_ok;        // the ray crosses every axis, so the box test applies
     double reach;       // where the ray leaves the box of the scene's objects
+    // The objects' boxes (rnd_grid_object_box) apply: the ray crosses every
+    // axis and starts near enough for its own rounding to stay far below
+    // the boxes' margin. Start point and 1 / direction in box steps.
+    bool object_boxes;
+    double q[3], qz[2];  // qz: q[2] twice
+    double j[3], jz[2];
 };
 
 // The walk state of the current level: grid, cell, next borders, the ray
@@ -514,7 +524,92 @@ enum WalkStep { STEP_MOVED, STEP_LEFT, STEP_ENDED };
         r.reach = far1;
     if (s->du[2] != 0.0 && far2 < r.reach)
         r.reach = far2;
+    constexpr double near_enough = 1e12;  // units
+    r.object_boxes = r.box_ok && rnd_grid_object_box && std::fabs(r.o0) < near_enough &&
+                     std::fabs(r.o1) < near_enough && std::fabs(r.o2) < near_enough;
+    constexpr double per_step = 1.0 / RND_OBJECT_BOX_STEP;
+    r.q[0] = r.o0 * per_step + RND_OBJECT_BOX_BASE, r.j[0] = r.i0 * RND_OBJECT_BOX_STEP;
+    r.q[1] = r.o1 * per_step + RND_OBJECT_BOX_BASE, r.j[1] = r.i1 * RND_OBJECT_BOX_STEP;
+    r.q[2] = r.o2 * per_step + RND_OBJECT_BOX_BASE, r.j[2] = r.i2 * RND_OBJECT_BOX_STEP;
+    r.qz[0] = r.qz[1] = r.q[2], r.jz[0] = r.jz[1] = r.j[2];
     return r;
+}
+
+// 1 when the ray cannot hit the object of this box (rnd_grid_object_box)
+// before the nearest hit so far: it misses the box, or meets it only
+// behind its start or beyond that hit. Per axis the parameters at the box's
+// low and high side: the smaller is where the ray enters the slab, the
+// larger where it leaves. The ray meets the box between 0 and the nearest
+// hit when no entry (nor 0) lies beyond any exit (nor the nearest hit).
+#if defined(__SSE2__)
+[[gnu::always_inline]] static inline bool object_box_missed(const WalkRay& r, const uint16_t* box, double nearest)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int32_t z_words;
+    memcpy(&z_words, box + 4, sizeof z_words);
+    // Low x, low y, high x, high y; low z, high z.
+    const __m128i xy = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(box)), zero);
+    const __m128i z = _mm_unpacklo_epi16(_mm_cvtsi32_si128(z_words), zero);
+    const __m128d q_xy = _mm_loadu_pd(r.q), j_xy = _mm_loadu_pd(r.j);
+    const __m128d low = _mm_mul_pd(_mm_sub_pd(_mm_cvtepi32_pd(xy), q_xy), j_xy);
+    const __m128d high = _mm_mul_pd(_mm_sub_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(xy, 0x4E)), q_xy), j_xy);
+    const __m128d side_z = _mm_mul_pd(_mm_sub_pd(_mm_cvtepi32_pd(z), _mm_loadu_pd(r.qz)), _mm_loadu_pd(r.jz));
+    const __m128d other_z = _mm_shuffle_pd(side_z, side_z, 1);
+    const __m128d near = _mm_max_pd(_mm_max_pd(_mm_min_pd(low, high), _mm_min_pd(side_z, other_z)), _mm_setzero_pd());
+    const __m128d far =
+        _mm_min_pd(_mm_min_pd(_mm_max_pd(low, high), _mm_max_pd(side_z, other_z)), _mm_set1_pd(nearest));
+    const __m128d beyond = _mm_or_pd(_mm_cmpgt_pd(near, far), _mm_cmpgt_pd(near, _mm_shuffle_pd(far, far, 1)));
+    return _mm_movemask_pd(beyond) != 0;
+}
+#else
+[[gnu::always_inline]] static inline bool object_box_missed(const WalkRay& r, const uint16_t* words, double nearest)
+{
+    uint16_t box[6];
+    memcpy(box, words, sizeof box);  // a list's box lies in its 32-bit words
+    const double lo0 = (box[0] - r.q[0]) * r.j[0], hi0 = (box[2] - r.q[0]) * r.j[0];
+    const double lo1 = (box[1] - r.q[1]) * r.j[1], hi1 = (box[3] - r.q[1]) * r.j[1];
+    const double lo2 = (box[4] - r.q[2]) * r.j[2], hi2 = (box[5] - r.q[2]) * r.j[2];
+    const double near0 = lo0 < hi0 ? lo0 : hi0, far0 = lo0 < hi0 ? hi0 : lo0;
+    const double near1 = lo1 < hi1 ? lo1 : hi1, far1 = lo1 < hi1 ? hi1 : lo1;
+    const double near2 = lo2 < hi2 ? lo2 : hi2, far2 = lo2 < hi2 ? hi2 : lo2;
+    double near = near0 > near1 ? near0 : near1, far = far0 < far1 ? far0 : far1;
+    near = near2 > near ? near2 : near;
+    far = far2 < far ? far2 : far;
+    return !(near <= far && far >= 0.0 && near < nearest);
+}
+#endif
+
+// Tests the objects of a cell's list as test_list does, but an object only
+// when the ray can meet its box before the nearest hit so far: one whose box
+// it misses cannot be hit (its mailbox is marked all the same, as for a
+// tested object), and the others are tested in the list's order, so the
+// nearest hit, and which of two objects at the same distance is taken,
+// stay what they were. Returns 1 when a shadow ray stopped.
+[[gnu::always_inline]] static inline int test_cell_list(WalkState* s, const WalkRay& r, const uint32_t* list)
+{
+    const uint32_t number = s->ray_number;
+    uint32_t* mailbox = s->mailbox;
+    const uint16_t(*boxes)[6] = rnd_grid_object_box;
+    // A long list has the box of its objects' boxes before it: a ray that
+    // misses it meets none of them.
+    if (r.object_boxes && (list[0] & RND_LIST_HEADER) &&
+        object_box_missed(r, reinterpret_cast<const uint16_t*>(list - RND_LIST_BOX_WORDS), s->hit.nearest))
+        return 0;
+    const int stop = rnd_list_until(list, [&](int32_t n) {
+        if (mailbox[n] == number)
+            return false;
+        mailbox[n] = number;
+        if (r.object_boxes && object_box_missed(r, boxes[n], s->hit.nearest))
+            return false;
+        const RndPrimitive* prim = rnd_scene.prims[n];
+        RndIsectFn fn = rnd_isect_table[prim->type];
+        if (!fn || !fn(&s->ray, prim, &s->hit))
+            return false;
+        return s->shadow && rnd_stops_shadow(prim);
+    });
+    if (stop)
+        s->stop = 1;
+    return stop;
 }
 
 // The parameter from which on no cell can hold a nearer hit: the nearest
@@ -600,7 +695,7 @@ __attribute__((noinline, cold)) static bool nest_visit(WalkState* s, int L, cons
         }
         if (!nested) {
             rnd_stats_here->cells_visited++;
-            if (test_list(s, list))
+            if (test_cell_list(s, r, list))
                 return VISIT_STOP;
             nearest = walk_bound(s, r);
         }

@@ -568,6 +568,77 @@ TEST(RndGridWalk, HitsOnSharedEdges)
     }
 }
 
+// The walk tests an object of a cell's list only when the ray meets the
+// object's box: rays aimed at the corners of triangles and at points on
+// their edges, where the hit lies on the box's sides, and just beside them,
+// find what testing every object finds. A scene far from the origin keeps
+// its planes in floats much coarser than its cells, so that hit points lie
+// off the corners' own box by more than a cell of the finest grids; flat
+// triangles have boxes of no height. Crowded cells are nested at once, or
+// their long lists (which carry the box of their objects' boxes) are
+// tested directly for many rays.
+TEST(RndGridWalk, RaysAtCornersAndEdgesOfObjectBoxes)
+{
+    struct Case {
+        float offset;  // of the scene's centre on every axis
+        float size;    // of the triangles
+        int visits;    // before a crowded cell is nested
+    };
+    const Case cases[] = {
+        {0.0f, 0.3f, 0}, {30000.0f, 0.3f, 0}, {-200.0f, 2.0f, 0}, {0.0f, 0.3f, 255}, {30000.0f, 0.3f, 255}};
+    const NestVisits restore;
+    std::mt19937 rng(5150);
+    for (const Case& c : cases) {
+        rnd_grid_nest_visits = c.visits;
+        kit::reset();
+        std::uniform_real_distribution<float> pos(-8, 8), off(-c.size, c.size);
+        for (int i = 0; i < 1500; i++) {
+            const Vec3 m = {c.offset + pos(rng), c.offset + pos(rng), c.offset + pos(rng)};
+            const Vec3 a = {m.x + off(rng), m.y + off(rng), m.z + off(rng)};
+            const Vec3 b = {m.x + off(rng), m.y + off(rng), m.z + off(rng)};
+            Vec3 t = {m.x + off(rng), m.y + off(rng), m.z + off(rng)};
+            if (i % 4 == 0)
+                t.y = a.y, kit::tri(a, Vec3{b.x, a.y, b.z}, t);  // flat: a box of no height
+            else
+                kit::tri(a, b, t, 1, i % 2 ? RND_PRIM_SMOOTH : RND_PRIM_FLAT);
+        }
+        ASSERT_TRUE(kit::prepare());
+        ASSERT_NE(rnd_grid_object_box, nullptr);
+        std::uniform_real_distribution<float> from(-12, 12), far(-60, 60), part(0, 1);
+        int hits = 0;
+        for (int n = 1; n <= rnd_scene.prim_count; n++) {
+            const RndPrimitive* p = rnd_scene.prims[n];
+            const Vec3 q[3] = {rnd_scene.points[p->point[0]], rnd_scene.points[p->point[1]],
+                               rnd_scene.points[p->point[2]]};
+            for (int k = 0; k < 6; k++) {
+                // A corner, or a point on an edge.
+                const Vec3 &u = q[k % 3], &v = q[(k + 1) % 3];
+                const float w = k < 3 ? 0.0f : part(rng);
+                Vec3 aim = {u.x + w * (v.x - u.x), u.y + w * (v.y - u.y), u.z + w * (v.z - u.z)};
+                for (int side = 0; side < 3; side++) {
+                    RndRay ray;
+                    const float reach = side == 2 ? 5.0f : 1.0f;
+                    ray.origin =
+                        Vec3{c.offset + reach * from(rng), c.offset + reach * from(rng), c.offset + reach * from(rng)};
+                    if (side == 1)  // the aim moved off the corner by a few float steps
+                        aim = Vec3{std::nextafter(aim.x, far(rng) > 0 ? 1e9f : -1e9f),
+                                   std::nextafter(aim.y, far(rng) > 0 ? 1e9f : -1e9f), aim.z};
+                    ray.dir = Vec3{aim.x - ray.origin.x, aim.y - ray.origin.y, aim.z - ray.origin.z};
+                    const Nearest b = brute_force(ray, 0, 100000.0);
+                    expect_same(walk(ray, 0, 100000.0), b, "aimed", n);
+                    if (b.object) {
+                        EXPECT_NE(walk(ray, 0, b.t * (1 + 1e-9), true).object, 0) << "segment " << n;
+                    }
+                    if (HasFailure())
+                        return;
+                    hits += b.object != 0;
+                }
+            }
+        }
+        EXPECT_GT(hits, 10000) << c.offset << " " << c.visits;
+    }
+}
+
 // A ray whose direction is too small to walk misses everything; a ray that
 // starts outside the cube and points away misses too. The one-call walk
 // tells the unwalkable direction (-1) from the miss (0) and the hit (1).

@@ -288,8 +288,11 @@ static inline void walk_levels_init(WalkState* s)
     s->levels_set = 1;
 }
 
-// Tests the objects of a packed list. Returns 1 when a shadow ray stopped.
-static inline int test_list(WalkState* s, const uint32_t* list)
+// Tests the objects of a packed list, each once a ray (its mailbox), in the
+// list's order; an object that passes (skip(n) true) is marked but not
+// tested. Returns 1 when a shadow ray stopped.
+template <typename Skip>
+[[gnu::always_inline]] static inline int test_list_skipping(WalkState* s, const uint32_t* list, Skip skip)
 {
     const uint32_t number = s->ray_number;
     uint32_t* mailbox = s->mailbox;
@@ -297,6 +300,8 @@ static inline int test_list(WalkState* s, const uint32_t* list)
         if (mailbox[n] == number)
             return false;
         mailbox[n] = number;
+        if (skip(n))
+            return false;
         const RndPrimitive* prim = rnd_scene.prims[n];
         RndIsectFn fn = rnd_isect_table[prim->type];
         if (!fn || !fn(&s->ray, prim, &s->hit))
@@ -306,6 +311,11 @@ static inline int test_list(WalkState* s, const uint32_t* list)
     if (stop)
         s->stop = 1;
     return stop;
+}
+
+static inline int test_list(WalkState* s, const uint32_t* list)
+{
+    return test_list_skipping(s, list, [](int32_t) { return false; });
 }
 
 // The same for a grid's large-object list: met once per ray and level, kept
@@ -587,29 +597,14 @@ enum WalkStep { STEP_MOVED, STEP_LEFT, STEP_ENDED };
 // stay what they were. Returns 1 when a shadow ray stopped.
 [[gnu::always_inline]] static inline int test_cell_list(WalkState* s, const WalkRay& r, const uint32_t* list)
 {
-    const uint32_t number = s->ray_number;
-    uint32_t* mailbox = s->mailbox;
-    const uint16_t(*boxes)[6] = rnd_grid_object_box;
     // A long list has the box of its objects' boxes before it: a ray that
     // misses it meets none of them.
     if (r.object_boxes && (list[0] & RND_LIST_HEADER) &&
         object_box_missed(r, reinterpret_cast<const uint16_t*>(list - RND_LIST_BOX_WORDS), s->hit.nearest))
         return 0;
-    const int stop = rnd_list_until(list, [&](int32_t n) {
-        if (mailbox[n] == number)
-            return false;
-        mailbox[n] = number;
-        if (r.object_boxes && object_box_missed(r, boxes[n], s->hit.nearest))
-            return false;
-        const RndPrimitive* prim = rnd_scene.prims[n];
-        RndIsectFn fn = rnd_isect_table[prim->type];
-        if (!fn || !fn(&s->ray, prim, &s->hit))
-            return false;
-        return s->shadow && rnd_stops_shadow(prim);
-    });
-    if (stop)
-        s->stop = 1;
-    return stop;
+    const uint16_t(*boxes)[6] = rnd_grid_object_box;
+    return test_list_skipping(
+        s, list, [&](int32_t n) { return r.object_boxes && object_box_missed(r, boxes[n], s->hit.nearest); });
 }
 
 // The parameter from which on no cell can hold a nearer hit: the nearest

@@ -536,6 +536,37 @@ struct Query {
     int result() const { return blocker ? -1 : (hit ? 0 : 1); }
 };
 
+// Tests the wide objects of the face that the direction (uf, vf) lies in
+// the boxes of, nearest first, as far as the reach goes; those of the head
+// only when the segment crosses their plane. False when one blocks the
+// segment.
+bool test_wide_objects(const Face& face, Query& q, float uf, float vf, float reach_f)
+{
+    auto in_box = [&](const WideEntry& w) { return uf >= w.u0 && uf <= w.u1 && vf >= w.v0 && vf <= w.v1; };
+    uint64_t head = face.unplaned;
+    for (const WidePlane& p : face.planes) {
+        if (p.near > reach_f)
+            break;
+        if (q.crosses(p.normal, p.plane_d))
+            head |= p.members;
+    }
+    for (; head; head &= head - 1) {
+        const WideEntry& w = face.wide[static_cast<size_t>(std::countr_zero(head))];
+        if (w.near > reach_f)
+            break;
+        if (in_box(w) && !q.test(w.object))
+            return false;
+    }
+    for (size_t k = WIDE_HEAD; k < face.wide.size(); k++) {
+        const WideEntry& w = face.wide[k];
+        if (w.near > reach_f)
+            break;
+        if (in_box(w) && !q.test_wide(w))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void rnd_shadow_buffers_free()
@@ -675,30 +706,8 @@ int rnd_shadow_buffer_query(const RndLight* light, const Vec3* start, const Vec3
     // entry the doubles would as well.
     const float uf = static_cast<float>(u), vf = static_cast<float>(v);
     const float reach_f = static_cast<float>(std::min(reach * (1.0 + 1e-7), static_cast<double>(FLT_MAX)));
-    // The wide objects are tested nearest first, as far as the reach goes;
-    // those of the head only when the segment crosses their plane.
-    auto in_box = [&](const WideEntry& w) { return uf >= w.u0 && uf <= w.u1 && vf >= w.v0 && vf <= w.v1; };
-    uint64_t head = face.unplaned;
-    for (const WidePlane& p : face.planes) {
-        if (p.near > reach_f)
-            break;
-        if (q.crosses(p.normal, p.plane_d))
-            head |= p.members;
-    }
-    for (; head; head &= head - 1) {
-        const WideEntry& w = face.wide[static_cast<size_t>(std::countr_zero(head))];
-        if (w.near > reach_f)
-            break;
-        if (in_box(w) && !q.test(w.object))
-            return answer();
-    }
-    for (size_t k = WIDE_HEAD; k < face.wide.size(); k++) {
-        const WideEntry& w = face.wide[k];
-        if (w.near > reach_f)
-            break;
-        if (in_box(w) && !q.test_wide(w))
-            return answer();
-    }
+    if (!test_wide_objects(face, q, uf, vf, reach_f))
+        return answer();
     // Outside the window no other object lies in this direction.
     for (; e < end && e->near <= reach_f; e++)
         if (bytes_at_most(e->box, steps) && !q.test(e->object))

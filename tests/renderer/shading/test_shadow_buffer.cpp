@@ -40,6 +40,17 @@ bool blocks(const Vec3& start, const Vec3& to_light, int32_t n)
     return rnd_isect_object(&ray, n, &hit) && hit.nearest > 0.001;
 }
 
+// A triangle whose corners lie around c, each coordinate moved by scale
+// times a draw of off.
+RndPrimitive* tri_around(const Vec3& c, float scale, std::uniform_real_distribution<float>& off, std::mt19937& rng,
+                         int material = 1, uint8_t type = RND_PRIM_FLAT)
+{
+    Vec3 corner[3];
+    for (Vec3& p : corner)
+        p = {c.x + scale * off(rng), c.y + scale * off(rng), c.z + scale * off(rng)};
+    return kit::tri(corner[0], corner[1], corner[2], material, type);
+}
+
 // Random triangles (small and large) and spheres in [-10, 10].
 void random_scene(std::mt19937& rng, int triangles, int spheres, float size)
 {
@@ -48,9 +59,7 @@ void random_scene(std::mt19937& rng, int triangles, int spheres, float size)
     for (int i = 0; i < triangles; i++) {
         const float s = i % 50 == 0 ? 8.0f : 1.0f;  // now and then a large one
         Vec3 c = {pos(rng), pos(rng), pos(rng)};
-        kit::tri(Vec3{c.x + s * off(rng), c.y + s * off(rng), c.z + s * off(rng)},
-                 Vec3{c.x + s * off(rng), c.y + s * off(rng), c.z + s * off(rng)},
-                 Vec3{c.x + s * off(rng), c.y + s * off(rng), c.z + s * off(rng)});
+        tri_around(c, s, off, rng);
     }
     for (int i = 0; i < spheres; i++)
         kit::sphere(Vec3{pos(rng), pos(rng), pos(rng)}, rad(rng));
@@ -274,8 +283,7 @@ TEST(RndShadowBuffer, GrazingSegmentsEndingPastThePlaneAreNotFree)
     std::uniform_real_distribution<float> off(-0.4f, 0.4f), along(-14, 14), high(2, 28), side(2, 10);
     for (int i = 0; i < 2000; i++) {
         const float x = along(rng), y = high(rng), z = side(rng) - x;
-        kit::tri({x + off(rng), y + off(rng), z + off(rng)}, {x + off(rng), y + off(rng), z + off(rng)},
-                 {x + off(rng), y + off(rng), z + off(rng)});
+        tri_around({x, y, z}, 1, off, rng);
     }
     kit::tri({-15, 0.1f, 15}, {15, 0.1f, -15}, {15, 30, -15});
     kit::tri({-15, 0.1f, 15}, {15, 30, -15}, {-15, 30, 15}, 1, RND_PRIM_SMOOTH);
@@ -318,9 +326,7 @@ TEST(RndShadowBuffer, EveryWideObjectIsSeen)
     std::mt19937 rng(41);
     std::uniform_real_distribution<float> cluster(-0.5f, 0.5f), off(-0.03f, 0.03f);
     for (int i = 0; i < 5000; i++) {
-        const Vec3 c = {cluster(rng), cluster(rng), 30 + cluster(rng)};
-        kit::tri({c.x + off(rng), c.y + off(rng), c.z + off(rng)}, {c.x + off(rng), c.y + off(rng), c.z + off(rng)},
-                 {c.x + off(rng), c.y + off(rng), c.z + off(rng)});
+        tri_around({cluster(rng), cluster(rng), 30 + cluster(rng)}, 1, off, rng);
     }
     for (int k = 0; k < 36; k++) {
         const float h = 3 + 0.25f * k, z = 20 - h;
@@ -395,8 +401,7 @@ TEST(RndShadowBuffer, FramesAreTheSameWithoutThem)
     std::uniform_real_distribution<float> pos(-8, 8), off(-0.6f, 0.6f);
     for (int i = 0; i < 400; i++) {
         const Vec3 c = {pos(rng), pos(rng) + 4, 1.5f + off(rng) * 2};
-        kit::tri({c.x + off(rng), c.y + off(rng), c.z + off(rng)}, {c.x + off(rng), c.y + off(rng), c.z + off(rng)},
-                 {c.x + off(rng), c.y + off(rng), c.z + off(rng)}, i % 7 ? red : glass, i % 2 ? RND_PRIM_SMOOTH : 0);
+        tri_around(c, 1, off, rng, i % 7 ? red : glass, i % 2 ? RND_PRIM_SMOOTH : 0);
     }
     for (int i = 0; i < 6; i++)
         kit::sphere({-10.0f + 4 * i, -6, 1}, 1, i % 3 == 0 ? glass : red);

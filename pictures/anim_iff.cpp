@@ -389,7 +389,7 @@ struct IffStream {
     uint8_t palette[256 * 3] = {};
     AnimFrameBuffer* a = nullptr;
     AnimFrameBuffer* b = nullptr;
-    long body = 0;
+    long body = 0;  // where the BODY's data begins
     uint32_t body_size = 0;
     int frame = 0;
 } iff;
@@ -496,6 +496,7 @@ int anim_iff_stream_open(FILE* f, const char* name, int* height, int* width, int
         return 0;
     }
     iff.file = f;
+    iff.body = file_tell(f);
     iff.body_size = size;
     iff.frame = 0;
     *height = iff.height, *width = iff.width, *colours = iff.colours;
@@ -524,8 +525,11 @@ int anim_iff_stream_next(uint8_t* pixels, uint8_t* palette, char* message)
             set_message(message, "Fehler im Anim-File");
             return -1;
         }
-        if (iff.body_size & 1)
-            std::fgetc(iff.file);
+        // The next frame follows the BODY and its pad byte; a BODY whose
+        // size counts the pad byte (or bytes the rows leave) is passed whole.
+        const long end = iff.body + long(iff.body_size) + long(iff.body_size & 1), here = file_tell(iff.file);
+        if (here >= 0 && end > here)
+            file_seek(iff.file, end);
         anim_buffer_copy(iff.b, iff.a);
     } else {
         uint32_t length = 0, dlta = 0;

@@ -81,14 +81,18 @@ int iff_write_header(FILE* f, int width, int height, int nplanes)
 int iff_finish(FILE* f, long body_size_pos, int lines)
 {
     int ok = std::fseek(f, 0, SEEK_END) == 0;
-    long length = file_tell(f);
+    // The BODY is the last chunk: its size counts its data, not the pad
+    // byte that follows an odd size; the FORM counts the pad byte too.
+    const long body_end = file_tell(f);
+    long length = body_end;
     if (length & 1) {
         ok &= std::fputc(0, f) != EOF;
         length++;
     }
     ok &= file_seek(f, IFF_FORM_SIZE_POS) == 0 && file_write_be32(f, static_cast<uint32_t>(length - 8));
     if (body_size_pos > 0)
-        ok &= file_seek(f, body_size_pos) == 0 && file_write_be32(f, static_cast<uint32_t>(length - body_size_pos - 4));
+        ok &=
+            file_seek(f, body_size_pos) == 0 && file_write_be32(f, static_cast<uint32_t>(body_end - body_size_pos - 4));
     ok &= file_seek(f, IFF_BMHD_H_POS) == 0 && file_write_be16(f, static_cast<uint16_t>(lines));
     ok &= file_seek(f, IFF_BMHD_PAGE_HEIGHT_POS) == 0 && file_write_be16(f, static_cast<uint16_t>(lines));
     ok &= std::fflush(f) == 0;

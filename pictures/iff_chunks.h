@@ -35,6 +35,7 @@ int iff_read_form_ilbm(FILE* f);
 // Writes "FORM", size 0, "ILBM" and the BMHD chunk (40 bytes); 1 or 0.
 int iff_write_header(FILE* f, int width, int height, int nplanes);
 // Pads the file to even length, then sets the FORM size, the BODY size
-// (when body_size_pos > 0: everything behind that field), h and pageHeight.
+// (when body_size_pos > 0: everything behind that field but the pad byte),
+// h and pageHeight.
 // 1 when every write succeeded.
 int iff_finish(FILE* f, long body_size_pos, int lines);

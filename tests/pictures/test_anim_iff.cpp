@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -221,5 +222,59 @@ TEST_F(AnimIff, DamagedFilesAreRefused)
     EXPECT_EQ(anim_stream_next(px.data(), pl.data(), message), 0);
     EXPECT_EQ(anim_stream_next(px.data(), pl.data(), message), -1);
     anim_stream_close();
+    std::remove(path.c_str());
+}
+
+// The first frame's BODY has the size of its data, its pad byte follows;
+// an ANIM whose BODY size counts the pad byte (as other writers do) streams
+// the same frames, and so does one whose BODY holds bytes after the rows.
+TEST_F(AnimIff, BodyWithItsPadByteCountedOrNot)
+{
+    const std::string path = scratch_file("pad.anim");
+    const int h = 3, w = 16;
+    Bytes good;
+    std::vector<Bytes> frames;
+    size_t body = 0;
+    for (int seed = 1; seed < 40 && !(body && (be32(good, body + 4) & 1)); seed++) {
+        Animation* a = anim_new(h, w, ANIM_TYPE_ANIM5, 16);
+        Bytes pal(48, 5);
+        ASSERT_TRUE(anim_add_colour_map(a, 16, pal.data()));
+        frames.clear();
+        for (int i = 0; i < 3; i++) {
+            frames.push_back(frame_of(h, w, seed + 7 * i, 16));
+            ASSERT_TRUE(anim_add_frame(a, frames.back().data(), i, message)) << message;
+        }
+        ASSERT_TRUE(anim_write_file(a, path.c_str(), message, nullptr)) << message;
+        anim_free(a, 0, message);
+        good = read_file_bytes(path);
+        body = find(good, "BODY");
+    }
+    const uint32_t size = be32(good, body + 4);
+    ASSERT_EQ(size & 1, 1u) << "no frame with an odd body";
+    EXPECT_EQ(good[body + 8 + size], 0);
+    EXPECT_EQ(std::memcmp(&good[body + 8 + size + 1], "FORM", 4), 0);
+
+    auto with_size = [&](uint32_t n, size_t more) {
+        Bytes d = good;
+        d.insert(d.begin() + long(body + 8 + size), more, 0x5A);
+        for (int i = 0; i < 4; i++)
+            d[body + 4 + size_t(i)] = uint8_t(n >> (24 - 8 * i));
+        return d;
+    };
+    const std::pair<const char*, Bytes> files[] = {{"as written", good},
+                                                   {"pad byte counted", with_size(size + 1, 0)},
+                                                   {"bytes after the rows", with_size(size + 2, 2)}};
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        write_file_bytes(path, bytes);
+        int sh, sw, sc, st;
+        ASSERT_TRUE(anim_stream_open(path.c_str(), &sh, &sw, &sc, &st, message)) << message;
+        Bytes pixels(size_t(h) * w), palette(48);
+        for (int i = 0; i < 3; i++) {
+            ASSERT_EQ(anim_stream_next(pixels.data(), palette.data(), message), i) << message;
+            EXPECT_EQ(pixels, frames[size_t(i)]) << "frame " << i;
+        }
+        anim_stream_close();
+    }
     std::remove(path.c_str());
 }

@@ -261,9 +261,12 @@ TEST(Iff24Picture, HeaderLayoutAndSizesAtClose)
                               be32(20),
                               {0, 3, 0, 3, 0, 0, 0, 0, 24, 0, 1, 0, 0, 0, 10, 11, 0, 3, 0, 3},
                               {'B', 'O', 'D', 'Y'},
-                              be32(uint32_t(d.size() - 48))});
+                              be32(uint32_t(d.size() - 49))});
+    // The three lines pack to an odd length: the pad byte follows the BODY,
+    // which does not count it.
     EXPECT_EQ(header, expect);
     EXPECT_EQ(d.size() % 2, 0u);
+    EXPECT_EQ(d.back(), 0);
     RgbPicture q;
     ASSERT_EQ(read_iff24(path, &q), 1);
     EXPECT_EQ(q.height, 3);
@@ -575,4 +578,100 @@ TEST(Iff24Picture, ContinuingAnUnpackedPictureStartsItAfresh)
     EXPECT_EQ(q.height, 1);
     EXPECT_EQ(max_difference(p, q), 0);
     std::remove(path.c_str());
+}
+
+// ---- The BODY's pad byte ----------------------------------------------------
+
+namespace {
+
+// The offset of the BODY chunk's id in an ILBM.
+size_t body_at(const Bytes& d)
+{
+    for (size_t i = 12; i + 8 <= d.size(); i++)
+        if (std::memcmp(d.data() + i, "BODY", 4) == 0)
+            return i;
+    return 0;
+}
+
+uint32_t be32_at(const Bytes& d, size_t at) { return be16(d, at) << 16 | be16(d, at + 2); }
+
+// What netpbm says on reading the picture (its messages), or "failed".
+std::string netpbm_says(const std::string& path)
+{
+    const std::string err = path + ".err";
+    const std::string cmd = "ilbmtoppm '" + path + "' >/dev/null 2>'" + err + "'";
+    const int rc = std::system(cmd.c_str());
+    const Bytes said = read_file_bytes(err);
+    std::remove(err.c_str());
+    return rc == 0 ? std::string(said.begin(), said.end()) : "failed";
+}
+
+}  // namespace
+
+// Every ILBM the suite writes gives its BODY the size of its data: the pad
+// byte after an odd body follows, uncounted (the FORM counts it). Pictures
+// whose BODY size counts the pad byte, as written before, read the same.
+TEST(IffPad, BodySizeLeavesOutThePadByte)
+{
+    const bool netpbm = tool_on_path("ilbmtoppm");
+    if (!netpbm)
+        GTEST_LOG_(INFO) << "netpbm not installed: the pictures are not read by ilbmtoppm";
+    const std::string path = scratch_file("pad.iff"), old = scratch_file("pad-old.iff");
+    struct Case {
+        const char* what;
+        int colours, type;  // type 0: 24 planes
+    };
+    const Case cases[] = {{"colour-mapped", 16, CMAP_TYPE_IFF},
+                          {"HAM6", 16, CMAP_TYPE_IFF_HAM},
+                          {"HAM8", 64, CMAP_TYPE_IFF_HAM8},
+                          {"24 planes", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A picture whose packed body has an odd length.
+        CmapPic p;
+        RgbPicture rgb;
+        Bytes d;
+        size_t body = 0;
+        for (uint32_t seed = 1; seed < 40 && !(body && (be32_at(d, body + 4) & 1)); seed++) {
+            if (c.type) {
+                p = cmap_test_picture(3, 9, c.colours, c.type, c.type == CMAP_TYPE_IFF ? 0 : 4 * c.colours, seed);
+                ASSERT_TRUE(write_cmap(path, p));
+            } else {
+                rgb = noise_picture(2, 5, seed);
+                ASSERT_TRUE(write_iff24(path, rgb));
+            }
+            d = read_file_bytes(path);
+            body = body_at(d);
+            ASSERT_NE(body, 0u);
+        }
+        const uint32_t size = be32_at(d, body + 4);
+        ASSERT_EQ(size & 1, 1u) << "no picture with an odd body";
+        EXPECT_EQ(d.size(), body + 8 + size + 1);
+        EXPECT_EQ(d.back(), 0);
+        EXPECT_EQ(be32_at(d, 4), d.size() - 8);
+        if (netpbm) {
+            const std::string said = netpbm_says(path);
+            EXPECT_NE(said, "failed");
+            EXPECT_EQ(said.find("extraneous"), std::string::npos) << said;
+        }
+
+        // Read back as written, and with the pad byte counted.
+        Bytes counted = d;
+        for (int i = 0; i < 4; i++)
+            counted[body + 4 + size_t(i)] = uint8_t((size + 1) >> (24 - 8 * i));
+        write_file_bytes(old, counted);
+        for (const std::string& name : {path, old}) {
+            if (c.type) {
+                CmapPic q;
+                ASSERT_TRUE(read_cmap(name, &q)) << name;
+                expect_same(p, q);
+            } else {
+                RgbPicture q;
+                ASSERT_EQ(read_iff24(name, &q), 1) << name;
+                EXPECT_TRUE(q.r == rgb.r && q.g == rgb.g && q.b == rgb.b) << name;
+            }
+        }
+    }
+    std::remove(path.c_str());
+    std::remove(old.c_str());
 }

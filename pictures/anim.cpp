@@ -120,7 +120,7 @@ AnimFrameRecord* anim_record_new(int kind, int frame)
 
 int anim_record_free(AnimFrameRecord* r)
 {
-    if (!r || r->kind < 1 || r->kind > 7)
+    if (!r || r->kind < ANIM_REC_LONG_DELTA || r->kind > ANIM_REC_FLC_BLACK)
         return 0;
     std::free(r->words);
     std::free(r->colours);
@@ -343,6 +343,44 @@ int anim_add_frame(Animation* anim, const uint8_t* pixels, int32_t value, char* 
     return 1;
 }
 
+namespace {
+
+// Applies one picture record to the work frame; 1, or 0 when its data does
+// not fit the frame.
+int apply_record(AnimFrameBuffer* work, const AnimFrameRecord* r)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(r->words);
+    switch (r->kind) {
+    case ANIM_REC_LONG_DELTA: return anim_long_delta_apply(work, r->words, r->word_count) == 1;
+    case ANIM_REC_FLC_DELTA: return anim_flc_delta_apply(work, bytes, r->word_count * 2L);
+    case ANIM_REC_FLC_BRUN: return anim_flc_brun_decode(work, bytes, r->total_bytes);
+    case ANIM_REC_FLC_LINES: return anim_flc_lines_apply(work, bytes, r->total_bytes);
+    case ANIM_REC_FLC_BLACK: anim_flc_black(work); return 1;
+    case ANIM_REC_PLANE_DELTA:
+        for (int p = 0; p < work->plane_count; p++)
+            if (!anim_plane_delta_apply(work, p, r->plane_data[p], r->plane_bytes[p]))
+                return 0;
+        return 1;
+    case ANIM_REC_FULL_FRAME:
+    case ANIM_REC_ILBM_FRAME: anim_buffer_copy(work, r->buffer); return 1;
+    default: return 1;
+    }
+}
+
+// Clears the work frame before the records are applied from the first: a
+// file's first frame may change only some of its pixels.
+void clear_work_frame(AnimFrameBuffer* work)
+{
+    if (work->kind == ANIM_BUFFER_CHUNKY) {
+        std::memset(work->data, 0, size_t(work->height) * size_t(work->width));
+        return;
+    }
+    for (int p = 0; p < work->plane_count; p++)
+        std::memset(work->planes[p], 0, size_t(work->height) * size_t(work->words_per_row) * 2);
+}
+
+}  // namespace
+
 int anim_seek_frame(Animation* anim, int frame, int* error)
 {
     *error = 0;
@@ -370,33 +408,28 @@ int anim_seek_frame(Animation* anim, int frame, int* error)
                 n = m->next;
         }
     }
+    if (n == anim->records)
+        clear_work_frame(anim->work_frame);
     // The colour map in force is the last one met up to the target. A frame
     // read from a file may have several records (one per picture chunk):
-    // all of the target's are applied.
+    // all of the target's are applied. A record that cannot be applied ends
+    // the seek: no frame is built on a broken one.
     AnimFrameRecord* colour_map = nullptr;
     for (; n; n = n->next) {
         auto* r = reinterpret_cast<AnimFrameRecord*>(n->data);
         if (r->frame > frame)
             break;
-        switch (r->kind) {
-        case ANIM_REC_COLOUR_MAP: colour_map = r; break;
-        case ANIM_REC_LONG_DELTA: anim_long_delta_apply(anim->work_frame, r->words, r->word_count); break;
-        case ANIM_REC_FLC_DELTA:
-            anim_flc_delta_apply(anim->work_frame, reinterpret_cast<const uint8_t*>(r->words), r->word_count * 2L);
-            break;
-        case ANIM_REC_FLC_BRUN:
-            anim_flc_brun_decode(anim->work_frame, reinterpret_cast<const uint8_t*>(r->words), r->total_bytes);
-            break;
-        case ANIM_REC_PLANE_DELTA:
-            for (int p = 0; p < anim->work_frame->plane_count; p++)
-                anim_plane_delta_apply(anim->work_frame, p, r->plane_data[p], r->plane_bytes[p]);
-            break;
-        case ANIM_REC_FULL_FRAME:
-        case ANIM_REC_ILBM_FRAME: anim_buffer_copy(anim->work_frame, r->buffer); break;
-        default: break;
+        if (r->kind == ANIM_REC_COLOUR_MAP) {
+            colour_map = r;
+            continue;
         }
-        if (r->kind != ANIM_REC_COLOUR_MAP)
-            anim->current_value = r->value;
+        if (!apply_record(anim->work_frame, r)) {
+            anim->current_frame = -1;
+            anim->cursor = nullptr;
+            *error = 4;
+            return 0;
+        }
+        anim->current_value = r->value;
     }
     if (colour_map && colour_map != anim->current_colour_map) {
         anim->current_colour_map = colour_map;

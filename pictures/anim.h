@@ -28,6 +28,8 @@ enum : int {
     ANIM_REC_ILBM_FRAME = 5,
     ANIM_REC_FLC_BRUN = 6,
     ANIM_REC_FLC_DELTA = 7,
+    ANIM_REC_FLC_LINES = 8,  // FLC byte-wise line delta
+    ANIM_REC_FLC_BLACK = 9,  // FLC frame of colour index 0
 };
 
 constexpr int ANIM_BUFFER_PLANAR = 2;
@@ -53,7 +55,8 @@ struct AnimFrameRecord {
     uint8_t* colours;
     // Kinds 3 and 5: the frame.
     AnimFrameBuffer* buffer;
-    // Kind 4: total bytes, bytes of each plane and their data. Kind 6: data.
+    // Kind 4: total bytes, bytes of each plane and their data. Kinds 6 and
+    // 8: total bytes and data (in words).
     int32_t total_bytes;
     int32_t plane_bytes[8];
     uint8_t* plane_data[8];
@@ -104,6 +107,9 @@ int anim_add_frame(Animation* anim, const uint8_t* pixels, int32_t value, char* 
 int anim_probe_file(const char* name, int* width, int* height, int* colours, int* frames, int* type, char* message);
 Animation* anim_read_file(const char* name, void (*progress)(long position), char* message);
 int anim_write_file(Animation* anim, const char* name, char* message, long* size);
+// Brings the work frame to the frame: 1, or 0 with the error 3 (not an
+// animation), 2 (no such frame) or 4 (a record up to the frame cannot be
+// applied; the next seek starts again from the first record).
 int anim_seek_frame(Animation* anim, int frame, int* error);
 int anim_list_types(AnimType* types, int n);
 const char* anim_type_name(AnimType type);
@@ -130,5 +136,8 @@ int anim_set_frame_map(Animation* anim, int frame, AnimFrameRecord* colour_map);
 // Long-word deltas of 8-bit chunky frames (width / 4 columns of 32-bit words).
 // Encodes old -> new into a new array of *count words (malloc).
 uint32_t* anim_long_delta_encode(const AnimFrameBuffer* old_frame, const AnimFrameBuffer* new_frame, int32_t* count);
-// Applies a delta; 1, or 0 for a bad op-code or words that run out.
+// Applies a delta: 1; 0 when the words run out or one covers no row;
+// ANIM_BAD_OP_CODE for an op-code the delta does not know ("Falscher
+// Op-Code").
+constexpr int ANIM_BAD_OP_CODE = -1;
 int anim_long_delta_apply(AnimFrameBuffer* frame, const uint32_t* words, int32_t count);

@@ -1,5 +1,6 @@
-// FLC files: header, frames of COLOR_256, DELTA_FLC, BRUN and COPY chunks,
-// the DELTA_FLC coder, the writer and the readers. All numbers little-endian.
+// FLC files: header, frames of COLOR_256, COLOR_64, DELTA_FLC, byte-wise
+// line delta, BLACK, BRUN and COPY chunks, the DELTA_FLC coder, the writer
+// and the readers. All numbers little-endian.
 
 #include <algorithm>
 #include <cstdio>
@@ -199,6 +200,38 @@ int anim_flc_brun_decode(AnimFrameBuffer* f, const uint8_t* data, long size)
     return 1;
 }
 
+int anim_flc_lines_apply(AnimFrameBuffer* f, const uint8_t* data, long size)
+{
+    if (size < 4)
+        return 0;
+    const int first = data[0] | data[1] << 8, lines = data[2] | data[3] << 8;
+    long at = 4;
+    for (int i = 0, y = first; i < lines && y < f->height; i++, y++) {
+        uint8_t* row = f->data + size_t(y) * size_t(f->width);
+        if (at >= size)
+            return 0;
+        const int packets = data[at++];
+        int x = 0;
+        for (int p = 0; p < packets; p++) {
+            if (at + 2 > size)
+                return 0;
+            x += data[at];
+            const int c = int8_t(data[at + 1]);
+            at += 2;
+            const int n = c < 0 ? -c : c;
+            if (at + (c < 0 ? 1 : n) > size)
+                return 0;
+            for (int k = 0; k < n; k++, x++)
+                if (x < f->width)
+                    row[x] = data[c < 0 ? at : at + k];
+            at += c < 0 ? 1 : n;
+        }
+    }
+    return 1;
+}
+
+void anim_flc_black(AnimFrameBuffer* f) { std::memset(f->data, 0, size_t(f->height) * size_t(f->width)); }
+
 namespace {
 
 bool write_colour_chunk(FILE* f, const uint8_t* colours)
@@ -324,7 +357,12 @@ constexpr uint16_t FRAME_TYPE = 0xF1FA;
 // A chunk of settings some writers put before the first frame.
 constexpr uint16_t PREFIX_TYPE = 0xF100;
 constexpr int FRAME_HEAD_SIZE = 16, CHUNK_HEAD_SIZE = 6;
-constexpr int CHUNK_COLOR_256 = 4, CHUNK_DELTA_FLC = 7, CHUNK_BRUN = 15, CHUNK_COPY = 16;
+constexpr int CHUNK_COLOR_256 = 4, CHUNK_DELTA_FLC = 7, CHUNK_COLOR_64 = 11, CHUNK_LINES = 12, CHUNK_BLACK = 13,
+              CHUNK_BRUN = 15, CHUNK_COPY = 16;
+// Chunks of pictures deeper than eight bits (run-length, uncompressed and
+// line delta): they change the frame's pixels and are not decoded, so a
+// frame holding one is refused rather than shown without it.
+constexpr int REFUSED_CHUNKS[] = {25, 26, 27};
 
 struct FrameHead {
     long start;
@@ -341,25 +379,38 @@ struct FrameTarget {
     int width, height;
 };
 
-// A COLOR_256 chunk's packets into the palette; false on a read error.
-bool read_colour_chunk(FILE* f, uint8_t* palette)
+// A COLOR_256 or COLOR_64 chunk's packets into the palette: the packets
+// take their colours from the chunk's body alone, false when one reaches
+// past it. COLOR_64 entries (0..63; the top bits of a larger value are
+// dropped, as by a 6-bit colour register) are spread to 0..255.
+bool read_colour_chunk(FILE* f, long body, bool six_bits, uint8_t* palette)
 {
-    uint16_t packets = 0;
-    bool ok = file_read_u16(f, &packets);
-    int index = 0;
-    for (int p = 0; ok && p < packets; p++) {
-        uint8_t skip_count[2];
-        ok = file_read(skip_count, 1, 2, f) == 2;
-        index += skip_count[0];
-        const int n = skip_count[1] ? skip_count[1] : 256;
-        for (int i = 0; ok && i < n; i++, index++) {
-            uint8_t rgb[3];
-            ok = file_read(rgb, 1, 3, f) == 3;
-            if (ok && index < 256)
-                std::memcpy(palette + index * 3, rgb, 3);
-        }
+    std::vector<uint8_t> data;
+    try {
+        data.resize(size_t(body));
+    } catch (...) {
+        return false;
     }
-    return ok;
+    if (body < 2 || file_read(data.data(), 1, data.size(), f) != data.size())
+        return false;
+    const int packets = data[0] | data[1] << 8;
+    long at = 2;
+    int index = 0;
+    for (int p = 0; p < packets; p++) {
+        if (at + 2 > body)
+            return false;
+        index += data[size_t(at)];
+        const int n = data[size_t(at) + 1] ? data[size_t(at) + 1] : 256;
+        at += 2;
+        if (at + 3L * n > body)
+            return false;
+        for (int i = 0; i < n; i++, index++, at += 3)
+            for (int c = 0; c < 3 && index < 256; c++) {
+                const uint8_t v = data[size_t(at) + size_t(c)];
+                palette[index * 3 + c] = six_bits ? uint8_t((v & 63) << 2 | (v & 63) >> 4) : v;
+            }
+    }
+    return true;
 }
 
 // A record holding the whole picture of the work buffer; null when memory
@@ -430,8 +481,8 @@ bool read_frame_head(FILE* f, long file_end, FrameHead* h)
     }
 }
 
-// Decodes one picture chunk's bytes into the work frame; the message of a
-// failure, or null.
+// Decodes one picture chunk's bytes into the work frame (DELTA_FLC, BRUN or
+// the byte-wise line delta); the message of a failure, or null.
 const char* read_picture_chunk(FILE* f, int kind, long body, const FrameTarget& t)
 {
     std::vector<uint8_t> data;
@@ -441,12 +492,24 @@ const char* read_picture_chunk(FILE* f, int kind, long body, const FrameTarget& 
         return "Kein Speicher";
     }
     if (file_read(data.data(), 1, size_t(body), f) != size_t(body))
-        return kind == CHUNK_DELTA_FLC ? "Fehler in Anim-Datei" : "Fehler im FLI-BRUN-chunk";
-    const bool ok = kind == CHUNK_DELTA_FLC ? anim_flc_delta_apply(t.work, data.data(), body)
-                                            : anim_flc_brun_decode(t.work, data.data(), body);
+        return kind == CHUNK_BRUN ? "Fehler im FLI-BRUN-chunk" : "Fehler in Anim-Datei";
+    int ok = 0, record = 0;
+    switch (kind) {
+    case CHUNK_DELTA_FLC:
+        ok = anim_flc_delta_apply(t.work, data.data(), body);
+        record = ANIM_REC_FLC_DELTA;
+        break;
+    case CHUNK_BRUN:
+        ok = anim_flc_brun_decode(t.work, data.data(), body);
+        record = ANIM_REC_FLC_BRUN;
+        break;
+    default:
+        ok = anim_flc_lines_apply(t.work, data.data(), body);
+        record = ANIM_REC_FLC_LINES;
+        break;
+    }
     if (!ok)
         return "Fehler in Anim-Datei";
-    const int record = kind == CHUNK_DELTA_FLC ? ANIM_REC_FLC_DELTA : ANIM_REC_FLC_BRUN;
     if (t.anim && !append_frame_record(t.anim, data_record(record, data.data(), body), body))
         return "Kein Speicher";
     return nullptr;
@@ -470,20 +533,35 @@ bool read_copy_chunk(FILE* f, long body, AnimFrameBuffer* work)
     return size_t(body) >= width * height && file_read(work->data, 1, width * height, f) == width * height;
 }
 
-// Reads one chunk's body (the file stands after its header); chunks of
-// other types are left for the caller to pass over. The message of a
-// failure, or null.
+// The text refusing a chunk of that kind.
+const char* refused(int kind)
+{
+    static char text[64];
+    std::snprintf(text, sizeof text, "FLC-chunk %d nicht unterstuetzt", kind);
+    return text;
+}
+
+// Reads one chunk's body (the file stands after its header); chunks that
+// change no pixels, of other types, are left for the caller to pass over.
+// The message of a failure, or null.
 const char* read_chunk(FILE* f, int kind, long body, const FrameTarget& t)
 {
     switch (kind) {
     case CHUNK_COLOR_256:
-        if (!read_colour_chunk(f, t.palette))
-            return "Fehler in COLOR_256-chunk";
+    case CHUNK_COLOR_64:
+        if (!read_colour_chunk(f, body, kind == CHUNK_COLOR_64, t.palette))
+            return kind == CHUNK_COLOR_64 ? "Fehler in COLOR_64-chunk" : "Fehler in COLOR_256-chunk";
         if (t.anim && !anim_add_colour_map(t.anim, 256, t.palette))
             return "Kein Speicher";
         return nullptr;
     case CHUNK_DELTA_FLC:
+    case CHUNK_LINES:
     case CHUNK_BRUN: return read_picture_chunk(f, kind, body, t);
+    case CHUNK_BLACK:
+        anim_flc_black(t.work);
+        if (t.anim && !append_frame_record(t.anim, anim_record_new(ANIM_REC_FLC_BLACK, 0), 0))
+            return "Kein Speicher";
+        return nullptr;
     case CHUNK_COPY: {
         if (!read_copy_chunk(f, body, t.work))
             return "Fehler im FLI-COPY-chunk";
@@ -492,7 +570,11 @@ const char* read_chunk(FILE* f, int kind, long body, const FrameTarget& t)
             return "Kein Speicher";
         return nullptr;
     }
-    default: return nullptr;
+    default:
+        for (int r : REFUSED_CHUNKS)
+            if (kind == r)
+                return refused(kind);
+        return nullptr;
     }
 }
 

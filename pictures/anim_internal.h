@@ -60,6 +60,14 @@ uint16_t* anim_flc_delta_encode(const AnimFrameBuffer* o, const AnimFrameBuffer*
 // line and data end. 1, or 0 when the data ends early.
 int anim_flc_delta_apply(AnimFrameBuffer* f, const uint8_t* data, long size);
 int anim_flc_brun_decode(AnimFrameBuffer* f, const uint8_t* data, long size);
+// Applies a byte-wise line delta body: the first line, the line count, then
+// per line a packet count byte and packets of a column skip and a signed
+// count (positive: that many bytes follow; negative: one byte repeated).
+// Pixels right of a row and lines below the frame are dropped. 1, or 0 when
+// the data ends early.
+int anim_flc_lines_apply(AnimFrameBuffer* f, const uint8_t* data, long size);
+// Every pixel colour index 0.
+void anim_flc_black(AnimFrameBuffer* f);
 int anim_flc_write_header(FILE* f, int frames, int width, int height, int flags);
 int anim_flc_write_first(FILE* f, const uint8_t* colours, const AnimFrameBuffer* frame);
 // colours null: a delta frame without a colour map.

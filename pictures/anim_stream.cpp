@@ -1,6 +1,7 @@
 // The suite's own animation stream: header, colour maps, a full first frame
 // and long-word deltas.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,15 +95,20 @@ struct Stream {
     bool flc = false;
     int flc_frames = 0;
     // Pixels the frames still to come may deliver in all: as many as the
-    // file's bytes can describe (IMG_PIXELS_PER_BYTE for each), so that a
-    // small file of many empty frames of a huge size costs little.
+    // file's bytes can describe (IMG_PIXELS_PER_BYTE for each), but at least
+    // STREAM_PIXELS, so that a small file of many empty frames of a huge
+    // size costs little while a long film of small deltas plays to its end.
     uint64_t pixel_budget = 0, frame_pixels = 0;
 } stream;
+
+// What any stream may deliver: 1,024 frames of 1024 x 1024, or 16 of the
+// largest frame.
+constexpr uint64_t STREAM_PIXELS = uint64_t{1} << 30;
 
 // Sets the budget of the stream just opened on the file of that size.
 void start_budget(long file_bytes, int height, int width)
 {
-    stream.pixel_budget = uint64_t(file_bytes > 0 ? file_bytes : 0) * IMG_PIXELS_PER_BYTE;
+    stream.pixel_budget = std::max(uint64_t(file_bytes > 0 ? file_bytes : 0) * IMG_PIXELS_PER_BYTE, STREAM_PIXELS);
     stream.frame_pixels = uint64_t(height) * uint64_t(width);
 }
 
@@ -137,6 +143,13 @@ uint32_t* read_delta(FILE* f, int32_t* value, int32_t* count, long limit_words)
     *value = int32_t(v);
     *count = int32_t(n);
     return words;
+}
+
+// The message for what anim_long_delta_apply gave, or null when the delta
+// was applied; other gives the text for words that do not fit the frame.
+const char* delta_failure(int applied, const char* other)
+{
+    return applied == 1 ? nullptr : applied == ANIM_BAD_OP_CODE ? "Falscher Op-Code" : other;
 }
 
 // A delta never needs more than two words per row and column plus one op per
@@ -226,7 +239,7 @@ int anim_long_delta_apply(AnimFrameBuffer* f, const uint32_t* words, int32_t cou
                 }
                 break;
             }
-            default: return 0;
+            default: return ANIM_BAD_OP_CODE;
             }
             if (y == start)
                 return 0;  // a word that covers no row would never end the column
@@ -351,10 +364,11 @@ Animation* anim_read_file(const char* name, void (*progress)(long position), cha
                 anim_buffer_copy(anim->work_frame, r->buffer);
         } else {
             r->words = read_delta(f, &r->value, &r->word_count, max_delta_words(h, w));
-            if (!r->words)
+            if (!r->words || !anim->work_frame)
                 failure = "Falsches Dateiformat";
-            else if (!anim->work_frame || !anim_long_delta_apply(anim->work_frame, r->words, r->word_count))
-                failure = "Falsches Dateiformat";
+            else
+                failure = delta_failure(anim_long_delta_apply(anim->work_frame, r->words, r->word_count),
+                                        "Falsches Dateiformat");
         }
         if (failure || !anim_append_record(anim, r)) {
             anim_record_free(r);
@@ -458,12 +472,14 @@ int anim_stream_next(uint8_t* pixels, uint8_t* palette, char* message)
         return anim_iff_stream_next(pixels, palette, message);
     const size_t size = size_t(stream.width) * size_t(stream.height);
     if (stream.flc) {
-        if (stream.frame >= stream.flc_frames ||
-            !anim_flc_read_frame(nullptr, stream.file, stream.palette, stream.width, stream.height, stream.work,
-                                 message)) {
+        if (stream.frame >= stream.flc_frames) {
             set_message(message, "Fehler im Anim-File");
             return -1;
         }
+        // The frame reader's message says what is wrong with the frame.
+        if (!anim_flc_read_frame(nullptr, stream.file, stream.palette, stream.width, stream.height, stream.work,
+                                 message))
+            return -1;
         std::memcpy(palette, stream.palette, 768);
         std::memcpy(pixels, stream.work->data, size);
         return stream.frame++;
@@ -501,10 +517,12 @@ int anim_stream_next(uint8_t* pixels, uint8_t* palette, char* message)
         } else {
             int32_t value = 0, count = 0;
             uint32_t* words = read_delta(stream.file, &value, &count, max_delta_words(stream.height, stream.width));
-            const bool ok = words && anim_long_delta_apply(stream.work, words, count);
+            const char* failure =
+                words ? delta_failure(anim_long_delta_apply(stream.work, words, count), "Fehler im Anim-File")
+                      : "Fehler im Anim-File";
             std::free(words);
-            if (!ok) {
-                set_message(message, "Fehler im Anim-File");
+            if (failure) {
+                set_message(message, failure);
                 return -1;
             }
         }

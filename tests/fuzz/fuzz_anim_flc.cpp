@@ -1,5 +1,6 @@
 // libFuzzer harness: the animation readers on FLC files (header, frames of
-// COLOR_256, DELTA_FLC, BRUN and COPY chunks), read whole and as a stream.
+// COLOR_256, COLOR_64, DELTA_FLC, byte-wise line delta, BLACK, BRUN and COPY
+// chunks), read whole and as a stream.
 #include "fuzz_anim_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

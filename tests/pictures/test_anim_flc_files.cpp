@@ -3,6 +3,7 @@
 // counts more bytes than the file holds, frames of odd width. Each file is
 // put together here from its chunks; each is read whole (and sought frame by
 // frame), streamed, and, where ffmpeg is installed, decoded by ffmpeg too.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -177,6 +178,77 @@ Bytes palette(int seed)
 struct Shown {
     Bytes pixels, palette;
 };
+
+// COLOR_64: packets of (skip, count, entries) in colour values 0..63.
+Bytes colours64(const std::vector<std::pair<int, Bytes>>& packets)
+{
+    Bytes b;
+    put16(b, uint32_t(packets.size()));
+    for (const auto& [skip, entries] : packets) {
+        b.push_back(uint8_t(skip));
+        b.push_back(uint8_t(entries.size() / 3));
+        b.insert(b.end(), entries.begin(), entries.end());
+    }
+    return chunk(11, b);
+}
+
+// A colour value 0..63 as the decoders show it: the six bits spread to 0..255.
+uint8_t spread(uint8_t v) { return uint8_t(v << 2 | v >> 4); }
+
+// The byte-wise line delta from one frame to the next: from the first line
+// that changes to the last, per line its packets of a pixel skip and either
+// a run (count -n and the byte) of three or more equal pixels or literal
+// bytes (count n and the bytes).
+Bytes lines(const Bytes& from, const Bytes& to, int w, int h)
+{
+    int first = 0, last = h - 1;
+    auto same = [&](int y) {
+        return std::memcmp(from.data() + size_t(y) * w, to.data() + size_t(y) * w, size_t(w)) == 0;
+    };
+    while (first < h && same(first))
+        first++;
+    while (last > first && same(last))
+        last--;
+    Bytes b;
+    put16(b, uint32_t(first < h ? first : 0));
+    put16(b, uint32_t(first < h ? last - first + 1 : 0));
+    for (int y = first; y <= last && first < h; y++) {
+        const uint8_t* o = from.data() + size_t(y) * w;
+        const uint8_t* n = to.data() + size_t(y) * w;
+        Bytes line;
+        int packets = 0, x = 0;
+        for (;;) {
+            int skip = 0;
+            while (x + skip < w && o[x + skip] == n[x + skip])
+                skip++;
+            if (x + skip >= w)
+                break;
+            x += skip;
+            int run = 1;
+            while (x + run < w && run < 128 && n[x + run] == n[x])
+                run++;
+            line.push_back(uint8_t(skip));
+            if (run >= 3) {
+                line.push_back(uint8_t(-run));
+                line.push_back(n[x]);
+                x += run;
+            } else {
+                int k = 0;
+                while (x + k < w && k < 127 && o[x + k] != n[x + k] &&
+                       !(x + k + 2 < w && n[x + k] == n[x + k + 1] && n[x + k] == n[x + k + 2]))
+                    k++;
+                k = std::max(k, 1);
+                line.push_back(uint8_t(k));
+                line.insert(line.end(), n + x, n + x + k);
+                x += k;
+            }
+            packets++;
+        }
+        b.push_back(uint8_t(packets));
+        b.insert(b.end(), line.begin(), line.end());
+    }
+    return chunk(12, b);
+}
 
 // An animation of four frames: colour map and BRUN; a delta; a COPY; a delta
 // with a colour map that changes entries 10 to 14.
@@ -372,4 +444,170 @@ TEST_F(AnimFlcFiles, ChunkCutByTheEndOfTheFileIsRefused)
     EXPECT_EQ(anim_stream_next(pixels.data(), colours.data(), message), 0) << message;
     EXPECT_EQ(anim_stream_next(pixels.data(), colours.data(), message), -1);
     anim_stream_close();
+}
+
+namespace {
+
+// A film of the chunks other paint programs write: six-bit colour maps, the
+// byte-wise line delta (also as the first frame, on black) and a black
+// frame, with a postage stamp to pass over.
+Film lines_film(int w, int h)
+{
+    Film f{w, h, {}, {}};
+    Bytes p0(size_t(w) * h, 0);
+    for (int y = 2; y <= 4; y++)
+        for (int x = 0; x < w; x++)
+            p0[size_t(y) * w + x] = x >= 3 && x < 9 ? 50 : uint8_t((x * 7 + y * 3) % 23 + 1);
+    Bytes p1 = p0;
+    for (int x = 0; x < w; x++)
+        p1[size_t(x)] = uint8_t(x % 3 == 0 ? 200 : 201), p1[size_t(h - 1) * w + x] = uint8_t(255 - x);
+    p1[size_t(3) * w + 4] = 99;
+    Bytes p3 = pattern(w, h, 3), p4 = p3;
+    p4[size_t(1) * w + w - 1] = 7, p4[size_t(5) * w] = 8;
+    for (int x = 2; x < 12; x++)
+        p4[size_t(6) * w + x] = 130;
+    const Bytes black(size_t(w) * h, 0);
+
+    // Six-bit colours over their whole range, 0 and 63 among them.
+    Bytes six(768);
+    for (int i = 0; i < 256; i++)
+        six[size_t(i) * 3] = uint8_t((i * 5 + 3) % 64), six[size_t(i) * 3 + 1] = uint8_t(i * 3 % 64),
+                        six[size_t(i) * 3 + 2] = uint8_t(63 - i % 64);
+    Bytes c0(768);
+    for (size_t i = 0; i < 768; i++)
+        c0[i] = spread(six[i]);
+    // COLOR_256 changes entries 5 to 7; COLOR_64 then 0, 1 and 102.
+    Bytes c3 = c0, eight = palette(40);
+    std::memcpy(c3.data() + 15, eight.data() + 15, 9);
+    const Bytes first = {0, 63, 1, 62, 31, 32}, later = {17, 33, 48};
+    Bytes c4 = c3;
+    for (size_t i = 0; i < 6; i++)
+        c4[i] = spread(first[i]);
+    for (size_t i = 0; i < 3; i++)
+        c4[102 * 3 + i] = spread(later[i]);
+
+    f.frames = {frame({colours64({{0, six}}), lines(black, p0, w, h)}), frame({lines(p0, p1, w, h)}),
+                frame({chunk(18, Bytes(10, 1)), chunk(13, {})}), frame({colours(c3, 5, 3), lines(black, p3, w, h)}),
+                frame({colours64({{0, first}, {100, later}}), lines(p3, p4, w, h)})};
+    f.shown = {{p0, c0}, {p1, c0}, {black, c0}, {p3, c3}, {p4, c4}};
+    return f;
+}
+
+Bytes whole_file(const Film& f)
+{
+    Bytes d = header(f.w, f.h, int(f.frames.size()), 128);
+    for (const Bytes& fr : f.frames)
+        d.insert(d.end(), fr.begin(), fr.end());
+    set32(d, 0, uint32_t(d.size()));
+    return d;
+}
+
+}  // namespace
+
+// Six-bit colour maps, byte-wise line deltas and black frames are decoded
+// by both readers (the whole one also when it seeks back to a first frame
+// that is a line delta on black), as ffmpeg decodes them.
+TEST_F(AnimFlcFiles, LineDeltasBlackFramesAndSixBitColours)
+{
+    const bool ffmpeg = tool_on_path("ffmpeg");
+    if (!ffmpeg)
+        GTEST_LOG_(INFO) << "ffmpeg not installed: the frames are compared with the pictures put in only";
+    for (int w : {20, 21}) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const Film f = lines_film(w, 7);
+        const std::string name = file("lines.flc");
+        write_file_bytes(name, whole_file(f));
+        expect_frames(name, f.w, f.h, f.shown);
+        if (!ffmpeg)
+            continue;
+        const std::vector<Bytes> decoded = ffmpeg_frames(name, f.w, f.h);
+        ASSERT_EQ(decoded.size(), f.shown.size());
+        for (size_t t = 0; t < decoded.size(); t++)
+            EXPECT_TRUE(decoded[t] == rgb(f.shown[t])) << "ffmpeg, frame " << t;
+    }
+}
+
+// A frame holding a picture chunk that is not decoded is refused by both
+// readers, not shown with the pixels of the frame before; the frames before
+// it stream.
+TEST_F(AnimFlcFiles, UndecodedPictureChunksAreRefused)
+{
+    const Film f = film(32, 6);
+    for (int kind : {25, 26, 27}) {
+        SCOPED_TRACE("chunk " + std::to_string(kind));
+        Film refused = f;
+        refused.frames[1] = frame({chunk(kind, Bytes(40, 3))});
+        const std::string name = file("refused.flc");
+        write_file_bytes(name, whole_file(refused));
+        const std::string text = "FLC-chunk " + std::to_string(kind) + " nicht unterstuetzt";
+        EXPECT_EQ(anim_read_file(name.c_str(), nullptr, message), nullptr);
+        EXPECT_EQ(std::string(message), text + " : " + name);
+        int h = 0, w = 0, c = 0, t = 0;
+        ASSERT_TRUE(anim_stream_open(name.c_str(), &h, &w, &c, &t, message)) << message;
+        Bytes pixels(size_t(w) * h), palette(768);
+        EXPECT_EQ(anim_stream_next(pixels.data(), palette.data(), message), 0) << message;
+        EXPECT_EQ(anim_stream_next(pixels.data(), palette.data(), message), -1);
+        EXPECT_EQ(std::string(message), text);
+        anim_stream_close();
+    }
+}
+
+// The packets of a colour map take their colours from its own chunk: a
+// packet that reaches past it is refused, where it would take the bytes of
+// the next chunk. One that ends with the chunk is read.
+TEST_F(AnimFlcFiles, ColourPacketsStayInTheirChunk)
+{
+    const Film f = film(32, 6);
+    const Bytes body = brun(pattern(32, 6, 0), 32, 6);
+    struct Case {
+        const char* what;
+        Bytes chunk;
+        const char* failure;  // null: read
+    };
+    auto with_count = [](int kind, int packets, Bytes rest) {
+        Bytes b;
+        put16(b, uint32_t(packets));
+        b.insert(b.end(), rest.begin(), rest.end());
+        return chunk(kind, b);
+    };
+    const Case cases[] = {
+        {"two entries, one there", with_count(4, 1, {0, 2, 1, 2, 3}), "Fehler in COLOR_256-chunk"},
+        {"two entries, both there", with_count(4, 1, {0, 2, 1, 2, 3, 4, 5, 6}), nullptr},
+        {"count 0 (256), one there", with_count(4, 1, {0, 0, 1, 2, 3}), "Fehler in COLOR_256-chunk"},
+        {"two packets, one there", with_count(4, 2, {0, 1, 1, 2, 3}), "Fehler in COLOR_256-chunk"},
+        {"packet head cut", with_count(4, 2, {0, 1, 1, 2, 3, 9}), "Fehler in COLOR_256-chunk"},
+        {"no packet count", chunk(4, {}), "Fehler in COLOR_256-chunk"},
+        {"six bits, two entries, one there", with_count(11, 1, {0, 2, 1, 2, 3}), "Fehler in COLOR_64-chunk"},
+        {"six bits, both there", with_count(11, 1, {0, 2, 1, 2, 3, 4, 5, 6}), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Film broken = f;
+        broken.frames[0] = frame({c.chunk, body});
+        const std::string name = file("colours.flc");
+        write_file_bytes(name, whole_file(broken));
+        Animation* a = anim_read_file(name.c_str(), nullptr, message);
+        const std::string whole = message;
+        int h = 0, w = 0, cc = 0, t = 0;
+        ASSERT_TRUE(anim_stream_open(name.c_str(), &h, &w, &cc, &t, message)) << message;
+        Bytes pixels(size_t(w) * h), palette(768);
+        const int first = anim_stream_next(pixels.data(), palette.data(), message);
+        anim_stream_close();
+        if (c.failure) {
+            EXPECT_EQ(a, nullptr);
+            EXPECT_EQ(whole, std::string(c.failure) + " : " + name);
+            EXPECT_EQ(first, -1);
+            EXPECT_EQ(std::string(message), c.failure);
+            continue;
+        }
+        ASSERT_NE(a, nullptr) << message;
+        anim_free(a, 0, message);
+        EXPECT_EQ(first, 0) << message;
+        // The first two entries are set; the rest stays black.
+        const bool six = c.chunk[4] == 11;
+        const Bytes set =
+            six ? Bytes{spread(1), spread(2), spread(3), spread(4), spread(5), spread(6)} : Bytes{1, 2, 3, 4, 5, 6};
+        EXPECT_TRUE(Bytes(palette.begin(), palette.begin() + 6) == set);
+        EXPECT_TRUE(std::all_of(palette.begin() + 6, palette.end(), [](uint8_t v) { return v == 0; }));
+    }
 }

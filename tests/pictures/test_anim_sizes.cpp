@@ -197,8 +197,9 @@ TEST_F(AnimSizes, RecordsOfAWholeAnimationHoldNoMoreThanItsBytes)
 }
 
 // The stream delivers no more pixels than the file's bytes can describe
-// (as many as a picture may have for them): 16 KB of empty frames of
-// 8192 x 8192 give one frame, not 508 copies of 64 MB.
+// (as many as a picture may have for them), or 2^30 when that is more:
+// 16 KB of empty frames of 8192 x 8192 give 16 frames, not 508 copies of
+// 64 MB.
 TEST_F(AnimSizes, StreamedFramesAreBoundedByTheFilesBytes)
 {
     const Bytes bomb = empty_frames(8192, 8192, 508);
@@ -207,7 +208,8 @@ TEST_F(AnimSizes, StreamedFramesAreBoundedByTheFilesBytes)
     int h = 0, w = 0, colours = 0, type = 0;
     ASSERT_TRUE(anim_stream_open(path.c_str(), &h, &w, &colours, &type, message)) << message;
     Bytes pixels(size_t(w) * h), palette(768);
-    EXPECT_EQ(anim_stream_next(pixels.data(), palette.data(), message), 0) << message;
+    for (int frame = 0; frame < 16; frame++)
+        ASSERT_EQ(anim_stream_next(pixels.data(), palette.data(), message), frame) << message;
     EXPECT_EQ(anim_stream_next(pixels.data(), palette.data(), message), -1);
     EXPECT_STREQ(message, "Fehler im Anim-File");
     anim_stream_close();
@@ -224,3 +226,84 @@ TEST_F(AnimSizes, StreamedFramesAreBoundedByTheFilesBytes)
 }
 
 }  // namespace
+
+namespace {
+
+// A film of 640 x 480 as a paint program packs it: a black first frame as
+// BRUN, then 999 frames that each change one pixel pair (a DELTA_FLC of one
+// packet). changes gets, for frames 1 on, the pixel pair and its new word.
+Bytes small_deltas(std::vector<std::pair<size_t, uint16_t>>* changes)
+{
+    const int w = 640, h = 480, frames = 1000;
+    Bytes b = flc(w, h, 16, 128);
+    put_le16(b, 6, frames);
+    auto add_frame = [&](int kind, const Bytes& body) {
+        const size_t at = b.size();
+        b.resize(at + 22, 0);
+        put_le32(b, at, uint32_t(22 + body.size()));
+        put_le16(b, at + 4, 0xF1FA);
+        put_le16(b, at + 6, 1);
+        put_le32(b, at + 16, uint32_t(6 + body.size()));
+        put_le16(b, at + 20, uint32_t(kind));
+        b.insert(b.end(), body.begin(), body.end());
+    };
+    Bytes brun;
+    for (int y = 0; y < h; y++) {
+        brun.push_back(6);
+        for (int n : {127, 127, 127, 127, 127, 5})
+            brun.push_back(uint8_t(n)), brun.push_back(0);
+    }
+    add_frame(15, brun);
+    for (int i = 1; i < frames; i++) {
+        const int y = i * 37 % h, x = i * 7 % 128;
+        const uint16_t value = uint16_t(i * 2654435761u >> 8);
+        Bytes d(2);
+        put_le16(d, 0, 1);
+        if (y > 0)
+            d.resize(4), put_le16(d, 2, uint16_t(-y));
+        d.insert(d.end(), {1, 0, uint8_t(2 * x), 1, uint8_t(value), uint8_t(value >> 8)});
+        add_frame(7, d);
+        changes->push_back({size_t(y) * w + 2 * size_t(x), value});
+    }
+    put_le32(b, 0, uint32_t(b.size()));
+    return b;
+}
+
+}  // namespace
+
+// A long film of small deltas streams to its end, each frame as the deltas
+// make it, however few bytes the file has for its pixels.
+TEST_F(AnimSizes, LongFilmOfSmallDeltasStreamsWhole)
+{
+    std::vector<std::pair<size_t, uint16_t>> changes;
+    const Bytes b = small_deltas(&changes);
+    ASSERT_LT(b.size() * 4096, 1000u * 640 * 480) << "the file's bytes alone would not carry its frames";
+    write_file_bytes(path, b);
+    Bytes shown(640 * 480, 0);
+    auto expect_frame = [&](const uint8_t* pixels, int frame) {
+        if (frame > 0) {
+            const auto [at, value] = changes[size_t(frame) - 1];
+            shown[at] = uint8_t(value), shown[at + 1] = uint8_t(value >> 8);
+        }
+        return std::memcmp(pixels, shown.data(), shown.size()) == 0;
+    };
+    int h = 0, w = 0, colours = 0, type = 0;
+    ASSERT_TRUE(anim_stream_open(path.c_str(), &h, &w, &colours, &type, message)) << message;
+    Bytes pixels(size_t(w) * h), palette(768);
+    int frames = 0;
+    while (anim_stream_next(pixels.data(), palette.data(), message) == frames) {
+        ASSERT_TRUE(expect_frame(pixels.data(), frames)) << "frame " << frames;
+        frames++;
+    }
+    EXPECT_EQ(frames, 1000) << message;
+    anim_stream_close();
+
+    // Read whole, the last frame is the same.
+    Animation* a = anim_read_file(path.c_str(), nullptr, message);
+    ASSERT_NE(a, nullptr) << message;
+    EXPECT_EQ(a->frame_count, 1000);
+    int error = 0;
+    ASSERT_TRUE(anim_seek_frame(a, 999, &error));
+    EXPECT_EQ(std::memcmp(a->work_frame->data, shown.data(), shown.size()), 0);
+    anim_free(a, 0, message);
+}

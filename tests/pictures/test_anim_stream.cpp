@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -287,10 +288,67 @@ TEST_F(AnimTest, DamagedStreamsAreRefused)
     Bytes many = d;
     many[10] = 1, many[11] = 1;
     expect_refused(many, "Falsches Dateiformat", "Falsches Dateiformat");
-    // A bad op-code.
-    Bytes op = d;
-    op[delta + 6 + 8 + 3] = 0x09;
-    expect_refused(op, "Falsches Dateiformat", "Fehler im Anim-File");
+    // Op-codes the delta does not know end decoding with their own text:
+    // beside 1 to 7, op-code 4 anywhere but at the head of a column.
+    const size_t words = delta + 6 + 8;
+    for (const auto& [first, second] : {std::pair<uint32_t, uint32_t>{0x09000001, 0},
+                                        {0x00000001, 0},
+                                        {0x08000001, 0},
+                                        {0xFF000001, 0},
+                                        {0x01000001, 0x04000000}}) {
+        SCOPED_TRACE(first);
+        Bytes op = d;
+        for (int i = 0; i < 4; i++)
+            op[words + size_t(i)] = uint8_t(first >> (8 * i)), op[words + 4 + size_t(i)] = uint8_t(second >> (8 * i));
+        expect_refused(op, "Falscher Op-Code", "Falscher Op-Code");
+    }
     std::remove(path.c_str());
     std::remove(five.c_str());
+}
+
+// A record that cannot be applied ends the seek with error 4: the frames
+// after it are not built on a broken picture. The frames before it are
+// still shown, replayed from the first record.
+TEST_F(AnimTest, SeekStopsAtARecordThatCannotBeApplied)
+{
+    const int h = 6, w = 32;
+    const Bytes p = palette_of(16);
+    struct Case {
+        const char* what;
+        AnimType type;
+        void (*breaks)(AnimFrameRecord* r);
+    };
+    const Case cases[] = {
+        {"long-word delta, unknown op-code", ANIM_TYPE_QVL3, [](AnimFrameRecord* r) { r->words[0] = 0x09000001; }},
+        {"long-word delta, words run out", ANIM_TYPE_QVL3, [](AnimFrameRecord* r) { r->word_count = 1; }},
+        {"FLC delta, words run out", ANIM_TYPE_FLC, [](AnimFrameRecord* r) { r->word_count = 1; }},
+        {"plane delta, bytes run out", ANIM_TYPE_ANIM5, [](AnimFrameRecord* r) { r->plane_bytes[0] = 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Animation* a = anim_new(h, w, c.type, 16);
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(anim_add_colour_map(a, 16, p.data()));
+        std::vector<Bytes> frames;
+        for (int t = 0; t < 3; t++) {
+            frames.push_back(frame_of(h, w, t + 1));
+            ASSERT_TRUE(anim_add_frame(a, frames.back().data(), t, message)) << message;
+        }
+        for (ListNode* n = a->records; n; n = n->next) {
+            auto* r = reinterpret_cast<AnimFrameRecord*>(n->data);
+            if (r->frame == 1 && r->kind != ANIM_REC_COLOUR_MAP)
+                c.breaks(r);
+        }
+        int error = 0;
+        ASSERT_TRUE(anim_seek_frame(a, 0, &error));
+        EXPECT_FALSE(anim_seek_frame(a, 2, &error));
+        EXPECT_EQ(error, 4);
+        EXPECT_FALSE(anim_seek_frame(a, 1, &error));
+        EXPECT_EQ(error, 4);
+        ASSERT_TRUE(anim_seek_frame(a, 0, &error));
+        if (c.type != ANIM_TYPE_ANIM5) {
+            EXPECT_TRUE(Bytes(a->work_frame->data, a->work_frame->data + h * w) == frames[0]);
+        }
+        anim_free(a, 0, message);
+    }
 }

@@ -276,10 +276,66 @@ std::vector<uint8_t> foreign_flc()
     return d;
 }
 
+// An FLC of the chunks older paint programs write: six-bit colour maps, the
+// byte-wise line delta (as the first frame too, on black) and a black
+// frame. The deltas hold skips, run and literal packets, a line without
+// packets and a packet that runs past its row.
+std::vector<uint8_t> foreign_flc_lines()
+{
+    using Bytes = std::vector<uint8_t>;
+    auto put16 = [](Bytes& b, uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); };
+    auto put32 = [&](Bytes& b, uint32_t v) { put16(b, v & 0xFFFF), put16(b, v >> 16); };
+    auto chunk = [&](int kind, const Bytes& body) {
+        Bytes c;
+        put32(c, uint32_t(6 + body.size()));
+        put16(c, uint32_t(kind));
+        c.insert(c.end(), body.begin(), body.end());
+        return c;
+    };
+    auto frame = [&](const std::vector<Bytes>& chunks) {
+        Bytes body;
+        for (const Bytes& c : chunks)
+            body.insert(body.end(), c.begin(), c.end());
+        Bytes f;
+        put32(f, uint32_t(16 + body.size()));
+        put16(f, 0xF1FA);
+        put16(f, uint32_t(chunks.size()));
+        f.resize(16);
+        f.insert(f.end(), body.begin(), body.end());
+        return f;
+    };
+    const int w = 9, h = 6;
+    Bytes six;
+    put16(six, 2);
+    six.insert(six.end(), {0, 3, 0, 0, 0, 63, 63, 63, 31, 32, 33, 10, 2, 1, 40, 50});
+    Bytes lines;
+    put16(lines, 1);
+    put16(lines, 3);
+    lines.insert(lines.end(), {2, 1, 3, 4, 5, 6, 2, uint8_t(-3), 2});  // literal of 3, run of 3
+    lines.push_back(0);                                                // a line without packets
+    lines.insert(lines.end(), {1, 7, uint8_t(-4), 1});                 // a run past the row
+    Bytes colours;
+    put16(colours, 1);
+    colours.insert(colours.end(), {4, 2, 200, 100, 50, 25, 12, 6});
+    Bytes later;
+    put16(later, 4);
+    put16(later, 4);
+    later.insert(later.end(), {1, 0, 2, 7, 7, 1, 8, uint8_t(-2), 3, 0, 1, 4, 1, 0, 9});  // the last line lies below
+    Bytes d(128);
+    d[4] = 0x12, d[5] = 0xAF, d[6] = 4, d[8] = w, d[10] = h, d[12] = 8, d[16] = 70, d[80] = 128;
+    for (const Bytes& f : {frame({chunk(11, six), chunk(12, lines)}), frame({chunk(18, Bytes(6, 2)), chunk(13, {})}),
+                           frame({chunk(4, colours), chunk(12, lines)}), frame({chunk(12, later)})})
+        d.insert(d.end(), f.begin(), f.end());
+    d[0] = uint8_t(d.size()), d[1] = uint8_t(d.size() >> 8);
+    return d;
+}
+
 void write_animations()
 {
     write_bytes("fuzz_anim_flc", "fremd.flc", foreign_flc());
     write_bytes("fuzz_anim_stream", "fremd.flc", foreign_flc());
+    write_bytes("fuzz_anim_flc", "zeilen.flc", foreign_flc_lines());
+    write_bytes("fuzz_anim_stream", "zeilen.flc", foreign_flc_lines());
     write_animation("fuzz_anim_flc", "klein.flc", ANIM_TYPE_FLC, 256, 8, false);
     write_animation("fuzz_anim_iff", "klein.anim", ANIM_TYPE_ANIM5, 32, 16, false);
     write_animation("fuzz_anim_iff", "ham.anim", ANIM_TYPE_ANIM5_HAM, 16, 16, false);

@@ -617,35 +617,32 @@ TEST(IffPad, BodySizeLeavesOutThePadByte)
     if (!netpbm)
         GTEST_LOG_(INFO) << "netpbm not installed: the pictures are not read by ilbmtoppm";
     const std::string path = scratch_file("pad.iff"), old = scratch_file("pad-old.iff");
+    // Pictures whose bodies pack to an odd length.
     struct Case {
         const char* what;
         int colours, type;  // type 0: 24 planes
+        uint32_t seed;
     };
-    const Case cases[] = {{"colour-mapped", 16, CMAP_TYPE_IFF},
-                          {"HAM6", 16, CMAP_TYPE_IFF_HAM},
-                          {"HAM8", 64, CMAP_TYPE_IFF_HAM8},
-                          {"24 planes", 0, 0}};
+    const Case cases[] = {{"colour-mapped", 16, CMAP_TYPE_IFF, 34},
+                          {"HAM6", 16, CMAP_TYPE_IFF_HAM, 34},
+                          {"HAM8", 64, CMAP_TYPE_IFF_HAM8, 34},
+                          {"24 planes", 0, 0, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // A picture whose packed body has an odd length.
         CmapPic p;
         RgbPicture rgb;
-        Bytes d;
-        size_t body = 0;
-        for (uint32_t seed = 1; seed < 40 && !(body && (be32_at(d, body + 4) & 1)); seed++) {
-            if (c.type) {
-                p = cmap_test_picture(3, 9, c.colours, c.type, c.type == CMAP_TYPE_IFF ? 0 : 4 * c.colours, seed);
-                ASSERT_TRUE(write_cmap(path, p));
-            } else {
-                rgb = noise_picture(2, 5, seed);
-                ASSERT_TRUE(write_iff24(path, rgb));
-            }
-            d = read_file_bytes(path);
-            body = body_at(d);
-            ASSERT_NE(body, 0u);
+        if (c.type) {
+            p = cmap_test_picture(3, 9, c.colours, c.type, c.type == CMAP_TYPE_IFF ? 0 : 4 * c.colours, c.seed);
+            ASSERT_TRUE(write_cmap(path, p));
+        } else {
+            rgb = noise_picture(2, 5, c.seed);
+            ASSERT_TRUE(write_iff24(path, rgb));
         }
+        const Bytes d = read_file_bytes(path);
+        const size_t body = body_at(d);
+        ASSERT_NE(body, 0u);
         const uint32_t size = be32_at(d, body + 4);
-        ASSERT_EQ(size & 1, 1u) << "no picture with an odd body";
+        EXPECT_EQ(size & 1, 1u);
         EXPECT_EQ(d.size(), body + 8 + size + 1);
         EXPECT_EQ(d.back(), 0);
         EXPECT_EQ(be32_at(d, 4), d.size() - 8);

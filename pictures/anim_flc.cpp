@@ -139,8 +139,14 @@ int anim_flc_delta_apply(AnimFrameBuffer* f, const uint8_t* data, long size)
             y += -int16_t(w);
             continue;
         }
+        if ((w & 0xC000) == 0x8000) {
+            // The line's last pixel (of a row of odd width); the line's
+            // packet count follows.
+            f->data[size_t(y) * size_t(f->width) + size_t(f->width) - 1] = uint8_t(w);
+            continue;
+        }
         if (w & 0xC000)
-            continue;  // last-pixel and reserved words are passed over
+            continue;  // reserved words are passed over
         uint8_t* row = f->data + size_t(y) * size_t(f->width);
         int x = 0;
         for (int p = 0; p < w; p++) {

@@ -57,7 +57,8 @@ struct FlcHeader {
 // DELTA_FLC words (native 16-bit, little-endian on file) from o to n; malloc.
 uint16_t* anim_flc_delta_encode(const AnimFrameBuffer* o, const AnimFrameBuffer* n, int32_t* count);
 // Applies a DELTA_FLC body (little-endian bytes); packets stop at the row,
-// line and data end. 1, or 0 when the data ends early.
+// line and data end; a last-pixel word sets the line's last pixel. 1, or 0
+// when the data ends early.
 int anim_flc_delta_apply(AnimFrameBuffer* f, const uint8_t* data, long size);
 int anim_flc_brun_decode(AnimFrameBuffer* f, const uint8_t* data, long size);
 // Applies a byte-wise line delta body: the first line, the line count, then

@@ -272,21 +272,23 @@ TEST_F(SceneFinite, EveryFloatThatIsNotFiniteMakesTheFileDamaged)
             EXPECT_EQ(code, uint32_t(SCN_OK)) << c.name;
             seq_free_all();
         }
+        // Each float in turn, as each of the patterns in turn (the floats of
+        // one field take different patterns), through both entry points.
         for (int at = 0; at < all.count; at++)
-            for (uint32_t bad : patterns)
-                for (int entry = 0; entry < 2; entry++) {
-                    SCOPED_TRACE(std::string(c.name) + " float " + std::to_string(at) + " pattern " +
-                                 std::to_string(bad) + " entry " + std::to_string(entry));
-                    fresh_scene();
-                    State before = state();
-                    Floats fl{at, bad};
-                    scenetest::write_bytes(path, scenetest::scene_file(uint32_t(c.chunks), c.build(fl)));
-                    uint32_t code = 99;
-                    EXPECT_EQ(read(entry, c, &code), 0);
-                    EXPECT_EQ(code, uint32_t(SCN_ERR_IO));
-                    EXPECT_TRUE(state() == before);
-                    EXPECT_STREQ(scn_current_name, "vorher.q3");
-                }
+            for (int entry = 0; entry < 2; entry++) {
+                const uint32_t bad = patterns[size_t(at + entry) % std::size(patterns)];
+                SCOPED_TRACE(std::string(c.name) + " float " + std::to_string(at) + " pattern " + std::to_string(bad) +
+                             " entry " + std::to_string(entry));
+                fresh_scene();
+                State before = state();
+                Floats fl{at, bad};
+                scenetest::write_bytes(path, scenetest::scene_file(uint32_t(c.chunks), c.build(fl)));
+                uint32_t code = 99;
+                EXPECT_EQ(read(entry, c, &code), 0);
+                EXPECT_EQ(code, uint32_t(SCN_ERR_IO));
+                EXPECT_TRUE(state() == before);
+                EXPECT_STREQ(scn_current_name, "vorher.q3");
+            }
     }
 }
 

@@ -52,7 +52,8 @@ AnimJob* ajob_create(void);
 void ajob_free(AnimJob* job);
 
 // The job file (the caller opens and closes it). Codes of the scene file:
-// 3 read/write error or short file, 4 not a job file, 10 no memory.
+// 3 read/write error, short file or a time or ratio that is not finite, 4
+// not a job file, 10 no memory.
 AnimJob* scn_read_job(FILE* f, uint32_t* code);
 int scn_write_job(FILE* f, const AnimJob* job, uint32_t* code);
 

@@ -1,4 +1,5 @@
 // The animation-job record and its job file.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,9 +54,10 @@ struct JobIo {
         u32(w);
         v = static_cast<uint32_t>(w);
     }
+    // A time or ratio that is not finite makes the file a damaged one.
     void flt(float& v)
     {
-        if (ok && !file_read_be_float(f, &v))
+        if (ok && (!file_read_be_float(f, &v) || !std::isfinite(v)))
             ok = 0;
     }
     void str(char* v)

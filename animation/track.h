@@ -94,6 +94,7 @@ int trkset_eval(const TrackSet* set, float time, float* values);
 int trkset_insert_keys(TrackSet* set, float time, const float* values);
 
 // TRACK chunk. The reader's status: 1 no memory, 2 not a track chunk or a
-// short or damaged one.
+// short or damaged one (a constant, key value or key time that is not
+// finite).
 int trk_write_chunk(const Track* t, FILE* f);
 Track* trk_read_chunk(FILE* f, int* status);

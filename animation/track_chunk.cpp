@@ -55,8 +55,9 @@ Track* trk_read_chunk(FILE* f, int* status)
         return nullptr;
     uint32_t k = 0, flags = 0, s = 0;
     float constant = 0;
+    // A value or time that is not finite makes the chunk a damaged one.
     if (!file_read_be32(f, &k) || !file_read_be32(f, &flags) || !file_read_be32(f, &s) ||
-        !file_read_be_float(f, &constant))
+        !file_read_be_float(f, &constant) || !std::isfinite(constant))
         return nullptr;
     // The counts must fit the chunk's own length.
     if (uint64_t(len) + 18 + 8ull * k + 8ull * s > length)
@@ -76,7 +77,8 @@ Track* trk_read_chunk(FILE* f, int* status)
     std::vector<std::pair<float, float>> keys;  // (time, value)
     for (uint32_t i = 0; i < k; i++) {
         float value = 0, time = 0;
-        if (!file_read_be_float(f, &value) || !file_read_be_float(f, &time) || !std::isfinite(time)) {
+        if (!file_read_be_float(f, &value) || !file_read_be_float(f, &time) || !std::isfinite(value) ||
+            !std::isfinite(time)) {
             trk_free(t);
             return nullptr;
         }

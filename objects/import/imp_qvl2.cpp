@@ -35,7 +35,6 @@ int32_t imp_sphere_fineness[2] = {10, 10};
 namespace {
 
 constexpr double RAD_TO_DEG = 57.29575495751519;
-constexpr float MELT_DISTANCE = 0.00001f;
 constexpr int GROUP_NAME_MAX = 20;
 constexpr int POLY_NAME_MAX = 19;
 constexpr size_t TEXDEF_NAME_MAX = 49;  // the unused name of a texture definition
@@ -915,13 +914,9 @@ QVL_OBJEKT* import_object(ImportState* st, FILE* f, const char* name, int* statu
 QVL_OBJEKT* import_dxf(const char* name, char* msg)
 {
     svc_wait_cursor(1);
-    GEO_OBJEKT* body = imp_read_dxf(name, msg);
-    if (body) {
-        int last = geo_get_point_count(body) - 1;
-        if (last >= 1)
-            drei_melt_points(body, MELT_DISTANCE, 0, last, 0);
+    GEO_OBJEKT* body = imp_read_dxf_melted(name, msg);
+    if (body)
         centre_object(body);
-    }
     svc_wait_cursor(0);
     return body ? OBJ(body) : nullptr;
 }

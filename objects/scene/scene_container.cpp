@@ -1,5 +1,6 @@
 // The scene file container: header, chunk headers and lengths, strings,
 // range lists, INFO, object identifiers and the reader's records.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -131,14 +132,24 @@ int scn_skip(FILE* f, uint32_t n)
 
 // ---- Numbers -----------------------------------------------------------------
 int scn_read_u32(FILE* f, uint32_t* v) { return file_read_be32(f, v); }
-int scn_read_float(FILE* f, float* v) { return file_read_be_float(f, v); }
 int scn_write_u32(FILE* f, uint32_t v) { return file_write_be32(f, v); }
 int scn_write_float(FILE* f, float v) { return file_write_be_float(f, v); }
+
+// A value that is not finite makes the file a damaged one, as the renderer
+// takes it: no number of an object, a frame, a material or a light may be one.
+int scn_read_float(FILE* f, float* v)
+{
+    float x = 0;
+    if (!file_read_be_float(f, &x) || !std::isfinite(x))
+        return 0;
+    *v = x;
+    return 1;
+}
 
 int scn_read_floats(FILE* f, float* v, int n)
 {
     for (int i = 0; i < n; i++)
-        if (!file_read_be_float(f, &v[i]))
+        if (!scn_read_float(f, &v[i]))
             return 0;
     return 1;
 }

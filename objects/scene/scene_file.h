@@ -116,7 +116,8 @@ int scn_write_ranges(FILE* f, const RangeList* ranges, uint32_t* code);
 int scn_read_info(FILE* f, SceneInfo* info, uint32_t* code);
 int scn_write_info(FILE* f, const SceneInfo* info, uint32_t* code, long* info_position);
 
-// Numbers.
+// Numbers. The float readers refuse (0) a value that is not finite (a NaN
+// or an infinity): the file is then a damaged one (code 3).
 int scn_read_u32(FILE* f, uint32_t* v);
 int scn_read_float(FILE* f, float* v);
 int scn_read_floats(FILE* f, float* v, int n);

@@ -183,6 +183,55 @@ TEST_F(JobFile, ForeignAndTruncatedFilesFail)
     file_close(f);
 }
 
+// The job's floats (start time, end time, display ratio) that are not
+// finite make the file a damaged one; the largest finite floats are read.
+TEST_F(JobFile, FloatsThatAreNotFiniteMakeTheFileDamaged)
+{
+    scn_current_name[0] = '\0';
+    AnimJob* job = ajob_create();
+    FILE* f = file_create(path.c_str());
+    uint32_t code = 0;
+    ASSERT_TRUE(scn_write_job(f, job, &code));
+    file_close(f);
+    ajob_free(job);
+    const std::vector<uint8_t> whole = bytes_of(path);
+    // "JOB2", four empty names and seven words before the two times; the
+    // ratio is the file's last word.
+    const struct {
+        const char* what;
+        size_t at;
+    } fields[] = {{"start time", 4 + 4 * 2 + 7 * 4}, {"end time", 4 + 4 * 2 + 8 * 4}, {"ratio", whole.size() - 4}};
+    const struct {
+        uint32_t bits;
+        bool taken;
+    } values[] = {{0x7FC00000u, false}, {0xFFC00001u, false}, {0x7F800001u, false}, {0x7F800000u, false},
+                  {0xFF800000u, false}, {0x7F7FFFFFu, true},  {0xFF7FFFFFu, true}};
+    for (const auto& field : fields)
+        for (const auto& v : values) {
+            std::vector<uint8_t> bytes = whole;
+            for (int i = 0; i < 4; i++)
+                bytes[field.at + size_t(i)] = static_cast<uint8_t>(v.bits >> (24 - 8 * i));
+            f = fopen(path.c_str(), "wb");
+            fwrite(bytes.data(), 1, bytes.size(), f);
+            fclose(f);
+            f = file_open_read(path.c_str());
+            code = 99;
+            AnimJob* back = scn_read_job(f, &code);
+            file_close(f);
+            EXPECT_EQ(back != nullptr, v.taken) << field.what << " " << std::hex << v.bits;
+            EXPECT_EQ(code, v.taken ? 0u : uint32_t(SCN_ERR_IO)) << field.what << " " << std::hex << v.bits;
+            if (back) {
+                float got = field.at == fields[0].at
+                                ? back->start_time
+                                : (field.at == fields[1].at ? back->end_time : back->display_ratio);
+                uint32_t bits = 0;
+                memcpy(&bits, &got, 4);
+                EXPECT_EQ(bits, v.bits) << field.what;
+            }
+            ajob_free(back);
+        }
+}
+
 // A job that passes: rendered, mapped and packed frames of a scene with one
 // sequence; each case spoils one thing and the first failing check speaks.
 TEST_F(JobFile, ChecksNameTheFirstProblem)

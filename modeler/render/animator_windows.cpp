@@ -38,9 +38,12 @@ void animator_show_frame_number(int frame)
         ajob_show_frame(ajob_window, frame);
 }
 
+// What the animator is doing within its state: shown where the state word
+// stands, until the next state or status replaces it.
 void animator_set_status(const char* text)
 {
-    (void)text;  // the progress display shows the job's state word instead
+    if (ajob_window)
+        ajob_show_state(ajob_window, text);
 }
 
 void animator_close_progress(void)

@@ -1,10 +1,20 @@
 // The modeler's windows and every way they open and close: a layout opens
 // exactly the windows it records as open, on top of the main window, and
 // closes the others; the main window keeps the width it was recorded with.
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "modeler/layout/layout.h"
+#include "modeler/render/ajob_win.h"
+#include "modeler/render/animator.h"
+#include "modeler/render/busy.h"
+#include "modeler/render/render_ops.h"
+#include "modeler/seq/seqman.h"
+#include "pictures/anim.h"
 #include "tests/modeler/app_fixture.h"
+#include "tests/modeler/render/grey_picture.h"
 
 namespace shell_test {
 namespace {
@@ -174,6 +184,284 @@ TEST_F(App, LayoutOpensExactlyTheWindowsItRecordsAsOpen)
         end_with_ende();
         EXPECT_EQ(run(), 1);
     }
+}
+
+// ---- Windows closed by their close boxes ------------------------------------
+
+void click_button_labelled(TwinWindow* win, const char* label)
+{
+    for (ListNode* n = win->data->gadgets; n; n = n->next) {
+        auto* g = reinterpret_cast<TwinGadget*>(n->data);
+        if (g->label && !strcmp(g->label, label) && g->type == TGAD_BUTTON) {
+            tgad_click_button(g->id);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << label;
+}
+
+// A way the user acts: the steps it takes, and the windows of kWindows it
+// is there to open.
+struct Path {
+    const char* name;
+    std::function<void()> steps;
+    std::vector<const char*> opens;
+};
+
+// The windows the sweep follows, by the record each title had at the start
+// (an object window may later take the title of a panel).
+std::map<std::string, TwinWindow*> followed;
+std::vector<TwinWindow*> known_at_start;
+
+void follow_windows()
+{
+    followed.clear();
+    known_at_start.clear();
+    for (const char* t : kWindows) {
+        followed[t] = screen_window(t);
+        ASSERT_TRUE(followed[t]) << t;
+    }
+    for (ListNode* n = app.screen->windows; n; n = n->next)
+        known_at_start.push_back(reinterpret_cast<TwinWindow*>(n->data));
+}
+
+// Every followed window but the bar closed unless the path opens it; then
+// what it opened is closed by its close box again, and so is every window
+// it made on the way (a requester, an object window, a picture).
+void check_and_tidy(const Path& p)
+{
+    // A window made anew (the job window and its parts, "KALTO-Param") is
+    // followed by its title from then on.
+    for (auto& [title, w] : followed)
+        if (!list_find(reinterpret_cast<intptr_t>(w), app.screen->windows))
+            w = screen_window(title.c_str());
+    for (const auto& [title, w] : followed) {
+        if (title == "Qvl3")
+            continue;
+        bool opened =
+            std::find_if(p.opens.begin(), p.opens.end(), [&](const char* t) { return title == t; }) != p.opens.end();
+        EXPECT_EQ(w && w->open, opened) << p.name << ": " << title << (w ? "" : " (gone)");
+    }
+    EXPECT_TRUE(app.main_window->open) << p.name;
+    EXPECT_TRUE(app.bar_window->open) << p.name;
+    for (ListNode* n = twin_open_windows; n; n = n->next) {
+        auto* w = reinterpret_cast<TwinWindow*>(n->data);
+        if (w != app.main_window && w != app.bar_window && w->data && w->data->hwnd)
+            PostMessageA(w->data->hwnd, WM_CLOSE, 0, 0);
+    }
+}
+
+// Every window of the modeler, each opened the user's way where there is
+// one, then closed by its close box, stays closed through every other menu
+// entry, bar button, hotkey and tool until the user opens it again.
+TEST_F(App, WindowsClosedByTheirCloseBoxesStayClosed)
+{
+    const std::string pic = home + "grau.klt", flc = home + "film.flc", scene = home + "szene.q3";
+    std::filesystem::copy_file(QVL3_SAMPLE_SCENE, scene);
+    step([&] {
+        follow_windows();
+        grey_picture(pic, 16, 8, 10);
+        Animation* a = anim_new(8, 16, ANIM_TYPE_FLC, 256);
+        std::vector<uint8_t> pal(768, 128), frame(16 * 8, 3);
+        char msg[200] = "";
+        ASSERT_TRUE(a && anim_add_colour_map(a, 256, pal.data()));
+        for (int i = 0; i < 2; i++)
+            ASSERT_TRUE(anim_add_frame(a, frame.data(), i, msg)) << msg;
+        ASSERT_TRUE(anim_write_file(a, flc.c_str(), msg, nullptr)) << msg;
+        anim_free(a, 0, msg);
+    });
+    choose_menu(2, 0, 2);  // Kontrolle > Fenster > Sequenz
+    choose_menu(2, 0, 1);  // Koordinaten
+    choose_menu(2, 0, 0);  // Skala
+    choose_menu(5, 0, 0);  // Render > Bild > Renderoptions
+    choose_menu(5, 1, 1);  // Render > ANIMATION > Bearbeiten: "Anim-Job" and "#Farb"
+    step([] {
+        click_button_labelled(ajob_window, "Kalto");
+        click_bar_button("Erzeugen");
+    });
+    step([] {
+        for (int i = 0; i < 6; i++)
+            click_panel_button(app.create_panel, i);
+        click_bar_button("Kontrolle");
+    });
+    step([] {
+        for (int i = 1; i < 3; i++)
+            click_panel_button(app.control_panel, i);
+    });
+    step([] {
+        for (const auto& [title, w] : followed)
+            if (!w->open)
+                twin_open_window(w);  // the rest ("Interpol", "Koerper-Funktionen", the choosers)
+    });
+    step([] {
+        for (const auto& [title, w] : followed) {
+            EXPECT_TRUE(w->open) << title;
+            if (title != "Qvl3" && w->open)
+                PostMessageA(w->data->hwnd, WM_CLOSE, 0, 0);
+        }
+    });
+    const Path none{"closing", [] {}, {}};
+    step([none] { check_and_tidy(none); });
+
+    const Path paths[] = {
+        {"Projekt > Lesen > Alles",
+         [scene] { choose_menu(0, 0, 0, [scene] { plat_test_filedlg_answer(scene.c_str()); }); },
+         {}},
+        {"Projekt > Schreiben > Alles",
+         [this] { choose_menu(0, 1, 0, [this] { plat_test_filedlg_answer((home + "neu.q3").c_str()); }); },
+         {}},
+        {"Projekt > Information", [] { choose_menu(0, 3); }, {}},
+        {"Projekt > Neu", [] { choose_menu(0, 2, -1, [] { plat_test_msgbox_answer(IDYES); }); }, {}},
+        {"Konfig > Fenster > Neu and Auswaehlen",
+         [] {
+             choose_menu(1, 0, 0);
+             step([] { answer("Zu"); });
+             choose_menu(1, 0, 2);
+             step([] { pick_first_layout(); });
+         },
+         {}},
+        {"Konfig > Fenster > Schreiben and Lesen",
+         [this] {
+             const std::string f = home + "fenster.cfg";
+             choose_menu(1, 0, 4, [f] { plat_test_filedlg_answer(f.c_str()); });
+             choose_menu(1, 0, 5, [f] { plat_test_filedlg_answer(f.c_str()); });
+         },
+         {}},
+        {"Kontrolle > Tools > PKL, Hira, Material",
+         [] {
+             choose_menu(2, 2, 0);
+             choose_menu(2, 2, 1);
+             choose_menu(2, 2, 2);
+         },
+         {}},
+        {"Kontrolle > Fenster > Sequenz", [] { choose_menu(2, 0, 2); }, {"Sequenz"}},
+        {"Kontrolle > Darstellung > Ansicht", [] { choose_menu(2, 1, 0); }, {"Ansicht"}},
+        {"Erzeugen > Dreieck > Neu", [] { choose_menu(3, 0, 0); }, {}},
+        {"Erzeugen > Dreieck > Kugel", [] { choose_menu(3, 0, 2); }, {}},
+        {"Erzeugen > 3D-Linie > Neu and Kreis",
+         [] {
+             choose_menu(3, 1, 0);
+             choose_menu(3, 1, 1);
+         },
+         {}},
+        {"Erzeugen > Polygon > Neu and Kreis",
+         [] {
+             choose_menu(3, 2, 0);
+             choose_menu(3, 2, 1);
+         },
+         {}},
+        {"Erzeugen > Bezier > flach", [] { choose_menu(3, 3, 0); }, {}},
+        {"Erzeugen > Material > Oberfläche", [] { choose_menu(3, 4, 0); }, {}},
+        {"Erzeugen > Lichtquelle > Punkt", [] { choose_menu(3, 5, 0); }, {}},
+        {"Bild > RGB->CMAP",
+         [this, pic] {
+             choose_menu(4, 2, -1, [this, pic] {
+                 plat_test_filedlg_answer(pic.c_str());
+                 plat_test_filedlg_answer((home + "grau.cma").c_str());
+                 choices = {0};
+             });
+         },
+         {}},
+        {"Bild > Window->CMAP (no window chosen)", [] { choose_menu(4, 3); }, {}},
+        {"Render > ANIMATION > Lade Anim-Job (cancelled)",
+         [] { choose_menu(5, 1, 2, [] { plat_test_filedlg_cancel(); }); },
+         {}},
+        {"Render > ANIMATION > Abspielen (not loaded)",
+         [flc] {
+             choose_menu(5, 1, 3, [flc] {
+                 plat_test_filedlg_answer(flc.c_str());
+                 plat_test_msgbox_answer(IDNO);
+             });
+         },
+         {}},
+        {"Render > Bild > Renderoptions", [] { choose_menu(5, 0, 0); }, {"KALTO-Param"}},
+        {"Render > ANIMATION > Neu", [] { choose_menu(5, 1, 0); }, {"Anim-Job", "#Farb"}},
+        {"bar: Geometrie twice, Display",
+         [] {
+             step([] { click_bar_button("Geometrie"); });
+             step([] { click_bar_button("Geometrie"); });
+             step([] { click_bar_button("Display"); });
+         },
+         {}},
+        {"keys y, w, D, P, H, M",
+         [] {
+             step([] {
+                 twin_focus(app.main_window);
+                 plat_test_type("ywDPHM");
+             });
+         },
+         {}},
+        {"the resolution list made anew", [] { step([] { render_windows_create(); }); }, {}},
+        // The job window's colour form closed by its close box while the
+        // job window stays: it stays closed whatever brings the job window
+        // back or makes it anew.
+        {"the resolution list made anew with the job window open",
+         [] {
+             choose_menu(5, 1, 1);
+             step([] { close_by_box("#Farb"); });
+             step([] { render_windows_create(); });
+         },
+         {"Anim-Job"}},
+        {"Render > ANIMATION > Neu and Bearbeiten with the job window open",
+         [] {
+             choose_menu(5, 1, 1);
+             step([] { close_by_box("#Farb"); });
+             choose_menu(5, 1, 0);
+             choose_menu(5, 1, 1);
+         },
+         {"Anim-Job"}},
+        {"an animation's end after its compact window stood in for the job window",
+         [] {
+             choose_menu(5, 1, 1);
+             step([] { close_by_box("#Farb"); });
+             step([] {
+                 anim_running = 1;
+                 click_button_labelled(ajob_window, "Ok");  // the compact window instead
+             });
+             step([] {
+                 EXPECT_TRUE(ajob_progress_window(ajob_window)->open);
+                 anim_running = 0;
+                 animator_close_progress();
+             });
+         },
+         {"Anim-Job"}},
+        {"the compact window closed by its close box while an animation runs",
+         [] {
+             choose_menu(5, 1, 1);
+             step([] { close_by_box("#Farb"); });
+             step([] {
+                 anim_running = 1;
+                 click_button_labelled(ajob_window, "Ok");
+             });
+             step([] { PostMessageA(ajob_progress_window(ajob_window)->data->hwnd, WM_CLOSE, 0, 0); });
+             step([] { anim_running = 0; });
+         },
+         {"Anim-Job"}},
+        // "Sequenz" is off the screen while an animation renders; opened
+        // meanwhile and closed by its close box, the animation's end does
+        // not bring it back.
+        {"an animation's end after \"Sequenz\" was closed while it ran",
+         [] {
+             choose_menu(2, 0, 2);
+             step([] {
+                 anim_running = 1;
+                 animator_hide_windows();
+             });
+             choose_menu(2, 0, 2);
+             step([] { close_by_box("Sequenz"); });
+             step([] {
+                 anim_running = 0;
+                 animator_show_windows();
+             });
+         },
+         {}},
+    };
+    for (const Path& p : paths) {
+        p.steps();
+        step([&p] { check_and_tidy(p); });
+    }
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
 }
 
 }  // namespace

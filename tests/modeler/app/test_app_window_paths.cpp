@@ -186,6 +186,40 @@ TEST_F(App, LayoutOpensExactlyTheWindowsItRecordsAsOpen)
     }
 }
 
+// "Koordinaten" opened from the menu is a tool window, which layouts leave
+// alone; closed by its close box (or its menu entry) it is one no more: a
+// layout that records it open opens it.
+TEST_F(App, LayoutOpensTheCoordinateWindowTheUserClosed)
+{
+    const std::string file = home + "fenster.cfg";
+    const struct {
+        const char* how;
+        std::function<void()> close;
+    } cases[] = {{"close box", [] { step([] { close_by_box("Koordinaten"); }); }},
+                 {"menu", [] { choose_menu(2, 0, 1); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        SetUp();
+        choose_menu(2, 0, 1);  // Kontrolle > Fenster > Koordinaten
+        c.close();
+        step([&] {
+            EXPECT_FALSE(screen_window("Koordinaten")->open);
+            write_file(file, layout_file_text([](const char* t) {
+                           return !strcmp(t, "Koordinaten") || !strcmp(t, "QVL3.0") || !strcmp(t, "Qvl3");
+                       }));
+        });
+        choose_menu(1, 0, 5, [&] { plat_test_filedlg_answer(file.c_str()); });
+        choose_menu(1, 0, 2);
+        step([] { pick_first_layout(); });
+        step([] {
+            EXPECT_TRUE(shown(screen_window("Koordinaten")));
+            twin_close_window(screen_window("Koordinaten"));
+        });
+        end_with_ende();
+        EXPECT_EQ(run(), 1);
+    }
+}
+
 // ---- Windows closed by their close boxes ------------------------------------
 
 void click_button_labelled(TwinWindow* win, const char* label)

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "modeler/layout/layout.h"
+#include "modeler/managers/icw.h"
+#include "modeler/managers/managers.h"
 #include "modeler/render/ajob_win.h"
 #include "modeler/render/animator.h"
 #include "modeler/render/busy.h"
@@ -244,6 +246,20 @@ void click_button_labelled(TwinWindow* win, const char* label)
     ADD_FAILURE() << "no button " << label;
 }
 
+// A click on the tool button of an icon window (the Display-Manager's in
+// the main window, the sequence manager's in "Sequenz").
+void click_tool(IconWindow* iw, TwinWindow* win, const char* name)
+{
+    for (ListNode* n = iw ? iw->tools : nullptr; n; n = n->next) {
+        auto* t = reinterpret_cast<IconToolButton*>(n->data);
+        if (!strcmp(t->name, name)) {
+            plat_test_click(win->x + t->x + 5, win->y + t->y + 5, 0);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no tool " << name;
+}
+
 // A way the user acts: the steps it takes, and the windows of kWindows it
 // is there to open.
 struct Path {
@@ -435,6 +451,43 @@ TEST_F(App, WindowsClosedByTheirCloseBoxesStayClosed)
              });
          },
          {}},
+        {"keys X, x and Ctrl-X",
+         [] {
+             step([] {
+                 twin_focus(app.main_window);
+                 plat_test_type("X");
+             });
+             step([] { answer("Taste"); });
+             step([] {
+                 twin_focus(app.main_window);
+                 plat_test_type("x");
+             });
+             step([] { pick_first_layout(); });
+             step([] {
+                 twin_focus(app.main_window);
+                 plat_test_type("\x18");
+             });
+             step([] { pick_first_layout(); });
+         },
+         {}},
+        {"Konfig > Qvl3.cfg > Sichern (no copy of the old file)",
+         [] { choose_menu(1, 1, 0, [] { plat_test_msgbox_answer(IDNO); }); },
+         {}},
+        {"Display-Manager tools Info, Center, Seq",
+         [] {
+             step([] { click_tool(mgr_windows[MGR_DISPLAY], app.main_window, "Info"); });
+             step([] { click_tool(mgr_windows[MGR_DISPLAY], app.main_window, "Center"); });
+             step([] { click_tool(mgr_windows[MGR_DISPLAY], app.main_window, "Seq"); });
+         },
+         {}},
+        {"Sequenz tools Snap, Prev, Info",
+         [] {
+             choose_menu(2, 0, 2);
+             step([] { click_tool(seqman.iw, seqman.window, "Snap"); });
+             step([] { click_tool(seqman.iw, seqman.window, "Prev"); });
+             step([] { click_tool(seqman.iw, seqman.window, "Info"); });
+         },
+         {"Sequenz"}},
         {"the resolution list made anew", [] { step([] { render_windows_create(); }); }, {}},
         // The job window's colour form closed by its close box while the
         // job window stays: it stays closed whatever brings the job window

@@ -271,18 +271,14 @@ struct Path {
 // The windows the sweep follows, by the record each title had at the start
 // (an object window may later take the title of a panel).
 std::map<std::string, TwinWindow*> followed;
-std::vector<TwinWindow*> known_at_start;
 
 void follow_windows()
 {
     followed.clear();
-    known_at_start.clear();
     for (const char* t : kWindows) {
         followed[t] = screen_window(t);
         ASSERT_TRUE(followed[t]) << t;
     }
-    for (ListNode* n = app.screen->windows; n; n = n->next)
-        known_at_start.push_back(reinterpret_cast<TwinWindow*>(n->data));
 }
 
 // Every followed window but the bar closed unless the path opens it; then

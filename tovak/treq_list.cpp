@@ -1,9 +1,11 @@
 // The list choice: a modal window with a list view of the items sorted by
 // their texts, letter case ignored.
+#include <algorithm>
 #include <strings.h>
 
 #include <string>
 
+#include "tovak/tdraw.h"
 #include "tovak/treq_panels.h"
 #include "tovak/twin_loop.h"
 
@@ -91,6 +93,11 @@ ListNode* treq_select_from_list(TwinWindow* window, ListNode* items, int x, int 
         list_free(sorted);
         return nullptr;
     }
+    // The window widens until the caption shows the whole title beside its
+    // close box (as long as the screen has room).
+    const int title_width = twin_border(w, 2) + 4 + tdraw_caption_text_width(w->title) + 2 + 16 + 2 + twin_border(w, 3);
+    if (w->w < title_width)
+        twin_resize_window(w, std::min(title_width, screen->width), w->h);
     twin_move_window(w, x, y);
     int lb = twin_border(w, 2), tb = twin_border(w, 0);
     int id = tgad_list_view(w, lb + 2, tb + 2, w->w - lb - twin_border(w, 3) - 4, w->h - tb - twin_border(w, 1) - 4,

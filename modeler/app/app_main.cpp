@@ -210,13 +210,17 @@ int check_paths(void)
     if (fits)
         fits = add_separator(app.home);
     // A home that is no folder, or one without its configuration while the
-    // renderer is missing too, is no Quarvel home. In a home the renderer
-    // started is the kalto3 beside the modeler: a missing one is named.
+    // renderer or the help index is missing too, is no Quarvel home. In a
+    // home the renderer started is the kalto3 beside the modeler: a missing
+    // one is named.
     DWORD home_kind = fits ? GetFileAttributesA(app.home) : INVALID_FILE_ATTRIBUTES;
     bool folder = home_kind != INVALID_FILE_ATTRIBUTES && (home_kind & FILE_ATTRIBUTE_DIRECTORY);
     std::string kalto = std::string(app.home) + "kalto3.exe";
     bool renderer = fits && plat_program_exists(kalto.c_str());
-    if (!folder || (!renderer && !file_exists((std::string(app.home) + "qvl3.cfg").c_str()))) {
+    bool has_config = fits && file_exists((std::string(app.home) + "qvl3.cfg").c_str());
+    bool help_index =
+        fits && file_exists((std::string(app.home) + "hilfe" + file_separator_for(app.home) + "help_ind.txt").c_str());
+    if (!folder || (!has_config && (!renderer || !help_index))) {
         const char* shown = fits ? app.home : (env ? env : "");
         if (app.home_from_cwd)
             snprintf(msg, sizeof msg, "Das aktuelle Verzeichnis %s ist nicht das Quarvel-Verzeichnis", shown);

@@ -51,17 +51,25 @@ const char* const kGrab[3] = {"Ursprung", "Zentrum", "Naechst-Pt"};
 void field_entered(intptr_t user, float value) { edm_coord_enter(static_cast<int>(user), value); }
 void grab_chosen(intptr_t, int choice) { edm_coord_set_grab(choice); }
 
+// Closed by the user, the window is no tool window any more: a layout that
+// records it open opens it again.
+void closed_by_user(TwinWindow* w)
+{
+    edm.coord_open = 0;
+    app_window_list_remove(w);
+}
+
 int window_key(TwinWindow* w, int ch)
 {
     if (ch == 27) {
         twin_close_window(w);
-        edm.coord_open = 0;
+        closed_by_user(w);
         return 0;
     }
     return 1;
 }
 
-void window_closed(TwinWindow*) { edm.coord_open = 0; }
+void window_closed(TwinWindow* w) { closed_by_user(w); }
 
 // The gadgets, and the separator line above "Grab" across the inner area:
 // a dark line with a light one under it.
@@ -169,6 +177,8 @@ int edm_coord_window_toggle(void)
     if (edm.coord_open) {
         if (window && window->open)
             twin_close_window(window);
+        if (window)
+            closed_by_user(window);
         edm.coord_open = 0;
         return 1;
     }

@@ -372,6 +372,7 @@ void layout_apply(Layout* layout)
     app.layout_in_progress = 1;
     // 2. The windows found by title take their places.
     LayoutEntry* main_entry = nullptr;
+    std::vector<TwinWindow*> opened;
     for (ListNode* n = layout->entries; n; n = n->next) {
         auto* e = reinterpret_cast<LayoutEntry*>(n->data);
         TwinWindow* w = window_titled(e->title);
@@ -387,18 +388,26 @@ void layout_apply(Layout* layout)
         if (twin_get_flags(w) & TWIN_SIZABLE)
             twin_resize_window(w, e->w, e->h);
         twin_move_window(w, e->x, e->y);
-        if (e->open)
-            twin_open_window(w);
+        if (e->open && twin_open_window(w))
+            opened.push_back(w);
         if (w == app.dragdrop_window)
             twin_set_title(w, "Dragdrop-tools");
     }
-    // 3. The main window last, one pixel wider than recorded.
+    // 3. The main window last, one pixel wider than recorded where the
+    // screen has room for it: a window recorded as wide as the screen stays
+    // so. The windows the layout opened come before it again, so that the
+    // main window opened after them does not cover them.
     if (main_entry && !anim_running) {
         app.layout_in_progress = 0;
+        int width = main_entry->w + 1;
+        if (app.screen && main_entry->x + width > app.screen->width)
+            width = std::max(main_entry->w, app.screen->width - std::max(main_entry->x, 0));
         twin_move_window(app.main_window, 0, 0);
-        twin_resize_window(app.main_window, main_entry->w + 1, main_entry->h);
+        twin_resize_window(app.main_window, width, main_entry->h);
         twin_move_window(app.main_window, main_entry->x, main_entry->y);
         twin_open_window(app.main_window);
+        for (TwinWindow* w : opened)
+            twin_to_front(w);
     }
     // 4. The tool windows open again.
     for (ListNode* n = app.tool_windows; n; n = n->next) {

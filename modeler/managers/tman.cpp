@@ -66,8 +66,14 @@ const ToolRecord* choose(ListNode* records)
     for (;;) {
         int index = 0;
         int width = gui_max_text_width(win, labels.data(), static_cast<int>(labels.size()), 40);
-        if (!gui_popup_choice(win, "Tools", static_cast<int>(labels.size()), labels.data(), &index, width))
+        if (!gui_popup_choice(win, "Tools", static_cast<int>(labels.size()), labels.data(), &index, width)) {
+            if (gui_popup_failed) {
+                char msg[120];
+                snprintf(msg, sizeof msg, "Entweder %s oder zu grosser Textfont fuer Button-Leiste", "Kein Speicher");
+                app_notice(msg);
+            }
             return nullptr;
+        }
         if (index <= 0) {
             information = true;
             continue;

@@ -359,7 +359,17 @@ int job_key(TwinWindow* win, int c)
 }
 
 void hidden(TwinWindow* win) { ajob_hide_window(win); }
-void colours_closed(TwinWindow* win) { twin_close_window(win); }
+
+// "#Farb" closed by its close box stays closed when the job window comes
+// back by itself (after an animation, or made anew) until the user opens
+// the job window again. Kept apart from the window's record, which is made
+// anew with the window.
+bool colours_shut = false;
+void colours_closed(TwinWindow* win)
+{
+    twin_close_window(win);
+    colours_shut = true;
+}
 
 void refreshed(TwinWindow* win, int, int, int, int)
 {
@@ -553,7 +563,7 @@ void ajob_show_window(TwinWindow* win)
     }
     twin_open_window(win);
     ajob_refresh_fields(win);
-    if (jw.colours) {
+    if (jw.colours && !colours_shut) {
         twin_move_window(jw.colours, win->x + win->w, win->y);
         twin_open_window(jw.colours);
     }
@@ -607,6 +617,8 @@ bool open_progress(void)
 }
 
 }  // namespace
+
+void ajob_restore_colour_form(void) { colours_shut = false; }
 
 void ajob_hide_window(TwinWindow* win)
 {

@@ -19,8 +19,11 @@ TwinWindow* ajob_open_window(const char* title);
 // Attaches the job: rebuilds the "Kalto" sub-window for its render
 // parameters, makes "#Farb" once and sets the fields.
 void ajob_fill_window(TwinWindow* win, AnimJob* job);
-// Shows the window (and "#Farb" beside it).
+// Shows the window (and "#Farb" beside it, unless the user closed that by
+// its close box since the job window was last opened by the user).
 void ajob_show_window(TwinWindow* win);
+// The user opens the job window: "#Farb" comes with it again.
+void ajob_restore_colour_form(void);
 // Takes the window and its two sub-windows off the screen; while an
 // animation runs the compact progress window shows the state and frame in
 // their place.

@@ -515,7 +515,9 @@ int store(AnimJob* job, int rendered, int frame, char* error)
     if (rendered && job->keep_rgb) {
         char name[AJOB_NAME_LEN + 16];
         animator_frame_name(job->rgb_pattern, frame, name, sizeof name);
-        animator_set_status("Sichere RGB-Bild");
+        char status[AJOB_NAME_LEN + 64];
+        snprintf(status, sizeof status, "Sichere RGB-Bild nach %s ", name);
+        animator_set_status(status);
         if (!copy_file(rgb.c_str(), name)) {
             set_error(error, "Bild konnte nicht nach %s kopiert werden", name);
             return 0;
@@ -552,7 +554,9 @@ int store(AnimJob* job, int rendered, int frame, char* error)
         if (job->keep_cmap) {
             char name[AJOB_NAME_LEN + 16];
             animator_frame_name(job->cmap_pattern, frame, name, sizeof name);
-            animator_set_status("Sichere Colormap-Bild");
+            char status[AJOB_NAME_LEN + 64];
+            snprintf(status, sizeof status, "Sichere Colormap-Bild nach %s ", name);
+            animator_set_status(status);
             if (!copy_file(cma.c_str(), name)) {
                 set_error(error, "Bild konnte nicht nach %s kopiert werden", name);
                 return 0;
@@ -600,6 +604,7 @@ int animator_make_cmap_frame(AnimJob* job, char* error)
             }
         }
     }
+    animator_set_status("Show:Berechne Colormap-Bild");
     int colours = count;
     char message[256] = "";
     int code = 0;

@@ -21,6 +21,7 @@ namespace {
 
 // The windows an animation took off the screen.
 bool main_was_open = false, seq_was_open = false, dnd_was_open = false;
+int seq_closes_before = 0;
 
 }  // namespace
 
@@ -38,9 +39,12 @@ void animator_show_frame_number(int frame)
         ajob_show_frame(ajob_window, frame);
 }
 
+// What the animator is doing within its state: shown where the state word
+// stands, until the next state or status replaces it.
 void animator_set_status(const char* text)
 {
-    (void)text;  // the progress display shows the job's state word instead
+    if (ajob_window)
+        ajob_show_state(ajob_window, text);
 }
 
 void animator_close_progress(void)
@@ -61,6 +65,7 @@ void animator_hide_windows(void)
 {
     main_was_open = app.main_window && app.main_window->open;
     seq_was_open = seqman.window && seqman.window->open;
+    seq_closes_before = seq_window_user_closes;
     dnd_was_open = app.dragdrop_window && app.dragdrop_window->open;
     if (seq_was_open)
         twin_close_window(seqman.window);
@@ -79,7 +84,8 @@ void animator_show_windows(void)
     }
     if (dnd_was_open && app.dragdrop_window && !app.dragdrop_window->open)
         twin_open_window(app.dragdrop_window);
-    if (seq_was_open && seqman.window && !seqman.window->open) {
+    // Closed by the user while the animation ran, it stays closed.
+    if (seq_was_open && seqman.window && !seqman.window->open && seq_window_user_closes == seq_closes_before) {
         twin_open_window(seqman.window);
         icw_open(seqman.iw);
     }

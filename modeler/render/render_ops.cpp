@@ -34,6 +34,7 @@ int first_resolution(int* w, int* h)
 
 int render_records_create(void)
 {
+    ajob_restore_colour_form();
     snprintf(rlink_temp_dir, sizeof rlink_temp_dir, "%s", cfg.temp_dir);
     snprintf(rlink_home, sizeof rlink_home, "%s", app.home);
     rlink_temp_usable = app.temp_usable;
@@ -112,6 +113,10 @@ void anim_job_command(int command)
         app_notice("Der Textfont ist zu gross fuer das Anim-Fenster");
         return;
     }
+    // Opened by the user, the job window brings its colour form along; one
+    // already open keeps the form as the user left it.
+    if (!ajob_window->open)
+        ajob_restore_colour_form();
     if (command == 0) {
         AnimJob* fresh = ajob_create();
         if (!fresh)

@@ -24,6 +24,7 @@
 #include "modeler/views/dm.h"
 
 SequenceManagerWindow seqman = {};
+int seq_window_user_closes = 0;
 
 SequenceRecord* SEQ(intptr_t d) { return reinterpret_cast<SequenceRecord*>(d); }
 intptr_t word(const SequenceRecord* s) { return reinterpret_cast<intptr_t>(s); }
@@ -77,7 +78,11 @@ const char* bar_label(intptr_t d) { return SEQ(d)->name; }
 
 int window_key(TwinWindow*, int character) { return seqman_key(character); }
 
-void window_closed(TwinWindow* win) { twin_close_window(win); }
+void window_closed(TwinWindow* win)
+{
+    twin_close_window(win);
+    seq_window_user_closes++;
+}
 
 void window_refresh(TwinWindow*, int, int, int, int)
 {
@@ -255,8 +260,10 @@ int seqman_key(int character)
     case '+': seqman_scroll(0.1f); break;
     case '-': seqman_scroll(-0.1f); break;
     case 27:
-        if (seqman.window)
+        if (seqman.window && seqman.window->open) {
             twin_close_window(seqman.window);
+            seq_window_user_closes++;
+        }
         return 0;
     default: return 1;
     }
@@ -405,6 +412,7 @@ void seq_toggle_window(void)
         return;
     if (seqman.window->open) {
         twin_close_window(seqman.window);
+        seq_window_user_closes++;
         return;
     }
     twin_open_window(seqman.window);

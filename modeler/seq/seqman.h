@@ -46,6 +46,9 @@ struct SequenceManagerWindow {
 constexpr int SEQMAN_ROW_ID_STEP = 1000000;
 
 extern SequenceManagerWindow seqman;
+// How often the user closed "Sequenz" (close box, Esc, the menu): whatever
+// took the window off the screen meanwhile leaves it closed then.
+extern int seq_window_user_closes;
 
 // The shell's slots.
 int seq_create_window(void);

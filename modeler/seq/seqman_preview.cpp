@@ -77,6 +77,10 @@ void play_preview(SequenceRecord* dropped)
 {
     if (refuse_while_animating() || preview_running)
         return;
+    if (!dropped && !seqman.bars) {
+        app_notice("Keine Sequenz da");
+        return;
+    }
     if (preview_sequences(dropped).empty()) {
         app_notice("Eine Prev-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind");
         return;

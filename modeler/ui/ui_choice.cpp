@@ -29,17 +29,22 @@ void popup_closed(TwinWindow* window) { twin_end_requester(window); }
 
 }  // namespace
 
+int gui_popup_failed = 0;
+
 int gui_popup_choice(TwinWindow* window, const char* title, int count, const char* const* labels, int* index, int width)
 {
     (void)width;
+    gui_popup_failed = 0;
     if (!window || !window->data || count < 1 || !labels || !index)
         return 0;
     for (int i = 0; i < count; ++i)
         if (!labels[i])
             return 0;
     TwinWindow* list = treq_choice(window, title, count, labels, popup_closed, popup_pressed, nullptr, 0);
-    if (!list)
+    if (!list) {
+        gui_popup_failed = 1;
         return 0;
+    }
     int mx = 0, my = 0;
     twin_mouse_pos(window, &mx, &my);
     twin_move_window(list, window->x + mx, window->y + my);

@@ -39,6 +39,9 @@ void gui_defer_clear();
 // its labels itself; width is not used.
 int gui_popup_choice(TwinWindow* window, const char* title, int count, const char* const* labels, int* index,
                      int width);
+// Set by every gui_popup_choice: 1 when its list could not be built (no
+// memory, or too big a font for the screen), 0 otherwise.
+extern int gui_popup_failed;
 // The widest label's text width times 4 / 3, at least minimum.
 int gui_max_text_width(TwinWindow* window, const char* const* labels, int count, int minimum);
 

@@ -136,9 +136,12 @@ def centre(box):
 
 
 def close_box(title):
-    """The middle of a title bar's close box, at its right end."""
+    """The middle of a title bar's close box, at its right end: 9 pixels
+    below the caption's top (the caption is 18 pixels high; the box leaves
+    2 above and below).  The band found for a narrow window may end where
+    its title's text begins, so its middle can lie above the box."""
     x0, y0, x1, y1 = title
-    return x1 - 10, (y0 + y1) // 2
+    return x1 - 10, y0 + 9
 
 
 class Modeler:

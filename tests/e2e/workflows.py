@@ -1300,6 +1300,103 @@ def w13_sigterm_with_windows_open(args):
         print("the modeler ended %.2f s after SIGTERM" % (time.monotonic() - start))
 
 
+def w16_layout_reopens_closed_windows(args):
+    """"Sequenz" and "KALTO-Param" opened from the menus, the layout "Zwei"
+    saved (Konfig > Fenster > Neu) and written (Schreiben): the file holds
+    both with the open flag 1.  Closed by their close boxes, then "Zwei"
+    chosen (Auswaehlen, its chooser showing its whole title): both are on
+    the screen again, and the main window is as wide as the desktop, with
+    no strip of the desktop at its right edge; saved and written once more,
+    the main window is recorded 1024 wide."""
+    teal = (0, 128, 128)
+    with Bench("W16", args) as b:
+        m = Modeler(b).start()
+        base = m.close_info()
+        m.pick("Kontrolle", "Fenster", 2)
+        front_window(b, "the window \"Sequenz\"", below=40)
+        m.pick("Render", "Bild", 0)
+        front_window(b, "the window \"KALTO-Param\"", below=40)
+        layout_file = os.path.join(m.home, "fenster.cfg")
+
+        def save_and_write(name):
+            m.pick("Konfig", "Fenster", 0)
+            question = front_window(b, "the question \"Unter welchem Namen speichern\"", below=40)
+            b.key("BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace")
+            b.type(name)
+            b.key("Return")
+            b.wait_for("the question to close", lambda s: active_title(s) != question)
+            m.pick("Konfig", "Fenster", 4)
+            front_window(b, "the file requester \"Wo Konfig speichern\"", below=40)
+            if os.path.exists(layout_file):
+                os.remove(layout_file)
+            b.type(layout_file)
+            b.key("Return")
+            b.wait_file(layout_file, "the layout file", timeout=20, proc=m.proc)
+            b.wait_still("the file requester to close")
+            words = open(layout_file).read().split()
+            layouts = {}
+            i = words.index("WIN_KONFIG")
+            while i < len(words):
+                lname, count = words[i + 1], int(words[i + 2])
+                entries = {}
+                for k in range(count):
+                    at = i + 3 + 7 * k
+                    entries[words[at + 1]] = [int(v) for v in words[at + 2:at + 7]]
+                layouts[lname] = entries
+                i = i + 3 + 7 * count
+            return layouts[name]
+
+        zwei = save_and_write("Zwei")
+        for title in ("Sequenz", "KALTO-Param"):
+            if title not in zwei or zwei[title][4] != 1:
+                raise Failure("the layout file holds %s for \"%s\", expected it open (flag 1)"
+                              % (zwei.get(title), title))
+
+        def area(title):
+            x, y, w, h, _ = zwei[title]
+            return (x + 4, y + 24, x + w - 5, min(y + h, bench.DESKTOP_H) - 5)
+
+        # Closed by their close boxes, each where the file says it stands.
+        for title in ("KALTO-Param", "Sequenz"):
+            x, y, w, h, _ = zwei[title]
+            b.click(x + w - 12, y + 10)
+            b.wait_for("\"%s\" to close by its close box" % title,
+                       lambda s: not s.diff_box(base, *area(title)), timeout=10)
+        b.wait_still("the windows to close")
+
+        m.pick("Konfig", "Fenster", 2)
+        chooser = front_window(b, "the chooser \"Window-konfiguration\"", below=40)
+        shot = b.last
+        x0, y0, x1, y1 = chooser
+        box_left = x1 - 17
+        ink = [x for x in range(x0, box_left) for y in range(y0 + 3, y0 + 15) if shot.px(x, y) == (255, 255, 255)]
+        if not ink or max(ink) > box_left - 4:
+            b.save(shot, "chooser")
+            raise Failure("the chooser's title runs into its close box: cut short (see the screenshot)")
+        rows = [r for r in text_bands(shot, x0 + 16, y0 + 25, x1 - 40, min(y0 + 300, bench.DESKTOP_H - 1))
+                if 5 <= r[1] - r[0] <= 20]  # lines of text, not the list's frame
+        if len(rows) != 1:
+            b.save(shot, "chooser")
+            raise Failure("the chooser shows %d rows, expected 1 (\"Zwei\")" % len(rows))
+        b.click(x0 + 30, (rows[0][0] + rows[0][1]) // 2)
+        b.wait_for("the chooser to close", lambda s: not active_title(s) or active_title(s)[1] != y0)
+        shot = b.wait_still("the layout to be applied", quiet=1.0)
+        for title in ("Sequenz", "KALTO-Param"):
+            if not shot.diff_box(base, *area(title)):
+                b.save(shot, "applied")
+                raise Failure("after choosing \"Zwei\", \"%s\" is not on the screen (see the screenshot)" % title)
+        main = zwei["QVL3.0"]
+        probe = (bench.DESKTOP_W - 1, main[1] + 60)
+        if shot.px(*probe) == teal:
+            b.save(shot, "applied")
+            raise Failure("after choosing \"Zwei\", the desktop shows at the main window's right edge %s" % (probe,))
+        drei = save_and_write("Drei")
+        if drei["QVL3.0"][2] != bench.DESKTOP_W:
+            raise Failure("after choosing \"Zwei\", the main window is recorded %d wide, expected %d"
+                          % (drei["QVL3.0"][2], bench.DESKTOP_W))
+        end_modeler(m)
+
+
 WORKFLOWS = {
     "W1": w1_start,
     "W2": w2_read_and_views,
@@ -1314,6 +1411,7 @@ WORKFLOWS = {
     "W11": w11_click_then_render,
     "W12": w12_dm_render_with_materials,
     "W13": w13_sigterm_with_windows_open,
+    "W16": w16_layout_reopens_closed_windows,
 }
 
 if __name__ == "__main__":

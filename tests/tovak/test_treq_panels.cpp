@@ -419,6 +419,32 @@ TEST_F(TreqPanelsList, EscapeAndCloseGiveNull)
     EXPECT_EQ(failed, 1);
 }
 
+// A title wider than the list asked for: the window widens until the
+// caption shows the whole title left of its close box.
+TEST_F(TreqPanelsList, ListChoiceShowsItsWholeTitle)
+{
+    static int shown_w;
+    shown_w = 0;
+    plat_test_set_idle_hook([]() {
+        TgadListView* lv = running_list_view();
+        if (!lv || g_step++ > 0)
+            return 0;
+        shown_w = lv->head.window->w;
+        plat_test_key(VK_ESCAPE, 27);
+        return 1;
+    });
+    const char* title = "Window-konfiguration";
+    int failed = -1;
+    EXPECT_EQ(treq_select_from_list(win, items, 10, 10, 60, 150, title, 0, item_text, &failed), nullptr);
+    EXPECT_EQ(failed, 0);
+    const int border = GetSystemMetrics(SM_CXBORDER);
+    EXPECT_GE(shown_w, border + 4 + tdraw_caption_text_width(title) + 2 + 16 + 2 + border);
+    // A title that fits keeps the width asked for.
+    g_step = 0;
+    EXPECT_EQ(treq_select_from_list(win, items, 10, 10, 400, 150, title, 0, item_text, &failed), nullptr);
+    EXPECT_EQ(shown_w, 400);
+}
+
 // ---------------------------------------------------------------- value fields
 
 void value_changed(intptr_t data, float v)

@@ -203,6 +203,78 @@ protected:
     }
 };
 
+// The steps of the animator as the job window names them while it works,
+// each once in a row (a label erased and drawn again repeats its text).
+std::vector<std::string> statuses_drawn()
+{
+    static const char* const steps_named[] = {"Starte Kalto",
+                                              "Animator:Schreibe Zwischen-Szene",
+                                              "Speichere Halbbild1",
+                                              "Speichere Halbbild2",
+                                              "Kombiniere Halbbilder",
+                                              "Sichere RGB-Bild nach ",
+                                              "Show:Berechne Colormap-Bild",
+                                              "Sichere Colormap-Bild nach ",
+                                              "Packer: Animation eroeffnen",
+                                              "Packer:Bild an Animation anhaengen"};
+    std::vector<std::string> out;
+    for (const PlatDrawCall& c : plat_test_drawing()) {
+        if (c.kind != PLAT_DRAW_TEXT)
+            continue;
+        for (const char* named : steps_named)
+            if (c.text.rfind(named, 0) == 0 && (out.empty() || out.back() != c.text))
+                out.push_back(c.text);
+    }
+    return out;
+}
+
+// Two frames, the pictures kept on the way: the job window names every step
+// of each frame as the animator takes it; in half-frame mode also the
+// fields' steps.
+TEST_F(AppAnim, JobWindowNamesEachStepOfTheFrames)
+{
+    for (int half : {0, 1}) {
+        SCOPED_TRACE(half ? "half frames" : "whole frames");
+        if (half)
+            new_run();
+        read_scene_with_sequence();
+        step([this, half] {
+            set_up_job();
+            AnimJob* j = ajob_current;
+            tgad_set_int(id_of(ajob_window, "#Bilder"), 2, 1);
+            j->keep_rgb = 1;
+            j->keep_cmap = 1;
+            snprintf(j->rgb_pattern, sizeof j->rgb_pattern, "%sr?.klt", home.c_str());
+            snprintf(j->cmap_pattern, sizeof j->cmap_pattern, "%sc?.cma", home.c_str());
+            j->state[3] = half;
+            plat_test_record_drawing(true);
+            tgad_click_button(id_of(ajob_window, "Start", TGAD_BUTTON));
+            EXPECT_EQ(anim_running, 1) << transcript_text();
+        });
+        wait_for([] { return anim_running == 0; }, "the animation");
+        step([this, half] {
+            const std::vector<std::string> drawn = statuses_drawn();
+            plat_test_record_drawing(false);
+            EXPECT_EQ(boxes_with("Animation fertig"), 1) << transcript_text();
+            std::vector<std::string> want = {"Starte Kalto"};
+            for (int f = 0; f < 2; f++) {
+                want.push_back("Animator:Schreibe Zwischen-Szene");
+                if (half) {
+                    want.insert(want.end(), {"Speichere Halbbild1", "Animator:Schreibe Zwischen-Szene",
+                                             "Speichere Halbbild2", "Kombiniere Halbbilder"});
+                }
+                want.push_back("Sichere RGB-Bild nach " + home + "r00" + std::to_string(f) + ".klt ");
+                want.push_back("Show:Berechne Colormap-Bild");
+                want.push_back("Sichere Colormap-Bild nach " + home + "c00" + std::to_string(f) + ".cma ");
+                want.push_back(f == 0 ? "Packer: Animation eroeffnen" : "Packer:Bild an Animation anhaengen");
+            }
+            EXPECT_EQ(drawn, want);
+        });
+        end_with_ende();
+        EXPECT_EQ(run(), 1);
+    }
+}
+
 // Render > Bild > Renderszene through the real renderer: the picture is shown
 // in the picture viewer when it is done, in the palette entries the modeler
 // leaves free, without a notice.

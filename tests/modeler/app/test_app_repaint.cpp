@@ -170,7 +170,7 @@ TEST_F(AppRepaint, ToolButtonStaysDrawnWhileItsActionWaits)
     });
     step([] {
         plat_test_msgbox_windows(false);
-        EXPECT_EQ(boxes_with("Eine Prev-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind"), 1);
+        EXPECT_EQ(boxes_with("Keine Sequenz da"), 1);
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);

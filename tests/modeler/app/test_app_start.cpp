@@ -186,6 +186,17 @@ TEST_F(App, WarningsAndTheHomeSeparator)
     EXPECT_EQ(run(), 0);
     EXPECT_NE(std::string(twin_error_text()).find("Das aktuelle Verzeichnis "), std::string::npos);
     EXPECT_NE(std::string(twin_error_text()).find(" ist nicht das Quarvel-Verzeichnis"), std::string::npos);
+    // A folder holding nothing of a home, with the renderer beside the
+    // modeler as installed: the same text, not the first file it lacks.
+    SetUp();
+    unsetenv("QVL3");
+    const std::string elsewhere = home + "anderswo/";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::current_path(elsewhere);
+    EXPECT_EQ(run(), 0);
+    std::filesystem::current_path(old);
+    EXPECT_EQ(std::string(twin_error_text()),
+              "Das aktuelle Verzeichnis " + elsewhere + " ist nicht das Quarvel-Verzeichnis");
 }
 
 // SIGTERM with windows open ends the program at once, as "Ende" answered yes

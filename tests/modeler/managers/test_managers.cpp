@@ -301,6 +301,29 @@ TEST_F(Managers, ToolsOfferedByClassAndCapped)
         1);
 }
 
+// A chooser that cannot be built (its button row wider than the screen, as
+// with too big a font) says so; one closed without a choice says nothing.
+// Neither runs a tool.
+TEST_F(Managers, ChooserThatCannotBeBuiltSaysSo)
+{
+    ASSERT_EQ(register_probe(CLS_GEO_OBJEKT), 1);
+    QVL_OBJEKT* body = named(CLS_DREI_OBJEKT, "Koerper");
+    tman_click_object(body, 0, 0);  // no answer scripted: closed by Escape
+    ASSERT_EQ(g_offered.size(), 1u);
+    EXPECT_TRUE(notices().empty());
+
+    TwinScreen* s = win_of_bench()->screen;
+    const int was = s->width;
+    int h = 0;
+    s->width = text_width("Information", &h);  // narrower than a button
+    tman_click_object(body, 0, 0);
+    s->width = was;
+    EXPECT_EQ(notices(),
+              (std::vector<std::string>{"Entweder Kein Speicher oder zu grosser Textfont fuer Button-Leiste"}));
+    EXPECT_EQ(g_offered.size(), 1u);
+    EXPECT_TRUE(g_log.empty());
+}
+
 // A dropped on B: the pair tool gets B, A, then the rest of the selection;
 // repeating runs it again on B, A without the chooser.
 TEST_F(Managers, PairToolListAndRepeat)

@@ -348,11 +348,15 @@ TEST_F(SeqManager, PfadShowsTheMotionPathOfABodyInThePlotList)
 }
 
 // "Prev" plays the sequences of bodies in the plot-body list over the
-// interval until Esc; without such a body it refuses.
+// interval until Esc; without any sequence, or without such a body, it
+// refuses, each with its own notice.
 TEST_F(SeqManager, PrevPlaysTheIntervalUntilEsc)
 {
     step([] {
         seq_toggle_window();
+        tool("Prev")->click();
+        EXPECT_EQ(boxes_with("Keine Sequenz da"), 1);
+        EXPECT_EQ(boxes_with("Eine Prev-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind"), 0);
         SequenceRecord* s = animated_body("Kugel", 0.0f);
         ASSERT_TRUE(s);
         float v[7] = {};
@@ -367,6 +371,7 @@ TEST_F(SeqManager, PrevPlaysTheIntervalUntilEsc)
         pkl_clear_objects(app.main_pkl);
         tool("Prev")->click();
         EXPECT_EQ(boxes_with("Eine Prev-Anim kann ich nur von Sequenzen machen, deren Geo-Objekte in der PKL sind"), 1);
+        EXPECT_EQ(boxes_with("Keine Sequenz da"), 1);
         EXPECT_FLOAT_EQ(seq_state.current_time, 0.0f);
 
         pkl_add_object(app.main_pkl, GEO(s->object));

@@ -335,3 +335,36 @@ TEST_F(AppWriters, EveryWriterReadsBackAsWritten)
 
 }  // namespace
 }  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+// A scene without a light, written by Projekt > Schreiben > Licht, holds
+// no object; every entry of Projekt > Lesen reads it back without a word
+// and leaves the scene as it was.
+TEST_F(AppWriters, AnEmptySceneReadsBackThroughEveryReader)
+{
+    const std::string file = home + "szenen/leer.q3";
+    choose_menu(0, 1, 3, [file] { plat_test_filedlg_answer(file.c_str()); });
+    auto objects = std::make_shared<int>(0);
+    auto boxes = std::make_shared<size_t>(0);
+    step([file, objects, boxes] {
+        ASSERT_TRUE(std::filesystem::exists(file)) << transcript_text();
+        EXPECT_EQ(std::filesystem::file_size(file), 36u);
+        *objects = list_count(ObjectWorld);
+        *boxes = plat_test_msgbox_transcript().size();
+    });
+    for (int entry = 0; entry < 4; entry++) {
+        choose_menu(0, 0, entry, [file] { plat_test_filedlg_answer(file.c_str()); });
+        step([entry, objects, boxes] {
+            SCOPED_TRACE(entry);
+            EXPECT_EQ(plat_test_msgbox_transcript().size(), *boxes) << transcript_text();
+            EXPECT_EQ(list_count(ObjectWorld), *objects);
+        });
+    }
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+}  // namespace
+}  // namespace shell_test

@@ -305,23 +305,31 @@ TEST_F(AppWriters, EveryWriterReadsBackAsWritten)
     ASSERT_EQ(*checked, written->size());
 
     // kalto3 renders every file as the file of "Schreiben" of the same
-    // world, and the sample scenes as they were read.
-    std::string command = "cd " + home + " && export QVL3_BUILD_DIR=" QVL3_RENDERER_DIR ".. QVL3_THREADS=1; ";
+    // world, and the sample scenes as they were read: one kalto3 of the
+    // build, its ready home, one script of a render per file.
     std::vector<std::string> files = {home + "szenen/beispiel.q3", home + "szenen/effekte.q3"};
     for (const Written& w : *written)
         files.push_back(w.file);
+    const std::string commands = home + "kalto/";
+    std::filesystem::create_directories(commands);
+    std::string script;
     for (const std::string& f : files)
-        command +=
-            "env -u QVL3 bash " QVL3_SOURCE_DIR "/scripts/render.sh " + f + " " + f + ".rgb 64 48 >/dev/null 2>&1 & ";
-    command += "wait";
-    ASSERT_EQ(system(command.c_str()), 0);
+        script += "KALTO_LESE_SZENE " + f + "\nKALTO_BILD_NAME " + f +
+                  ".rgb\nKALTO_AUFLOESUNG 32 24\nKALTO_SCHATTEN 1\nKALTO_RAYTRACE_TIEFE 3\nKALTO_ANTIALIAS 0\n"
+                  "KALTO_BILD_TYP RGB\nKALTO_BERECHNE_BILD\nKALTO_LOESCHE_SZENE\n";
+    write_file(commands + "bscript.txt", script + "KALTO_FERTIG\n");
+    write_file(commands + "bscript.sem", "xxxx");
+    const std::string kalto3 = "QVL3=" QVL3_RENDERER_DIR " QVL3_HEADLESS=1 " QVL3_RENDERER_DIR "kalto3 " + commands +
+                               " >" + commands + "kalto3.txt 2>&1";
+    ASSERT_EQ(system(kalto3.c_str()), 0) << read_file(commands + "kalto3.txt");
+    EXPECT_EQ(read_file(commands + "bergeb.txt").substr(0, 2), "OK") << read_file(commands + "kalto3.txt");
     const size_t per_scene = writers_per_scene;
     for (size_t i = 0; i < written->size(); i++) {
         const Written& w = (*written)[i];
         const Written& schreiben = (*written)[i - i % per_scene];
         SCOPED_TRACE(w.scene + ", " + w.writer);
         const std::string picture = read_file(w.file + ".rgb");
-        ASSERT_GT(picture.size(), 64u * 48u);
+        ASSERT_GT(picture.size(), 32u * 24u * 3u);
         // A file of fewer objects (here a fog that nothing uses left out)
         // makes another picture.
         if (w.whole) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/bfile.h"
@@ -589,6 +590,25 @@ void add_with_dependents(ListNode** out, QVL_OBJEKT* o)
     list_free(deps);
 }
 
+// The collected objects in the order of the object world, oldest first, as
+// "Schreiben" writes them: the materials that a read scene brought come
+// before the bodies and the camera that use them, the ambient light first.
+// Takes the collection; when no new list can be had it stays as it is.
+ListNode* in_world_order(ListNode* collected)
+{
+    std::unordered_set<intptr_t> wanted;
+    for (ListNode* n = collected; n; n = n->next)
+        wanted.insert(n->data);
+    ListNode* ordered = nullptr;
+    for (ListNode* n = ObjectWorld; n; n = n->next)
+        if (wanted.count(n->data) && !list_push_front(&ordered, n->data)) {
+            list_free(ordered);
+            return collected;
+        }
+    list_free(collected);
+    return ordered;
+}
+
 }  // namespace
 
 int app_build_menus(void)
@@ -695,6 +715,7 @@ int app_render_with_hierarchy(ListNode* objects)
         if (obj_is_a(o, CLS_GEO_OBJEKT))
             add_with_dependents(&all, o);
     }
+    all = in_world_order(all);
     int ok = rlink_render_scene(all);
     list_free(all);
     return ok;
@@ -708,6 +729,7 @@ int app_write_with_hierarchy(ListNode* objects, char* msg)
     ListNode* all = nullptr;
     for (ListNode* n = objects; n; n = n->next)
         add_with_dependents(&all, reinterpret_cast<QVL_OBJEKT*>(n->data));
+    all = in_world_order(all);
     uint32_t code = 0;
     int ok = scn_write_scene(full, &code, all);
     list_free(all);

@@ -512,10 +512,10 @@ int lat_build(GEO_OBJEKT* g, int nx, int ny, int nz)
         return 0;
     const int count = r->sx * r->sy * r->sz;
     BitSet* changed = bits_create(0, count);
+    // A lattice without points lies over the unit box about its origin,
+    // the bounds of an empty point set.
     Vec3 mn, mx;
     geo_get_bounds(g, &mn, &mx);
-    if (geo_get_point_count(g) == 0)
-        mn = mx = Vec3{0, 0, 0};
     l->building = 1;
     int ok = changed && geo_set_point_count(g, count);
     l->building = 0;

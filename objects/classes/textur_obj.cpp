@@ -186,11 +186,8 @@ int get_record(GEO_OBJEKT* o, float* rec)
 int set_material(GEO_OBJEKT* o, QVL_OBJEKT* m)
 {
     TXO(o)->material = m;
-    // The object's own name is no rival for the new one: named after the
-    // material again, "Kachel1" stays "Kachel1" instead of counting on to
-    // "Kachel2" with every scene read. (A texture object is secret, so no
-    // manager hears of the empty name in between.)
-    o->obj.name[0] = 0;
+    // Named after the material again, "Kachel1" stays "Kachel1": its own
+    // name is no rival for the new one.
     obj_set_name(&o->obj, m ? m->name : "Undefined");
     return 1;
 }

@@ -269,7 +269,12 @@ int obj_name_gadget_changed(QVL_OBJEKT* o, const char* text)
 {
     if (name_refresh_running)
         return 1;
-    return obj_set_name(o, text);
+    int ok = obj_set_name(o, text);
+    // A name taken by another object comes back changed: the field shows
+    // the name the object got.
+    if (o->window && std::strcmp(o->name, text) != 0)
+        obj_name_group_refresh(o->window);
+    return ok;
 }
 
 int obj_name_group_refresh(TwinWindow* win)

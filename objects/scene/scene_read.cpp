@@ -393,7 +393,12 @@ int read_chunks(SceneReaderState* rs, FILE* f, uint32_t* code, uint32_t form_len
     uint32_t chunks = 0;
     uint64_t end = static_cast<uint64_t>(form_length) + 8;
     *code = SCN_OK;
-    while (*code == SCN_OK) {
+    // The ends are tested before each chunk header: a scene written without
+    // any chunk (no object of a written kind, no sequence) reads back empty.
+    while (*code == SCN_OK && chunks < count) {
+        long pos = file_tell(f);
+        if (pos < 0 || static_cast<uint64_t>(pos) >= end)
+            break;
         char id[4];
         uint32_t length = 0;
         if (!scn_read_chunk_head(f, id, &length)) {
@@ -417,9 +422,6 @@ int read_chunks(SceneReaderState* rs, FILE* f, uint32_t* code, uint32_t form_len
         }
         chunks++;
         low += step;
-        long pos = file_tell(f);
-        if (pos < 0 || static_cast<uint64_t>(pos) >= end || chunks >= count)
-            break;
     }
     return *code == SCN_OK;
 }

@@ -7,6 +7,7 @@
 #include "base/list.h"
 #include "objects/system/classes.h"
 #include "objects/geo/geo_objekt.h"
+#include "objects/materials/grund_mat.h"
 #include "objects/scene/scene_chunks.h"
 #include "objects/system/services.h"
 
@@ -34,6 +35,29 @@ ChunkWriter writer_of(int class_id)
 
 int written_kind_of_data(intptr_t data) { return scn_is_written_kind(reinterpret_cast<QVL_OBJEKT*>(data)); }
 
+// Every reader takes the first plain material of a file for the ambient
+// light. So when plain materials are written, the ambient light goes right
+// before the first of them (and is written even when the list lacks it):
+// a camera's sky or a body's plain colour written ahead of it would become
+// the ambient light when the file is read back. Where it already leads,
+// nothing moves. 1, or 0 when the list cannot grow.
+int ambient_light_first(ListNode** written, int* added)
+{
+    *added = 0;
+    QVL_OBJEKT* ambient = mat_ambient_light;
+    ListNode* first = *written;
+    while (first && obj_get_type(reinterpret_cast<QVL_OBJEKT*>(first->data)) != CLS_GRUND_MAT)
+        first = first->next;
+    if (!ambient || !first || reinterpret_cast<QVL_OBJEKT*>(first->data) == ambient)
+        return 1;
+    auto word = reinterpret_cast<intptr_t>(ambient);
+    if (list_find(word, *written))
+        list_remove(written, word);
+    else
+        *added = 1;
+    return list_insert_before(written, word, first->data);
+}
+
 }  // namespace
 
 int scn_is_written_kind(const QVL_OBJEKT* o) { return o && writer_of(obj_get_type(o)) != nullptr; }
@@ -48,6 +72,12 @@ int scn_write_scene_file(const char* name, uint32_t* code, ListNode* objects, Li
             *code = SCN_ERR_MEMORY;
             return 0;
         }
+    int ambient_added = 0;
+    if (!ambient_light_first(&written, &ambient_added)) {
+        list_free(written);
+        *code = SCN_ERR_MEMORY;
+        return 0;
+    }
     // The scene goes into a fresh file beside the old one and replaces it
     // only when complete; where no such file can be made the save fails and
     // the old scene stays as it was.
@@ -65,7 +95,7 @@ int scn_write_scene_file(const char* name, uint32_t* code, ListNode* objects, Li
     SceneWriterState ws{written, SceneSlice{0.0f, 1.0f}};
     svc_wait_cursor(1);
     svc_progress_open(name);
-    int total = list_count(objects) + list_count(sequences);
+    int total = list_count(objects) + ambient_added + list_count(sequences);
     float step = total > 0 ? 1.0f / static_cast<float>(total) : 1.0f;
     float low = 0.0f;
     SceneInfo info{SCN_FORMAT_MAJOR, SCN_FORMAT_MINOR, 0, 0, 0};

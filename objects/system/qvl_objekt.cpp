@@ -101,9 +101,26 @@ int qvl_write_raw(FILE* f, QVL_OBJEKT* o)
 
 namespace {
 
-// A name is free when no object of the world has it (case ignored); the
-// object being named counts too.
-bool name_taken(const std::string& text) { return obj_find_by_name(text.c_str(), 0) != nullptr; }
+// A name is taken when another object of the world has it (case ignored).
+// The object being named is no rival of its own: given its own name again
+// (Enter in its name field, nothing changed) it keeps that name.
+bool name_taken(const QVL_OBJEKT* self, const std::string& text)
+{
+    std::string wanted(text);
+    obj_name_fold(wanted.data(), text.c_str());
+    char buf[OBJ_NAME_LEN + 200];
+    for (ListNode* n = ObjectWorld; n; n = n->next) {
+        auto* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
+        if (o == self)
+            continue;
+        buf[0] = 0;
+        obj_get_name(o, buf);
+        obj_name_fold(buf, buf);
+        if (wanted == buf)
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -118,7 +135,7 @@ int qvl_set_name(QVL_OBJEKT* o, const char* text)
     std::string work(cut);
     bool was_empty = o->name[0] == 0;
     bool fallback = false;
-    while (name_taken(work)) {
+    while (name_taken(o, work)) {
         char last = work.empty() ? 0 : work.back();
         if (last >= '0' && last <= '9') {
             work.back() = static_cast<char>(last + 1);  // '9' becomes ':'
@@ -138,7 +155,7 @@ int qvl_set_name(QVL_OBJEKT* o, const char* text)
             while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
                 keep--;
             work = base.substr(0, keep) + digits;
-            if (!name_taken(work))
+            if (!name_taken(o, work))
                 break;
         }
     }

@@ -1300,6 +1300,60 @@ def w13_sigterm_with_windows_open(args):
         print("the modeler ended %.2f s after SIGTERM" % (time.monotonic() - start))
 
 
+def w15_dm_save_read_back(args):
+    """The sample scene read, written by the Display-Manager's "Save" as
+    neu.q3, Projekt > Neu, neu.q3 read with Projekt > Lesen > Alles and
+    rendered from "KALTO-Param" (as in W4) by Render > Bild > Renderszene:
+    the picture equals kalto3's render of the sample scene itself (sky,
+    floor and ambient light as they were)."""
+    with Bench("W15", args) as b:
+        out = b.tempdir("pictures")
+        picture = os.path.join(out, "w15_neu.tif")
+        m = Modeler(b).start()
+        m.close_info()
+        m.read_scene("beispiel.q3")
+        b.click(*dm_button(m, "Save"))
+        front_window(b, "the file requester \"in welches File Schreiben\"", below=100)
+        b.type("neu.q3")
+        b.key("Return")
+        b.wait_file(os.path.join(m.home, "szenen", "neu.q3"), "the scene the \"Save\" tool writes", timeout=20,
+                    proc=m.proc)
+        b.wait_still("the file requester to close")
+        m.pick("Projekt", "Neu")
+        t = front_window(b, "the question \"Wirklich alles Loeschen ?\"", below=40)
+        yes = buttons(b.last, window_area(t))
+        if len(yes) != 2:
+            raise Failure("the question after Neu shows %d buttons, expected 2 (Ja, Nein)" % len(yes))
+        b.click(*centre(yes[0]))
+        b.wait_for("the question after Neu to go", lambda s: active_title(s) != t, timeout=10)
+        m.read_scene("neu.q3")
+        set_picture_params(b, m, picture)
+        # Render > Bild > Renderszene; the scripts it sends up to the
+        # "KALTO_FERTIG" after the render.
+        script = os.path.join(m.home, "tmp", "bscript.txt")
+        m.pick("Render", "Bild", 1)
+        seen = []
+        end = time.monotonic() + 120
+        while not (any("KALTO_BERECHNE_BILD" in text for text in seen) and "KALTO_FERTIG" in seen[-1]):
+            try:
+                with open(script, errors="replace") as f:
+                    text = f.read()
+            except OSError:
+                text = None
+            if text and (not seen or seen[-1] != text):
+                seen.append(text)
+            if m.proc.poll() is not None:
+                raise Failure("the modeler ended (status %s) during Renderszene:\n%s"
+                              % (m.proc.returncode, b.log_text(m.proc)))
+            if time.monotonic() > end:
+                raise Failure("Renderszene did not end with KALTO_FERTIG within 120 s (scripts seen: %s)" % seen)
+            time.sleep(0.02)
+        close_picture_window(b, "Renderszene of neu.q3")
+        b.wait_file(picture, "the modeler's picture of neu.q3", timeout=10, proc=m.proc)
+        end_modeler(m)
+        compare_with_kalto3(b, args, m.home, os.path.join(m.home, "szenen", "beispiel.q3"), picture,
+                            ratio_sent(seen, "Renderszene of neu.q3"),
+                            "neu.q3 (beispiel.q3 saved by the Display-Manager and read back after Neu)")
 def w16_layout_reopens_closed_windows(args):
     """"Sequenz" and "KALTO-Param" opened from the menus, the layout "Zwei"
     saved (Konfig > Fenster > Neu) and written (Schreiben): the file holds
@@ -1411,6 +1465,7 @@ WORKFLOWS = {
     "W11": w11_click_then_render,
     "W12": w12_dm_render_with_materials,
     "W13": w13_sigterm_with_windows_open,
+    "W15": w15_dm_save_read_back,
     "W16": w16_layout_reopens_closed_windows,
 }
 

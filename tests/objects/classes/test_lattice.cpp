@@ -63,6 +63,32 @@ TEST_F(LatticeTest, GridPointsCentreAndRefusedEdits)
     EXPECT_EQ(lat_fit_to_objects(lattice(), b), 0);
 }
 
+// A lattice without points is built over the unit box about its origin
+// (the bounds of an empty point set): its points on the corners, edges,
+// faces and centre of that box, evenly spaced.
+TEST_F(LatticeTest, ALatticeWithoutPointsIsBuiltOverTheUnitBox)
+{
+    const struct {
+        int nx, ny, nz;
+    } grids[] = {{2, 2, 2}, {1, 1, 1}, {1, 2, 4}};
+    for (const auto& c : grids) {
+        GEO_OBJEKT* l = lattice();
+        ASSERT_EQ(geo_get_point_count(l), 0);
+        ASSERT_EQ(lat_build(l, c.nx, c.ny, c.nz), 1);
+        const int sx = c.nx + 1, sy = c.ny + 1, sz = c.nz + 1;
+        ASSERT_EQ(geo_get_point_count(l), sx * sy * sz);
+        for (int z = 0; z < sz; z++)
+            for (int y = 0; y < sy; y++)
+                for (int x = 0; x < sx; x++) {
+                    Vec3 p;
+                    geo_get_point(l, x + sx * (y + sy * z), &p);
+                    EXPECT_FLOAT_EQ(p.x, -0.5f + float(x) / float(c.nx)) << c.nx << c.ny << c.nz << " " << x;
+                    EXPECT_FLOAT_EQ(p.y, -0.5f + float(y) / float(c.ny)) << c.nx << c.ny << c.nz << " " << y;
+                    EXPECT_FLOAT_EQ(p.z, -0.5f + float(z) / float(c.nz)) << c.nx << c.ny << c.nz << " " << z;
+                }
+    }
+}
+
 TEST_F(LatticeTest, BoundBoxFollowsRaisedUpperControlPoints)
 {
     GEO_OBJEKT* l = lattice();

@@ -54,6 +54,31 @@ TEST_F(ObjectWindow, OpensOnceShowsTheNameAndClosesOnEscape)
     EXPECT_EQ(o->groups, nullptr);
 }
 
+// Enter in the name field as the user presses it: with the name left as it
+// is the object keeps it; the name of another object typed there still
+// counts as taken.
+TEST_F(ObjectWindow, EnterInTheNameFieldKeepsTheOwnName)
+{
+    QVL_OBJEKT* ball = base("Ball");
+    QVL_OBJEKT* o = base("Kugel");
+    ASSERT_EQ(obj_window_open(o), 1);
+    plat_test_run_until_idle();
+    TwinGadget* name = gadget(o, "OBJEKT", 0);
+    ASSERT_TRUE(name);
+    const struct {
+        const char *typed, *got;
+    } cases[] = {{"\r", "Kugel"}, {"\r", "Kugel"}, {"\b\b\b\b\bball\r", "ball1"}, {"\r", "ball1"}};
+    for (const auto& c : cases) {
+        plat_test_click(o->window->x + name->x + name->w / 2, o->window->y + name->y + name->h / 2, 0);
+        plat_test_run_until_idle();
+        plat_test_type(c.typed);
+        plat_test_run_until_idle();
+        EXPECT_STREQ(o->name, c.got) << c.typed;
+        EXPECT_STREQ(text_of(name), c.got);
+    }
+    EXPECT_STREQ(ball->name, "Ball");
+}
+
 TEST_F(ObjectWindow, AWindowThatDoesNotFitIsClosedAndOneNearTheEdgeMovesIn)
 {
     QVL_OBJEKT* o = base("Kugel");

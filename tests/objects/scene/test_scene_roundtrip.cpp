@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "objects/system/services.h"
 #include "tests/objects/scene_fixture.h"
@@ -27,18 +28,47 @@ void change_bytes(std::vector<uint8_t>& bytes, uint32_t& state, int changes, boo
     }
 }
 
-TEST_F(SceneWorld, EmptySceneIsHeaderAndInfoAndCannotBeReadBack)
+// A scene without chunks is the header and INFO with count 0. Whatever
+// writes it (no objects, or none of a written kind), every read entry point
+// reads it back as an empty scene: the world stays as it was.
+TEST_F(SceneWorld, EmptySceneIsHeaderAndInfoAndReadsBackEmpty)
 {
-    uint32_t code = 99;
-    ASSERT_TRUE(scn_write_scene(path.c_str(), &code, nullptr));
+    GEO_OBJEKT* lattice = GEO(named(CLS_GITTER, "Gitter"));
+    ListNode* only_lattice = list_of({&lattice->obj});
+    const int lights[] = {CLS_LICHT};
+    const struct {
+        const char* what;
+        std::function<int(uint32_t*)> write;
+    } writers[] = {
+        {"no objects", [&](uint32_t* code) { return scn_write_scene(path.c_str(), code, nullptr); }},
+        {"only a lattice", [&](uint32_t* code) { return scn_write_scene(path.c_str(), code, only_lattice); }},
+        {"saved with no sequence", [&](uint32_t* code) { return scn_save_scene(path.c_str(), code, nullptr); }},
+    };
+    const struct {
+        const char* what;
+        std::function<int(uint32_t*)> read;
+    } readers[] = {
+        {"everything", [&](uint32_t* code) { return scn_read_scene(path.c_str(), code, 1); }},
+        {"materials", [&](uint32_t* code) { return scn_read_kind_set(path.c_str(), code); }},
+        {"lights", [&](uint32_t* code) { return scn_read_kinds(path.c_str(), code, 1, lights); }},
+    };
     Bytes want;
     want.tag("FORM").u32(28).tag("QRVL").tag("INFO").u32(16).u16(1).u16(3).u32(0).u32(0).u32(0);
-    EXPECT_EQ(read_bytes(path), want.v);
-    int before = list_count(ObjectWorld);
-    EXPECT_FALSE(scn_read_scene(path.c_str(), &code, 1));
-    EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_IO));
-    EXPECT_EQ(list_count(ObjectWorld), before);
-    EXPECT_STREQ(scn_current_name, "");
+    for (const auto& w : writers)
+        for (const auto& r : readers) {
+            SCOPED_TRACE(std::string(w.what) + ", read: " + r.what);
+            scn_current_name[0] = '\0';
+            uint32_t code = 99;
+            ASSERT_TRUE(w.write(&code)) << code;
+            EXPECT_EQ(read_bytes(path), want.v);
+            int before = list_count(ObjectWorld);
+            EXPECT_TRUE(r.read(&code)) << code;
+            EXPECT_EQ(code, static_cast<uint32_t>(SCN_OK));
+            EXPECT_EQ(list_count(ObjectWorld), before);
+            EXPECT_EQ(pkl_get_objects(pkl_main_id), nullptr);
+            EXPECT_EQ(std::string(scn_current_name), path);
+        }
+    list_free(only_lattice);
 }
 
 TEST_F(SceneWorld, OpenLineIsWrittenByteForByte)
@@ -175,7 +205,11 @@ TEST_F(SceneWorld, ReadingMergesIntoTheSceneInMemory)
     GEO_OBJEKT* body = strip(2, "Teil");
     bind(body, lack, 0, 1);
     uint32_t code = 0;
+    // Written where "Rot" is the ambient light (this writer puts the
+    // ambient light it knows before every other plain material).
+    mat_ambient_light = nullptr;
     ASSERT_TRUE(write(path, {&cam->obj, red, blue, lack, &body->obj}, &code));
+    mat_ambient_light = ambient;
     clear_world(true);
 
     GEO_OBJEKT* mine = GEO(named(CLS_KAMERA, "Meine"));
@@ -206,6 +240,86 @@ TEST_F(SceneWorld, ReadingMergesIntoTheSceneInMemory)
     EXPECT_FLOAT_EQ(amb[0], 1.0f);
     EXPECT_FLOAT_EQ(amb[2], 0.0f);
     EXPECT_STREQ(ambient->name, "Ambientes Licht");
+}
+
+// Every reader takes a file's first plain material for the ambient light.
+// Whatever order the writer is given, the ambient light goes before the
+// first other plain material (and along when it was not given), so a
+// camera's sky and a body's plain colour read back as they were; a list
+// without plain materials is written as it is.
+TEST_F(SceneWorld, TheAmbientLightLeadsThePlainMaterials)
+{
+    const struct {
+        const char* what;
+        std::vector<const char*> given;  // "Ambientes Licht" is the ambient light
+        uint32_t chunks;
+    } cases[] = {
+        {"the camera and its sky ahead of the ambient light", {"Kamera", "Himmel", "Ambientes Licht"}, 3},
+        {"a body and its plain colour without the ambient light", {"Teil", "Grau"}, 3},
+        {"everything, the ambient light last",
+         {"Teil", "Grau", "Kamera", "Himmel", "Lack", "Anderes", "Ambientes Licht"},
+         7},
+        {"the ambient light leading", {"Ambientes Licht", "Grau", "Himmel", "Teil", "Kamera"}, 5},
+        {"no plain material", {"Anderes", "Lack"}, 2},
+    };
+    const float amb_rgb[3] = {0.1f, 0.2f, 0.3f}, sky_rgb[3] = {0.4f, 0.6f, 0.8f}, grey_rgb[3] = {0.5f, 0.5f, 0.5f};
+    auto colour_of = [](const char* name) {
+        float rgb[3] = {-1, -1, -1};
+        if (QVL_OBJEKT* m = obj_find_exact(name))
+            mat_get_colour(m, rgb);
+        return rgb[0];
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_world(true);
+        mat_set_colour(ambient, amb_rgb);
+        GEO_OBJEKT* cam = GEO(named(CLS_KAMERA, "Kamera"));
+        QVL_OBJEKT* sky = named(CLS_GRUND_MAT, "Himmel");
+        mat_set_colour(sky, sky_rgb);
+        ASSERT_EQ(mat_assign_to(sky, cam), 1);
+        QVL_OBJEKT* grey = named(CLS_GRUND_MAT, "Grau");
+        mat_set_colour(grey, grey_rgb);
+        ASSERT_TRUE(bind(strip(2, "Teil"), grey, 0, 1));
+        ASSERT_TRUE(bind(strip(1, "Anderes"), surface("Lack", 0.4f, 0.5f), 0, 0));
+        std::vector<QVL_OBJEKT*> given;
+        for (const char* name : c.given)
+            given.push_back(obj_find_exact(name));
+        uint32_t code = 0;
+        ASSERT_TRUE(write(path, given, &code)) << code;
+        std::vector<uint8_t> bytes = read_bytes(path);
+        ASSERT_GT(bytes.size(), 28u);
+        EXPECT_EQ(uint32_t(bytes[24]) << 24 | uint32_t(bytes[25]) << 16 | uint32_t(bytes[26]) << 8 | bytes[27],
+                  c.chunks);
+
+        // Read back into a scene of the ambient light alone, dark.
+        clear_world(true);
+        const float dark[3] = {0, 0, 0};
+        mat_set_colour(ambient, dark);
+        ASSERT_TRUE(scn_read_scene(path.c_str(), &code, 0)) << code;
+        bool plain = c.chunks != 2;
+        float got[3];
+        mat_get_colour(ambient, got);
+        EXPECT_FLOAT_EQ(got[2], plain ? 0.3f : 0.0f);
+        EXPECT_EQ(obj_find_exact("Ambientes Licht1"), nullptr);
+        for (const char* name : c.given) {
+            QVL_OBJEKT* o = obj_find_exact(name);
+            ASSERT_TRUE(o) << name;
+            if (o == ambient)
+                continue;
+            if (obj_get_type(o) == CLS_KAMERA) {
+                ListNode* m = geo_get_materials(GEO(o));
+                EXPECT_TRUE(m && reinterpret_cast<QVL_OBJEKT*>(m->data) == obj_find_exact("Himmel"));
+                list_free(m);
+                EXPECT_FLOAT_EQ(colour_of("Himmel"), 0.4f);
+            }
+            if (!std::strcmp(name, "Teil")) {
+                QVL_OBJEKT* m = obj_find_exact("Grau");
+                ASSERT_TRUE(m);
+                EXPECT_EQ(drei_get_triangle_attr(GEO(o), 1), drei_attr_of_material(GEO(o), m));
+                EXPECT_FLOAT_EQ(colour_of("Grau"), 0.5f);
+            }
+        }
+    }
 }
 
 TEST_F(SceneWorld, TextureMaterialIsComparedWithItsTable)

@@ -21,13 +21,26 @@ TEST_F(BaseObject, NamesCountATrailingDigitUpOrAppendOne)
         EXPECT_STREQ(base(c.wanted)->name, c.got) << c.wanted;
 }
 
-TEST_F(BaseObject, RenamingToTheOwnNameGivesTheNextVariant)
+// An object's own name is no rival of a new one: given again, in another
+// case or cut from a longer text, it stays; the names of the other objects
+// still count.
+TEST_F(BaseObject, RenamingToTheOwnNameKeepsItAndOthersStillCount)
 {
     QVL_OBJEKT* a = base("Wuerfel");
-    obj_set_name(a, "Wuerfel");
-    EXPECT_STREQ(a->name, "Wuerfel1");
-    obj_set_name(a, "Wuerfel1");
-    EXPECT_STREQ(a->name, "Wuerfel2");
+    QVL_OBJEKT* b = base("Kugel");
+    const std::string w31(31, 'w');
+    QVL_OBJEKT* c = base(w31.c_str());
+    const struct {
+        QVL_OBJEKT* object;
+        std::string wanted, got;
+    } cases[] = {
+        {a, "Wuerfel", "Wuerfel"}, {a, "WUERFEL", "WUERFEL"}, {a, "kugel", "kugel1"}, {a, "kugel1", "kugel1"},
+        {b, "Kugel", "Kugel"},     {b, "KUGEL1", "KUGEL2"},   {c, w31 + "x", w31},
+    };
+    for (const auto& k : cases) {
+        obj_set_name(k.object, k.wanted.c_str());
+        EXPECT_EQ(k.object->name, k.got) << k.wanted;
+    }
 }
 
 TEST_F(BaseObject, LongNamesAreComparedAsStored)

@@ -222,6 +222,17 @@ TEST_F(RndWritten, DefaultEyeAndLightForABareScene)
     EXPECT_EQ(rnd_scene.lights[0]->colour[2], 1.0f);
 }
 
+// A scene the writer wrote without objects (a lattice is not written) reads
+// as an empty scene.
+TEST_F(RndWritten, AnEmptySceneReadsAsNothing)
+{
+    named(CLS_GITTER, "Gitter");
+    ASSERT_EQ(write_and_read(), 1) << rnd_main_error;
+    EXPECT_EQ(rnd_scene.prim_count, 0);
+    EXPECT_EQ(rnd_scene.scene_has_camera, 0);
+    EXPECT_EQ(rnd_scene.light_count, 0);
+}
+
 // A texture material with a picture on part of a body (with the texture
 // object the binding makes), a focus camera, and fog on a second body.
 TEST_F(RndWritten, TextureRecordsFocusAndFog)

@@ -1354,6 +1354,8 @@ def w15_dm_save_read_back(args):
         compare_with_kalto3(b, args, m.home, os.path.join(m.home, "szenen", "beispiel.q3"), picture,
                             ratio_sent(seen, "Renderszene of neu.q3"),
                             "neu.q3 (beispiel.q3 saved by the Display-Manager and read back after Neu)")
+
+
 def w16_layout_reopens_closed_windows(args):
     """"Sequenz" and "KALTO-Param" opened from the menus, the layout "Zwei"
     saved (Konfig > Fenster > Neu) and written (Schreiben): the file holds

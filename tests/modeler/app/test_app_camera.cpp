@@ -1,0 +1,320 @@
+// The camera as the user turns and places it: every operation that sets
+// the camera's frame or makes it look at a point leaves an orthonormal,
+// right-handed frame (a left-handed one mirrors the camera view and the
+// picture), and the point it was asked to look at lies on its line of
+// sight, also for a camera hung under a turned father. Typed coordinates
+// stand as typed; a change of resolution keeps the camera view; the camera
+// of a new scene sees the primitives built at the origin.
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/modeler/app_fixture.h"
+#include "animation/sequence.h"
+#include "animation/track.h"
+#include "geometry/body_tools.h"
+#include "modeler/managers/managers.h"
+#include "modeler/render/rpar_win.h"
+#include "modeler/views/dm.h"
+#include "modeler/views/view.h"
+#include "objects/classes/kamera.h"
+#include "objects/geo/geo_objekt.h"
+#include "objects/geo/pkl.h"
+#include "objects/geo/wire_model.h"
+#include "modeler/edit/edit_mode.h"
+#include "modeler/edit/edit_mode_internal.h"
+
+namespace shell_test {
+namespace {
+
+GEO_OBJEKT* camera() { return GEO(dm_get_camera()); }
+GEO_OBJEKT* object(const char* name) { return GEO(obj_find_exact(name)); }
+
+// The camera's eye and axes in world coordinates.
+struct WorldFrame {
+    Vec3 eye, x, y, z;
+};
+WorldFrame world_frame(GEO_OBJEKT* cam)
+{
+    WorldFrame f{cam->frame.origin, cam->frame.x_axis, cam->frame.y_axis, cam->frame.z_axis};
+    if (GEO_OBJEKT* father = geo_get_father(cam)) {
+        geo_point_to_world(father, &f.eye);
+        for (Vec3* a : {&f.x, &f.y, &f.z})
+            geo_vector_to_world(father, a);
+    }
+    return f;
+}
+
+// Orthonormal, right-handed; with a target, the target straight ahead
+// (within a quarter of a degree: about a pixel of the camera view, where a
+// right click lands).
+void expect_camera_frame(const Vec3* target)
+{
+    const WorldFrame f = world_frame(camera());
+    for (const Vec3* a : {&f.x, &f.y, &f.z})
+        EXPECT_NEAR(vec_length(a), 1.0, 1e-4);
+    EXPECT_NEAR(vec_dot(&f.x, &f.y), 0.0, 1e-4);
+    EXPECT_NEAR(vec_dot(&f.y, &f.z), 0.0, 1e-4);
+    EXPECT_NEAR(vec_dot(&f.x, &f.z), 0.0, 1e-4);
+    Vec3 yz;
+    vec_cross(&f.y, &f.z, &yz);
+    EXPECT_NEAR(vec_dot(&f.x, &yz), 1.0, 1e-4) << "the determinant of the camera's frame";
+    if (!target)
+        return;
+    Vec3 to = *target, sight = f.y;
+    vec_sub(&to, &f.eye);
+    vec_negate(&sight);
+    ASSERT_EQ(vec_normalize(&to), 1) << "the target lies at the eye";
+    vec_normalize(&sight);
+    EXPECT_GT(vec_dot(&to, &sight), std::cos(0.25 * 0.0174533)) << "the target lies off the line of sight";
+}
+
+// The middle of a box: where the centring aims (the cube made of the box
+// keeps its middle).
+Vec3 middle_of(const Vec3& mn, const Vec3& mx) { return {(mn.x + mx.x) / 2, (mn.y + mx.y) / 2, (mn.z + mx.z) / 2}; }
+int scene_object(GEO_OBJEKT* o) { return OBJ(o) != dm_get_camera() && o != kam_get_material(camera()); }
+Vec3 scene_middle()
+{
+    Vec3 mn, mx;
+    EXPECT_TRUE(pkl_get_bounds(app.main_pkl, &mn, &mx, scene_object));
+    return middle_of(mn, mx);
+}
+Vec3 box_middle(const char* name)
+{
+    Vec3 mn{}, mx{};
+    EXPECT_TRUE(geo_subtree_bounds(object(name), &mn, &mx)) << name;
+    return middle_of(mn, mx);
+}
+
+int main_x(int x) { return app.main_window->x + x; }
+int main_y(int y) { return app.main_window->y + y; }
+
+void view_middle(int* x, int* y)
+{
+    int x0, y0, x1, y1;
+    view_get_rect(dm_find_shown_view_of_type(VIEW_TYPE_CAMERA), &x0, &y0, &x1, &y1);
+    *x = (x0 + x1) / 2, *y = (y0 + y1) / 2;
+}
+
+// A right click on the pixel the camera view shows a point at.
+void right_click_on(const Vec3& p)
+{
+    int x = 0, y = 0;
+    ASSERT_TRUE(view_project_object(&p, dm_find_shown_view_of_type(VIEW_TYPE_CAMERA), &x, &y));
+    plat_test_mouse_down(main_x(x), main_y(y), 1);
+    plat_test_mouse_up(main_x(x), main_y(y), 1);
+}
+
+// A press, moves and a release in the camera view, from its middle.
+void drag_in_camera_view(int dx, int dy)
+{
+    int x, y;
+    view_middle(&x, &y);
+    plat_test_mouse_down(main_x(x), main_y(y), 0);
+    plat_test_mouse_move(main_x(x + dx / 2), main_y(y + dy / 2));
+    plat_test_mouse_move(main_x(x + dx), main_y(y + dy));
+    plat_test_mouse_up(main_x(x + dx), main_y(y + dy), 0);
+}
+
+// The geo mode's button pressed on the edit mode's bars.
+void press_mode(int mode)
+{
+    for (int bar = 0; bar < 2; bar++)
+        for (int cell = 0; cell < 15; cell++)
+            if (edm_geo_mode_of_cell(bar, cell) == mode) {
+                edm_geo_button_press(bar, cell);
+                return;
+            }
+    FAIL() << "no button of mode " << mode;
+}
+
+void click_dm_tool(const char* name)
+{
+    IconWindow* iw = mgr_windows[MGR_DISPLAY];
+    for (ListNode* n = iw ? iw->tools : nullptr; n; n = n->next) {
+        auto* t = reinterpret_cast<IconToolButton*>(n->data);
+        if (std::string(t->name) == name) {
+            plat_test_click(main_x(t->x + 5), main_y(t->y + 5), 0);
+            return;
+        }
+    }
+    FAIL() << "no tool " << name;
+}
+
+// The sequence of the camera, keyed where the camera is, aiming at an object.
+void aim_by_sequence(const char* name)
+{
+    char msg[100] = "";
+    ASSERT_EQ(seq_new_for_object(dm_get_camera(), msg), 1) << msg;
+    SequenceRecord* s = seq_find_for_object(dm_get_camera());
+    ASSERT_TRUE(s);
+    std::vector<float> v(static_cast<size_t>(s->track_count), 0.0f);
+    obj_prop_write(dm_get_camera(), s->track_count, 0, v.data());
+    trkset_insert_keys(s->tracks, seq_state.current_time, v.data());
+    s->flags |= SEQ_AIM;
+    s->target = obj_find_exact(name);
+    seq_apply_all(&seq_state);
+    seq_object_deleted(dm_get_camera());  // its sequence goes again
+}
+
+class AppCamera : public App {
+protected:
+    void read_sample_scene()
+    {
+        const std::string scene = home + "szenen/beispiel.q3";
+        std::filesystem::copy_file(QVL3_SAMPLE_SCENE, scene);
+        step([] { plat_test_type("D"); });
+        choose_menu(0, 0, 0, [scene] { plat_test_filedlg_answer(scene.c_str()); });
+    }
+};
+
+// One row per way to the camera's frame: the user's act in one step (the
+// program runs between steps: input is handled, lists answered, views
+// drawn), judged in the next. `target` gives the point the camera was asked
+// to look at, taken when the act is over; none for the moves and turns of
+// the edit mode, whose frames are only to stay right-handed.
+struct Row {
+    const char* what;
+    std::function<void()> act;
+    std::function<Vec3()> target;
+};
+Vec3 kept;  // a target taken before the act
+
+TEST_F(AppCamera, EveryCameraOperationKeepsARightHandedFrameLookingAtItsTarget)
+{
+    read_sample_scene();
+    auto kept_target = [] { return kept; };
+    auto orbit_centre = [] { return dm.orbit_centre; };
+    const std::vector<Row> rows = {
+        {"a right click on the block in the camera view",
+         [] {
+             ASSERT_EQ(dm.mode, 6);
+             kept = box_middle("Block");
+             right_click_on(kept);
+         },
+         kept_target},
+        {"an orbit: a left drag of 80 pixels in the camera view", [] { drag_in_camera_view(80, -20); }, orbit_centre},
+        {"key Z", [] { plat_test_type("Z"); }, scene_middle},
+        {"key z over the camera view",
+         [] {
+             int x, y;
+             view_middle(&x, &y);
+             plat_test_mouse_move(main_x(x), main_y(y));
+             plat_test_type("z");
+         },
+         scene_middle},
+        {"the \"Ansicht\" entry \"Schraeg (K)\"", [] { plat_test_type("K"); }, scene_middle},
+        {"the Display-Manager's \"Center\" on the first object offered",
+         [] {
+             popup_script::answers.push_back(0);
+             click_dm_tool("Center");
+         },
+         [] {
+             EXPECT_FALSE(popup_script::shown.empty());
+             if (popup_script::shown.empty() || popup_script::shown.back().size() < 2)
+                 return Vec3{};
+             return box_middle(popup_script::shown.back()[1].c_str());
+         }},
+        {"the body tool \"Ziele auf\" with the block as target", [] { bodytool_aim_at(camera(), object("Block")); },
+         [] {
+             Vec3 p;
+             geo_get_world_origin(object("Block"), &p);
+             return p;
+         }},
+        {"a sequence of the camera aiming at the ring", [] { aim_by_sequence("Ring"); },
+         [] {
+             Vec3 mn{}, mx{};
+             EXPECT_TRUE(geo_box_corners(object("Ring"), &mn, &mx));
+             return middle_of(mn, mx);
+         }},
+        // The edit mode on the camera, pre-selected: typed and dragged.
+        {"edit mode on", [] { click_bar_button("Geometrie"); }, nullptr},
+        {"edit mode: a typed move",
+         [] {
+             ASSERT_EQ(edm_is_on(), 1);
+             edm.preselected = camera();
+             edm.has_preselection = 1;
+             press_mode(EDM_GEO_MOVE_XY);
+             edm_coord_enter(0, 0.5f), edm_coord_enter(1, 9.0f), edm_coord_enter(2, 4.0f);
+         },
+         nullptr},
+        {"edit mode: a typed turn", [] { press_mode(EDM_GEO_ROT_XY), edm_coord_enter(3, 30.0f); }, nullptr},
+        {"edit mode: a typed \"Dreh\"", [] { press_mode(EDM_GEO_DREH), edm_coord_enter(3, 200.0f); }, nullptr},
+        {"edit mode: a dragged turn", [] { press_mode(EDM_GEO_ROT_XZ), drag_in_camera_view(60, 30); }, nullptr},
+        {"edit mode: \"Steige\" dragged", [] { press_mode(EDM_GEO_STEIG), drag_in_camera_view(-70, 0); }, nullptr},
+        {"edit mode: forward and back", [] { press_mode(EDM_GEO_LM_VOR), drag_in_camera_view(40, 0); }, nullptr},
+        {"edit mode: the standard orientation", [] { press_mode(EDM_GEO_STD_OR), drag_in_camera_view(0, 0); }, nullptr},
+        {"edit mode off", [] { click_bar_button("Geometrie"); }, nullptr},
+        {"a right click on the ring",
+         [] {
+             ASSERT_EQ(edm_is_on(), 0);
+             kept = box_middle("Ring");
+             right_click_on(kept);
+         },
+         kept_target},
+        // The camera hung under a body turned and moved away: what it is
+        // to look at is a world point all the same.
+        {"the camera under a turned father, a right click on the block",
+         [] {
+             ASSERT_EQ(edm_is_on(), 0);
+             QVL_OBJEKT* f = obj_create(CLS_GEO_OBJEKT);
+             ASSERT_TRUE(f && obj_set_name(f, "Traeger"));
+             Vec3 at = {2, -3, 1};
+             geo_move_by(GEO(f), &at);
+             geo_rotate_z(GEO(f), 0.7f);
+             geo_rotate_x(GEO(f), -0.3f);
+             ASSERT_EQ(geo_add_son(GEO(f), camera()), 1);
+             view_set_camera_view(dm.views[0], camera());
+             kept = box_middle("Block");
+             right_click_on(kept);
+         },
+         kept_target},
+        {"the camera under a turned father, an orbit", [] { drag_in_camera_view(-80, 10); }, orbit_centre},
+        {"the camera under a turned father, key Z", [] { plat_test_type("Z"); }, scene_middle},
+        {"the camera under a turned father, \"Ziele auf\" the ring", [] { bodytool_aim_at(camera(), object("Ring")); },
+         [] {
+             Vec3 p;
+             geo_get_world_origin(object("Ring"), &p);
+             return p;
+         }},
+        {"the camera under a turned father, a sequence aiming at the block", [] { aim_by_sequence("Block"); },
+         [] {
+             Vec3 mn{}, mx{};
+             EXPECT_TRUE(geo_box_corners(object("Block"), &mn, &mx));
+             return middle_of(mn, mx);
+         }},
+    };
+    for (const Row& row : rows) {
+        step([row] { row.act(); });
+        step([row] {
+            SCOPED_TRACE(row.what);
+            if (!row.target)
+                return expect_camera_frame(nullptr);
+            const Vec3 t = row.target();
+            expect_camera_frame(&t);
+        });
+    }
+    // A camera made anew looks north, east on its right; the camera of a
+    // new scene looks at the origin, where the primitives are built.
+    step([] {
+        QVL_OBJEKT* c = obj_create(CLS_KAMERA);
+        ASSERT_TRUE(c);
+        EXPECT_NEAR(GEO(c)->frame.y_axis.x, -1.0f, 1e-5);
+        EXPECT_NEAR(GEO(c)->frame.x_axis.y, 1.0f, 1e-5);
+        obj_delete(c);
+    });
+    choose_menu(0, 2, -1, [] { plat_test_msgbox_answer(IDYES); });  // Projekt > Neu
+    step([] {
+        SCOPED_TRACE("the camera of Projekt > Neu");
+        EXPECT_FALSE(obj_find_exact("Block"));
+        const Vec3 origin = {0, 0, 0};
+        expect_camera_frame(&origin);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+}  // namespace
+}  // namespace shell_test

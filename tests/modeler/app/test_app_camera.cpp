@@ -15,6 +15,7 @@
 #include "animation/sequence.h"
 #include "animation/track.h"
 #include "geometry/body_tools.h"
+#include "geometry/primitives.h"
 #include "modeler/managers/managers.h"
 #include "modeler/render/rpar_win.h"
 #include "modeler/views/dm.h"
@@ -311,6 +312,80 @@ TEST_F(AppCamera, EveryCameraOperationKeepsARightHandedFrameLookingAtItsTarget)
         EXPECT_FALSE(obj_find_exact("Block"));
         const Vec3 origin = {0, 0, 0};
         expect_camera_frame(&origin);
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// Typed coordinates stand as typed, in "Koordinaten" of the edit mode: an
+// object's origin (a body's, the camera's) typed from a value to one that
+// no float difference reaches exactly (1.25 to 0.1 by -1.15 gives
+// 0.10000002), on each of the three axes, and a point chosen with "Bewege
+// Punkt" typed likewise.
+TEST_F(AppCamera, TypedCoordinatesStandAsTyped)
+{
+    GEO_OBJEKT* ball = nullptr;
+    const Vec3 pole = {1.25f, 0, 0};  // the sphere's first point
+    step([] { plat_test_type("D"); });
+    step([&] {
+        ball = GEO(obj_create(CLS_DREI_OBJEKT));
+        ASSERT_TRUE(ball && obj_set_name(OBJ(ball), "Kugel"));
+        const Vec3 c{0, 0, 0};
+        ASSERT_EQ(prim_build_sphere(ball, &c, 1.25f, 8, 12, 1), 1);
+        pkl_add_object(app.main_pkl, ball);
+        plat_test_type("uZ");  // seen from below, fitted
+    });
+    step([&] {
+        ASSERT_EQ(view_get_type(dm.views[0]), 4);
+        edm_set_object(ball);
+        edm_point_button_press(EDM_PT_MOVE);
+    });
+    step([&] {
+        int x = 0, y = 0;
+        ASSERT_TRUE(view_project_object(&pole, dm.views[0], &x, &y));
+        plat_test_click(main_x(x), main_y(y), 0);
+    });
+    step([&] {
+        ASSERT_EQ(edm.chosen, 0);
+        Vec3 p;
+        ASSERT_TRUE(geo_get_point(ball, 0, &p));
+        ASSERT_EQ(p.x, 1.25f);
+        edm_coord_enter(0, 0.1f);
+        edm_coord_enter(2, -0.3f);
+        ASSERT_TRUE(geo_get_point(ball, 0, &p));
+        EXPECT_EQ(p.x, 0.1f);
+        EXPECT_EQ(p.y, 0.0f);
+        EXPECT_EQ(p.z, -0.3f);
+        edm_point_button_press(EDM_PT_SWITCH_GEO);
+    });
+    step([&] {
+        ASSERT_EQ(edm_active_set(), 0);
+        const struct {
+            float from, to;
+        } moves[] = {{1.25f, 0.1f}, {-3.7f, 0.3f}, {100.1f, 0.7f}, {0.1f, -1.3f}};
+        for (GEO_OBJEKT* o : {ball, camera()}) {
+            edm.preselected = o;
+            edm.has_preselection = 1;
+            press_mode(EDM_GEO_MOVE_XY);
+            for (int axis = 0; axis < 3; axis++)
+                for (const auto& m : moves) {
+                    SCOPED_TRACE(testing::Message()
+                                 << o->obj.name << ", axis " << axis << ": " << m.from << " to " << m.to);
+                    Vec3 was;
+                    geo_get_world_origin(o, &was);
+                    float v[3] = {was.x, was.y, was.z};
+                    for (float value : {m.from, m.to}) {
+                        v[axis] = value;
+                        for (int f = 0; f < 3; f++)
+                            edm_coord_enter(f, v[f]);
+                    }
+                    Vec3 at;
+                    geo_get_world_origin(o, &at);
+                    EXPECT_EQ(at.x, v[0]);
+                    EXPECT_EQ(at.y, v[1]);
+                    EXPECT_EQ(at.z, v[2]);
+                }
+        }
     });
     end_with_ende();
     EXPECT_EQ(run(), 1);

@@ -17,7 +17,12 @@
 #include "geometry/body_tools.h"
 #include "geometry/primitives.h"
 #include "modeler/managers/managers.h"
+#include "animation/anim_job.h"
+#include "modeler/render/rlink.h"
+#include "modeler/render/render_ops.h"
 #include "modeler/render/rpar_win.h"
+#include "platform/presenter.h"
+#include "tovak/tgad.h"
 #include "modeler/views/dm.h"
 #include "modeler/views/view.h"
 #include "objects/classes/kamera.h"
@@ -387,6 +392,61 @@ TEST_F(AppCamera, TypedCoordinatesStandAsTyped)
                 }
         }
     });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// The pixels of the camera view.
+std::vector<BYTE> camera_view_pixels()
+{
+    int x0, y0, x1, y1;
+    view_get_rect(dm_find_shown_view_of_type(VIEW_TYPE_CAMERA), &x0, &y0, &x1, &y1);
+    int w = 0, h = 0;
+    BYTE* p = plat_window_buffer(app.main_window->data->hwnd, &w, &h);
+    std::vector<BYTE> out;
+    for (int y = y0; y <= y1 && y < h; y++)
+        for (int x = x0; x <= x1 && x < w; x++)
+            out.push_back(p[static_cast<size_t>(y) * w + x]);
+    return out;
+}
+
+// "Aufloesung" of "KALTO-Param" changed among the configured sizes, all
+// 4:3: the camera view frames the same picture and stays as it was, pixel
+// for pixel, in one view and among four; a picture of another shape does
+// change it.
+TEST_F(AppCamera, ResolutionsOfOneShapeKeepTheCameraView)
+{
+    read_sample_scene();
+    for (const char* layout : {"", "4"}) {
+        step([layout] { plat_test_type(layout); });
+        step([layout] {
+            SCOPED_TRACE(*layout ? "four views" : "one view");
+            ASSERT_TRUE(render_param_window);
+            RparWindow* d = rpar_window_data(render_param_window);
+            ASSERT_TRUE(d);
+            TgadCycle* c = reinterpret_cast<TgadCycle*>(tgad_find(d->res_id));
+            ASSERT_TRUE(c);
+            c->callback(c->head.user_data, 0);
+            ASSERT_EQ(rpar_single->width, 320);
+            const std::vector<BYTE> before = camera_view_pixels();
+            for (int choice : {1, 2, 3}) {
+                c->callback(c->head.user_data, choice);
+                SCOPED_TRACE(testing::Message() << rpar_single->width << " x " << rpar_single->height);
+                const std::vector<BYTE> now = camera_view_pixels();
+                ASSERT_EQ(now.size(), before.size());
+                int differ = 0;
+                for (size_t i = 0; i < now.size(); i++)
+                    differ += now[i] != before[i];
+                EXPECT_EQ(differ, 0) << "pixels of the camera view changed";
+            }
+            // A square picture frames another part of the scene.
+            rpar_single->width = rpar_single->height = 480;
+            rpar_update_camera_picture();
+            dm_redraw();
+            EXPECT_NE(camera_view_pixels(), before);
+            c->callback(c->head.user_data, 0);
+        });
+    }
     end_with_ende();
     EXPECT_EQ(run(), 1);
 }

@@ -16,6 +16,7 @@
 #include "animation/track.h"
 #include "geometry/body_tools.h"
 #include "geometry/primitives.h"
+#include "modeler/tools/prim_requester.h"
 #include "modeler/managers/managers.h"
 #include "animation/anim_job.h"
 #include "modeler/render/rlink.h"
@@ -447,6 +448,85 @@ TEST_F(AppCamera, ResolutionsOfOneShapeKeepTheCameraView)
             c->callback(c->head.user_data, 0);
         });
     }
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
+// Whether a body of the main list shows whole in the camera view: every
+// point in front of the eye, the screen box of its points inside the view
+// and at least a tenth of the view wide.
+void expect_seen_whole(GEO_OBJEKT* o)
+{
+    ASSERT_TRUE(o);
+    const int view = dm_find_shown_view_of_type(VIEW_TYPE_CAMERA);
+    ASSERT_NE(view, 0);
+    geo_update_view_projection(o, view);
+    Vec3 mn, mx;
+    ASSERT_TRUE(geo_subtree_bounds(o, &mn, &mx));
+    const Vec3 eye = world_frame(camera()).eye;
+    EXPECT_FALSE(eye.x >= mn.x && eye.x <= mx.x && eye.y >= mn.y && eye.y <= mx.y && eye.z >= mn.z && eye.z <= mx.z)
+        << "the camera stands inside " << o->obj.name;
+    for (int i = 0; i < o->points.count; i++) {
+        Vec3 p;
+        ASSERT_TRUE(geo_get_point(o, i, &p));
+        geo_point_to_world(o, &p);
+        int x, y;
+        ASSERT_TRUE(view_project_object(&p, view, &x, &y))
+            << "point " << i << " of " << o->obj.name << " behind the eye";
+    }
+    int32_t smn[2], smx[2];
+    ASSERT_TRUE(pts_get_screen_bounds(&o->points, view, smn, smx));
+    int x0, y0, x1, y1;
+    view_get_rect(view, &x0, &y0, &x1, &y1);
+    EXPECT_TRUE(smn[0] > x0 && smx[0] < x1 && smn[1] > y0 && smx[1] < y1)
+        << o->obj.name << " reaches out of the view: " << smn[0] << ", " << smn[1] << " to " << smx[0] << ", "
+        << smx[1];
+    EXPECT_GT(smx[0] - smn[0], (x1 - x0) / 10) << o->obj.name << " is too small to see";
+}
+
+GEO_OBJEKT* only_body()
+{
+    QVL_OBJEKT* b = first_body(pkl_get_objects(app.main_pkl));
+    return b ? GEO(b) : nullptr;
+}
+
+// The camera of a new scene stands outside the primitives built at the
+// origin: the previews of the torus and the ball and the torus made show
+// whole in the first camera view "Perspektive", also after "Center" on it.
+TEST_F(AppCamera, TheStartUpCameraSeesThePrimitivesAtTheOrigin)
+{
+    step([] { plat_test_type("D"); });
+    step([] {
+        ASSERT_EQ(dm.mode, 6);
+        expect_camera_frame(nullptr);
+    });
+    choose_menu(3, 0, 3);  // Erzeugen > Dreieck > Torus: its preview
+    step([] {
+        SCOPED_TRACE("the torus's preview");
+        expect_seen_whole(only_body());
+        prim_confirm(2);  // "Erzeuge"
+    });
+    step([] {
+        popup_script::answers.push_back(0);
+        click_dm_tool("Center");
+    });
+    step([] {
+        SCOPED_TRACE("the torus, centred on");
+        ASSERT_EQ(popup_script::shown.back()[0], "Zentrieren auf");
+        GEO_OBJEKT* torus = only_body();
+        ASSERT_TRUE(torus);
+        EXPECT_EQ(popup_script::shown.back()[1], torus->obj.name);
+        expect_seen_whole(torus);
+        const Vec3 middle = box_middle(torus->obj.name);
+        expect_camera_frame(&middle);
+        obj_delete(OBJ(torus));
+    });
+    choose_menu(3, 0, 2);  // Erzeugen > Dreieck > Kugel: its preview
+    step([] {
+        SCOPED_TRACE("the ball's preview");
+        expect_seen_whole(only_body());
+        prim_close_all_requesters();
+    });
     end_with_ende();
     EXPECT_EQ(run(), 1);
 }

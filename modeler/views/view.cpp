@@ -406,11 +406,12 @@ int view_set_camera_frame(int id, const Vec3* eye, const Vec3* x, const Vec3* y,
     vec_sub(&e, &corner);
     Vec3 n;
     vec_cross(z, x, &n);
-    // The camera looks along -Y. The cameras of the scene carry frames in
-    // which X x Y = -Z, where Z x X points along -Y and every point in front
-    // of the eye would land behind it: the three planes then turn round
-    // together, which keeps the screen parameters (their ratios) and puts
-    // the points in front on the negative side of the depth plane.
+    // The camera looks along -Y, X is the screen's right. A right-handed
+    // frame has Z x X = Y. A mirrored one (X x Y = -Z, as a file may bring)
+    // has Z x X along -Y, where every point in front of the eye would land
+    // behind it: the three planes then turn round together, which keeps the
+    // screen parameters (their ratios) and puts the points in front on the
+    // negative side of the depth plane.
     const double turn = vec_dot(&n, y) < 0.0 ? -1.0 : 1.0;
     vec_scale(&n, turn);
     set_plane(v->depth_plane, n, *eye);

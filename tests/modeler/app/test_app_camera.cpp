@@ -114,16 +114,21 @@ void right_click_on(const Vec3& p)
     plat_test_mouse_up(main_x(x), main_y(y), 1);
 }
 
-// A press, moves and a release in the camera view, from its middle.
-void drag_in_camera_view(int dx, int dy)
+// A press, moves and a release in a view, from its middle.
+void drag_in_view(int view, int dx, int dy)
 {
-    int x, y;
-    view_middle(&x, &y);
+    int x0, y0, x1, y1;
+    view_get_rect(view, &x0, &y0, &x1, &y1);
+    const int x = (x0 + x1) / 2, y = (y0 + y1) / 2;
     plat_test_mouse_down(main_x(x), main_y(y), 0);
     plat_test_mouse_move(main_x(x + dx / 2), main_y(y + dy / 2));
     plat_test_mouse_move(main_x(x + dx), main_y(y + dy));
     plat_test_mouse_up(main_x(x + dx), main_y(y + dy), 0);
 }
+void drag_in_camera_view(int dx, int dy) { drag_in_view(dm_find_shown_view_of_type(VIEW_TYPE_CAMERA), dx, dy); }
+// The camera is edited in the view "Süd->Nord" of the four views: in the
+// camera view the camera's own planes run through its eye.
+void drag_beside(int dx, int dy) { drag_in_view(dm.views[0], dx, dy); }
 
 // The geo mode's button pressed on the edit mode's bars.
 void press_mode(int mode)
@@ -186,8 +191,15 @@ struct Row {
     const char* what;
     std::function<void()> act;
     std::function<Vec3()> target;
+    bool moves = true;  // the act moves or turns the camera
 };
 Vec3 kept;  // a target taken before the act
+WorldFrame before_act;
+
+bool same_frame(const WorldFrame& a, const WorldFrame& b)
+{
+    return vec_equal(&a.eye, &b.eye) && vec_equal(&a.x, &b.x) && vec_equal(&a.y, &b.y) && vec_equal(&a.z, &b.z);
+}
 
 TEST_F(AppCamera, EveryCameraOperationKeepsARightHandedFrameLookingAtItsTarget)
 {
@@ -202,8 +214,8 @@ TEST_F(AppCamera, EveryCameraOperationKeepsARightHandedFrameLookingAtItsTarget)
              right_click_on(kept);
          },
          kept_target},
-        {"an orbit: a left drag of 80 pixels in the camera view", [] { drag_in_camera_view(80, -20); }, orbit_centre},
         {"key Z", [] { plat_test_type("Z"); }, scene_middle},
+        {"an orbit: a left drag of 80 pixels in the camera view", [] { drag_in_camera_view(80, -20); }, orbit_centre},
         {"key z over the camera view",
          [] {
              int x, y;
@@ -212,6 +224,7 @@ TEST_F(AppCamera, EveryCameraOperationKeepsARightHandedFrameLookingAtItsTarget)
              plat_test_type("z");
          },
          scene_middle},
+        {"an orbit the other way", [] { drag_in_camera_view(-60, 30); }, orbit_centre},
         {"the \"Ansicht\" entry \"Schraeg (K)\"", [] { plat_test_type("K"); }, scene_middle},
         {"the Display-Manager's \"Center\" on the first object offered",
          [] {
@@ -237,10 +250,16 @@ TEST_F(AppCamera, EveryCameraOperationKeepsARightHandedFrameLookingAtItsTarget)
              return middle_of(mn, mx);
          }},
         // The edit mode on the camera, pre-selected: typed and dragged.
-        {"edit mode on", [] { click_bar_button("Geometrie"); }, nullptr},
+        {"edit mode on, four views",
+         [] {
+             click_bar_button("Geometrie");
+             plat_test_type("4");
+         },
+         nullptr, false},
         {"edit mode: a typed move",
          [] {
              ASSERT_EQ(edm_is_on(), 1);
+             ASSERT_EQ(dm.mode, 7);
              edm.preselected = camera();
              edm.has_preselection = 1;
              press_mode(EDM_GEO_MOVE_XY);
@@ -249,14 +268,31 @@ TEST_F(AppCamera, EveryCameraOperationKeepsARightHandedFrameLookingAtItsTarget)
          nullptr},
         {"edit mode: a typed turn", [] { press_mode(EDM_GEO_ROT_XY), edm_coord_enter(3, 30.0f); }, nullptr},
         {"edit mode: a typed \"Dreh\"", [] { press_mode(EDM_GEO_DREH), edm_coord_enter(3, 200.0f); }, nullptr},
-        {"edit mode: a dragged turn", [] { press_mode(EDM_GEO_ROT_XZ), drag_in_camera_view(60, 30); }, nullptr},
-        {"edit mode: \"Steige\" dragged", [] { press_mode(EDM_GEO_STEIG), drag_in_camera_view(-70, 0); }, nullptr},
-        {"edit mode: forward and back", [] { press_mode(EDM_GEO_LM_VOR), drag_in_camera_view(40, 0); }, nullptr},
-        {"edit mode: the standard orientation", [] { press_mode(EDM_GEO_STD_OR), drag_in_camera_view(0, 0); }, nullptr},
-        {"edit mode off", [] { click_bar_button("Geometrie"); }, nullptr},
+        {"edit mode: a dragged turn", [] { press_mode(EDM_GEO_ROT_XZ), drag_beside(60, 30); }, nullptr},
+        {"edit mode: \"Steige\" dragged", [] { press_mode(EDM_GEO_STEIG), drag_beside(-70, 0); }, nullptr},
+        {"edit mode: forward and back", [] { press_mode(EDM_GEO_LM_VOR), drag_beside(40, 0); }, nullptr},
+        {"edit mode: the standard orientation", [] { press_mode(EDM_GEO_STD_OR), drag_beside(0, 0); }, nullptr},
+        {"edit mode: a dragged move across north and up", [] { press_mode(EDM_GEO_MOVE_XZ), drag_beside(30, 20); },
+         nullptr},
+        {"edit mode: a dragged turn across east and up", [] { press_mode(EDM_GEO_ROT_YZ), drag_beside(-40, 25); },
+         nullptr},
+        {"edit mode: \"Rolle\" dragged", [] { press_mode(EDM_GEO_ROLL), drag_beside(50, 0); }, nullptr},
+        {"edit mode: left and right", [] { press_mode(EDM_GEO_LM_RECHTS), drag_beside(-30, 0); }, nullptr},
+        {"edit mode: up and down", [] { press_mode(EDM_GEO_LM_HOCH), drag_beside(20, 0); }, nullptr},
+        {"edit mode: scaled", [] { press_mode(EDM_GEO_SIZE), drag_beside(90, 0); }, nullptr, false},
+        {"edit mode: the zero point moved", [] { press_mode(EDM_GEO_MOVE_0), drag_beside(25, -15); }, nullptr},
+        {"edit mode: a new base orientation", [] { press_mode(EDM_GEO_NEW_OR), drag_beside(0, 0); }, nullptr},
+        {"edit mode off, the camera view alone",
+         [] {
+             click_bar_button("Geometrie");
+             plat_test_type("k");
+         },
+         nullptr, false},
+        {"key Z after the edits", [] { plat_test_type("Z"); }, scene_middle},
         {"a right click on the ring",
          [] {
              ASSERT_EQ(edm_is_on(), 0);
+             ASSERT_EQ(dm.mode, 6);
              kept = box_middle("Ring");
              right_click_on(kept);
          },
@@ -294,9 +330,13 @@ TEST_F(AppCamera, EveryCameraOperationKeepsARightHandedFrameLookingAtItsTarget)
          }},
     };
     for (const Row& row : rows) {
-        step([row] { row.act(); });
+        step([row] {
+            before_act = world_frame(camera());
+            row.act();
+        });
         step([row] {
             SCOPED_TRACE(row.what);
+            EXPECT_NE(same_frame(world_frame(camera()), before_act), row.moves);
             if (!row.target)
                 return expect_camera_frame(nullptr);
             const Vec3 t = row.target();

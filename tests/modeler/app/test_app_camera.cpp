@@ -567,6 +567,17 @@ TEST_F(AppCamera, TheStartUpCameraSeesThePrimitivesAtTheOrigin)
         expect_seen_whole(only_body());
         prim_close_all_requesters();
     });
+    // The camera deleted: the one made in its place stands back as well.
+    step([] {
+        const Vec3 origin = {0, 0, 0};
+        geo_move_by(GEO(app.camera), &origin);  // the old one into the middle
+        plat_test_msgbox_answer(IDYES);
+        mgr_delete(app.camera, nullptr);
+        ASSERT_TRUE(app.camera);
+        EXPECT_EQ(dm_get_camera(), app.camera);
+        expect_camera_frame(&origin);
+        EXPECT_GT(vec_length(&GEO(app.camera)->frame.origin), 3.0);
+    });
     end_with_ende();
     EXPECT_EQ(run(), 1);
 }

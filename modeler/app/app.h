@@ -68,6 +68,11 @@ int app_main(int argc, char** argv);
 int app_init(void);
 void app_shutdown(void);
 int app_new_scene(void);
+// Makes the camera "Kamera" of a new scene: a new camera stands at the
+// origin, where the primitives are built, and would see them from inside;
+// this one stands back from it, looking north and a little down at it.
+// The camera, or null when it cannot be made.
+QVL_OBJEKT* app_new_camera(void);
 // Erzeugen > Dreieck, entries 0 to 8: the primitive requester of kinds 0
 // to 7; kind 8 builds a body "test" from the 3D font the user picks
 // ("Kein Speicher" shown when that fails). 0 when a requester could not be

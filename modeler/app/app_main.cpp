@@ -395,7 +395,7 @@ QVL_OBJEKT* create_named(int class_id, const char* name)
 
 int create_default_objects(void)
 {
-    app.camera = create_named(10, "Kamera");
+    app.camera = app_new_camera();
     app.ambient = app.camera ? create_named(4, "Ambientes Licht") : nullptr;
     if (app.ambient)
         mat_ambient_light = app.ambient;
@@ -598,6 +598,17 @@ void app_set_ui_colours(TwinWindow* win)
     for (const ExtraColour& e : extra_colours)
         if (c.*e.index != c.white && c.*e.index != c.black)
             twin_set_palette_entry(win, c.*e.index, e.r, e.g, e.b);
+}
+
+QVL_OBJEKT* app_new_camera(void)
+{
+    QVL_OBJEKT* cam = create_named(CLS_KAMERA, "Kamera");
+    if (cam) {
+        Vec3 eye = {-4.0f, 0.0f, 2.0f}, origin = {0.0f, 0.0f, 0.0f};
+        geo_move_by(GEO(cam), &eye);
+        geo_aim_at(GEO(cam), &origin);
+    }
+    return cam;
 }
 
 int app_new_scene(void)

@@ -254,12 +254,15 @@ void edm_apply_move(int field, const float* values, const float*)
     GEO_OBJEKT* o = edm_typed_target();
     if (!position_field(field) || !o)
         return;
-    Vec3 origin;
-    geo_get_world_origin(o, &origin);
-    Vec3 v = {values[0] + edm.grab_offset.x - origin.x, values[1] + edm.grab_offset.y - origin.y,
-              values[2] + edm.grab_offset.z - origin.z};
+    // The origin is put where the typed point (and the grab offset) says,
+    // as typed: a move by the difference to the old origin would round
+    // (1.25 moved by 0.1 - 1.25 ends at 0.10000002, not at 0.1).
+    Vec3 to = {values[0] + edm.grab_offset.x, values[1] + edm.grab_offset.y, values[2] + edm.grab_offset.z};
+    if (GEO_OBJEKT* father = geo_get_father(o))
+        if (!geo_point_to_object(father, &to))
+            return;
     edm_begin_edit_all(o);
-    geo_set_world_position(o, &v);
+    geo_move_by(o, &to);
     edm_end_edit_all(o);
     object_changed(o);
 }
@@ -315,14 +318,12 @@ void edm_apply_single_point(int field, const float* values, const float*)
     GEO_OBJEKT* o = edm.object;
     if (!position_field(field) || !o || edm.chosen < 0)
         return;
+    // The chosen point goes to the typed point itself, not by the
+    // difference to where it was, which would round.
     Vec3 now = {values[0], values[1], values[2]};
-    Vec3 v = {now.x - edm.start.x, now.y - edm.start.y, now.z - edm.start.z};
-    geo_vector_to_object(o, &v);
-    Vec3 p;
-    if (!geo_get_point(o, edm.chosen, &p))
+    Vec3 p = now;
+    if (!geo_point_to_object(o, &p) || !geo_set_point(o, edm.chosen, &p))
         return;
-    vec_add(&p, &v);
-    geo_set_point(o, edm.chosen, &p);
     geo_points_changed(o);
     edm.start = now;
     edm_notify_points_moved(o);

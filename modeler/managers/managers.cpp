@@ -332,10 +332,7 @@ void mgr_delete(QVL_OBJEKT* dropped, void (*after)(void))
             icw_erase_icon(mgr_windows[m], as_word(o));
         obj_delete(o);
         if (camera) {
-            QVL_OBJEKT* c = obj_create(CLS_KAMERA);
-            if (c)
-                obj_set_name(c, "Kamera");
-            app.camera = c;
+            app.camera = app_new_camera();
         }
         if (ambient) {
             QVL_OBJEKT* a = obj_create(CLS_GRUND_MAT);

@@ -28,6 +28,9 @@ void store_slot_view(int slot);
 // material).
 bool is_parallel(int view);
 int not_camera(GEO_OBJEKT* o);
+// Turns the camera to look at a world point (taken into its father's
+// coordinates when it hangs under one): 1, or 0 when the point is the eye.
+int aim_camera_at_world(QVL_OBJEKT* cam, const Vec3& point);
 
 // Hooks (dm_hooks.cpp): the edit mode's hooks of one event in turn.
 int run_mouse_hooks(int code, int x, int y);

@@ -106,14 +106,11 @@ int dm_aim_camera_at(int view, int x, int y)
     QVL_OBJEKT* cam = dm_get_camera();
     if (!v || is_parallel(view) || !cam)
         return 0;
-    int x0, y0, x1, y1;
-    view_get_rect(view, &x0, &y0, &x1, &y1);
-    if (x1 <= x0 || y1 <= y0)
+    // The point under the pointer, as the view projects it.
+    Vec3 p;
+    if (!view_camera_screen_point(view, x, y, &p))
         return 0;
-    float u = float(x - x0) / float(x1 - x0), w = 1.0f - float(y - y0) / float(y1 - y0);
-    Vec3 p = {v->corner.x + u * v->screen_x.x + w * v->screen_z.x, v->corner.y + u * v->screen_x.y + w * v->screen_z.y,
-              v->corner.z + u * v->screen_x.z + w * v->screen_z.z};
-    geo_aim_at(GEO(cam), &p);
+    aim_camera_at_world(cam, p);
     view_set_camera_view(view, GEO(cam));
     return 1;
 }
@@ -134,7 +131,7 @@ int dm_orbit_to(int x, int y)
     if (GEO_OBJEKT* father = geo_get_father(GEO(cam)))
         geo_point_to_object(father, &eye);
     geo_move_by(GEO(cam), &eye);  // sets the origin
-    geo_aim_at(GEO(cam), &dm.orbit_centre);
+    aim_camera_at_world(cam, dm.orbit_centre);
     view_set_camera_view(dm.drag_view, GEO(cam));
     return 1;
 }

@@ -83,19 +83,15 @@ namespace {
 // plane through the scene's centre (or the kept point) across z, y or x.
 int camera_to_space(int view, ShellView* v, int x, int y, Vec3* point, int plane, int keep)
 {
-    int x0, y0, x1, y1;
-    view_get_rect(view, &x0, &y0, &x1, &y1);
-    if (x1 <= x0 || y1 <= y0)
-        return 0;
     Vec3 r = keep ? *point : Vec3{0, 0, 0};
     if (!keep) {
         Vec3 mn, mx;
         if (pkl_get_bounds(dm.pkl, &mn, &mx, not_camera))
             r = Vec3{(mn.x + mx.x) * 0.5f, (mn.y + mx.y) * 0.5f, (mn.z + mx.z) * 0.5f};
     }
-    float u = float(x - x0) / float(x1 - x0), w = 1.0f - float(y - y0) / float(y1 - y0);
-    Vec3 p = {v->corner.x + u * v->screen_x.x + w * v->screen_z.x, v->corner.y + u * v->screen_x.y + w * v->screen_z.y,
-              v->corner.z + u * v->screen_x.z + w * v->screen_z.z};
+    Vec3 p;
+    if (!view_camera_screen_point(view, x, y, &p))
+        return 0;
     Vec3 d = {p.x - v->eye.x, p.y - v->eye.y, p.z - v->eye.z};
     int k = plane == 1 ? 1 : plane == 2 ? 0 : 2;  // the axis across the plane
     Vec3 eye = v->eye;
@@ -158,6 +154,17 @@ int not_camera(GEO_OBJEKT* o)
     return OBJ(o) != cam && !(cam && GEO(OBJ(o)) == kam_get_material(GEO(cam)));
 }
 
+int aim_camera_at_world(QVL_OBJEKT* cam, const Vec3& point)
+{
+    if (!cam)
+        return 0;
+    Vec3 p = point;
+    if (GEO_OBJEKT* father = geo_get_father(GEO(cam)))
+        if (!geo_point_to_object(father, &p))
+            return 0;
+    return geo_aim_at(GEO(cam), &p);
+}
+
 namespace {
 // Fitting the whole scene also gives the parallel views that are not shown
 // now the fitted cube, so that they show the scene once they are.
@@ -212,7 +219,7 @@ int dm_center_on_views(GEO_OBJEKT* o, int place_camera, int only_view)
                 if (place_camera) {
                     Vec3 mid;
                     vec_midpoint(&mn, &mx, &mid);
-                    geo_aim_at(GEO(cam), &mid);
+                    aim_camera_at_world(cam, mid);
                     float angle = 0;
                     if (kam_get_opening_angle(GEO(cam), &angle))
                         kam_set_opening_angle(GEO(cam), angle);

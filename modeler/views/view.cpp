@@ -48,12 +48,12 @@ void drop_zbuffer(ShellView* v)
     v->has_zbuffer = 0;
 }
 
-// The renderer samples its view plane (field ratio r wide, 1 high, centred
-// on the camera's axis) at the top-left corner of every pixel: column i at
-// i / width of its width, row j at j / height of its height from the top.
-// The frame takes the picture's shape on the screen (width : height) and the
-// scales put the first and the last sample of a row and of a column on its
-// edges, so that the frame holds what the picture shows.
+// The renderer's view plane is the field ratio r wide and 1 high, centred on
+// the camera's axis. The frame takes the picture's shape on the screen
+// (width : height), and the plane's edges fall on the frame's first and last
+// pixel of a row and of a column. Only the picture's shape counts, not its
+// size: every resolution of one shape shows the same view, as the pictures
+// of those resolutions show the same plane, only sampled finer or coarser.
 void camera_scales(ShellView* v)
 {
     const CameraPicture& p = camera_picture;
@@ -70,11 +70,8 @@ void camera_scales(ShellView* v)
     }
     v->frame_left = (W - v->frame_width) / 2;
     v->frame_top = (H - v->frame_height) / 2;
-    // The share of the plane between the first and the last sample.
-    const double across = p.width > 1 ? double(p.width - 1) / p.width : 1.0;
-    const double down = p.height > 1 ? double(p.height - 1) / p.height : 1.0;
-    v->camera_scale_x = static_cast<float>((v->frame_width - 1) / (r * across));
-    v->camera_scale_y = static_cast<float>((v->frame_height - 1) / down);
+    v->camera_scale_x = static_cast<float>((v->frame_width - 1) / r);
+    v->camera_scale_y = static_cast<float>(v->frame_height - 1);
     // The plane's left edge lies at u = (1 - r) / 2 of the unit screen.
     v->camera_x = static_cast<float>(v->frame_left - (1.0 - r) / 2.0 * v->camera_scale_x);
     v->camera_y = static_cast<float>(v->frame_top);
@@ -409,11 +406,12 @@ int view_set_camera_frame(int id, const Vec3* eye, const Vec3* x, const Vec3* y,
     vec_sub(&e, &corner);
     Vec3 n;
     vec_cross(z, x, &n);
-    // The camera looks along -Y. The cameras of the scene carry frames in
-    // which X x Y = -Z, where Z x X points along -Y and every point in front
-    // of the eye would land behind it: the three planes then turn round
-    // together, which keeps the screen parameters (their ratios) and puts
-    // the points in front on the negative side of the depth plane.
+    // The camera looks along -Y, X is the screen's right. A right-handed
+    // frame has Z x X = Y. A mirrored one (X x Y = -Z, as a file may bring)
+    // has Z x X along -Y, where every point in front of the eye would land
+    // behind it: the three planes then turn round together, which keeps the
+    // screen parameters (their ratios) and puts the points in front on the
+    // negative side of the depth plane.
     const double turn = vec_dot(&n, y) < 0.0 ? -1.0 : 1.0;
     vec_scale(&n, turn);
     set_plane(v->depth_plane, n, *eye);
@@ -567,5 +565,21 @@ int view_project_object(const Vec3* point, int id, int* sx, int* sy)
         return 0;
     *sx = x;
     *sy = y;
+    return 1;
+}
+
+int view_camera_screen_point(int id, int sx, int sy, Vec3* point)
+{
+    ShellView* v = find(id);
+    if (!v || !point || !is_camera(v) || !v->valid || !(v->camera_scale_x > 0.0f) || !(v->camera_scale_y > 0.0f))
+        return 0;
+    // The projection's steps backwards: screen position to the parameters
+    // (u, w) of the screen rectangle, and from them to the point.
+    const double u = (sx - v->head.origin_x - double(v->camera_x)) / v->camera_scale_x;
+    const double w = 1.0 - (sy - v->head.origin_y - double(v->camera_y)) / v->camera_scale_y;
+    Vec3 p = v->corner;
+    vec_lincomb(&p, &p, 1.0, &v->screen_x, u);
+    vec_lincomb(&p, &p, 1.0, &v->screen_z, w);
+    *point = p;
     return 1;
 }

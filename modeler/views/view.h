@@ -60,8 +60,8 @@ int view_set_rect(int id, float ratio, int x0, int y0, int x1, int y1);
 // The picture the renderer makes of a camera view: its size in pixels and
 // its field ratio (the display ratio the renderer is given: the width of its
 // view plane over its height). Every camera view frames that picture: the
-// largest rectangle of the picture's shape centred in the view, its corners
-// where the picture's corner pixels look.
+// largest rectangle of the picture's shape centred in the view, the view
+// plane spanning it from edge to edge, whatever the picture's size.
 void view_set_camera_picture(int width, int height, float field_ratio);
 int view_get_rect(int id, int* x0, int* y0, int* x1, int* y1);
 int view_clip_to_view(int id);
@@ -87,3 +87,7 @@ void view_refresh_object_cache(PointSet* set, int id);
 void view_invalidate_object_view(PointSet* set, int id);
 void view_invalidate_object_caches(PointSet* set);
 int view_project_object(const Vec3* point, int id, int* sx, int* sy);
+// The point of a camera view's screen rectangle (the plane at the camera's
+// screen distance) that projects to a screen position: 1, or 0 for a view
+// that is no camera view or has no camera yet.
+int view_camera_screen_point(int id, int sx, int sy, Vec3* point);

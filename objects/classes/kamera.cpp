@@ -82,8 +82,10 @@ int set_opening_angle(GEO_OBJEKT* o, float degrees)
 
 int aim_through(GEO_OBJEKT* o, float u, float v)
 {
+    // The aim takes the point where the frame lives: in the father's
+    // coordinates when the camera hangs under one.
     Vec3 p = {KAM(o)->symbol_depth, u - 0.5f, v - 0.5f};
-    geo_point_to_world(o, &p);
+    geo_point_to_father(o, &p);
     return geo_aim_at(o, &p);
 }
 

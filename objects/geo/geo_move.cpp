@@ -87,8 +87,13 @@ int gb_geo_aim_at(GEO_OBJEKT* o, const Vec3* p)
     vec_sub(&y, p);  // from the point towards the origin
     if (!vec_normalize(&y))
         return 0;
-    Vec3 x, z;
-    vec_perpendiculars(&y, &x, &z);
+    Vec3 u, z;
+    vec_perpendiculars(&y, &u, &z);
+    // The first axis completes a right-handed frame (X = Y x Z): a
+    // left-handed one would mirror the object's points, and a camera's
+    // picture, as the frame's first axis is the picture's right.
+    Vec3 x;
+    vec_cross(&y, &z, &x);
     o->frame.x_axis = x;
     o->frame.y_axis = y;
     o->frame.z_axis = z;

@@ -1300,6 +1300,45 @@ def w13_sigterm_with_windows_open(args):
         print("the modeler ended %.2f s after SIGTERM" % (time.monotonic() - start))
 
 
+def determinant(frame):
+    """The determinant of a frame's three axes (X . (Y x Z)): +1 for a
+    right-handed frame, -1 for a mirrored one."""
+    x, y, z = frame[3:6], frame[6:9], frame[9:12]
+    yz = (y[1] * z[2] - y[2] * z[1], y[2] * z[0] - y[0] * z[2], y[0] * z[1] - y[1] * z[0])
+    return x[0] * yz[0] + x[1] * yz[1] + x[2] * yz[2]
+
+
+def w14_orbit_then_render(args):
+    """The sample scene read, the camera view "Perspektive" orbited a little
+    by a left drag of 80 pixels from its middle, the scene written as
+    orbit.q3 and rendered from "KALTO-Param" and the bar's "Render": the
+    camera written has moved, its frame is right-handed (determinant +1; a
+    mirrored frame mirrors the picture), and the picture equals kalto3's
+    render of orbit.q3."""
+    with Bench("W14", args) as b:
+        picture = os.path.join(b.tempdir("pictures"), "w14_orbit.tif")
+
+        def orbit_in_camera_view(m):
+            before = show_views(m)
+            x, y = centre(VIEWS)
+            drag(b, (x, y), (x + 80, y))
+            b.wait_change(before, "the camera view after the orbit", area=VIEWS)
+            b.wait_still("the camera view after the orbit")
+            write_scene(m, "orbit.q3")
+
+        home, ratio = render_in_modeler(b, "beispiel.q3", picture, before=orbit_in_camera_view)
+        saved = os.path.join(home, "szenen", "orbit.q3")
+        read, written = camera_frame(os.path.join(home, "szenen", "beispiel.q3")), camera_frame(saved)
+        if all(abs(a - z) < 1e-3 for a, z in zip(read[0:3], written[0:3])):
+            raise Failure("a left drag in the camera view left the camera where it was: %s" % (written,))
+        det = determinant(written)
+        print("camera frame read %s, written %s (determinant %.5f)" % (read, written, det))
+        if abs(det - 1.0) > 1e-3:
+            raise Failure("the camera written after the orbit has a frame of determinant %.4f, expected +1 "
+                          "(the picture is mirrored): %s" % (det, written))
+        compare_with_kalto3(b, args, home, saved, picture, ratio, "beispiel.q3 after an orbit in the camera view")
+
+
 def w15_dm_save_read_back(args):
     """The sample scene read, written by the Display-Manager's "Save" as
     neu.q3, Projekt > Neu, neu.q3 read with Projekt > Lesen > Alles and
@@ -1467,6 +1506,7 @@ WORKFLOWS = {
     "W11": w11_click_then_render,
     "W12": w12_dm_render_with_materials,
     "W13": w13_sigterm_with_windows_open,
+    "W14": w14_orbit_then_render,
     "W15": w15_dm_save_read_back,
     "W16": w16_layout_reopens_closed_windows,
 }

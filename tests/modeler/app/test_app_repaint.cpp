@@ -387,6 +387,10 @@ struct DragInTheViews {
             ASSERT_TRUE(object);
             QVL_OBJEKT* cam = dm_get_camera();
             ASSERT_TRUE(cam);
+            // The camera at the ball's middle, where the views fitted on
+            // the ball show it (the scene's camera stands back from it).
+            const Vec3 middle{0, 0, 0};
+            geo_move_by(GEO(cam), &middle);
             if (!pkl_contains(pkl_main_id, GEO(cam)))
                 pkl_add_object(pkl_main_id, GEO(cam));
             plat_test_type("Z");

@@ -1,6 +1,7 @@
 // The camera view frames the picture the renderer makes: the points that the
-// picture's four corner pixels see lie on the corners of the view's frame,
-// for the resolutions and display ratios a user sets.
+// picture's four corner pixels see lie on the corners of the view's frame
+// (within a pixel), for the resolutions and display ratios a user sets; the
+// resolutions of one shape give one view.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -134,6 +135,45 @@ TEST_F(CameraFrame, CornerPixelsLandOnTheFrameCorners)
                 view_delete(id);
             }
     obj_delete(&cam->obj);
+}
+
+// The resolutions of one shape frame the same view: the frame, the scales
+// and the offsets of a camera view are the same for 320 x 240, 640 x 480,
+// 800 x 600 and 1024 x 768, in a view wider and one taller than the picture,
+// at either display ratio. (The pictures show the same plane, sampled finer
+// or coarser.)
+TEST_F(CameraFrame, ResolutionsOfOneShapeGiveTheSameProjection)
+{
+    const float display_ratios[] = {1.0f, 1.333333f};
+    const int rects[][4] = {{10, 20, 609, 319}, {10, 20, 309, 619}};
+    for (float ratio : display_ratios)
+        for (const auto& rect : rects) {
+            SCOPED_TRACE(testing::Message() << "display ratio " << ratio << ", view " << rect[2] - rect[0] + 1 << " x "
+                                            << rect[3] - rect[1] + 1);
+            rpar_display_correction = ratio / (1024.0f / 768.0f);
+            int id = make_view(6, rect[0], rect[1], rect[2], rect[3]);
+            ShellView* v = view_find_shell(id);
+            ShellView first{};
+            for (int width : {320, 640, 800, 1024}) {
+                SCOPED_TRACE(width);
+                rpar_single->width = width;
+                rpar_single->height = width * 3 / 4;
+                rpar_update_camera_picture();
+                if (width == 320) {
+                    first = *v;
+                    continue;
+                }
+                EXPECT_EQ(v->frame_left, first.frame_left);
+                EXPECT_EQ(v->frame_top, first.frame_top);
+                EXPECT_EQ(v->frame_width, first.frame_width);
+                EXPECT_EQ(v->frame_height, first.frame_height);
+                EXPECT_EQ(v->camera_scale_x, first.camera_scale_x);
+                EXPECT_EQ(v->camera_scale_y, first.camera_scale_y);
+                EXPECT_EQ(v->camera_x, first.camera_x);
+                EXPECT_EQ(v->camera_y, first.camera_y);
+            }
+            view_delete(id);
+        }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // status line, recentring, centring, zoom, grid snapping, the solid switch
 // and the guards of its navigation arithmetic.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -883,23 +884,32 @@ TEST_F(DmCamera, OrbitAboutTheEyeDoesNotStart)
     dm_left_up(win, x + 30, y + 30);
 }
 
+// A right click turns the camera to the point the view shows under the
+// pointer: a point of the scene seen off the middle (the view wider than
+// the square picture it frames) ends on the camera's line of sight.
 TEST_F(DmCamera, RightClickAimsTheCameraAtThePoint)
 {
     int x0, y0, x1, y1;
     view_get_rect(dm.views[0], &x0, &y0, &x1, &y1);
-    int x = x0 + (x1 - x0) * 3 / 4, y = y0 + (y1 - y0) / 3;
     ShellView* v = view_find_shell(dm.views[0]);
-    float u = float(x - x0) / float(x1 - x0), w = 1.0f - float(y - y0) / float(y1 - y0);
-    Vec3 p = {v->corner.x + u * v->screen_x.x + w * v->screen_z.x, v->corner.y + u * v->screen_x.y + w * v->screen_z.y,
-              v->corner.z + u * v->screen_x.z + w * v->screen_z.z};
+    ASSERT_LT(v->frame_width, x1 - x0 + 1);  // strips beside the picture
+    const Vec3 corner = {1, -1, 1};          // a corner of the box
+    int x = 0, y = 0;
+    ASSERT_EQ(view_project_object(&corner, dm.views[0], &x, &y), 1);
+    ASSERT_GT(std::abs(x - (x0 + x1) / 2), 20);
     Vec3 eye = cam->frame.origin;
     ASSERT_EQ(dm_right_down(win, x, y), 0);
     ASSERT_EQ(dm_right_up(win, x, y), 0);
     EXPECT_NEAR(distance(cam->frame.origin, eye), 0.0f, 1e-4);  // turned, not moved
+    Vec3 sight = cam->frame.y_axis, to = corner;
+    vec_negate(&sight);
+    vec_sub(&to, &eye);
+    vec_normalize(&to);
+    EXPECT_GT(vec_dot(&sight, &to), 0.99995);  // within half a degree
     int px, py;
-    ASSERT_EQ(view_project_object(&p, dm.views[0], &px, &py), 1);
-    EXPECT_NEAR(px, (x0 + x1) / 2, 3);
-    EXPECT_NEAR(py, (y0 + y1) / 2, 3);
+    ASSERT_EQ(view_project_object(&corner, dm.views[0], &px, &py), 1);
+    EXPECT_NEAR(px, (x0 + x1) / 2, 2);
+    EXPECT_NEAR(py, (y0 + y1) / 2, 2);
 }
 
 TEST_F(DmCamera, ScreenToSpaceMeetsThePlaneThroughTheScene)

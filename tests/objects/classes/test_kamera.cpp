@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "base/list.h"
 #include "base/tree.h"
@@ -76,6 +77,44 @@ TEST_F(KameraTest, NewCameraHasAngleDepthAndNoFocus)
     geo_point_to_world(cam, &eye);
     geo_point_to_world(cam, &ahead);
     EXPECT_NEAR(ahead.x - eye.x, 1.0, 1e-5);
+    // A right-handed frame: east (+Y) on its right (+X), up on top.
+    EXPECT_NEAR(cam->frame.x_axis.y, 1.0, 1e-5);
+    EXPECT_NEAR(cam->frame.z_axis.z, 1.0, 1e-5);
+}
+
+// The camera's word "aim through a picture point" turns it to the point
+// (d, u - 0.5, v - 0.5) of its own space, wherever the camera hangs: under
+// a turned and moved father too, whose coordinates its frame lives in.
+TEST_F(KameraTest, AimThroughAPicturePointUnderAFather)
+{
+    auto aim_through = obj_dispatch_as<SlotFn_kam_aim_through>(&cam->obj, 1, GEO_WORDS + 1);
+    ASSERT_TRUE(aim_through);
+    GEO_OBJEKT* father = GEO(obj_create(CLS_GEO_OBJEKT));
+    ASSERT_TRUE(father);
+    const Vec3 at = {3, -2, 1};
+    geo_move_by(father, &at);
+    geo_rotate_z(father, 0.8f);
+    geo_rotate_x(father, 0.3f);
+    const Vec3 eye = {1, 2, 0.5f};
+    geo_move_by(cam, &eye);
+    ASSERT_EQ(geo_add_son(father, cam), 1);
+    for (auto [u, v] : {std::pair{0.5f, 0.5f}, std::pair{0.2f, 0.9f}}) {
+        SCOPED_TRACE(testing::Message() << u << ", " << v);
+        Vec3 target = {KAM(cam)->symbol_depth, u - 0.5f, v - 0.5f};
+        geo_point_to_world(cam, &target);
+        ASSERT_EQ(aim_through(cam, u, v), 1);
+        Vec3 from = {0, 0, 0}, ahead = {0, -1, 0};
+        geo_point_to_world(cam, &from);
+        geo_point_to_world(cam, &ahead);
+        vec_sub(&ahead, &from);
+        vec_sub(&target, &from);
+        vec_normalize(&ahead);
+        vec_normalize(&target);
+        EXPECT_GT(vec_dot(&ahead, &target), 0.99999);
+        Vec3 yz;
+        vec_cross(&cam->frame.y_axis, &cam->frame.z_axis, &yz);
+        EXPECT_NEAR(vec_dot(&cam->frame.x_axis, &yz), 1.0, 1e-4);
+    }
 }
 
 TEST_F(KameraTest, OpeningAngleRebuildsTheSymbolDepth)

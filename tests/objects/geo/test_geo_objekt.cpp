@@ -332,6 +332,39 @@ TEST_F(GeoObject, AnglePropertiesFollowTurnsAboutTheOwnAxes)
     }
 }
 
+// Aiming never mirrors: whichever way the point lies (along an axis, either
+// way, straight up or down, at a slant), the frame stays orthonormal and
+// right-handed, its second axis points from the point back to the origin and
+// its third axis points up as far as that allows. A left-handed frame would
+// turn the object's points, and a camera's picture, into their mirror image.
+TEST_F(GeoObject, AimKeepsTheFrameRightHanded)
+{
+    const Vec3 eye = {0.8f, 8.0f, 3.6f};
+    const Vec3 offsets[] = {
+        {1, 0, 0},     {-1, 0, 0},      {0, 1, 0},          {0, -1, 0},    {0, 0, 1}, {0, 0, -1}, {-0.7f, -7.2f, -2.6f},
+        {3, -2, 0.5f}, {-4, 1, -1e-6f}, {2e-6f, -3e-6f, 5}, {1e-6f, 0, -2}};
+    GEO_OBJEKT* o = geo("o");
+    for (const Vec3& d : offsets) {
+        SCOPED_TRACE(testing::Message() << "towards " << d.x << ", " << d.y << ", " << d.z);
+        Vec3 at = eye, target = {eye.x + d.x, eye.y + d.y, eye.z + d.z};
+        geo_move_by(o, &at);
+        ASSERT_EQ(geo_aim_at(o, &target), 1);
+        const Vec3 &x = o->frame.x_axis, &y = o->frame.y_axis, &z = o->frame.z_axis;
+        for (const Vec3* a : {&x, &y, &z})
+            EXPECT_NEAR(vec_length(a), 1.0, 1e-5);
+        EXPECT_NEAR(vec_dot(&x, &y), 0.0, 1e-4);
+        EXPECT_NEAR(vec_dot(&y, &z), 0.0, 1e-4);
+        EXPECT_NEAR(vec_dot(&x, &z), 0.0, 1e-4);
+        Vec3 yz;
+        vec_cross(&y, &z, &yz);
+        EXPECT_NEAR(vec_dot(&x, &yz), 1.0, 1e-4);  // the determinant
+        Vec3 back = {-d.x, -d.y, -d.z};
+        vec_normalize(&back);
+        expect_near(y, back);
+        EXPECT_GE(z.z, 0.0f);
+    }
+}
+
 TEST_F(GeoObject, AimAnglesAndTurnsInWorldTerms)
 {
     GEO_OBJEKT* o = geo("o");

@@ -974,11 +974,12 @@ TEST_F(SceneWorld, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(read_bytes(path), kept);
     EXPECT_EQ(access((path + ".q3~").c_str(), F_OK), -1);
 
-    // A save into a device that fails leaves the device where it is.
+    // A device is no file to save into: it is refused before anything is
+    // written, and stays where it is.
     struct stat dev;
     if (stat("/dev/full", &dev) == 0 && S_ISCHR(dev.st_mode)) {
         EXPECT_FALSE(write("/dev/full", scene, &code));
-        EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_IO));
+        EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_OPEN));
         ASSERT_EQ(stat("/dev/full", &dev), 0);
         EXPECT_TRUE(S_ISCHR(dev.st_mode));
     }

@@ -702,10 +702,12 @@ TEST_F(Kalto3Program, MemoryLimitIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
     }
 }
 
-// The scene and the depth map are read and written only as plain files (or
-// through links to them): a pipe or a folder under either name is answered
-// "<name> nicht zu oeffnen" at once, where opening a pipe would hold kalto3
-// until someone wrote into it, and what has the name stays as it was.
+// The scene is read only as a plain file (or through a link to one), the
+// depth map is made new as the frame's own file: a pipe or a folder under
+// either name, or a link at the depth map's name, is answered "<name> nicht
+// zu oeffnen" at once (opening a pipe would hold kalto3 until someone wrote
+// into it, a link would have the depth map written into the file it points
+// to and then deleted), and what has the name stays as it was.
 TEST_F(Kalto3Program, SceneAndDepthMapNamesThatAreNoPlainFileAreRefused)
 {
     write_wall();
@@ -735,14 +737,19 @@ TEST_F(Kalto3Program, SceneAndDepthMapNamesThatAreNoPlainFileAreRefused)
              "\nKALTO_TIEFEN_UNSCHAERFE " + (c.depth_map ? "1" : "0") +
              "\nKALTO_BILD_TYP RGB\nKALTO_AUFLOESUNG 32 24\nKALTO_RAYTRACE_TIEFE 1\nKALTO_BERECHNE_BILD\n");
         const std::string got = answer(20);
-        if (c.kind == LINK) {
+        if (c.kind == LINK && !c.depth_map) {
             EXPECT_EQ(got, "OK\n\n") << slurp(tmp + "stderr.txt");
             EXPECT_TRUE(fs::exists(picture));
         } else {
             EXPECT_EQ(got, "ERROR\n" + name + " nicht zu oeffnen\n\n") << slurp(tmp + "stderr.txt");
             EXPECT_FALSE(fs::exists(picture));
             const fs::file_status st = fs::symlink_status(name);
-            EXPECT_EQ(st.type(), c.kind == PIPE ? fs::file_type::fifo : fs::file_type::directory);
+            EXPECT_EQ(st.type(), c.kind == PIPE     ? fs::file_type::fifo
+                                 : c.kind == FOLDER ? fs::file_type::directory
+                                                    : fs::file_type::symlink);
+            if (c.kind == LINK) {
+                EXPECT_EQ(slurp(tmp + "tiefen.dat"), "");
+            }
         }
         if (got == "OK\n\n") {
             send("KALTO_FERTIG\n");

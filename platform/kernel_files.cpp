@@ -68,7 +68,7 @@ FILE* plat_fopen_host(const char* host, const char* mode)
     // A file written anew is never one a link points to: whatever stands
     // under the name is what gets written, or nothing.
     case 'w': flags = (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_NOFOLLOW; break;
-    case 'a': flags = (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    case 'a': flags = (both ? O_RDWR : O_WRONLY) | O_APPEND; break;
     default: errno = EINVAL; return nullptr;
     }
     if (mode[0] == 'w' && strchr(mode, 'x'))
@@ -76,7 +76,11 @@ FILE* plat_fopen_host(const char* host, const char* mode)
     // The open itself must not wait: a pipe would hold it until someone
     // came to the other end. Only a plain file is kept; a pipe, device or
     // folder is let go at once.
-    const int fd = open(host, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    int fd = open(host, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    // An appended file is reached through a link only when it is there: a
+    // link to nothing does not make one wherever it points.
+    if (fd < 0 && errno == ENOENT && mode[0] == 'a')
+        fd = open(host, flags | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;
     struct stat st;

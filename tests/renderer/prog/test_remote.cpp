@@ -766,4 +766,42 @@ TEST_F(Kalto3Program, SceneAndDepthMapNamesThatAreNoPlainFileAreRefused)
     }
 }
 
+// The file a picture is written into beside its name is made new: a pipe, a
+// folder or a link (to a file elsewhere) under that name is answered
+// "<picture> nicht zu oeffnen" at once, where a pipe held kalto3 for ever
+// and a link had the picture written into the file it points to. The older
+// picture, the file elsewhere and what was put there stay as they were, and
+// kalto3 ends after the error as after any other.
+TEST_F(Kalto3Program, PictureWrittenBesideItsNameNeverThroughWhatHasThatName)
+{
+    write_wall();
+    if (HasFatalFailure())
+        return;
+    const std::string picture = tmp + "bild.rgb", side = picture + "~", elsewhere = tmp + "anderswo.dat";
+    for (const char* kind : {"pipe", "folder", "link"}) {
+        SCOPED_TRACE(kind);
+        put(picture, "altes Bild");
+        put(elsewhere, "anderswo");
+        if (std::string(kind) == "pipe")
+            ASSERT_EQ(mkfifo(side.c_str(), 0600), 0);
+        else if (std::string(kind) == "folder")
+            ASSERT_TRUE(fs::create_directory(side));
+        else
+            fs::create_symlink(elsewhere, side);
+        ASSERT_TRUE(start());
+        send("KALTO_LESE_SZENE " + tmp + "tmp.q3\nKALTO_BILD_NAME " + picture +
+             "\nKALTO_BILD_TYP RGB\nKALTO_AUFLOESUNG 32 24\nKALTO_RAYTRACE_TIEFE 1\nKALTO_BERECHNE_BILD\n");
+        EXPECT_EQ(answer(20), "ERROR\n" + picture + " nicht zu oeffnen\n\n") << slurp(tmp + "stderr.txt");
+        EXPECT_NE(ended(), -1);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        EXPECT_EQ(slurp(picture), "altes Bild");
+        EXPECT_EQ(slurp(elsewhere), "anderswo");
+        fs::remove_all(side);
+    }
+}
+
 }  // namespace

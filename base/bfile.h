@@ -18,7 +18,7 @@
 FILE* file_open_read(const char* path);    // "rb"
 FILE* file_open_update(const char* path);  // "rb+"
 FILE* file_create(const char* path);       // "wb": creates or truncates; never through a link
-FILE* file_open_append(const char* path);  // "ab": creates or writes at the end
+FILE* file_open_append(const char* path);  // "ab": writes at the end, or creates (not through a link)
 // Creates a file that is not there yet: null when anything at all has the
 // name (a link, a pipe, a folder, a file).
 FILE* file_create_new(const char* path);

@@ -2,12 +2,15 @@
 #include "base/bfile.h"
 #include "base/path_sep.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/path_map.h"
 #include "platform/win_kernel.h"
@@ -191,17 +194,53 @@ int file_write_be_float(FILE* stream, float value)
 }
 
 // ---- Saves through a file beside the target ---------------------------------
+namespace {
+
+// Makes the file beside the target, exclusively: it is created new, never
+// reached through a link and never a pipe waited on. A plain file left
+// there by an earlier save that did not end gives way; anything else under
+// the name (a link, a pipe, a folder) stays as it is and refuses the save
+// (false). A folder that is missing or takes no new file is left to the
+// writer, whose own open fails there and says so (true, nothing made).
+bool create_side_file(const std::string& part)
+{
+    for (int attempt = 0; attempt < 2; attempt++) {
+        const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            return true;
+        }
+        if (errno != EEXIST)
+            return true;
+        struct stat st;
+        if (lstat(part.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || unlink(part.c_str()) != 0)
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+int file_save_allowed(const char* path)
+{
+    if (!path || !*path)
+        return 0;
+    const std::string target = plat_map_path(path);
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0)
+        return 1;
+    return S_ISREG(st.st_mode) && access(target.c_str(), W_OK) == 0 ? 1 : 0;
+}
+
 FileSave file_save_plan(const char* path, const char* suffix)
 {
     FileSave s;
     s.target = plat_map_path(path ? path : "");
     struct stat st;
     if (stat(s.target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            s.part = s.target;
-            s.direct = true;
+        // A pipe or a device is no file to save into, nor a folder.
+        if (!S_ISREG(st.st_mode))
             return s;
-        }
         char real[PATH_MAX];
         if (realpath(s.target.c_str(), real))
             s.target = real;
@@ -210,7 +249,9 @@ FileSave file_save_plan(const char* path, const char* suffix)
         if (access(s.target.c_str(), W_OK) != 0)
             return s;
     }
-    s.part = s.target + suffix;
+    std::string part = s.target + suffix;
+    if (create_side_file(part))
+        s.part = std::move(part);
     return s;
 }
 
@@ -218,8 +259,6 @@ int file_save_finish(const FileSave& s, int ok)
 {
     if (s.part.empty())
         return 0;
-    if (s.direct)
-        return ok ? 1 : 0;
     if (ok && s.mode >= 0 && chmod(s.part.c_str(), static_cast<mode_t>(s.mode)) != 0)
         ok = 0;
     // rename replaces the target in one step: there is always a whole file
@@ -234,5 +273,23 @@ int file_save_finish(const FileSave& s, int ok)
 FILE* file_save_create(FileSave* s, const char* path)
 {
     *s = file_save_plan(path);
-    return s->part.empty() ? nullptr : std::fopen(s->part.c_str(), "wb");
+    if (s->part.empty())
+        return nullptr;
+    FILE* f = plat_fopen_host(s->part.c_str(), "wb");
+    if (!f)
+        file_save_finish(*s, 0);
+    return f;
+}
+
+FILE* file_create_new(const char* path) { return path ? plat_fopen(path, "wbx") : nullptr; }
+
+FILE* file_create_anew(const char* path)
+{
+    if (!path)
+        return nullptr;
+    const std::string host = plat_map_path(path);
+    struct stat st;
+    if (lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        unlink(host.c_str());
+    return plat_fopen_host(host.c_str(), "wbx");
 }

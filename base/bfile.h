@@ -12,11 +12,20 @@
 #include <cstdio>
 #include <string>
 
+// Only a plain file is opened, never waited on: a pipe, a device or a folder
+// under the name is refused at once (null), a link to a plain file is
+// followed, except by the creating calls.
 FILE* file_open_read(const char* path);    // "rb"
 FILE* file_open_update(const char* path);  // "rb+"
-FILE* file_create(const char* path);       // "wb": creates or truncates
-FILE* file_open_append(const char* path);  // "ab": creates or writes at the end
-int file_close(FILE* stream);              // the close result (0 on success)
+FILE* file_create(const char* path);       // "wb": creates or truncates; never through a link
+FILE* file_open_append(const char* path);  // "ab": writes at the end, or creates (not through a link)
+// Creates a file that is not there yet: null when anything at all has the
+// name (a link, a pipe, a folder, a file).
+FILE* file_create_new(const char* path);
+// The same after a plain file under the name (the program's own from an
+// earlier run, not a link) has been deleted.
+FILE* file_create_anew(const char* path);
+int file_close(FILE* stream);  // the close result (0 on success)
 
 // Files named as the suite names them, through the same path mapping as the
 // openers: 1 on success, 0 otherwise. A rename refuses a target that exists.
@@ -66,19 +75,27 @@ inline int file_read_u32(FILE* s, int32_t* v) { return file_read_u32(s, reinterp
 // Saving without putting the old file at risk: the new content is written
 // to a fresh file beside the target (the target's name with the suffix
 // added), which takes the target's place only once it is complete and
-// closed. A target that is a link is replaced through the file it points
-// to, with that file's permissions; one that exists as no plain file (a
-// device, a pipe) is written directly. A target this process may not write
-// is not replaced, and when no fresh file can be made beside the target
-// the save cannot be done either: the target stays as it is.
+// closed. The fresh file is created exclusively: never through a link, never
+// on a pipe; a plain file left under its name by a save that did not end is
+// deleted first, anything else there refuses the save and stays. A target
+// that is a link is replaced through the file it points to, with that
+// file's permissions. A target that exists as no plain file (a device, a
+// pipe, a folder), or that this process may not write, is not replaced, and
+// when no fresh file can be made beside the target the save cannot be done
+// either: the target stays as it is.
 struct FileSave {
-    std::string target;   // host name of the file that holds the result
-    std::string part;     // host name of the file being written; empty: the save cannot be done
-    bool direct = false;  // part is the target itself (not a plain file)
-    int mode = -1;        // permissions of the file being replaced, or -1
+    std::string target;  // host name of the file that holds the result
+    std::string part;    // host name of the file being written (made empty); empty: the save cannot be done
+    int mode = -1;       // permissions of the file being replaced, or -1
 };
-// Where to write for a save to path (the suite's name); open s->part.
+// Where to write for a save to path (the suite's name): makes s.part, an
+// empty file, which the caller opens with file_create and ends with
+// file_save_finish. Where the folder takes no new file the name is given
+// all the same, so that the caller's own open fails and says why.
 FileSave file_save_plan(const char* path, const char* suffix = "~");
+// 1 when a save to path may replace what has the name (nothing, or a plain
+// file this process may write); nothing is made.
+int file_save_allowed(const char* path);
 // Ends a save: with ok (everything written and the file closed cleanly) the
 // written file is put in the target's place (1); otherwise, or when that
 // fails, the written file is removed and the target is untouched (0).

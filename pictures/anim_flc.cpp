@@ -296,7 +296,9 @@ int anim_flc_write_delta(FILE* f, const uint8_t* colours, const uint16_t* words,
 
 int anim_write_flc(const char* name, Animation* anim, char* message, long* size)
 {
-    FILE* f = file_create(name);
+    // The animation is written beside its name and takes it only whole.
+    FileSave save;
+    FILE* f = file_save_create(&save, name);
     if (!f) {
         set_message(message, "Animationsdatei nicht zu schreiben", name);
         return 0;
@@ -331,8 +333,9 @@ int anim_write_flc(const char* name, Animation* anim, char* message, long* size)
         failure = "Fehler beim schreiben";
     if (file_close(f) != 0 && !failure)
         failure = "Fehler beim schreiben";
+    if (!file_save_finish(save, !failure) && !failure)
+        failure = "Fehler beim schreiben";
     if (failure) {
-        file_remove(name);
         set_message(message, failure, name);
         return 0;
     }

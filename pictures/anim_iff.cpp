@@ -320,7 +320,9 @@ int anim_write_iff(const char* name, Animation* anim, char* message, long* size)
         set_message(message, "Fehler in animation");
         return 0;
     }
-    FILE* f = file_create(name);
+    // The animation is written beside its name and takes it only whole.
+    FileSave save;
+    FILE* f = file_save_create(&save, name);
     if (!f) {
         set_message(message, "Animationsdatei nicht zu schreiben", name);
         return 0;
@@ -367,8 +369,7 @@ int anim_write_iff(const char* name, Animation* anim, char* message, long* size)
     const long length = ok ? file_tell(f) : -1;
     if (file_close(f) != 0)
         ok = false;
-    if (!ok) {
-        file_remove(name);
+    if (!file_save_finish(save, ok)) {
         char text[ANIM_MESSAGE_SIZE];
         std::snprintf(text, sizeof text, "Fehler bei schreiben von %s", name);
         set_message(message, text);

@@ -84,8 +84,8 @@ struct Reader {
 
 size_t plane_bytes(const AnimFrameBuffer* b) { return size_t(b->height) * size_t(b->words_per_row) * 2; }
 
-// Writes the header and the frames; a file that cannot be written whole is
-// removed rather than left to be read as good.
+// Writes the header and the frames; a file that cannot be written whole
+// never takes the work file's name.
 bool write_work(const char* work_name, const Work& w)
 {
     const AnimPackerInfo& info = w.info;
@@ -114,15 +114,16 @@ bool write_work(const char* work_name, const Work& w)
             for (int p = 0; f && p < f->plane_count; p++)
                 b.insert(b.end(), f->planes[p], f->planes[p] + plane_bytes(f));
     }
-    FILE* f = file_create(work_name);
+    // Written beside its name: the work file of the frame before stays
+    // until the new one is whole.
+    FileSave save;
+    FILE* f = file_save_create(&save, work_name);
     if (!f)
         return false;
     bool ok = file_write(b.data(), 1, b.size(), f) == b.size();
     if (file_close(f) != 0)
         ok = false;
-    if (!ok)
-        file_remove(work_name);
-    return ok;
+    return file_save_finish(save, ok) != 0;
 }
 
 // Reads the work file; with frames the stored frames too. 1, or 0 with

@@ -250,7 +250,9 @@ int anim_long_delta_apply(AnimFrameBuffer* f, const uint32_t* words, int32_t cou
 
 int anim_write_stream(const char* name, Animation* anim, char* message, long* size)
 {
-    FILE* f = file_create(name);
+    // The animation is written beside its name and takes it only whole.
+    FileSave save;
+    FILE* f = file_save_create(&save, name);
     if (!f) {
         set_message(message, "Animationsdatei nicht zu schreiben", name);
         return 0;
@@ -283,8 +285,7 @@ int anim_write_stream(const char* name, Animation* anim, char* message, long* si
     const long length = ok ? file_tell(f) : -1;
     if (file_close(f) != 0)
         ok = false;
-    if (!ok) {
-        file_remove(name);
+    if (!file_save_finish(save, ok)) {
         set_message(message, "Animationsdatei nicht zu schreiben", name);
         return 0;
     }

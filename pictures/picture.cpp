@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "base/bfile.h"
 #include "pictures/cmap_pictures.h"
@@ -361,13 +362,22 @@ int img_open_write(const char* name, int height, int width, int type, int cont)
         img_set_error("%s", "nicht zu oeffnen");
         return 0;
     }
-    if (!io->open_write(save.part.c_str(), height, width, type, 0)) {
+    // The fresh file is there already: memory that runs out in the writer
+    // takes it away again.
+    int opened = 0;
+    try {
+        opened = io->open_write(save.part.c_str(), height, width, type, 0);
+    } catch (...) {
+        file_save_finish(save, 0);
+        throw;
+    }
+    if (!opened) {
         file_save_finish(save, 0);
         name_the_picture(save.part, name);
         return 0;
     }
     write_type = type;
-    write_save = save;
+    write_save = std::move(save);
     write_staged = true;
     write_line_failed = false;
     return 1;
@@ -379,7 +389,7 @@ int img_name_takes_picture(const char* name)
         return 0;
     if (file_absent(name))
         return 1;
-    return file_is_regular(name) && !file_save_plan(name, "~").part.empty() ? 1 : 0;
+    return file_is_regular(name) && file_save_allowed(name) ? 1 : 0;
 }
 
 int img_write_line(const uint8_t* red, const uint8_t* green, const uint8_t* blue)

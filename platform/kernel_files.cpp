@@ -55,11 +55,57 @@ DWORD attributes_of(const struct stat& st, const char* name)
 DWORD GetLastError() { return g_last_error; }
 void SetLastError(DWORD code) { g_last_error = code; }
 
+FILE* plat_fopen_host(const char* host, const char* mode)
+{
+    if (!host || !mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const bool both = strchr(mode, '+') != nullptr;
+    int flags = 0;
+    switch (mode[0]) {
+    case 'r': flags = both ? O_RDWR : O_RDONLY; break;
+    // A file written anew is never one a link points to: whatever stands
+    // under the name is what gets written, or nothing.
+    case 'w': flags = (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_NOFOLLOW; break;
+    case 'a': flags = (both ? O_RDWR : O_WRONLY) | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+    }
+    if (mode[0] == 'w' && strchr(mode, 'x'))
+        flags |= O_EXCL;
+    // The open itself must not wait: a pipe would hold it until someone
+    // came to the other end. Only a plain file is kept; a pipe, device or
+    // folder is let go at once.
+    int fd = open(host, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    // An appended file is reached through a link only when it is there: a
+    // link to nothing does not make one wherever it points.
+    if (fd < 0 && errno == ENOENT && mode[0] == 'a')
+        fd = open(host, flags | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        close(fd);
+        return nullptr;
+    }
+    char stream_mode[4] = {mode[0], 'b', both ? '+' : '\0', '\0'};
+    FILE* f = fdopen(fd, stream_mode);
+    if (!f)
+        close(fd);
+    return f;
+}
+
 FILE* plat_fopen(const char* path, const char* mode)
 {
     if (!path || !mode)
         return nullptr;
-    return fopen(plat_map_path(path).c_str(), mode);
+    return plat_fopen_host(plat_map_path(path).c_str(), mode);
 }
 
 int plat_access(const char* path, int mode)

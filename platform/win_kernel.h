@@ -40,7 +40,14 @@ DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* file_part);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);  // length, or the size needed when too small
 
 // C runtime file calls with the path mapping.
+// fopen's modes "r", "w", "a" (with "b", "+"; "wx" creates only a file
+// that is not there yet), with three differences that keep a program from
+// hanging on or writing through what someone put under a name: only a plain
+// file is opened (a pipe, device or folder is refused at once, never waited
+// on), and a file written anew ("w") is never reached through a link.
 FILE* plat_fopen(const char* path, const char* mode);
+// The same for a host path, taken as it stands.
+FILE* plat_fopen_host(const char* host, const char* mode);
 int plat_access(const char* path, int mode);  // 0 when accessible, -1 otherwise
 int plat_remove(const char* path);
 // 1 when both names open the same existing file after the path mapping.

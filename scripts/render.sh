@@ -199,7 +199,14 @@ if [[ ! -s $work_picture ]]; then
   exit 1
 fi
 # Copied beside its place first, so that no half-copied picture ever
-# carries the name.
-cp -- "$work_picture" "$picture.part$$"
-mv -f -- "$picture.part$$" "$picture"
+# carries the name. The file beside it is made new under a name nobody can
+# have put a link or a pipe under (mktemp creates it exclusively), then
+# given the modes a new file gets.
+part=$(mktemp -- "$picture.part.XXXXXXXX")
+if ! cat -- "$work_picture" >"$part" || ! chmod "$(printf '%o' $((0666 & ~$(umask))))" -- "$part" ||
+  ! mv -f -- "$part" "$picture"; then
+  rm -f -- "$part"
+  echo "render.sh: $picture nicht zu schreiben" >&2
+  exit 1
+fi
 echo "render.sh: $picture written"

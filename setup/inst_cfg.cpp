@@ -87,7 +87,7 @@ int inst_write_config(std::string* backup)
     std::string temp = inst_temp_name(name);
     backup->clear();
     inst_log("Schreibe %s", name.c_str());
-    FILE* f = is_folder(name) ? nullptr : file_create(temp.c_str());
+    FILE* f = is_folder(name) ? nullptr : file_create_anew(temp.c_str());
     if (!f) {
         snprintf(inst_run.error_text, sizeof inst_run.error_text, "Konfig-datei %s nicht zu oeffnen", name.c_str());
         return 0;

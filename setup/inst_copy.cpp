@@ -255,7 +255,9 @@ int copy_file_as(const char* source, const char* target, const char* shown, int 
         file_close(in);
         return 1;
     }
-    FILE* out = append ? file_open_append(target) : file_create(target);
+    // A file begun here is made new: an older one the installer left gives
+    // way, a link or anything else under the name refuses the copy.
+    FILE* out = append ? file_open_append(target) : file_create_anew(target);
     if (!out) {
         file_close(in);
         set_error("%s nicht zu schreiben", shown);

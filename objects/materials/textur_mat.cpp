@@ -374,13 +374,9 @@ int txm_find_on_paths(const char* name, char* full, const ListNode* paths)
         std::string path = std::string(dir) + name;
         if (path.size() >= TXM_FULL_NAME)
             continue;
+        // Only a plain file opens (a folder or a pipe is no picture).
         if (FILE* f = file_open_read(path.c_str())) {
-            // A folder opens here as well, but it cannot be read: it is no file.
-            std::fgetc(f);
-            bool folder = std::ferror(f) != 0;
             file_close(f);
-            if (folder)
-                continue;
             std::memcpy(full, path.c_str(), path.size() + 1);
             return 1;
         }

@@ -510,9 +510,10 @@ static int frame_open(FrameRun* run)
     // The depth map is written anew on every frame; a continued picture
     // gets the rows of the lines it renders after the header.
     if (run->depth_map) {
-        // Like the picture's name, the depth map's takes only a plain file.
-        const char* depth = run->depth_name.c_str();
-        run->depth_file = file_may_open(depth, true) ? file_create(depth) : nullptr;
+        // The depth map is the frame's own file, made new: an older one of
+        // its own gives way, anything else under the name (a link, a pipe,
+        // a folder) refuses it and stays.
+        run->depth_file = file_create_anew(run->depth_name.c_str());
         if (!run->depth_file) {
             // A picture just begun is not left behind without its lines;
             // a continued one stays for the next try.
@@ -688,6 +689,8 @@ int rnd_frame_lines(int width, int height, const char* picture_name)
     int result = frame_finish(&run);
     const bool written = run.output && result && !rnd_frame.stop_request;
     const bool work_written = written && run.pic != picture;
+    if (run.output && run.pic != picture && !work_written)
+        remove_own_file(run.pic);
     rnd_frame.picture.clear();
     rnd_frame.work_picture.clear();
     if (written)

@@ -75,12 +75,19 @@ std::string rnd_post_work_name(const std::string& picture)
         return "";
     // Names are compared without case, as the file system does: the letter
     // of the picture's own last character would name the picture itself.
+    // The name is taken by creating the file, exclusively: a name that
+    // anything has (a file, a link, a pipe, a folder) is passed over, so the
+    // frame never writes through what someone put there.
     std::string name = picture;
     const char own = static_cast<char>(toupper(static_cast<unsigned char>(picture.back())));
     for (char c = 'A'; c <= 'Z'; c++) {
         name.back() = c;
-        if (c != own && file_absent(name.c_str()))
+        if (c == own || !file_absent(name.c_str()))
+            continue;
+        if (FILE* f = file_create_new(name.c_str())) {
+            file_close(f);
             return name;
+        }
     }
     return "";
 }

@@ -11,7 +11,8 @@
 int rnd_post_pass(char* message, size_t size);
 // The work file a frame renders into when the post pass makes its picture:
 // the first free name of the picture name with its last character replaced
-// by 'A' to 'Z'; empty when all are taken.
+// by 'A' to 'Z', made as an empty file of its own (the caller deletes it
+// when it goes unused); empty when all are taken.
 std::string rnd_post_work_name(const std::string& picture);
 
 // The callbacks the pass gives TPICOP: the rendered picture as the source,

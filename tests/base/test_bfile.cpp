@@ -320,4 +320,66 @@ TEST_F(BFileTest, MayOpenOnlyPlainFilesAndLinksToThem)
     rmdir(dir.c_str());
 }
 
+// Every opener takes only a plain file and answers at once: a pipe (which
+// would wait for its other end), a folder, or a link to either is refused.
+// The openers that write a file anew never go through a link, so the file
+// a link points to stays as it was; the exclusive ones take no name that
+// anything has, except that file_create_anew deletes a plain file first.
+// Opening append through a link to nothing makes no file where it points.
+TEST_F(BFileTest, OpenersTakeOnlyPlainFilesAndNeverWait)
+{
+    const std::string dir = ::testing::TempDir() + "qvl3_bfile_openers_" + std::to_string(getpid());
+    const std::string outside = dir + "/plain.bin";
+    const char* const names[] = {"plain.bin", "link", "dangling", "pipe", "pipe_link", "sub"};
+    const struct {
+        const char* what;
+        FILE* (*open)(const char*);
+        int opens[6];  // per name above
+    } openers[] = {
+        {"read", file_open_read, {1, 1, 0, 0, 0, 0}},        {"update", file_open_update, {1, 1, 0, 0, 0, 0}},
+        {"create", file_create, {1, 0, 0, 0, 0, 0}},         {"append", file_open_append, {1, 1, 0, 0, 0, 0}},
+        {"create new", file_create_new, {0, 0, 0, 0, 0, 0}}, {"create anew", file_create_anew, {1, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& o : openers) {
+        for (int i = 0; i < 6; i++) {
+            SCOPED_TRACE(std::string(o.what) + " " + names[i]);
+            ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+            ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+            ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+            FILE* f = fopen(outside.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            fputs("da", f);
+            fclose(f);
+            ASSERT_EQ(symlink(outside.c_str(), (dir + "/link").c_str()), 0);
+            ASSERT_EQ(symlink((dir + "/none.bin").c_str(), (dir + "/dangling").c_str()), 0);
+            ASSERT_EQ(symlink((dir + "/pipe").c_str(), (dir + "/pipe_link").c_str()), 0);
+            struct stat before;
+            ASSERT_EQ(lstat((dir + "/" + names[i]).c_str(), &before), 0);
+
+            alarm(10);
+            FILE* opened = o.open((dir + "/" + names[i]).c_str());
+            alarm(0);
+            EXPECT_EQ(opened != nullptr, o.opens[i] == 1);
+            if (opened)
+                file_close(opened);
+            struct stat after;
+            ASSERT_EQ(lstat((dir + "/" + names[i]).c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+            if (i > 0) {
+                Bytes kept(8);
+                FILE* in = fopen(outside.c_str(), "rb");
+                ASSERT_NE(in, nullptr);
+                kept.resize(fread(kept.data(), 1, kept.size(), in));
+                fclose(in);
+                EXPECT_EQ(kept, (Bytes{'d', 'a'}));
+            }
+            EXPECT_NE(access((dir + "/none.bin").c_str(), F_OK), 0);
+            for (const char* name : {"link", "dangling", "pipe_link", "plain.bin", "pipe"})
+                remove((dir + "/" + name).c_str());
+            rmdir((dir + "/sub").c_str());
+            rmdir(dir.c_str());
+        }
+    }
+}
+
 }  // namespace

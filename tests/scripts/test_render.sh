@@ -4,7 +4,7 @@
 # checks the pictures' kind and size; a textured scene finds its texture
 # through the home it lies in; then the starts it must refuse, each with its
 # message, a non-zero status and no picture left behind, and a render that
-# outlasts the time-out.
+# outlasts the time-out; nothing put beside the picture is written through.
 set -uo pipefail
 render=$1 build=$2 sample_scene=$3 beispiel=$4
 effekte=$(dirname -- "$beispiel")/effekte.q3
@@ -63,6 +63,24 @@ for p in a.tif a.gif b.tif d.tif; do
   [[ ! -e $work/$p ]] || fail "$p was left behind"
 done
 ls "$work" | grep -q '\.part' && fail "a half-copied picture was left behind"
+
+# What someone put beside the picture under a name its copy could take (a
+# link to a file elsewhere, a pipe, a folder) is never written through nor
+# waited on. The shell that puts it there under the name made of its own
+# process number becomes render.sh by exec, so that name is the script's.
+printf 'draussen\n' >"$work/draussen"
+for kind in link pipe folder; do
+  out="$work/gepflanzt_$kind.tif"
+  # shellcheck disable=SC2016
+  timeout 60 bash -c '
+    side="$1.part$$"
+    case $2 in link) ln -s "$3" "$side" ;; pipe) mkfifo "$side" ;; folder) mkdir "$side" ;; esac
+    exec bash "$4" "$5" "$1" 96 72' _ "$out" "$kind" "$work/draussen" "$render" "$work/klein.q3" >"$work/log" 2>&1
+  status=$?
+  [[ $status == 0 ]] || fail "render.sh beside a $kind: status $status: $(cat "$work/log")"
+  [[ $(cat "$work/draussen") == draussen ]] || fail "render.sh wrote through a $kind beside the picture"
+  [[ -f $out && ! -L $out && $(magic_of "$out") == 49492a00* ]] || fail "no picture of its own beside a $kind"
+done
 
 # A textured scene without QVL3 finds its texture in the texture folder of
 # the home it lies in, also with a build that has no ready home; the same

@@ -496,3 +496,62 @@ TEST_F(SetupRun, LinksOnTheDiskDoNotLeadOutOfIt)
         EXPECT_FALSE(fs::exists(home / "a.txt"));
     }
 }
+
+// The files the installer makes beside the ones it installs (a copy, the new
+// configuration) are made new: a link (to a file elsewhere), a pipe or a
+// folder under such a name is never written through nor waited on (the
+// alarm ends a run that would hang). The step fails with its message, the
+// old file, the file elsewhere and what was put there stay as they were. A
+// plain file left there by an earlier run gives way.
+TEST_F(SetupRun, NamesBesideTheInstalledFilesAreMadeNew)
+{
+    put(disk / "a.txt", "neu");
+    const fs::path elsewhere = base / "anderswo";
+    const struct {
+        const char* what;
+        fs::path made, kept;
+        std::string message;
+    } rows[] = {
+        {"copy", home / ".a.txt.neu", home / "a.txt", "c:\\qvl3\\a.txt nicht zu schreiben"},
+        {"configuration", home / ".qvl3.cfg.neu", home / "qvl3.cfg",
+         "Konfig-datei c:\\qvl3\\qvl3.cfg nicht zu oeffnen"},
+    };
+    enum Planted { LINK, PIPE, FOLDER };
+    for (const auto& row : rows) {
+        for (Planted planted : {LINK, PIPE, FOLDER}) {
+            SCOPED_TRACE(std::string(row.what) + (planted == LINK   ? ", link"
+                                                  : planted == PIPE ? ", pipe"
+                                                                    : ", folder"));
+            fs::remove_all(home);
+            plat_test_reset();
+            put(row.kept, "alt");
+            put(elsewhere, "anderswo");
+            if (planted == LINK)
+                fs::create_symlink(elsewhere, row.made);
+            else if (planted == PIPE)
+                ASSERT_EQ(mkfifo(row.made.c_str(), 0600), 0);
+            else
+                fs::create_directories(row.made);
+            plan("FILE 1 TINSTALL a.txt a.txt\n");
+            alarm(30);
+            EXPECT_EQ(run_setup({enter()}, {kYes}), 0);
+            alarm(0);
+            ASSERT_FALSE(boxes().empty());
+            EXPECT_EQ(boxes().back(), row.message);
+            EXPECT_EQ(slurp(row.kept), "alt");
+            EXPECT_EQ(slurp(elsewhere), "anderswo");
+            EXPECT_EQ(fs::symlink_status(row.made).type(), planted == LINK   ? fs::file_type::symlink
+                                                           : planted == PIPE ? fs::file_type::fifo
+                                                                             : fs::file_type::directory);
+        }
+        SCOPED_TRACE(std::string(row.what) + ", left by an earlier run");
+        fs::remove_all(home);
+        plat_test_reset();
+        put(row.kept, "alt");
+        put(row.made, "rest");
+        plan("FILE 1 TINSTALL a.txt a.txt\n");
+        EXPECT_EQ(run_setup({enter()}, {kYes, kYes}), 1);
+        EXPECT_EQ(slurp(home / "a.txt"), "neu");
+        EXPECT_TRUE(hidden_files(home).empty());
+    }
+}

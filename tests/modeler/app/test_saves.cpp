@@ -1,11 +1,13 @@
 // The modeler's own files (configuration, copies of it, window layouts,
 // animation jobs) are saved beside the old file first: a save that cannot
-// make that file, or that the disk cuts short, fails and leaves the old file
-// as it was.
+// make that file new (something has its name already), or that the disk cuts
+// short, fails and leaves the old file as it was.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -85,6 +87,25 @@ TEST_F(Saves, AFailedSaveKeepsTheOldFile)
         EXPECT_EQ(read_file(c.target), old);
         EXPECT_TRUE(std::filesystem::is_directory(c.target + "~"));
         std::filesystem::remove(c.target + "~");
+
+        // Nor is a link there (to another file) written through, nor a pipe
+        // waited on (the alarm ends a save that would hang).
+        for (bool pipe : {false, true}) {
+            SCOPED_TRACE(pipe ? "pipe beside it" : "link beside it");
+            write_file(home + "anderes", "anderes File");
+            if (pipe)
+                ASSERT_EQ(mkfifo((c.target + "~").c_str(), 0600), 0);
+            else
+                std::filesystem::create_symlink(home + "anderes", c.target + "~");
+            alarm(10);
+            EXPECT_EQ(c.save(), 0);
+            alarm(0);
+            EXPECT_EQ(read_file(c.target), old);
+            EXPECT_EQ(read_file(home + "anderes"), "anderes File");
+            EXPECT_EQ(std::filesystem::symlink_status(c.target + "~").type(),
+                      pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+            std::filesystem::remove(c.target + "~");
+        }
 
         // The disk cuts the new file short.
         EXPECT_EQ(on_a_full_disk(c.save), 0);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/list.h"
@@ -56,11 +57,16 @@ TEST_F(TexturTest, LookupWalksThePathsInOrder)
     EXPECT_EQ(txm_check_picture("stein.tga", paths, full, &w, &h, &kind, &extra, msg), 0);
     EXPECT_STREQ(msg, "stein.tga nicht zu oeffnen");
     // A folder is no picture file: neither an empty name (the folder itself)
-    // nor the name of a folder inside a path is found.
+    // nor the name of a folder inside a path is found. Nor is a pipe, which
+    // is refused at once where opening it would wait for a writer (the
+    // alarm ends a lookup that would hang).
     fs::create_directory(dir_a + "unter");
-    for (const char* n : {"", "unter"}) {
+    ASSERT_EQ(mkfifo((dir_a + "rohr.iff").c_str(), 0600), 0);
+    for (const char* n : {"", "unter", "rohr.iff"}) {
+        alarm(10);
         EXPECT_EQ(txm_find_on_paths(n, full, paths), 0) << "'" << n << "'";
         EXPECT_EQ(txm_check_picture(n, paths, full, &w, &h, &kind, &extra, msg), 0);
+        alarm(0);
         EXPECT_EQ(std::string(msg), std::string(n) + " nicht zu oeffnen");
     }
 }

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -994,6 +995,53 @@ TEST_F(SceneWorld, FormLengthMustMatchTheFile)
     EXPECT_EQ(list_count(ObjectWorld), before + 2);
 }
 
+// The fresh file a save writes beside the scene is made new: a link (to a
+// file outside), a pipe or a folder under its name refuses the save at once
+// (a pipe is never waited on), and the old scene, the file outside and what
+// was put there stay as they were. A plain file left there by a save that
+// never ended gives way.
+TEST_F(SceneWorld, SaveNeverWritesThroughWhatHasTheFreshFilesName)
+{
+    GEO_OBJEKT* small = strip(1, "Klein");
+    uint32_t code = 0;
+    ASSERT_TRUE(write(path, {&small->obj}, &code));
+    const std::vector<uint8_t> old = read_bytes(path);
+    const std::string side = path + ".q3~", outside = path2;
+    const std::vector<uint8_t> outside_bytes = {'d', 'r', 'a', 'u', 's', 's', 'e', 'n'};
+    strip(5, "Neu");
+    const std::vector<QVL_OBJEKT*> scene = objects_oldest_first();
+    enum Planted { LINK, PIPE, FOLDER };
+    for (Planted planted : {LINK, PIPE, FOLDER}) {
+        SCOPED_TRACE(planted == LINK ? "link" : planted == PIPE ? "pipe" : "folder");
+        write_bytes(outside, outside_bytes);
+        if (planted == LINK)
+            ASSERT_EQ(symlink(outside.c_str(), side.c_str()), 0);
+        else if (planted == PIPE)
+            ASSERT_EQ(mkfifo(side.c_str(), 0600), 0);
+        else
+            ASSERT_EQ(mkdir(side.c_str(), 0700), 0);
+        alarm(10);
+        const int ok = write(path, scene, &code);
+        alarm(0);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_OPEN));
+        EXPECT_EQ(read_bytes(path), old);
+        EXPECT_EQ(read_bytes(outside), outside_bytes);
+        struct stat st;
+        ASSERT_EQ(lstat(side.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, planted == LINK ? S_IFLNK : planted == PIPE ? S_IFIFO : S_IFDIR);
+        if (planted == FOLDER)
+            rmdir(side.c_str());
+        else
+            unlink(side.c_str());
+    }
+    write_bytes(side, {'r', 'e', 's', 't'});
+    ASSERT_TRUE(write(path, scene, &code)) << code;
+    EXPECT_NE(read_bytes(path), old);
+    EXPECT_EQ(access(side.c_str(), F_OK), -1);
+    remove(outside.c_str());
+}
+
 // A save that fails half-way keeps the scene that was in the file: the
 // chunks go into a fresh file that replaces the old one only when complete.
 TEST_F(SceneWorld, FailedSaveKeepsTheOldFile)
@@ -1088,11 +1136,12 @@ TEST_F(SceneWorld, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(read_bytes(path), kept);
     EXPECT_EQ(access((path + ".q3~").c_str(), F_OK), -1);
 
-    // A save into a device that fails leaves the device where it is.
+    // A device is no file to save into: it is refused before anything is
+    // written, and stays where it is.
     struct stat dev;
     if (stat("/dev/full", &dev) == 0 && S_ISCHR(dev.st_mode)) {
         EXPECT_FALSE(write("/dev/full", scene, &code));
-        EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_IO));
+        EXPECT_EQ(code, static_cast<uint32_t>(SCN_ERR_OPEN));
         ASSERT_EQ(stat("/dev/full", &dev), 0);
         EXPECT_TRUE(S_ISCHR(dev.st_mode));
     }

@@ -1,5 +1,6 @@
 // A window saved as a colour-mapped picture, the choice of where to show a
 // picture and the show window on the headless desktop.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -230,6 +231,9 @@ TEST_F(ImgShow, FailuresLeaveNothingOpen)
 {
     const std::string name = file(".rgb");
     write_blocks(name);
+    // A pipe would hold the viewer until someone wrote into it.
+    const std::string pipe = file(".pipe.rgb");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const int windows = list_count(twin_all_windows);
     const struct {
         std::string picture;
@@ -237,13 +241,16 @@ TEST_F(ImgShow, FailuresLeaveNothingOpen)
         const char* message;  // null: any
     } cases[] = {
         {file(".missing"), 0, 0, 32, nullptr},
+        {pipe, 0, 0, 32, nullptr},
         {name, 0, 0, 0, "Keine freien Farben"},       // no free palette entries
         {name, 3, 4, 32, "Screen nicht zu oeffnen"},  // the program's screen is open
     };
     for (const auto& c : cases) {
         ramp_count = c.count;
         message[0] = 0;
+        alarm(10);
         EXPECT_EQ(img_show_picture(c.picture.c_str(), c.mode, c.planes, message), 0);
+        alarm(0);
         if (c.message)
             EXPECT_STREQ(message, c.message);
         else

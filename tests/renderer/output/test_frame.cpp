@@ -553,9 +553,11 @@ TEST_F(RndFrameMapped, StoppedRenderLeavesNoCutPictureOrStaleResumeFile)
         EXPECT_FALSE(picture_was_there);
         if (dof) {
             // The Kalto work picture and the depth map are written line by
-            // line beside the name (a TIFF picture only when it is closed).
+            // line beside the name (a TIFF picture only when it is closed);
+            // the work picture's own name is held by an empty file until the
+            // finished work picture takes it.
             EXPECT_TRUE(depth_was_there);
-            EXPECT_EQ(files_at_stop, 2u);
+            EXPECT_EQ(files_at_stop, 3u);
         }
         EXPECT_FALSE(exists(host_pic));
         EXPECT_FALSE(exists(host_depth));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -382,4 +383,77 @@ TEST_F(RndPost, MemoryRunningOutAsThePictureIsClosedIsAnsweredKeinSpeicher)
         EXPECT_GT(refused, 0);
         fs::remove(pic);
     }
+}
+
+// Every file a frame with flares and depth of field makes beside its
+// picture is made new: a link (to a file outside), a pipe or a folder put
+// under any of their names is never written through nor waited on (the
+// alarm ends a frame that would hang). Under the work picture's name it is
+// passed over for the next letter; under the name of a file the frame
+// writes into, the frame or the pass is refused and the older picture
+// stays. What was put there stays as it was, and the frame leaves nothing
+// of its own behind.
+TEST_F(RndPost, FilesBesideThePictureAreMadeNewNeverThroughWhatHasTheirName)
+{
+    enum Planted { LINK, PIPE, FOLDER };
+    const struct {
+        const char* name;   // beside the picture bild.rgb
+        const char* fails;  // the step refused, or null: the picture is made
+        const char* shown;  // the file a refused frame names
+    } rows[] = {
+        {"bild.rgA", nullptr, nullptr},                               // the work picture's name
+        {"bild.rgA~", "frame", "bild.rgA"},                           // the work picture written
+        {"bild.dpt", "frame", "bild.dpt"},                            // the depth map
+        {"bild.rgb~", "Lensflare-berechung nicht geklappt", nullptr}  // the finished picture written
+    };
+    const std::string pic = dir + "bild.rgb", outside = kit::temp_name("post_outside");
+    for (const auto& row : rows) {
+        for (Planted planted : {LINK, PIPE, FOLDER}) {
+            SCOPED_TRACE(std::string(row.name) + (planted == LINK ? " link" : planted == PIPE ? " pipe" : " folder"));
+            const std::string name = dir + row.name;
+            std::ofstream(outside) << "draussen";
+            std::ofstream(pic) << "alt";
+            if (planted == LINK)
+                ASSERT_EQ(symlink(outside.c_str(), name.c_str()), 0);
+            else if (planted == PIPE)
+                ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+            else
+                ASSERT_TRUE(fs::create_directory(name));
+            scene(1 | 16);
+            rnd_scene.dof_on = 1;
+            rnd_scn_bounds();
+            rnd_settings.output_type = IMG_TYPE_RGB;
+            alarm(20);
+            const int framed = rnd_render_frame("scene", 40, 30, pic.c_str());
+            const int passed = framed ? rnd_post_pass(message, sizeof message) : 0;
+            alarm(0);
+            rnd_scene.dof_on = 0;
+            if (!row.fails) {
+                EXPECT_EQ(framed, 1) << rnd_main_error;
+                EXPECT_EQ(passed, 1) << message;
+                kit::Picture p;
+                EXPECT_TRUE(kit::read_picture(pic, &p));
+            } else {
+                if (std::string(row.fails) == "frame") {
+                    EXPECT_EQ(framed, 0);
+                    EXPECT_EQ(std::string(rnd_main_error), dir + row.shown + " nicht zu oeffnen");
+                } else {
+                    EXPECT_EQ(framed, 1) << rnd_main_error;
+                    EXPECT_EQ(passed, 0);
+                    EXPECT_STREQ(message, row.fails);
+                }
+                EXPECT_EQ(bytes_of(pic), (std::vector<char>{'a', 'l', 't'}));
+            }
+            EXPECT_EQ(bytes_of(outside), (std::vector<char>{'d', 'r', 'a', 'u', 's', 's', 'e', 'n'}));
+            const fs::file_type kind = fs::symlink_status(name).type();
+            EXPECT_EQ(kind, planted == LINK   ? fs::file_type::symlink
+                            : planted == PIPE ? fs::file_type::fifo
+                                              : fs::file_type::directory);
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
+                << "only the picture and what was put beside it";
+            fs::remove(name);
+            fs::remove(pic);
+        }
+    }
+    fs::remove(outside);
 }

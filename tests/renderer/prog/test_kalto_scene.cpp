@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -324,3 +325,24 @@ TEST_F(KaltoScene, TexturedFogAndGlassSceneRendersAntialiased)
 }
 
 }  // namespace
+
+// A texture picture that is a pipe holds kalto3 nowhere: the render is
+// answered with a message naming the texture, and a stop signal ends the
+// renderer (blocked in opening the pipe it would hear neither the script
+// nor the signal).
+TEST_F(KaltoScene, TextureThatIsAPipeIsAnsweredAndTheRendererEnds)
+{
+    write_scene();
+    if (HasFatalFailure())
+        return;
+    fs::remove(textures + "fliesen.rgb");
+    ASSERT_EQ(mkfifo((textures + "fliesen.rgb").c_str(), 0600), 0);
+    ASSERT_TRUE(start());
+    send(render_script(tmp + "bild.tif", 0));
+    const std::string got = answer(20);
+    EXPECT_NE(got.find("fliesen.rgb"), std::string::npos) << got << slurp(base + "stderr.txt");
+    if (ended(1) == -1) {
+        kill(pid, SIGTERM);
+        EXPECT_NE(ended(), -1);
+    }
+}

@@ -702,10 +702,12 @@ TEST_F(Kalto3Program, MemoryLimitIsAnsweredKeinSpeicherAndKeepsTheOldPicture)
     }
 }
 
-// The scene and the depth map are read and written only as plain files (or
-// through links to them): a pipe or a folder under either name is answered
-// "<name> nicht zu oeffnen" at once, where opening a pipe would hold kalto3
-// until someone wrote into it, and what has the name stays as it was.
+// The scene is read only as a plain file (or through a link to one), the
+// depth map is made new as the frame's own file: a pipe or a folder under
+// either name, or a link at the depth map's name, is answered "<name> nicht
+// zu oeffnen" at once (opening a pipe would hold kalto3 until someone wrote
+// into it, a link would have the depth map written into the file it points
+// to and then deleted), and what has the name stays as it was.
 TEST_F(Kalto3Program, SceneAndDepthMapNamesThatAreNoPlainFileAreRefused)
 {
     write_wall();
@@ -735,14 +737,19 @@ TEST_F(Kalto3Program, SceneAndDepthMapNamesThatAreNoPlainFileAreRefused)
              "\nKALTO_TIEFEN_UNSCHAERFE " + (c.depth_map ? "1" : "0") +
              "\nKALTO_BILD_TYP RGB\nKALTO_AUFLOESUNG 32 24\nKALTO_RAYTRACE_TIEFE 1\nKALTO_BERECHNE_BILD\n");
         const std::string got = answer(20);
-        if (c.kind == LINK) {
+        if (c.kind == LINK && !c.depth_map) {
             EXPECT_EQ(got, "OK\n\n") << slurp(tmp + "stderr.txt");
             EXPECT_TRUE(fs::exists(picture));
         } else {
             EXPECT_EQ(got, "ERROR\n" + name + " nicht zu oeffnen\n\n") << slurp(tmp + "stderr.txt");
             EXPECT_FALSE(fs::exists(picture));
             const fs::file_status st = fs::symlink_status(name);
-            EXPECT_EQ(st.type(), c.kind == PIPE ? fs::file_type::fifo : fs::file_type::directory);
+            EXPECT_EQ(st.type(), c.kind == PIPE     ? fs::file_type::fifo
+                                 : c.kind == FOLDER ? fs::file_type::directory
+                                                    : fs::file_type::symlink);
+            if (c.kind == LINK) {
+                EXPECT_EQ(slurp(tmp + "tiefen.dat"), "");
+            }
         }
         if (got == "OK\n\n") {
             send("KALTO_FERTIG\n");
@@ -756,6 +763,44 @@ TEST_F(Kalto3Program, SceneAndDepthMapNamesThatAreNoPlainFileAreRefused)
         }
         fs::remove_all(name);
         fs::remove(picture);
+    }
+}
+
+// The file a picture is written into beside its name is made new: a pipe, a
+// folder or a link (to a file elsewhere) under that name is answered
+// "<picture> nicht zu oeffnen" at once, where a pipe held kalto3 for ever
+// and a link had the picture written into the file it points to. The older
+// picture, the file elsewhere and what was put there stay as they were, and
+// kalto3 ends after the error as after any other.
+TEST_F(Kalto3Program, PictureWrittenBesideItsNameNeverThroughWhatHasThatName)
+{
+    write_wall();
+    if (HasFatalFailure())
+        return;
+    const std::string picture = tmp + "bild.rgb", side = picture + "~", elsewhere = tmp + "anderswo.dat";
+    for (const char* kind : {"pipe", "folder", "link"}) {
+        SCOPED_TRACE(kind);
+        put(picture, "altes Bild");
+        put(elsewhere, "anderswo");
+        if (std::string(kind) == "pipe")
+            ASSERT_EQ(mkfifo(side.c_str(), 0600), 0);
+        else if (std::string(kind) == "folder")
+            ASSERT_TRUE(fs::create_directory(side));
+        else
+            fs::create_symlink(elsewhere, side);
+        ASSERT_TRUE(start());
+        send("KALTO_LESE_SZENE " + tmp + "tmp.q3\nKALTO_BILD_NAME " + picture +
+             "\nKALTO_BILD_TYP RGB\nKALTO_AUFLOESUNG 32 24\nKALTO_RAYTRACE_TIEFE 1\nKALTO_BERECHNE_BILD\n");
+        EXPECT_EQ(answer(20), "ERROR\n" + picture + " nicht zu oeffnen\n\n") << slurp(tmp + "stderr.txt");
+        EXPECT_NE(ended(), -1);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        EXPECT_EQ(slurp(picture), "altes Bild");
+        EXPECT_EQ(slurp(elsewhere), "anderswo");
+        fs::remove_all(side);
     }
 }
 

@@ -1,6 +1,9 @@
 // Texture pictures: loading along the search path, the cache, accessors.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -349,3 +352,27 @@ TEST_F(RndTexPic, SceneTexturesLoadTheirPicturesOnce)
 }
 
 }  // namespace
+
+// A texture name that is a pipe is no picture: it is refused at once (where
+// opening it would wait for someone to write into it) with the texture's
+// message, by a bare name along the path and by a host path, and a picture
+// of that name further along the path is found.
+TEST_F(RndTexPic, PipesAreRefusedAtOnce)
+{
+    ASSERT_EQ(mkfifo((dir + "a/rohr.iff").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir + "a/holz.iff").c_str(), 0600), 0);
+    ASSERT_TRUE(ilbm(255).write(dir + "b/holz.iff"));
+    for (const std::string& name : {std::string("rohr.iff"), dir + "a/rohr.iff"}) {
+        SCOPED_TRACE(name);
+        rnd_main_error[0] = 0;
+        alarm(10);
+        EXPECT_EQ(rnd_tex_get(name.c_str()), nullptr);
+        alarm(0);
+        EXPECT_NE(std::string(rnd_main_error).find("rohr.iff"), std::string::npos) << rnd_main_error;
+    }
+    alarm(10);
+    RndTexPicture* p = rnd_tex_get("holz.iff");
+    alarm(0);
+    ASSERT_NE(p, nullptr) << rnd_main_error;
+    EXPECT_EQ(p->width, 4);
+}

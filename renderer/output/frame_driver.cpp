@@ -592,6 +592,9 @@ static int frame_finish(FrameRun* run)
         return 0;
     }
     int result = 1;
+    // A stop that came since the last line still keeps the new picture from
+    // taking the name: the older picture of that name stays as it was.
+    rnd_event_pump();
     const bool stopped = rnd_frame.stop_request != 0;
     // The depth map is closed first: a picture whose depth map failed is
     // not finished either.

@@ -81,6 +81,8 @@ int rnd_render_job(char* message, size_t size)
     long long start = plat_time_seconds();
     rnd_job_abort = 0;
     rnd_frame.stop_request = 0;
+    // After a signal the job stops at once and touches no picture.
+    rnd_remote_signalled();
     rnd_scn_root_list_build();
     rnd_prepass_free();
     if (rnd_scene.camera_needed || rnd_scene.light_count == 0) {
@@ -226,10 +228,13 @@ void make_status_line(TwinWindow* window)
 
 void close_main(TwinWindow*)
 {
-    if (rnd_remote_flag)
+    if (rnd_remote_flag) {
         rnd_remote_close_request();
-    else
+    } else {
+        // A signal also stops a render that runs: the program ends.
+        rnd_remote_signalled();
         twin_quit();
+    }
 }
 
 // The temporary-directory prefix: the first word of the command line,

@@ -12,6 +12,7 @@
 #include "base/bfile.h"
 #include "base/cmdtable.h"
 #include "platform/windows.h"
+#include "renderer/prog/remote.h"
 #include "renderer/settings.h"
 
 constexpr int RND_SCRIPT_MAX_WORDS = 20;  // the command and at most 19 arguments
@@ -222,7 +223,9 @@ int rnd_script_run_file(const char* name, char* error)
         return 0;
     }
     std::string line;
-    while (read_line(file, &line)) {
+    // A signal ends the script before its next line (the abort flags are
+    // set, so the answer is "ABBRUCH"): the program is asked to end.
+    while (!rnd_remote_signalled() && read_line(file, &line)) {
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         rnd_status(line.c_str());

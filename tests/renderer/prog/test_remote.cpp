@@ -567,6 +567,47 @@ TEST_F(Kalto3Program, SignalAtEveryMomentOfAScriptAnswersAbbruchAndKeepsTheOldPi
     }
 }
 
+// A picture size that the picture's type cannot hold is answered at once,
+// before any line is traced, with the cause; the older picture stays. A
+// frame with depth of field is rendered into a Kalto picture first, whose
+// limit then counts too.
+TEST_F(Kalto3Program, SizeThePictureTypeCannotHoldIsRefusedBeforeRendering)
+{
+    write_wall();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ring_scene(20, true).write(tmp + "dof.q3"));
+    struct Case {
+        const char* scene;
+        const char* size;
+        const char* type;
+        const char* message;
+    } const cases[] = {
+        {"tmp.q3", "65535 21850", "TIFF24",
+         "TIFF24-Bild zu gross: 65535 x 21850 Pixel passen nicht in eine Datei von hoechstens 4 GB"},
+        {"tmp.q3", "65535 21850", "IFF24",
+         "IFF24-Bild zu gross: 65535 x 21850 Pixel passen nicht in eine Datei von hoechstens 4 GB"},
+        {"dof.q3", "40000 100", "TIFF24", "KALTO-Bild hoechstens 32767 x 32767 Pixel"},
+    };
+    const std::string picture = tmp + "bild";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.size + " " + c.scene);
+        put(picture, "alt");
+        const std::string err = tmp + "stderr_size.txt";
+        ASSERT_TRUE(spawn(&pid, tmp, err));
+        send("KALTO_LESE_SZENE " + tmp + c.scene + "\nKALTO_BILD_NAME " + picture + "\nKALTO_AUFLOESUNG " + c.size +
+             "\nKALTO_BILD_TYP " + c.type + "\nKALTO_BERECHNE_BILD\n");
+        EXPECT_EQ(answer(20), std::string("ERROR\n") + c.message + "\n\n") << slurp(err);
+        EXPECT_NE(ended(), -1);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        EXPECT_EQ(slurp(picture), "alt");
+    }
+}
+
 TEST_F(Kalto3Program, MissingHomeVariableStopsTheStart)
 {
     ASSERT_TRUE(start(false));

@@ -223,11 +223,15 @@ int rnd_script_run_file(const char* name, char* error)
         return 0;
     }
     std::string line;
-    // A signal ends the script before its next line (the abort flags are
-    // set, so the answer is "ABBRUCH"): the program is asked to end.
-    while (!rnd_remote_signalled() && read_line(file, &line)) {
+    while (read_line(file, &line)) {
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
+        // A signal ends the script before its next command (the abort flags
+        // are set, so the answer is "ABBRUCH"): the program is asked to
+        // end. One that comes after the last command leaves the script's
+        // work as it is, answered "OK".
+        if (rnd_remote_signalled())
+            break;
         rnd_status(line.c_str());
         int lookup = 0, code = 0;
         std::string result;

@@ -337,8 +337,48 @@ void img_close_read()
     read_type = -1;
 }
 
+int img_size_fits_type(int type, int height, int width)
+{
+    begin_call();
+    const char* name = img_type_name(type == IMG_TYPE_KALTO1 ? IMG_TYPE_KALTO : type);
+    int most = 0x7FFFFFFF;  // the largest width and height
+    switch (type) {
+    case IMG_TYPE_KALTO:
+    case IMG_TYPE_KALTO1: most = 32767; break;
+    case IMG_TYPE_RGB:
+    case IMG_TYPE_IFF24: most = 65535; break;
+    case IMG_TYPE_JPEG: most = IMG_JPEG_MAX_SIZE; break;
+    case IMG_TYPE_TIFF24: break;
+    default: return 1;
+    }
+    if (width > most || height > most) {
+        img_set_error("%s-Bild hoechstens %d x %d Pixel", name, most, most);
+        return 0;
+    }
+    // Sizes that are no picture are the writers' to refuse.
+    if (width < 1 || height < 1)
+        return 1;
+    bool fits = true;
+    if (type == IMG_TYPE_IFF24) {
+        // FORM and BODY sizes are 32 bits: the header, 24 planes of every
+        // line packed at their worst and a pad byte.
+        const uint64_t line = 24 * uint64_t(img_byterun1_bound(img_iff_rowbytes(width)));
+        fits = 64 + uint64_t(height) * line <= 0xFFFFFFFFu;
+    } else if (type == IMG_TYPE_TIFF24) {
+        fits = img_tiff_size_fits(height, width) != 0;
+    }
+    if (!fits) {
+        img_set_error("%s-Bild zu gross: %d x %d Pixel passen nicht in eine Datei von hoechstens 4 GB", name, width,
+                      height);
+        return 0;
+    }
+    return 1;
+}
+
 int img_open_write(const char* name, int height, int width, int type, int cont)
 {
+    if (!img_size_fits_type(type, height, width))
+        return 0;
     begin_call();
     const PictureLineIO* io = io_of(type);
     if (!io || !name)

@@ -26,6 +26,14 @@ enum : PictureType {
 // keeps a margin below 16 bits).
 constexpr int IMG_JPEG_MAX_SIZE = 65500;
 
+// 1 when a picture of h x w pixels can be written in the type, whatever its
+// lines hold; 0 with the error text saying what the type cannot hold: a
+// width or height beyond the type's fields ("%s-Bild hoechstens %d x %d
+// Pixel"), or a file that may outgrow the type's 32-bit sizes or offsets
+// (IFF24, TIFF24: "%s-Bild zu gross: ..."). img_open_write refuses such
+// a size too; a program asks first, before it makes the picture's lines.
+int img_size_fits_type(int type, int height, int width);
+
 // Opens a picture of any readable type. 1 with height, width and type; 0 with
 // the error text set ("unbekannter typ" when no reader knows the file).
 int img_open_read(const char* name, int* height, int* width, int* type);

@@ -48,6 +48,11 @@ void img_tiff_close_read(TiffReader* rd);
 int img_tiff_open_write(TiffWriter* wr, const char* name, int height, int width, int cont);
 int img_tiff_write_line(TiffWriter* wr, const uint8_t* red, const uint8_t* green, const uint8_t* blue);
 int img_tiff_close_write(TiffWriter* wr);
+// 1 when the writer can write a picture of this size whatever its lines
+// hold: every offset of a TIFF is 32 bits, so the file packed at its worst
+// must stay below 4 GiB. A picture that may not fit is refused before any
+// line is made, not after the last one.
+int img_tiff_size_fits(int height, int width);
 
 // PackBits: packs one row of len bytes into dst (room for
 // img_packbits_bound(len) bytes) and gives the packed length. Two equal

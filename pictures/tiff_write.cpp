@@ -55,6 +55,16 @@ enum { SHORT = 3, LONG = 4, ASCII = 2, RATIONAL = 5 };
 constexpr uint32_t kEntries = 19;
 const char kSoftware[] = "QUARVEL V 3.0";
 
+// Lines in one strip of about 10 KB, at least one.
+uint32_t rows_per_strip(int width)
+{
+    const uint32_t rows = uint32_t(10240 / (size_t(width) * 3));
+    return rows < 1 ? 1 : rows;
+}
+
+// The room the directory and its values may take beyond the strips.
+uint64_t directory_room(uint64_t strips) { return 1024 + 8 * strips; }
+
 // The file offset of the next byte.
 uint64_t file_end(const TiffWriter* wr) { return wr->flushed + wr->batch.size(); }
 
@@ -102,7 +112,7 @@ bool finish_file(TiffWriter* wr)
     if (file_end(wr) & 1)
         o.bytes.push_back(0);
     // Every offset in the file is 32 bits: a larger file cannot be written.
-    if (file_end(wr) + 1024 + 8 * uint64_t(strips) > 0xFFFFFFFFu)
+    if (file_end(wr) + directory_room(strips) > 0xFFFFFFFFu)
         return false;
 
     // Directory; the values that do not fit an entry follow it in entry order.
@@ -250,6 +260,19 @@ size_t img_packbits_pack(const uint8_t* src, size_t len, uint8_t* dst)
     return out;
 }
 
+int img_tiff_size_fits(int height, int width)
+{
+    if (height < 1 || width < 1 || size_t(width) > 0x7FFFFFFF / 3)
+        return 0;
+    // The header, every line packed at its worst, a pad byte, the directory.
+    const uint64_t strips = (uint64_t(height) + rows_per_strip(width) - 1) / rows_per_strip(width);
+    const uint64_t line = img_packbits_bound(size_t(width) * 3);
+    if (directory_room(strips) + 9 > 0xFFFFFFFFu)
+        return 0;
+    const uint64_t room = 0xFFFFFFFFu - 8 - 1 - directory_room(strips);
+    return line <= room / uint64_t(height) ? 1 : 0;
+}
+
 int img_tiff_open_write(TiffWriter* wr, const char* name, int height, int width, int cont)
 {
     release(wr);
@@ -258,9 +281,7 @@ int img_tiff_open_write(TiffWriter* wr, const char* name, int height, int width,
         return 0;
     }
     const size_t row_bytes = size_t(width) * 3;
-    wr->rows = uint32_t(10240 / row_bytes);
-    if (wr->rows < 1)
-        wr->rows = 1;
+    wr->rows = rows_per_strip(width);
     try {
         // Room for a batch and the row that ends it, packed at its worst.
         const size_t strips = (size_t(height) + wr->rows - 1) / wr->rows;

@@ -74,18 +74,22 @@ tmp="$work/tmp/"
 mkdir -p "$tmp"
 ext=${picture##*.}
 kalto_pid=""
-# Ends kalto3 when it is still there: asked with SIGTERM first (a render
-# stops and drops its picture), killed when it has not ended 5 seconds later,
-# so that the script never waits for it.
+# Ends kalto3 when it is still there: asked with SIGTERM first (kalto3
+# ends on it whatever it is doing, within a second or so: a render stops
+# and drops its picture), killed when it has not ended 3 seconds later, so
+# that the script and kalto3 are gone within 5 seconds of a time-out.
 stop_kalto() {
   [[ -n $kalto_pid ]] || return 0
   if kill -0 "$kalto_pid" 2>/dev/null; then
     kill "$kalto_pid" 2>/dev/null || true
-    for _ in $(seq 1 25); do
+    for _ in $(seq 1 15); do
       kill -0 "$kalto_pid" 2>/dev/null || break
       sleep 0.2
     done
-    kill -0 "$kalto_pid" 2>/dev/null && kill -KILL "$kalto_pid" 2>/dev/null
+    if kill -0 "$kalto_pid" 2>/dev/null; then
+      echo "render.sh: kalto3 did not end within 3 seconds of SIGTERM: killed" >&2
+      kill -KILL "$kalto_pid" 2>/dev/null
+    fi
   fi
   wait "$kalto_pid" 2>/dev/null || true
   kalto_pid=""

@@ -240,7 +240,8 @@ int inst_main(int argc, char** argv)
     if (!inst_run.window) {
         twin_set_error_text("Konnte kein Fenster öffnen");
     } else {
-        std::string plan_path = argc == 2 ? std::string(argv[1]) : std::string(inst_run.source_folder) + "inst.txt";
+        std::string plan_path =
+            argc == 2 ? twin_whole_argument(1, argv[1]) : std::string(inst_run.source_folder) + "inst.txt";
         // A failure has been shown already: the entry shows nothing more.
         twin_set_error_text("");
         ok = run(plan_path.c_str());

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "base/bfile.h"
@@ -42,7 +43,10 @@ int setup_main(int argc, char** argv)
         twin_program.exit_code = 2;
         return 1;
     }
-    const char* plan = argc == 2 ? argv[1] : "inst.txt";
+    // The plan's path whole, not cut to the 49 characters of the argument
+    // vector.
+    const std::string whole = argc == 2 ? twin_whole_argument(1, argv[1]) : std::string("inst.txt");
+    const char* plan = whole.c_str();
     // Only a plain file is read as the plan: a pipe would hold the start.
     if (!file_absent(plan) && !file_may_open(plan, false)) {
         fprintf(stderr, "setup: %s nicht zu oeffnen\n%s\n", plan, usage);

@@ -57,6 +57,25 @@ void twin_split_command_line(const char* command_line)
     }
 }
 
+std::string twin_whole_argument(int index, const char* cut)
+{
+    const std::string word = cut ? cut : "";
+    const char* p = twin_descriptor ? twin_descriptor->command_line : nullptr;
+    int n = 0;
+    while (p && *p) {
+        while (*p == ' ' || *p == ',')
+            ++p;
+        const char* start = p;
+        while (*p && *p != ' ' && *p != ',')
+            ++p;
+        if (p == start || ++n != index)
+            continue;
+        std::string whole(start, static_cast<size_t>(p - start));
+        return whole.compare(0, word.size(), word) == 0 ? whole : word;
+    }
+    return word;
+}
+
 void twin_set_error_text(const char* text) { twin_copy_text(g_error_text, sizeof g_error_text, text); }
 const char* twin_error_text() { return g_error_text; }
 

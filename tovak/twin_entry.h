@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/win_types.h"
 
@@ -37,6 +38,13 @@ int twin_register_main(TwinMainFunction main_function);
 // Splits at blanks and commas; no quoting. Words beyond the 29th are dropped,
 // words longer than 49 bytes and command lines longer than 399 bytes are cut.
 void twin_split_command_line(const char* command_line);
+
+// Argument `index` (1 for the first after "main") whole, as the command
+// line holds it: the vector's slot keeps only its first 49 bytes, too few
+// for a path. `cut` is the vector's word; it comes back as it is when the
+// command line holds no word beginning with it at that place (a main
+// function called without the entry).
+std::string twin_whole_argument(int index, const char* cut);
 
 void twin_set_error_text(const char* text);  // at most 199 bytes are kept
 const char* twin_error_text();

@@ -196,13 +196,18 @@ static int render_frame(const char* scene_name, int width, int height, const cha
         rnd_set_error("kein Speicher");
         return 0;
     }
-    // A JPEG picture has a smaller limit than the others: a size beyond it
-    // is refused before the frame is traced, with the cause named.
+    // A size the picture's type cannot hold (its size fields, a file beyond
+    // its 32-bit offsets) is refused before the frame is traced, with the
+    // cause named: not after the last line. A frame with flares or depth of
+    // field is rendered into a Kalto picture first, which must hold it too.
     const int type = rnd_settings.output_type >= 0 ? rnd_settings.output_type : rnd_settings.picture_type;
-    if (picture_name && picture_name[0] && type == IMG_TYPE_JPEG &&
-        (width > IMG_JPEG_MAX_SIZE || height > IMG_JPEG_MAX_SIZE)) {
-        rnd_set_error("JPEG-Bild hoechstens %d x %d Pixel", IMG_JPEG_MAX_SIZE, IMG_JPEG_MAX_SIZE);
-        return 0;
+    if (picture_name && picture_name[0]) {
+        const bool through_kalto = rnd_scene.dof_on || scene_has_flares();
+        if (!img_size_fits_type(type, height, width) ||
+            (through_kalto && !img_size_fits_type(IMG_TYPE_KALTO, height, width))) {
+            rnd_set_error("%s", img_error_text());
+            return 0;
+        }
     }
     if (!rnd_frame_scene_prepare())
         return 0;
@@ -593,6 +598,10 @@ static int frame_finish(FrameRun* run)
         return 0;
     }
     int result = 1;
+    // A stop that came since the last line still keeps a new picture that
+    // is whole from taking the name: the older picture stays as it was.
+    if (run->picture_open && !run->write_failed && !run->no_memory)
+        rnd_event_pump();
     const bool stopped = rnd_frame.stop_request != 0;
     // The depth map is closed first: a picture whose depth map failed is
     // not finished either.

@@ -105,9 +105,17 @@ int rnd_post_src_open(int* width, int* height)
     return 1;
 }
 
+// A stop (the Stop control, the close box, a signal) ends the pass
+// between rows, as it ends a render between lines.
+static bool stop_requested()
+{
+    rnd_event_pump();
+    return rnd_frame.stop_request != 0;
+}
+
 int rnd_post_src_read(unsigned char* red, unsigned char* green, unsigned char* blue)
 {
-    if (!picture_call(img_read_line(red, green, blue)))
+    if (stop_requested() || !picture_call(img_read_line(red, green, blue)))
         return 0;
     g_post.rows++;
     if (g_post.rows % 20 == 0) {
@@ -137,10 +145,11 @@ int rnd_post_dst_write(const unsigned char* red, const unsigned char* green, con
     return 1;
 }
 
-// A picture the pass did not write to its last row never takes the name.
+// A picture the pass did not write to its last row, or one stopped before
+// it is finished, never takes the name.
 int rnd_post_dst_close()
 {
-    if (g_post.written < g_post.height) {
+    if (g_post.written < g_post.height || stop_requested()) {
         img_abandon_write();
         return 0;
     }
@@ -265,6 +274,9 @@ int post_pass(char* message, size_t size)
     rnd_tpicop_cleanup();
     rnd_post_dpt_close();
     drop_files();
+    // A stopped pass is no failure: the new picture never took the name.
+    if (!ok && rnd_frame.stop_request)
+        return 1;
     if (!ok) {
         // Memory that ran out is named as the cause.
         const bool no_memory = rnd_tpicop.no_memory || g_post.no_memory;

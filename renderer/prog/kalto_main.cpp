@@ -81,6 +81,8 @@ int rnd_render_job(char* message, size_t size)
     long long start = plat_time_seconds();
     rnd_job_abort = 0;
     rnd_frame.stop_request = 0;
+    // After a signal the job stops at once and touches no picture.
+    rnd_remote_signalled();
     rnd_scn_root_list_build();
     rnd_prepass_free();
     if (rnd_scene.camera_needed || rnd_scene.light_count == 0) {
@@ -226,30 +228,20 @@ void make_status_line(TwinWindow* window)
 
 void close_main(TwinWindow*)
 {
-    if (rnd_remote_flag)
+    if (rnd_remote_flag) {
         rnd_remote_close_request();
-    else
+    } else {
+        // A signal also stops a render that runs: the program ends.
+        rnd_remote_signalled();
         twin_quit();
+    }
 }
 
 // The temporary-directory prefix: the first word of the command line,
-// taken whole from the command line (the argument vector keeps only 49
-// characters of a word).
+// taken whole (the argument vector keeps only 49 characters of a word).
 void take_prefix(const char* first_argument)
 {
-    std::string word = first_argument;
-    const char* line = twin_descriptor ? twin_descriptor->command_line : nullptr;
-    if (line) {
-        const char* p = line;
-        while (*p == ' ' || *p == ',')
-            p++;
-        const char* start = p;
-        while (*p && *p != ' ' && *p != ',')
-            p++;
-        std::string whole(start, static_cast<size_t>(p - start));
-        if (whole.compare(0, word.size(), word) == 0)
-            word = whole;
-    }
+    std::string word = twin_whole_argument(1, first_argument);
     if (word.size() >= sizeof rnd_temp_prefix)
         word.resize(sizeof rnd_temp_prefix - 1);
     memcpy(rnd_temp_prefix, word.c_str(), word.size() + 1);
@@ -298,7 +290,9 @@ constexpr int REMOTE_WIDTH = 400, REMOTE_HEIGHT = 50;
 
 int fail_early()
 {
-    if (!plat_headless())
+    // The entry keeps 199 characters of the text: one naming a long folder
+    // also goes to standard error whole.
+    if (!plat_headless() || strlen(rnd_main_error) >= TWIN_ERROR_TEXT_SIZE)
         fprintf(stderr, "kalto3: %s\n", rnd_main_error);
     twin_set_error_text(rnd_main_error);
     return 0;

@@ -22,6 +22,24 @@ int rnd_remote_flag = 0;
 constexpr uint32_t RND_POLL_MS = 1000;      // one look for a script a second
 constexpr uint32_t RND_SLEEP_STEP_MS = 50;  // the window stays responsive in between
 
+int rnd_remote_signalled()
+{
+    if (!plat_close_by_signal())
+        return 0;
+    rnd_remote_abort = 1;
+    rnd_job_abort = 1;
+    rnd_frame.stop_request = 1;
+    return 1;
+}
+
+void rnd_remote_clear_aborts()
+{
+    rnd_remote_abort = 0;
+    rnd_job_abort = 0;
+    rnd_frame.stop_request = 0;
+    rnd_remote_signalled();
+}
+
 void rnd_remote_close_request()
 {
     // Before the first script the close box does nothing; a signal (kill,
@@ -139,9 +157,7 @@ int rnd_remote_loop(const char* prefix)
             const char* script = script_txt.c_str();
             if (file_is_regular(script) ? rnd_file_exists(script) : file_exists(script)) {
                 rnd_remote_waiting_first = 0;
-                rnd_remote_abort = 0;
-                rnd_job_abort = 0;
-                rnd_frame.stop_request = 0;
+                rnd_remote_clear_aborts();
                 none_ran = 0;
                 ran = true;
                 char error[RND_SCRIPT_MSG_SIZE] = "";
@@ -161,7 +177,11 @@ int rnd_remote_loop(const char* prefix)
             if (!ran)
                 continue;
             answer(prefix, text.c_str());
-        } else if (rnd_remote_abort) {
+            // A signal asks the program to end: after this answer no other
+            // script is run.
+            if (plat_close_by_signal())
+                rnd_loop_end = 1;
+        } else if (rnd_remote_abort || rnd_remote_signalled()) {
             rnd_loop_end = 1;
             answer(prefix, abort_line.c_str());
             abort_answered = true;

@@ -17,6 +17,14 @@ extern int rnd_remote_flag;           // the renderer runs under remote control
 // answer, or when an answer cannot be written. 1 after "KALTO_FERTIG", else 0.
 int rnd_remote_loop(const char* prefix);
 
+// A signal (SIGTERM, SIGINT, SIGHUP) asks the program to end, whenever it
+// comes: unlike the close box and Stop, it is no abort of one script that
+// the next script clears. 1 when one has come; all abort flags are then
+// set (the loop's, the job's and the line loop's stop).
+int rnd_remote_signalled();
+// Clears the abort flags before a script; after a signal they stay set.
+void rnd_remote_clear_aborts();
+
 // The close box of the main window in remote mode: ignored before the first
 // script, else an abort (both abort flags and the line loop's stop).
 void rnd_remote_close_request();

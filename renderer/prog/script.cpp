@@ -12,6 +12,7 @@
 #include "base/bfile.h"
 #include "base/cmdtable.h"
 #include "platform/windows.h"
+#include "renderer/prog/remote.h"
 #include "renderer/settings.h"
 
 constexpr int RND_SCRIPT_MAX_WORDS = 20;  // the command and at most 19 arguments
@@ -225,6 +226,12 @@ int rnd_script_run_file(const char* name, char* error)
     while (read_line(file, &line)) {
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
+        // A signal ends the script before its next command (the abort flags
+        // are set, so the answer is "ABBRUCH"): the program is asked to
+        // end. One that comes after the last command leaves the script's
+        // work as it is, answered "OK".
+        if (rnd_remote_signalled())
+            break;
         rnd_status(line.c_str());
         int lookup = 0, code = 0;
         std::string result;

@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "pictures/cmap_pictures.h"
 #include "truecolour_util.h"
@@ -266,6 +268,61 @@ TEST(GreyMap, AveragesTheChannels)
 // refused as damaged before anyone takes memory for it, whatever its type;
 // pictures of one colour (which pack best) of every writable type and of a
 // good size still read.
+// Each writable type has its limits: its size fields (Kalto 15 bits, RGB
+// and IFF 16 bits, JPEG the coder's 65500) and, for the types with 32-bit
+// sizes or offsets (IFF24 chunk sizes, TIFF24 offsets), a file that may
+// outgrow 4 GB once packed at its worst. A size beyond them is refused with
+// its cause before anything is written, so that nobody renders a picture
+// for minutes that cannot be stored; the size just inside is taken.
+TEST(PictureFrontEnd, SizesATypeCannotHoldAreRefusedBeforeWriting)
+{
+    struct Case {
+        int type;
+        int width, height;
+        const char* refusal;  // null: the size fits
+    } const cases[] = {
+        {IMG_TYPE_KALTO, 32767, 32767, nullptr},
+        {IMG_TYPE_KALTO, 32768, 1, "KALTO-Bild hoechstens 32767 x 32767 Pixel"},
+        {IMG_TYPE_KALTO1, 1, 32768, "KALTO-Bild hoechstens 32767 x 32767 Pixel"},
+        {IMG_TYPE_RGB, 65535, 65535, nullptr},
+        {IMG_TYPE_RGB, 1, 65536, "RGB-Bild hoechstens 65535 x 65535 Pixel"},
+        {IMG_TYPE_JPEG, 65500, 65500, nullptr},
+        {IMG_TYPE_JPEG, 65501, 1, "JPEG-Bild hoechstens 65500 x 65500 Pixel"},
+        {IMG_TYPE_IFF24, 65536, 1, "IFF24-Bild hoechstens 65535 x 65535 Pixel"},
+        // 24 planes of 8192 bytes, 8256 at their worst, per line.
+        {IMG_TYPE_IFF24, 65535, 21675, nullptr},
+        {IMG_TYPE_IFF24, 65535, 21676,
+         "IFF24-Bild zu gross: 65535 x 21676 Pixel passen nicht in eine Datei von hoechstens 4 GB"},
+        // 262144 bytes per line at worst, a strip (8 bytes) each.
+        {IMG_TYPE_TIFF24, 65535, 16383, nullptr},
+        {IMG_TYPE_TIFF24, 65535, 16384,
+         "TIFF24-Bild zu gross: 65535 x 16384 Pixel passen nicht in eine Datei von hoechstens 4 GB"},
+        {IMG_TYPE_TIFF24, 65535, 21850,
+         "TIFF24-Bild zu gross: 65535 x 21850 Pixel passen nicht in eine Datei von hoechstens 4 GB"},
+        // A wide picture: 4000004 bytes per line at worst.
+        {IMG_TYPE_TIFF24, 1000000, 1073, nullptr},
+        {IMG_TYPE_TIFF24, 1000000, 1074,
+         "TIFF24-Bild zu gross: 1000000 x 1074 Pixel passen nicht in eine Datei von hoechstens 4 GB"},
+    };
+    const std::string dir = scratch_file("limits");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(img_type_name(c.type)) + " " + std::to_string(c.width) + " x " +
+                     std::to_string(c.height));
+        EXPECT_EQ(img_size_fits_type(c.type, c.height, c.width), c.refusal ? 0 : 1);
+        if (!c.refusal)
+            continue;
+        EXPECT_STREQ(img_error_text(), c.refusal);
+        // The writer refuses it too, and nothing is left in the folder.
+        const std::string path = dir + "/bild";
+        EXPECT_EQ(img_open_write(path.c_str(), c.height, c.width, c.type, 0), 0);
+        EXPECT_STREQ(img_error_text(), c.refusal);
+        EXPECT_TRUE(std::filesystem::is_empty(dir));
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(PictureFrontEnd, DeclaredSizeTheFileCannotHoldIsRefused)
 {
     auto be16 = [](std::vector<uint8_t>& v, int x) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -95,6 +96,16 @@ TEST_P(BadStart, SaysSoAndEnds)
     std::string argument = c.argument ? c.argument : "";
     if (argument == "@tmp")
         argument = scratch + "/tmp/";
+    if (argument == "@long") {
+        // A plan at a path of 200 characters.
+        argument = scratch + "/";
+        while (argument.size() < 200 - 10)
+            argument += std::string(std::min<size_t>(60, 200 - 10 - argument.size()), 'o') + "/";
+        fs::create_directories(argument);
+        argument += std::string(200 - argument.size() - 4, 'p') + ".txt";
+        EXPECT_EQ(argument.size(), 200u);
+        std::ofstream(argument) << "QVL3_SUBDIR szenen\n";
+    }
     if (argument == "@pipe") {
         argument = scratch + "/plan";
         ASSERT_EQ(mkfifo(argument.c_str(), 0600), 0);
@@ -183,6 +194,9 @@ const Start starts[] = {
     {"setup_bad_option",  SETUP_EXE,   "--ziel",       Home::Missing,     Folder::Disk,    false, 0,    2, "",                    "Aufruf: setup"},
     {"setup_help",        SETUP_EXE,   "-h",           Home::Missing,     Folder::Disk,    false, 0,    0, "Aufruf: setup",       ""},
     {"setup_no_display",  SETUP_EXE,   nullptr,        Home::Missing,     Folder::Disk,    true,  0,    1, "",                    "kein Display"},
+    // The whole path of a long plan is taken: it is found, and only the
+    // missing display ends the start.
+    {"setup_long_plan",   SETUP_EXE,   "@long",        Home::Missing,     Folder::Scratch, false, 0,    1, "",                    "kein Display"},
 };
 // clang-format on
 

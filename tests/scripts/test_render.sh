@@ -99,27 +99,45 @@ status=$?
 [[ $status != 0 ]] || fail "render.sh rendered a textured scene with no texture folder to look in"
 [[ ! -e $work/lose.tif ]] || fail "a picture was left for a scene whose texture is missing"
 
-# The time-out fires while kalto3 still renders: the script ends kalto3 and
-# itself with a non-zero status and leaves no picture. kalto3 is known by
-# its home, a folder of this test only.
+# The time-out fires while kalto3 still renders a large picture: the script ends kalto3 and itself with a non-zero status, within 5
+# seconds of the time-out, and leaves no picture. A time-out of 0 fires
+# before kalto3 has even picked the script up (it looks once a second); one
+# of 1 second fires before or during the render. kalto3 is known by its
+# home, a folder of this test only.
 mkdir -p "$work/zeit_home"
-printf 'AUFLOESUNG 2400 1800\n' >"$work/zeit_home/qvl3.cfg"
+printf 'AUFLOESUNG 2048 1536\n' >"$work/zeit_home/qvl3.cfg"
 kalto_of_this_test() { grep -lsF "QVL3=$work/zeit_home/" /proc/[0-9]*/environ 2>/dev/null; }
-start=$SECONDS
-QVL3="$work/zeit_home/" QVL3_RENDER_TIMEOUT=1 timeout 60 bash "$render" "$beispiel" "$work/zeit.tif" 2400 1800 \
-  >"$work/log" 2>&1
-status=$?
-[[ $status != 0 && $status != 124 ]] || fail "render.sh after its time-out: status $status: $(cat "$work/log")"
-((SECONDS - start < 30)) || fail "render.sh took $((SECONDS - start)) s to end after its time-out"
-grep -qF "gave no answer within 1 seconds" "$work/log" || fail "no time-out message in: $(cat "$work/log")"
-left=$(kalto_of_this_test)
-if [[ -n $left ]]; then
-  fail "kalto3 still runs after the time-out"
-  for f in $left; do
-    pid=${f#/proc/}
-    kill -KILL "${pid%/environ}" 2>/dev/null
+now() { date +%s.%N; }
+for limit in 0 1 1; do
+  QVL3="$work/zeit_home/" QVL3_RENDER_TIMEOUT=$limit timeout 60 bash "$render" "$beispiel" "$work/zeit.tif" \
+    2048 1536 >"$work/log" 2>&1 &
+  script_pid=$!
+  timed_out=""
+  while kill -0 "$script_pid" 2>/dev/null; do
+    if [[ -z $timed_out ]] && grep -qF "gave no answer within $limit seconds" "$work/log"; then
+      timed_out=$(now)
+    fi
+    sleep 0.05
   done
-fi
-[[ ! -e $work/zeit.tif ]] || fail "a picture was left after the time-out"
+  wait "$script_pid"
+  status=$?
+  ended=$(now)
+  [[ $status != 0 && $status != 124 ]] || fail "render.sh after a time-out of $limit s: status $status: $(cat "$work/log")"
+  if [[ -z $timed_out ]]; then
+    fail "no time-out message (limit $limit s) in: $(cat "$work/log")"
+  elif awk -v a="$timed_out" -v b="$ended" 'BEGIN { exit !(b - a >= 5) }'; then
+    fail "render.sh took $(awk -v a="$timed_out" -v b="$ended" 'BEGIN { printf "%.1f", b - a }') s to end after its time-out of $limit s"
+  fi
+  grep -qF "did not end" "$work/log" && fail "kalto3 did not end on its SIGTERM (limit $limit s): $(cat "$work/log")"
+  left=$(kalto_of_this_test)
+  if [[ -n $left ]]; then
+    fail "kalto3 still runs after the time-out of $limit s"
+    for f in $left; do
+      pid=${f#/proc/}
+      kill -KILL "${pid%/environ}" 2>/dev/null
+    done
+  fi
+  [[ ! -e $work/zeit.tif ]] || fail "a picture was left after the time-out of $limit s"
+done
 
 exit $((failures > 0))

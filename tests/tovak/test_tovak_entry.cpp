@@ -55,6 +55,43 @@ TEST(TovakEntry, LimitsCutInsteadOfOverrunning)
     EXPECT_EQ(strlen(twin_error_text()), 198u);
 }
 
+// A program that needs a path takes its argument whole from the command
+// line: the vector's slot holds only 49 bytes of it. The word at the
+// argument's place is taken only when it begins with the vector's word.
+TEST(TovakEntry, WholeArgumentComesFromTheCommandLine)
+{
+    const std::string path = "/" + std::string(198, 'p') + "/inst.txt";  // 208 bytes
+    ProgramDescriptor* const before = twin_descriptor;
+    ProgramDescriptor descriptor{};
+    twin_descriptor = &descriptor;
+    struct Case {
+        std::string line;
+        int index;
+        std::string expected;
+    } const cases[] = {
+        {path, 1, path},       {"a,," + path + "  b", 2, path},
+        {"a " + path, 1, "a"}, {std::string(49, 'k') + " " + std::string(60, 'k'), 2, std::string(60, 'k')},
+        {"kurz", 1, "kurz"},   {"kurz", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + " #" + std::to_string(c.index));
+        std::vector<char> line(c.line.begin(), c.line.end());
+        line.push_back(0);
+        descriptor.command_line = line.data();
+        twin_split_command_line(line.data());
+        const char* cut = c.index < twin_argc ? twin_argv[c.index] : "";
+        EXPECT_EQ(twin_whole_argument(c.index, cut), c.expected);
+    }
+    // A word that is not the vector's (a main called with a vector of its
+    // own) is not put in its place.
+    char line[] = "/tmp/anderer/pfad";
+    descriptor.command_line = line;
+    EXPECT_EQ(twin_whole_argument(1, "/tmp/mein"), "/tmp/mein");
+    twin_descriptor = nullptr;
+    EXPECT_EQ(twin_whole_argument(1, "/tmp/mein"), "/tmp/mein");
+    twin_descriptor = before;
+}
+
 int g_main_result = 0;
 const char* g_main_error = "";
 int g_main_quit = -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -461,6 +463,148 @@ TEST_F(Kalto3Program, SignalsDuringARenderAnswerAbbruchAndDropThePicture)
         EXPECT_EQ(answer(), "ABBRUCH\n\n") << slurp(err);
         EXPECT_NE(ended(), -1);
         EXPECT_FALSE(fs::exists(picture));
+    }
+}
+
+// A bumpy ring of n x n points and 2 n n triangles (a closed mesh, so that
+// the triangles may outnumber the points a scene can bring), a camera above
+// it, with depth of field when dof, and a light.
+SceneBytes ring_scene(int n, bool dof)
+{
+    std::vector<Vec3> points;
+    std::vector<uint32_t> triangles;
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++) {
+            const float u = 6.2831853f * i / n, v = 6.2831853f * j / n;
+            const float r = 0.15f + 0.01f * std::sin(u * 13) * std::cos(v * 11);
+            points.push_back({0.5f + (0.35f + r * std::cos(v)) * std::cos(u), r * std::sin(v),
+                              0.5f + (0.35f + r * std::cos(v)) * std::sin(u)});
+        }
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++) {
+            const uint32_t a = j * n + i, b = j * n + (i + 1) % n, c = ((j + 1) % n) * n + i,
+                           d = ((j + 1) % n) * n + (i + 1) % n;
+            triangles.insert(triangles.end(), {a, b, c, b, d, c});
+        }
+    TestFrame f, cam, lamp;
+    cam.origin = {0.5f, 2.2f, 0.5f};
+    lamp.origin = {0.5f, 4, 1.5f};
+    return scene_file({dre2("Ring", f, points, triangles, std::vector<uint8_t>(triangles.size() / 3, 0)),
+                       rka2(cam, 30.0f, dof ? 1u : 0u), lgh3(lamp, 1, {1, 1, 1}, 90.0f, 0)});
+}
+
+// A signal asks the renderer to end, whatever its script is doing when it
+// comes: handed over but not yet picked up, reading the scene, tracing the
+// lines, writing the picture, or in the post pass (depth of field) over it.
+// Each time the answer is ABBRUCH, the program ends, and the picture folder
+// holds the older picture as it was and nothing else (no cut picture, no
+// work file, no depth map).
+TEST_F(Kalto3Program, SignalAtEveryMomentOfAScriptAnswersAbbruchAndKeepsTheOldPicture)
+{
+    enum Moment { HANDED_OVER, READING, LINES, WRITING, POST_PASS };
+    struct Case {
+        const char* name;
+        Moment moment;
+        bool dof;  // the scene has depth of field: a post pass follows the lines
+        int sig;
+    } const cases[] = {
+        {"handed over, not yet picked up", HANDED_OVER, true, SIGTERM},
+        {"reading the scene", READING, false, SIGHUP},
+        {"tracing the lines", LINES, true, SIGINT},
+        {"writing the picture", WRITING, false, SIGTERM},
+        {"post pass", POST_PASS, true, SIGTERM},
+    };
+    // 173 x 173 points: nearly 60000 triangles to read; the small ring
+    // renders fast, so that its post pass starts soon.
+    ASSERT_TRUE(ring_scene(173, false).write(tmp + "gross.q3"));
+    ASSERT_TRUE(ring_scene(60, true).write(tmp + "dof.q3"));
+    const std::string pictures = tmp + "bilder/", picture = pictures + "bild.tif";
+    // Some file beside the older picture holds bytes: the new picture (or
+    // a work file) is being written.
+    auto writing = [&] {
+        for (const auto& e : fs::directory_iterator(pictures))
+            if (e.path() != picture && e.is_regular_file() && e.file_size() > 0)
+                return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(pictures);
+        fs::create_directories(pictures);
+        put(picture, "alt");
+        const std::string err = tmp + "stderr_" + std::to_string(c.moment) + ".txt";
+        ASSERT_TRUE(spawn(&pid, tmp, err));
+        send("KALTO_HUHU\n");
+        ASSERT_EQ(answer(), "OK\n\n") << slurp(err);
+        send("KALTO_LESE_SZENE " + tmp + (c.dof ? "dof.q3" : "gross.q3") + "\nKALTO_BILD_NAME " + picture +
+             "\nKALTO_AUFLOESUNG 4000 3000\nKALTO_BILD_TYP TIFF24\nKALTO_BERECHNE_BILD\n");
+        const char* shown = c.moment == READING     ? "kalto3: KALTO_LESE_SZENE"
+                            : c.moment == LINES     ? "kalto3: Zeile : "
+                            : c.moment == POST_PASS ? "kalto3: Bild-Nachbrenner"
+                                                    : nullptr;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto reached = [&] {
+            return c.moment == WRITING ? writing() : !shown || slurp(err).find(shown) != std::string::npos;
+        };
+        while (!reached() && !fs::exists(tmp + "bergeb.sem") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(reached()) << slurp(err);
+        kill(pid, c.sig);
+        EXPECT_EQ(answer(), "ABBRUCH\n\n") << slurp(err);
+        EXPECT_NE(ended(), -1) << "still running after the signal";
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(pictures))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"bild.tif"});
+        const std::string kept = slurp(picture);
+        EXPECT_TRUE(kept == "alt") << "the older picture was replaced by " << kept.size() << " bytes";
+        fs::remove(tmp + "bscript.txt");
+    }
+}
+
+// A picture size that the picture's type cannot hold is answered at once,
+// before any line is traced, with the cause; the older picture stays. A
+// frame with depth of field is rendered into a Kalto picture first, whose
+// limit then counts too.
+TEST_F(Kalto3Program, SizeThePictureTypeCannotHoldIsRefusedBeforeRendering)
+{
+    write_wall();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ring_scene(20, true).write(tmp + "dof.q3"));
+    struct Case {
+        const char* scene;
+        const char* size;
+        const char* type;
+        const char* message;
+    } const cases[] = {
+        {"tmp.q3", "65535 21850", "TIFF24",
+         "TIFF24-Bild zu gross: 65535 x 21850 Pixel passen nicht in eine Datei von hoechstens 4 GB"},
+        {"tmp.q3", "65535 21850", "IFF24",
+         "IFF24-Bild zu gross: 65535 x 21850 Pixel passen nicht in eine Datei von hoechstens 4 GB"},
+        {"dof.q3", "40000 100", "TIFF24", "KALTO-Bild hoechstens 32767 x 32767 Pixel"},
+    };
+    const std::string picture = tmp + "bild";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.size + " " + c.scene);
+        put(picture, "alt");
+        const std::string err = tmp + "stderr_size.txt";
+        ASSERT_TRUE(spawn(&pid, tmp, err));
+        send("KALTO_LESE_SZENE " + tmp + c.scene + "\nKALTO_BILD_NAME " + picture + "\nKALTO_AUFLOESUNG " + c.size +
+             "\nKALTO_BILD_TYP " + c.type + "\nKALTO_BERECHNE_BILD\n");
+        EXPECT_EQ(answer(20), std::string("ERROR\n") + c.message + "\n\n") << slurp(err);
+        EXPECT_NE(ended(), -1);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        EXPECT_EQ(slurp(picture), "alt");
     }
 }
 

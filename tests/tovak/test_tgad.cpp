@@ -377,6 +377,11 @@ TEST(TgadNumbers, FloatWidthAndDecimals)
         // Up to four digits of the fraction.
         {1.2345, 1, 4, "1.2345"},
         {-0.0625, 2, 4, "-0.0625"},
+        // Fractions stored a little below their decimal value (0.7 is
+        // 0.69999...): the digits are counted from the rounded fraction.
+        {0.7, 1, 1, "0.7"},
+        {-2.3, 2, 1, "-2.3"},
+        {0.9999, 1, 4, "0.9999"},
     };
     for (const Case& c : cases) {
         int w = -1, d = -1;

@@ -166,6 +166,8 @@ class Runner:
         self.jobs = args.jobs
         self.timeout = args.timeout
         self.binaries = {}
+        # A drawn mutant needs one failing test: the rest is not run.
+        self.fail_fast = bool(args.draw)
 
     def build_area(self, area):
         target = area[0]
@@ -200,6 +202,8 @@ class Runner:
             if not exe:
                 return False, False, f"no program {target} under {self.build}"
             cmd = [exe, f"--gtest_filter={pattern}", "--gtest_brief=1"]
+            if self.fail_fast:
+                cmd.append("--gtest_fail_fast")
         env_timeout = self.timeout + 30 if target == "ctest" else self.timeout
         status, out = run(cmd, timeout=env_timeout)
         if status is None:
@@ -258,7 +262,9 @@ LIBRARIES = {
     "base": (["base"], [], [("test_base", "*")]),
     "platform": (["platform"], ["platform/entry"], [("test_platform", "*")]),
     "tovak": (["tovak"], [], [("test_tovak", "*")]),
-    "pictures": (["pictures"], ["pictures/show"], [("test_pictures", "*")]),
+    # The comparisons with other programs' files take most of the time: last.
+    "pictures": (["pictures"], ["pictures/show"],
+                 [("test_pictures", "-*Interop*:AnimFlcFiles.*"), ("test_pictures", "*Interop*:AnimFlcFiles.*")]),
     "picture_show": (["pictures/show"], [], [("test_picture_show", "*")]),
     "objects": (["objects"], ["objects/editors"], [("test_objects", "*")]),
     "object_editors": (["objects/editors"], [], [("test_object_editors", "*")]),

@@ -479,6 +479,9 @@ def draw(count, seed):
         rng = random.Random(f"{seed}:{lib}")
         chosen = rng.sample(range(len(places)), min(shares[lib], len(places)))
         drawn += [places[k] for k in sorted(chosen)]
+    # Run in an order of their own, so that a run cut short has tried every
+    # library about as far.
+    random.Random(f"{seed}:order").shuffle(drawn)
     return drawn, found
 
 
@@ -505,6 +508,46 @@ def read_reasons(path):
             key = tuple(x.strip() for x in fields)
             reasons[key] = (" ".join(comment), line_no)
     return reasons, problems
+
+
+def run_places(drawn, broken, reasons, runner):
+    for p in drawn:
+        if p.library in broken:
+            p.result = "skipped"
+            continue
+        if p.key() in reasons:
+            p.result = "equivalent"
+            print(f"{p.result:8} {p.label()}", flush=True)
+            continue
+        full = os.path.join(TOP, p.path)
+        with open(full, "rb") as f:
+            original = f.read()
+        lines = original.decode("utf-8").split("\n")
+        if lines[p.line_no - 1] != p.line:
+            p.result = "not applied (the line moved)"
+            print(f"{'ERROR':8} {p.label()}", flush=True)
+            continue
+        lines[p.line_no - 1] = p.mutated_line()
+        programs = LIBRARIES[p.library][2]
+        try:
+            with open(full, "wb") as f:
+                f.write("\n".join(lines).encode("utf-8"))
+            ok, _ = runner.build_targets([t for t, _ in programs])
+            if not ok:
+                p.result = "no build"
+            else:
+                p.result = "missed"
+                for area in programs:
+                    passed, timed_out, out = runner.test_area(area)
+                    if not passed:
+                        p.result = "caught (time)" if timed_out else "caught"
+                        p.failed = failed_tests(out) or [area[0]]
+                        break
+        finally:
+            with open(full, "wb") as f:
+                f.write(original)
+        by = f"  [{', '.join(p.failed[:3])}{' ...' if len(p.failed) > 3 else ''}]" if p.failed else ""
+        print(f"{p.result:8} {p.label()}{by}", flush=True)
 
 
 def run_drawn(args):
@@ -555,48 +598,15 @@ def run_drawn(args):
             print(out[-2000:])
 
     started = time.time()
-    for p in drawn:
-        if p.library in broken:
-            p.result = "skipped"
-            continue
-        if p.key() in reasons:
-            p.result = "equivalent"
-            print(f"{p.result:8} {p.label()}", flush=True)
-            continue
-        full = os.path.join(TOP, p.path)
-        with open(full, "rb") as f:
-            original = f.read()
-        lines = original.decode("utf-8").split("\n")
-        if lines[p.line_no - 1] != p.line:
-            p.result = "not applied (the line moved)"
-            print(f"{'ERROR':8} {p.label()}", flush=True)
-            continue
-        lines[p.line_no - 1] = p.mutated_line()
-        programs = LIBRARIES[p.library][2]
-        try:
-            with open(full, "wb") as f:
-                f.write("\n".join(lines).encode("utf-8"))
-            ok, _ = runner.build_targets([t for t, _ in programs])
-            if not ok:
-                p.result = "no build"
-            else:
-                p.result = "missed"
-                for area in programs:
-                    passed, timed_out, out = runner.test_area(area)
-                    if not passed:
-                        p.result = "caught (time)" if timed_out else "caught"
-                        p.failed = failed_tests(out) or [area[0]]
-                        break
-        finally:
-            with open(full, "wb") as f:
-                f.write(original)
-        by = f"  [{', '.join(p.failed[:3])}{' ...' if len(p.failed) > 3 else ''}]" if p.failed else ""
-        print(f"{p.result:8} {p.label()}{by}", flush=True)
+    try:
+        run_places(drawn, broken, reasons, runner)
+    except KeyboardInterrupt:
+        print("\ninterrupted: the places not run yet are left out of the table", flush=True)
 
     print()
     print(f"{'library':16}{'drawn':>7}{'no build':>10}{'caught':>8}{'equiv.':>8}{'missed':>8}{'caught %':>10}")
     for lib in LIBRARIES:
-        mine = [p for p in drawn if p.library == lib]
+        mine = [p for p in drawn if p.library == lib and p.result]
         if not mine:
             continue
         caught = sum(1 for p in mine if p.result and p.result.startswith("caught"))
@@ -612,9 +622,9 @@ def run_drawn(args):
         for p in missed:
             print(f"  {p.path} @@ {p.line.strip()} @@ {p.mutated_line().strip()}")
     for p in drawn:
-        if p.result not in ("caught", "caught (time)", "missed", "equivalent", "no build"):
+        if p.result and p.result not in ("caught", "caught (time)", "missed", "equivalent", "no build"):
             print(f"  {p.result}: {p.label()}")
-    for lib in dict.fromkeys(p.library for p in drawn if p.result != "skipped"):
+    for lib in dict.fromkeys(p.library for p in drawn if p.result and p.result != "skipped"):
         runner.build_targets([t for t, _ in LIBRARIES[lib][2]])
     return 1 if missed else 0
 

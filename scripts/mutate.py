@@ -65,8 +65,9 @@ test programs), finds the places where one of these small faults applies
 (comments, strings and preprocessor lines are passed over) and draws N of
 them, each library's share in proportion to its lines of code, with the
 random numbers of --seed (default 1): the same seed on the same code draws
-the same places. --libraries keeps the drawn places of the named libraries;
---shard K/M the K-th of every M, so that M runs in M worktrees (each with
+the same places. --libraries keeps the drawn places of the named libraries,
+--only those whose FILE:LINE or label holds one of the words (separated by
+commas); --shard K/M the K-th of every M, so that M runs in M worktrees (each with
 its own build folder) share one draw. Each mutant is built with the
 library's test programs, which then run one after the other until one
 fails; the result lines are those of the list, with the library and the
@@ -571,6 +572,9 @@ def run_drawn(args):
     if args.shard:
         k, m = (int(x) for x in args.shard.split("/"))
         drawn = [p for i, p in enumerate(drawn) if i % m == k - 1]
+    if args.only:
+        words = [w.strip() for w in args.only.split(",") if w.strip()]
+        drawn = [p for p in drawn if any(w in f"{p.path}:{p.line_no} {p.label()}" for w in words)]
     print(f"seed {args.seed}: {len(drawn)} places drawn of "
           f"{sum(len(places) for places, _ in found.values())}", flush=True)
     if args.check:

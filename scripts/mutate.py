@@ -80,8 +80,9 @@ scripts/mutants-equivalent.txt) as
     # why the behaviour is the same (one or more comment lines)
     FILE @@ LINE AS IT STANDS @@ LINE AS THE MUTANT HAS IT
 
-(lines without their leading blanks; the comment lines above an entry, up
-to the previous entry or blank line, are its reason). Such a mutant is
+(lines without their leading blanks; FILE:LINE where the line's text stands
+more than once in the file; the comment lines above an entry, up to the
+previous entry or blank line, are its reason). Such a mutant is
 counted as "equivalent" and not run, so a run reports only new misses.
 Every missed mutant is printed in that form. An entry whose line is no
 longer in the file fails the run, as does an entry without a reason.
@@ -297,9 +298,6 @@ class Place:
     def mutated_line(self):
         return self.line[:self.start] + self.replacement + self.line[self.end:]
 
-    def key(self):
-        return (self.path, self.line.strip(), self.mutated_line().strip())
-
     def label(self):
         return (f"[{self.library}] {self.path}:{self.line_no} {self.kind}: "
                 f"`{self.line[self.start:self.end]}` -> `{self.replacement}`")
@@ -487,10 +485,11 @@ def draw(count, seed):
 
 
 def read_reasons(path):
-    """{key: reason} of the file of reasons, and the problems found."""
-    reasons, problems, comment = {}, [], []
+    """The entries of the file of reasons (path, line number or None, line,
+    mutated line, entry's line in the file), and the problems found."""
+    entries, problems, comment = [], [], []
     if not os.path.exists(path):
-        return reasons, problems
+        return entries, problems
     with open(path, encoding="utf-8") as f:
         for line_no, raw in enumerate(f, 1):
             line = raw.rstrip("\n")
@@ -500,15 +499,30 @@ def read_reasons(path):
             if line.lstrip().startswith("#"):
                 comment.append(line.lstrip("# ").rstrip())
                 continue
-            fields = re.split(r" @@(?: |$)", line.rstrip())
+            fields = [x.strip() for x in re.split(r" @@(?: |$)", line.rstrip())]
             if len(fields) != 3:
                 problems.append(f"{path}:{line_no}: want FILE @@ LINE @@ MUTATED LINE")
                 continue
             if not comment:
                 problems.append(f"{path}:{line_no}: an entry without a reason")
-            key = tuple(x.strip() for x in fields)
-            reasons[key] = (" ".join(comment), line_no)
-    return reasons, problems
+            where = re.fullmatch(r"(.*):(\d+)", fields[0])
+            file, at = (where.group(1), int(where.group(2))) if where else (fields[0], None)
+            entries.append((file, at, fields[1], fields[2], line_no))
+    return entries, problems
+
+
+def has_reason(p, entries):
+    text, mutated = p.line.strip(), p.mutated_line().strip()
+    return any(e[0] == p.path and e[2] == text and e[3] == mutated and e[1] in (None, p.line_no) for e in entries)
+
+
+def reason_line(p):
+    """The place as an entry of the file of reasons: FILE:LINE when the line's
+    text stands more than once in the file."""
+    with open(os.path.join(TOP, p.path), encoding="utf-8") as f:
+        same = sum(1 for line in f if line.strip() == p.line.strip())
+    where = f"{p.path}:{p.line_no}" if same > 1 else p.path
+    return f"{where} @@ {p.line.strip()} @@ {p.mutated_line().strip()}"
 
 
 def run_places(drawn, broken, reasons, runner):
@@ -516,7 +530,7 @@ def run_places(drawn, broken, reasons, runner):
         if p.library in broken:
             p.result = "skipped"
             continue
-        if p.key() in reasons:
+        if has_reason(p, reasons):
             p.result = "equivalent"
             print(f"{p.result:8} {p.label()}", flush=True)
             continue
@@ -554,10 +568,10 @@ def run_places(drawn, broken, reasons, runner):
 def run_drawn(args):
     drawn, found = draw(args.draw, args.seed)
     reasons, problems = read_reasons(args.reasons)
-    every_key = {p.key() for places, _ in found.values() for p in places}
-    for key, (_, line_no) in reasons.items():
-        if key not in every_key:
-            problems.append(f"{args.reasons}:{line_no}: no such place in the code any more: {key[0]} @@ {key[1]}")
+    every_place = [p for places, _ in found.values() for p in places]
+    for e in reasons:
+        if not any(has_reason(p, [e]) for p in every_place if p.path == e[0]):
+            problems.append(f"{args.reasons}:{e[4]}: no such place in the code any more: {e[0]} @@ {e[2]}")
     for p in problems:
         print(p)
     if problems:
@@ -579,7 +593,7 @@ def run_drawn(args):
           f"{sum(len(places) for places, _ in found.values())}", flush=True)
     if args.check:
         for p in drawn:
-            print(f"{'reason' if p.key() in reasons else 'drawn':8} {p.label()}")
+            print(f"{'reason' if has_reason(p, reasons) else 'drawn':8} {p.label()}")
         return 0
 
     def stop(signum, _frame):
@@ -624,7 +638,7 @@ def run_drawn(args):
     if missed:
         print("\nmissed (for the file of reasons when the behaviour is the same):")
         for p in missed:
-            print(f"  {p.path} @@ {p.line.strip()} @@ {p.mutated_line().strip()}")
+            print(f"  {reason_line(p)}")
     for p in drawn:
         if p.result and p.result not in ("caught", "caught (time)", "missed", "equivalent", "no build"):
             print(f"  {p.result}: {p.label()}")

@@ -117,6 +117,10 @@ TEST_F(Tgad, LabelPlacement)
     ASSERT_TRUE(g(p)->picture);
     EXPECT_EQ(g(p)->picture->words[2], 101);  // scaled into the gadget, one pixel inside
     EXPECT_EQ(g(p)->picture->words[3], 201);
+    // Its 10 x 10 units spread over the 58 x 18 pixels inside the frame: unit 9
+    // ends 9/10 of the way.
+    EXPECT_EQ(g(p)->picture->words[4], 101 + 9 * 58 / 10);
+    EXPECT_EQ(g(p)->picture->words[5], 201 + 9 * 18 / 10);
 }
 
 TEST_F(Tgad, ButtonToggleAndCycleClicks)

@@ -329,6 +329,22 @@ TEST_F(EditMode, DeletingTheEditedObjectReturnsToTheGeoSetOnce)
     EXPECT_EQ(g_released, 1);
 }
 
+// Deleting an object forgets it as the object last dragged or being dragged;
+// deleting another object leaves both as they are.
+TEST_F(EditMode, DeletingAnObjectForgetsOnlyItsOwnDrag)
+{
+    GEO_OBJEKT* dragged = listed_box("Gezogen");
+    GEO_OBJEKT* other = listed_box("Anderer");
+    edm.drag_object = dragged;
+    edm.last_dragged = dragged;
+    obj_delete(OBJ(other));
+    EXPECT_EQ(edm.drag_object, dragged);
+    EXPECT_EQ(edm.last_dragged, dragged);
+    obj_delete(OBJ(dragged));
+    EXPECT_EQ(edm.drag_object, nullptr);
+    EXPECT_EQ(edm.last_dragged, nullptr);
+}
+
 int help_a(char* b)
 {
     std::strcpy(b, "TL_A");

@@ -551,13 +551,16 @@ def run_places(drawn, broken, reasons, runner):
             if not ok:
                 p.result = "no build"
             else:
-                p.result = "missed"
+                # Set once every program has run: a run cut short leaves
+                # the place out.
+                result = "missed"
                 for area in programs:
                     passed, timed_out, out = runner.test_area(area)
                     if not passed:
-                        p.result = "caught (time)" if timed_out else "caught"
+                        result = "caught (time)" if timed_out else "caught"
                         p.failed = failed_tests(out) or [area[0]]
                         break
+                p.result = result
         finally:
             with open(full, "wb") as f:
                 f.write(original)

@@ -345,6 +345,26 @@ TEST_F(EditMode, DeletingAnObjectForgetsOnlyItsOwnDrag)
     EXPECT_EQ(edm.last_dragged, nullptr);
 }
 
+// The right button during a drag: its press is taken and so is its release;
+// a release whose press came before the drag goes on to the views, as does
+// every right button outside a drag.
+TEST_F(EditMode, RightButtonIsTakenOnlyWhenPressedDuringADrag)
+{
+    const int on = edm.on, drag = edm.drag;
+    edm.on = 1;
+    edm.drag = 0;
+    EXPECT_EQ(edm_right_down(0, 0), 1);
+    EXPECT_EQ(edm_right_up(0, 0), 1);
+    edm.drag = 1;
+    EXPECT_EQ(edm_right_up(0, 0), 1) << "pressed before the drag";
+    EXPECT_EQ(edm.drag, 1);
+    EXPECT_EQ(edm_right_down(0, 0), 0);
+    EXPECT_EQ(edm_right_up(0, 0), 0);
+    EXPECT_EQ(edm.drag, 1);
+    edm.on = on;
+    edm.drag = drag;
+}
+
 int help_a(char* b)
 {
     std::strcpy(b, "TL_A");

@@ -1,3 +1,10 @@
+# The time limit of a test, in seconds: a test that hangs fails when it runs
+# out. The GoogleTest programs' cases get it through qvl3_test_dir, the
+# other tests name it where they are added; tests that start whole programs
+# or benchmarks (e2e, bench, scripts) set longer limits of their own.
+# EveryTestHasATimeLimit (tests/layers) fails for a test without one.
+set(QVL3_TEST_TIMEOUT 120)
+
 # qvl3_library(NAME [SUBDIRS ...] [LIBS ...] [PRIVATE_LIBS ...]): the library
 # of one source folder, all of its .cpp files (or those of the named
 # sub-folders), include paths relative to the source root ("base/list.h").
@@ -70,6 +77,7 @@ function(qvl3_test_dir name)
   endif()
   target_compile_definitions(${name} PRIVATE QVL3_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     QVL3_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${QVL3_TEST_TIMEOUT}
     ENVIRONMENT "QVL3_HEADLESS=1")
 endfunction()
+

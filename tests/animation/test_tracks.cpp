@@ -74,6 +74,32 @@ TEST_F(Tracks, KeysInsertInTimeOrderAndSegmentsFollow)
     trk_free(t);
 }
 
+// A key moved with its neighbours as limits stays strictly between them:
+// a time at or beyond a neighbour's stops a hundred-thousandth of the
+// track's length short of it; a time between them is taken as it is.
+TEST_F(Tracks, ClampedKeyStaysBetweenItsNeighbours)
+{
+    const float e = 10.0f * 0.00001f;
+    struct Case {
+        int key;
+        float time, want;
+    } cases[] = {
+        {1, 0.0f, 0.0f + e},   {1, -3.0f, 0.0f + e}, {1, 4.0f, 4.0f},   {1, 6.0f, 6.0f - e}, {2, 4.0f, 4.0f + e},
+        {2, 10.0f, 10.0f - e}, {0, -2.0f, -2.0f},    {3, 12.0f, 12.0f}, {3, 5.0f, 6.0f + e},
+    };
+    for (const Case& c : cases) {
+        Track* t = make({{0, 1}, {4, 2}, {6, 3}, {10, 4}});
+        ASSERT_TRUE(trk_set_key_clamped(t, c.key, 9.0f, c.time));
+        EXPECT_FLOAT_EQ(t->times[c.key], c.want) << "key " << c.key << " to " << c.time;
+        EXPECT_EQ(t->values[c.key], 9.0f);
+        trk_free(t);
+    }
+    Track* t = make({{0, 1}, {4, 2}});
+    EXPECT_FALSE(trk_set_key_clamped(t, 2, 1.0f, 1.0f));
+    EXPECT_FALSE(trk_set_key_clamped(t, -1, 1.0f, 1.0f));
+    trk_free(t);
+}
+
 TEST_F(Tracks, EvaluationInsideAndOutsideTheKeys)
 {
     Track* t = make({{0, 0}, {10, 10}});

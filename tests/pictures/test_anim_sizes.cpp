@@ -107,6 +107,31 @@ TEST_F(AnimSizes, HugeDeclaredFramesAreRefusedBeforeAnyMemoryIsTaken)
     anim_stream_close();
 }
 
+// A frame without lines or without columns is no animation, in every format.
+TEST_F(AnimSizes, EmptyFramesAreRefused)
+{
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool whole;  // the whole-file reader takes this format too
+    } cases[] = {
+        {"FLC of 64 x 0", flc(64, 0, 16, 256), true},           {"FLC of 0 x 48", flc(0, 48, 16, 256), true},
+        {"IFF ANIM of 64 x 0", iff_anim(64, 0, 898), false},    {"IFF ANIM of 0 x 48", iff_anim(0, 48, 898), false},
+        {"own stream of 64 x 0", own_stream(64, 0, 256), true}, {"own stream of 0 x 48", own_stream(0, 48, 256), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file_bytes(path, c.bytes);
+        if (c.whole) {
+            EXPECT_EQ(anim_read_file(path.c_str(), nullptr, message), nullptr);
+        }
+        int h = 0, w = 0, colours = 0, type = 0;
+        EXPECT_FALSE(anim_stream_open(path.c_str(), &h, &w, &colours, &type, message));
+        EXPECT_EQ(std::string(message), "Falsches Dateiformat : " + path);
+        anim_stream_close();
+    }
+}
+
 // A frame or a delta that declares more bytes than the rest of the file is
 // refused before its buffer is taken.
 TEST_F(AnimSizes, FrameAndDeltaLengthsBeyondTheFileAreRefused)

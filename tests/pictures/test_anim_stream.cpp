@@ -1,5 +1,6 @@
 // The animation object and the suite's own animation stream.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -73,6 +74,23 @@ TEST_F(AnimTest, FreeChecksTheTagAndNeedsAColourMap)
     EXPECT_EQ(anim_new(4, 10, ANIM_TYPE_QVL3, 4), nullptr);
     EXPECT_EQ(anim_new(4, 10, ANIM_TYPE_QVL3_5, 4), nullptr);
     EXPECT_EQ(anim_new(4, 9, ANIM_TYPE_FLC, 256), nullptr);
+}
+
+// A frame record of every kind is freed; records of no kind are refused.
+TEST_F(AnimTest, RecordsOfEveryKindAreFreed)
+{
+    for (int kind = ANIM_REC_LONG_DELTA; kind <= ANIM_REC_FLC_DELTA; kind++) {
+        AnimFrameRecord* r = anim_record_new(kind, 3);
+        ASSERT_NE(r, nullptr) << kind;
+        EXPECT_EQ(anim_record_free(r), 1) << kind;
+    }
+    for (int kind : {0, ANIM_REC_FLC_DELTA + 1}) {
+        AnimFrameRecord* r = anim_record_new(kind, 3);
+        ASSERT_NE(r, nullptr) << kind;
+        EXPECT_EQ(anim_record_free(r), 0) << kind;
+        std::free(r);
+    }
+    EXPECT_EQ(anim_record_free(nullptr), 0);
 }
 
 TEST_F(AnimTest, FrameMapGrowsAndWireAnimationsHaveNone)

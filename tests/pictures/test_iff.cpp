@@ -446,6 +446,44 @@ TEST(IffCmapPicture, ReadsUnpackedRowsWithMaskAndForeignChunks)
     std::remove(path.c_str());
 }
 
+// A masked 24-plane picture, unpacked and packed: behind the 24 colour
+// rows of each line comes a mask row, which is read and dropped. The mask
+// rows are all ones where the colour rows of the next line differ, so a
+// line read from the wrong row shows.
+TEST(Iff24Picture, MaskRowOfEachLineIsSkipped)
+{
+    const std::string path = scratch_file("mask24.iff");
+    RgbPicture p(3, 3);
+    for (size_t i = 0; i < p.r.size(); i++) {
+        p.r[i] = uint8_t(17 * i + 1);
+        p.g[i] = uint8_t(200 - 9 * i);
+        p.b[i] = uint8_t(i & 1 ? 0x0F : 0xA0 + i);
+    }
+    for (int compression : {0, 1}) {
+        Bytes body;
+        for (int y = 0; y < p.height; y++) {
+            for (int plane = 0; plane < 25; plane++) {
+                Bytes row(2, 0);  // 3 pixels fill one 16-bit word
+                for (int x = 0; x < p.width; x++) {
+                    const std::vector<uint8_t>& c = plane < 8 ? p.r : plane < 16 ? p.g : p.b;
+                    const bool set = plane == 24 || (c[size_t(y * p.width + x)] >> (plane % 8) & 1);
+                    if (set)
+                        row[0] |= uint8_t(0x80 >> x);
+                }
+                const Bytes stored = compression ? pack(row) : row;
+                body.insert(body.end(), stored.begin(), stored.end());
+            }
+        }
+        write_file_bytes(path, ilbm({{"BMHD", bmhd(3, 3, 24, 1, compression)}, {"BODY", body}}));
+        RgbPicture q;
+        ASSERT_EQ(read_iff24(path, &q), 1) << compression;
+        EXPECT_EQ(q.r, p.r) << compression;
+        EXPECT_EQ(q.g, p.g) << compression;
+        EXPECT_EQ(q.b, p.b) << compression;
+    }
+    std::remove(path.c_str());
+}
+
 TEST(IffCmapPicture, MalformedFilesGiveTheError)
 {
     const std::string path = scratch_file("bad.iff");

@@ -17,6 +17,7 @@ bool g_refuse_move = false;
 std::vector<UINT> g_msgs;
 POINT g_last_click{};
 std::vector<HWND> g_key_windows;  // the windows WM_KEYDOWN went to
+std::vector<POINT> g_sizes;       // the client sizes WM_SIZE told
 
 LRESULT proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -31,6 +32,7 @@ LRESULT proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         g_msgs.push_back(msg);
         return 0;
     case WM_KEYDOWN: g_key_windows.push_back(hwnd); return 0;
+    case WM_SIZE: g_sizes.push_back(POINT{LOWORD(lp), HIWORD(lp)}); break;
     case WM_CLOSE:
     case WM_DESTROY: g_msgs.push_back(msg); break;
     default: break;
@@ -47,6 +49,7 @@ protected:
         g_refuse_move = false;
         g_msgs.clear();
         g_key_windows.clear();
+        g_sizes.clear();
         WNDCLASSA wc{};
         wc.lpfnWndProc = proc;
         wc.cbWndExtra = 20;
@@ -73,6 +76,10 @@ TEST_F(PlatWindows, RectanglesAndWords)
     GetClientRect(h, &c);
     EXPECT_EQ(c.right, 300 - 2 * GetSystemMetrics(SM_CXFRAME));
     EXPECT_EQ(c.bottom, 200 - 2 * GetSystemMetrics(SM_CYFRAME) - GetSystemMetrics(SM_CYCAPTION));
+    // The window is told its client size once it is made, frame and caption off.
+    ASSERT_FALSE(g_sizes.empty());
+    EXPECT_EQ(g_sizes[0].x, c.right);
+    EXPECT_EQ(g_sizes[0].y, c.bottom);
     int big = 0;
     SetWindowLongA(h, 0, reinterpret_cast<LONG_PTR>(&big));
     EXPECT_EQ(GetWindowLongA(h, 0), reinterpret_cast<LONG_PTR>(&big));  // pointer-sized word 0

@@ -117,6 +117,10 @@ TEST_F(Tgad, LabelPlacement)
     ASSERT_TRUE(g(p)->picture);
     EXPECT_EQ(g(p)->picture->words[2], 101);  // scaled into the gadget, one pixel inside
     EXPECT_EQ(g(p)->picture->words[3], 201);
+    // Its 10 x 10 units spread over the 58 x 18 pixels inside the frame: unit 9
+    // ends 9/10 of the way.
+    EXPECT_EQ(g(p)->picture->words[4], 101 + 9 * 58 / 10);
+    EXPECT_EQ(g(p)->picture->words[5], 201 + 9 * 18 / 10);
 }
 
 TEST_F(Tgad, ButtonToggleAndCycleClicks)
@@ -377,6 +381,11 @@ TEST(TgadNumbers, FloatWidthAndDecimals)
         // Up to four digits of the fraction.
         {1.2345, 1, 4, "1.2345"},
         {-0.0625, 2, 4, "-0.0625"},
+        // Fractions stored a little below their decimal value (0.7 is
+        // 0.69999...): the digits are counted from the rounded fraction.
+        {0.7, 1, 1, "0.7"},
+        {-2.3, 2, 1, "-2.3"},
+        {0.9999, 1, 4, "0.9999"},
     };
     for (const Case& c : cases) {
         int w = -1, d = -1;

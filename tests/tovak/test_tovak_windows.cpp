@@ -91,6 +91,15 @@ TEST_F(TovakWindows, RefreshOnOpenAndOnPaint)
     EXPECT_EQ(g_refreshes[0].top, 10 + tb);
     EXPECT_EQ(g_refreshes[0].right, 20 + lb);
     EXPECT_EQ(g_refreshes[0].bottom, 30 + tb);
+    // A paint with nothing damaged (sent, not posted) refreshes the whole
+    // window, as on opening.
+    g_refreshes.clear();
+    SendMessageA(w->data->hwnd, WM_PAINT, 0, 0);
+    ASSERT_EQ(g_refreshes.size(), 1u);
+    EXPECT_EQ(g_refreshes[0].left, lb);
+    EXPECT_EQ(g_refreshes[0].top, tb);
+    EXPECT_EQ(g_refreshes[0].right, w->w + lb);
+    EXPECT_EQ(g_refreshes[0].bottom, w->h + tb);
 }
 
 TEST_F(TovakWindows, BordersAndInnerClip)

@@ -221,6 +221,39 @@ TEST_F(Treq, ValuesRequester)
     }
 }
 
+// For no values up to the most it holds, the requester shows its fields and
+// buttons inside the window, none over another, and OK answers 1.
+TEST_F(Treq, ValuesRequesterLaysOutEveryCount)
+{
+    for (int n : {0, 1, 3, TREQ_MAX_VALUES}) {
+        SCOPED_TRACE(n);
+        std::vector<int32_t> values(static_cast<size_t>(n), 6);
+        std::vector<const char*> labels(static_cast<size_t>(n), "Wert");
+        Step look = [n] {
+            TwinWindow* w = requester();
+            ASSERT_TRUE(w);
+            std::vector<TwinGadget*> shown;
+            for (ListNode* k = w->data->gadgets; k; k = k->next)
+                shown.push_back(reinterpret_cast<TwinGadget*>(k->data));
+            EXPECT_EQ(shown.size(), static_cast<size_t>(n + 2));
+            for (size_t i = 0; i < shown.size(); i++) {
+                const TwinGadget* a = shown[i];
+                EXPECT_TRUE(a->x >= 0 && a->y >= 0 && a->x + a->w <= w->w && a->y + a->h <= w->h)
+                    << "gadget " << i << " outside the window";
+                for (size_t j = i + 1; j < shown.size(); j++) {
+                    const TwinGadget* b = shown[j];
+                    EXPECT_FALSE(a->x < b->x + b->w && b->x < a->x + a->w && a->y < b->y + b->h && b->y < a->y + a->h)
+                        << "gadgets " << i << " and " << j << " overlap";
+                }
+            }
+        };
+        script({look, press("OK")});
+        EXPECT_EQ(treq_ask_values(win, "Werte", n, labels.data(), values.data()), 1);
+        EXPECT_EQ(values, std::vector<int32_t>(static_cast<size_t>(n), 6));
+        expect_script_used();
+    }
+}
+
 TEST_F(Treq, RefusedWithoutRunning)
 {
     script({});

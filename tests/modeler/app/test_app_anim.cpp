@@ -71,27 +71,35 @@ int flc_frames(const std::string& name)
 
 std::vector<int> frames_seen;
 
-// A watch on the running animation: a timer of the test's own, every half
-// second. The steps cannot look meanwhile: under virtual time the
-// program never waits idle while its frame timer runs. The watch ends
-// itself (stop_watch) once it has seen what it waits for.
-UINT_PTR watch_id = 0;
+// A watch on the running animation, called at every tick of the animator's
+// own timer before the animator's tick. The steps cannot look meanwhile:
+// under virtual time the program never waits idle while its frame timer
+// runs. A timer of the test's own would not do: the main loop drops thread
+// timer messages once the program's timer has ended, so a watch that missed
+// the end (a frame that fails) would be due for ever and the program would
+// never wait idle again. The watch ends with the animator's timer, or
+// earlier by itself (stop_watch) once it has seen what it waits for.
 void (*watch_fn)() = nullptr;
-void watch_tick(HWND, UINT, UINT_PTR, DWORD)
+TwinTimerCallback watched_tick = nullptr;
+int watch_tick()
 {
+    TwinTimerCallback tick = watched_tick;
     if (watch_fn)
         watch_fn();
+    // The watch may have stopped the animator's timer itself.
+    return twin_timer.id && tick ? tick() : 0;
 }
 void start_watch(void (*fn)())
 {
+    ASSERT_TRUE(twin_timer.id && twin_timer.callback) << "no animator timer to watch";
     watch_fn = fn;
-    watch_id = SetTimer(nullptr, 0, 500, watch_tick);
-    ASSERT_NE(watch_id, 0u);
+    watched_tick = twin_timer.callback;
+    twin_timer.callback = watch_tick;
 }
 void stop_watch()
 {
-    KillTimer(nullptr, watch_id);
-    watch_id = 0;
+    if (twin_timer.callback == watch_tick)
+        twin_timer.callback = watched_tick;
     watch_fn = nullptr;
 }
 

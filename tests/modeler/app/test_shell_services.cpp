@@ -48,3 +48,28 @@ TEST(ModelerPictureServices, FileExistsAnswersForTheModeler)
     remove(there.c_str());
     pic_svc = PictureServices{};
 }
+
+// The first file requester of a kind starts in the home's "szenen" folder:
+// a home so long that the folder's path would not fit the remembered
+// directory (APP_PATH bytes with its end) is refused, one character shorter
+// is taken.
+TEST(ModelerFileRequester, ScenesFolderMustFitThePath)
+{
+    const std::string saved_home = app.home;
+    TwinScreen* saved_screen = app.screen;
+    app.screen = nullptr;  // the requester itself does not open
+    const std::string szenen = "szenen/";
+    for (size_t home_length : {size_t(APP_PATH) - szenen.size() - 1, size_t(APP_PATH) - szenen.size()}) {
+        const std::string home = "/" + std::string(home_length - 2, 'h') + "/";
+        snprintf(app.home, sizeof app.home, "%s", home.c_str());
+        char directory[APP_PATH] = "---", file[APP_PATH] = "alt", name[APP_MSG] = "";
+        app.cancels = 0;
+        EXPECT_EQ(app_file_requester("Laden", name, directory, file), 0);
+        const bool fits = home.size() + szenen.size() < size_t(APP_PATH);
+        EXPECT_STREQ(directory, fits ? (home + szenen).c_str() : "---") << home.size();
+        EXPECT_STREQ(file, fits ? "" : "alt") << home.size();
+    }
+    app.cancels = 0;
+    app.screen = saved_screen;
+    snprintf(app.home, sizeof app.home, "%s", saved_home.c_str());
+}

@@ -89,8 +89,22 @@ TEST_F(AnimatorTest, FrameNamesFromPatterns)
         int frame;
         const char* name;
     } cases[] = {
-        {"bild?.rgb", 7, "bild007.rgb"}, {"bild*.rgb", 7, "bild7.rgb"}, {"bild", 7, "bild7"},
-        {"b?.rgb", 42, "b042.rgb"},      {"b?.rgb", 123, "b123.rgb"},   {"a?_*x", 5, "a005_5x"},
+        {"bild?.rgb", 7, "bild007.rgb"},
+        {"bild*.rgb", 7, "bild7.rgb"},
+        {"bild", 7, "bild7"},
+        {"b?.rgb", 42, "b042.rgb"},
+        {"b?.rgb", 123, "b123.rgb"},
+        {"a?_*x", 5, "a005_5x"},
+        // Where the padding shortens: one digit less of zeros from 10, none from 100.
+        {"b?", 0, "b000"},
+        {"b?", 9, "b009"},
+        {"b?", 10, "b010"},
+        {"b?", 11, "b011"},
+        {"b?", 99, "b099"},
+        {"b?", 100, "b100"},
+        {"b?", 1000, "b1000"},
+        {"b*", 10, "b10"},
+        {"b", 100, "b100"},
     };
     for (const Case& c : cases) {
         char out[64];

@@ -64,4 +64,32 @@ TEST_F(Player, FrameCountBelowTwoIsRefused)
     twin_dispose_window(main);
 }
 
+// The playback keys: "1" normal speed, "2" fast, "3" one step further, Esc
+// stop; each is consumed. Any other key is passed on unchanged.
+TEST(PlayerKeys, PlaybackKeysAreConsumedAndOthersPassedOn)
+{
+    const PlayerState saved = player_state;
+    struct Case {
+        int key, passed_on;
+        float delay;
+        int single_step, steps, stop;
+    } cases[] = {
+        {'1', 0, 0.5f, 0, 4, 0}, {'2', 0, 0.0f, 0, 4, 0}, {'3', 0, 0.7f, 1, 5, 0},
+        {27, 0, 0.7f, 1, 4, 1},  {'4', 1, 0.7f, 1, 4, 0}, {'q', 1, 0.7f, 1, 4, 0},
+    };
+    for (const Case& c : cases) {
+        player_state = PlayerState{};
+        player_state.normal_delay = 0.5f;
+        player_state.delay = 0.7f;
+        player_state.single_step = 1;
+        player_state.steps = 4;
+        EXPECT_EQ(player_key(nullptr, c.key), c.passed_on) << c.key;
+        EXPECT_EQ(player_state.delay, c.delay) << c.key;
+        EXPECT_EQ(player_state.single_step, c.single_step) << c.key;
+        EXPECT_EQ(player_state.steps, c.steps) << c.key;
+        EXPECT_EQ(player_state.stop, c.stop) << c.key;
+    }
+    player_state = saved;
+}
+
 }  // namespace

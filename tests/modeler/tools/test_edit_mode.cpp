@@ -329,6 +329,42 @@ TEST_F(EditMode, DeletingTheEditedObjectReturnsToTheGeoSetOnce)
     EXPECT_EQ(g_released, 1);
 }
 
+// Deleting an object forgets it as the object last dragged or being dragged;
+// deleting another object leaves both as they are.
+TEST_F(EditMode, DeletingAnObjectForgetsOnlyItsOwnDrag)
+{
+    GEO_OBJEKT* dragged = listed_box("Gezogen");
+    GEO_OBJEKT* other = listed_box("Anderer");
+    edm.drag_object = dragged;
+    edm.last_dragged = dragged;
+    obj_delete(OBJ(other));
+    EXPECT_EQ(edm.drag_object, dragged);
+    EXPECT_EQ(edm.last_dragged, dragged);
+    obj_delete(OBJ(dragged));
+    EXPECT_EQ(edm.drag_object, nullptr);
+    EXPECT_EQ(edm.last_dragged, nullptr);
+}
+
+// The right button during a drag: its press is taken and so is its release;
+// a release whose press came before the drag goes on to the views, as does
+// every right button outside a drag.
+TEST_F(EditMode, RightButtonIsTakenOnlyWhenPressedDuringADrag)
+{
+    const int on = edm.on, drag = edm.drag;
+    edm.on = 1;
+    edm.drag = 0;
+    EXPECT_EQ(edm_right_down(0, 0), 1);
+    EXPECT_EQ(edm_right_up(0, 0), 1);
+    edm.drag = 1;
+    EXPECT_EQ(edm_right_up(0, 0), 1) << "pressed before the drag";
+    EXPECT_EQ(edm.drag, 1);
+    EXPECT_EQ(edm_right_down(0, 0), 0);
+    EXPECT_EQ(edm_right_up(0, 0), 0);
+    EXPECT_EQ(edm.drag, 1);
+    edm.on = on;
+    edm.drag = drag;
+}
+
 int help_a(char* b)
 {
     std::strcpy(b, "TL_A");

@@ -573,6 +573,12 @@ TEST_F(GenToolTest, AxisCarriesProfileAndBodyBandCarriesItsCopy)
     gen_changed(GEN_BAND);
     EXPECT_EQ(geo_get_father(gen_definition_aux(GEN_BAND)), gen_definition_body(GEN_BAND));
     EXPECT_EQ(geo_get_point_count(gen_definition_body(GEN_BAND)), 8);
+    // Kinds outside the table have no definition.
+    for (int kind : {-1, int(GEN_DEFINITIONS)}) {
+        EXPECT_EQ(gen_definition_body(kind), nullptr) << kind;
+        EXPECT_EQ(gen_definition_aux(kind), nullptr) << kind;
+        EXPECT_EQ(gen_values(kind), nullptr) << kind;
+    }
 }
 
 // The generator tools beside the modeler's own Display-Manager, its view

@@ -319,6 +319,18 @@ TEST_F(PtEdit, EdgePickerDeletesTheEdgesTrianglesAndRefusesAMissingEdge)
     click(1);
     EXPECT_EQ(drei_get_triangle_count(b), 0);
     EXPECT_EQ(geo_get_point_count(b), 4);
+
+    // The same point twice is no edge, though triangles hold it.
+    GEO_OBJEKT* c = square(0);
+    project(c);
+    ASSERT_EQ(ptedit_delete_edge_start(c, nullptr, msg), 1);
+    b = c;
+    click(3);
+    click(3);
+    EXPECT_EQ(ptedit_edge_step(), 1);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1], "kante existiert nicht");
+    EXPECT_EQ(drei_get_triangle_count(c), 2);
 }
 
 TEST_F(PtEdit, TrianglePickerWantsThreeDifferentPoints)

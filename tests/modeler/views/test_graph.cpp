@@ -136,6 +136,26 @@ TEST_F(GraphWindow, NarrowAxesDrawTheBaseLineOnlyAndWideOnesTheirTicks)
     EXPECT_EQ(tdraw_get_line_style(win), TDRAW_LINE_DOTTED);
 }
 
+// Ticks that fall outside the axis's range (the range starts and ends
+// between two ticks) draw nothing beside the axis, with labels or without.
+TEST_F(GraphWindow, AxisDrawsNothingBesideItsRange)
+{
+    TwinWindow* win = open_window(50, 50, 600, 200);
+    const int black = tdraw_black_color(win), white = tdraw_white_color(win);
+    const int x0 = 100, x1 = 500, h = 30;
+    for (int label : {-1, black}) {
+        const int y = label == -1 ? 60 : 150;
+        graph_draw_x_axis(win, 0.37, 9.63, x0, x1, y, h, label, black, white);
+        EXPECT_GT(ticks_above(win, x0, x1, y, h, black), h) << label;
+        for (int yy = y - h - 4; yy < y + 40; yy++) {
+            for (int x = x0 - 40; x < x0; x++)
+                ASSERT_NE(at(win, x, yy), black) << x << ", " << yy << " label " << label;
+            for (int x = x1 + 1; x < x1 + 40; x++)
+                ASSERT_NE(at(win, x, yy), black) << x << ", " << yy << " label " << label;
+        }
+    }
+}
+
 TEST_F(GraphWindow, GridNeedsTwoLabelHeightsAndDrawsItsLines)
 {
     TwinWindow* win = open_window(50, 50, 600, 300);

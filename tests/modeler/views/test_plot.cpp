@@ -284,6 +284,38 @@ TEST_F(ViewsTest, CurvePreviewsBoxesAndPointsOfAnObject)
     EXPECT_EQ(marked_x, 50);
     EXPECT_EQ(marked_y, 50);
     EXPECT_EQ(plot_point_in_view(&centre, 99, nullptr), 0);
+    // A path of points: a 7 x 7 square around each listed point of the
+    // object, the first and the last included, in the given pen; numbers
+    // outside the points and points not projected get none.
+    ASSERT_EQ(pts_add_view_proj(&o->points, v), 1);
+    ViewProjection* vp = pts_find_view_proj(&o->points, v);
+    const int sx[3] = {10, 20, 30}, sy[3] = {40, 50, 60};
+    for (int i = 0; i < 3; i++)
+        vp->sx[i] = sx[i], vp->sy[i] = sy[i];
+    const int32_t path[5] = {0, 2, -1, 3, 1};
+    ListNode* views = nullptr;
+    list_append(&views, v);
+    for (int hidden : {-1, 1}) {
+        if (hidden >= 0)
+            vp->sx[hidden] = NP;
+        tdraw_set_color(win, 4);
+        forget_drawing();
+        EXPECT_EQ(plot_point_path_in_views(o, 5, path, 9, views), 1);
+        std::vector<int> corners;
+        for (const PlatDrawCall& c : calls(PLAT_DRAW_POLYLINE)) {
+            EXPECT_EQ(c.colour, 9);
+            ASSERT_EQ(c.points.size(), 5u);
+            corners.push_back(c.points[0].x * 1000 + c.points[0].y);
+            EXPECT_EQ(c.points[2].x - c.points[0].x, 6);
+            EXPECT_EQ(c.points[2].y - c.points[0].y, 6);
+        }
+        std::vector<int> expected = {7 * 1000 + 37, 27 * 1000 + 57};
+        if (hidden < 0)
+            expected.push_back(17 * 1000 + 47);
+        EXPECT_EQ(corners, expected) << "hidden " << hidden;
+        EXPECT_EQ(pen(), 4);
+    }
+    list_free(views);
     obj_delete(&o->obj);
     obj_classes_reset();
 }

@@ -127,6 +127,17 @@ TEST_F(BsplinePatchTest, SegmentChoiceAndClamping)
         for (int k = 0; k < 3; k++)
             EXPECT_FALSE(std::isnan(a[k]));
     }
+    // Segment numbers past either end read as the first or the last
+    // segment (3 by 1 here), one past the end as well as far past it.
+    struct {
+        int s, t, as_s, as_t;
+    } segments[] = {{3, 0, 2, 0}, {4, 0, 2, 0}, {9, 1, 2, 0}, {-1, -1, 0, 0}, {1, 1, 1, 0}, {2, 2, 2, 0}};
+    for (const auto& c : segments) {
+        bsp_segment_point(p, c.s, c.t, 0.25, 0.5, a);
+        bsp_segment_point(p, c.as_s, c.as_t, 0.25, 0.5, b);
+        for (int k = 0; k < 3; k++)
+            EXPECT_EQ(a[k], b[k]) << "segment " << c.s << ", " << c.t;
+    }
 }
 
 TEST_F(BsplinePatchTest, NormalOfFlatNetAndOfItsFarEdge)

@@ -141,6 +141,8 @@ TEST_F(DreiTest, IndexChecksOfTheTriangleSlots)
         int got, want;
     };
     const Case cases[] = {
+        {"set with first point index = point count", drei_set_triangle(b, 0, 3, 1, 2), 0},
+        {"set with second point index = point count", drei_set_triangle(b, 0, 0, 3, 2), 0},
         {"set with point index = point count", drei_set_triangle(b, 0, 0, 1, 3), 0},
         {"set with negative point index", drei_set_triangle(b, 0, -1, 1, 2), 0},
         {"set past the count", drei_set_triangle(b, 1, 0, 1, 2), 0},

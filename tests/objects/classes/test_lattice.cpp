@@ -2,6 +2,7 @@
 // cells, and the box following raised control points.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "objects/classes/lattice.h"
@@ -127,6 +128,44 @@ TEST_F(LatticeTest, BoundBoxFollowsRaisedUpperControlPoints)
     EXPECT_EQ(geo_unbind_object(l, b), 1);
     EXPECT_EQ(geo_unbind_object(l, b), 0);
     EXPECT_EQ(lat_has_bound_objects(l), 0);
+}
+
+// However the selected control points are moved (moved by a vector, scaled
+// about their middle, turned), the bound object follows them at once.
+TEST_F(LatticeTest, BoundObjectFollowsEveryTransformOfTheControlPoints)
+{
+    const Vec3 up{0, 0, 0.5f}, stretch{3, 1, 1}, centre{0.5f, 0.5f, 1};
+    const struct {
+        const char* what;
+        int (*apply)(GEO_OBJEKT* l, const Vec3* up, const Vec3* stretch, const Vec3* centre);
+    } paths[] = {
+        {"moved", [](GEO_OBJEKT* l, const Vec3* v, const Vec3*, const Vec3*) { return geo_transform_points(l, v); }},
+        {"scaled",
+         [](GEO_OBJEKT* l, const Vec3*, const Vec3* f, const Vec3*) { return geo_transform_points_box(l, f); }},
+        {"turned", [](GEO_OBJEKT* l, const Vec3*, const Vec3*,
+                      const Vec3* c) { return geo_transform_points_ex(l, 0.5f, c, 0, 2); }},
+    };
+    for (const auto& path : paths) {
+        GEO_OBJEKT* l = lattice();
+        GEO_OBJEKT* b = box_points({0, 0, 0}, {1, 1, 1});
+        ASSERT_EQ(lat_build(l, 1, 1, 1), 1);
+        ASSERT_EQ(lat_fit_to_objects(l, b), 1);
+        char msg[200] = "";
+        ASSERT_EQ(geo_bind_object(l, b, msg), 1) << msg;
+        std::vector<Vec3> before;
+        for (int i = 0; i < 8; i++)
+            before.push_back(world(b, i));
+        for (int i = 4; i < 8; i++)
+            geo_select_point(l, i);
+        path.apply(l, &up, &stretch, &centre);
+        float moved = 0;
+        for (int i = 4; i < 8; i++) {
+            Vec3 p = world(b, i);
+            moved += std::abs(p.x - before[i].x) + std::abs(p.y - before[i].y) + std::abs(p.z - before[i].z);
+        }
+        EXPECT_GT(moved, 0.1f) << path.what;
+        EXPECT_EQ(geo_unbind_object(l, b), 1);
+    }
 }
 
 TEST_F(LatticeTest, PointsOnInnerCellFacesAndFlatAxes)

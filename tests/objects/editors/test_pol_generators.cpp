@@ -72,6 +72,9 @@ protected:
 TEST_F(PolGeneratorTest, DefaultCircleAndAccept)
 {
     ASSERT_EQ(pol_open_line_generator(0, "Kreis"), 1);
+    // The panel opens below the main window, from its middle on.
+    EXPECT_EQ(pol_generator_window(0)->x, main->x + main->w / 2);
+    EXPECT_EQ(pol_generator_window(0)->y, main->y + main->h);
     GEO_OBJEKT* demo = pol_generator_preview(0);
     ASSERT_NE(demo, nullptr);
     EXPECT_STREQ(demo->obj.name, "Kreis_demo");

@@ -519,6 +519,47 @@ TEST_F(SceneWorld, ForeignAndDamagedFilesGiveTheirCodes)
     }
 }
 
+// A triangle's corners must name points of its body: the last point is
+// taken in every corner, the point count itself in none.
+TEST_F(SceneWorld, TriangleCornersStopAtTheLastPoint)
+{
+    Bytes rge1;  // a body "x" with three points
+    rge1.tag("ROBJ").u32(3).str("x").tag("KSYS").u32(52);
+    for (int i = 0; i < 13; i++)
+        rge1.f32(i % 4 == 3 || i == 12 ? 1.0f : 0.0f);
+    rge1.tag("PKTM").u32(40).u32(3);
+    for (int i = 0; i < 9; i++)
+        rge1.f32(float(i));
+    rge1.u32(0).u32(0xFFFFFFFF);
+    for (int corner = 0; corner < 3; corner++) {
+        for (uint32_t point : {2u, 3u}) {
+            uint32_t c[3] = {0, 1, 0};
+            c[corner] = point;
+            Bytes dre2;
+            dre2.chunk("RGE1", rge1).u32(1).u32(c[0]).u32(c[1]).u32(c[2]).v.push_back(0);
+            dre2.u32(0).u32(0);
+            Bytes chunks;
+            chunks.chunk("DRE2", dre2);
+            write_bytes(path, scenetest::scene_file(1, chunks));
+            uint32_t code = 0;
+            const bool read = scn_read_scene(path.c_str(), &code, 1);
+            QVL_OBJEKT* back = obj_find_exact("x");
+            if (point == 3) {
+                EXPECT_FALSE(read) << "corner " << corner;
+                EXPECT_EQ(code, SCN_ERR_IO) << "corner " << corner;
+                EXPECT_EQ(back, nullptr) << "corner " << corner;
+            } else {
+                ASSERT_TRUE(read && back) << "corner " << corner << ", code " << code;
+                int a = -1, b = -1, d = -1, x = 0;
+                ASSERT_EQ(drei_get_triangle_count(GEO(back)), 1);
+                drei_get_triangle(GEO(back), 0, &a, &b, &d, &x);
+                EXPECT_EQ((std::vector<int>{a, b, d}), (std::vector<int>{int(c[0]), int(c[1]), int(c[2])}));
+            }
+            clear_world(true);
+        }
+    }
+}
+
 // Every prefix of a whole scene fails and leaves the world as it was; byte
 // changes never crash, and a failed read leaves nothing behind.
 TEST_F(SceneWorld, TruncatedAndMutatedScenesLeaveTheWorldWhole)

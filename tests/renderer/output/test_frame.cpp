@@ -281,16 +281,17 @@ void put_ffp_le(std::vector<uint8_t>& v, double x)
 void write_half_done_picture(const std::string& name, const kit::Picture& ref, int type = 0, int position_line = 4,
                              long shift = 0)
 {
-    std::vector<uint8_t> r(8, 200), g(8, 10), b(8, 10);
-    ASSERT_TRUE(img_open_write(name.c_str(), 8, 8, type, 0));
+    const int w = ref.width, h = ref.height;
+    std::vector<uint8_t> r(static_cast<size_t>(w), 200), g(static_cast<size_t>(w), 10), b(static_cast<size_t>(w), 10);
+    ASSERT_TRUE(img_open_write(name.c_str(), h, w, type, 0));
     long position = 0;
-    for (int y = 0; y < 8; y++) {
+    for (int y = 0; y < h; y++) {
         if (y == position_line)
             position = img_write_tell() + shift;
         if (y < 4)
             ASSERT_TRUE(img_write_line(r.data(), g.data(), b.data()));
         else
-            img_write_line(&ref.r[y * 8], &ref.g[y * 8], &ref.b[y * 8]);
+            img_write_line(&ref.r[y * w], &ref.g[y * w], &ref.b[y * w]);
     }
     img_close_write();
 
@@ -299,9 +300,9 @@ void write_half_done_picture(const std::string& name, const kit::Picture& ref, i
         resume.push_back(0);
     for (int s = 24; s >= 0; s -= 8)
         resume.push_back(static_cast<uint8_t>(position >> s));
-    put16(resume, 8), put16(resume, 8), put16(resume, 5), put16(resume, 1), put16(resume, 1), put16(resume, 0);
+    put16(resume, w), put16(resume, h), put16(resume, 5), put16(resume, 1), put16(resume, 1), put16(resume, 0);
     put16(resume, 0);
-    for (int i = 0; i < 16; i++)
+    for (int i = 0; i < 2 * w; i++)
         resume.push_back(0);
     const Vec3 vecs[4] = {rnd_scene.camera.eye, rnd_scene.camera.corner, rnd_scene.camera.right, rnd_scene.camera.up};
     for (const Vec3& v : vecs)
@@ -339,6 +340,22 @@ TEST(RndFrame, ResumeContinuesAtStoredLine)
         EXPECT_NEAR(pic.at(x, 3, 0), 200, 2) << x;
         for (int c = 0; c < 3; c++)
             EXPECT_NEAR(pic.at(x, 6, c), ref.at(x, 6, c), 2) << x;
+    }
+
+    // A picture wider than high goes on in its own size.
+    ASSERT_EQ(rnd_render_frame("scene", 12, 8, name.c_str()), 1) << rnd_main_error;
+    kit::Picture wide;
+    ASSERT_TRUE(kit::read_picture(name, &wide));
+    write_half_done_picture(name, wide);
+    ASSERT_EQ(rnd_render_frame("scene", 12, 8, name.c_str()), 1) << rnd_main_error;
+    EXPECT_FALSE(exists(resume_name));
+    ASSERT_TRUE(kit::read_picture(name, &pic));
+    ASSERT_EQ(pic.width, 12);
+    ASSERT_EQ(pic.height, 8);
+    for (int x = 0; x < 12; x++) {
+        EXPECT_NEAR(pic.at(x, 3, 0), 200, 2) << x;
+        for (int c = 0; c < 3; c++)
+            EXPECT_NEAR(pic.at(x, 6, c), wide.at(x, 6, c), 2) << x;
     }
 
     std::string depth_name = kit::temp_name("resume.dpt");

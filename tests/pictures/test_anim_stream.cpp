@@ -79,12 +79,12 @@ TEST_F(AnimTest, FreeChecksTheTagAndNeedsAColourMap)
 // A frame record of every kind is freed; records of no kind are refused.
 TEST_F(AnimTest, RecordsOfEveryKindAreFreed)
 {
-    for (int kind = ANIM_REC_LONG_DELTA; kind <= ANIM_REC_FLC_DELTA; kind++) {
+    for (int kind = ANIM_REC_LONG_DELTA; kind <= ANIM_REC_FLC_BLACK; kind++) {
         AnimFrameRecord* r = anim_record_new(kind, 3);
         ASSERT_NE(r, nullptr) << kind;
         EXPECT_EQ(anim_record_free(r), 1) << kind;
     }
-    for (int kind : {0, ANIM_REC_FLC_DELTA + 1}) {
+    for (int kind : {0, ANIM_REC_FLC_BLACK + 1}) {
         AnimFrameRecord* r = anim_record_new(kind, 3);
         ASSERT_NE(r, nullptr) << kind;
         EXPECT_EQ(anim_record_free(r), 0) << kind;

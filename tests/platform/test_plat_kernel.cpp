@@ -83,7 +83,9 @@ TEST_F(PlatKernel, FindFilesMatchesWithoutCase)
         h = FindFirstFileA(pattern, &fd);
         ASSERT_NE(h, INVALID_HANDLE_VALUE) << pattern;
         EXPECT_STREQ(fd.cFileName, "bild[1].tga");
+        SetLastError(0);
         EXPECT_FALSE(FindNextFileA(h, &fd));
+        EXPECT_EQ(GetLastError(), 18u) << pattern;  // no more files
         FindClose(h);
     }
     EXPECT_EQ(GetFileAttributesA("q:\\"), FILE_ATTRIBUTE_DIRECTORY);

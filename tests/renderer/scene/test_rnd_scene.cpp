@@ -378,6 +378,9 @@ TEST_F(RndScene, MessagesForMissingUnknownAndTooLargeFiles)
 {
     EXPECT_EQ(rnd_scn_read((dir + "fehlt.q3").c_str()), 0);
     EXPECT_EQ(std::string(rnd_main_error), dir + "fehlt.q3  : Datei nicht da");
+    // The scene reader itself, when the file has gone after the type was told.
+    EXPECT_EQ(rnd_scn_read_iff((dir + "fehlt.scn").c_str()), 0);
+    EXPECT_EQ(std::string(rnd_main_error), dir + "fehlt.scn  : Datei nicht da");
 
     SceneBytes text;
     text.id("Hall").id("o wo").id("rld!");

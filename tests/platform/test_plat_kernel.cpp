@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/clock.h"
 #include "platform/path_map.h"
 #include "platform/testing.h"
 #include "platform/windows.h"
@@ -249,6 +250,14 @@ TEST_F(PlatKernel, SystemValuesAndClocks)
     DWORD t0 = GetTickCount();
     Sleep(1500);  // virtual: no real waiting
     EXPECT_EQ(GetTickCount() - t0, 1500u);
+    // On the real clock a sleep comes back once its time is over, a sleep of
+    // no time at once.
+    plat_clock_set_virtual(false);
+    t0 = GetTickCount();
+    Sleep(0);
+    Sleep(2);
+    EXPECT_GE(GetTickCount() - t0, 2u);
+    plat_clock_set_virtual(true);
     plat_srand(1);
     EXPECT_EQ(plat_rand(), 41);  // the classic sequence starts 41, 18467
     EXPECT_EQ(plat_rand(), 18467);

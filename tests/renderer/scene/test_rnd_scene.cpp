@@ -386,6 +386,14 @@ TEST_F(RndScene, MessagesForMissingUnknownAndTooLargeFiles)
     text.id("Hall").id("o wo").id("rld!");
     EXPECT_EQ(read(text, "t.txt"), 0);
     EXPECT_EQ(std::string(rnd_main_error), dir + "t.txt  : Unbekannter Datei-Typ");
+    // A scene is told by all four letters of its form and of its type.
+    SceneBytes near_form, near_type;
+    near_form.id("FORX").be32(4).id("QRVL");
+    near_type.id("FORM").be32(4).id("QRVX");
+    for (const SceneBytes* near : {&near_form, &near_type}) {
+        EXPECT_EQ(read(*near, "f.scn"), 0);
+        EXPECT_EQ(std::string(rnd_main_error), dir + "f.scn  : Unbekannter Datei-Typ");
+    }
 
     std::vector<Vec3> many(30001, Vec3{1, 2, 3});
     EXPECT_EQ(read(scene_file({dre2("Gross", TestFrame{}, many, {}, {})})), 0);

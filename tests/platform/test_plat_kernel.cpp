@@ -159,6 +159,10 @@ TEST_F(PlatKernel, WinExecStartsSiblingPrograms)
     write(root + "/kalto3", "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + marker + "'\n");
     chmod((root + "/kalto3").c_str(), 0755);
     EXPECT_EQ(plat_map_program("KALTO3.EXE"), root + "/kalto3");
+    // The ending goes also from a name of one letter.
+    write(root + "/k", "#!/bin/sh\n");
+    chmod((root + "/k").c_str(), 0755);
+    EXPECT_EQ(plat_map_program("K.EXE"), root + "/k");
     EXPECT_EQ(WinExec("c:\\qvl3\\KALTO3.EXE q:\\tmp", SW_SHOW), 33u);
     // The program runs without being waited for; give it a moment. The file
     // appears before the line is written into it: wait for the whole line.

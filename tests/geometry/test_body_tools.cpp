@@ -32,8 +32,10 @@ TEST_F(BodyTools, MergeAddsOneGroupPerBodyAndSkipsOthers)
     GEO_OBJEKT* target = box("Ziel");
     GEO_OBJEKT* bodies[3] = {box("eins", 2), box("zwei", 4), box("drei", 6)};
     GEO_OBJEKT* plain = GEO(obj_create(CLS_GEO_OBJEKT));
+    GEO_OBJEKT* hollow = GEO(obj_create(CLS_DREI_OBJEKT));  // a body without triangles adds nothing
     ListNode* list = nullptr;
     list_append(&list, reinterpret_cast<intptr_t>(target));
+    list_append(&list, reinterpret_cast<intptr_t>(hollow));
     list_append(&list, reinterpret_cast<intptr_t>(bodies[0]));
     list_append(&list, reinterpret_cast<intptr_t>(plain));
     list_append(&list, reinterpret_cast<intptr_t>(target));  // the target itself is skipped

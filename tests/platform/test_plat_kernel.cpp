@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/clock.h"
 #include "platform/path_map.h"
 #include "platform/testing.h"
 #include "platform/windows.h"
@@ -83,7 +84,9 @@ TEST_F(PlatKernel, FindFilesMatchesWithoutCase)
         h = FindFirstFileA(pattern, &fd);
         ASSERT_NE(h, INVALID_HANDLE_VALUE) << pattern;
         EXPECT_STREQ(fd.cFileName, "bild[1].tga");
+        SetLastError(0);
         EXPECT_FALSE(FindNextFileA(h, &fd));
+        EXPECT_EQ(GetLastError(), 18u) << pattern;  // no more files
         FindClose(h);
     }
     EXPECT_EQ(GetFileAttributesA("q:\\"), FILE_ATTRIBUTE_DIRECTORY);
@@ -156,6 +159,10 @@ TEST_F(PlatKernel, WinExecStartsSiblingPrograms)
     write(root + "/kalto3", "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + marker + "'\n");
     chmod((root + "/kalto3").c_str(), 0755);
     EXPECT_EQ(plat_map_program("KALTO3.EXE"), root + "/kalto3");
+    // The ending goes also from a name of one letter.
+    write(root + "/k", "#!/bin/sh\n");
+    chmod((root + "/k").c_str(), 0755);
+    EXPECT_EQ(plat_map_program("K.EXE"), root + "/k");
     EXPECT_EQ(WinExec("c:\\qvl3\\KALTO3.EXE q:\\tmp", SW_SHOW), 33u);
     // The program runs without being waited for; give it a moment. The file
     // appears before the line is written into it: wait for the whole line.
@@ -247,6 +254,14 @@ TEST_F(PlatKernel, SystemValuesAndClocks)
     DWORD t0 = GetTickCount();
     Sleep(1500);  // virtual: no real waiting
     EXPECT_EQ(GetTickCount() - t0, 1500u);
+    // On the real clock a sleep comes back once its time is over, a sleep of
+    // no time at once.
+    plat_clock_set_virtual(false);
+    t0 = GetTickCount();
+    Sleep(0);
+    Sleep(2);
+    EXPECT_GE(GetTickCount() - t0, 2u);
+    plat_clock_set_virtual(true);
     plat_srand(1);
     EXPECT_EQ(plat_rand(), 41);  // the classic sequence starts 41, 18467
     EXPECT_EQ(plat_rand(), 18467);

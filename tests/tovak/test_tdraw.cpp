@@ -84,6 +84,32 @@ TEST_F(TdrawTest, ClipEdgesDecideWhatIsDrawn)
     EXPECT_EQ(y1, 148);
 }
 
+// Single pixels, one by one or listed, are drawn on all four clip edges and
+// not one beside them.
+TEST_F(TdrawTest, PixelsOnTheClipEdgesAreDrawn)
+{
+    tdraw_set_clip(win, 20, 30, 50, 60);
+    const int32_t xs[8] = {20, 50, 20, 50, 19, 51, 35, 35}, ys[8] = {30, 30, 60, 60, 45, 45, 29, 61};
+    const std::vector<std::pair<int, int>> corners = {{20, 30}, {50, 30}, {20, 60}, {50, 60}};
+    for (int listed = 0; listed < 2; listed++) {
+        auto before = buffer();
+        const int black = tdraw_black_color(win), white = tdraw_white_color(win);
+        const int colour = listed ? white : black;
+        if (listed) {
+            tdraw_set_color(win, colour);
+            tdraw_pixels(win, 8, xs, ys, nullptr, 0);
+        } else {
+            for (int i = 0; i < 8; i++)
+                tdraw_pixel(win, xs[i], ys[i], colour);
+        }
+        auto c = changed(before, buffer());
+        std::sort(c.begin(), c.end());
+        auto want = corners;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(c, want) << listed;
+    }
+}
+
 TEST_F(TdrawTest, ComplementDrawingTwiceRestoresEveryByte)
 {
     tdraw_set_color(win, tdraw_black_color(win));

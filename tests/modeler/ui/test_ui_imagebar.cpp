@@ -17,6 +17,11 @@ ImageButtonBar* g_bar_to_free = nullptr;
 
 void selected(int i) { g_log.push_back("select " + std::to_string(i)); }
 void released(int i) { g_log.push_back("release " + std::to_string(i)); }
+int window_down(TwinWindow*, int x, int)
+{
+    g_log.push_back("window " + std::to_string(x));
+    return 0;
+}
 void select_frees(int i)
 {
     g_log.push_back("frees " + std::to_string(i));
@@ -155,6 +160,22 @@ TEST_F(ImageBar, ClicksSelectAndRelease)
     bar_free(second);
     EXPECT_EQ(win->data->left_down_handlers, nullptr);
     EXPECT_EQ(win->data->left_up_handlers, nullptr);
+}
+
+// A press on a shown bar is taken by the bar; a press beside it goes on to
+// the window's own handler.
+TEST_F(ImageBar, PressOnABarIsNotPassedOn)
+{
+    ASSERT_EQ(twin_add_mouse_handler(win, TWIN_LEFT_DOWN, window_down), 1);
+    ImageButtonBar* bar = five();
+    ASSERT_TRUE(bar);
+    bar_show(bar);
+    for (int x : {40, 200}) {
+        twin_button_event(win, x, 30, TWIN_LEFT_DOWN);
+        twin_button_event(win, x, 30, TWIN_LEFT_UP);
+    }
+    EXPECT_EQ(g_log, (std::vector<std::string>{"select 1", "window 200"}));
+    twin_remove_mouse_handler(win, TWIN_LEFT_DOWN, window_down);
 }
 
 // Buttons are boxes drawn raised or pressed, each with its picture scaled

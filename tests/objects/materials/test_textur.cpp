@@ -370,9 +370,17 @@ TEST_F(TexturTest, KindsAndTheirSymbols)
     EXPECT_EQ(TXO(t)->symbol.points.count, 65);
     EXPECT_EQ(txo_set_kind(t, 4), 0);
     EXPECT_EQ(txo_get_kind(t), 3);
-    // A sphere grid starts at the pole.
+    // A sphere grid starts at the pole; both rings of its symbol start on
+    // the -x axis (the second ring's first point is its own, not the first
+    // ring's 33rd).
     txo_set_kind(t, 1);
     Vec3 p;
+    for (int first : {0, 32}) {
+        pts_get_point(&TXO(t)->symbol.points, first, &p);
+        EXPECT_NEAR(p.x, -1.0, 1e-6) << first;
+        EXPECT_NEAR(p.y, 0.0, 1e-6) << first;
+        EXPECT_NEAR(p.z, 0.0, 1e-6) << first;
+    }
     pts_get_point(&TXO(t)->grid.points, 0, &p);
     EXPECT_NEAR(p.z, 1.0, 1e-5);
 }

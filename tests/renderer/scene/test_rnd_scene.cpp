@@ -378,11 +378,22 @@ TEST_F(RndScene, MessagesForMissingUnknownAndTooLargeFiles)
 {
     EXPECT_EQ(rnd_scn_read((dir + "fehlt.q3").c_str()), 0);
     EXPECT_EQ(std::string(rnd_main_error), dir + "fehlt.q3  : Datei nicht da");
+    // The scene reader itself, when the file has gone after the type was told.
+    EXPECT_EQ(rnd_scn_read_iff((dir + "fehlt.scn").c_str()), 0);
+    EXPECT_EQ(std::string(rnd_main_error), dir + "fehlt.scn  : Datei nicht da");
 
     SceneBytes text;
     text.id("Hall").id("o wo").id("rld!");
     EXPECT_EQ(read(text, "t.txt"), 0);
     EXPECT_EQ(std::string(rnd_main_error), dir + "t.txt  : Unbekannter Datei-Typ");
+    // A scene is told by all four letters of its form and of its type.
+    SceneBytes near_form, near_type;
+    near_form.id("FORX").be32(4).id("QRVL");
+    near_type.id("FORM").be32(4).id("QRVX");
+    for (const SceneBytes* near : {&near_form, &near_type}) {
+        EXPECT_EQ(read(*near, "f.scn"), 0);
+        EXPECT_EQ(std::string(rnd_main_error), dir + "f.scn  : Unbekannter Datei-Typ");
+    }
 
     std::vector<Vec3> many(30001, Vec3{1, 2, 3});
     EXPECT_EQ(read(scene_file({dre2("Gross", TestFrame{}, many, {}, {})})), 0);

@@ -76,6 +76,30 @@ RndTexture round_texture(int type)
 }  // namespace
 
 // Each projection gives its formula's (u, v) at chosen points.
+// A flat texture maps through the two coordinates its axis leans on least:
+// an axis component takes over only beyond 0.5 either way, x before y.
+TEST(RndTexMap, FlatBasisDropsTheAxisDirection)
+{
+    const struct {
+        Vec3 axis;
+        int i1, i2;
+    } cases[] = {{{0.6f, 0, 0.8f}, 1, 2},  {{-0.6f, 0, 0.8f}, 1, 2}, {{0.5f, 0, 0.8f}, 0, 1},
+                 {{-0.5f, 0, 0.8f}, 0, 1}, {{0, 0.6f, 0.8f}, 0, 2},  {{0, -0.6f, 0.8f}, 0, 2},
+                 {{0, 0.5f, 0.8f}, 0, 1},  {{0, -0.5f, 0.8f}, 0, 1}, {{0.6f, 0.8f, 0}, 1, 2}};
+    for (const auto& c : cases) {
+        RndTexture t;
+        memset(&t, 0, sizeof t);
+        t.axis = c.axis;
+        t.a1 = {1, 2, 3};
+        t.a2 = {4, 5, 6};
+        rnd_tex_flat_basis(&t);
+        EXPECT_EQ(t.i1, c.i1) << c.axis.x << " " << c.axis.y;
+        EXPECT_EQ(t.i2, c.i2) << c.axis.x << " " << c.axis.y;
+        EXPECT_EQ(t.basis[0], 1.0f + c.i1) << c.axis.x << " " << c.axis.y;
+        EXPECT_EQ(t.basis[3], 4.0f + c.i2) << c.axis.x << " " << c.axis.y;
+    }
+}
+
 TEST(RndTexMap, ProjectionsFollowTheirFormulas)
 {
     kit::reset();

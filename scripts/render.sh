@@ -206,7 +206,10 @@ fi
 # carries the name. The file beside it is made new under a name nobody can
 # have put a link or a pipe under (mktemp creates it exclusively), then
 # given the modes a new file gets.
-part=$(mktemp -- "$picture.part.XXXXXXXX")
+if ! part=$(mktemp -- "$picture.part.XXXXXXXX"); then
+  echo "render.sh: $picture nicht zu schreiben" >&2
+  exit 1
+fi
 if ! cat -- "$work_picture" >"$part" || ! chmod "$(printf '%o' $((0666 & ~$(umask))))" -- "$part" ||
   ! mv -f -- "$part" "$picture"; then
   rm -f -- "$part"

@@ -246,19 +246,24 @@ TEST(UtilMatrix, InvertRegularMatrices)
     for (int k = 0; k < 4; k++)
         EXPECT_FLOAT_EQ(inv[k], swap[k]);
 
-    // A full 10x10 matrix: source times inverse is the identity.
+    // Full 10x10 matrices, source times inverse is the identity: one with its
+    // largest entries on the diagonal, one with them off it, so that rows are
+    // exchanged at every step of the elimination.
     const int n = MATN_MAX_ROWS;
-    float a[n * n], b[n * n];
-    for (int r = 0; r < n; r++)
-        for (int c = 0; c < n; c++)
-            a[r * n + c] = r == c ? 10.0f + r : float((r * 7 + c * 3) % 5) - 2;
-    ASSERT_EQ(matn_invert(n, a, b), 1);
-    for (int r = 0; r < n; r++) {
-        for (int c = 0; c < n; c++) {
-            double sum = 0;
-            for (int k = 0; k < n; k++)
-                sum += double(a[r * n + k]) * b[k * n + c];
-            EXPECT_NEAR(sum, r == c ? 1 : 0, 1e-5) << r << "," << c;
+    for (int shift : {0, 3}) {
+        SCOPED_TRACE(shift);
+        float a[n * n], b[n * n];
+        for (int r = 0; r < n; r++)
+            for (int c = 0; c < n; c++)
+                a[r * n + c] = c == (r + shift) % n ? 10.0f + r : float((r * 7 + c * 3) % 5) - 2;
+        ASSERT_EQ(matn_invert(n, a, b), 1);
+        for (int r = 0; r < n; r++) {
+            for (int c = 0; c < n; c++) {
+                double sum = 0;
+                for (int k = 0; k < n; k++)
+                    sum += double(a[r * n + k]) * b[k * n + c];
+                EXPECT_NEAR(sum, r == c ? 1 : 0, 1e-5) << r << "," << c;
+            }
         }
     }
 }

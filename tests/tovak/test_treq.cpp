@@ -222,7 +222,8 @@ TEST_F(Treq, ValuesRequester)
 }
 
 // For no values up to the most it holds, the requester shows its fields and
-// buttons inside the window, none over another, and OK answers 1.
+// buttons inside the window, all of one height, none over another, and OK
+// answers 1.
 TEST_F(Treq, ValuesRequesterLaysOutEveryCount)
 {
     for (int n : {0, 1, 3, TREQ_MAX_VALUES}) {
@@ -238,6 +239,8 @@ TEST_F(Treq, ValuesRequesterLaysOutEveryCount)
             EXPECT_EQ(shown.size(), static_cast<size_t>(n + 2));
             for (size_t i = 0; i < shown.size(); i++) {
                 const TwinGadget* a = shown[i];
+                // Buttons are as tall as the value fields.
+                EXPECT_EQ(a->h, shown[0]->h) << "gadget " << i;
                 EXPECT_TRUE(a->x >= 0 && a->y >= 0 && a->x + a->w <= w->w && a->y + a->h <= w->h)
                     << "gadget " << i << " outside the window";
                 for (size_t j = i + 1; j < shown.size(); j++) {

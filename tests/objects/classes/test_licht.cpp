@@ -3,8 +3,11 @@
 #include "objects/classes/licht.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "base/list.h"
 #include "base/tree.h"
@@ -234,10 +237,12 @@ TEST_F(LichtTest, EditorFieldsSlidersAndEffectToggles)
 namespace {
 
 int polylines;
-void count_polyline(TwinWindow*, int n, const int32_t*, const int32_t*)
+std::vector<std::pair<int32_t, int32_t>> first_line;  // of the last draw
+void count_polyline(TwinWindow*, int n, const int32_t* xs, const int32_t* ys)
 {
-    if (n > 1)
-        ++polylines;
+    if (n > 1 && polylines++ == 0)
+        for (int k = 0; k < n; k++)
+            first_line.emplace_back(xs[k], ys[k]);
 }
 ViewRecord camera_view = {4, nullptr, VIEW_TYPE_CAMERA, 200, 100, 0, 0, 1.0f, 0};
 ViewRecord* find_view(int id) { return id == 4 ? &camera_view : nullptr; }
@@ -255,8 +260,24 @@ TEST_F(LichtTest, CameraViewDrawsTheLensEffects)
     shell_svc.view_project_object = project;
     EXPECT_EQ(geo_draw(light, 99), 0);  // unknown view
     polylines = 0;
+    first_line.clear();
     ASSERT_EQ(geo_draw(light, 4), 1);
     EXPECT_EQ(polylines, 1);  // the bulb alone
+    // The bulb: an outline at the light's place (20, 30), as wide and as
+    // high as a twentieth of the view (at least 10), the same on its left and
+    // its right.
+    ASSERT_EQ(first_line.size(), 10u);
+    int32_t left = 20, right = 20, top = 30, bottom = 30;
+    for (auto [x, y] : first_line) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        EXPECT_NE(std::find(first_line.begin(), first_line.end(), std::make_pair(40 - x, y)), first_line.end())
+            << x << "," << y << " has no mirror image";
+    }
+    EXPECT_EQ(left, 15);
+    EXPECT_EQ(right, 25);
+    EXPECT_EQ(top, 25);
+    EXPECT_EQ(bottom, 35);
     licht_set_effects(light, LICHT_FX_KREIS | LICHT_FX_HALO | LICHT_FX_RING | LICHT_FX_FLARES);
     polylines = 0;
     geo_draw(light, 4);

@@ -163,6 +163,30 @@ TEST_F(PolTest, SweepWritesOneProfileRowPerPathPoint)
     expect_vec(pt(target, 4), 1, 0, 2, "row 2");
 }
 
+// A path of one point has no direction, open or closed: closing it leaves
+// the swept profile where and as it was.
+TEST_F(PolTest, SweepAlongOnePointIsTheSameOpenOrClosed)
+{
+    std::vector<Vec3> swept[2];
+    for (int closed : {0, 1}) {
+        GEO_OBJEKT* path = line({{2, 3, 4}});
+        if (closed) {
+            ASSERT_EQ(pol_close(path), 1);
+        }
+        GEO_OBJEKT* profile = line({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+        GEO_OBJEKT* target = GEO(obj_create(CLS_GEO_OBJEKT));
+        ASSERT_EQ(pol_sweep_points(path, profile, target), 1);
+        ASSERT_EQ(geo_get_point_count(target), 3);
+        for (int k = 0; k < 3; k++)
+            swept[closed].push_back(pt(target, k));
+    }
+    for (int k = 0; k < 3; k++)
+        expect_vec(swept[1][k], swept[0][k].x, swept[0][k].y, swept[0][k].z, "closed as open");
+    // The profile's first point keeps its distance from the path's point.
+    const Vec3 d = {swept[0][0].x - 2, swept[0][0].y - 3, swept[0][0].z - 4};
+    EXPECT_NEAR(d.x * d.x + d.y * d.y + d.z * d.z, 1.0, 1e-5);
+}
+
 TEST_F(PolTest, PolygonPointsStayInThePlane)
 {
     GEO_OBJEKT* p = GEO(obj_create(CLS_POL2D_OBJEKT));
@@ -220,6 +244,32 @@ TEST_F(PolTest, SubPolygonsOwnersLocksAndInfoText)
     EXPECT_EQ(POL2D(b)->owner, nullptr);
     EXPECT_EQ(a->obj.lock_owner, 0);
     EXPECT_EQ(b->obj.lock_owner, 0);
+}
+
+// A polygon another part of the program has locked joins as a sub-polygon
+// exactly when the lock leaves the sub-polygon bits free.
+TEST_F(PolTest, SubPolygonRespectsOtherLocks)
+{
+    GEO_OBJEKT* p = GEO(obj_create(CLS_POL2D_OBJEKT));
+    GEO_OBJEKT* a = GEO(obj_create(CLS_POL2D_OBJEKT));
+    const intptr_t tool = 0x4711;
+    const struct {
+        uint32_t mode;
+        int joins;
+    } cases[] = {
+        {2048, 1}, {1, 1}, {~POL2D_SUB_LOCK, 1}, {256, 0}, {512, 0}, {POL2D_SUB_LOCK, 0}, {GEO_BIND_LOCK, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(obj_lock(&a->obj, tool, c.mode), 1);
+        EXPECT_EQ(pol2d_add_subpolygon(p, a), c.joins) << c.mode;
+        EXPECT_EQ(pol2d_get_subpolygon_count(p), c.joins) << c.mode;
+        EXPECT_EQ(a->obj.lock_owner, tool) << c.mode;  // the tool's lock stays
+        if (c.joins) {
+            ASSERT_EQ(pol2d_remove_subpolygon(p, a), 1);
+        }
+        ASSERT_EQ(obj_unlock(&a->obj, tool), 1);
+    }
+    obj_delete(&p->obj);
 }
 
 struct Seg {

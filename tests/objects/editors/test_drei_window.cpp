@@ -154,9 +154,15 @@ TEST_F(DreiWindow, CyclesSetPlotAndDisplayModesAndRedraw)
     EXPECT_EQ(plat_test_msgbox_transcript().back().text, "Nicht geklappt");
     EXPECT_EQ(reinterpret_cast<DREI_OBJEKT*>(b)->edit_group_flag, 0u);
 
-    // With "Kopf" chosen it becomes the only edit group.
+    // A click on "Kopf" (the list's second line) chooses it and it stays
+    // chosen; then "PlotKrp" makes it the only edit group.
     choose(o, 1, 0);
-    reinterpret_cast<TgadListItem*>(list(o)->items->next->data)->selected = 1;
+    plat_test_run_until_idle();
+    const TgadListView* lv = list(o);
+    plat_test_click(o->window->x + lv->lines_x + 2, o->window->y + lv->lines_y + lv->line_h + lv->line_h / 2, 0);
+    plat_test_run_until_idle();
+    EXPECT_EQ(reinterpret_cast<TgadListItem*>(lv->items->data)->selected, 0);
+    EXPECT_EQ(reinterpret_cast<TgadListItem*>(lv->items->next->data)->selected, 1);
     choose(o, 1, 1);
     DREI_OBJEKT* d = reinterpret_cast<DREI_OBJEKT*>(b);
     EXPECT_EQ(d->edit_group_flag, 1u);

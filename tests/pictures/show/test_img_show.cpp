@@ -135,6 +135,18 @@ TEST_F(ImgShow, TargetsOfferedByTheDisplay)
         EXPECT_EQ(questions, c.questions);
         EXPECT_EQ(offered, c.offered);
     }
+    // With every capability, each answer gives its own target's mode and planes.
+    const struct {
+        int mode, planes;
+    } targets[] = {{0, 0}, {1, 0}, {2, 0}, {3, 4}, {3, 5}, {3, 6}, {3, 7}, {3, 8}};
+    capabilities = {2, 3, 4, 8, 9, 10, 11, 12};
+    for (int k = 0; k < 8; k++) {
+        answer = k;
+        int mode = -5, planes = -5;
+        EXPECT_EQ(img_show_choose_target(&mode, &planes), 1);
+        EXPECT_EQ(mode, targets[k].mode) << k;
+        EXPECT_EQ(planes, targets[k].planes) << k;
+    }
 }
 
 TEST_F(ImgShow, SavedWindowHoldsItsIndicesAndTheUsedPalette)

@@ -408,3 +408,23 @@ TEST(RndGridCells, ListStorageTrimAndGrowAgain)
     }
     EXPECT_EQ(rnd_grid_store_put(0, 1), 0);  // entry 0 is never written
 }
+
+// A scene whose lists fill more memory than is kept from scene to scene
+// (runs of 32 blocks, 8 runs kept): the next scene as large gets blocks of
+// its own for every list, none shared with another.
+TEST(RndGridCells, ListStorageOfALargeSceneServesTheNextScene)
+{
+    const int64_t blocks = 10 * 32 + 5;
+    for (int scene = 0; scene < 2; scene++) {
+        SCOPED_TRACE(scene);
+        random_scene(21, 50, 0, 0.5f);
+        ASSERT_TRUE(kit::prepare());
+        for (int64_t b = 0; b < blocks; b++)
+            ASSERT_EQ(rnd_grid_store_put(b * 16384 + 1, int32_t(b + 1000 * scene)), 1);
+        int64_t wrong = 0;
+        for (int64_t b = 0; b < blocks; b++)
+            wrong += rnd_grid_store_get(b * 16384 + 1) != b + 1000 * scene;
+        EXPECT_EQ(wrong, 0);
+        rnd_grid_release();
+    }
+}

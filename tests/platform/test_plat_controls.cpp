@@ -410,6 +410,36 @@ TEST_F(PlatMenus, ThreeLevelsAndPlainTitle)
     EXPECT_EQ(g_commands.back(), 101);
 }
 
+// The item under the pointer is shown in navy over exactly the rows where a
+// click chooses it: the 18 rows around the middle of each item.
+TEST_F(PlatMenus, HotItemFillsTheRowsItsClickTakes)
+{
+    click_bar(0);
+    for (int index : {0, 1, 2}) {
+        SCOPED_TRACE(index);
+        POINT c{};
+        ASSERT_TRUE(plat_test_menu_popup_item(0, index, &c));
+        plat_test_mouse_move(c.x, c.y);
+        plat_test_run_until_idle();
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        ASSERT_EQ(plat_test_snapshot_rgb(nullptr, px, &w, &h), 1);
+        int first = -1, last = -1;
+        for (int y = c.y - 20; y <= c.y + 20; y++) {
+            bool navy = false;
+            for (int x = c.x - 20; x <= c.x + 20; x++)
+                navy = navy || px[static_cast<size_t>(y) * w + x] == 0x000080;
+            if (navy) {
+                if (first < 0)
+                    first = y;
+                last = y;
+            }
+        }
+        EXPECT_EQ(first, c.y - 9);
+        EXPECT_EQ(last, c.y + 8);
+    }
+}
+
 TEST_F(PlatMenus, GrayedItemsAndClicksOutside)
 {
     click_bar(0);

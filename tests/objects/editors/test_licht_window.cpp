@@ -106,6 +106,18 @@ TEST_F(LightWindow, GadgetsInOrderForPointAndSpotLights)
             }
             EXPECT_LE(gi->y + gi->h, grp->bottom);
         }
+        // Each field with its slider to its right on a row of its own, the
+        // fields in one column, the rows one below the other.
+        const int pairs = int(c.gadgets.size() - 1) / 2;
+        for (int k = 0; k < pairs; k++) {
+            TwinGadget *field = g(l, 2 * k), *slider = g(l, 2 * k + 1);
+            EXPECT_EQ(field->x, g(l, 0)->x) << k;
+            EXPECT_EQ(slider->y, field->y) << k;
+            EXPECT_GE(slider->x, field->x + field->w) << k;
+            if (k > 0) {
+                EXPECT_GE(field->y, g(l, 2 * k - 2)->y + g(l, 2 * k - 2)->h) << k;
+            }
+        }
         // The fields and sliders show the colour; the spot's slider reaches 95.
         EXPECT_EQ(int_of(g(l, 0)), 255);
         EXPECT_EQ(int_of(g(l, 2)), 128);

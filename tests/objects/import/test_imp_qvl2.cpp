@@ -194,6 +194,67 @@ TEST_F(ImpQvl2, ObjectFileWithMaterialsWithoutSpheres)
     EXPECT_NEAR(t.z, 1, 1e-5);
 }
 
+// Three triangles: one of material 1, then one of texture record 2 and one
+// of texture record 1 (keys -2 and -1), each texture with a material of its
+// own definition: every triangle takes its own binding, each texture its own
+// object.
+TEST_F(ImpQvl2, EveryTextureRecordBindsItsOwnTriangles)
+{
+    Qvl2Bytes q;
+    q.tag("CON").w32(0).w32(0).w16(3).w16(4).w16(0).w16(2);
+    q.w16(0).w16(1).w16(1).w16(2).w16(3);
+    q.w16(0).w16(static_cast<uint16_t>(-2)).w16(1).w16(2).w16(4);
+    q.w16(0).w16(static_cast<uint16_t>(-1)).w16(2).w16(3).w16(4);
+    const double pts[4][3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}};
+    for (auto& p : pts)
+        q.f(p[0]).f(p[1]).f(p[2]);
+    // Flat textures 1 and 2, scaled 2 and 3: A (s, 0, 0), B (0, 1, 0), K (0, 0, 0).
+    for (int number : {1, 2}) {
+        q.w16(2).w16(static_cast<uint16_t>(number)).w16(0);
+        q.f(number + 1).f(0).f(0).f(0).f(1).f(0).f(0).f(0).f(0);
+        q.f(1).f(1).f(0).f(0);
+    }
+    ASSERT_TRUE(q.write(con));
+    Qvl2Bytes m;
+    m.tag("MAT").w16(1).w16(2).w16(3);
+    m.f(0.5).f(0.5).f(0).f(0).f(1.5);
+    for (int i = 0; i < 13; i++)
+        m.f(1.0);
+    m.name("Metall");
+    for (const char* file : {"kachel.iff", "holz.iff"}) {
+        m.w16(TXM_FLAG_MAT | 0x10);
+        for (int i = 0; i < 32; i++)
+            m.w16(0);
+        m.name("Bild").name(file);
+    }
+    m.f(1).f(0).f(0).w16(1).w16(0).name("Stahl");
+    m.f(0).f(1).f(0).w16(1).w16(1).name("Kachel");
+    m.f(0).f(0).f(1).w16(1).w16(2).name("Holz");
+    ASSERT_TRUE(m.write(mat));
+    GEO_OBJEKT* body = import();
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(drei_get_triangle_count(body), 3);
+    QVL_OBJEKT* stahl = obj_find_exact("Stahl");
+    ASSERT_NE(stahl, nullptr);
+    EXPECT_EQ(drei_get_triangle_attr(body, 0), drei_attr_of_material(body, stahl));
+    DREI_OBJEKT* d = drei_body(body);
+    const struct {
+        int triangle;
+        const char* material;
+        float scale;
+    } textured[] = {{1, "Holz", 3.0f}, {2, "Kachel", 2.0f}};
+    for (const auto& t : textured) {
+        SCOPED_TRACE(t.material);
+        MaterialBinding* b = drei_find_binding(d, drei_get_triangle_attr(body, t.triangle));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->kind, BINDING_TEXTURE);
+        EXPECT_EQ(b->material, obj_find_exact(t.material));
+        ASSERT_NE(b->texture_object, nullptr);
+        EXPECT_EQ(geo_get_father(GEO(b->texture_object)), body);
+        EXPECT_FLOAT_EQ(GEO(b->texture_object)->frame.scale, t.scale);
+    }
+}
+
 TEST_F(ImpQvl2, SpheresExpandWithTheFinenessAskedFor)
 {
     ASSERT_TRUE(object_file().write(con));

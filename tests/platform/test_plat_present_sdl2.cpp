@@ -154,6 +154,25 @@ TEST_F(PlatSdl2Presenter, FatalXErrorWhileClosingEndsWithXlibsStatus)
         ::testing::ExitedWithCode(1), "BadWindow");
 }
 
+// A library by SDL2's name without SDL2's functions, found first on the
+// library path, is no host: the presenter says so on standard error with the
+// function it missed and the program goes on without a host window.
+TEST(PlatSdl2Library, ALibraryWithoutSdl2sFunctionsIsRefusedWithItsReason)
+{
+    const std::string command =
+        std::string("LD_LIBRARY_PATH='") + QVL3_SDL2_STUB_DIR + "' '" + QVL3_SDL2_BROKEN_PROGRAM + "' 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buffer[256];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        output.append(buffer, n);
+    int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("platform: no host window (SDL2: SDL_Init fehlt)"), std::string::npos) << output;
+}
+
 }  // namespace
 
 #endif  // QVL3_HAVE_SDL2 && QVL3_HAVE_X11

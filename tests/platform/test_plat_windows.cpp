@@ -85,6 +85,45 @@ TEST_F(PlatWindows, RectanglesAndWords)
     EXPECT_EQ(GetWindowLongA(h, 0), reinterpret_cast<LONG_PTR>(&big));  // pointer-sized word 0
     EXPECT_EQ(GetWindowLongA(h, 20), 0);                                // beyond the extra bytes
     EXPECT_EQ(GetWindowLongA(h, GWL_STYLE) & WS_THICKFRAME, static_cast<LONG_PTR>(WS_THICKFRAME));
+    // The layer's own controls have no extra bytes: a word there is refused.
+    for (const char* cls : {"edit", "scrollbar"}) {
+        HWND control = CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, h, nullptr, nullptr, nullptr);
+        ASSERT_NE(control, nullptr) << cls;
+        EXPECT_EQ(SetWindowLongA(control, 0, 42), 0) << cls;
+        EXPECT_EQ(GetWindowLongA(control, 0), 0) << cls;
+        DestroyWindow(control);
+    }
+}
+
+// What is invalidated is cut to the client area, in client coordinates,
+// whatever the frame and caption around it.
+TEST_F(PlatWindows, InvalidatedPartStaysInsideTheClientArea)
+{
+    HWND h = make(100, 50, 300, 200);
+    RECT c;
+    GetClientRect(h, &c);
+    const struct {
+        bool whole;
+        RECT asked, expected;
+    } cases[] = {
+        {true, {}, {0, 0, c.right, c.bottom}},
+        {false, {-20, -20, 1000, 1000}, {0, 0, c.right, c.bottom}},
+        {false,
+         {c.right - 5, c.bottom - 4, c.right + 50, c.bottom + 50},
+         {c.right - 5, c.bottom - 4, c.right, c.bottom}},
+        {false, {3, 4, 10, 12}, {3, 4, 10, 12}},
+    };
+    for (const auto& k : cases) {
+        plat_test_run_until_idle();  // painted: nothing left to update
+        RECT u{1, 1, 1, 1};
+        EXPECT_FALSE(GetUpdateRect(h, &u, FALSE));
+        ASSERT_TRUE(InvalidateRect(h, k.whole ? nullptr : &k.asked, FALSE));
+        ASSERT_TRUE(GetUpdateRect(h, &u, FALSE));
+        EXPECT_EQ(u.left, k.expected.left) << k.asked.left;
+        EXPECT_EQ(u.top, k.expected.top) << k.asked.left;
+        EXPECT_EQ(u.right, k.expected.right) << k.asked.left;
+        EXPECT_EQ(u.bottom, k.expected.bottom) << k.asked.left;
+    }
 }
 
 TEST_F(PlatWindows, MouseActivateDecidesTheZOrder)

@@ -290,4 +290,41 @@ TEST_F(LichtTest, CameraViewDrawsTheLensEffects)
     tovak_services_reset();
 }
 
+std::vector<const WireModel*> wires_drawn;
+int record_wire(WireModel* w, int)
+{
+    wires_drawn.push_back(w);
+    return 1;
+}
+
+// Beside its bulb a spot shows its cone, a local light its two rings; a
+// local light being edited shows no rings.
+TEST_F(LichtTest, ConeAndRingsFollowTheKind)
+{
+    tovak_services_reset();
+    tovak_svc.tdraw_polyline = count_polyline;
+    shell_svc.view_find = find_view;
+    shell_svc.view_project_object = project;
+    shell_svc.wire_draw_in_view = record_wire;
+    LICHT* l = LIGHT(light);
+    for (int kind = 0; kind <= 3; kind++) {
+        ASSERT_EQ(licht_set_kind(light, kind), 1);
+        std::vector<const WireModel*> expected;
+        if (kind & LICHT_SPOT)
+            expected.push_back(&l->cone);
+        if (kind & LICHT_LOCAL)
+            expected.insert(expected.end(), {&l->ring1, &l->ring2});
+        wires_drawn.clear();
+        ASSERT_EQ(geo_draw(light, 4), 1);
+        EXPECT_EQ(wires_drawn, expected) << kind;
+    }
+    light->edit = 1;
+    wires_drawn.clear();
+    geo_draw(light, 4);
+    EXPECT_EQ(wires_drawn, std::vector<const WireModel*>{&l->cone});
+    light->edit = 0;
+    install_wire_drawing();
+    tovak_services_reset();
+}
+
 }  // namespace

@@ -265,6 +265,23 @@ TEST(TiffWrite, HeaderStripAndDirectory)
     for (int k = 0; k < 19; k++)
         EXPECT_EQ(le16(f, ifd + 2 + 12 * k), tags[k]) << k;
     auto value = [&](int k) { return le32(f, ifd + 2 + 12 * k + 8); };
+    // Every entry's type (3 SHORT, 4 LONG, 5 RATIONAL, 2 ASCII) and count; the
+    // fixed values: a full-resolution picture (new and old subfile type),
+    // RGB, first bit first, top-left, three samples, contiguous, per inch.
+    const struct {
+        uint16_t type;
+        uint32_t count;
+        int fixed;  // -1: the value is looked at below
+    } entries[19] = {{4, 1, 0},  {3, 1, 1},  {4, 1, -1}, {4, 1, -1},  {3, 3, -1}, {3, 1, -1}, {3, 1, 2},
+                     {3, 1, 1},  {4, 1, -1}, {3, 1, 1},  {3, 1, 3},   {3, 1, -1}, {4, 1, -1}, {5, 1, -1},
+                     {5, 1, -1}, {3, 1, 1},  {3, 1, 3},  {2, 14, -1}, {2, 20, -1}};
+    for (int k = 0; k < 19; k++) {
+        EXPECT_EQ(le16(f, ifd + 2 + 12 * k + 2), entries[k].type) << tags[k];
+        EXPECT_EQ(le32(f, ifd + 2 + 12 * k + 4), entries[k].count) << tags[k];
+        if (entries[k].fixed >= 0) {
+            EXPECT_EQ(value(k), uint32_t(entries[k].fixed)) << tags[k];
+        }
+    }
     EXPECT_EQ(value(2), 3u);      // width
     EXPECT_EQ(value(3), 2u);      // height
     EXPECT_EQ(value(4), values);  // BitsPerSample at the first value

@@ -578,6 +578,35 @@ TEST(PlatGdiDesktop, PaintingStaysInsideTheUpdateRegion)
             ASSERT_EQ(v[static_cast<size_t>(y * w + x)], (x >= 5 && x < 9 && y >= 4 && y < 7) ? 1 : 2) << x << "," << y;
 }
 
+// A pixel set through a client context lands in the client area, below the
+// caption, where reading it back through the context finds it; nothing else
+// changes.
+TEST(PlatGdiDesktop, ClientPixelsLandBelowTheCaption)
+{
+    plat_test_reset();
+    HWND hwnd = show_plain_window(WS_CAPTION);
+    ASSERT_NE(hwnd, nullptr);
+    RECT wr;
+    ASSERT_TRUE(GetWindowRect(hwnd, &wr));
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    const int ox = origin.x - wr.left, oy = origin.y - wr.top;
+    ASSERT_GT(oy, 0);
+    std::vector<BYTE> before, after;
+    int w = 0, h = 0;
+    ASSERT_EQ(plat_test_snapshot(hwnd, before, &w, &h), 1);
+    const size_t at = static_cast<size_t>((oy + 3) * w + ox + 2);
+    const BYTE index = before[at] == 1 ? 2 : 1;
+    HDC dc = GetDC(hwnd);
+    EXPECT_NE(SetPixel(dc, 2, 3, PALETTEINDEX(index)), CLR_INVALID);
+    EXPECT_EQ(GetPixel(dc, 2, 3), index == 1 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    ReleaseDC(hwnd, dc);
+    ASSERT_EQ(plat_test_snapshot(hwnd, after, &w, &h), 1);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < after.size(); k++)
+        EXPECT_EQ(after[k], k == at ? index : before[k]) << k % w << "," << k / w;
+}
+
 // A client context adds the caption's offset: coordinates near the 32-bit
 // limits must not wrap round into the window.
 TEST(PlatGdiDesktop, ClientCoordinatesNearTheLimitsDrawNothing)

@@ -531,6 +531,11 @@ void band_finish(int x0, int y0, int x1, int y1)
         std::to_string(y1));
 }
 void band_cancel() { log("cancel"); }
+int own_right_down(TwinWindow*, int, int)
+{
+    log("own right down");
+    return 1;
+}
 
 TEST_F(TreqPanels, RubberBandErasesItselfAndReports)
 {
@@ -547,7 +552,10 @@ TEST_F(TreqPanels, RubberBandErasesItselfAndReports)
     EXPECT_EQ(treq_value_bar_active(), 0);
 
     // Aspect locked 2:1; the mouse drags the corner, the right button finishes.
+    // The band takes the right press for itself: the window's own handler
+    // hears of it only once the band is gone.
     g_log.clear();
+    ASSERT_EQ(twin_add_mouse_handler(win, TWIN_RIGHT_DOWN, own_right_down), 1);
     treq_value_bar(win, 0, 0, 200, 150, 240, 170, band_cancel, band_finish);
     plat_test_mouse_move(win->x + 260, win->y + 150);
     plat_test_run_until_idle();
@@ -556,6 +564,9 @@ TEST_F(TreqPanels, RubberBandErasesItselfAndReports)
     plat_test_run_until_idle();
     EXPECT_EQ(g_log, (std::vector<std::string>{"finish 140 120 260 180"}));
     EXPECT_EQ(area(win, 20, 40, 380, 280), before);
+    twin_button_event(win, 260, 150, TWIN_RIGHT_DOWN);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"finish 140 120 260 180", "own right down"}));
+    twin_remove_mouse_handler(win, TWIN_RIGHT_DOWN, own_right_down);
 
     // Moving the centre; a new band cancels the running one; a key finishes.
     g_log.clear();

@@ -350,6 +350,14 @@ TEST_F(BezierTest, ToolRefusesOtherBodiesAndLeavesTheMainListAlone)
     QVL_OBJEKT* plain = obj_create(CLS_GEO_OBJEKT);
     EXPECT_EQ(toolreg_apply("Bezier->Drei", plain, msg), 0);
     EXPECT_STREQ(msg, "Nicht geklappt");
+    // The check the tool bench asks when the object is picked refuses it
+    // already and takes a Bezier surface.
+    const ToolRecord* r = toolreg_find("Bezier->Drei");
+    ASSERT_NE(r, nullptr);
+    msg[0] = 0;
+    EXPECT_EQ(r->check(r->begin(), nullptr, plain, msg), 0);
+    EXPECT_STREQ(msg, "Nicht geklappt");
+    EXPECT_EQ(r->check(r->begin(), nullptr, &bez->obj, msg), 1);
     ASSERT_EQ(bez_build_flat(bez, 1.0f, 1.0f, 2, 2, nullptr), 1);
     EXPECT_EQ(toolreg_apply("Bezier->Drei", &bez->obj, msg), 1);
     EXPECT_EQ(pkl_find(pkl_main_id)->object_count, 0);

@@ -324,6 +324,13 @@ TEST_F(TxoWindow, EditorWritesTheTextureObject)
         EXPECT_STREQ(gadget(o, "TXO", 1 + 2 * i)->label, labels[i]);
         EXPECT_EQ(gadget(o, "TXO", 2 + 2 * i)->type, TGAD_HSLIDER);
     }
+    // The mode cycle: as tall as the fields, wider than tall, above the first
+    // field and starting where the fields start.
+    const TwinGadget* field = gadget(o, "TXO", 1);
+    EXPECT_EQ(cycle->h, field->h);
+    EXPECT_GT(cycle->w, cycle->h);
+    EXPECT_EQ(cycle->x, field->x);
+    EXPECT_LE(cycle->y + cycle->h, field->y);
     // The refresh shows the object: U, DU, V, DV in that order.
     obj_window_draw(o->window);
     EXPECT_FLOAT_EQ(tgad_get_float(gadget(o, "TXO", 1)->id), 0.1f);

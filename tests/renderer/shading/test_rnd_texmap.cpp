@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/renderer/render_kit.h"
+#include "renderer/shading/shade.h"
 #include "renderer/shading/texmap.h"
 #include "renderer/shading/texpic.h"
 #include "renderer/shading/texrec.h"
@@ -208,6 +209,39 @@ TEST(RndTexMap, ColoursFromThePicture)
     EXPECT_NEAR(m.colour[0], (0.5 + 0 + 0 + 16 / 256.0) / 4, 1e-6);
     EXPECT_NEAR(m.colour[1], (0 + 0.5 + 0 + 16 / 256.0) / 4, 1e-6);
     EXPECT_NEAR(m.colour[2], (0 + 0 + 0.5 + 16 / 256.0) / 4, 1e-6);
+}
+
+// A surface of a textured material shades with the picture's colour at the
+// point hit; asked without a point it is the texture's base material.
+TEST(RndTexMap, SelectingATexturedMaterialAppliesItAtThePoint)
+{
+    kit::reset();
+    int base = kit::material(0.1f, 0.2f, 0.3f, 0.8f, 0, 0, 0.2f, 1.0f);
+    std::vector<std::array<int, 3>> pal(4, {0, 0, 0});
+    pal[1] = {128, 0, 0};
+    pal[2] = {0, 128, 0};
+    TestPicture pic(2, 1, {1, 2}, pal);
+    ASSERT_EQ(rnd_textures_reserve(1), 1);
+    rnd_scene.textures[1] = flat_texture(base, 256);
+    rnd_scene.textures[1].colour_picture = &pic.pic;
+    rnd_scene.texture_count = 1;
+    RndMaterial local;
+    const struct {
+        float x;
+        float red, green;
+    } points[] = {{0.25f, 0.5f, 0.0f}, {0.75f, 0.0f, 0.5f}};
+    for (const auto& c : points) {
+        Vec3 p = {c.x, 0.5f, 0};
+        const RndMaterial* m = rnd_material_select(-1, &p, &local, 0);
+        ASSERT_EQ(m, &local) << c.x;
+        EXPECT_FLOAT_EQ(m->colour[0], c.red) << c.x;
+        EXPECT_FLOAT_EQ(m->colour[1], c.green) << c.x;
+    }
+    const RndMaterial* plain = rnd_material_select(-1, nullptr, &local, 0);
+    EXPECT_FLOAT_EQ(plain->colour[0], 0.1f);
+    EXPECT_FLOAT_EQ(plain->colour[1], 0.2f);
+    EXPECT_FLOAT_EQ(plain->colour[2], 0.3f);
+    rnd_scene.texture_count = 0;
 }
 
 // Material table mode: the pixel index selects the whole material, an

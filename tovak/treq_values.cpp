@@ -72,6 +72,8 @@ int treq_ask_values(TwinWindow* window, const char* title, int n, const char* co
                                TWIN_MOVABLE);
     if (!g_window)
         return 0;
+    // Only "OK" answers: the close box, "Abbruch" and a requester ended by
+    // the program's end give no values.
     g_cancelled = 1;
     int y = height - bottom - bh - 2;
     g_ok_id = tgad_button(g_window, 20, y, bw + 10, bh, "OK", TGAD_LABEL_CENTRED, nullptr, 0, on_ok);
@@ -91,7 +93,6 @@ int treq_ask_values(TwinWindow* window, const char* title, int n, const char* co
             tgad_realize(g_field_ids[i]);
             tgad_set_int(g_field_ids[i], g_values[i], 0);
         }
-        g_cancelled = 0;
         twin_run_requester(g_window);
         if (!g_cancelled)
             for (int i = 0; i < n; ++i)

@@ -78,6 +78,21 @@ Step drag_by(int dx, int dy)
         plat_test_mouse_up(w->x + 20 + dx, w->y + 8 + dy, 0);
     };
 }
+// The program is told to end while the requester waits (a quit message, as
+// a close signal gives one too).
+Step program_ends()
+{
+    return [] { PostQuitMessage(0); };
+}
+// Takes the quit message the requester leaves for the program's own loop.
+bool quit_left_behind()
+{
+    MSG m;
+    bool quit = false;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        quit = quit || m.message == WM_QUIT;
+    return quit;
+}
 Step expect_at(int x, int y)
 {
     return [x, y] {
@@ -130,12 +145,15 @@ TEST_F(Treq, StringRequesterAnswers)
         {"close box", "Dach", {close_box()}, nullptr},
         // An empty field ignores Enter and "OK"; only "Abbruch" ends it.
         {"empty field", nullptr, {enter(), press("OK"), press("Abbruch")}, nullptr},
+        // The program's end is no answer; the program still ends.
+        {"program ends", "Dach", {type("x"), program_ends()}, nullptr},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         script(c.steps);
         const char* got = treq_ask_string(win, "Name des Objekts", c.default_text);
         expect_script_used();
+        EXPECT_EQ(quit_left_behind(), std::string(c.name) == "program ends");
         if (c.expect)
             EXPECT_STREQ(got, c.expect);
         else
@@ -209,6 +227,8 @@ TEST_F(Treq, ValuesRequester)
         {"OK unchanged", {press("OK")}, 1, {1, 2, 3}},
         {"edited and Abbruch", {answer("42"), press("Abbruch")}, 0, {1, 2, 3}},
         {"edited and closed", {answer("42"), close_box()}, 0, {1, 2, 3}},
+        // The program's end is no answer: nothing is taken; the program still ends.
+        {"edited and program ends", {answer("42"), program_ends()}, 0, {1, 2, 3}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +237,7 @@ TEST_F(Treq, ValuesRequester)
         EXPECT_EQ(treq_ask_values(win, "Masse", 3, labels, values.data()), c.expect);
         EXPECT_EQ(values, c.values);
         expect_script_used();
+        EXPECT_EQ(quit_left_behind(), std::string(c.name) == "edited and program ends");
         EXPECT_EQ(requester(), nullptr);
     }
 }

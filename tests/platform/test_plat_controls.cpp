@@ -346,6 +346,10 @@ TEST_F(PlatControls, ScrollBarArrowsPointTheWayTheyScroll)
         EXPECT_GT(end.front(), end.back()) << "tip towards the end";
         EXPECT_TRUE(std::is_sorted(start.begin(), start.end()));
         EXPECT_TRUE(std::is_sorted(end.rbegin(), end.rend()));
+        // A quarter of the box on each side of the middle: five rows, the
+        // widest half the bar's thickness and one.
+        EXPECT_EQ(start, (std::vector<int>{1, 3, 5, 7, 9}));
+        EXPECT_EQ(end, (std::vector<int>{9, 7, 5, 3, 1}));
         // Nothing black between the arrow boxes (the thumb and the track).
         EXPECT_TRUE(widths(thickness, length - thickness).empty());
         DestroyWindow(bar);

@@ -73,6 +73,31 @@ TEST_F(PlatGdi, RectangleCoversLeftTopButNotRightBottom)
     EXPECT_EQ(count(2), 2);
 }
 
+// Inverting, a frame without brush turns every pixel of its border exactly
+// once: corners included, nothing inside or outside.
+TEST_F(PlatGdi, InvertedFrameTurnsEachBorderPixelOnce)
+{
+    SetROP2(dc, R2_NOT);
+    pen(PS_SOLID, BLACK);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const RECT frames[] = {{5, 5, 9, 8}, {12, 4, 14, 6}, {20, 3, 21, 8}, {24, 10, 30, 11}, {2, 15, 10, 25}};
+    for (const RECT& f : frames) {
+        SCOPED_TRACE(f.left);
+        auto before = pixels();
+        Rectangle(dc, f.left, f.top, f.right, f.bottom);
+        auto after = pixels();
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                bool inside = x >= f.left && x < f.right && y >= f.top && y < f.bottom;
+                bool border = inside && (x == f.left || x == f.right - 1 || y == f.top || y == f.bottom - 1);
+                size_t k = static_cast<size_t>(y * W + x);
+                EXPECT_EQ(after[k], border ? 255 - before[k] : before[k]) << x << "," << y;
+            }
+        Rectangle(dc, f.left, f.top, f.right, f.bottom);
+        EXPECT_EQ(pixels(), before);
+    }
+}
+
 TEST_F(PlatGdi, LinesLeaveOutTheirLastPixel)
 {
     pen(PS_SOLID, BLACK);

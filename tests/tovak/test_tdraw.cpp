@@ -238,6 +238,12 @@ TEST_F(TdrawTest, ProgramFontIsUsedByNewWindows)
     TwinWindow* other = open_window(400, 100, 200, 100);
     EXPECT_EQ(tdraw_font_height(other), twin_lib.program_metrics.tmHeight);
     EXPECT_EQ(tdraw_font_width(other), twin_lib.program_metrics.tmMaxCharWidth);
+    // A new program font takes the place of the old one, which is given back.
+    HFONT first = twin_lib.program_font;
+    ASSERT_EQ(tdraw_set_font("Courier New", 12), 1);
+    EXPECT_NE(twin_lib.program_font, first);
+    EXPECT_EQ(GetObjectType(twin_lib.program_font), static_cast<DWORD>(OBJ_FONT));
+    EXPECT_EQ(GetObjectType(first), 0u);
 }
 
 TEST_F(TdrawTest, PaletteEntriesRecolourAndWhiteDrawsWithTheWhitePen)

@@ -413,10 +413,12 @@ TEST_F(TreqPanelsList, EscapeAndCloseGiveNull)
         return 1;
     });
     EXPECT_EQ(treq_select_from_list(win, items, 10, 10, 200, 150, "Wähle", 0, item_text, &failed), nullptr);
-    // A window too small for a list view fails at once.
+    // A window too small for a list view fails at once and leaves no window.
     plat_test_set_idle_hook(nullptr);
+    const int windows = list_count(twin_all_windows);
     EXPECT_EQ(treq_select_from_list(win, items, 10, 10, 30, 30, "Klein", 0, item_text, &failed), nullptr);
     EXPECT_EQ(failed, 1);
+    EXPECT_EQ(list_count(twin_all_windows), windows);
 }
 
 // A title wider than the list asked for: the window widens until the

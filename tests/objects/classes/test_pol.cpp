@@ -11,6 +11,7 @@
 #include "base/list.h"
 #include "base/tree.h"
 #include "objects/classes/pol2d_objekt.h"
+#include "objects/classes/pol_generators.h"
 #include "objects/system/services.h"
 #include "modeler/views/plot.h"
 #include "tests/objects/pol_fixture.h"
@@ -185,6 +186,23 @@ TEST_F(PolTest, SweepAlongOnePointIsTheSameOpenOrClosed)
     // The profile's first point keeps its distance from the path's point.
     const Vec3 d = {swept[0][0].x - 2, swept[0][0].y - 3, swept[0][0].z - 4};
     EXPECT_NEAR(d.x * d.x + d.y * d.y + d.z * d.z, 1.0, 1e-5);
+}
+
+// A line from formulas of T: one point for each of n steps from t0 to t1,
+// both ends included.
+TEST_F(PolTest, LineFromFormulasTakesEveryStep)
+{
+    GEO_OBJEKT* l = GEO(obj_create(CLS_POL_OBJEKT));
+    char msg[POLGEN_MSG_SIZE] = "";
+    ASSERT_EQ(pol_from_formulas(l, "T", "T*2", "1-T", 0.0f, 1.0f, 3, msg), 1) << msg;
+    ASSERT_EQ(geo_get_point_count(l), 3);
+    expect_vec(pt(l, 0), 0, 0, 1, "t0");
+    expect_vec(pt(l, 1), 0.5f, 1, 0.5f, "middle");
+    expect_vec(pt(l, 2), 1, 2, 0, "t1");
+    GEO_OBJEKT* one = GEO(obj_create(CLS_POL_OBJEKT));
+    ASSERT_EQ(pol_from_formulas(one, "T+1", "0", "0", 4.0f, 9.0f, 1, msg), 1) << msg;
+    ASSERT_EQ(geo_get_point_count(one), 1);
+    expect_vec(pt(one, 0), 5, 0, 0, "one step: t0");
 }
 
 TEST_F(PolTest, PolygonPointsStayInThePlane)

@@ -124,6 +124,18 @@ TEST_F(WireModels, EdgeArraysGrowButNeverShrink)
     pts_get_point(&w.points, 7, &p);
     EXPECT_EQ(p.x, 0.0f);
     EXPECT_EQ(p.z, 5.0f);
+    // Only the eight corners move: a ninth point stays where it is.
+    ASSERT_EQ(wire_set_point_count(&w, 9), 1);
+    const Vec3 ninth = {7, 8, 9};
+    ASSERT_EQ(wire_set_point(&w, 8, &ninth), 1);
+    wire_set_box_corners(&w, &b, &a);
+    pts_get_point(&w.points, 0, &p);
+    EXPECT_EQ(p.x, 3.0f);
+    pts_get_point(&w.points, 8, &p);
+    EXPECT_EQ(p.x, 7.0f);
+    EXPECT_EQ(p.y, 8.0f);
+    EXPECT_EQ(p.z, 9.0f);
+    ASSERT_EQ(wire_set_point_count(&w, 8), 1);
 
     int32_t* from = w.edge_from;
     ASSERT_EQ(wire_resize_edges(&w, 5), 1);

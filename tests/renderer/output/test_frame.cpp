@@ -332,7 +332,16 @@ TEST(RndFrame, ResumeContinuesAtStoredLine)
 
     write_half_done_picture(name, ref);
     std::string resume_name = name + ".abbr";
+    // The rest is rendered with the settings the picture was begun with
+    // (depth 1, shadows on, no antialiasing), not with the ones set now.
+    const RndSettings settings = rnd_settings;
+    rnd_settings.ray_depth = 6;
+    rnd_settings.shadows_on = 0;
     ASSERT_EQ(rnd_render_frame("scene", 8, 8, name.c_str()), 1) << rnd_main_error;
+    EXPECT_EQ(rnd_settings.ray_depth, 1);
+    EXPECT_EQ(rnd_settings.shadows_on, 1);
+    EXPECT_EQ(rnd_settings.antialias_level, 0);
+    rnd_settings = settings;
     EXPECT_FALSE(exists(resume_name));
     kit::Picture pic;
     ASSERT_TRUE(kit::read_picture(name, &pic));

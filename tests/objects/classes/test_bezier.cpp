@@ -324,7 +324,12 @@ TEST_F(BezierTest, ToolConvertsToABodyWithTheSurfaceSampling)
     ASSERT_EQ(bez_build_flat(bez, 2.0f, 2.0f, 5, 5, nullptr), 1);
     pkl_add_object(pkl_main_id, bez);
     char msg[TOOLREG_MSG_SIZE];
+    static std::vector<int> cursor;  // the wait cursor switched on and off
+    cursor.clear();
+    tovak_svc.wait_cursor = [](int on) { cursor.push_back(on); };
     ASSERT_EQ(toolreg_apply("Bezier->Drei", &bez->obj, msg), 1);
+    tovak_svc.wait_cursor = nullptr;
+    EXPECT_EQ(cursor, (std::vector<int>{1, 0}));
     GEO_OBJEKT* d = GEO(obj_find_exact("DREI_Tuch"));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(obj_get_type(&d->obj), CLS_DREI_OBJEKT);
@@ -336,9 +341,14 @@ TEST_F(BezierTest, ToolConvertsToABodyWithTheSurfaceSampling)
     EXPECT_EQ(b, 1);
     EXPECT_EQ(c, 21);
     EXPECT_EQ(drei_get_triangle_flag(d, 0), 7);
-    Vec3 corner;
+    // The first and the last sample are the surface's opposite corners.
+    Vec3 corner, first;
     geo_get_point(d, 399, &corner);
+    geo_get_point(d, 0, &first);
     EXPECT_NEAR(corner.x, 1.0, 2e-3);
+    EXPECT_NEAR(std::fabs(corner.y), 1.0, 2e-3);
+    EXPECT_NEAR(first.x, -corner.x, 2e-3);
+    EXPECT_NEAR(first.y, -corner.y, 2e-3);
     EXPECT_EQ(pkl_contains(pkl_main_id, bez), 0);
     EXPECT_EQ(pkl_contains(pkl_main_id, d), 1);
 }

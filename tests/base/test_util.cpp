@@ -295,4 +295,25 @@ TEST(UtilMatrix, SingularAndOversizedAreRefused)
     EXPECT_EQ(matn_invert(0, big, out), 0);
 }
 
+// An inverse whose entries lie beyond the float range is refused like a
+// singular one; a smaller matrix inverted right after it comes out whole,
+// whatever the larger one left in the work rows past its own.
+TEST(UtilMatrix, InverseBeyondFloatRangeIsRefused)
+{
+    // Entries of 1e-40: the inverse holds entries of some 1e39.
+    float tiny[9];
+    for (int k = 0; k < 9; k++)
+        tiny[k] = k % 4 == 0 ? 2e-40f : 1e-40f;
+    float out[9];
+    EXPECT_EQ(matn_invert(3, tiny, out), 0);
+    for (int k = 0; k < 9; k++)
+        EXPECT_EQ(out[k], k % 4 == 0 ? 1.0f : 0.0f) << k;
+    const float m[4] = {2, 1, 1, 1};
+    float inv[4];
+    ASSERT_EQ(matn_invert(2, m, inv), 1);
+    const float want[4] = {1, -1, -1, 2};
+    for (int k = 0; k < 4; k++)
+        EXPECT_FLOAT_EQ(inv[k], want[k]) << k;
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 // Primitive builders: point and triangle counts, coordinates and flags of
-// the box, sphere and torus.
+// the box, sphere, torus, tetrahedron and height field.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "base/list.h"
@@ -148,6 +150,64 @@ TEST_F(PrimitiveTest, TorusCountsAndPoints)
     ASSERT_EQ(prim_build_torus(b, &c, 0.3f, 1.0f, 5, 2), 1);
     EXPECT_EQ(prim_build_torus(b, &c, 0.3f, 1.0f, 5, -1), 0);
     EXPECT_EQ(geo_get_point_count(b), 10);
+}
+
+// Each directed edge of a closed, consistently turned surface is used once,
+// and its reverse once.
+TEST_F(PrimitiveTest, TetraIsClosedAndTurnedOneWay)
+{
+    Vec3 c = {5, 5, 5};
+    ASSERT_EQ(prim_build_tetra(b, &c, 2, 2, 2), 1);
+    ASSERT_EQ(geo_get_point_count(b), 4);
+    ASSERT_EQ(drei_get_triangle_count(b), 4);
+    EXPECT_EQ(tri(0), (std::vector<int>{0, 1, 3}));
+    std::map<std::pair<int, int>, int> directed;
+    for (int i = 0; i < 4; i++) {
+        const std::vector<int> t = tri(i);
+        for (int k = 0; k < 3; k++)
+            directed[{t[k], t[(k + 1) % 3]}]++;
+    }
+    EXPECT_EQ(directed.size(), 12u);
+    for (const auto& [edge, uses] : directed) {
+        EXPECT_EQ(uses, 1) << edge.first << "-" << edge.second;
+        EXPECT_EQ(directed.count({edge.second, edge.first}), 1u) << edge.first << "-" << edge.second;
+    }
+    GEO_OBJEKT* g = GEO(obj_create(CLS_GEO_OBJEKT));
+    EXPECT_EQ(prim_build_tetra(g, &c, 1, 1, 1), 0);
+}
+
+float slope(float x, float y) { return 2 * x + y; }
+
+// A grid of 3 x 4 points from a height function: points row by row, two
+// triangles per cell, the cells in two groups like a chess board.
+TEST_F(PrimitiveTest, HeightFieldPointsCellsAndGroups)
+{
+    ASSERT_EQ(prim_build_height_field(b, 2, 3, -1, 10, 3, 4, nullptr, slope), 1);
+    ASSERT_EQ(geo_get_point_count(b), 12);
+    ASSERT_EQ(drei_get_triangle_count(b), 12);
+    for (int j = 0; j < 4; j++)
+        for (int i = 0; i < 3; i++) {
+            const Vec3 p = point(j * 3 + i);
+            const float x = -1.0f + float(i), y = 10.0f + float(j);
+            EXPECT_FLOAT_EQ(p.x, x) << i << "," << j;
+            EXPECT_FLOAT_EQ(p.y, y) << i << "," << j;
+            EXPECT_FLOAT_EQ(p.z, slope(x, y)) << i << "," << j;
+        }
+    EXPECT_EQ(tri(0), (std::vector<int>{0, 4, 3}));
+    EXPECT_EQ(tri(1), (std::vector<int>{0, 1, 4}));
+    EXPECT_EQ(tri(11), (std::vector<int>{7, 8, 11}));
+    for (const char* name : {"Weiss", "Schwarz"}) {
+        int count = 0;
+        RangeList* ranges = nullptr;
+        ASSERT_TRUE(drei_find_point_group_data(b, name, &count, &ranges)) << name;
+        EXPECT_EQ(count, 6) << name;  // three cells of two triangles
+    }
+    // Without a height function the field is flat; only bodies take it.
+    ASSERT_EQ(prim_build_height_field(b, 1, 1, 0, 0, 2, 2, nullptr, nullptr), 1);
+    EXPECT_EQ(geo_get_point_count(b), 4);
+    EXPECT_FLOAT_EQ(point(3).z, 0.0f);
+    GEO_OBJEKT* g = GEO(obj_create(CLS_GEO_OBJEKT));
+    EXPECT_EQ(prim_build_height_field(g, 1, 1, 0, 0, 3, 3, nullptr, slope), 0);
 }
 
 }  // namespace

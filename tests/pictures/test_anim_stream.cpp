@@ -115,7 +115,31 @@ TEST_F(AnimTest, FrameMapGrowsAndWireAnimationsHaveNone)
     EXPECT_EQ(w->frame_map, nullptr);
     EXPECT_EQ(w->type, 2);
     EXPECT_EQ(w->colour_count, 2);
+    // Frames go in without a colour map and still without a frame map.
+    for (int i = 0; i < 2; i++) {
+        const Bytes f = frame_of(4, 16, i + 1);
+        ASSERT_TRUE(anim_add_frame(w, f.data(), i, message)) << message;
+    }
+    EXPECT_EQ(w->frame_count, 2);
+    EXPECT_EQ(w->frame_map, nullptr);
     anim_free(w, 0, message);
+}
+
+// The first colour map sets the number of colours of every map the stream
+// writes; a later map of another size does not change it.
+TEST_F(AnimTest, TheFirstColourMapSetsTheColourCount)
+{
+    Animation* a = anim_new(4, 8, ANIM_TYPE_QVL3, 16);
+    ASSERT_NE(a, nullptr);
+    const Bytes p4 = palette_of(4), p8 = palette_of(8, 50);
+    ASSERT_TRUE(anim_add_colour_map(a, 4, p4.data()));
+    EXPECT_EQ(a->colour_count, 4);
+    const Bytes f = frame_of(4, 8, 1);
+    ASSERT_TRUE(anim_add_frame(a, f.data(), 0, message)) << message;
+    ASSERT_TRUE(anim_add_colour_map(a, 8, p8.data()));
+    EXPECT_EQ(a->colour_count, 4);
+    EXPECT_EQ(a->colour_map_count, 2);
+    anim_free(a, 0, message);
 }
 
 TEST_F(AnimTest, StreamLayoutAndDeltaWords)

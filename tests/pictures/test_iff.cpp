@@ -534,6 +534,27 @@ TEST(IffCmapPicture, WriterEnforcesOrderAndLimits)
     std::remove(path.c_str());
 }
 
+// The IFF writer keeps the order by itself: no line before the palette or
+// without a file, and a refused line leaves nothing in the picture.
+TEST(IffCmapPicture, IffWriterRefusesLinesOutOfOrder)
+{
+    const std::string path = scratch_file("order2.iff");
+    const CmapPic p = make_cmap(2, 5, 4, CMAP_TYPE_IFF);
+    IffCmapWriter wr;
+    EXPECT_EQ(img_iff_cmap_write_line(&wr, p.index.data()), 0) << "no file";
+    ASSERT_EQ(img_iff_cmap_open_write(&wr, path.c_str(), 2, 5, 4, CMAP_TYPE_IFF), 1);
+    EXPECT_EQ(img_iff_cmap_write_line(&wr, p.index.data()), 0) << "line before the palette";
+    ASSERT_EQ(img_iff_cmap_write_palette(&wr, p.r, p.g, p.b), 1);
+    for (int y = 0; y < 2; y++)
+        ASSERT_EQ(img_iff_cmap_write_line(&wr, p.index.data() + size_t(y) * 5), 1) << y;
+    ASSERT_EQ(img_iff_cmap_close_write(&wr), 1);
+    EXPECT_EQ(img_iff_cmap_write_line(&wr, p.index.data()), 0) << "after the close";
+    CmapPic q;
+    ASSERT_TRUE(read_cmap(path, &q));
+    expect_same(p, q);
+    std::remove(path.c_str());
+}
+
 TEST(Iff24Picture, ContinueGoesOnBehindTheWholeLines)
 {
     const std::string path = scratch_file("cont.iff"), part = scratch_file("part.iff");

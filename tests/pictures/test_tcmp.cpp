@@ -1,4 +1,8 @@
 // TCMP colour-mapped pictures and the colour-mapped dispatch.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -135,5 +139,45 @@ TEST(CmapDispatch, UnknownFilesAndTypes)
     uint8_t row[1] = {};
     EXPECT_FALSE(img_cmap_write_line(row)) << "nothing open";
     EXPECT_FALSE(img_cmap_read_line(row)) << "nothing open";
+    std::remove(path.c_str());
+}
+
+// A line the file does not take is refused when it is written, not taken as
+// written: under a file-size limit below the picture every writer refuses a
+// line before the last is through (the BMP writer, which keeps the lines
+// until the last, that one).
+TEST(CmapDispatch, LinesCutByTheFileSizeLimitAreRefused)
+{
+    struct Case {
+        int type, colours, range;
+    } cases[] = {
+        {CMAP_TYPE_UCMAP, 256, 256},
+        {CMAP_TYPE_IFF, 256, 256},
+        {CMAP_TYPE_IFF_HAM8, 64, 256},
+        {CMAP_TYPE_BMP, 256, 256},
+    };
+    const std::string path = scratch_file("cut.cmap");
+    const int h = 8, w = 4000;  // lines of some 4000 bytes: more than a stream buffer
+    for (const Case& c : cases) {
+        const CmapTestPicture p = cmap_test_picture(h, w, c.colours, c.type, c.range);
+        rlimit old_limit{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old_limit;
+        small.rlim_cur = 10000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        int opened = img_cmap_open_write(path.c_str(), h, w, c.colours, c.type);
+        int taken = 0;
+        if (opened) {
+            img_cmap_write_palette(p.r, p.g, p.b);
+            for (int y = 0; y < h; y++)
+                taken += img_cmap_write_line(p.index.data() + size_t(y) * w);
+            img_cmap_close_write();
+        }
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+        ASSERT_TRUE(opened) << c.type;
+        EXPECT_LT(taken, h) << c.type;
+    }
     std::remove(path.c_str());
 }

@@ -267,7 +267,7 @@ TEST(TiffWrite, HeaderStripAndDirectory)
     auto value = [&](int k) { return le32(f, ifd + 2 + 12 * k + 8); };
     // Every entry's type (3 SHORT, 4 LONG, 5 RATIONAL, 2 ASCII) and count; the
     // fixed values: a full-resolution picture (new and old subfile type),
-    // RGB, first bit first, top-left, three samples, contiguous, per inch.
+    // RGB, first bit first, top-left, three samples, contiguous, per centimetre.
     const struct {
         uint16_t type;
         uint32_t count;
@@ -282,6 +282,34 @@ TEST(TiffWrite, HeaderStripAndDirectory)
             EXPECT_EQ(value(k), uint32_t(entries[k].fixed)) << tags[k];
         }
     }
+    // Type, count and value of the entries every picture has alike.
+    enum { SHORT = 3, LONG = 4, ASCII = 2, RATIONAL = 5 };
+    struct Fixed {
+        int k;
+        uint32_t type, count, value;
+    };
+    const Fixed fixed[] = {
+        {0, LONG, 1, 0},       // NewSubfileType: one picture
+        {1, SHORT, 1, 1},      // SubfileType: full resolution
+        {2, LONG, 1, 3},       // width
+        {3, LONG, 1, 2},       // height
+        {5, SHORT, 1, 32773},  // PackBits
+        {6, SHORT, 1, 2},      // RGB
+        {7, SHORT, 1, 1},      // FillOrder
+        {9, SHORT, 1, 1},      // Orientation: top left
+        {10, SHORT, 1, 3},     // samples per pixel
+        {15, SHORT, 1, 1},     // planar: chunky
+        {16, SHORT, 1, 3},     // resolution unit: centimetre
+    };
+    for (const Fixed& e : fixed) {
+        EXPECT_EQ(le16(f, ifd + 2 + 12 * e.k + 2), e.type) << tags[e.k];
+        EXPECT_EQ(le32(f, ifd + 2 + 12 * e.k + 4), e.count) << tags[e.k];
+        EXPECT_EQ(value(e.k), e.value) << tags[e.k];
+    }
+    for (int k : {13, 14})
+        EXPECT_EQ(le16(f, ifd + 2 + 12 * k + 2), uint32_t(RATIONAL)) << tags[k];
+    for (int k : {17, 18})
+        EXPECT_EQ(le16(f, ifd + 2 + 12 * k + 2), uint32_t(ASCII)) << tags[k];
     EXPECT_EQ(value(2), 3u);      // width
     EXPECT_EQ(value(3), 2u);      // height
     EXPECT_EQ(value(4), values);  // BitsPerSample at the first value

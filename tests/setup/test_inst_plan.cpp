@@ -90,6 +90,9 @@ TEST(InstPlan, LinesAndWhatTheySet)
         {"; QVL3_SUBDIR kommentar", 0, ""},
         {"", 0, ""},
         {"COPY_DIR TINSTALL hilfe hilfe", 1, " entry=3/0/0/TINSTALL/hilfe/hilfe//"},
+        {"COPY_DIR TINSTALL .. kopie", 0, ""},  // out of the disk folder
+        {"COPY_DIR TINSTALL hilfe ..", 0, ""},
+        {"FILE 1 D1 ../a.txt a.txt", 0, ""},
         {"FILE 1 D1 a.txt b.txt", 1, " entry=1/0/0/D1/a.txt/b.txt//"},
         {"PROGRAMM 1 D1 kalto3 kalto3", 1, " entry=1/1/0/D1/kalto3/kalto3//"},
         {"programm_ffp 2 D1 k.1 k D2 k.2", 1, " entry=2/1/1/D1/k.1/k/D2/k.2"},

@@ -378,6 +378,17 @@ TEST_F(RndInteractive, TheStatusLineHoldsItsLatestText)
     run_program();
 }
 
+// A run that fails nowhere leaves the entry no text to show, whatever an
+// earlier run in the same process left behind.
+TEST_F(RndInteractive, AGoodRunEndsWithoutAnEarlierError)
+{
+    rnd_set_error("%s", "kein Speicher");
+    step([] { click_close_box(rnd_main_window); });
+    run_program();
+    EXPECT_STREQ(rnd_main_error, "");
+    EXPECT_STREQ(twin_error_text(), "");
+}
+
 TEST_F(RndInteractive, FailuresGoIntoNoticesAndTheCloseBoxEnds)
 {
     const std::string missing = dir + "fehlt.q3";

@@ -17,6 +17,7 @@
 #include "modeler/help/help.h"
 #include "tests/modeler/shell_fixture.h"
 #include "tests/tovak/tovak_fixture.h"
+#include "tovak/tdraw.h"
 #include "tovak/twin_loop.h"
 
 namespace {
@@ -130,6 +131,31 @@ TEST_F(Help, TopicPageStartsAtItsOwnWholeMarker)
     EXPECT_EQ(help_show(parent, "WEG"), 0);
     EXPECT_EQ(help_show(parent, "NACHDEM"), 0);
     EXPECT_EQ(list_count(help_windows), 2);
+}
+
+// Files written with carriage returns before the line feeds: the markers
+// are found and no line keeps its return, also before a line that is empty.
+TEST_F(Help, CarriageReturnsEndNoLine)
+{
+    write_file(dir + "seiten.txt", "&OHNE\r\n0\r\nnur Text\r\n\r\nzweite\r\n&END\r\nFILEEND\r\n");
+    HelpWindow* hw = show("OHNE");
+    ASSERT_NE(hw, nullptr);
+    ASSERT_EQ(hw->text_lines, 3);
+    EXPECT_STREQ(hw->text[0], "nur Text");
+    EXPECT_STREQ(hw->text[1], "");
+    EXPECT_STREQ(hw->text[2], "zweite");
+}
+
+// The smallest program font a configuration can ask for: a character is
+// still at least one column wide, so the page's measures stay whole.
+TEST_F(Help, SmallestFontStillGivesColumns)
+{
+    ASSERT_EQ(tdraw_set_font("", 1), 1);
+    HelpWindow* hw = show("OHNE");
+    ASSERT_NE(hw, nullptr);
+    EXPECT_GE(hw->char_width, 1);
+    EXPECT_GE(hw->line_height, 1);
+    EXPECT_GT(hw->columns, 0);
 }
 
 TEST_F(Help, LabelsBecomeButtonsInAnyLetterCaseAndClicksOpenTheirTopic)

@@ -484,6 +484,30 @@ TEST_F(HierarchyManager, DuplicateWithSubtree)
     EXPECT_EQ(notices(), (std::vector<std::string>{"ist kein geo-objekt!"}));
 }
 
+// The trees drawn anew frame a selected icon just as selecting it framed it.
+TEST_F(HierarchyManager, TreesFrameASelectedIconWhereSelectingDid)
+{
+    QVL_OBJEKT* b = named(CLS_DREI_OBJEKT, "Allein");
+    icw_arrange(iw);
+    plat_test_run_until_idle();
+    const Icon* i = icon(iw, b);
+    ASSERT_TRUE(i);
+    const int x0 = i->x - 2, y0 = i->y - 2, x1 = i->x + i->width + 2, y1 = i->y + i->height + 2;
+    auto pixels = [&] {
+        std::vector<uint8_t> px(size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1));
+        tdraw_get_bytes(win, x0, y0, x1, y1, px.data());
+        return px;
+    };
+    const std::vector<uint8_t> plain = pixels();
+    ASSERT_EQ(icw_select(iw, word(b), 1), 1);
+    const std::vector<uint8_t> framed = pixels();
+    ASSERT_NE(framed, plain);
+    tdraw_set_color(win, tdraw_background_color(win));
+    tdraw_fill_rect(win, x0, y0, x1, y1);
+    icw_draw_contents(iw, 0, 0, win->w - 1, win->h - 1);
+    EXPECT_EQ(pixels(), framed);
+}
+
 }  // namespace
 
 // ---- Dragging free space ---------------------------------------------------------------

@@ -79,6 +79,27 @@ bool write_anim(const std::string& name, AnimType type, int frames = 3)
     return ok;
 }
 
+// A picture name longer than the name field shows stays whole in the render
+// parameters when the window is filled from them again: the render writes
+// where the name says.
+TEST_F(App, FillingTheRenderWindowKeepsALongPictureName)
+{
+    step([this] {
+        ASSERT_TRUE(render_param_window);
+        const std::string name = home + std::string(150, 'b') + ".rgb";
+        snprintf(rpar_single->save_name, sizeof rpar_single->save_name, "%s", name.c_str());
+        rpar_single->flags |= 8;  // the picture is saved
+        rpar_fill_window(render_param_window, rpar_single, 1);
+        EXPECT_EQ(std::string(rpar_single->save_name), name);
+        int w, h, sh, dep, a;
+        char type[32], pic[AJOB_NAME_LEN];
+        ASSERT_EQ(rpar_get_render_values(render_param_window, &w, &h, &sh, &dep, &a, type, pic), 1);
+        EXPECT_EQ(std::string(pic), name);
+    });
+    end_with_ende();
+    run();
+}
+
 TEST_F(App, RenderParametersFollowTheResolutionList)
 {
     step([] {

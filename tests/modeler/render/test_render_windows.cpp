@@ -875,6 +875,39 @@ TEST_F(App, PlayerPlaysAndStops)
         ASSERT_EQ(questions().size(), 1u);
         EXPECT_EQ(questions()[0], "Bildgroesse: 32x16, Bilder: 3, Speicher: " + std::to_string(size) + ",  Laden ?");
 
+        // Yes: the file loads under a progress bar that grows frame by
+        // frame, and plays in the middle of a window of its own, in a black
+        // frame three pixels wide. The window's close stops it.
+        plat_test_record_windows(true);
+        plat_test_record_drawing(true);
+        plat_test_msgbox_answer(IDYES);
+        plat_test_request_close();
+        EXPECT_EQ(player_play_file(flc.c_str()), 1);
+        plat_test_record_windows(false);
+        const int black = tdraw_black_color(app.main_window), white = tdraw_white_color(app.main_window);
+        std::vector<int> fill_ends;
+        for (const PlatDrawCall& c : plat_test_drawing())
+            if (c.kind == PLAT_DRAW_RECTANGLE && c.colour == white)
+                fill_ends.push_back(c.points[1].x);
+        plat_test_record_drawing(false);
+        ASSERT_EQ(fill_ends.size(), 3u);
+        EXPECT_LT(fill_ends[0], fill_ends[1]);
+        EXPECT_LT(fill_ends[1], fill_ends[2]);
+        const PlatWindowEvent* shown = nullptr;
+        for (const PlatWindowEvent& e : plat_test_window_events())
+            if (e.kind == PlatWindowEvent::DESTROYED && e.title == "1: Normal 2:Schnell 3:Einzeln Esc:Abbruch")
+                shown = &e;
+        ASSERT_TRUE(shown);
+        const int x = (shown->width - 32) / 2, y = (shown->height - 16) / 2;
+        for (int py = y - 5; py <= y + 16 + 4; py++)
+            for (int px = x - 5; px <= x + 32 + 4; px++) {
+                const int out = std::max({x - px, px - (x + 31), y - py, py - (y + 15)});
+                if (out <= 0)
+                    continue;  // the picture
+                const bool is_black = shown->picture[size_t(py) * size_t(shown->width) + size_t(px)] == black;
+                EXPECT_EQ(is_black, out <= 3) << px - x << "," << py - y;
+            }
+
         // Three frames over 0.3 s: 0.15 s between them. "3" steps singly
         // and "1" then plays at 0.1 s; the window's close stops it as Esc.
         play_with(flc, "31");

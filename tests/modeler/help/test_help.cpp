@@ -172,6 +172,19 @@ TEST_F(Help, LabelsBecomeButtonsInAnyLetterCaseAndClicksOpenTheirTopic)
     EXPECT_EQ(weiter->link, 1);
     EXPECT_GT(weiter->y0, kill->y0);
 
+    // Each button's frame ends at the right edge of its clickable box: the
+    // column past it is left as the page's background (between the rows
+    // where the frames of the lines above and below may pass).
+    const uint8_t background = static_cast<uint8_t>(tdraw_background_color(hw->win));
+    for (const HelpLinkRect* r : {kill, weiter}) {
+        const int h = r->y1 - r->y0 - 1;
+        std::vector<uint8_t> edge(static_cast<size_t>(h)), past(static_cast<size_t>(h));
+        tdraw_get_bytes(hw->win, r->x1, r->y0 + 1, r->x1, r->y1 - 1, edge.data());
+        tdraw_get_bytes(hw->win, r->x1 + 1, r->y0 + 1, r->x1 + 1, r->y1 - 1, past.data());
+        EXPECT_NE(edge[static_cast<size_t>(h / 2)], background) << r->link;
+        EXPECT_EQ(past, std::vector<uint8_t>(static_cast<size_t>(h), background)) << r->link;
+    }
+
     // A click on "Kill" opens HELP_KILL.
     twin_button_event(hw->win, (kill->x0 + kill->x1) / 2, (kill->y0 + kill->y1) / 2, TWIN_LEFT_DOWN);
     plat_test_run_until_idle();

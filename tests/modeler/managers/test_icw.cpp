@@ -172,7 +172,7 @@ TEST_F(IconWindows, ToolNamesAndEqualWidths)
 
 // A tool button's name, descenders included, stands inside its face: clear
 // of the top frame and ending above the face's bottom edge, with a free row
-// between, for both kinds of button.
+// between, for both kinds of button; the face has its edges.
 TEST_F(IconWindows, ToolNamesStandInsideTheirFaces)
 {
     const struct {
@@ -201,6 +201,12 @@ TEST_F(IconWindows, ToolNamesStandInsideTheirFaces)
         ASSERT_GE(first, 0) << "name not drawn";
         EXPECT_GT(first, y0 + 2);
         EXPECT_LT(last, y1 - 2);
+        // The face is edged on the left and right: a box for a button that
+        // is only clicked, an outline with its shadow for one that is dragged.
+        const int background = tdraw_background_color(win), middle = (y0 + y1) / 2;
+        const int right = t->kind == 2 ? x1 : x1 + 3;
+        EXPECT_NE(px[size_t(middle) * w + x0], background);
+        EXPECT_NE(px[size_t(middle) * w + right], background);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "modeler/help/help.h"
 #include "tests/modeler/shell_fixture.h"
 #include "tests/tovak/tovak_fixture.h"
+#include "tovak/tdraw.h"
 #include "tovak/twin_loop.h"
 
 namespace {
@@ -132,6 +133,31 @@ TEST_F(Help, TopicPageStartsAtItsOwnWholeMarker)
     EXPECT_EQ(list_count(help_windows), 2);
 }
 
+// Files written with carriage returns before the line feeds: the markers
+// are found and no line keeps its return, also before a line that is empty.
+TEST_F(Help, CarriageReturnsEndNoLine)
+{
+    write_file(dir + "seiten.txt", "&OHNE\r\n0\r\nnur Text\r\n\r\nzweite\r\n&END\r\nFILEEND\r\n");
+    HelpWindow* hw = show("OHNE");
+    ASSERT_NE(hw, nullptr);
+    ASSERT_EQ(hw->text_lines, 3);
+    EXPECT_STREQ(hw->text[0], "nur Text");
+    EXPECT_STREQ(hw->text[1], "");
+    EXPECT_STREQ(hw->text[2], "zweite");
+}
+
+// The smallest program font a configuration can ask for: a character is
+// still at least one column wide, so the page's measures stay whole.
+TEST_F(Help, SmallestFontStillGivesColumns)
+{
+    ASSERT_EQ(tdraw_set_font("", 1), 1);
+    HelpWindow* hw = show("OHNE");
+    ASSERT_NE(hw, nullptr);
+    EXPECT_GE(hw->char_width, 1);
+    EXPECT_GE(hw->line_height, 1);
+    EXPECT_GT(hw->columns, 0);
+}
+
 TEST_F(Help, LabelsBecomeButtonsInAnyLetterCaseAndClicksOpenTheirTopic)
 {
     HelpWindow* hw = show("HELP");
@@ -145,6 +171,19 @@ TEST_F(Help, LabelsBecomeButtonsInAnyLetterCaseAndClicksOpenTheirTopic)
     EXPECT_EQ(kill->link, 0);
     EXPECT_EQ(weiter->link, 1);
     EXPECT_GT(weiter->y0, kill->y0);
+
+    // Each button's frame ends at the right edge of its clickable box: the
+    // column past it is left as the page's background (between the rows
+    // where the frames of the lines above and below may pass).
+    const uint8_t background = static_cast<uint8_t>(tdraw_background_color(hw->win));
+    for (const HelpLinkRect* r : {kill, weiter}) {
+        const int h = r->y1 - r->y0 - 1;
+        std::vector<uint8_t> edge(static_cast<size_t>(h)), past(static_cast<size_t>(h));
+        tdraw_get_bytes(hw->win, r->x1, r->y0 + 1, r->x1, r->y1 - 1, edge.data());
+        tdraw_get_bytes(hw->win, r->x1 + 1, r->y0 + 1, r->x1 + 1, r->y1 - 1, past.data());
+        EXPECT_NE(edge[static_cast<size_t>(h / 2)], background) << r->link;
+        EXPECT_EQ(past, std::vector<uint8_t>(static_cast<size_t>(h), background)) << r->link;
+    }
 
     // A click on "Kill" opens HELP_KILL.
     twin_button_event(hw->win, (kill->x0 + kill->x1) / 2, (kill->y0 + kill->y1) / 2, TWIN_LEFT_DOWN);

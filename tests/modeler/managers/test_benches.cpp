@@ -23,6 +23,14 @@
 namespace {
 
 std::vector<std::string> g_pages;
+int g_releases_passed_on = 0;
+
+// Below every manager's own handler: counts the releases a manager does not take.
+int count_release(TwinWindow*, int, int)
+{
+    g_releases_passed_on++;
+    return 1;
+}
 
 class Benches : public ManagersFixture {
 protected:
@@ -30,6 +38,8 @@ protected:
     {
         g_pages.clear();
         help_pages_start();
+        g_releases_passed_on = 0;
+        twin_add_mouse_handler(win, TWIN_LEFT_UP, count_release);
     }
     void TearDown() override
     {
@@ -484,6 +494,30 @@ TEST_F(HierarchyManager, DuplicateWithSubtree)
     EXPECT_EQ(notices(), (std::vector<std::string>{"ist kein geo-objekt!"}));
 }
 
+// The trees drawn anew frame a selected icon just as selecting it framed it.
+TEST_F(HierarchyManager, TreesFrameASelectedIconWhereSelectingDid)
+{
+    QVL_OBJEKT* b = named(CLS_DREI_OBJEKT, "Allein");
+    icw_arrange(iw);
+    plat_test_run_until_idle();
+    const Icon* i = icon(iw, b);
+    ASSERT_TRUE(i);
+    const int x0 = i->x - 2, y0 = i->y - 2, x1 = i->x + i->width + 2, y1 = i->y + i->height + 2;
+    auto pixels = [&] {
+        std::vector<uint8_t> px(size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1));
+        tdraw_get_bytes(win, x0, y0, x1, y1, px.data());
+        return px;
+    };
+    const std::vector<uint8_t> plain = pixels();
+    ASSERT_EQ(icw_select(iw, word(b), 1), 1);
+    const std::vector<uint8_t> framed = pixels();
+    ASSERT_NE(framed, plain);
+    tdraw_set_color(win, tdraw_background_color(win));
+    tdraw_fill_rect(win, x0, y0, x1, y1);
+    icw_draw_contents(iw, 0, 0, win->w - 1, win->h - 1);
+    EXPECT_EQ(pixels(), framed);
+}
+
 }  // namespace
 
 // ---- Dragging free space ---------------------------------------------------------------
@@ -491,7 +525,8 @@ TEST_F(HierarchyManager, DuplicateWithSubtree)
 // In the TOOL-, HIRARCHIE- and MATERIAL-Manager a drag on free space moves
 // the icons (the MATERIAL-Manager only up and down) and shows them as
 // outlines while the button is held; a drag that comes back to its start
-// leaves the window exactly as it was.
+// leaves the window exactly as it was. The manager takes the release: it
+// goes to no handler below.
 TEST_F(Benches, DragOnFreeSpaceMovesTheIcons)
 {
     struct Case {
@@ -525,16 +560,20 @@ TEST_F(Benches, DragOnFreeSpaceMovesTheIcons)
         ASSERT_TRUE(plat_test_snapshot(w->data->hwnd, during, &width, &height));
         EXPECT_NE(during, before);  // the outlines show
         twin_move_event(w, fx, fy);
+        g_releases_passed_on = 0;
         twin_button_event(w, fx, fy, TWIN_LEFT_UP);
         plat_test_run_until_idle();
+        EXPECT_EQ(g_releases_passed_on, 0);
         ASSERT_TRUE(plat_test_snapshot(w->data->hwnd, after, &width, &height));
         EXPECT_EQ(after, before);
 
         int x0 = i->x, y0 = i->y;
         twin_button_event(w, fx, fy, TWIN_LEFT_DOWN);
         twin_move_event(w, fx - 20, fy - 30);
+        g_releases_passed_on = 0;
         twin_button_event(w, fx - 20, fy - 30, TWIN_LEFT_UP);
         plat_test_run_until_idle();
+        EXPECT_EQ(g_releases_passed_on, 0);  // the manager took the release
         i = icw_find_icon(iw, word(probe));
         EXPECT_EQ(i->x, c.vertical_only ? x0 : x0 - 20);
         EXPECT_EQ(i->y, y0 - 30);

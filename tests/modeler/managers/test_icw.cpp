@@ -36,6 +36,12 @@ void tool_object(intptr_t o)
     g_log.push_back("object " + std::to_string(o));
 }
 void tool_position(int, int) { g_log.push_back("position"); }
+std::vector<int> g_pre_draw_rect;
+int record_pre_draw(IconWindow*, int x0, int y0, int x1, int y1)
+{
+    g_pre_draw_rect = {x0, y0, x1, y1};
+    return 1;
+}
 
 class IconWindows : public TovakTest {
 protected:
@@ -78,6 +84,12 @@ protected:
         twin_button_event(win, x1, y1, TWIN_RIGHT_UP);
     }
     bool selected(intptr_t d) { return list_find(d, icw_get_selection(iw)) != nullptr; }
+    std::vector<uint8_t> pixels(int x0, int y0, int x1, int y1)
+    {
+        std::vector<uint8_t> px(size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1));
+        tdraw_get_bytes(win, x0, y0, x1, y1, px.data());
+        return px;
+    }
     TwinWindow* win = nullptr;
     IconWindow* iw = nullptr;
 };
@@ -160,7 +172,7 @@ TEST_F(IconWindows, ToolNamesAndEqualWidths)
 
 // A tool button's name, descenders included, stands inside its face: clear
 // of the top frame and ending above the face's bottom edge, with a free row
-// between, for both kinds of button.
+// between, for both kinds of button; the face has its edges.
 TEST_F(IconWindows, ToolNamesStandInsideTheirFaces)
 {
     const struct {
@@ -189,6 +201,12 @@ TEST_F(IconWindows, ToolNamesStandInsideTheirFaces)
         ASSERT_GE(first, 0) << "name not drawn";
         EXPECT_GT(first, y0 + 2);
         EXPECT_LT(last, y1 - 2);
+        // The face is edged on the left and right: a box for a button that
+        // is only clicked, an outline with its shadow for one that is dragged.
+        const int background = tdraw_background_color(win), middle = (y0 + y1) / 2;
+        const int right = t->kind == 2 ? x1 : x1 + 3;
+        EXPECT_NE(px[size_t(middle) * w + x0], background);
+        EXPECT_NE(px[size_t(middle) * w + right], background);
     }
 }
 
@@ -320,6 +338,64 @@ TEST_F(IconWindows, ArrangeInColumnsAndWithoutTypes)
     EXPECT_EQ(y2, iw->icon_top + 2);
     EXPECT_EQ(y4, y2 + 2 * h);
     EXPECT_EQ(x12 - x2, (iw->right - iw->left) / 2);
+}
+
+// Erasing an icon clears its frame's rectangle and draws again every other
+// icon whose selection frame meets it, also one that only touches it with
+// its frame's outermost row or column, on each of the four sides.
+TEST_F(IconWindows, ErasingRedrawsNeighboursThatTouchTheFrame)
+{
+    place(2, 200, 200);
+    int w, h;
+    ASSERT_EQ(icw_get_icon_size(iw, 2, &w, &h), 1);
+    struct Case {
+        const char* side;
+        int x, y;  // of the selected neighbour
+    } cases[] = {
+        {"right", 200 + w + 4, 200},
+        {"left", 200 - w - 4, 200},
+        {"below", 200, 200 + h + 4},
+        {"above", 200, 200 - h - 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        place(2, 200, 200);
+        place(4, c.x, c.y);
+        ASSERT_EQ(icw_select(iw, 4, 1), 1);
+        icw_draw_contents(iw, 0, 0, win->w - 1, win->h - 1);
+        const std::vector<uint8_t> before = pixels(c.x - 2, c.y - 2, c.x + w + 2, c.y + h + 2);
+        ASSERT_EQ(icw_erase_icon(iw, 2), 1);
+        EXPECT_EQ(pixels(c.x - 2, c.y - 2, c.x + w + 2, c.y + h + 2), before);
+        icw_clear_selection(iw);
+        icw_remove_object(iw, 4);
+    }
+}
+
+// The owner's drawing step before the icons gets the rectangle to draw.
+TEST_F(IconWindows, PreDrawGetsTheRectangle)
+{
+    IconWindow* own = icw_create("Vorher", nullptr, nullptr, nullptr, record_pre_draw, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(own);
+    TwinWindow* win2 = open_window(700, 50, 300, 300);
+    ASSERT_EQ(icw_open_window(own, win2), 1);
+    ASSERT_EQ(icw_open(own), 1);
+    icw_draw_contents(own, 10, 30, 250, 200);
+    EXPECT_EQ(g_pre_draw_rect, (std::vector<int>{10, 30, 250, 200}));
+}
+
+// A rectangle fits a window from (1, 1) on, ending before its right and
+// bottom edges.
+TEST_F(IconWindows, RectangleFitsInsideTheWindow)
+{
+    struct Case {
+        int x, y, width, height, fits;
+    } cases[] = {
+        {1, 1, 10, 10, 1},         {0, 1, 10, 10, 0},         {1, 0, 10, 10, 0}, {1, 1, win->w - 2, win->h - 2, 1},
+        {1, 1, win->w - 1, 10, 0}, {1, 1, 10, win->h - 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(icw_rect_fits(win, c.x, c.y, c.width, c.height), c.fits) << c.x << "," << c.y << " " << c.width;
+    EXPECT_EQ(icw_rect_fits(nullptr, 1, 1, 10, 10), 0);
 }
 
 }  // namespace

@@ -79,6 +79,27 @@ bool write_anim(const std::string& name, AnimType type, int frames = 3)
     return ok;
 }
 
+// A picture name longer than the name field shows stays whole in the render
+// parameters when the window is filled from them again: the render writes
+// where the name says.
+TEST_F(App, FillingTheRenderWindowKeepsALongPictureName)
+{
+    step([this] {
+        ASSERT_TRUE(render_param_window);
+        const std::string name = home + std::string(150, 'b') + ".rgb";
+        snprintf(rpar_single->save_name, sizeof rpar_single->save_name, "%s", name.c_str());
+        rpar_single->flags |= 8;  // the picture is saved
+        rpar_fill_window(render_param_window, rpar_single, 1);
+        EXPECT_EQ(std::string(rpar_single->save_name), name);
+        int w, h, sh, dep, a;
+        char type[32], pic[AJOB_NAME_LEN];
+        ASSERT_EQ(rpar_get_render_values(render_param_window, &w, &h, &sh, &dep, &a, type, pic), 1);
+        EXPECT_EQ(std::string(pic), name);
+    });
+    end_with_ende();
+    run();
+}
+
 TEST_F(App, RenderParametersFollowTheResolutionList)
 {
     step([] {
@@ -853,6 +874,39 @@ TEST_F(App, PlayerPlaysAndStops)
         EXPECT_EQ(player_play_file(flc.c_str()), 1);
         ASSERT_EQ(questions().size(), 1u);
         EXPECT_EQ(questions()[0], "Bildgroesse: 32x16, Bilder: 3, Speicher: " + std::to_string(size) + ",  Laden ?");
+
+        // Yes: the file loads under a progress bar that grows frame by
+        // frame, and plays in the middle of a window of its own, in a black
+        // frame three pixels wide. The window's close stops it.
+        plat_test_record_windows(true);
+        plat_test_record_drawing(true);
+        plat_test_msgbox_answer(IDYES);
+        plat_test_request_close();
+        EXPECT_EQ(player_play_file(flc.c_str()), 1);
+        plat_test_record_windows(false);
+        const int black = tdraw_black_color(app.main_window), white = tdraw_white_color(app.main_window);
+        std::vector<int> fill_ends;
+        for (const PlatDrawCall& c : plat_test_drawing())
+            if (c.kind == PLAT_DRAW_RECTANGLE && c.colour == white)
+                fill_ends.push_back(c.points[1].x);
+        plat_test_record_drawing(false);
+        ASSERT_EQ(fill_ends.size(), 3u);
+        EXPECT_LT(fill_ends[0], fill_ends[1]);
+        EXPECT_LT(fill_ends[1], fill_ends[2]);
+        const PlatWindowEvent* shown = nullptr;
+        for (const PlatWindowEvent& e : plat_test_window_events())
+            if (e.kind == PlatWindowEvent::DESTROYED && e.title == "1: Normal 2:Schnell 3:Einzeln Esc:Abbruch")
+                shown = &e;
+        ASSERT_TRUE(shown);
+        const int x = (shown->width - 32) / 2, y = (shown->height - 16) / 2;
+        for (int py = y - 5; py <= y + 16 + 4; py++)
+            for (int px = x - 5; px <= x + 32 + 4; px++) {
+                const int out = std::max({x - px, px - (x + 31), y - py, py - (y + 15)});
+                if (out <= 0)
+                    continue;  // the picture
+                const bool is_black = shown->picture[size_t(py) * size_t(shown->width) + size_t(px)] == black;
+                EXPECT_EQ(is_black, out <= 3) << px - x << "," << py - y;
+            }
 
         // Three frames over 0.3 s: 0.15 s between them. "3" steps singly
         // and "1" then plays at 0.1 s; the window's close stops it as Esc.

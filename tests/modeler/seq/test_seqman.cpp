@@ -419,6 +419,32 @@ TEST_F(SeqManager, InfoShowsEveryLineOfTheSequence)
     EXPECT_EQ(run(), 1);
 }
 
+// "Edit" dropped on a bar sets the chosen rule outside the keys on every
+// track of the sequence, the last included; no choice changes nothing.
+TEST_F(SeqManager, EditSetsTheChosenRuleOnEveryTrack)
+{
+    step([] {
+        seq_toggle_window();
+        SequenceRecord* s = animated_body("Kugel", 0.0f);
+        ASSERT_TRUE(s);
+        ASSERT_GT(s->track_count, 1);
+        const struct {
+            std::vector<int> chosen;
+            uint32_t flags;
+        } cases[] = {{{4}, TRK_PENDULUM}, {{}, TRK_PENDULUM}, {{1}, TRK_LINEAR}, {{3}, TRK_CYCLIC_OFFSET}};
+        for (const auto& c : cases) {
+            choices = c.chosen;
+            choice_titles.clear();
+            tool("Edit")->object(w(s));
+            EXPECT_EQ(choice_titles, std::vector<std::string>{"Flags"});
+            for (int i = 0; i < s->track_count; i++)
+                EXPECT_EQ(trk_get_flags(track(s, i)), c.flags) << i;
+        }
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
 std::vector<intptr_t> ids(ListNode* list)
 {
     std::vector<intptr_t> out;

@@ -20,6 +20,8 @@
 #include "geometry/bool_ops.h"
 #include "geometry/subdivide.h"
 #include "modeler/tools/body_tools.h"
+#include "objects/geo/pkl.h"
+#include "objects/system/services.h"
 
 namespace {
 
@@ -68,6 +70,46 @@ TEST_F(BoolTest, CutPolygonHangsOneClosedLineUnderA)
     EXPECT_NEAR(first.y, last.y, 1e-5);
     EXPECT_NEAR(first.z, last.z, 1e-5);
     list_free(ops);
+}
+
+// One view without a window, and the objects drawn into it.
+ViewRecord g_view{};
+ViewRecord* find_view(int view) { return view == 1 ? &g_view : nullptr; }
+std::vector<GEO_OBJEKT*> g_drawn;
+int record_drawn(int, GEO_OBJEKT* o)
+{
+    g_drawn.push_back(o);
+    return 1;
+}
+
+// The cut polygon's lines are drawn in the main list's views at once when
+// they joined the list with A (B outside it, so nothing else redraws the
+// views); under an A outside the list they are drawn nowhere.
+TEST_F(BoolTest, CutPolygonLinesAreDrawnWhenTheyJoinTheMainList)
+{
+    const ShellServices saved = shell_svc;
+    shell_svc.view_find = find_view;
+    shell_svc.view_draw_object = record_drawn;
+    for (bool a_in_main : {true, false}) {
+        SCOPED_TRACE(a_in_main);
+        GEO_OBJEKT* a = box("A");
+        GEO_OBJEKT* b = box("B", 0.5f, 0.3f, 0.2f);
+        pkl_main_id = pkl_new();
+        ASSERT_EQ(pkl_add_view(pkl_main_id, 1), 1);
+        if (a_in_main)
+            pkl_add_object(pkl_main_id, a);
+        ListNode* ops = nullptr;
+        list_append(&ops, reinterpret_cast<intptr_t>(a));
+        list_append(&ops, reinterpret_cast<intptr_t>(b));
+        char msg[200] = "";
+        g_drawn.clear();
+        ASSERT_EQ(bool_tool_run(BOOL_CUT_POLYGON, ops, msg), 1) << msg;
+        GEO_OBJEKT* line = GEO(reinterpret_cast<QVL_OBJEKT*>(ObjectWorld->data));
+        ASSERT_EQ(geo_get_father(line), a);
+        EXPECT_EQ(g_drawn, a_in_main ? std::vector<GEO_OBJEKT*>{line} : std::vector<GEO_OBJEKT*>{});
+        list_free(ops);
+    }
+    shell_svc = saved;
 }
 
 TEST_F(BoolTest, ToolReplacesOperandsInTheMainListAndRefusesApartBodies)

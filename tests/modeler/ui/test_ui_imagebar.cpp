@@ -205,6 +205,29 @@ TEST_F(ImageBar, DrawsBoxesAndScaledPictures)
     EXPECT_EQ(raised, pressed);
 }
 
+// Showing a bar clears its whole rectangle first: what stood beneath the
+// edges and past the last cell (x 115 to 119) is gone, also in a bar wider
+// than it is high; the window beside the bar is left as it was.
+TEST_F(ImageBar, ShowingClearsTheWholeRectangle)
+{
+    ImageButtonBar* bar = five();
+    ASSERT_TRUE(bar);
+    const int black = tdraw_black_color(win);
+    tdraw_set_color(win, black);
+    tdraw_fill_rect(win, 0, 0, 150, 60);
+    bar_show(bar);
+    const int background = tdraw_background_color(win);
+    struct Case {
+        int x, y, colour;
+    } cases[] = {
+        {10, 20, background},  {10, 40, background},  {115, 30, background},
+        {119, 20, background}, {119, 40, background}, {117, 40, background},
+        {120, 30, black},      {50, 41, black},       {9, 30, black},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pixel(c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
 // A select callback that frees its own bar: the click ends there.
 TEST_F(ImageBar, CallbackMayFreeItsBar)
 {

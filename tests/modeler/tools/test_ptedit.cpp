@@ -14,6 +14,7 @@
 #include "objects/system/tool_regs.h"
 #include "tests/modeler/message_boxes.h"
 #include "tests/modeler/requester_answers.h"
+#include "tests/modeler/tools/bar_art.h"
 #include "tests/modeler/tools/pt_fixture.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/edit/ptedit.h"
@@ -48,6 +49,9 @@ public:
         notices.clear();
         asked_proposal.clear();
         name_answer = nullptr;
+        // A requester of an earlier test that closed on its typed answer
+        // must not pass for a new one that comes at the same address.
+        requester_answers::script({});
         shell_settings.main_window = bench.win;
         plat_test_set_idle_hook(answer_name);
     }
@@ -425,6 +429,44 @@ TEST_F(PtEdit, RegistrationFillsTheBarInOrderAndTheBench)
     EXPECT_EQ(toolreg_apply("Zeige-Textur", OBJ(b), msg), 0);
     EXPECT_STREQ(msg, "Kiste hat noch keine Texturen");
     ASSERT_NE(toolreg_find("Körper bearb."), nullptr);
+    toolreg_reset();
+}
+
+// The melting tool's cell on the object tool bar: the selected points drawn
+// together, four strokes from the corners towards a dot in the middle.
+TEST_F(PtEdit, MeltingToolShowsPointsDrawnTogether)
+{
+    toolreg_reset();
+    start_edit_mode();
+    const int before = edm_tool_count();
+    ASSERT_EQ(ptedit_register_tools(), 1);
+    GEO_OBJEKT* b = box("Quader");
+    pkl_add_object(pkl_main_id, b);
+    edm_set_object(b);
+    ASSERT_TRUE(bar(3)->shown);
+    const int cell = before + 2;
+    ASSERT_EQ(edm_tool_in_cell(cell), edm_tool_at(cell));
+    const std::string melt =
+        "...................\n"
+        "...................\n"
+        "...................\n"
+        "...#............#..\n"
+        "....#..........#...\n"
+        ".....#........#....\n"
+        "......#.......#....\n"
+        ".......#.....#.....\n"
+        "...................\n"
+        ".........###.......\n"
+        ".........###.......\n"
+        ".........###.......\n"
+        "...................\n"
+        ".......#.....#.....\n"
+        ".....##.......#....\n"
+        "....#..........#...\n"
+        "...#............#..\n"
+        "...................\n"
+        "...................\n";
+    EXPECT_EQ(bar_cell_art(bar(3), cell), melt);
     toolreg_reset();
 }
 

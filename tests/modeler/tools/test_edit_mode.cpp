@@ -573,6 +573,32 @@ TEST_F(EditMode, ClickedNewPointsKeepTheDepthOfTheLastNewPoint)
     EXPECT_VEC(world_point(q, n + 2), 2.5f, -4, 1.5f);
 }
 
+// Every drag of the point tools tells the hooks of moved points once, when
+// it ends.
+int g_points_moved = 0;
+void on_points_moved(GEO_OBJEKT*) { g_points_moved++; }
+
+TEST_F(EditMode, PointDragsTellTheMovedPointsHooksWhenTheyEnd)
+{
+    GEO_OBJEKT* q = listed_box("Quader");
+    ASSERT_TRUE(edm_add_point_move_hook(on_points_moved));
+    edm_set_object(q);
+    geo_select_point(q, 0);
+    geo_select_point(q, 1);
+    for (int tool : {EDM_PT_MOVE_SELECTED, EDM_PT_SIZE_SELECTED, EDM_PT_ROT_SELECTED}) {
+        g_points_moved = 0;
+        edm_point_button_press(tool);
+        ASSERT_EQ(edm_point_tool(), tool);
+        const At from = slider(0.5f), to = slider(0.75f);
+        EXPECT_EQ(edm_left_down(from.x, from.y), 0) << tool;
+        edm_mouse_move(to.x, to.y);
+        EXPECT_EQ(g_points_moved, 0) << tool;
+        EXPECT_EQ(edm_left_up(to.x, to.y), 0) << tool;
+        EXPECT_EQ(g_points_moved, 1) << tool;
+        EXPECT_EQ(edm.drag, 0) << tool;
+    }
+}
+
 TEST_F(EditMode, ShiftedDigitsSelectButtons)
 {
     listed_box("A");

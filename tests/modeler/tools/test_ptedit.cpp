@@ -295,6 +295,26 @@ TEST_F(PtEdit, HalvingAnEdgeOfTwoTrianglesSplitsBothAtOneNewPoint)
     EXPECT_EQ(drei_get_triangle_flag(b, 1), 1);
 }
 
+// Halving an edge of a closed body splits only the two triangles on the
+// edge, not the others at one of its ends: the body stays closed, its
+// volume and area as they were.
+TEST_F(PtEdit, HalvingAnEdgeOfAClosedBodySplitsOnlyTheTrianglesOnIt)
+{
+    GEO_OBJEKT* b = box("Quader");
+    const Measure before = measure(b);
+    const int points = geo_get_point_count(b), tris = drei_get_triangle_count(b);
+    int v[3], x;
+    ASSERT_TRUE(drei_get_triangle(b, 0, &v[0], &v[1], &v[2], &x));
+    ASSERT_EQ(ptedit_halve_edge(b, v[0], v[1], msg), 1) << msg;
+    EXPECT_EQ(geo_get_point_count(b), points + 1);
+    EXPECT_EQ(drei_get_triangle_count(b), tris + 2);
+    const Measure after = measure(b);
+    EXPECT_NEAR(after.volume, before.volume, 1e-5);
+    EXPECT_NEAR(after.area, before.area, 1e-5);
+    for (double s : after.sum)
+        EXPECT_NEAR(s, 0.0, 1e-5);
+}
+
 TEST_F(PtEdit, EdgePickerDeletesTheEdgesTrianglesAndRefusesAMissingEdge)
 {
     GEO_OBJEKT* b = square(0);

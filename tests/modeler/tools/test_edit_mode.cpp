@@ -10,6 +10,7 @@
 
 #include "objects/geo/geo_objekt.h"
 #include "tests/geometry/tools_fixture.h"
+#include "tests/modeler/tools/bar_art.h"
 #include "tests/modeler/tools/dm_fixture.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/edit/edit_mode_internal.h"
@@ -242,6 +243,36 @@ TEST_F(EditMode, ScaleDragKeepsDoublesAndNeverReachesZero)
     EXPECT_FLOAT_EQ(edm_slider_factor(150, 0, 200), 1.5f);
 }
 
+// Deleting an object other than the dragged one leaves the drag going;
+// deleting the dragged one ends it, and the keys choose buttons again.
+TEST_F(EditMode, DeletingDuringADragEndsOnlyTheDeletedObjectsDrag)
+{
+    GEO_OBJEKT* a = listed_box("A");
+    GEO_OBJEKT* b = box("B", 0, 8, 8);
+    pkl_add_object(pkl_main_id, b);
+    edm_toggle();
+    press_geo(EDM_GEO_MOVE_XY);
+    drag(at(0.5f, 0.5f), at(1, 1), false);
+    ASSERT_EQ(edm.drag_object, a);
+    EXPECT_VEC(origin(a), 0, 1, 1);
+    obj_delete(OBJ(b));
+    EXPECT_EQ(edm.drag, 1);
+    const At to = at(3, 1);
+    edm_mouse_move(to.x, to.y);
+    edm_left_up(to.x, to.y);
+    EXPECT_VEC(origin(a), 0, 3, 1);
+    EXPECT_EQ(edm.drag, 0);
+
+    drag(at(3.5f, 1.5f), at(4, 2), false);
+    ASSERT_EQ(edm.drag_object, a);
+    EXPECT_EQ(edm_key('$'), 1) << "a drag refuses the keys";
+    obj_delete(OBJ(a));
+    EXPECT_EQ(edm.drag, 0);
+    EXPECT_EQ(edm.drag_object, nullptr);
+    EXPECT_EQ(edm_key('$'), 0);
+    EXPECT_EQ(edm_geo_mode(), 4);
+}
+
 TEST_F(EditMode, TurnAboutAPivotAndBackWithQ)
 {
     GEO_OBJEKT* q = listed_box("Quader");
@@ -408,6 +439,37 @@ TEST_F(EditMode, ToolBarShowsTheFirstFifteenMatchingTools)
     EXPECT_EQ(edm_bar_help_id(60, 15, buf), 0);
 }
 
+// A tool of the object tool bar without a picture of its own shows a
+// framed bar.
+TEST_F(EditMode, ToolWithoutAPictureShowsAFramedBar)
+{
+    GEO_OBJEKT* q = listed_box("Quader");
+    ASSERT_EQ(edm_add_bar_tool(CLS_DREI_OBJEKT, nullptr, nullptr, nullptr), 1);
+    edm_set_object(q);
+    ASSERT_TRUE(bar(3)->shown);
+    const std::string framed =
+        "...................\n"
+        "...................\n"
+        "...................\n"
+        "...###############.\n"
+        "...#.............#.\n"
+        "...#.............#.\n"
+        "...#.............#.\n"
+        "...#.............#.\n"
+        "...#.............#.\n"
+        "...#.............#.\n"
+        "...#..########...#.\n"
+        "...#.............#.\n"
+        "...#.............#.\n"
+        "...#.............#.\n"
+        "...#.............#.\n"
+        "...#.............#.\n"
+        "...#.............#.\n"
+        "...###############.\n"
+        "...................\n";
+    EXPECT_EQ(bar_cell_art(edm.bars[3], 0), framed);
+}
+
 TEST_F(EditMode, PointMovesStretchesAndNewPoints)
 {
     GEO_OBJEKT* q = listed_box("Quader");
@@ -485,6 +547,56 @@ TEST_F(EditMode, PointMovesStretchesAndNewPoints)
     EXPECT_EQ(list_count(sel), 1);
     EXPECT_EQ(sel ? sel->data : -1, n);
     list_free(sel);
+}
+
+// A new point clicked in the view takes its depth from the point made
+// last, also when that one was typed.
+TEST_F(EditMode, ClickedNewPointsKeepTheDepthOfTheLastNewPoint)
+{
+    GEO_OBJEKT* q = listed_box("Quader");
+    edm_set_object(q);
+    PointSet* s = geo_get_point_set(q);
+    const int n = s->count;
+    edm_point_button_press(EDM_PT_NEW);
+    ASSERT_EQ(edm_point_tool(), EDM_PT_NEW);
+    edm_coord_enter(0, 2.5f);
+    edm_coord_enter(1, -1.0f);
+    edm_coord_enter(2, 0.5f);
+    ASSERT_EQ(s->count, n + 1);
+    EXPECT_VEC(world_point(q, n), 2.5f, -1.0f, 0.5f);
+    for (At p : {at(2, 3), at(-4, 1.5f)}) {
+        EXPECT_EQ(edm_left_down(p.x, p.y), 0);
+        edm_left_up(p.x, p.y);
+    }
+    ASSERT_EQ(s->count, n + 3);
+    EXPECT_VEC(world_point(q, n + 1), 2.5f, 2, 3);
+    EXPECT_VEC(world_point(q, n + 2), 2.5f, -4, 1.5f);
+}
+
+// Every drag of the point tools tells the hooks of moved points once, when
+// it ends.
+int g_points_moved = 0;
+void on_points_moved(GEO_OBJEKT*) { g_points_moved++; }
+
+TEST_F(EditMode, PointDragsTellTheMovedPointsHooksWhenTheyEnd)
+{
+    GEO_OBJEKT* q = listed_box("Quader");
+    ASSERT_TRUE(edm_add_point_move_hook(on_points_moved));
+    edm_set_object(q);
+    geo_select_point(q, 0);
+    geo_select_point(q, 1);
+    for (int tool : {EDM_PT_MOVE_SELECTED, EDM_PT_SIZE_SELECTED, EDM_PT_ROT_SELECTED}) {
+        g_points_moved = 0;
+        edm_point_button_press(tool);
+        ASSERT_EQ(edm_point_tool(), tool);
+        const At from = slider(0.5f), to = slider(0.75f);
+        EXPECT_EQ(edm_left_down(from.x, from.y), 0) << tool;
+        edm_mouse_move(to.x, to.y);
+        EXPECT_EQ(g_points_moved, 0) << tool;
+        EXPECT_EQ(edm_left_up(to.x, to.y), 0) << tool;
+        EXPECT_EQ(g_points_moved, 1) << tool;
+        EXPECT_EQ(edm.drag, 0) << tool;
+    }
 }
 
 TEST_F(EditMode, ShiftedDigitsSelectButtons)

@@ -14,6 +14,7 @@
 #include "objects/system/tool_regs.h"
 #include "tests/modeler/message_boxes.h"
 #include "tests/modeler/requester_answers.h"
+#include "tests/modeler/tools/bar_art.h"
 #include "tests/modeler/tools/pt_fixture.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/edit/ptedit.h"
@@ -48,6 +49,9 @@ public:
         notices.clear();
         asked_proposal.clear();
         name_answer = nullptr;
+        // A requester of an earlier test that closed on its typed answer
+        // must not pass for a new one that comes at the same address.
+        requester_answers::script({});
         shell_settings.main_window = bench.win;
         plat_test_set_idle_hook(answer_name);
     }
@@ -291,6 +295,26 @@ TEST_F(PtEdit, HalvingAnEdgeOfTwoTrianglesSplitsBothAtOneNewPoint)
     EXPECT_EQ(drei_get_triangle_flag(b, 1), 1);
 }
 
+// Halving an edge of a closed body splits only the two triangles on the
+// edge, not the others at one of its ends: the body stays closed, its
+// volume and area as they were.
+TEST_F(PtEdit, HalvingAnEdgeOfAClosedBodySplitsOnlyTheTrianglesOnIt)
+{
+    GEO_OBJEKT* b = box("Quader");
+    const Measure before = measure(b);
+    const int points = geo_get_point_count(b), tris = drei_get_triangle_count(b);
+    int v[3], x;
+    ASSERT_TRUE(drei_get_triangle(b, 0, &v[0], &v[1], &v[2], &x));
+    ASSERT_EQ(ptedit_halve_edge(b, v[0], v[1], msg), 1) << msg;
+    EXPECT_EQ(geo_get_point_count(b), points + 1);
+    EXPECT_EQ(drei_get_triangle_count(b), tris + 2);
+    const Measure after = measure(b);
+    EXPECT_NEAR(after.volume, before.volume, 1e-5);
+    EXPECT_NEAR(after.area, before.area, 1e-5);
+    for (double s : after.sum)
+        EXPECT_NEAR(s, 0.0, 1e-5);
+}
+
 TEST_F(PtEdit, EdgePickerDeletesTheEdgesTrianglesAndRefusesAMissingEdge)
 {
     GEO_OBJEKT* b = square(0);
@@ -425,6 +449,44 @@ TEST_F(PtEdit, RegistrationFillsTheBarInOrderAndTheBench)
     EXPECT_EQ(toolreg_apply("Zeige-Textur", OBJ(b), msg), 0);
     EXPECT_STREQ(msg, "Kiste hat noch keine Texturen");
     ASSERT_NE(toolreg_find("Körper bearb."), nullptr);
+    toolreg_reset();
+}
+
+// The melting tool's cell on the object tool bar: the selected points drawn
+// together, four strokes from the corners towards a dot in the middle.
+TEST_F(PtEdit, MeltingToolShowsPointsDrawnTogether)
+{
+    toolreg_reset();
+    start_edit_mode();
+    const int before = edm_tool_count();
+    ASSERT_EQ(ptedit_register_tools(), 1);
+    GEO_OBJEKT* b = box("Quader");
+    pkl_add_object(pkl_main_id, b);
+    edm_set_object(b);
+    ASSERT_TRUE(bar(3)->shown);
+    const int cell = before + 2;
+    ASSERT_EQ(edm_tool_in_cell(cell), edm_tool_at(cell));
+    const std::string melt =
+        "...................\n"
+        "...................\n"
+        "...................\n"
+        "...#............#..\n"
+        "....#..........#...\n"
+        ".....#........#....\n"
+        "......#.......#....\n"
+        ".......#.....#.....\n"
+        "...................\n"
+        ".........###.......\n"
+        ".........###.......\n"
+        ".........###.......\n"
+        "...................\n"
+        ".......#.....#.....\n"
+        ".....##.......#....\n"
+        "....#..........#...\n"
+        "...#............#..\n"
+        "...................\n"
+        "...................\n";
+    EXPECT_EQ(bar_cell_art(bar(3), cell), melt);
     toolreg_reset();
 }
 

@@ -1,6 +1,7 @@
 // The Display-Manager in a headless window: view commands by key, pens,
 // status line, recentring, centring, zoom, grid snapping, the solid switch
 // and the guards of its navigation arithmetic.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -30,6 +31,7 @@
 #include "geometry/primitives.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
+#include "tovak/twin_window.h"
 #include "tests/modeler/list_answers.h"
 #include "tests/modeler/window_fixture.h"
 
@@ -130,6 +132,10 @@ TEST_F(Dm, ViewKeysSetTypesLayoutsAndLabels)
     ListNode* shown = dm_shown_views();
     ASSERT_EQ(list_count(shown), 4);
     EXPECT_EQ(view_get_type(int(shown->next->data)), 6);  // slot 1 is the camera view
+    // From the south, the camera, from the west and from below.
+    const int four[4] = {0, 6, 2, 4};
+    for (int s = 0; s < 4; s++)
+        EXPECT_EQ(view_get_type(dm.views[s]), four[s]) << "slot " << s;
     EXPECT_EQ(dm_find_shown_view_of_type(6), dm.views[1]);
     list_free(shown);
     // The four rectangles do not overlap and lie in the window.
@@ -237,6 +243,29 @@ TEST_F(Dm, LayoutOfAnEmptyViewAreaIsRefused)
     EXPECT_EQ(dm_layout_rects(0, 0, 0, 120, 20, z), 0);   // no width
     EXPECT_EQ(dm_layout_rects(0, 0, 200, 20, 20, z), 0);  // no height under the title
     EXPECT_EQ(z[0].x1, 0);
+}
+
+// The four views (rectangles 1 to 4) stand in two columns and two rows,
+// with the same gaps between the columns and between the rows throughout.
+TEST_F(Dm, FourViewsStandInTwoColumnsAndTwoRows)
+{
+    DmRect r[5] = {};
+    ASSERT_EQ(dm_layout_rects(0, 0, 201, 121, 20, r), 1);
+    const struct {
+        int a, b;
+        bool column;
+    } lined_up[] = {{1, 3, true}, {2, 4, true}, {1, 2, false}, {3, 4, false}};
+    for (const auto& l : lined_up) {
+        if (l.column) {
+            EXPECT_EQ(r[l.a].x0, r[l.b].x0) << l.a << " over " << l.b;
+            EXPECT_EQ(r[l.a].x1, r[l.b].x1) << l.a << " over " << l.b;
+        } else {
+            EXPECT_EQ(r[l.a].y0, r[l.b].y0) << l.a << " beside " << l.b;
+            EXPECT_EQ(r[l.a].y1, r[l.b].y1) << l.a << " beside " << l.b;
+        }
+    }
+    EXPECT_EQ(r[2].x0 - r[1].x1, r[4].x0 - r[3].x1);
+    EXPECT_EQ(r[3].y0 - r[1].y1, r[4].y0 - r[2].y1);
 }
 
 TEST_F(Dm, RightClickRecentresAParallelView)
@@ -683,6 +712,18 @@ TEST_F(Dm, SkalaBarFieldAndToggles)
     EXPECT_FALSE(bar->open);
     dm_key('S');
     EXPECT_TRUE(bar->open);
+    // The field, "Fix" and "Snap" with their labels lie within the window.
+    int gadgets = 0;
+    for (ListNode* n = bar->data->gadgets; n; n = n->next, gadgets++) {
+        auto* g = reinterpret_cast<TwinGadget*>(n->data);
+        int lw = 0, lh = 0;
+        tgad_text_size(bar, g->label ? g->label : "", &lw, &lh);
+        const int left = std::min(g->x, g->x + g->label_x), right = std::max(g->x + g->w, g->x + g->label_x + lw);
+        EXPECT_GE(left, twin_border(bar, 2)) << g->label;
+        EXPECT_LE(right, bar->w - twin_border(bar, 3)) << g->label;
+        EXPECT_LE(g->y + g->h, bar->h - twin_border(bar, 1)) << g->label;
+    }
+    EXPECT_EQ(gadgets, 3);
     EXPECT_FLOAT_EQ(tgad_get_float(dm_skala_field()), 1.0f);
     // A value turns "Fix" and the ruler on; 0 is refused and put back.
     tgad_set_float(dm_skala_field(), 2.5f, 1);

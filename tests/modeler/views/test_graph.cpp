@@ -1,5 +1,7 @@
 // Curve graphs: value mapping, tick spacing and the drawn axes.
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "modeler/views/graph.h"
 #include "tests/modeler/window_fixture.h"
@@ -39,6 +41,40 @@ TEST(Graph, ValuesMapToPixelsAndBackWithinHalfAPixel)
     EXPECT_EQ(g->line_style, 1);
     graph_free(flat);
     graph_free(g);
+}
+
+// Removing an item of the graph's list by its id frees its block and counts
+// it off; an id not in the list changes nothing.
+TEST(Graph, RemovingAnItemTakesItOutOfTheListAndTheCount)
+{
+    const bool own_pool = list_pool_init() == 1;
+    GraphMapping* g = graph_new(nullptr, 0, 0, 99, 99, 0);
+    ASSERT_NE(g, nullptr);
+    for (intptr_t id : {11, 12, 13}) {
+        auto* item = static_cast<intptr_t*>(std::malloc(2 * sizeof(intptr_t)));
+        ASSERT_NE(item, nullptr);
+        item[0] = id, item[1] = 0;
+        ASSERT_TRUE(list_append(&g->items, reinterpret_cast<intptr_t>(item)));
+        g->item_count++;
+    }
+    auto ids = [g] {
+        std::vector<intptr_t> out;
+        for (ListNode* n = g->items; n; n = n->next)
+            out.push_back(reinterpret_cast<intptr_t*>(n->data)[0]);
+        return out;
+    };
+    const struct {
+        intptr_t id;
+        std::vector<intptr_t> left;
+    } cases[] = {{12, {11, 13}}, {99, {11, 13}}, {11, {13}}, {13, {}}, {13, {}}};
+    for (const auto& c : cases) {
+        graph_remove_item(g, c.id);
+        EXPECT_EQ(ids(), c.left) << c.id;
+        EXPECT_EQ(g->item_count, static_cast<int32_t>(c.left.size())) << c.id;
+    }
+    graph_free(g);
+    if (own_pool)
+        list_pool_free();
 }
 
 TEST(Graph, TickStepsFitTheirLabelsAndFollowTheRangesDirection)

@@ -1,5 +1,6 @@
 // Wireframe plotting: triangle outlines in the three plot modes, polylines,
 // segment batches, grids, circles and curve previews.
+#include <algorithm>
 #include <numeric>
 
 #include "modeler/app/shell_services.h"
@@ -268,6 +269,22 @@ TEST_F(ViewsTest, CurvePreviewsBoxesAndPointsOfAnObject)
     for (const PlatDrawCall& line : calls(PLAT_DRAW_LINE))
         EXPECT_EQ(line.colour, 9);
     EXPECT_EQ(pen(), 4);
+    // Seen along the depth of space y, every edge of the box runs along a
+    // side of the square its corners make on the screen.
+    int left = 1 << 30, right = -left, top = left, bottom = -left;
+    for (const PlatDrawCall& line : calls(PLAT_DRAW_LINE))
+        for (const POINT& p : line.points)
+            left = std::min<int>(left, p.x), right = std::max<int>(right, p.x), top = std::min<int>(top, p.y),
+            bottom = std::max<int>(bottom, p.y);
+    EXPECT_GT(right, left);
+    EXPECT_GT(bottom, top);
+    for (const PlatDrawCall& line : calls(PLAT_DRAW_LINE)) {
+        ASSERT_EQ(line.points.size(), 2u);
+        const POINT p = line.points[0], q = line.points[1];
+        const bool side =
+            (p.x == q.x && (p.x == left || p.x == right)) || (p.y == q.y && (p.y == top || p.y == bottom));
+        EXPECT_TRUE(side) << p.x << "," << p.y << " - " << q.x << "," << q.y;
+    }
     // The axis-parallel path between two points: one polyline of four.
     forget_drawing();
     EXPECT_EQ(plot_line_in_view(&a, &b, v), 1);

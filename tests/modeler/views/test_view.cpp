@@ -137,6 +137,36 @@ TEST_F(ViewsTest, AligningBumpsTheParallelViewsOnly)
 
 // The six parallel directions and the display ratio, on view (0,0)-(199,99)
 // with reference (0,0,0), zoom 10 and the point (1,2,3).
+// Drawing clipped to a view reaches its right and bottom edges but leaves
+// the lines at its left and top edges (its frame) as they are.
+TEST_F(ViewsTest, ClipToAViewKeepsItsLeftAndTopEdges)
+{
+    const int v = make_view(0, 20, 30, 119, 99);
+    const Vec3 r = {0, 0, 0};
+    view_set_parallel(v, &r, 10.0f);
+    int x0, y0, x1, y1;
+    view_get_rect(v, &x0, &y0, &x1, &y1);
+    const int white = tdraw_white_color(win), black = tdraw_black_color(win);
+    tdraw_set_color(win, white);
+    tdraw_fill_rect(win, 0, 0, win->w - 1, win->h - 1);
+    ASSERT_EQ(view_clip_to_view(v), 1);
+    tdraw_set_color(win, black);
+    tdraw_fill_rect(win, 0, 0, win->w - 1, win->h - 1);
+    auto painted = [](int x, int y) {
+        uint8_t b = 0;
+        tdraw_get_bytes(win, x, y, x, y, &b);
+        return b == tdraw_black_color(win);
+    };
+    const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    const struct {
+        int x, y;
+        bool painted;
+    } cases[] = {{x0 - 1, my, false}, {x0, my, false}, {x0 + 1, my, true}, {x1, my, true}, {x1 + 1, my, false},
+                 {mx, y0 - 1, false}, {mx, y0, false}, {mx, y0 + 1, true}, {mx, y1, true}, {mx, y1 + 1, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(painted(c.x, c.y), c.painted) << c.x << "," << c.y;
+}
+
 TEST_F(ViewsTest, ParallelProjectionOfEachType)
 {
     const struct {

@@ -102,6 +102,20 @@ TEST_F(TovakWindows, RefreshOnOpenAndOnPaint)
     EXPECT_EQ(g_refreshes[0].bottom, w->h + tb);
 }
 
+// Opening a window reads the program-wide background colour back from the
+// window's palette at the background grey, all three components.
+TEST_F(TovakWindows, OpeningReadsTheBackgroundColourBack)
+{
+    twin_background_rgb[0] = twin_background_rgb[1] = twin_background_rgb[2] = -1;
+    TwinWindow* w = open_window(100, 100, 300, 200, TWIN_MOVABLE, nullptr, nullptr);
+    int r = -2, g = -2, b = -2;
+    twin_get_palette_entry(w, twin_colour_grey, &r, &g, &b);
+    EXPECT_EQ(twin_background_rgb[0], r);
+    EXPECT_EQ(twin_background_rgb[1], g);
+    EXPECT_EQ(twin_background_rgb[2], b);
+    EXPECT_EQ(r, 192);
+}
+
 TEST_F(TovakWindows, BordersAndInnerClip)
 {
     TwinWindow* fixed = twin_new_window(screen, 0, 0, 200, 100, "f", nullptr, nullptr, TWIN_MENU_BAR);

@@ -2,14 +2,14 @@
 // the plot mode, a cycle for what is drawn (everything, the chosen groups,
 // the material bindings or the round and angular triangles) and the list
 // "Koerper" of the body's groups.
-#include "objects/editors/drei_window.h"
+#include "object_editors/drei_window.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "base/list.h"
 #include "objects/classes/drei_internal.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/system/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"

@@ -2,7 +2,7 @@
 // install is up while the target's points are written.
 #include <gtest/gtest.h>
 
-#include "objects/editors/editors.h"
+#include "object_editors/editors.h"
 #include "objects/scene/scene_file.h"
 #include "objects/system/services.h"
 #include "tests/objects/pol_fixture.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "objects/editors/obj_window.h"
-#include "objects/editors/textur_mat_window.h"
+#include "object_editors/obj_window.h"
+#include "object_editors/textur_mat_window.h"
 #include "objects/materials/grund_mat.h"
 #include "objects/classes/kamera.h"
 #include "objects/materials/oberfl_mat.h"

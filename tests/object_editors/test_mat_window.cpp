@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/materials/grund_mat.h"
-#include "objects/editors/mat_window.h"
+#include "object_editors/mat_window.h"
 #include "objects/materials/nebel_objekt.h"
 #include "objects/materials/oberfl_mat.h"
 #include "objects_window_fixture.h"

@@ -1,7 +1,7 @@
 // The "KAM" group of a camera's object window: sized for a focus toggle and
 // a depth field, holding no gadgets.
-#include "objects/editors/kamera_window.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/kamera_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/materials/grund_mat.h"
 #include "objects/classes/kamera.h"
 #include "objects/materials/textur_mat.h"

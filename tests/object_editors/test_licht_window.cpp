@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "objects/editors/licht_window.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/licht_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/classes/licht.h"
 #include "objects_window_fixture.h"
 #include "tovak/tdraw.h"

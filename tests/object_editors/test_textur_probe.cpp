@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "objects/editors/editors.h"
+#include "object_editors/editors.h"
 #include "pictures/cmap_pictures.h"
 #include "pictures/picture.h"
 #include "tests/objects/textur_fixture.h"

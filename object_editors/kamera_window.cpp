@@ -1,8 +1,8 @@
 // The camera's object window: the "KAM" group below the geometric object's
 // groups.
-#include "objects/editors/kamera_window.h"
+#include "object_editors/kamera_window.h"
 
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/classes/kamera.h"
 #include "objects/system/qvl_objekt.h"
 #include "objects/system/services.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "base/list.h"
-#include "objects/editors/mat_window.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/mat_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/materials/oberfl_mat.h"
 #include "objects/system/services.h"
 #include "tovak/tdraw.h"

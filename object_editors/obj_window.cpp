@@ -1,7 +1,7 @@
 // The object window: a window of the window library showing the object's
 // requester, built of gadget groups stacked top to bottom. The groups are
 // plain records of the object; their gadgets are the library's own.
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 
 #include <cstdlib>
 #include <cstring>

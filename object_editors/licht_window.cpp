@@ -1,12 +1,12 @@
 // Lights: the "LIGHT" gadget group of the object window (colour fields and
 // sliders, the cone angle of spots, a colour preview) and the form window
 // "Effects" with one toggle per lens effect.
-#include "objects/editors/licht_window.h"
+#include "object_editors/licht_window.h"
 
 #include <cstdlib>
 
 #include "base/list.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/classes/licht.h"
 #include "objects/geo/pkl.h"
 #include "objects/system/services.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "objects/classes/drei_objekt.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/materials/grund_mat.h"
 #include "objects/system/services.h"
 #include "objects_window_fixture.h"

@@ -10,8 +10,8 @@
 
 #include "base/list.h"
 #include "base/tree.h"
-#include "objects/editors/editors.h"
-#include "objects/editors/pol_gen_panel.h"
+#include "object_editors/editors.h"
+#include "object_editors/pol_gen_panel.h"
 #include "objects/geo/pkl.h"
 #include "objects/classes/pol2d_objekt.h"
 #include "objects/classes/pol_generators.h"

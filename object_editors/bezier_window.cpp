@@ -1,13 +1,13 @@
 // The Bezier editor: the "BEZ" gadget group (plot mode and the button
 // "Netzfeinheit") and its sampling form with the fields for rx and ry.
-#include "objects/editors/bezier_window.h"
+#include "object_editors/bezier_window.h"
 
 #include <climits>
 #include <cstdlib>
 
 #include "base/list.h"
 #include "objects/classes/bezier.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/system/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"

@@ -6,9 +6,9 @@
 
 #include "objects/classes/bezier.h"
 #include "objects/classes/drei_objekt.h"
-#include "objects/editors/bezier_panel.h"
-#include "objects/editors/bezier_window.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/bezier_panel.h"
+#include "object_editors/bezier_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/materials/grund_mat.h"
 #include "objects/materials/oberfl_mat.h"
 #include "objects/materials/textur_mat.h"

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstring>
 
-#include "objects/editors/editors.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/editors.h"
+#include "object_editors/obj_window.h"
 #include "objects_fixture.h"
 #include "platform/testing.h"
 #include "tovak/tgad.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects_window_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The value rows the material groups share: a number field and its slider.
-#include "objects/editors/mat_window.h"
+#include "object_editors/mat_window.h"
 
 int mat_add_slider_row(TwinWindow* win, ListNode** gadgets, int field, int slider_x, int y, int slider_w, int row_h,
                        float maximum, intptr_t user, TgadSliderFn changed)

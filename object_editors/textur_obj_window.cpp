@@ -1,12 +1,12 @@
 // The texture-object editor: the "TXO" gadget group with the projection
 // kind and the covered texture area U, DU, V, DV (a float field and a slider
 // each).
-#include "objects/editors/textur_obj_window.h"
+#include "object_editors/textur_obj_window.h"
 
 #include <cstdlib>
 
 #include "base/list.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/system/services.h"
 #include "objects/classes/textur_obj.h"
 #include "tovak/tdraw.h"

@@ -1,6 +1,6 @@
 // Bezier surfaces: the creation panel "Bezier-Flach" with its live preview,
 // the flat net it builds, and the sampling form "Netzfeinheit".
-#include "objects/editors/bezier_panel.h"
+#include "object_editors/bezier_panel.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "tests/objects/bezier_fixture.h"
-#include "objects/editors/bezier_panel.h"
-#include "objects/editors/editors.h"
+#include "object_editors/bezier_panel.h"
+#include "object_editors/editors.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The curve generator panels: lines "Kreis" (0) and "Spirale" (1), the
 // polygon "Kreis" (2). Each shows a preview "%s_demo" rebuilt when a value
 // changes; "Erzeuge" keeps it, closing deletes it.
-#include "objects/editors/pol_gen_panel.h"
+#include "object_editors/pol_gen_panel.h"
 
 #include <cstdio>
 #include <cstring>

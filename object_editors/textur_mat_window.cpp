@@ -1,7 +1,7 @@
 // The texture editor: the "TEXM" gadget group of a texture material's object
 // window (flags, file names chosen or typed, bump angle) and the window of
 // its material table.
-#include "objects/editors/textur_mat_window.h"
+#include "object_editors/textur_mat_window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/list.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/system/services.h"
 #include "objects/materials/textur_mat.h"
 #include "tovak/tdraw.h"

@@ -24,7 +24,7 @@
 #include "modeler/views/dm.h"
 #include "modeler/views/view.h"
 #include "objects/system/classes.h"
-#include "objects/editors/editors.h"
+#include "object_editors/editors.h"
 #include "objects/geo/geo_objekt.h"
 #include "objects/geo/pkl.h"
 #include "objects/system/register.h"

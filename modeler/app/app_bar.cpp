@@ -27,8 +27,8 @@
 #include "tovak/twin_loop.h"
 #include "tovak/twin_screen.h"
 #include "tovak/twin_window.h"
-#include "objects/editors/bezier_panel.h"
-#include "objects/editors/pol_gen_panel.h"
+#include "object_editors/bezier_panel.h"
+#include "object_editors/pol_gen_panel.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "objects/classes/licht.h"
 #include "objects/geo/pkl.h"
 #include "objects/system/qvl_objekt.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/scene/scene_file.h"
 #include "objects/system/services.h"
 #include "objects/classes/textur_obj.h"
@@ -53,8 +53,8 @@
 #include "tovak/twin_loop.h"
 #include "tovak/twin_screen.h"
 #include "tovak/twin_window.h"
-#include "objects/editors/bezier_panel.h"
-#include "objects/editors/pol_gen_panel.h"
+#include "object_editors/bezier_panel.h"
+#include "object_editors/pol_gen_panel.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "objects/geo/pkl.h"
 #include "objects/geo/pointset.h"
 #include "objects/system/qvl_objekt.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/system/services.h"
 #include "objects/system/tool_regs.h"
 #include "modeler/app/app.h"

@@ -14,7 +14,7 @@
 #include "modeler/views/dm.h"
 #include "modeler/app/app.h"
 #include "modeler/views/view.h"
-#include "objects/editors/drei_window.h"
+#include "object_editors/drei_window.h"
 #include "tovak/tdraw.h"
 #include "tovak/treq.h"
 #include "tovak/twin_init.h"

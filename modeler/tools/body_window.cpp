@@ -30,7 +30,7 @@
 #include "modeler/app/app.h"
 #include "modeler/help/help.h"
 #include "modeler/views/dm.h"
-#include "objects/editors/drei_window.h"
+#include "object_editors/drei_window.h"
 
 namespace {
 

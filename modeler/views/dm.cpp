@@ -8,7 +8,7 @@
 #include "objects/geo/geo_objekt.h"
 #include "objects/geo/pkl.h"
 #include "objects/system/qvl_objekt.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/system/tool_regs.h"
 #include "modeler/app/app.h"
 #include "modeler/managers/managers.h"

@@ -21,7 +21,7 @@
 #include "modeler/edit/edit_mode.h"
 #include "tovak/tdraw.h"
 #include "tovak/twin_window.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 
 void dm_info_click(void) { help_show(dm.window, "DISPMAN_INFO"); }
 

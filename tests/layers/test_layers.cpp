@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Layer of a path: the longest prefix in this table wins, so objects/editors/
-// is not objects/ and renderer/prog/ is not renderer/. platform/ splits by
+// Layer of a path: the longest prefix in this table wins, so pictures/show/
+// is not pictures/ and renderer/prog/ is not renderer/. platform/ splits by
 // file name (see layer_of): the kernel headers are platform-kernel.
 struct LayerPrefix {
     const char* prefix;
@@ -38,7 +38,7 @@ const LayerPrefix kLayerPrefixes[] = {
     {"pictures/show/", "pictures-show"},     // picture display window and animation playback
     {"tovak/", "tovak"},                     // the window library
     {"objects/", "objects"},                 // object model core, no windows
-    {"objects/editors/", "object-editors"},  // requesters, panels and drawing of the classes
+    {"object_editors/", "object-editors"},   // requesters, panels and drawing of the classes
     {"renderer/", "renderer"},               // the tracer
     {"renderer/prog/", "renderer-program"},  // kalto3's windows, scripts and main
     {"geometry/", "geometry"},               // geometry algorithms on the object model
@@ -268,7 +268,7 @@ TEST(Layers, ClassifiesPaths)
         {"platform/win_gdi.h", "platform-display"},
         {"platform/entry/main.cpp", "platform-display"},
         {"objects/system/qvl_objekt.h", "objects"},
-        {"objects/editors/bezier_window.cpp", "object-editors"},
+        {"object_editors/bezier_window.cpp", "object-editors"},
         {"renderer/walk/grid.h", "renderer"},
         {"renderer/prog/kalto3.cpp", "renderer-program"},
         {"tovak/tdraw.h", "tovak"},

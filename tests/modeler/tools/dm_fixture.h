@@ -14,7 +14,7 @@
 #include "modeler/app/shell_services.h"
 #include "modeler/views/dm.h"
 #include "modeler/views/view.h"
-#include "objects/editors/editors.h"
+#include "object_editors/editors.h"
 #include "objects/geo/geo_objekt.h"
 #include "objects/system/services.h"
 #include "platform/testing.h"

@@ -11,7 +11,7 @@
 #include "renderer/scene/scnread.h"
 #include "renderer/settings.h"
 #include "renderer/scene/store.h"
-#include "renderer/shading/texmap.h"
+#include "base/vec.h"
 #include "renderer/shading/texpic.h"
 #include "renderer/shading/texrec.h"
 

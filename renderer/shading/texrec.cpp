@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "renderer/settings.h"
-#include "renderer/shading/texmap.h"
+#include "base/vec.h"
 #include "renderer/shading/texpic.h"
 
 static float component(const Vec3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }

@@ -12,8 +12,8 @@
 #include "renderer/settings.h"
 #include "renderer/scene/store.h"
 #include "base/vec.h"
-#include "renderer/shading/texpic.h"
-#include "renderer/shading/texrec.h"
+#include "renderer/scene/texpic.h"
+#include "renderer/scene/texrec.h"
 
 namespace {
 

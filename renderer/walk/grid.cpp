@@ -13,13 +13,12 @@
 #endif
 
 #include "renderer/config.h"
+#include "renderer/frame_state.h"
 #include "renderer/walk/intersect.h"
 #include "renderer/pool.h"
 #include "renderer/rstats.h"
 #include "renderer/settings.h"
 #include "renderer/scene/store.h"
-
-void rnd_event_pump();  // frame driver
 
 int rnd_grid_threshold[RND_GRID_LEVELS] = {3, 6, 6, 6, 6};
 int rnd_grid_cell_limit = 60;

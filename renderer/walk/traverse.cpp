@@ -17,17 +17,6 @@
 #include "renderer/scene/store.h"
 #include "renderer/tracer_thread.h"
 
-RndTracerThread rnd_main_tracer;
-thread_local constinit RndTracerThread* rnd_tracer = &rnd_main_tracer;
-
-void rnd_tracer_line_start()
-{
-    RndTracerThread* t = rnd_tracer;
-    std::fill(t->light_blocker.begin(), t->light_blocker.end(), 0);
-    t->segment_blocker = 0;
-    t->from_sphere = 0;
-}
-
 // Nested grids built while several threads walk the grids are built one at
 // a time: the builder's tables are shared.
 static std::mutex nest_lock;

@@ -7,7 +7,7 @@
 // level and pass-through chain of the shading) lives in one record per
 // thread; the scene, the grids and the frame's settings are shared and only
 // read while the lines are traced (nested grids built on demand are built
-// under a lock, see traverse.cpp).
+// under a lock, see walk/nest.cpp).
 //
 // rnd_tracer names the calling thread's record: the main thread's, which
 // every program and test that traces on one thread uses, or a line

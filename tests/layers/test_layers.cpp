@@ -357,3 +357,107 @@ TEST(Layers, EveryAllowedEdgeIsUsed)
 }
 
 }  // namespace
+
+namespace {
+
+// The rooms of the tracer from the top down. A file of a room includes
+// headers of its own room, of the rooms after it and of the ground (the
+// files directly in renderer/); the ground includes no room. renderer/prog/,
+// the program above them all, is ordered by the layers.
+const char* const kRendererRooms[] = {"output", "shading", "walk", "scene"};
+constexpr int kGround = -1;
+constexpr int kNoRoom = -2;
+
+// Index in kRendererRooms of a path's room, kGround for a file directly in
+// renderer/, kNoRoom for renderer/prog/, an unknown folder of renderer/ and
+// every path outside it.
+int renderer_room(const std::string& path)
+{
+    const std::string top = "renderer/";
+    if (path.compare(0, top.size(), top) != 0)
+        return kNoRoom;
+    const std::string rest = path.substr(top.size());
+    const size_t slash = rest.find('/');
+    if (slash == std::string::npos)
+        return kGround;
+    const std::string folder = rest.substr(0, slash);
+    for (int i = 0; i < static_cast<int>(std::size(kRendererRooms)); i++)
+        if (folder == kRendererRooms[i])
+            return i;
+    return kNoRoom;
+}
+
+bool room_may_include(int from, int to)
+{
+    if (from == kNoRoom || to == kNoRoom)
+        return true;  // not a question of the rooms
+    if (from == kGround)
+        return to == kGround;
+    return to == kGround || to >= from;
+}
+
+std::string room_name(int room) { return room == kGround ? "the ground" : kRendererRooms[room]; }
+
+TEST(RendererRooms, ClassifiesPathsAndOrdersRooms)
+{
+    struct PathCase {
+        const char* path;
+        int room;
+    } paths[] = {
+        {"renderer/settings.h", kGround},
+        {"renderer/frame_state.cpp", kGround},
+        {"renderer/output/frame_driver.h", 0},
+        {"renderer/shading/shade.h", 1},
+        {"renderer/walk/grid.h", 2},
+        {"renderer/scene/store.h", 3},
+        {"renderer/prog/kalto.h", kNoRoom},
+        {"renderer/scenery/a.h", kNoRoom},
+        {"base/vec.h", kNoRoom},
+        {"rendererx/a.h", kNoRoom},
+    };
+    for (const PathCase& c : paths)
+        EXPECT_EQ(renderer_room(c.path), c.room) << c.path;
+
+    struct EdgeCase {
+        int from, to;
+        bool allowed;
+    } edges[] = {
+        {0, 1, true},        {0, 3, true},        {1, 2, true},       {2, 3, true},
+        {3, 3, true},        {1, 0, false},       {3, 2, false},      {3, 0, false},
+        {2, 1, false},       {0, kGround, true},  {3, kGround, true}, {kGround, kGround, true},
+        {kGround, 3, false}, {kGround, 0, false},
+    };
+    for (const EdgeCase& e : edges)
+        EXPECT_EQ(room_may_include(e.from, e.to), e.allowed) << e.from << " -> " << e.to;
+}
+
+TEST(RendererRooms, EveryFolderOfTheTracerIsARoom)
+{
+    // A new folder would stand outside the order and go unchecked.
+    const fs::path root = fs::path(QVL3_SOURCE_DIR) / "renderer";
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (!entry.is_directory())
+            continue;
+        const std::string folder = entry.path().filename().string();
+        if (folder == "prog")
+            continue;
+        EXPECT_NE(renderer_room("renderer/" + folder + "/a.h"), kNoRoom) << "renderer/" << folder << "/ is in no room";
+    }
+}
+
+TEST(RendererRooms, IncludesRunDownTheRoomsOnly)
+{
+    std::string report;
+    int count = 0;
+    for (const Violation& include : read_includes()) {
+        const int from = renderer_room(include.file), to = renderer_room(include.header);
+        if (room_may_include(from, to))
+            continue;
+        report += include.file + ":" + std::to_string(include.line) + ": " + room_name(from) + " may not include " +
+                  room_name(to) + " (" + include.header + ")\n";
+        count++;
+    }
+    EXPECT_EQ(count, 0) << report;
+}
+
+}  // namespace

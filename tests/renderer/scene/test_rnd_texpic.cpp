@@ -12,8 +12,8 @@
 #include "renderer/scene/scnread.h"
 #include "renderer/settings.h"
 #include "renderer/scene/store.h"
-#include "renderer/shading/texpic.h"
-#include "renderer/shading/texrec.h"
+#include "renderer/scene/texpic.h"
+#include "renderer/scene/texrec.h"
 #include "tests/renderer/scene_bytes.h"
 
 namespace {

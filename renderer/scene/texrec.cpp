@@ -1,13 +1,13 @@
 // Texture records: projection frame, window, flags, pictures, bump range.
-#include "renderer/shading/texrec.h"
+#include "renderer/scene/texrec.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "renderer/settings.h"
-#include "renderer/shading/texmap.h"
-#include "renderer/shading/texpic.h"
+#include "base/vec.h"
+#include "renderer/scene/texpic.h"
 
 static float component(const Vec3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
 

@@ -1,5 +1,5 @@
 // Texture picture cache, loaders and pixel accessors.
-#include "renderer/shading/texpic.h"
+#include "renderer/scene/texpic.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -286,9 +286,12 @@ void delete_rest(void)
     mat_ambient_light = nullptr;
 }
 
-}  // namespace
+// ---- The steps of app_init ---------------------------------------------------
+//
+// Each step that fails undoes what the steps before it started and gives 0,
+// with the text the entry shows.
 
-int app_init(void)
+void init_state(void)
 {
     // 1. Nothing held yet.
     app.dragdrop_window = nullptr;
@@ -315,7 +318,10 @@ int app_init(void)
     app.layout_in_progress = 0;
     for (int32_t& r : app.random)
         r = rand();
+}
 
+int init_window_library(void)
+{
     // 4. The window library and its requesters.
     if (!twin_init(&twin_program))
         return init_fail("Initialisierungs Fehler #1");
@@ -326,7 +332,11 @@ int app_init(void)
     if (!treq_init())
         return init_fail("Initialisierungs Fehler #2");
     started.treq = true;
+    return 1;
+}
 
+int init_home(void)
+{
     // 5. Paths; 6. the configuration.
     if (!check_paths())
         return 0;
@@ -340,7 +350,11 @@ int app_init(void)
         file_remove(test.c_str());
         app.temp_usable = 1;
     }
+    return 1;
+}
 
+int init_pools(void)
+{
     // 8. Image bars (they need no set-up; the deferred calls they queue go at
     // shut-down), tree pool, drag-and-drop.
     started.bars = true;
@@ -349,14 +363,22 @@ int app_init(void)
     started.tree = true;
     dnd_init();
     started.dnd = true;
+    return 1;
+}
 
+int init_classes(void)
+{
     // 9. The object classes with their editors and the body tools.
     reset_object_model();
     if (!obj_register_classes() || !seq_ops_install() || !obj_editors_register())
         return init_fail("Initialisierungs Fehler #3");
     render_ops_install();
     body_tools_install();
+    return 1;
+}
 
+int init_screen(void)
+{
     // 10. The screen.
     int sw = cfg.display_given ? cfg.display_width : 100, sh = cfg.display_given ? cfg.display_height : 100;
     app.screen = twin_open_screen(sw, sh);
@@ -379,7 +401,11 @@ int app_init(void)
         cfg.sizefont = app.font_size;
     }
     tdraw_set_font(cfg.font, app.font_size);
+    return 1;
+}
 
+int init_main_window(void)
+{
     // 12. The main window over the whole screen.
     app.main_window = twin_new_window(app.screen, 0, 0, app.screen->width, app.screen->height, "QVL3.0", main_close,
                                       main_refresh, 67);
@@ -393,7 +419,11 @@ int app_init(void)
     // 13. Colours.
     set_colours();
     install_shell_hooks();
+    return 1;
+}
 
+void init_help_and_managers(void)
+{
     // 14. Help.
     std::string help_dir = std::string(app.home) + "hilfe" + file_separator_for(app.home);
     if (!help_init((help_dir + "help_ind.txt").c_str()))
@@ -408,7 +438,10 @@ int app_init(void)
         if (app.dragdrop_window)
             twin_add_key_forward(app.dragdrop_window, app.main_window);
     }
+}
 
+int init_panels_and_bar(void)
+{
     // 16. Panels and managers; 17. view registry; the views' hooks.
     if (!app_create_panels() ||
         !managers_create(app.dragdrop_window ? app.dragdrop_window : app.main_window, app.main_window)) {
@@ -433,7 +466,11 @@ int app_init(void)
     twin_update_inner(app.main_window);
     compute_clip(app.main_window);
     app.status_edge = app.clip_bottom;
+    return 1;
+}
 
+void init_menus_and_records(void)
+{
     // 20. Menus and the object command table.
     app_build_menus();
     cmd_register_commands();
@@ -447,7 +484,10 @@ int app_init(void)
 
     // 22. Render-parameter and job records.
     render_records_create();
+}
 
+void init_warnings(void)
+{
     // 23, 24. Warnings and the system names.
     if (!app.temp_usable)
         app_notice("In der Konfig-Datei ist ein falsches \"TEMP_DIR\" eingestellt.");
@@ -459,6 +499,21 @@ int app_init(void)
         snprintf(msg, sizeof msg, "Ich benutze erstmal das aktuelle Verzeichnis : %s", app.home);
         app_notice(msg);
     }
+}
+
+}  // namespace
+
+int app_init(void)
+{
+    init_state();
+    if (!init_window_library() || !init_home() || !init_pools() || !init_classes() || !init_screen() ||
+        !init_main_window())
+        return 0;
+    init_help_and_managers();
+    if (!init_panels_and_bar())
+        return 0;
+    init_menus_and_records();
+    init_warnings();
     return 1;
 }
 

@@ -1,5 +1,5 @@
-// The modeler's main function: the restart loop, start-up, the default
-// scene and shut-down.
+// The modeler's main function: the restart loop, start-up in its steps and
+// shut-down.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
-// The menus of the bar window and the handlers behind their entries, the
-// information text, and writing or rendering objects with what they need.
+// The menus of the bar window and the handlers behind their entries, and the
+// information text.
 #include <cstdio>
 #include <cstring>
 #include <memory>

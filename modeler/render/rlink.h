@@ -72,7 +72,7 @@ int rlink_timer_poll(void);
 // "Render": writes the objects as tmp.q3 and renders it with the single
 // picture's parameters; 1 when the render started.
 int rlink_render_scene(ListNode* objects);
-// "Rendern" of the Display-Manager's tools: the bodies among the objects
+// "Render" of the Display-Manager's tools: the bodies among the objects
 // with what they depend on, in the object world's order; 1 when the render
 // started.
 int app_render_with_hierarchy(ListNode* objects);

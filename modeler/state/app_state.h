@@ -2,7 +2,7 @@
 // the default scene, file helpers, the refresh stack, the tool-window list,
 // the palette's grey ramp and interface colours, the busy guards, notices
 // and questions, the choosers, the file requester, and the hooks through
-// which the parts below reach the program's start-up, menus and bar.
+// which the parts below reach the parts above them.
 #pragma once
 #include <cstdint>
 

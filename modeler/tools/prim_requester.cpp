@@ -271,7 +271,7 @@ int prim_load_height_picture(const char* file, char* msg)
 int prim_requester(int kind, const char* title)
 {
     if (kind == 8) {
-        app_create_primitive(kind);  // the 3D text is the shell's own
+        app_create_primitive(kind);  // the 3D text has no panel: a body from a font
         return 1;
     }
     prim_install();  // the deletion hook (registered once)

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <vector>
 
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/app/shell_services.h"
 #include "modeler/views/dm.h"
 #include "modeler/views/view.h"

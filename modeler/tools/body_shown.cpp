@@ -12,7 +12,7 @@
 #include "geometry/body_actions.h"
 #include "geometry/body_functions.h"
 #include "modeler/views/dm.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/views/view.h"
 #include "object_editors/drei_window.h"
 #include "tovak/tdraw.h"

@@ -10,7 +10,7 @@
 #include "objects/system/qvl_objekt.h"
 #include "object_editors/obj_window.h"
 #include "objects/system/tool_regs.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/managers/managers.h"
 #include "modeler/views/view.h"
 #include "tovak/tdraw.h"

@@ -460,4 +460,100 @@ TEST(RendererRooms, IncludesRunDownTheRoomsOnly)
     EXPECT_EQ(count, 0) << report;
 }
 
+// The modeler's parts are the folders under modeler/. app/ is the top: it
+// starts the program, builds the menus and the bar and wires the other
+// parts, and none of them includes it; only the program's entry, prog/,
+// above it, does. state/ is the ground: the program's state and the small
+// services every part reads, and it includes no other part.
+constexpr const char* kModelerTop = "app";
+constexpr const char* kModelerGround = "state";
+constexpr const char* kModelerEntry = "prog";
+
+// The part of a path under modeler/, or "" for a path elsewhere or a file
+// of modeler/ itself.
+std::string modeler_part(const std::string& path)
+{
+    const std::string prefix = "modeler/";
+    if (path.compare(0, prefix.size(), prefix) != 0)
+        return "";
+    const size_t slash = path.find('/', prefix.size());
+    return slash == std::string::npos ? "" : path.substr(prefix.size(), slash - prefix.size());
+}
+
+bool modeler_part_may_include(const std::string& from, const std::string& to)
+{
+    if (from.empty() || to.empty() || from == to)
+        return true;
+    if (to == kModelerTop)
+        return from == kModelerEntry;
+    return from != kModelerGround;
+}
+
+// The includes among the modeler's parts that run against their order.
+std::vector<Violation> modeler_part_violations(const std::vector<Violation>& includes)
+{
+    std::vector<Violation> found;
+    for (const Violation& include : includes)
+        if (!modeler_part_may_include(modeler_part(include.file), modeler_part(include.header)))
+            found.push_back(include);
+    return found;
+}
+
+TEST(ModelerParts, PlacesPathsAndOrdersParts)
+{
+    struct Place {
+        const char* path;
+        const char* part;
+    } places[] = {
+        {"modeler/app/app.h", "app"},   {"modeler/state/app_state.h", "state"}, {"modeler/views/dm_tools.cpp", "views"},
+        {"modeler/CMakeLists.txt", ""}, {"objects/system/services.h", ""},      {"tests/modeler/app_fixture.h", ""},
+    };
+    for (const Place& p : places)
+        EXPECT_EQ(modeler_part(p.path), p.part) << p.path;
+
+    struct Edge {
+        const char* file;
+        const char* header;
+        bool allowed;
+    } edges[] = {
+        {"modeler/views/dm_tools.cpp", "modeler/app/app.h", false},          // up to the top
+        {"modeler/state/app_util.cpp", "modeler/app/app.h", false},          // the ground up to the top
+        {"modeler/state/app_scene.cpp", "modeler/views/dm.h", false},        // the ground up to a middle part
+        {"modeler/prog/modeler.cpp", "modeler/app/shell_services.h", true},  // the entry starts the top
+        {"modeler/app/app_main.cpp", "modeler/views/dm.h", true},            // the top down
+        {"modeler/app/app_main.cpp", "modeler/state/app_state.h", true},     // the top down to the ground
+        {"modeler/views/dm_tools.cpp", "modeler/state/app_state.h", true},   // a middle part down to the ground
+        {"modeler/state/app_util.cpp", "modeler/state/busy.h", true},        // within the ground
+        {"modeler/app/app_bar.cpp", "modeler/app/app.h", true},              // within the top
+        {"modeler/views/dm.cpp", "objects/system/services.h", true},         // out of the modeler
+        {"bench/bench_views.cpp", "modeler/app/app.h", true},                // from outside the modeler
+    };
+    for (const Edge& e : edges) {
+        const std::vector<Violation> one = {{e.file, 1, "modeler", "modeler", e.header, false}};
+        EXPECT_EQ(modeler_part_violations(one).empty(), e.allowed) << e.file << " -> " << e.header;
+    }
+}
+
+TEST(ModelerParts, NoPartIncludesTheTopAndTheGroundIncludesNoOtherPart)
+{
+    const std::vector<Violation> includes = read_includes();
+    // The rule holds over a tree that has its top and ground in use: other
+    // parts read the ground and the top includes the parts below.
+    int into_ground = 0, from_top = 0;
+    for (const Violation& include : includes) {
+        const std::string from = modeler_part(include.file), to = modeler_part(include.header);
+        into_ground += to == kModelerGround && from != kModelerGround && !from.empty();
+        from_top += from == kModelerTop && to != kModelerTop && !to.empty();
+    }
+    EXPECT_GT(into_ground, 0) << "no part of the modeler includes modeler/" << kModelerGround << "/";
+    EXPECT_GT(from_top, 0) << "modeler/" << kModelerTop << "/ includes no other part";
+    std::string report;
+    for (const Violation& v : modeler_part_violations(includes))
+        report +=
+            v.file + ":" + std::to_string(v.line) + ": " + modeler_part(v.file) + " may not include " + v.header + "\n";
+    EXPECT_TRUE(report.empty()) << "modeler/" << kModelerTop << "/ is included by no part below it (but "
+                                << kModelerEntry << "/), modeler/" << kModelerGround << "/ includes no other part:\n"
+                                << report;
+}
+
 }  // namespace

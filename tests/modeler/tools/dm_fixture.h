@@ -10,7 +10,7 @@
 
 #include "base/list.h"
 #include "base/vec.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/app/shell_services.h"
 #include "modeler/views/dm.h"
 #include "modeler/views/view.h"

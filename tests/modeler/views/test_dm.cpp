@@ -22,7 +22,7 @@
 #include "objects/materials/textur_mat.h"
 #include "objects/classes/textur_obj.h"
 #include "objects/system/tool_regs.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/views/dm.h"
 #include "tests/modeler/help_pages.h"
 #include "tests/modeler/popup_script.h"

@@ -1,19 +1,19 @@
-// Small program functions of the modeler: copying files, the refresh stack,
-// the pending-input hook, the window list, guards, notices, choosers and
-// the file requester.
+// Small program functions of the modeler: the state, copying files, the
+// refresh stack, the pending-input hook, the window list, guards, notices,
+// choosers and the file requester.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "modeler/render/busy.h"
+#include "modeler/state/busy.h"
 #include "base/bfile.h"
 #include "base/path_sep.h"
 #include "base/list.h"
 #include "objects/system/classes.h"
 #include "objects/system/qvl_objekt.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "tovak/tdraw.h"
 #include "tovak/tmenu.h"
 #include "tovak/treq.h"
@@ -23,6 +23,7 @@
 #include "tovak/twin_window.h"
 
 AppState app;
+AppHooks app_hooks;
 
 int app_file_exists(const char* name) { return name && file_exists(name) ? 1 : 0; }
 

@@ -1,6 +1,5 @@
 // The configuration file qvl3.cfg: the modeler's reader and writer, the
-// render resolutions, the texture paths, saving with a backup, the restart
-// question and the settings dialog.
+// render resolutions and the texture paths.
 #pragma once
 #include <cstdint>
 
@@ -53,7 +52,3 @@ int cfg_add_texture_path(const char* dir);
 int cfg_add_resolution(int width, int height);
 int cfg_resolution_count(void);
 int cfg_get_resolution(int i, int* width, int* height);
-
-void cfg_save_with_backup(void);
-void cfg_restart_question(void);
-void cfg_settings_dialog(void);

@@ -8,8 +8,8 @@
 
 #include "base/list.h"
 #include "objects/materials/textur_mat.h"
-#include "modeler/app/app.h"
-#include "modeler/app/cfg.h"
+#include "modeler/state/app_state.h"
+#include "modeler/state/cfg.h"
 #include "tests/modeler/shell_fixture.h"
 
 namespace {

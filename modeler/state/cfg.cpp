@@ -1,5 +1,5 @@
 // Reading and writing qvl3.cfg, the resolution list and the texture paths.
-#include "modeler/app/cfg.h"
+#include "modeler/state/cfg.h"
 
 #include <cctype>
 #include <cerrno>
@@ -14,7 +14,7 @@
 #include "base/path_sep.h"
 #include "base/list.h"
 #include "objects/materials/textur_mat.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "tovak/twin_screen.h"
 
 ConfigGlobals cfg;

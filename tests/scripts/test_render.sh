@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # test_render.sh RENDER_SH BUILD_DIR SAMPLE_SCENE BEISPIEL_Q3
 # Renders three scenes (one textured) to TIFF and JPEG through render.sh and
-# checks the pictures' kind and size; a textured scene finds its texture
+# checks the pictures' kind and size, and that of the sample scene against
+# kalto3's render in the build's ready home; a textured scene finds its texture
 # through the home it lies in; then the starts it must refuse, each with its
 # message, a non-zero status and no picture left behind, and a render that
 # outlasts the time-out; nothing put beside the picture is written through.
@@ -39,6 +40,17 @@ $effekte effekte.tif 160 120 49492a00
 $work/klein.q3 klein.tif 96 72 49492a00
 $work/klein.q3 klein.jpeg 96 72 ffd8ff
 EOF2
+
+# Without QVL3 the temporary home gives kalto3 the ready home's settings:
+# the sample scene comes out as kalto3 renders it in the build's ready
+# home, pixel for pixel (the files themselves differ in their names).
+if ! QVL3="$build/renderer/" bash "$render" "$beispiel" "$work/bereit.tif" 160 120 >"$work/log" 2>&1; then
+  fail "render.sh in the ready home: $(cat "$work/log")"
+elif ! command -v compare >/dev/null; then
+  fail "ImageMagick's compare is missing (bash scripts/install-deps.sh installs it)"
+elif ! compare -metric AE "$work/beispiel.tif" "$work/bereit.tif" null: 2>"$work/log"; then
+  fail "render.sh's picture of beispiel.q3 differs from the ready home's in $(cat "$work/log") pixels"
+fi
 
 # Refused starts (and the help): status, a text of the message, arguments.
 check_refused() {

@@ -111,6 +111,22 @@ status=$?
 [[ $status != 0 ]] || fail "render.sh rendered a textured scene with no texture folder to look in"
 [[ ! -e $work/lose.tif ]] || fail "a picture was left for a scene whose texture is missing"
 
+# A home of one's own made by the README's command, run from a clone's
+# folder whose build/ is this build, as the README says: effekte.q3 in the
+# build's ready home finds its texture through it.
+readme=$(dirname -- "$render")/../README.md
+own=$(grep -m1 "^    mkdir -p ~/qvl3 && printf " "$readme" | sed 's/^    //')
+if [[ -z $own ]]; then
+  fail "no command for a home of one's own in $readme"
+else
+  mkdir -p "$work/eigen" "$work/klon"
+  ln -s "$build" "$work/klon/build"
+  (cd "$work/klon" && HOME=$work/eigen bash -c "$own") || fail "the README's home command: $own"
+  if ! QVL3="$work/eigen/qvl3/" bash "$render" "$effekte" "$work/eigen.tif" 96 72 >"$work/log" 2>&1; then
+    fail "render.sh on effekte.q3 in a home of one's own: $(cat "$work/log")"
+  fi
+fi
+
 # The time-out fires while kalto3 still renders a large picture: the script ends kalto3 and itself with a non-zero status, within 5
 # seconds of the time-out, and leaves no picture. A time-out of 0 fires
 # before kalto3 has even picked the script up (it looks once a second); one

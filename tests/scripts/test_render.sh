@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # test_render.sh RENDER_SH BUILD_DIR SAMPLE_SCENE BEISPIEL_Q3
 # Renders three scenes (one textured) to TIFF and JPEG through render.sh and
-# checks the pictures' kind and size, and that of the sample scene against
-# kalto3's render in the build's ready home; a textured scene finds its texture
+# checks the pictures' kind and size, that of the sample scene against
+# kalto3's render in the build's ready home, and the lens flares in the sky
+# of the effects scene; a textured scene finds its texture
 # through the home it lies in; then the starts it must refuse, each with its
 # message, a non-zero status and no picture left behind, and a render that
 # outlasts the time-out; nothing put beside the picture is written through.
@@ -50,6 +51,15 @@ elif ! command -v compare >/dev/null; then
   fail "ImageMagick's compare is missing (bash scripts/install-deps.sh installs it)"
 elif ! compare -metric AE "$work/beispiel.tif" "$work/bereit.tif" null: 2>"$work/log"; then
   fail "render.sh's picture of beispiel.q3 differs from the ready home's in $(cat "$work/log") pixels"
+fi
+
+# The top fifth of a picture is sky, one plain colour, unless lens flares
+# lie over it: effekte.q3's sun stands in sight and its flares show there.
+top_colours() { convert "$1" -crop 160x24+0+0 +repage -unique-colors -format %w info: 2>/dev/null; }
+if command -v convert >/dev/null; then
+  [[ $(top_colours "$work/beispiel.tif") == 1 ]] || fail "beispiel.q3's sky is not one colour: $(top_colours "$work/beispiel.tif")"
+  colours=$(top_colours "$work/effekte.tif")
+  ((${colours:-0} > 20)) || fail "effekte.q3's sky shows no lens flares (${colours:-no} colours)"
 fi
 
 # Refused starts (and the help): status, a text of the message, arguments.

@@ -74,6 +74,15 @@ void vec_to_polar(const Vec3* v, double* azimuth, double* elevation, double* len
 int vec_plane_from_points(const Vec3* p0, const Vec3* p1, const Vec3* p2, float plane[4]);
 // Two unit vectors perpendicular to n and to each other.
 void vec_perpendiculars(const Vec3* n, Vec3* u, Vec3* w);
+// The renderer's names for two of them (used by its scene reader, its
+// triangle set-up and its tracer): out = a x b; the plane through three
+// points, unit normal and constant (normal . p = constant on it), 1, or 0
+// with the plane (1, 0, 0, 0) for points on one line.
+inline void rnd_vec_cross(const Vec3* a, const Vec3* b, Vec3* out) { vec_cross(a, b, out); }
+inline int rnd_plane_from_points(const Vec3* p0, const Vec3* p1, const Vec3* p2, float plane[4])
+{
+    return vec_plane_from_points(p0, p1, p2, plane);
+}
 
 // Matrices.
 void m4_copy(const Mat4* source, Mat4* destination);

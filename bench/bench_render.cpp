@@ -50,8 +50,8 @@
 #include "renderer/shading/shade.h"
 #include "renderer/scene/store.h"
 #include "renderer/shading/texmap.h"
-#include "renderer/shading/texpic.h"
-#include "renderer/shading/texrec.h"
+#include "renderer/scene/texpic.h"
+#include "renderer/scene/texrec.h"
 #include "renderer/walk/traverse.h"
 
 namespace {

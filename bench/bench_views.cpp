@@ -19,12 +19,12 @@
 #include <cstring>
 #include <vector>
 
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/app/shell_services.h"
 #include "modeler/views/dm.h"
 #include "modeler/views/view.h"
 #include "objects/system/classes.h"
-#include "objects/editors/editors.h"
+#include "object_editors/editors.h"
 #include "objects/geo/geo_objekt.h"
 #include "objects/geo/pkl.h"
 #include "objects/system/register.h"

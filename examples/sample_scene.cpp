@@ -126,8 +126,8 @@ bool bind_all(GEO_OBJEKT* body, QVL_OBJEKT* material)
 // kilobytes), a seed from which the scene readers' fuzzers start quickly.
 bool small_scene = false;
 // "--effekte": the floor carries the texture "schach.tif" (found along the
-// renderer's texture paths), fog fills the scene and the sun shows lens
-// flares.
+// renderer's texture paths), a bank of fog lies over the back of the floor
+// and the sun, ahead of the camera, shows lens flares.
 bool effects_scene = false;
 int seg(int n) { return small_scene ? (n >= 32 ? 4 : 3) : n; }
 
@@ -180,6 +180,7 @@ bool build_scene(ListNode** objects)
     if (!add(ambient) || !add(floor_mat) || !add(mirror) || !add(glass) || !add(red) || !add(blue) || !add(sky))
         return false;
 
+    QVL_OBJEKT* fog = nullptr;
     if (effects_scene) {
         QVL_OBJEKT* tiles = named(CLS_TEXTUR_MAT, "Kacheln");
         float tile_rgb[3] = {0.8f, 0.8f, 0.8f};
@@ -189,9 +190,9 @@ bool build_scene(ListNode** objects)
             !txm_set_file(tiles, 0, "schach.tif", &status) || !add(tiles))
             return fail("Textur-Material nicht anzulegen");
         floor_mat = tiles;
-        QVL_OBJEKT* fog = named(CLS_NEBEL, "Dunst");
+        fog = named(CLS_NEBEL, "Dunst");
         float fog_rgb[3] = {0.7f, 0.72f, 0.75f};
-        float fog_values[NEBEL_VALUE_COUNT] = {0.1f, 0.9f, 18.0f, 1.0f, 0.0f};
+        float fog_values[NEBEL_VALUE_COUNT] = {0.1f, 0.9f, 4.0f, 1.0f, 0.0f};
         if (!fog || !mat_set_colour(fog, fog_rgb) || !nebel_set_mode(fog, 1) || !nebel_set_values(fog, fog_values) ||
             !add(fog))
             return fail("Nebel nicht anzulegen");
@@ -247,7 +248,22 @@ bool build_scene(ListNode** objects)
     if (!bind_all(block, red) || !add(block))
         return false;
 
-    GEO_OBJEKT* sun = light("Sonne", {6.0f, 9.0f, 11.0f}, {1.0f, 0.97f, 0.9f});
+    // The fog fills a low bank over the back of the floor, behind the balls
+    // and around the block: the far floor fades into it, the near one and
+    // the sky stay clear.
+    if (fog) {
+        GEO_OBJEKT* bank = body("Nebelbank");
+        Vec3 bank_centre = {0, -16.5f, 0.5f};
+        if (!bank || !prim_build_box(bank, &bank_centre, 60.0f, 27.0f, 3.0f))
+            return fail("Nebelbank nicht zu bauen");
+        if (!bind_all(bank, fog) || !add(bank))
+            return false;
+    }
+
+    // In the effects scene the sun stands low in the sky ahead of the
+    // camera, above the fog, so that its lens flares run across the picture.
+    Vec3 sun_at = effects_scene ? Vec3{-18.0f, -30.0f, 12.0f} : Vec3{6.0f, 9.0f, 11.0f};
+    GEO_OBJEKT* sun = light("Sonne", sun_at, {1.0f, 0.97f, 0.9f});
     if (sun && effects_scene && !licht_set_effects(sun, LICHT_FX_FLARES))
         return fail("Licht-Effekte nicht einzustellen");
     if (!add(sun))

@@ -7,19 +7,22 @@
 // level and pass-through chain of the shading) lives in one record per
 // thread; the scene, the grids and the frame's settings are shared and only
 // read while the lines are traced (nested grids built on demand are built
-// under a lock, see traverse.cpp).
+// under a lock, see walk/nest.cpp).
 //
 // rnd_tracer names the calling thread's record: the main thread's, which
 // every program and test that traces on one thread uses, or a line
-// worker's own for the length of a frame.
+// worker's own for the length of a frame. rnd_frame_thread_count says how
+// many threads trace a frame.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "base/vec.h"
-#include "renderer/walk/grid.h"
 
+// The levels of the voxel grid: 0 (top) to 4 (renderer/walk/grid.h).
+constexpr int RND_GRID_LEVELS = 5;
+struct VoxelGrid;
 struct RndAaState;  // antialias.cpp
 
 // The grids and cells of the last point a walk located (see traverse.cpp).
@@ -71,3 +74,10 @@ extern thread_local constinit RndTracerThread* rnd_tracer;
 // blockers, the sphere of the last start): a line then traces the same
 // whichever thread traced the lines before it.
 void rnd_tracer_line_start();
+
+// The number of threads QVL3_THREADS asks for: a whole number from 1 up
+// (more than 64 gives 64); anything else (none, empty, 0, negative, not a
+// number) gives the number of cores the process may run on, at most 64.
+int rnd_threads_from(const char* text);
+// The threads a frame is traced by now (QVL3_THREADS read anew).
+int rnd_frame_thread_count();

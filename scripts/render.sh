@@ -11,9 +11,9 @@
 # KALTO_HUHU asks whether it is there, KALTO_FERTIG ends it.
 #
 # Environment: QVL3_BUILD_DIR (default build, the build holding kalto3);
-# QVL3 (the home with qvl3.cfg; default a fresh one with the resolution
-# and the texture folders of the scene's home and of the build's ready
-# home); QVL3_RENDER_TIMEOUT (seconds to wait for the picture,
+# QVL3 (the home with qvl3.cfg; default a fresh one with the settings of
+# the ready home's template, the resolution and the texture folders of
+# the scene's home and of the build's ready home); QVL3_RENDER_TIMEOUT (seconds to wait for the picture,
 # default 600); QVL3_HEADLESS is set to 1 unless given.
 set -euo pipefail
 
@@ -64,6 +64,7 @@ if [[ ! -x $kalto3 ]]; then
   exit 1
 fi
 render_timeout=${QVL3_RENDER_TIMEOUT:-600}
+home_template="$root/modeler/qvl3.cfg.in"
 
 # kalto3 splits its command line at blanks and commas, so the temporary
 # folder holds neither; mktemp under /tmp gives such a name. The scene is
@@ -108,8 +109,17 @@ home=${QVL3:-}
 if [[ -z $home ]]; then
   home="$work/home/"
   mkdir -p "$home"
+  # The settings of the home the build makes beside the programs, from its
+  # template: the renderer's (antialiasing threshold, object cache, list
+  # limit) give the same picture as there. The lines naming the build's
+  # own folders (placeholders in the template) are left out.
+  if [[ ! -r $home_template ]]; then
+    echo "render.sh: $home_template nicht da" >&2
+    exit 1
+  fi
   {
-    printf 'AUFLOESUNG %s %s\n' "$width" "$height"
+    grep -v '@' "$home_template"
+    grep -qx "AUFLOESUNG $width $height" "$home_template" || printf 'AUFLOESUNG %s %s\n' "$width" "$height"
     # Textures are found in the texture folder of the home the scene lies in
     # (a scene in HOME/szenen/ looks in HOME/texturen/) and in that of the
     # build's ready home.

@@ -10,7 +10,8 @@
 #include "objects/system/qvl_objekt.h"
 #include "platform/presenter.h"
 #include "modeler/app/app.h"
-#include "modeler/app/cfg.h"
+#include "modeler/state/app_state.h"
+#include "modeler/state/cfg.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/layout/layout.h"
 #include "modeler/managers/managers.h"
@@ -27,8 +28,8 @@
 #include "tovak/twin_loop.h"
 #include "tovak/twin_screen.h"
 #include "tovak/twin_window.h"
-#include "objects/editors/bezier_panel.h"
-#include "objects/editors/pol_gen_panel.h"
+#include "object_editors/bezier_panel.h"
+#include "object_editors/pol_gen_panel.h"
 
 namespace {
 

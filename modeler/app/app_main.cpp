@@ -1,5 +1,5 @@
-// The modeler's main function: the restart loop, start-up, the default
-// scene and shut-down.
+// The modeler's main function: the restart loop, start-up in its steps and
+// shut-down.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include "base/tree.h"
 #include "objects/system/classes.h"
 #include "objects/system/cmdtable.h"
-#include "objects/editors/editors.h"
+#include "object_editors/editors.h"
 #include "objects/geo/geo_objekt.h"
 #include "objects/materials/grund_mat.h"
 #include "objects/geo/pkl.h"
@@ -23,12 +23,13 @@
 #include "platform/path_map.h"
 #include "platform/presenter.h"
 #include "platform/windows.h"
-#include "objects/editors/pol_gen_panel.h"
+#include "object_editors/pol_gen_panel.h"
 #include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/views/dm.h"
 #include "modeler/app/shell_services.h"
 #include "modeler/tools/prim_requester.h"
-#include "modeler/app/cfg.h"
+#include "modeler/state/cfg.h"
 #include "modeler/managers/managers.h"
 #include "modeler/app/app_pictures.h"
 #include "modeler/edit/edit_mode.h"
@@ -250,62 +251,6 @@ int check_paths(void)
     return 1;
 }
 
-// The interface colours beyond grey, in the order they get their indices,
-// with the free entries each needs counted from the preview index.
-struct ExtraColour {
-    int32_t AppColours::*index;
-    int r, g, b;
-    int needs;
-};
-const ExtraColour extra_colours[] = {
-    {&AppColours::red, 200, 0, 0, 4},        {&AppColours::green, 10, 100, 20, 4},
-    {&AppColours::blue, 0, 30, 200, 4},      {&AppColours::yellow, 255, 220, 0, 5},
-    {&AppColours::beige, 221, 187, 128, 9},  {&AppColours::cyan, 30, 225, 225, 9},
-    {&AppColours::magenta, 225, 50, 205, 9}, {&AppColours::brown, 164, 83, 36, 9},
-};
-
-// Step 13: the interface colours.
-void set_colours(void)
-{
-    TwinWindow* w = app.main_window;
-    AppColours& c = app.colours;
-    c.background = tdraw_background_color(w);
-    c.text = tdraw_text_color(w);
-    c.white = tdraw_white_color(w);
-    c.black = tdraw_black_color(w);
-    int first_free = app.screen->first_free;
-    int size = app.screen->usable_colours;
-    int free_count = size - first_free;
-    int grey = tdraw_nearest_color(w, 128, 128, 128);
-    int r, g, b;
-    twin_get_palette_entry(w, grey, &r, &g, &b);
-    bool usable = (grey < first_free && abs(r - 128) + abs(g - 128) + abs(b - 128) < 20) || free_count < 4;
-    int next = first_free;
-    if (!usable && next < size) {
-        grey = next++;
-        twin_set_palette_entry(w, grey, 128, 128, 128);
-    }
-    c.grey = grey;
-    c.preview = next < size ? next++ : -1;
-    // A colour without an index keeps white (the light ones) or black.
-    for (const ExtraColour& e : extra_colours)
-        c.*e.index = (e.r + e.g + e.b > 384) ? c.white : c.black;
-    int from = c.preview >= 0 ? c.preview : size;
-    for (const ExtraColour& e : extra_colours) {
-        if (size - from < e.needs || next >= size)
-            break;
-        c.*e.index = next;
-        twin_set_palette_entry(w, next++, e.r, e.g, e.b);
-    }
-    app.ui_end = next;
-    shell_settings.link_colour = c.blue;
-    shell_settings.separator_colour1 = c.grey;
-    shell_settings.separator_colour2 = c.white;
-    shell_settings.hatch_colour = c.grey;
-    shell_settings.point_colour = c.red;
-    shell_settings.marker_colour = c.yellow;
-}
-
 // Fills the object model's table of the shell and the settings it reads.
 void install_shell_hooks(void)
 {
@@ -329,48 +274,6 @@ void reset_object_model(void)
     delhook_reset();
 }
 
-// Step 5 of the restart loop: every object is deleted, the secret ones and
-// those whose lock refuses only when a pass gets nowhere.
-void delete_all_objects(void)
-{
-    twin_busy_on();
-    if (app.aux_object) {
-        obj_delete(app.aux_object);
-        app.aux_object = nullptr;
-    }
-    bool force = false;
-    while (geo_object_list) {
-        int before = list_count(geo_object_list);
-        QVL_OBJEKT* victim = nullptr;
-        for (ListNode* n = geo_object_list; n && !victim; n = n->next) {
-            auto* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
-            if (force || (!obj_is_secret(o) && obj_lock_allows(o, 0, 0xffffffffu)))
-                victim = o;
-        }
-        if (victim && !obj_delete(victim))
-            list_remove(&geo_object_list, reinterpret_cast<intptr_t>(victim));
-        if (list_count(geo_object_list) >= before) {
-            if (force)
-                break;
-            force = true;
-        }
-    }
-    while (MaterialList) {
-        int before = list_count(MaterialList);
-        QVL_OBJEKT* victim = nullptr;
-        for (ListNode* n = MaterialList; n && !victim; n = n->next) {
-            auto* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
-            if (!obj_is_secret(o) && obj_lock_allows(o, 0, 0xffffffffu))
-                victim = o;
-        }
-        if (victim)
-            obj_delete(victim);
-        if (list_count(MaterialList) >= before)
-            break;
-    }
-    twin_busy_off();
-}
-
 // Whatever is left in the world once the loop gave up (secret objects, the
 // texture objects of deleted cameras) goes before the classes are reset.
 void delete_rest(void)
@@ -383,28 +286,12 @@ void delete_rest(void)
     mat_ambient_light = nullptr;
 }
 
-QVL_OBJEKT* create_named(int class_id, const char* name)
-{
-    QVL_OBJEKT* o = obj_create(class_id);
-    if (o && !obj_set_name(o, name)) {
-        obj_delete(o);
-        return nullptr;
-    }
-    return o;
-}
+// ---- The steps of app_init ---------------------------------------------------
+//
+// Each step that fails undoes what the steps before it started and gives 0,
+// with the text the entry shows.
 
-int create_default_objects(void)
-{
-    app.camera = app_new_camera();
-    app.ambient = app.camera ? create_named(4, "Ambientes Licht") : nullptr;
-    if (app.ambient)
-        mat_ambient_light = app.ambient;
-    return app.camera && app.ambient;
-}
-
-}  // namespace
-
-int app_init(void)
+void init_state(void)
 {
     // 1. Nothing held yet.
     app.dragdrop_window = nullptr;
@@ -431,7 +318,10 @@ int app_init(void)
     app.layout_in_progress = 0;
     for (int32_t& r : app.random)
         r = rand();
+}
 
+int init_window_library(void)
+{
     // 4. The window library and its requesters.
     if (!twin_init(&twin_program))
         return init_fail("Initialisierungs Fehler #1");
@@ -442,7 +332,11 @@ int app_init(void)
     if (!treq_init())
         return init_fail("Initialisierungs Fehler #2");
     started.treq = true;
+    return 1;
+}
 
+int init_home(void)
+{
     // 5. Paths; 6. the configuration.
     if (!check_paths())
         return 0;
@@ -456,7 +350,11 @@ int app_init(void)
         file_remove(test.c_str());
         app.temp_usable = 1;
     }
+    return 1;
+}
 
+int init_pools(void)
+{
     // 8. Image bars (they need no set-up; the deferred calls they queue go at
     // shut-down), tree pool, drag-and-drop.
     started.bars = true;
@@ -465,14 +363,22 @@ int app_init(void)
     started.tree = true;
     dnd_init();
     started.dnd = true;
+    return 1;
+}
 
+int init_classes(void)
+{
     // 9. The object classes with their editors and the body tools.
     reset_object_model();
     if (!obj_register_classes() || !seq_ops_install() || !obj_editors_register())
         return init_fail("Initialisierungs Fehler #3");
     render_ops_install();
     body_tools_install();
+    return 1;
+}
 
+int init_screen(void)
+{
     // 10. The screen.
     int sw = cfg.display_given ? cfg.display_width : 100, sh = cfg.display_given ? cfg.display_height : 100;
     app.screen = twin_open_screen(sw, sh);
@@ -495,7 +401,11 @@ int app_init(void)
         cfg.sizefont = app.font_size;
     }
     tdraw_set_font(cfg.font, app.font_size);
+    return 1;
+}
 
+int init_main_window(void)
+{
     // 12. The main window over the whole screen.
     app.main_window = twin_new_window(app.screen, 0, 0, app.screen->width, app.screen->height, "QVL3.0", main_close,
                                       main_refresh, 67);
@@ -509,7 +419,11 @@ int app_init(void)
     // 13. Colours.
     set_colours();
     install_shell_hooks();
+    return 1;
+}
 
+void init_help_and_managers(void)
+{
     // 14. Help.
     std::string help_dir = std::string(app.home) + "hilfe" + file_separator_for(app.home);
     if (!help_init((help_dir + "help_ind.txt").c_str()))
@@ -524,7 +438,10 @@ int app_init(void)
         if (app.dragdrop_window)
             twin_add_key_forward(app.dragdrop_window, app.main_window);
     }
+}
 
+int init_panels_and_bar(void)
+{
     // 16. Panels and managers; 17. view registry; the views' hooks.
     if (!app_create_panels() ||
         !managers_create(app.dragdrop_window ? app.dragdrop_window : app.main_window, app.main_window)) {
@@ -549,7 +466,11 @@ int app_init(void)
     twin_update_inner(app.main_window);
     compute_clip(app.main_window);
     app.status_edge = app.clip_bottom;
+    return 1;
+}
 
+void init_menus_and_records(void)
+{
     // 20. Menus and the object command table.
     app_build_menus();
     cmd_register_commands();
@@ -563,7 +484,10 @@ int app_init(void)
 
     // 22. Render-parameter and job records.
     render_records_create();
+}
 
+void init_warnings(void)
+{
     // 23, 24. Warnings and the system names.
     if (!app.temp_usable)
         app_notice("In der Konfig-Datei ist ein falsches \"TEMP_DIR\" eingestellt.");
@@ -575,52 +499,23 @@ int app_init(void)
         snprintf(msg, sizeof msg, "Ich benutze erstmal das aktuelle Verzeichnis : %s", app.home);
         app_notice(msg);
     }
+}
+
+}  // namespace
+
+int app_init(void)
+{
+    init_state();
+    if (!init_window_library() || !init_home() || !init_pools() || !init_classes() || !init_screen() ||
+        !init_main_window())
+        return 0;
+    init_help_and_managers();
+    if (!init_panels_and_bar())
+        return 0;
+    init_menus_and_records();
+    init_warnings();
     return 1;
 }
-
-void app_set_grey_ramp(TwinWindow* win)
-{
-    int first = app.ui_end + 4;
-    int end = app.screen ? app.screen->usable_colours : 0;
-    app.ramp_first = first;
-    app.ramp_size = end > first ? end - first : 0;
-    for (int i = 0; i < app.ramp_size; i++) {
-        int grey = i * (256 / app.ramp_size);
-        twin_set_palette_entry(win, first + i, grey, grey, grey);
-    }
-}
-
-void app_set_ui_colours(TwinWindow* win)
-{
-    const AppColours& c = app.colours;
-    if (c.grey >= (app.screen ? app.screen->first_free : 0))
-        twin_set_palette_entry(win, c.grey, 128, 128, 128);
-    for (const ExtraColour& e : extra_colours)
-        if (c.*e.index != c.white && c.*e.index != c.black)
-            twin_set_palette_entry(win, c.*e.index, e.r, e.g, e.b);
-}
-
-QVL_OBJEKT* app_new_camera(void)
-{
-    QVL_OBJEKT* cam = create_named(CLS_KAMERA, "Kamera");
-    if (cam) {
-        Vec3 eye = {-4.0f, 0.0f, 2.0f}, origin = {0.0f, 0.0f, 0.0f};
-        geo_move_by(GEO(cam), &eye);
-        geo_aim_at(GEO(cam), &origin);
-    }
-    return cam;
-}
-
-int app_new_scene(void)
-{
-    twin_busy_on();
-    delete_all_objects();
-    int ok = create_default_objects();
-    twin_busy_off();
-    return ok;
-}
-
-void app_write_all(void);
 
 int app_main(int, char**)
 {

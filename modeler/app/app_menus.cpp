@@ -1,10 +1,9 @@
-// The menus of the bar window and the handlers behind their entries, the
-// information text, and writing or rendering objects with what they need.
+// The menus of the bar window and the handlers behind their entries, and the
+// information text.
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "base/bfile.h"
@@ -18,7 +17,7 @@
 #include "objects/classes/licht.h"
 #include "objects/geo/pkl.h"
 #include "objects/system/qvl_objekt.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/scene/scene_file.h"
 #include "objects/system/services.h"
 #include "objects/classes/textur_obj.h"
@@ -29,7 +28,9 @@
 #include "platform/path_map.h"
 #include "platform/win_kernel.h"
 #include "modeler/app/app.h"
-#include "modeler/app/cfg.h"
+#include "modeler/state/app_state.h"
+#include "modeler/app/cfg_dialog.h"
+#include "modeler/state/cfg.h"
 #include "modeler/edit/edit_mode.h"
 #include "modeler/help/help.h"
 #include "modeler/layout/layout.h"
@@ -53,8 +54,8 @@
 #include "tovak/twin_loop.h"
 #include "tovak/twin_screen.h"
 #include "tovak/twin_window.h"
-#include "objects/editors/bezier_panel.h"
-#include "objects/editors/pol_gen_panel.h"
+#include "object_editors/bezier_panel.h"
+#include "object_editors/pol_gen_panel.h"
 
 namespace {
 
@@ -235,16 +236,6 @@ void control_tools(intptr_t index)
 }
 
 // ---- Erzeugen -----------------------------------------------------------------------
-
-QVL_OBJEKT* new_named(int class_id, const char* name)
-{
-    QVL_OBJEKT* o = obj_create(class_id);
-    if (o && !obj_set_name(o, name)) {
-        obj_delete(o);
-        o = nullptr;
-    }
-    return o;
-}
 
 // A new body or line joins the main list, becomes the edit mode's object
 // and the views are centred on it.
@@ -566,49 +557,6 @@ const MenuEntry menu_table[] = {
     {2, "Abspielen", 0, anim_play},
 };
 
-// Collects the objects and, recursively, what they depend on. A scene file
-// names a body's materials and a texture object's texture material by
-// their place among the objects written, so these go along too: without
-// them the body is written bare and the texture object not at all.
-void add_with_dependents(ListNode** out, QVL_OBJEKT* o)
-{
-    if (!o || list_find(reinterpret_cast<intptr_t>(o), *out))
-        return;
-    list_append(out, reinterpret_cast<intptr_t>(o));
-    ListNode* deps = obj_get_dependents(o);
-    if (obj_is_a(o, CLS_GEO_OBJEKT)) {
-        ListNode* materials = geo_get_materials(GEO(o));
-        for (ListNode* n = materials; n; n = n->next)
-            list_append(&deps, n->data);
-        list_free(materials);
-    }
-    if (obj_is_a(o, CLS_TEXTUR_OBJ))
-        if (QVL_OBJEKT* m = txo_get_material(GEO(o)))
-            list_append(&deps, reinterpret_cast<intptr_t>(m));
-    for (ListNode* n = deps; n; n = n->next)
-        add_with_dependents(out, reinterpret_cast<QVL_OBJEKT*>(n->data));
-    list_free(deps);
-}
-
-// The collected objects in the order of the object world, oldest first, as
-// "Schreiben" writes them: the materials that a read scene brought come
-// before the bodies and the camera that use them, the ambient light first.
-// Takes the collection; when no new list can be had it stays as it is.
-ListNode* in_world_order(ListNode* collected)
-{
-    std::unordered_set<intptr_t> wanted;
-    for (ListNode* n = collected; n; n = n->next)
-        wanted.insert(n->data);
-    ListNode* ordered = nullptr;
-    for (ListNode* n = ObjectWorld; n; n = n->next)
-        if (wanted.count(n->data) && !list_push_front(&ordered, n->data)) {
-            list_free(ordered);
-            return collected;
-        }
-    list_free(collected);
-    return ordered;
-}
-
 }  // namespace
 
 int app_build_menus(void)
@@ -628,26 +576,6 @@ int app_build_menus(void)
 }
 
 void app_write_all(void) { write_file(0); }
-
-int app_create_primitive(int kind)
-{
-    if (kind < 8)
-        return prim_requester(kind, nullptr);
-    // 3D text: a new body "test" built from the font the user picks.
-    char full[APP_MSG], file[APP_PATH] = "";
-    if (!app_file_requester("Welcher Quarvel 3D-Font", full, cfg.font_pfad, file))
-        return 1;
-    QVL_OBJEKT* body = new_named(CLS_DREI_OBJEKT, "test");
-    if (!body || !text3d_ask(full, GEO(body))) {
-        if (body)
-            obj_delete(body);
-        app_notice("Kein Speicher");
-        return 1;
-    }
-    if (pkl_add_object(app.main_pkl, GEO(body)))
-        dm_center_on(GEO(body), 1);
-    return 1;
-}
 
 void app_create_material_at(int index)
 {
@@ -705,35 +633,4 @@ void app_show_info(void)
     char text[1024];
     app_info_text(text, sizeof text);
     help_show_text(app.main_window, text);
-}
-
-int app_render_with_hierarchy(ListNode* objects)
-{
-    ListNode* all = nullptr;
-    for (ListNode* n = objects; n; n = n->next) {
-        auto* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
-        if (obj_is_a(o, CLS_GEO_OBJEKT))
-            add_with_dependents(&all, o);
-    }
-    all = in_world_order(all);
-    int ok = rlink_render_scene(all);
-    list_free(all);
-    return ok;
-}
-
-int app_write_with_hierarchy(ListNode* objects, char* msg)
-{
-    char full[APP_MSG], file[APP_PATH] = "";
-    if (!app_file_requester("in welches File Schreiben", full, cfg.szenen_pfad, file))
-        return 0;
-    ListNode* all = nullptr;
-    for (ListNode* n = objects; n; n = n->next)
-        add_with_dependents(&all, reinterpret_cast<QVL_OBJEKT*>(n->data));
-    all = in_world_order(all);
-    uint32_t code = 0;
-    int ok = scn_write_scene(full, &code, all);
-    list_free(all);
-    if (!ok)
-        snprintf(msg, APP_MSG, "Konnte Szene %.250s nicht abspeichern !", full);
-    return ok;
 }

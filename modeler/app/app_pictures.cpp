@@ -3,6 +3,7 @@
 #include "modeler/app/app_pictures.h"
 
 #include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/render/animator.h"
 #include "modeler/ui/ui_services.h"
 #include "modeler/views/dm.h"

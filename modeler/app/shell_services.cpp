@@ -7,8 +7,9 @@
 #include "objects/geo/geo_objekt.h"
 #include "objects/system/services.h"
 #include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/app/app_pictures.h"
-#include "modeler/app/cfg.h"
+#include "modeler/state/cfg.h"
 #include "modeler/help/help.h"
 #include "modeler/managers/icw.h"
 #include "modeler/render/rlink.h"
@@ -87,4 +88,6 @@ void shell_services_install(void)
 {
     shell_svc = kModelerShell;
     kam_camera_views_follow = dm_camera_views_follow;
+    app_hooks.write_all = app_write_all;
+    app_hooks.render_with_hierarchy = app_render_with_hierarchy;
 }

@@ -12,6 +12,7 @@
 int app_main(int argc, char** argv);
 
 // Puts the modeler's table of the object model's shell services into
-// shell_svc (objects/system/services.h) and lets the camera views follow an
-// edited camera (kam_camera_views_follow).
+// shell_svc (objects/system/services.h), lets the camera views follow an
+// edited camera (kam_camera_views_follow) and fills the hooks the modeler's
+// parts below reach the program through (app_hooks).
 void shell_services_install(void);

@@ -11,7 +11,7 @@
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_window.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/views/view.h"
 #include "tovak/twin_init.h"
 

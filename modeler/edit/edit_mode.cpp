@@ -20,7 +20,7 @@
 #include "modeler/edit/pttool.h"
 #include "modeler/ui/ui_services.h"
 #include "modeler/views/dm.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "tovak/treq.h"
 
 namespace {

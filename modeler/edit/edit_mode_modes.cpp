@@ -13,7 +13,7 @@
 #include "objects/system/tool_regs.h"
 #include "tovak/twin_loop.h"
 #include "modeler/tools/body_tools.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/edit/edit_mode_internal.h"
 #include "modeler/edit/edit_pictures.h"
 #include "modeler/edit/ptedit.h"

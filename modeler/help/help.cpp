@@ -16,7 +16,7 @@
 #include "base/bfile.h"
 #include "base/list.h"
 #include "platform/presenter.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"
 #include "tovak/twin_loop.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "modeler/render/busy.h"
+#include "modeler/state/busy.h"
 #include "base/bfile.h"
 #include "base/list.h"
-#include "modeler/app/app.h"
-#include "modeler/app/cfg.h"
+#include "modeler/state/app_state.h"
+#include "modeler/state/cfg.h"
 #include "tovak/tdraw.h"
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"

@@ -16,7 +16,7 @@
 #include "objects/geo/geo_objekt.h"
 #include "objects/geo/pkl.h"
 #include "objects/system/qvl_objekt.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/managers/managers.h"
 #include "modeler/help/help.h"
 #include "modeler/ui/ui_services.h"

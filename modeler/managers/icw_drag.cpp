@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "tovak/tdraw.h"
 #include "tovak/treq_panels.h"
 

@@ -17,10 +17,10 @@
 #include "objects/geo/pkl.h"
 #include "objects/geo/pointset.h"
 #include "objects/system/qvl_objekt.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/system/services.h"
 #include "objects/system/tool_regs.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "animation/sequence.h"
 #include "modeler/help/help.h"
 #include "modeler/seq/seqman.h"
@@ -406,7 +406,11 @@ void mgr_save(intptr_t o)
 void mgr_tool_info_click(void) { app_notice("Schieben Sie das Tool auf ein Objekt-Icon"); }
 void mgr_edit_info_click(void) { app_notice("Schieben Sie das -Edit- Tool auf ein Objekt"); }
 void mgr_edit_drop(intptr_t o) { obj_window_open(OBJ(o)); }
-void mgr_save_all_click(void) { icw_set_after_drop(app_write_all); }
+void mgr_save_all_click(void)
+{
+    if (app_hooks.write_all)
+        icw_set_after_drop(app_hooks.write_all);
+}
 
 // ---- Sorting ------------------------------------------------------------------------------
 

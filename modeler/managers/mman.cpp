@@ -13,7 +13,7 @@
 #include "objects/classes/kamera.h"
 #include "objects/geo/pkl.h"
 #include "objects/system/qvl_objekt.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/managers/managers.h"
 #include "modeler/help/help.h"
 #include "tovak/tdraw.h"

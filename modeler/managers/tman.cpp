@@ -11,7 +11,7 @@
 #include "objects/system/classes.h"
 #include "objects/system/qvl_objekt.h"
 #include "objects/system/tool_regs.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/managers/managers.h"
 #include "modeler/help/help.h"
 #include "modeler/ui/ui_services.h"

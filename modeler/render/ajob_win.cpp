@@ -10,7 +10,7 @@
 #include <string>
 
 #include "animation/anim_job.h"
-#include "modeler/render/busy.h"
+#include "modeler/state/busy.h"
 #include "animation/sequence.h"
 #include "base/bfile.h"
 #include "base/list.h"
@@ -20,8 +20,8 @@
 #include "objects/scene/scene_file.h"
 #include "objects/system/services.h"
 #include "pictures/anim.h"
-#include "modeler/app/app.h"
-#include "modeler/app/cfg.h"
+#include "modeler/state/app_state.h"
+#include "modeler/state/cfg.h"
 #include "modeler/render/animator.h"
 #include "modeler/render/rpar_win.h"
 #include "modeler/seq/seqman.h"

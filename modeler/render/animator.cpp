@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "animation/anim_job.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/render/ajob_win.h"
-#include "modeler/render/busy.h"
+#include "modeler/state/busy.h"
 #include "modeler/render/rlink.h"
 #include "animation/sequence.h"
 #include "base/bfile.h"
@@ -29,7 +29,6 @@
 #include "pictures/quantiser.h"
 #include "platform/windows.h"
 #include "tovak/twin_loop.h"
-#include "modeler/app/app.h"
 #include "modeler/views/dm.h"
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"

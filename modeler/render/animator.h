@@ -59,7 +59,7 @@ int animator_choose_scene(const char* title, char* name, size_t size);
 // or none on cancel (the caller frees the list).
 ListNode* animator_choose_frames(const char* title, int first, int last);
 
-// The animation-running flag is anim_running (animation/busy.h).
+// The animation-running flag is anim_running (modeler/state/busy.h).
 extern AnimJob* animator_job;  // the job being worked through
 extern int animator_field_phase;
 

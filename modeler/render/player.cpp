@@ -12,7 +12,7 @@
 #include "tovak/tdraw.h"
 #include "tovak/twin_loop.h"
 #include "tovak/twin_window.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/views/dm.h"
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"

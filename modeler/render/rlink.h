@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 
-#include "modeler/render/busy.h"
+#include "modeler/state/busy.h"
 
 enum { RLINK_PATH_LEN = 260, RLINK_MSG_LEN = 101 };
 
@@ -72,6 +72,10 @@ int rlink_timer_poll(void);
 // "Render": writes the objects as tmp.q3 and renders it with the single
 // picture's parameters; 1 when the render started.
 int rlink_render_scene(ListNode* objects);
+// "Render" of the Display-Manager's tools: the bodies among the objects
+// with what they depend on, in the object world's order; 1 when the render
+// started.
+int app_render_with_hierarchy(ListNode* objects);
 // Shows the finished picture, or the renderer's message.
 void rlink_done_callback(int status, const char* message);
 // Accepts a picture name and does nothing.

@@ -9,13 +9,15 @@
 #include "base/kalto_link.h"
 #include "modeler/render/rlink.h"
 #include "objects/scene/scene_file.h"
+#include "objects/system/classes.h"
+#include "objects/system/qvl_objekt.h"
 #include "objects/system/services.h"
 #include "pictures/picture.h"
 #include "pictures/show/img_show.h"
 #include "platform/win_kernel.h"
 #include "tovak/twin_init.h"
 #include "tovak/twin_loop.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "tovak/treq.h"
 
 char rlink_home[RLINK_PATH_LEN] = "";
@@ -186,6 +188,20 @@ int rlink_render_scene(ListNode* objects)
     if (!rpar_render_values(rpar_single, &w, &h, &shadows, &depth, &aa, type, picture))
         return 0;
     return rlink_render_picture(scene.c_str(), w, h, shadows, depth, aa, type, picture, rlink_done_callback);
+}
+
+int app_render_with_hierarchy(ListNode* objects)
+{
+    ListNode* all = nullptr;
+    for (ListNode* n = objects; n; n = n->next) {
+        auto* o = reinterpret_cast<QVL_OBJEKT*>(n->data);
+        if (obj_is_a(o, CLS_GEO_OBJEKT))
+            add_with_dependents(&all, o);
+    }
+    all = in_world_order(all);
+    int ok = rlink_render_scene(all);
+    list_free(all);
+    return ok;
 }
 
 void rlink_done_callback(int status, const char* message)

@@ -8,7 +8,7 @@
 #include "base/list.h"
 #include "objects/system/classes.h"
 #include "objects/system/qvl_objekt.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/system/services.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"

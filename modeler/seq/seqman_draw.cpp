@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/views/graph.h"
 #include "tovak/tdraw.h"
 #include "tovak/tgad.h"

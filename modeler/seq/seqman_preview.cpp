@@ -16,7 +16,7 @@
 #include "pictures/anim.h"
 #include "platform/presenter.h"
 #include "pictures/show/anim_play.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/views/dm.h"
 #include "modeler/views/view.h"
 #include "tovak/tdraw.h"

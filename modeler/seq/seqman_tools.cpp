@@ -17,7 +17,7 @@
 #include "objects/geo/pkl.h"
 #include "objects/system/qvl_objekt.h"
 #include "objects/system/services.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/help/help.h"
 #include "modeler/ui/ui_services.h"
 #include "tovak/tdraw.h"

@@ -20,7 +20,7 @@
 #include "modeler/managers/managers.h"
 #include "tovak/treq.h"
 #include "tovak/twin_init.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/help/help.h"
 #include "modeler/views/dm.h"
 

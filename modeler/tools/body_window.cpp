@@ -27,10 +27,10 @@
 #include "tovak/treq.h"
 #include "tovak/treq_panels.h"
 #include "tovak/twin_window.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/help/help.h"
 #include "modeler/views/dm.h"
-#include "objects/editors/drei_window.h"
+#include "object_editors/drei_window.h"
 
 namespace {
 

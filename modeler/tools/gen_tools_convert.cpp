@@ -18,7 +18,7 @@
 #include "objects/system/services.h"
 #include "objects/system/tool_regs.h"
 #include "modeler/edit/edit_mode.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/tools/tool_progress.h"
 #include "geometry/generators.h"
 #include "geometry/triangulate.h"

@@ -22,7 +22,7 @@
 #include "geometry/triangulate.h"
 #include "tovak/treq_panels.h"
 #include "tovak/twin_window.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/views/dm.h"
 #include "modeler/views/view.h"
 #include "tovak/treq.h"

@@ -19,11 +19,12 @@
 #include "tovak/treq_panels.h"
 #include "tovak/twin_init.h"
 #include "tovak/twin_window.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
+#include "modeler/state/cfg.h"
 #include "modeler/tools/gen_tools.h"
+#include "modeler/tools/text3d_entry.h"
 #include "modeler/views/dm.h"
 #include "geometry/primitives.h"
-#include "modeler/app/app.h"
 #include "modeler/tools/body_window.h"
 
 namespace {
@@ -270,7 +271,7 @@ int prim_load_height_picture(const char* file, char* msg)
 int prim_requester(int kind, const char* title)
 {
     if (kind == 8) {
-        app_create_primitive(kind);  // the 3D text is the shell's own
+        app_create_primitive(kind);  // the 3D text has no panel: a body from a font
         return 1;
     }
     prim_install();  // the deletion hook (registered once)
@@ -312,6 +313,26 @@ int prim_requester(int kind, const char* title)
     twin_add_key_forward(w, main);
     k.window = w;
     place_and_open(kind);
+    return 1;
+}
+
+int app_create_primitive(int kind)
+{
+    if (kind < 8)
+        return prim_requester(kind, nullptr);
+    // 3D text: a new body "test" built from the font the user picks.
+    char full[APP_MSG], file[APP_PATH] = "";
+    if (!app_file_requester("Welcher Quarvel 3D-Font", full, cfg.font_pfad, file))
+        return 1;
+    QVL_OBJEKT* body = new_named(CLS_DREI_OBJEKT, "test");
+    if (!body || !text3d_ask(full, GEO(body))) {
+        if (body)
+            obj_delete(body);
+        app_notice("Kein Speicher");
+        return 1;
+    }
+    if (pkl_add_object(app.main_pkl, GEO(body)))
+        dm_center_on(GEO(body), 1);
     return 1;
 }
 

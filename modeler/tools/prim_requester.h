@@ -34,6 +34,11 @@ struct PrimValues {
 // Kind 7 first asks for the picture; cancelling does nothing and gives 1.
 // 1, or 0 when the panel or the picture fails.
 int prim_requester(int kind, const char* title);
+// Erzeugen > Dreieck, entries 0 to 8: the primitive requester of kinds 0
+// to 7; kind 8 builds a body "test" from the 3D font the user picks
+// ("Kein Speicher" shown when that fails). 0 when a requester could not be
+// made.
+int app_create_primitive(int kind);
 int prim_rebuild_preview(int kind);
 void prim_confirm(intptr_t kind);
 void prim_close_requester(int kind);

@@ -2,7 +2,7 @@
 // window over the modeler's main window.
 #include "modeler/tools/tool_progress.h"
 
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "tovak/treq_panels.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "base/tree.h"
 #include "objects/geo/geo_objekt.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "tovak/tdraw.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "objects/geo/geo_objekt.h"
 #include "objects/geo/pkl.h"
 #include "objects/system/qvl_objekt.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/views/view.h"
 #include "tovak/tdraw.h"
 

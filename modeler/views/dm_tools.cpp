@@ -13,7 +13,7 @@
 #include "objects/geo/geo_objekt.h"
 #include "objects/geo/pkl.h"
 #include "objects/system/qvl_objekt.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/managers/managers.h"
 #include "animation/sequence.h"
 #include "modeler/help/help.h"
@@ -21,7 +21,7 @@
 #include "modeler/edit/edit_mode.h"
 #include "tovak/tdraw.h"
 #include "tovak/twin_window.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 
 void dm_info_click(void) { help_show(dm.window, "DISPMAN_INFO"); }
 
@@ -138,8 +138,8 @@ void render_after_drop()
 {
     ListNode* objects = pending_render;
     pending_render = nullptr;
-    if (objects)
-        app_render_with_hierarchy(objects);
+    if (objects && app_hooks.render_with_hierarchy)
+        app_hooks.render_with_hierarchy(objects);
     list_free(objects);
 }
 // Renders the objects once the drop is over: the camera goes with them

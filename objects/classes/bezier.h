@@ -90,7 +90,7 @@ const char* bez_plot_mode_label(uint32_t flags);
 
 // Notices of the class (material refusals, "Nicht geklappt", "nicht
 // kleiner als 2"); by default nothing is shown. obj_editors_register
-// installs bez_show_notice (objects/editors/bezier_window.h), which shows
+// installs bez_show_notice (object_editors/bezier_window.h), which shows
 // the notice to the user.
 extern void (*bez_notice)(const char* text);
 

@@ -181,13 +181,10 @@ Fn class_word(GEO_OBJEKT* g, int word)
 int pol2d_class_init(void)
 {
     pol_copy_class(pol2d_class_desc);
-    obj_cls_set_own_slots(pol2d_class_desc, POL_WORDS, POL2D_WORDS,
-                          {
-                              OBJ_SLOT_FN(pol2d_add_subpolygon, add_sub_impl),
-                              OBJ_SLOT_FN(pol2d_remove_subpolygon, remove_sub_impl),
-                              OBJ_SLOT_FN(pol2d_get_subpolygons, get_subs_impl),
-                              OBJ_SLOT_FN(pol2d_get_subpolygon_count, sub_count_impl),
-                          });
+    pol2d_cls_set_slot(pol2d_class_desc, 0, OBJ_SLOT_FN(pol2d_add_subpolygon, add_sub_impl));
+    pol2d_cls_set_slot(pol2d_class_desc, 1, OBJ_SLOT_FN(pol2d_remove_subpolygon, remove_sub_impl));
+    pol2d_cls_set_slot(pol2d_class_desc, 2, OBJ_SLOT_FN(pol2d_get_subpolygons, get_subs_impl));
+    pol2d_cls_set_slot(pol2d_class_desc, 3, OBJ_SLOT_FN(pol2d_get_subpolygon_count, sub_count_impl));
     OBJ_SET_SLOT(pol2d_class_desc, obj_allocate, pol2d_alloc);
     OBJ_SET_SLOT(pol2d_class_desc, obj_init, pol2d_init);
     OBJ_SET_SLOT(pol2d_class_desc, obj_release, pol2d_release);

@@ -1,6 +1,6 @@
 // Curves from formulas of the parameter T and the circle and spiral presets
 // of the curve generators, with the values their creation panels edit
-// (objects/editors/pol_gen_panel.h).
+// (object_editors/pol_gen_panel.h).
 #pragma once
 
 struct GEO_OBJEKT;

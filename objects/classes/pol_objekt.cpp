@@ -326,15 +326,12 @@ Fn class_word(GEO_OBJEKT* g, int word)
 int pol_class_init(void)
 {
     geo_cls_inherit(pol_class_desc);
-    obj_cls_set_own_slots(pol_class_desc, GEO_WORDS, POL_WORDS,
-                          {
-                              OBJ_SLOT_FN(pol_close, close_impl),
-                              OBJ_SLOT_FN(pol_open, open_impl),
-                              OBJ_SLOT_FN(pol_is_closed, is_closed_impl),
-                              OBJ_SLOT_FN(pol_get_length, get_length_impl),
-                              OBJ_SLOT_FN(pol_point_at_fraction, pol_point_at_fraction),
-                              OBJ_SLOT_FN(pol_reverse, pol_reverse_points),
-                          });
+    pol_cls_set_slot(pol_class_desc, 0, OBJ_SLOT_FN(pol_close, close_impl));
+    pol_cls_set_slot(pol_class_desc, 1, OBJ_SLOT_FN(pol_open, open_impl));
+    pol_cls_set_slot(pol_class_desc, 2, OBJ_SLOT_FN(pol_is_closed, is_closed_impl));
+    pol_cls_set_slot(pol_class_desc, 3, OBJ_SLOT_FN(pol_get_length, get_length_impl));
+    pol_cls_set_slot(pol_class_desc, 4, OBJ_SLOT_FN(pol_point_at_fraction, pol_point_at_fraction));
+    pol_cls_set_slot(pol_class_desc, 5, OBJ_SLOT_FN(pol_reverse, pol_reverse_points));
     OBJ_SET_SLOT(pol_class_desc, obj_allocate, pol_alloc);
     OBJ_SET_SLOT(pol_class_desc, obj_init, pol_init);
     OBJ_SET_SLOT(pol_class_desc, obj_release, pol_release);

@@ -13,7 +13,7 @@ struct QVL_OBJEKT {
     ListNode* partners;       // partner objects (QVL_OBJEKT*)
     int32_t partner_count;
     TwinWindow* window;   // object window, or none
-    ListNode* groups;     // gadget groups of the window, top to bottom (objects/editors/obj_window.h)
+    ListNode* groups;     // gadget groups of the window, top to bottom (object_editors/obj_window.h)
     uint32_t lock_mode;   // bit mask given by the lock owner
     intptr_t lock_owner;  // who holds the lock, 0 when unlocked
     int32_t secret;       // 1: not shown by the manager windows

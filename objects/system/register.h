@@ -7,7 +7,7 @@
 // lights, the texture material and the texture objects; 1, or 0 as soon as
 // one class cannot register. The classes have no object windows and draw
 // nothing until the editors library registers (obj_editors_register in
-// objects/editors/editors.h).
+// object_editors/editors.h).
 int obj_register_classes(void);
 
 // Puts the object model's global state back to empty: fresh list and tree

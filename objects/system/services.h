@@ -186,7 +186,7 @@ void shell_services_reset(void);
 // step with its object. The object model itself links no window library:
 // every slot starts empty (nothing is drawn, no input is pending, no window
 // is open, colours and styles read 0), and the editors library
-// (objects/editors/editors.h) installs the window library's own calls with
+// (object_editors/editors.h) installs the window library's own calls with
 // obj_editors_register. A test may put its own slots in place to watch what
 // is drawn.
 struct TovakServices {

@@ -31,16 +31,8 @@
 #include "renderer/tracer_thread.h"
 #include "renderer/walk/traverse.h"
 
-RndFrameState rnd_frame;
-
 static Vec3 saved_origin;
 static int grid_prepared = 0;
-
-void rnd_event_pump()
-{
-    if (rnd_hooks.event_hook && rnd_tracer->pumps)
-        rnd_hooks.event_hook();
-}
 
 void rnd_report_error()
 {
@@ -144,6 +136,9 @@ void rnd_frame_scene_free()
     rnd_line_buffers_free();
     rnd_scene.new_scene = 1;
 }
+
+// The scene store frees what the tracer built for a scene through this.
+[[maybe_unused]] static const bool frees_with_scene = (rnd_frame_scene_free_hook = rnd_frame_scene_free, true);
 
 static bool has_renderable()
 {

@@ -12,9 +12,6 @@
 // before.
 #include "renderer/output/frame_lines.h"
 
-#include <sched.h>
-
-#include <cerrno>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -35,37 +32,8 @@
 #include "renderer/tracer_thread.h"
 #include "renderer/walk/traverse.h"
 
-constexpr int MAX_THREADS = 64;
-
-// The cores this process may run on: a process bound to fewer cores than
-// the machine has (taskset, a container's share) traces on as many threads.
-static unsigned usable_cores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    return std::thread::hardware_concurrency();
-}
-
-int rnd_threads_from(const char* text)
-{
-    const unsigned cores = usable_cores();
-    const int fallback = cores < 1 ? 1 : (cores > MAX_THREADS ? MAX_THREADS : static_cast<int>(cores));
-    if (!text || !*text)
-        return fallback;
-    char* end = nullptr;
-    errno = 0;
-    const long n = strtol(text, &end, 10);
-    if (end == text || *end || n < 1)
-        return fallback;
-    return n > MAX_THREADS ? MAX_THREADS : static_cast<int>(n);
-}
-
 int rnd_line_no_memory_at = 0;
 int rnd_line_bad_alloc_at = 0;
-
-int rnd_frame_thread_count() { return rnd_threads_from(getenv("QVL3_THREADS")); }
 
 namespace {
 

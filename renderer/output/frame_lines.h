@@ -13,13 +13,6 @@
 
 #include "base/vec.h"
 
-// The number of threads QVL3_THREADS asks for: a whole number from 1 up
-// (more than 64 gives 64); anything else (none, empty, 0, negative, not a
-// number) gives the number of cores the process may run on, at most 64.
-int rnd_threads_from(const char* text);
-// The threads a frame is traced by now (QVL3_THREADS read anew).
-int rnd_frame_thread_count();
-
 // One frame's line loop: the picture's size and view, what is wanted per
 // line, and where the finished lines go.
 struct RndLineLoop {

@@ -11,9 +11,9 @@
 #include "renderer/scene/scnread.h"
 #include "renderer/settings.h"
 #include "renderer/scene/store.h"
-#include "renderer/shading/texmap.h"
-#include "renderer/shading/texpic.h"
-#include "renderer/shading/texrec.h"
+#include "base/vec.h"
+#include "renderer/scene/texpic.h"
+#include "renderer/scene/texrec.h"
 
 namespace {
 

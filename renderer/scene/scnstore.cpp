@@ -10,7 +10,7 @@
 #include "renderer/scene/scnnode.h"
 #include "renderer/settings.h"
 #include "renderer/scene/spline.h"
-#include "renderer/shading/texrec.h"
+#include "renderer/scene/texrec.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "renderer/config.h"
-#include "renderer/output/frame_driver.h"
+#include "renderer/frame_state.h"
 #include "renderer/settings.h"
-#include "renderer/shading/texpic.h"
+#include "renderer/scene/texpic.h"
 
 // ---- Points -------------------------------------------------------------
 static Vec3 rnd_fixed_points[RND_FIXED_POINTS];
@@ -270,7 +270,8 @@ void rnd_lights_free()
 void rnd_scn_delete()
 {
     // The grid, the pre-pass and the frame buffers go with the scene.
-    rnd_frame_scene_free();
+    if (rnd_frame_scene_free_hook)
+        rnd_frame_scene_free_hook();
     rnd_scn_root_list_free();
     points_free();
     prims_free();

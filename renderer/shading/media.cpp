@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "renderer/output/frame_driver.h"
+#include "renderer/frame_state.h"
 #include "renderer/scene/store.h"
 
 namespace {

@@ -8,10 +8,8 @@
 #include "renderer/shading/media.h"
 #include "renderer/scene/store.h"
 #include "renderer/shading/texmap.h"
-#include "renderer/shading/texpic.h"
+#include "renderer/scene/texpic.h"
 #include "renderer/tracer_thread.h"
-
-void rnd_event_pump();  // frame driver
 
 // Pass-through surfaces keep the level; this bounds a chain of them (the
 // chain is the tracing thread's: rnd_tracer->pass_chain).

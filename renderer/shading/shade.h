@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "renderer/output/frame_driver.h"
+#include "renderer/frame_state.h"
 #include "renderer/walk/intersect.h"
 #include "renderer/settings.h"
 #include "renderer/walk/traverse.h"

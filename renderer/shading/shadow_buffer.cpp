@@ -14,7 +14,7 @@
 #endif
 
 #include "base/bigmem.h"
-#include "renderer/output/frame_lines.h"
+#include "renderer/tracer_thread.h"
 #include "renderer/walk/intersect.h"
 #include "renderer/pool.h"
 #include "renderer/scene/store.h"

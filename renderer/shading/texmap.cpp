@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "renderer/shading/texpic.h"
+#include "renderer/scene/texpic.h"
 
 thread_local constinit RndTexLast rnd_tex_last = {};
 

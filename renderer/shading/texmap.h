@@ -5,16 +5,6 @@
 #include "base/vec.h"
 #include "renderer/scene/store.h"
 
-// The renderer's vector routines (used by the scene reader, the triangle
-// set-up and the tracer too): out = a x b; the plane through three points,
-// unit normal and constant (normal . p = constant on it), 1, or 0 with the
-// plane (1, 0, 0, 0) for points on one line.
-inline void rnd_vec_cross(const Vec3* a, const Vec3* b, Vec3* out) { vec_cross(a, b, out); }
-inline int rnd_plane_from_points(const Vec3* p0, const Vec3* p1, const Vec3* p2, float plane[4])
-{
-    return vec_plane_from_points(p0, p1, p2, plane);
-}
-
 // What the last projection left for the bump step: the (u, v) of the hit,
 // the point relative to the projection centre with its length, and the
 // in-plane part of the point with its length. One per tracing thread.

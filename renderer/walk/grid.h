@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "base/vec.h"
+#include "renderer/tracer_thread.h"
 
-constexpr int RND_GRID_LEVELS = 5;  // levels 0 (top) to 4
 constexpr int32_t RND_GRID_UNITS = 1 << 26;
 constexpr int RND_GRID_SHIFT[RND_GRID_LEVELS] = {23, 20, 17, 14, 11};
 

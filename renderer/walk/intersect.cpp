@@ -7,7 +7,7 @@
 
 #include "renderer/rstats.h"
 #include "renderer/scene/store.h"
-#include "renderer/shading/texmap.h"
+#include "base/vec.h"
 
 Vec3* rnd_point_normals = nullptr;
 int rnd_point_normal_count = 0;

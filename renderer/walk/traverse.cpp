@@ -16,28 +16,7 @@
 #include "renderer/rstats.h"
 #include "renderer/scene/store.h"
 #include "renderer/tracer_thread.h"
-
-RndTracerThread rnd_main_tracer;
-thread_local constinit RndTracerThread* rnd_tracer = &rnd_main_tracer;
-
-void rnd_tracer_line_start()
-{
-    RndTracerThread* t = rnd_tracer;
-    std::fill(t->light_blocker.begin(), t->light_blocker.end(), 0);
-    t->segment_blocker = 0;
-    t->from_sphere = 0;
-}
-
-// Nested grids built while several threads walk the grids are built one at
-// a time: the builder's tables are shared.
-static std::mutex nest_lock;
-
-// A cell's slot as another thread may be replacing it: a list that becomes
-// a nested grid is published with the grid complete.
-static inline void* slot_load(void* const* slot)
-{
-    return std::atomic_ref<void*>(*const_cast<void**>(slot)).load(std::memory_order_acquire);
-}
+#include "renderer/walk/walk_parts.h"
 
 // Per object, for spheres: 0 not yet known, 1 no other object comes near
 // the sphere, 2 some may (or the check was not afforded).
@@ -113,8 +92,6 @@ static uint32_t next_ray_number(RndTracerThread* t)
     }
     return t->ray_counter;
 }
-
-static inline bool is_grid(const void* entry) { return *static_cast<const int32_t*>(entry) == 0; }
 
 static inline int clamp_cell(double v)
 {
@@ -348,109 +325,6 @@ static inline void ray_start(WalkState* s, int32_t start_object, double limit)
         if (grid->large && test_large(s, grid->large))
             return;
     }
-}
-
-// Builds a nested grid of level + 1 for cell (cx, cy, cz) of the parent,
-// whose slot holds the list: 1 when the slot now leads to the new grid.
-static int nest_cell(const VoxelGrid* parent, int level, int cx, int cy, int cz, void** slot, uint32_t* list)
-{
-    int32_t iside = parent->iside / 8;
-    const int cell[3] = {cx, cy, cz};
-    int32_t iorigin[3];
-    for (int a = 0; a < 3; a++)
-        iorigin[a] = parent->iorigin[a] + cell[a] * iside;
-    // The world cube of the cell, from its exact integer position.
-    double unit = 1.0 / rnd_grid_scale;
-    Vec3 lo = {static_cast<float>(rnd_grid_min.x + iorigin[0] * unit),
-               static_cast<float>(rnd_grid_min.y + iorigin[1] * unit),
-               static_cast<float>(rnd_grid_min.z + iorigin[2] * unit)};
-    Vec3 hi = {static_cast<float>(rnd_grid_min.x + (iorigin[0] + iside) * unit),
-               static_cast<float>(rnd_grid_min.y + (iorigin[1] + iside) * unit),
-               static_cast<float>(rnd_grid_min.z + (iorigin[2] + iside) * unit)};
-    // Keep the cube a cube: the cell side is the same on every axis.
-    hi.y = static_cast<float>(lo.y + (hi.x - lo.x));
-    hi.z = static_cast<float>(lo.z + (hi.x - lo.x));
-    VoxelGrid* child = nullptr;
-    int nesting = !(list[0] & RND_LIST_NO_NEST);
-    if (rnd_grid_build(&lo, &hi, list, level + 1, &child, iorigin, iside, nesting) && child) {
-        std::atomic_ref<void*>(*slot).store(child, std::memory_order_release);
-        return 1;
-    }
-    // Never tried again.
-    std::atomic_ref<uint32_t>(list[0]).store(RND_LIST_HEADER, std::memory_order_relaxed);
-    return 0;
-}
-
-// 1 when the cell's list asks for a nested grid at this level.
-static inline bool wants_nested(const uint32_t* list, int level)
-{
-    const uint32_t w0 = std::atomic_ref<uint32_t>(*const_cast<uint32_t*>(list)).load(std::memory_order_relaxed);
-    return (w0 & RND_LIST_HEADER) && level < RND_GRID_LEVELS - 1 &&
-           static_cast<int>(w0 & RND_LIST_COUNT) > rnd_grid_threshold[level];
-}
-
-// Builds a nested grid for the cell of the slot: 1 when the walk can enter it.
-// Another thread may have built it (or failed to) since the walk looked.
-// While another thread builds, the walk tests the cell's list instead (the
-// same objects, see nest_now) and asks again at the next visit, rather than
-// wait; only when every cell is to be nested at its first visit does it wait,
-// so that no ray ever tests a list of a crowded cell.
-static int build_nested(WalkState* s, int level, void** slot, uint32_t* list, bool first_visit)
-{
-    const RndWalkLevel& lv = s->lv[level];
-    std::unique_lock<std::mutex> hold(nest_lock, std::try_to_lock);
-    if (!hold.owns_lock()) {
-        if (!first_visit)
-            return 0;
-        hold.lock();
-    }
-    if (is_grid(slot_load(slot)))
-        return 1;
-    if (!wants_nested(list, level))
-        return 0;
-    return nest_cell(lv.grid, level, lv.cell[0], lv.cell[1], lv.cell[2], slot, list);
-}
-
-// Builds the nested grids of the grid's crowded cells, and theirs in turn,
-// down to level deepest.
-static void nest_all(VoxelGrid* grid, int level, int deepest)
-{
-    if (level >= deepest)
-        return;
-    for (int z = 0; z < 8; z++)
-        for (int y = 0; y < 8; y++)
-            for (int x = 0; x < 8; x++) {
-                void** slot = rnd_grid_cell_entry(grid, x, y, z);
-                if (!slot)
-                    continue;
-                if (!is_grid(*slot)) {
-                    auto* list = static_cast<uint32_t*>(*slot);
-                    if (!wants_nested(list, level) || !nest_cell(grid, level, x, y, z, slot, list))
-                        continue;
-                }
-                nest_all(static_cast<VoxelGrid*>(*slot), level + 1, deepest);
-            }
-}
-
-void rnd_grid_nest_all(int deepest)
-{
-    VoxelGrid* top = rnd_grid_top();
-    if (top)
-        nest_all(top, 0, deepest < RND_GRID_LEVELS ? deepest : RND_GRID_LEVELS - 1);
-}
-
-static int frame_nest_visits = -1;  // the frame's visits, or -1 outside a frame
-
-void rnd_grid_nest_frame(int width, int height)
-{
-    if (width <= 0 || height <= 0) {
-        frame_nest_visits = -1;
-        return;
-    }
-    double factor = static_cast<double>(width) * height / (1024.0 * 768.0);
-    factor = factor < 0.5 ? 0.5 : (factor > 1.0 ? 1.0 : factor);
-    const double visits = std::round(rnd_grid_nest_visits * factor);
-    frame_nest_visits = visits > 255.0 ? 255 : static_cast<int>(visits);
 }
 
 // 1 when the walk builds the nested grid of a crowded cell now; otherwise
@@ -1018,50 +892,4 @@ int rnd_ray_trace_nearest(WalkState* s, const Vec3* origin, const Vec3* directio
         return 0;
     }
     return found;
-}
-
-// ---- Normals and inside lists -------------------------------------------------------
-
-void rnd_geom_normal(int32_t object, const Vec3* point, Vec3* normal)
-{
-    Vec3 shading;
-    rnd_hit_normal(rnd_scene.prims[object], point, normal, &shading);
-}
-
-int rnd_inside_add(InsideList* list, int32_t body)
-{
-    if (list->count < 0)
-        list->count = 0;
-    if (list->count >= RND_INSIDE_MAX)
-        return 0;
-    list->body[list->count++] = body;
-    return 1;
-}
-
-void rnd_inside_remove(InsideList* list, int32_t body)
-{
-    for (int i = list->count - 1; i >= 0; i--) {
-        if (list->body[i] != body)
-            continue;
-        for (int k = i; k + 1 < list->count; k++)
-            list->body[k] = list->body[k + 1];
-        list->count--;
-        return;
-    }
-}
-
-void rnd_inside_cross(InsideList* list, int32_t object, int32_t body, const Vec3* point, const Vec3* direction,
-                      int* result)
-{
-    Vec3 n;
-    rnd_geom_normal(object, point, &n);
-    double d = static_cast<double>(direction->x) * n.x + static_cast<double>(direction->y) * n.y +
-               static_cast<double>(direction->z) * n.z;
-    // Moving against the outward normal enters the body.
-    if (d < 0)
-        rnd_inside_add(list, body);
-    else
-        rnd_inside_remove(list, body);
-    if (result)
-        *result = list->count > 0;
 }

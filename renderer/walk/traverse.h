@@ -23,16 +23,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "renderer/frame_state.h"
 #include "renderer/walk/grid.h"
 #include "renderer/walk/intersect.h"
 #include "renderer/scene/store.h"
-
-// The media bodies that hold a ray segment (material numbers).
-constexpr int RND_INSIDE_MAX = 20;
-struct InsideList {
-    int32_t count;
-    int32_t body[RND_INSIDE_MAX];
-};
 
 struct RndWalkLevel {
     VoxelGrid* grid;

@@ -11,8 +11,43 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# The first core this process may run on.
-cpu=$(awk '/^Cpus_allowed_list/ { split($2, a, "[-,]"); print a[1] }' /proc/self/status)
+# The core both renderers are pinned to: of the cores this process may run
+# on, the one that was idle longest over a quarter of a second; among equals
+# the first from a place given by the process number, so that runs started
+# side by side (ctest -j, several build folders) spread over the cores
+# instead of all taking the first.
+allowed_cores() {
+  local part from to c list
+  local -a parts
+  list=$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status)
+  IFS=, read -ra parts <<<"$list"
+  for part in "${parts[@]}"; do
+    from=${part%-*} to=${part#*-}
+    for ((c = from; c <= to; c++)); do echo "$c"; done
+  done
+}
+# Idle and waiting ticks of each core: "core ticks" lines.
+idle_ticks() { awk '/^cpu[0-9]/ { print substr($1, 4), $5 + $6 }' /proc/stat; }
+pick_core() {
+  local -a cores
+  mapfile -t cores < <(allowed_cores)
+  local n=${#cores[@]}
+  ((n > 0)) || { echo 0; return; }
+  local -A before after
+  local c t
+  while read -r c t; do before[$c]=$t; done < <(idle_ticks)
+  sleep 0.25
+  while read -r c t; do after[$c]=$t; done < <(idle_ticks)
+  local start=$(($$ % n)) best=${cores[0]} best_idle=-1 i idle
+  for ((i = 0; i < n; i++)); do
+    c=${cores[(start + i) % n]}
+    idle=$((${after[$c]:-0} - ${before[$c]:-0}))
+    if ((idle > best_idle)); then best=$c best_idle=$idle; fi
+  done
+  echo "$best"
+}
+cpu=$(pick_core)
+echo "pinned to core $cpu"
 if ! QVL3_BUILD_DIR=$build COMPARE_GEN=$gen COMPARE_DIR=$work COMPARE_CPU=$cpu COMPARE_RUNS=1 \
   COMPARE_SIZES=16x12 bash "$run" >"$work/table" 2>"$work/err"; then
   fail "run.sh: $(cat "$work/err")"

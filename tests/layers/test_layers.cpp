@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Layer of a path: the longest prefix in this table wins, so objects/editors/
-// is not objects/ and renderer/prog/ is not renderer/. platform/ splits by
+// Layer of a path: the longest prefix in this table wins, so pictures/show/
+// is not pictures/ and renderer/prog/ is not renderer/. platform/ splits by
 // file name (see layer_of): the kernel headers are platform-kernel.
 struct LayerPrefix {
     const char* prefix;
@@ -38,7 +38,7 @@ const LayerPrefix kLayerPrefixes[] = {
     {"pictures/show/", "pictures-show"},     // picture display window and animation playback
     {"tovak/", "tovak"},                     // the window library
     {"objects/", "objects"},                 // object model core, no windows
-    {"objects/editors/", "object-editors"},  // requesters, panels and drawing of the classes
+    {"object_editors/", "object-editors"},   // requesters, panels and drawing of the classes
     {"renderer/", "renderer"},               // the tracer
     {"renderer/prog/", "renderer-program"},  // kalto3's windows, scripts and main
     {"geometry/", "geometry"},               // geometry algorithms on the object model
@@ -268,7 +268,7 @@ TEST(Layers, ClassifiesPaths)
         {"platform/win_gdi.h", "platform-display"},
         {"platform/entry/main.cpp", "platform-display"},
         {"objects/system/qvl_objekt.h", "objects"},
-        {"objects/editors/bezier_window.cpp", "object-editors"},
+        {"object_editors/bezier_window.cpp", "object-editors"},
         {"renderer/walk/grid.h", "renderer"},
         {"renderer/prog/kalto3.cpp", "renderer-program"},
         {"tovak/tdraw.h", "tovak"},
@@ -353,6 +353,206 @@ TEST(Layers, EveryAllowedEdgeIsUsed)
         report += "  " + edge + "\n";
     EXPECT_TRUE(unused.empty()) << "allowed in kAllowedEdges (tests/layers/test_layers.cpp) but used by no #include; "
                                    "delete these edges from the table:\n"
+                                << report;
+}
+
+}  // namespace
+
+namespace {
+
+// The rooms of the tracer from the top down. A file of a room includes
+// headers of its own room, of the rooms after it and of the ground (the
+// files directly in renderer/); the ground includes no room. renderer/prog/,
+// the program above them all, is ordered by the layers.
+const char* const kRendererRooms[] = {"output", "shading", "walk", "scene"};
+constexpr int kGround = -1;
+constexpr int kNoRoom = -2;
+
+// Index in kRendererRooms of a path's room, kGround for a file directly in
+// renderer/, kNoRoom for renderer/prog/, an unknown folder of renderer/ and
+// every path outside it.
+int renderer_room(const std::string& path)
+{
+    const std::string top = "renderer/";
+    if (path.compare(0, top.size(), top) != 0)
+        return kNoRoom;
+    const std::string rest = path.substr(top.size());
+    const size_t slash = rest.find('/');
+    if (slash == std::string::npos)
+        return kGround;
+    const std::string folder = rest.substr(0, slash);
+    for (int i = 0; i < static_cast<int>(std::size(kRendererRooms)); i++)
+        if (folder == kRendererRooms[i])
+            return i;
+    return kNoRoom;
+}
+
+bool room_may_include(int from, int to)
+{
+    if (from == kNoRoom || to == kNoRoom)
+        return true;  // not a question of the rooms
+    if (from == kGround)
+        return to == kGround;
+    return to == kGround || to >= from;
+}
+
+std::string room_name(int room) { return room == kGround ? "the ground" : kRendererRooms[room]; }
+
+TEST(RendererRooms, ClassifiesPathsAndOrdersRooms)
+{
+    struct PathCase {
+        const char* path;
+        int room;
+    } paths[] = {
+        {"renderer/settings.h", kGround},
+        {"renderer/frame_state.cpp", kGround},
+        {"renderer/output/frame_driver.h", 0},
+        {"renderer/shading/shade.h", 1},
+        {"renderer/walk/grid.h", 2},
+        {"renderer/scene/store.h", 3},
+        {"renderer/prog/kalto.h", kNoRoom},
+        {"renderer/scenery/a.h", kNoRoom},
+        {"base/vec.h", kNoRoom},
+        {"rendererx/a.h", kNoRoom},
+    };
+    for (const PathCase& c : paths)
+        EXPECT_EQ(renderer_room(c.path), c.room) << c.path;
+
+    struct EdgeCase {
+        int from, to;
+        bool allowed;
+    } edges[] = {
+        {0, 1, true},        {0, 3, true},        {1, 2, true},       {2, 3, true},
+        {3, 3, true},        {1, 0, false},       {3, 2, false},      {3, 0, false},
+        {2, 1, false},       {0, kGround, true},  {3, kGround, true}, {kGround, kGround, true},
+        {kGround, 3, false}, {kGround, 0, false},
+    };
+    for (const EdgeCase& e : edges)
+        EXPECT_EQ(room_may_include(e.from, e.to), e.allowed) << e.from << " -> " << e.to;
+}
+
+TEST(RendererRooms, EveryFolderOfTheTracerIsARoom)
+{
+    // A new folder would stand outside the order and go unchecked.
+    const fs::path root = fs::path(QVL3_SOURCE_DIR) / "renderer";
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (!entry.is_directory())
+            continue;
+        const std::string folder = entry.path().filename().string();
+        if (folder == "prog")
+            continue;
+        EXPECT_NE(renderer_room("renderer/" + folder + "/a.h"), kNoRoom) << "renderer/" << folder << "/ is in no room";
+    }
+}
+
+TEST(RendererRooms, IncludesRunDownTheRoomsOnly)
+{
+    std::string report;
+    int count = 0;
+    for (const Violation& include : read_includes()) {
+        const int from = renderer_room(include.file), to = renderer_room(include.header);
+        if (room_may_include(from, to))
+            continue;
+        report += include.file + ":" + std::to_string(include.line) + ": " + room_name(from) + " may not include " +
+                  room_name(to) + " (" + include.header + ")\n";
+        count++;
+    }
+    EXPECT_EQ(count, 0) << report;
+}
+
+// The modeler's parts are the folders under modeler/. app/ is the top: it
+// starts the program, builds the menus and the bar and wires the other
+// parts, and none of them includes it; only the program's entry, prog/,
+// above it, does. state/ is the ground: the program's state and the small
+// services every part reads, and it includes no other part.
+constexpr const char* kModelerTop = "app";
+constexpr const char* kModelerGround = "state";
+constexpr const char* kModelerEntry = "prog";
+
+// The part of a path under modeler/, or "" for a path elsewhere or a file
+// of modeler/ itself.
+std::string modeler_part(const std::string& path)
+{
+    const std::string prefix = "modeler/";
+    if (path.compare(0, prefix.size(), prefix) != 0)
+        return "";
+    const size_t slash = path.find('/', prefix.size());
+    return slash == std::string::npos ? "" : path.substr(prefix.size(), slash - prefix.size());
+}
+
+bool modeler_part_may_include(const std::string& from, const std::string& to)
+{
+    if (from.empty() || to.empty() || from == to)
+        return true;
+    if (to == kModelerTop)
+        return from == kModelerEntry;
+    return from != kModelerGround;
+}
+
+// The includes among the modeler's parts that run against their order.
+std::vector<Violation> modeler_part_violations(const std::vector<Violation>& includes)
+{
+    std::vector<Violation> found;
+    for (const Violation& include : includes)
+        if (!modeler_part_may_include(modeler_part(include.file), modeler_part(include.header)))
+            found.push_back(include);
+    return found;
+}
+
+TEST(ModelerParts, PlacesPathsAndOrdersParts)
+{
+    struct Place {
+        const char* path;
+        const char* part;
+    } places[] = {
+        {"modeler/app/app.h", "app"},   {"modeler/state/app_state.h", "state"}, {"modeler/views/dm_tools.cpp", "views"},
+        {"modeler/CMakeLists.txt", ""}, {"objects/system/services.h", ""},      {"tests/modeler/app_fixture.h", ""},
+    };
+    for (const Place& p : places)
+        EXPECT_EQ(modeler_part(p.path), p.part) << p.path;
+
+    struct Edge {
+        const char* file;
+        const char* header;
+        bool allowed;
+    } edges[] = {
+        {"modeler/views/dm_tools.cpp", "modeler/app/app.h", false},          // up to the top
+        {"modeler/state/app_util.cpp", "modeler/app/app.h", false},          // the ground up to the top
+        {"modeler/state/app_scene.cpp", "modeler/views/dm.h", false},        // the ground up to a middle part
+        {"modeler/prog/modeler.cpp", "modeler/app/shell_services.h", true},  // the entry starts the top
+        {"modeler/app/app_main.cpp", "modeler/views/dm.h", true},            // the top down
+        {"modeler/app/app_main.cpp", "modeler/state/app_state.h", true},     // the top down to the ground
+        {"modeler/views/dm_tools.cpp", "modeler/state/app_state.h", true},   // a middle part down to the ground
+        {"modeler/state/app_util.cpp", "modeler/state/busy.h", true},        // within the ground
+        {"modeler/app/app_bar.cpp", "modeler/app/app.h", true},              // within the top
+        {"modeler/views/dm.cpp", "objects/system/services.h", true},         // out of the modeler
+        {"bench/bench_views.cpp", "modeler/app/app.h", true},                // from outside the modeler
+    };
+    for (const Edge& e : edges) {
+        const std::vector<Violation> one = {{e.file, 1, "modeler", "modeler", e.header, false}};
+        EXPECT_EQ(modeler_part_violations(one).empty(), e.allowed) << e.file << " -> " << e.header;
+    }
+}
+
+TEST(ModelerParts, NoPartIncludesTheTopAndTheGroundIncludesNoOtherPart)
+{
+    const std::vector<Violation> includes = read_includes();
+    // The rule holds over a tree that has its top and ground in use: other
+    // parts read the ground and the top includes the parts below.
+    int into_ground = 0, from_top = 0;
+    for (const Violation& include : includes) {
+        const std::string from = modeler_part(include.file), to = modeler_part(include.header);
+        into_ground += to == kModelerGround && from != kModelerGround && !from.empty();
+        from_top += from == kModelerTop && to != kModelerTop && !to.empty();
+    }
+    EXPECT_GT(into_ground, 0) << "no part of the modeler includes modeler/" << kModelerGround << "/";
+    EXPECT_GT(from_top, 0) << "modeler/" << kModelerTop << "/ includes no other part";
+    std::string report;
+    for (const Violation& v : modeler_part_violations(includes))
+        report +=
+            v.file + ":" + std::to_string(v.line) + ": " + modeler_part(v.file) + " may not include " + v.header + "\n";
+    EXPECT_TRUE(report.empty()) << "modeler/" << kModelerTop << "/ is included by no part below it (but "
+                                << kModelerEntry << "/), modeler/" << kModelerGround << "/ includes no other part:\n"
                                 << report;
 }
 

@@ -46,7 +46,7 @@ const LinkEdges kAllowedLinks[] = {
     {"qvl_pictures", {"qvl_base", "qvl_platform_kernel"}},
     {"qvl_tovak", {"qvl_platform", "qvl_base", "qvl_platform_kernel"}},
     {"qvl_picture_show", {"qvl_pictures", "qvl_tovak", "qvl_base", "qvl_platform_kernel"}},
-    {"qvl_objects", {"qvl_base", "qvl_platform_kernel"}},
+    {"qvl_objects", {"qvl_base"}},
     {"qvl_object_editors", {"qvl_objects", "qvl_tovak", "qvl_pictures", "qvl_base"}},
     {"qvl_renderer", {"qvl_base", "qvl_pictures"}},
     {"qvl_kalto", {"qvl_renderer", "qvl_tovak", "qvl_pictures", "qvl_platform", "qvl_base", "qvl_platform_kernel"}},

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "modeler/render/busy.h"
+#include "modeler/state/busy.h"
 #include "base/list.h"
 #include "objects/system/classes.h"
 #include "objects/system/qvl_objekt.h"
@@ -19,7 +19,8 @@
 #include "platform/testing.h"
 #include "platform/testing_controls.h"
 #include "modeler/app/app.h"
-#include "modeler/app/cfg.h"
+#include "modeler/state/app_state.h"
+#include "modeler/state/cfg.h"
 #include "modeler/help/help.h"
 #include "objects/system/classes.h"
 #include "popup_script.h"

@@ -15,7 +15,7 @@
 #include "objects/system/qvl_objekt.h"
 #include "objects/system/register.h"
 #include "objects/system/services.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/managers/managers.h"
 #include "tests/tovak/tovak_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "base/list.h"
-#include "modeler/app/app.h"
-#include "modeler/app/cfg.h"
+#include "modeler/state/app_state.h"
+#include "modeler/state/cfg.h"
 #include "platform/win_kernel.h"
 
 namespace shell_test {

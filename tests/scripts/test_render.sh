@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # test_render.sh RENDER_SH BUILD_DIR SAMPLE_SCENE BEISPIEL_Q3
 # Renders three scenes (one textured) to TIFF and JPEG through render.sh and
-# checks the pictures' kind and size; a textured scene finds its texture
+# checks the pictures' kind and size, that of the sample scene against
+# kalto3's render in the build's ready home, and the lens flares in the sky
+# of the effects scene; a textured scene finds its texture
 # through the home it lies in; then the starts it must refuse, each with its
 # message, a non-zero status and no picture left behind, and a render that
 # outlasts the time-out; nothing put beside the picture is written through.
@@ -39,6 +41,26 @@ $effekte effekte.tif 160 120 49492a00
 $work/klein.q3 klein.tif 96 72 49492a00
 $work/klein.q3 klein.jpeg 96 72 ffd8ff
 EOF2
+
+# Without QVL3 the temporary home gives kalto3 the ready home's settings:
+# the sample scene comes out as kalto3 renders it in the build's ready
+# home, pixel for pixel (the files themselves differ in their names).
+if ! QVL3="$build/renderer/" bash "$render" "$beispiel" "$work/bereit.tif" 160 120 >"$work/log" 2>&1; then
+  fail "render.sh in the ready home: $(cat "$work/log")"
+elif ! command -v compare >/dev/null; then
+  fail "ImageMagick's compare is missing (bash scripts/install-deps.sh installs it)"
+elif ! compare -metric AE "$work/beispiel.tif" "$work/bereit.tif" null: 2>"$work/log"; then
+  fail "render.sh's picture of beispiel.q3 differs from the ready home's in $(cat "$work/log") pixels"
+fi
+
+# The top fifth of a picture is sky, one plain colour, unless lens flares
+# lie over it: effekte.q3's sun stands in sight and its flares show there.
+top_colours() { convert "$1" -crop 160x24+0+0 +repage -unique-colors -format %w info: 2>/dev/null; }
+if command -v convert >/dev/null; then
+  [[ $(top_colours "$work/beispiel.tif") == 1 ]] || fail "beispiel.q3's sky is not one colour: $(top_colours "$work/beispiel.tif")"
+  colours=$(top_colours "$work/effekte.tif")
+  ((${colours:-0} > 20)) || fail "effekte.q3's sky shows no lens flares (${colours:-no} colours)"
+fi
 
 # Refused starts (and the help): status, a text of the message, arguments.
 check_refused() {
@@ -98,6 +120,22 @@ QVL3_BUILD_DIR="$work/bare_build" bash "$render" "$work/lose/effekte.q3" "$work/
 status=$?
 [[ $status != 0 ]] || fail "render.sh rendered a textured scene with no texture folder to look in"
 [[ ! -e $work/lose.tif ]] || fail "a picture was left for a scene whose texture is missing"
+
+# A home of one's own made by the README's command, run from a clone's
+# folder whose build/ is this build, as the README says: effekte.q3 in the
+# build's ready home finds its texture through it.
+readme=$(dirname -- "$render")/../README.md
+own=$(grep -m1 "^    mkdir -p ~/qvl3 && printf " "$readme" | sed 's/^    //')
+if [[ -z $own ]]; then
+  fail "no command for a home of one's own in $readme"
+else
+  mkdir -p "$work/eigen" "$work/klon"
+  ln -s "$build" "$work/klon/build"
+  (cd "$work/klon" && HOME=$work/eigen bash -c "$own") || fail "the README's home command: $own"
+  if ! QVL3="$work/eigen/qvl3/" bash "$render" "$effekte" "$work/eigen.tif" 96 72 >"$work/log" 2>&1; then
+    fail "render.sh on effekte.q3 in a home of one's own: $(cat "$work/log")"
+  fi
+fi
 
 # The time-out fires while kalto3 still renders a large picture: the script ends kalto3 and itself with a non-zero status, within 5
 # seconds of the time-out, and leaves no picture. A time-out of 0 fires

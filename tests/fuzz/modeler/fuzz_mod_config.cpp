@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/list.h"
-#include "modeler/app/app.h"
-#include "modeler/app/cfg.h"
+#include "modeler/state/app_state.h"
+#include "modeler/state/cfg.h"
 #include "tests/fuzz/fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/list.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "objects/system/classes.h"
 #include "objects/system/qvl_objekt.h"
 #include "objects/system/register.h"

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 
 #include "tests/modeler/app_fixture.h"
-#include "objects/editors/obj_window.h"
+#include "object_editors/obj_window.h"
 #include "objects/geo/geo_objekt.h"
 #include "objects/classes/licht.h"
 #include "objects/geo/pkl.h"

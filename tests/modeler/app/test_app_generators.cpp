@@ -2,7 +2,7 @@
 // the sphere's panel with its preview in the main list; "Erzeuge" keeps it.
 #include "tests/modeler/app_fixture.h"
 #include "objects/classes/drei_objekt.h"
-#include "objects/editors/pol_gen_panel.h"
+#include "object_editors/pol_gen_panel.h"
 #include "objects/geo/pkl.h"
 #include "objects/classes/pol_objekt.h"
 #include "objects/classes/pol_generators.h"

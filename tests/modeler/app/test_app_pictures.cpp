@@ -11,7 +11,7 @@
 #include "pictures/show/img_show.h"
 #include "platform/presenter.h"
 #include "tovak/tdraw.h"
-#include "objects/editors/bezier_panel.h"
+#include "object_editors/bezier_panel.h"
 
 namespace shell_test {
 namespace {

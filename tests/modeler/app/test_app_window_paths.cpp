@@ -11,7 +11,7 @@
 #include "modeler/managers/managers.h"
 #include "modeler/render/ajob_win.h"
 #include "modeler/render/animator.h"
-#include "modeler/render/busy.h"
+#include "modeler/state/busy.h"
 #include "modeler/render/render_ops.h"
 #include "modeler/seq/seqman.h"
 #include "pictures/anim.h"

@@ -17,8 +17,8 @@
 
 #include "animation/anim_job.h"
 #include "base/list.h"
-#include "modeler/app/app.h"
-#include "modeler/app/cfg.h"
+#include "modeler/state/app_state.h"
+#include "modeler/state/cfg.h"
 #include "modeler/layout/layout.h"
 #include "modeler/render/animator.h"
 #include "tests/modeler/shell_fixture.h"

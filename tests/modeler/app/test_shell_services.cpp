@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/app/app_pictures.h"
 #include "objects/system/services.h"
 #include "pictures/pic_services.h"

@@ -14,6 +14,7 @@
 
 #include "base/list.h"
 #include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/help/help.h"
 #include "tests/modeler/shell_fixture.h"
 #include "tests/tovak/tovak_fixture.h"

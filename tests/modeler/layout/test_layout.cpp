@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "modeler/render/busy.h"
+#include "modeler/state/busy.h"
 #include "base/list.h"
-#include "modeler/app/app.h"
-#include "modeler/app/cfg.h"
+#include "modeler/state/app_state.h"
+#include "modeler/state/cfg.h"
 #include "modeler/layout/layout.h"
 #include "tests/modeler/shell_fixture.h"
 #include "tests/tovak/tovak_fixture.h"

@@ -14,7 +14,7 @@
 #include "objects/system/register.h"
 #include "base/tree.h"
 #include "objects/system/services.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/managers/managers.h"
 #include "tests/modeler/help_pages.h"
 #include "tests/modeler/managers_fixture.h"

@@ -217,6 +217,39 @@ TEST_F(ManagerFlow, TheManagerOnScreenTakesTheClicks)
     EXPECT_EQ(run(), 1);
 }
 
+// "Save" of the PKL-Manager, clicked without a drag, writes the whole scene
+// into the file the user picks once the click is over, as Projekt >
+// Schreiben > Alles does: both files hold the same bytes.
+TEST_F(ManagerFlow, TheManagersSaveWritesTheWholeSceneAsTheMenuDoes)
+{
+    const std::string by_save = home + "save.q3", by_menu = home + "alles.q3";
+    step([] {
+        QVL_OBJEKT* body = obj_create(CLS_DREI_OBJEKT);
+        obj_set_name(body, "Koerper");
+        pkl_add_object(pkl_main_id, GEO(body));
+        click_bar_button("Kontrolle");
+    });
+    step([] { click_panel_button(app.control_panel, 2); });
+    step([] { click_panel_button(app.control_subs[2], 0); });
+    step([] {
+        for (TwinWindow* panel : {app.control_subs[2], app.control_panel})
+            PostMessageA(panel->data->hwnd, WM_CLOSE, 0, 0);
+    });
+    step([&] {
+        ASSERT_EQ(manager_on_screen(), MGR_PKL);
+        plat_test_filedlg_answer(by_save.c_str());
+        click_face_of(MGR_PKL, "Save");
+    });
+    choose_menu(0, 1, 0, [&] { plat_test_filedlg_answer(by_menu.c_str()); });
+    step([&] {
+        const std::string saved = read_file(by_save);
+        EXPECT_NE(saved.find("Koerper"), std::string::npos) << by_save;
+        EXPECT_EQ(saved, read_file(by_menu));
+    });
+    end_with_ende();
+    EXPECT_EQ(run(), 1);
+}
+
 // With a drag-drop window the managers that follow the objects show there,
 // the TOOL-Manager first, and the main window keeps the Display-Manager.
 // "P" opens the window titled "PKL" with the PKL-Manager's face, which takes

@@ -16,7 +16,7 @@
 #include "objects/system/register.h"
 #include "objects/system/services.h"
 #include "objects/system/tool_regs.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/managers/managers.h"
 #include "modeler/views/view.h"
 #include "tests/modeler/help_pages.h"

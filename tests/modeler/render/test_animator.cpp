@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "animation/anim_job.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "tests/modeler/render/grey_picture.h"
 #include "modeler/render/animator.h"
-#include "modeler/render/busy.h"
+#include "modeler/state/busy.h"
 #include "modeler/render/rlink.h"
 #include "animation/sequence.h"
 #include "base/bfile.h"

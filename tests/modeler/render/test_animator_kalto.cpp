@@ -14,7 +14,7 @@
 
 #include "animation/anim_job.h"
 #include "modeler/render/animator.h"
-#include "modeler/render/busy.h"
+#include "modeler/state/busy.h"
 #include "modeler/render/rlink.h"
 #include "animation/seq_path.h"
 #include "animation/sequence.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/render/player.h"
 #include "tests/modeler/requester_answers.h"
 #include "tests/modeler/message_boxes.h"

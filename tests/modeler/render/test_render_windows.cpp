@@ -16,7 +16,7 @@
 #include "pictures/anim.h"
 #include "modeler/render/ajob_win.h"
 #include "modeler/render/animator.h"
-#include "modeler/render/busy.h"
+#include "modeler/state/busy.h"
 #include "animation/sequence.h"
 #include "pictures/cmap_pictures.h"
 #include "pictures/picture.h"

@@ -10,11 +10,11 @@
 
 #include "base/list.h"
 #include "base/vec.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/app/shell_services.h"
 #include "modeler/views/dm.h"
 #include "modeler/views/view.h"
-#include "objects/editors/editors.h"
+#include "object_editors/editors.h"
 #include "objects/geo/geo_objekt.h"
 #include "objects/system/services.h"
 #include "platform/testing.h"

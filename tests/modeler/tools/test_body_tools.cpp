@@ -11,7 +11,7 @@
 #include "tests/geometry/tools_fixture.h"
 #include "tests/modeler/help_pages.h"
 #include "tests/modeler/tools/screen_fixture.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/managers/managers.h"
 #include "modeler/tools/body_tools.h"
 

@@ -13,7 +13,7 @@
 
 #include "tests/geometry/tools_fixture.h"
 #include "tests/modeler/tools/screen_fixture.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "platform/testing.h"
 #include "tovak/tdraw.h"
 #include "tovak/twin_init.h"

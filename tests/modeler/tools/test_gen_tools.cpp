@@ -18,7 +18,7 @@
 #include "objects/classes/pol2d_objekt.h"
 #include "objects/system/services.h"
 #include "objects/system/tool_regs.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "tests/modeler/help_pages.h"
 #include "tests/modeler/tools/dm_fixture.h"
 #include "tests/tovak/tovak_fixture.h"

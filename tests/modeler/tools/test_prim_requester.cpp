@@ -22,7 +22,7 @@
 #include "tests/modeler/message_boxes.h"
 #include "tests/modeler/tools/dm_fixture.h"
 #include "tests/tovak/tovak_fixture.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 #include "modeler/tools/prim_requester.h"
 #include "geometry/primitives.h"
 #include "tovak/treq_panels.h"

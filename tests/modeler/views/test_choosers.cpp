@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/list.h"
-#include "modeler/app/app.h"
+#include "modeler/state/app_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "modeler/app/shell_services.h"
 #include "objects/system/classes.h"
 #include "objects/classes/drei_objekt.h"
-#include "objects/editors/editors.h"
+#include "object_editors/editors.h"
 #include "objects/geo/geo_objekt.h"
 #include "objects/materials/grund_mat.h"
 #include "objects/classes/kamera.h"

@@ -290,6 +290,73 @@ TEST_F(PolTest, SubPolygonRespectsOtherLocks)
     obj_delete(&p->obj);
 }
 
+// The words each class adds, called straight from its descriptor: each one
+// stands in its own place, word 114 among them, which no dispatch stub
+// reaches, and a polygon keeps every word of the line.
+TEST_F(PolTest, ClassWordsStandInTheirPlaces)
+{
+    auto word = [](const ObjectClass* desc, int w) { return desc[w].fn; };
+    for (int w = POL_WORD_CLOSE; w < POL_WORDS; w++)
+        ASSERT_NE(word(pol_class_desc, w), nullptr) << w;
+    for (int w = POL2D_WORD_ADD_SUB; w < POL2D_WORDS; w++)
+        ASSERT_NE(word(pol2d_class_desc, w), nullptr) << w;
+    GEO_OBJEKT* l = line({{0, 0, 0}, {3, 0, 0}, {3, 4, 0}});
+    const int closed_before = POL(l)->closed;
+    reinterpret_cast<SlotFn_pol_close>(word(pol_class_desc, POL_WORD_CLOSE))(l);
+    EXPECT_EQ(closed_before, 0);
+    EXPECT_EQ(POL(l)->closed, 1);
+    EXPECT_EQ(reinterpret_cast<SlotFn_pol_is_closed>(word(pol_class_desc, POL_WORD_IS_CLOSED))(l), 1);
+    reinterpret_cast<SlotFn_pol_open>(word(pol_class_desc, POL_WORD_OPEN))(l);
+    EXPECT_EQ(POL(l)->closed, 0);
+    EXPECT_FLOAT_EQ(reinterpret_cast<SlotFn_pol_get_length>(word(pol_class_desc, POL_WORD_GET_LENGTH))(l, 2), 4.0f);
+    Vec3 out{};
+    ASSERT_EQ(
+        reinterpret_cast<SlotFn_pol_point_at_fraction>(word(pol_class_desc, POL_WORD_POINT_AT_FRACTION))(l, 0.5f, &out),
+        1);
+    expect_vec(out, 3, 0.5f, 0, "half way");
+    reinterpret_cast<SlotFn_pol_reverse>(word(pol_class_desc, POL_WORD_REVERSE))(l);
+    expect_vec(pt(l, 0), 3, 4, 0, "reversed");
+
+    for (int w = POL_WORD_CLOSE; w < POL_WORDS; w++)
+        EXPECT_EQ(word(pol2d_class_desc, w), word(pol_class_desc, w)) << w;
+    GEO_OBJEKT* p = GEO(obj_create(CLS_POL2D_OBJEKT));
+    GEO_OBJEKT* sub = GEO(obj_create(CLS_POL2D_OBJEKT));
+    auto count = reinterpret_cast<SlotFn_pol2d_get_subpolygon_count>(word(pol2d_class_desc, POL2D_WORD_SUB_COUNT));
+    ASSERT_EQ(reinterpret_cast<SlotFn_pol2d_add_subpolygon>(word(pol2d_class_desc, POL2D_WORD_ADD_SUB))(p, sub), 1);
+    EXPECT_EQ(count(p), 1);
+    ListNode* subs = reinterpret_cast<SlotFn_pol2d_get_subpolygons>(word(pol2d_class_desc, POL2D_WORD_GET_SUBS))(p);
+    ASSERT_NE(subs, nullptr);
+    EXPECT_EQ(reinterpret_cast<GEO_OBJEKT*>(subs->data), sub);
+    list_free(subs);
+    EXPECT_EQ(reinterpret_cast<SlotFn_pol2d_remove_subpolygon>(word(pol2d_class_desc, POL2D_WORD_REMOVE_SUB))(p, sub),
+              1);
+    EXPECT_EQ(count(p), 0);
+}
+
+// Storing one of a class's own words touches that word alone, and an index
+// outside the class's words stores nothing.
+TEST(PolClassWords, SetSlotStoresOneOwnWordOnly)
+{
+    struct Case {
+        const char* what;
+        int (*set)(ObjectClass*, int, ObjSlot);
+        int first, count;
+    } cases[] = {
+        {"line", pol_cls_set_slot, POL_WORD_CLOSE, POL_WORDS - POL_WORD_CLOSE},
+        {"polygon", pol2d_cls_set_slot, POL2D_WORD_ADD_SUB, POL2D_WORDS - POL2D_WORD_ADD_SUB},
+    };
+    const ObjSlot fn = reinterpret_cast<ObjSlot>(&pol_point_at_fraction);
+    for (const Case& c : cases)
+        for (int index : {-1, 0, c.count - 1, c.count}) {
+            ObjectClass desc[POL2D_WORDS + 1] = {};
+            const bool inside = index >= 0 && index < c.count;
+            EXPECT_EQ(c.set(desc, index, fn), inside ? 1 : 0) << c.what << " " << index;
+            for (int w = 0; w <= POL2D_WORDS; w++)
+                EXPECT_EQ(desc[w].fn, inside && w == c.first + index ? fn : nullptr)
+                    << c.what << " " << index << " " << w;
+        }
+}
+
 struct Seg {
     int x0, y0, x1, y1;
     bool operator==(const Seg&) const = default;

@@ -104,6 +104,21 @@ TEST(RndFrame, SameSceneSamePicture)
     EXPECT_EQ(a.b, b.b);
 }
 
+// Deleting the scene frees what the tracer built for it: no grid of the
+// old scene is left for the next one, and the next frame sets the scene up
+// anew.
+TEST(RndFrame, DeletingTheSceneFreesWhatTheTracerBuiltForIt)
+{
+    kit::small_scene();
+    kit::Picture picture;
+    ASSERT_TRUE(kit::render(32, 24, &picture));
+    ASSERT_EQ(rnd_scene.new_scene, 0);
+    ASSERT_NE(rnd_grid_top(), nullptr);
+    rnd_scn_delete();
+    EXPECT_EQ(rnd_scene.new_scene, 1);
+    EXPECT_EQ(rnd_grid_top(), nullptr);
+}
+
 // A stop before the frame starts touches no file; a stop between lines
 // returns success and deletes the picture being written.
 TEST(RndFrame, StopRequests)

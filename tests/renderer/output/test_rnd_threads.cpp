@@ -19,8 +19,8 @@
 #include "renderer/rstats.h"
 #include "renderer/settings.h"
 #include "renderer/shading/texmap.h"
-#include "renderer/shading/texpic.h"
-#include "renderer/shading/texrec.h"
+#include "renderer/scene/texpic.h"
+#include "renderer/scene/texrec.h"
 #include "renderer/tracer_thread.h"
 
 namespace {

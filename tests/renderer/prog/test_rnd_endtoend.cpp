@@ -21,7 +21,7 @@
 #include "renderer/prog/script.h"
 #include "renderer/settings.h"
 #include "renderer/scene/store.h"
-#include "renderer/shading/texpic.h"
+#include "renderer/scene/texpic.h"
 #include "tests/renderer/render_kit.h"
 #include "tests/renderer/scene_home.h"
 #include "tests/renderer/written_scene.h"

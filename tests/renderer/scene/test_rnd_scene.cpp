@@ -16,7 +16,7 @@
 #include "renderer/scene/scnread.h"
 #include "renderer/settings.h"
 #include "renderer/scene/store.h"
-#include "renderer/shading/texpic.h"
+#include "renderer/scene/texpic.h"
 #include "tests/renderer/failing_new.h"
 #include "tests/renderer/scene_bytes.h"
 #include "tests/renderer/scene_home.h"

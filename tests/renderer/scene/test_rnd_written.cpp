@@ -13,7 +13,7 @@
 #include "renderer/scene/scnread.h"
 #include "renderer/settings.h"
 #include "renderer/scene/store.h"
-#include "renderer/shading/texpic.h"
+#include "renderer/scene/texpic.h"
 #include "tests/renderer/scene_bytes.h"
 #include "tests/renderer/scene_home.h"
 #include "tests/renderer/written_scene.h"

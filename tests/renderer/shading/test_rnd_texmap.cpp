@@ -10,8 +10,8 @@
 #include "tests/renderer/render_kit.h"
 #include "renderer/shading/shade.h"
 #include "renderer/shading/texmap.h"
-#include "renderer/shading/texpic.h"
-#include "renderer/shading/texrec.h"
+#include "renderer/scene/texpic.h"
+#include "renderer/scene/texrec.h"
 
 namespace {
 

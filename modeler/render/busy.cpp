@@ -1,4 +1,0 @@
-#include "modeler/render/busy.h"
-
-int rlink_render_running = 0;
-int anim_running = 0;

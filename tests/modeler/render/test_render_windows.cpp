@@ -100,6 +100,30 @@ TEST_F(App, FillingTheRenderWindowKeepsALongPictureName)
     run();
 }
 
+// The window ends as far below its last row with the picture-saving rows
+// (the animation's parameters) as without them (the single picture's).
+TEST_F(App, RenderWindowEndsOneGapBelowItsLastRow)
+{
+    step([] {
+        int space[2] = {-1, -1};
+        for (int k = 0; k < 2; k++) {
+            TwinWindow* win = rpar_open_window("Rand", k ? 2 : 0);
+            ASSERT_TRUE(win);
+            int bottom = 0;
+            for (ListNode* n = win->data->gadgets; n; n = n->next) {
+                auto* g = reinterpret_cast<TwinGadget*>(n->data);
+                bottom = std::max(bottom, g->y + g->h);
+            }
+            space[k] = win->h - twin_border(win, 1) - bottom;
+            rpar_close_window(win);
+        }
+        EXPECT_GT(space[0], 0);
+        EXPECT_EQ(space[1], space[0]);
+    });
+    end_with_ende();
+    run();
+}
+
 TEST_F(App, RenderParametersFollowTheResolutionList)
 {
     step([] {

@@ -113,6 +113,19 @@ TEST_F(SceneWorld, EveryKindRoundTripsIntoAFreshWorld)
     uint32_t code = 99;
     ASSERT_TRUE(write(path, scene, &code)) << code;
     std::vector<uint8_t> first = read_bytes(path);
+    // The camera's chunk ends in ten reserved words, all zero, and its focus.
+    const uint8_t rka2[] = {'R', 'K', 'A', '2'};
+    auto at = std::search(first.begin(), first.end(), rka2, rka2 + 4);
+    ASSERT_NE(at, first.end());
+    const size_t start = size_t(at - first.begin());
+    ASSERT_LE(start + 8, first.size());
+    const size_t end = start + 8 +
+                       (size_t(first[start + 4]) << 24 | size_t(first[start + 5]) << 16 |
+                        size_t(first[start + 6]) << 8 | size_t(first[start + 7]));
+    ASSERT_LE(end, first.size());
+    const size_t reserved = end - 4 * KAM_FOCUS_WORDS - 40;
+    for (size_t k = 0; k < 40; k++)
+        EXPECT_EQ(first[reserved + k], 0) << "reserved byte " << k;
     clear_world(true);
     ASSERT_EQ(list_count(ObjectWorld), 1);
 

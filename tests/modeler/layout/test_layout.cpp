@@ -162,6 +162,29 @@ TEST_F(Layouts, BadFilesAreRefusedAndChangeNothing)
     EXPECT_STREQ(reinterpret_cast<Layout*>(layout_list->data)->name, "Alt");
 }
 
+// A number of the file stands in 32 bits: both limits are read as they
+// stand, one past either limit refuses the file.
+TEST_F(Layouts, NumbersAtTheLimitsOfThirtyTwoBits)
+{
+    const std::string file = dir + "fenster.cfg";
+    write_file(file, "QVL3_WIN_KONFIGS\n1\nWIN_KONFIG\nA\n1\nWIN_POS\nT\n-2147483648 0 2147483647 4 1\n");
+    ListNode* read = nullptr;
+    ASSERT_EQ(layout_load(file.c_str(), &read), 1);
+    ASSERT_EQ(list_count(read), 1);
+    auto* a = reinterpret_cast<Layout*>(read->data);
+    ASSERT_EQ(a->count, 1);
+    auto* e = reinterpret_cast<LayoutEntry*>(a->entries->data);
+    EXPECT_EQ(e->x, INT32_MIN);
+    EXPECT_EQ(e->w, INT32_MAX);
+    layout_replace(read);
+    for (const char* past : {"-2147483649 0 4 4 1", "0 0 2147483648 4 1"}) {
+        write_file(file, std::string("QVL3_WIN_KONFIGS\n1\nWIN_KONFIG\nA\n1\nWIN_POS\nT\n") + past + "\n");
+        ListNode* none = nullptr;
+        EXPECT_EQ(layout_load(file.c_str(), &none), 0) << past;
+        EXPECT_EQ(none, nullptr);
+    }
+}
+
 TEST_F(Layouts, SnapshotAndApply)
 {
     app.main_window = window("QVL3.0", 0, 40, 800, 600, TWIN_MOVABLE | TWIN_SIZABLE);

@@ -255,6 +255,19 @@ TEST_F(KameraTest, CouplingFromOutsideKeepsTheGivenTextureObject)
     EXPECT_EQ(kam_couple_texture_object(cam, nullptr, m), 0);
 }
 
+// Releasing the camera deletes its texture object and forgets it: a camera
+// that lives on after its release points at no deleted object.
+TEST_F(KameraTest, ReleaseDeletesTheTextureObjectAndForgetsIt)
+{
+    QVL_OBJEKT* m = obj_create(CLS_TEXTUR_MAT);
+    GEO_OBJEKT* t = GEO(obj_create(CLS_TEXTUR_OBJ));
+    ASSERT_EQ(kam_couple_texture_object(cam, t, m), 1);
+    ASSERT_EQ(kam_get_material(cam), t);
+    ASSERT_EQ(obj_release(&cam->obj), 1);
+    EXPECT_EQ(kam_get_material(cam), nullptr);
+    EXPECT_EQ(list_find(reinterpret_cast<intptr_t>(t), ObjectWorld), nullptr);
+}
+
 int followed;
 void count_follow(GEO_OBJEKT*) { ++followed; }
 

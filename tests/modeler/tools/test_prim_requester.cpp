@@ -194,6 +194,28 @@ TEST_F(PrimPanelTest, EscapeClosesEveryPanelAndADeletedPreviewClosesItsPanel)
     EXPECT_FALSE(prim_window(PRIM_TETRA)->open);
 }
 
+std::string keys_heard;
+int hear_key(TwinWindow*, int character)
+{
+    keys_heard += static_cast<char>(character);
+    return 0;
+}
+
+// A panel keeps only Esc: the other keys typed into it go on to the main
+// window, whose hotkeys they are.
+TEST_F(PrimPanelTest, KeysOtherThanEscapeGoOnToTheMainWindow)
+{
+    keys_heard.clear();
+    ASSERT_TRUE(twin_add_key_handler(main, hear_key));
+    ASSERT_EQ(prim_requester(PRIM_BOX, "Quader"), 1);
+    twin_focus(prim_window(PRIM_BOX));
+    plat_test_type("z");
+    plat_test_run_until_idle();
+    EXPECT_EQ(keys_heard, "z");
+    EXPECT_TRUE(prim_window(PRIM_BOX)->open);
+    twin_remove_key_handler(main, hear_key);
+}
+
 // Point and triangle counts of every kind at its defaults.
 TEST_F(PrimPanelTest, EveryKindAtItsDefaults)
 {

@@ -13,6 +13,7 @@
 #include "tests/modeler/help_pages.h"
 #include "tests/modeler/message_boxes.h"
 #include "tests/modeler/tools/screen_fixture.h"
+#include "tests/tovak/key_recorder.h"
 #include "tests/geometry/tools_fixture.h"
 #include "geometry/body_actions.h"
 #include "modeler/tools/body_window.h"
@@ -246,19 +247,12 @@ TEST_F(BodyWindow, LayoutListAndInfo)
     EXPECT_EQ(body_window_window(), nullptr);
 }
 
-std::string keys_heard;
-int hear_key(TwinWindow*, int character)
-{
-    keys_heard += static_cast<char>(character);
-    return 0;
-}
-
 // The window uses no key: typed into it (after a click on it, or shown in
 // front) the keys reach the main window; a click on the main window keeps
 // them there.
 TEST_F(BodyWindow, KeysGoOnToTheMainWindow)
 {
-    keys_heard.clear();
+    keys_heard().clear();
     ASSERT_TRUE(twin_add_key_handler(main_window, hear_key));
     GEO_OBJEKT* q = box("Q");
     ASSERT_EQ(body_window_show(q), 1);
@@ -272,7 +266,7 @@ TEST_F(BodyWindow, KeysGoOnToTheMainWindow)
     plat_test_run_until_idle();
     plat_test_type("c");
     plat_test_run_until_idle();
-    EXPECT_EQ(keys_heard, "abc");
+    EXPECT_EQ(keys_heard(), "abc");
     twin_remove_key_handler(main_window, hear_key);
 }
 

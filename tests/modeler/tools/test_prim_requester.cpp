@@ -22,6 +22,7 @@
 #include "tests/modeler/message_boxes.h"
 #include "tests/modeler/tools/dm_fixture.h"
 #include "tests/tovak/tovak_fixture.h"
+#include "tests/tovak/key_recorder.h"
 #include "modeler/state/app_state.h"
 #include "modeler/tools/prim_requester.h"
 #include "geometry/primitives.h"
@@ -194,24 +195,17 @@ TEST_F(PrimPanelTest, EscapeClosesEveryPanelAndADeletedPreviewClosesItsPanel)
     EXPECT_FALSE(prim_window(PRIM_TETRA)->open);
 }
 
-std::string keys_heard;
-int hear_key(TwinWindow*, int character)
-{
-    keys_heard += static_cast<char>(character);
-    return 0;
-}
-
 // A panel keeps only Esc: the other keys typed into it go on to the main
 // window, whose hotkeys they are.
 TEST_F(PrimPanelTest, KeysOtherThanEscapeGoOnToTheMainWindow)
 {
-    keys_heard.clear();
+    keys_heard().clear();
     ASSERT_TRUE(twin_add_key_handler(main, hear_key));
     ASSERT_EQ(prim_requester(PRIM_BOX, "Quader"), 1);
     twin_focus(prim_window(PRIM_BOX));
     plat_test_type("z");
     plat_test_run_until_idle();
-    EXPECT_EQ(keys_heard, "z");
+    EXPECT_EQ(keys_heard(), "z");
     EXPECT_TRUE(prim_window(PRIM_BOX)->open);
     twin_remove_key_handler(main, hear_key);
 }
